@@ -13,6 +13,9 @@
 #include <QVariant>
 #include <QWaitCondition>
 
+
+#include "dravel/uds.h"
+#include "odlane/pdomapping.h"
 #include <atomic>
 #include <functional>
 
@@ -121,6 +124,10 @@ public:
     bool isColumnOf(const QString &table, const QString &column);
     QStringList tableColumns(const QString &table);
 
+    // Runs the connection settings right after db was opened on a working copy; existingFile
+    // selects the larger page cache used for opened project files.
+    bool applyConnectionSettings(bool existingFile);
+
     // ---- Schema and string table ----------------------------------------------------------
 
     QString createTempFileName();
@@ -133,23 +140,387 @@ public:
     // ---- Settings tables -------------------------------------------------------------------
     // (project settings tables)
 
+    QString getGeneralSetting(const QString &item);
+    // Applies the current line's "_n" suffix (none for line 0).
+    QString getDescriptionSetting(const QString &item);
+    QString getEnergyBusSetting(const QString &item);
+    QString getJ1939Setting(const QString &item);
+    QString getMiscSetting(const QString &item);
+    // One element of a per-line list ("a,b,c"); beyond the end the last element.
+    QString getGeneralSettingForLine(const QString &item, quint8 line);
+    QString getJ1939SettingForLine(const QString &item, quint8 line);
+    // Setters answer true without writing or announcing when the value is already stored;
+    // a failed write announces nothing.
+    bool setGeneralSetting(const QString &item, const QString &value);
+    bool setDescriptionSetting(const QString &item, const QString &value);
+    bool setEnergyBusSetting(const QString &item, const QString &value);
+    bool setMiscSetting(const QString &item, const QString &value);   // refused while blocked
+    bool setJ1939Setting(const QString &item, const QString &value);  // refused while blocked
+    bool setGeneralSettingForLine(const QString &item, const QString &value, quint8 line);
+    bool setJ1939SettingForLine(const QString &item, const QString &value, quint8 line);
+    QStringList getGeneralSettingItems();
+    QStringList getDescriptionSettingItems();
+    QStringList getEnergyBusSettingItems();
+    QStringList getJ1939SettingItems();
+    bool hasGeneralSetting(const QString &item);
+    bool hasDescriptionSetting(const QString &item);
+    bool hasEnergyBusSetting(const QString &item);
+    bool removeEnergyBusSetting(const QString &item);
+    static QStringList getLineDependentSettingItems();
+    void initDescriptionSettings(quint8 line);
+    bool addDescriptionSettingDefault(const QString &item, const QString &value);
+    bool rebuildSettingsTables(ObjectDataBase *source);
+    void removeLineDescriptionSettings(quint8 line);
+    void removeLineGeneralSettings(quint8 line);
+    void removeLineJ1939Settings(quint8 line);
+
     // ---- Nodes (lines) and new projects -----------------------------------------------------
     // (nodes)
+
+    // One line: a row of the Nodes table.
+    struct NODE_DATA_T
+    {
+        QString name;
+        QString iconpath;
+        QString edspath;
+        QString dcfpath;
+        QString xddpath;
+        quint16 tpdocnt = 0;
+        quint16 rpdocnt = 0;
+        QString prefix = QStringLiteral("_");
+        QString outputpath = QStringLiteral("C:/");
+        bool ismaster = false;
+        bool issyncproducer = false;
+        bool issyncconsumer = false;
+        bool ishbconsumer = false;
+        bool isemergencyproducer = false;
+        bool isemergencyconsumer = false;
+        bool ismpdosupported = false;
+        bool iscanopengateway = false;
+        bool allpdosstatic = false;
+        bool excludegeneration = false;
+        bool generatedcf = true;
+        bool isbootupmanager = false;
+        bool isconfigmanager = false;
+        bool excludepdolinking = false;
+        quint32 multilinedata = 0;
+        bool lssslave = false;
+    };
+
+    // Replaces the database by a new empty project with line 0.
+    bool createNewDataBase();
+    bool addNode(quint8 line, ObjectDataBase::NODE_DATA_T data);
+    bool removeNode(quint8 line);
+    bool getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data);
+    // Every node, ascending, the clipboard (254) and staging (255) nodes included.
+    QList<quint8> getNodeList();
+    // The project lines only: nodes below MaxProjectLines, ascending.
+    QList<quint8> getLineList();
+    bool hasNode(quint8 line);
+    // Column must be a Nodes column; an empty (after simplifying) value changes nothing.
+    void setNodeSqlValue(const QString &nodeId, const QString &column, const QString &value);
+    void makeNodePathsAbsolute();
+    void trimLineSetting(const QString &item, quint8 line);
+    void trimLineSettings();
 
     // ---- UDS service settings ---------------------------------------------------------------
     // (uds)
 
+    // UDSSettings<line>: one row per service; a service without a row is inactive.
+    void setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
+    void setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions);
+    void setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels);
+    bool isUDSServiceActive(quint8 line, UDS::SID sid);
+    QString getUDSServiceSessions(quint8 line, UDS::SID sid);
+    QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
+    quint8 getActiveUDSServiceCount(quint8 line);
+
     // ---- Objects, sub-objects, metadata, connections, searches ------------------------------
     // (objects)
+
+    using MetadataMap = QMap<QString, QString>;
+
+    // One object. Index and line are arguments of every operation, not fields.
+    struct INDEX_DATA_T
+    {
+        QString name = QStringLiteral("unnamed object");
+        quint16 datatype = 5;
+        qint32 objecttype = 7;
+        QString description;
+        qint32 category = 1;
+        QString device_class;
+        bool fwsupported = false;
+        MetadataMap metadata;
+    };
+
+    // One sub-object: one field per column of SubObjects<n> except the two key columns.
+    struct SUBINDEX_DATA_T
+    {
+        QString name = QStringLiteral("unnamed subindex");
+        quint16 datatype = 5;
+        QString accesstype = QStringLiteral("ro");
+        QString defaultvalue;
+        QString currentvalue;
+        PDOMapping pdomapping = PDOMapping(PDOMapping::NoMapping);
+        QString lowlimit = QStringLiteral("0");
+        QString uplimit = QStringLiteral("0");
+        quint32 size = 0;
+        bool defaultineds = true;
+        bool limitineds = false;
+        bool refuseread = false;
+        bool refusewrite = false;
+        bool dcfcomponent = false;
+        bool cyclicread = false;
+        QString allowedaccesstypes = QStringLiteral("const,ro,rw,wo,rww,rwr");
+        quint8 implementation = 0; // 0 managed var, 1 managed const, 2 application var, 3 virtual
+        QString description;
+        QString varname;
+        qint32 category = 1;
+        quint8 writedefaulttoeds = 1;
+        bool changedbyuser = false;
+        quint16 wizardsource = 0;
+        bool sharedlines = false;
+        QString denotation;
+        bool managedbyqyk = false;
+        quint32 signalid = 0;
+        bool nvstorage = false;
+        MetadataMap metadata;
+
+        // Equal in every field the object editor shows (not allowedaccesstypes, denotation,
+        // managedbyqyk, signalid); varname compared simplified.
+        bool operator==(const SUBINDEX_DATA_T &other) const;
+        bool operator!=(const SUBINDEX_DATA_T &other) const { return !(*this == other); }
+        // Equality of the project comparison (defined with the comparison primitives).
+        bool isEqualForComparison(const SUBINDEX_DATA_T &other) const;
+    };
+
+    // One sub-object of a batch write (addSubIndices).
+    struct SubEntry
+    {
+        SubEntry(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &data)
+            : line(line), index(index), subIndex(subIndex), data(data)
+        {
+        }
+        quint8 line;
+        quint16 index;
+        quint8 subIndex;
+        SUBINDEX_DATA_T data;
+    };
+
+    struct SubIndexMetadataEntry
+    {
+        quint16 index = 0;
+        quint8 subIndex = 0;
+        MetadataMap metadata;
+    };
+
+    // Objects and sub-objects. Writers are refused (false) while updates are blocked.
+    bool addIndex(quint8 line, quint16 index, INDEX_DATA_T data);
+    bool addSubIndex(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T data);
+    // All entries in one transaction, no notifications; the result of the last entry.
+    bool addSubIndices(const QList<SubEntry> &entries);
+    bool getIndex(quint8 line, quint16 index, INDEX_DATA_T &data);
+    bool getSubIndex(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T &data);
+    bool hasIndex(quint8 line, quint16 index);
+    bool hasSubIndex(quint8 line, quint16 index, quint8 subIndex);
+    QList<quint16> getIndexList(quint8 line, quint16 from = 0, quint16 to = 0xFFFF);
+    QList<quint8> getSubIndexList(quint8 line, quint16 index, quint8 from = 0);
+    bool deleteIndex(quint8 line, quint16 index, bool keepConnections = false);
+    bool deleteSubIndex(quint8 line, quint16 index, quint8 subIndex, bool keepConnections = false);
+
+    // Read caches for read-only passes; index 0 caches the whole line. Every write of this
+    // section keeps cached entries equal to the stored rows.
+    void cacheAllSubs(quint8 line, quint16 index);
+    void clearSubCache(quint8 line);
+    void clearAllSubCaches();
+    void cacheSubIndexNames(quint8 line, quint16 index);
+    void clearSubIndexNameCache();
+    // The cached text when present (whatever useDenotation says), else from the table.
+    QString getSubIndexName(quint8 line, quint16 index, quint8 subIndex, bool useDenotation);
+
+    // Metadata: blob of a QDataStream (version 17) holding a QMap<QString, QString>.
+    bool setIndexMetadata(quint8 line, quint16 index, const MetadataMap &metadata);
+    bool setSubIndexMetadata(quint8 line, quint16 index, quint8 subIndex,
+                             const MetadataMap &metadata);
+    // Distinct non-empty metadata maps of the objects from 0x1000 up; appends to list.
+    bool getIndexMetadata(quint8 line, QList<MetadataMap> &list);
+    // Every sub-object whose metadata column is not NULL; appends to list.
+    bool getSubIndexMetadataList(quint8 line, QList<SubIndexMetadataEntry> &list);
+    void setMetaDataClipboard(const QString &key, const QString &value);
+    QPair<QString, QString> getMetaDataClipboard() const;
+    static QByteArray encodeMetadata(const MetadataMap &metadata);
+    // False (and an empty map) for a truncated or malformed blob.
+    static bool decodeMetadata(const QByteArray &blob, MetadataMap &metadata);
+
+    // Links between sub-objects (table Connections).
+    bool removeIndexConnections(quint8 line, quint16 index);
+    bool removeConsumerConnection(quint8 line, quint16 index, quint8 subIndex);
+
+    // Searches. Pairs of sub-objects are packed as index | subIndex << 16. The column must
+    // be a real column of the table (or a number, as in the condition 1 = 1).
+    QList<quint16> getIndexListWhere(quint8 line, const QString &column, const QString &value);
+    QList<quint32> getSubIndexListWhere(quint8 line, const QString &column, const QString &value);
+    QList<quint32> getMappableSubIndices(quint8 line, quint16 minimumIndex);
+    // PDO mapping entries (mapping object, sub-index) of the line that map index:subIndex.
+    QList<QPair<quint16, quint8>> getPDOMappingsOf(quint8 line, quint16 index, quint8 subIndex);
+    bool isMappedInPDO(quint8 line, quint16 index, quint8 subIndex);
+    quint16 getNextFreeIndex(quint8 line, quint16 startIndex);
+    quint8 getNextFreeSubIndex(quint8 line, quint16 index, quint8 startSubIndex);
+
+    // Single values.
+    QString getIndexName(quint8 line, quint16 index);
+    quint16 getSubIndexDataType(quint8 line, quint16 index, quint8 subIndex);
+    QString getSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex);
+    void setIndexName(quint8 line, quint16 index, const QString &name);
+    void setSubIndexName(quint8 line, quint16 index, quint8 subIndex, const QString &name);
+    bool setSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex, const QString &value);
+    // One column of a row given by table name (Objects<n> / SubObjects<n>) and index texts
+    // ("0x" hexadecimal or decimal); used when reading the text form of a project.
+    void setObjectIndexSqlValue(const QString &table, const QString &index, const QString &column,
+                                const QVariant &value);
+    void setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
+                             const QString &column, const QVariant &value);
 
     // ---- PGNs and SPNs ----------------------------------------------------------------------
     // (pgn)
 
+    // A J1939 parameter group. addPGN takes the number as its own argument.
+    struct PGN
+    {
+        QString name;
+        QString desc;
+        quint32 number = 0;
+        quint8 edp_dp_key = 0;
+        quint8 priority = 0;
+        quint16 cycletime_ms = 0;
+        quint16 inhibittime_ms = 0;
+        quint16 mappingcount = 0;
+        quint8 direction = 0;
+        quint16 srvt_ms = 0;
+        bool issafe = false;
+        quint8 FD_TrailerFormat = 0;
+        quint8 FD_AssuranceType = 0;
+        quint8 FD_AssuranceDataSize = 0;
+        quint8 multisourceaddress = 0;
+        quint8 safetytype = 0;
+        quint32 FD_DataID = 0;
+    };
+
+    // An SPN of a PGN; raw CAN data elements travel in the same record (pgnnumber = CAN-ID,
+    // spnnumber = element number, slot_df = bit position). The add operations take the key
+    // from their arguments, never from pgnnumber/spnnumber/direction.
+    struct SPN
+    {
+        quint8 pos = 0;
+        QString name;
+        QString desc;
+        QString defaultvalue = QStringLiteral("0");
+        quint16 datatype = 0;
+        quint32 pgnnumber = 0;
+        quint8 direction = 0;
+        quint32 spnnumber = 0;
+        quint8 implementation = 2;
+        QString varname;
+        quint16 bitsize = 0;
+        quint16 slot_df = 0;
+        quint16 bitposition = 0;
+    };
+
+    bool addPGN(quint8 line, quint32 number, const PGN &pgn);
+    bool getPGN(quint8 line, quint32 number, quint8 direction, PGN &pgn);
+    quint8 getPGNMappingCount(quint8 line, quint32 number, quint8 direction);
+    QString getPGNName(quint8 line, quint32 number, quint8 direction);
+    // Ascending; direction 0 lists both directions (a number in both is listed twice).
+    QList<quint32> getPGNList(quint8 line, quint8 direction, bool leaveOutSafe = false);
+    bool hasPGN(quint8 line, quint32 number, quint8 direction);
+    bool deletePGN(quint8 line, quint32 number, quint8 direction);
+    bool addSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
+                const SPN &spn);
+    bool getSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber, SPN &spn);
+    int getSPNDataType(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction);
+    bool getSPNName(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
+                    QString &name);
+    // Ordered by pos.
+    QList<quint32> getSPNList(quint8 line, quint32 pgnNumber, quint8 direction);
+    bool hasSPN(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction);
+    bool deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber);
+    // Read caches for a read-only pass over one line: while filled, getSPN and getSPNList
+    // answer from them (also after later writes) until clearSPNCache.
+    bool cacheAllSPNs(quint8 line);
+    void clearSPNCache();
+    void recalculateSPNPositions(quint8 line, quint8 direction, quint32 pgnNumber, bool force);
+    void updatePGNMappingCounts();
+    bool hasPGNWithSafetyType(quint8 safetyType);
+    void fixEdpDpPGNNumbers();
+    void fixSafePGNSafetyTypes();
+    void checkPGNColumns(quint8 line);
+    void addMissingPGNColumns(quint8 line);
+
     // ---- CAN-IDs and data elements ----------------------------------------------------------
     // (canid)
 
+    // A raw CAN identifier. addCANID takes the identifier as its own argument.
+    struct CANID
+    {
+        quint32 id = 0;
+        QString name;
+        QString desc;
+        quint16 cycletime_ms = 0;
+        quint16 inhibittime_ms = 0;
+        quint16 mappingcount = 0;
+        quint8 direction = 0;
+    };
+
+    bool addCANID(quint8 line, quint32 canId, const CANID &canid);
+    bool getCANID(quint8 line, quint32 canId, quint8 direction, CANID &canid);
+    QString getCANIDName(quint8 line, quint32 canId, quint8 direction);
+    // Ascending; direction 0 lists both directions (an identifier in both is listed twice).
+    QList<quint32> getCANIDList(quint8 line, quint8 direction);
+    bool hasCANID(quint8 line, quint32 canId, quint8 direction);
+    bool deleteCANID(quint8 line, quint32 canId, quint8 direction);
+    // An update keeps the stored pos and bitsize; only an insert writes them.
+    bool addDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                        const SPN &element);
+    bool getDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                        SPN &element);
+    bool getDataElementName(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                            QString &name);
+    // Element numbers ascending.
+    QList<quint32> getDataElementList(quint8 line, quint32 canId, quint8 direction);
+    bool deleteDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number);
+    void recalculateDataElementPositions(quint8 line, quint8 direction, quint32 canId);
+
     // ---- Opening and saving project files ---------------------------------------------------
     // (files)
+
+    // Opens a project file into a new working copy and brings it to the current format; a path
+    // ending in "zvqt" is read as the text form. The file is untrusted: it is checked on a copy
+    // before anything switches, so on false the project open before stays as it was.
+    // getLastError() then holds "File was not created with this tool." when the file belongs
+    // to another edition (wrongTool() is emitted), and is empty otherwise. flag has no effect.
+    bool openDataBase(const QString &path, bool flag = false);
+    // Saves to path (empty: the project's path); "zvqt" goes to the text form.
+    bool saveDatabase(const QString &path = QString());
+    // The file is replaced only by a complete new one; its previous content is kept as
+    // path + ".bak". On false the file at path is untouched.
+    bool saveDatabaseAsSql(const QString &path);
+    // Rebuild one line's table with its uniqueness constraint; on a failed copy the old table
+    // is put back unchanged.
+    bool addUniqueColumnsToSubDatabase(int line, QSqlQuery &query);
+    bool addUniqueColumnsToUDSSettings(int line, QSqlQuery &query);
+    // Deletes the Strings rows that no id column references.
+    void removeUnusedStrings();
+    // One-time corrections of older files.
+    bool fixSPNDirections(quint8 line);
+    void fixDataElementPositions();
+    void fixSPNPositions();
+
+    // Text form (.zvqt). Replaces the project by the one in the file; on failure the project
+    // is a new empty one without a path, and getLastError() says why.
+    bool openTextDataBase(const QString &path);
+    // Writes the text form; the file is replaced only by a complete new one. On failure the
+    // old file is untouched and getLastError() says why.
+    bool saveDatabaseAsText(const QString &path);
 
 Q_SIGNALS:
     void updateNotify(ObjectDataBase::ChangeSet modification);
@@ -159,6 +530,11 @@ Q_SIGNALS:
 private:
     // Waits (handling events) while another thread holds the thread lock.
     void waitForThreadLock();
+    // Takes statementMutex once no other thread holds the thread lock (the owning thread
+    // handles its events while it waits); releaseStatementPath() gives it back.
+    void acquireStatementPath();
+    void releaseStatementPath();
+    bool holdsThreadLockLocked() const;
 
     QString lastError;
     QSqlDatabase db;
@@ -178,14 +554,70 @@ private:
     QHash<QString, quint32> stringIds;
     QHash<quint32, QString> stringTexts;
     QHash<QString, QStringList> columnCache;
+    // Guards the string and column caches, which every thread reads.
+    mutable QMutex cacheMutex;
+    int transactionDepth = 0;
 
     // ---- private state of the sections (each adds its own below its marker) -----------------
     // (private: settings)
+
+    QString readSetting(const QString &table, const QString &item);
+    bool hasSetting(const QString &table, const QString &item);
+    bool writeSetting(const QString &table, const QString &item, const QString &value,
+                      ChangeType type, quint8 line);
+    QStringList settingItems(const QString &table);
+    QString descriptionItem(const QString &item) const;
+    void removeLineListSettings(const QString &table, quint8 line);
     // (private: nodes)
+
+    bool writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
+                     const QString &levels, const char *caller);
     // (private: objects)
+    // Reads one sub-object row, bypassing the sub-object cache.
+    bool readSubIndexRow(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T &data);
+    // Fills data from a row of the sub-object column list, which starts at column 0.
+    void subIndexFromQuery(const QSqlQuery &query, SUBINDEX_DATA_T &data);
+    // Writes one sub-object row (insert or replace) and its metadata; the statement's result.
+    bool writeSubIndexRow(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &data,
+                          const char *caller);
+    // After a write of one stored row: cached entries are re-read (or dropped when gone).
+    void refreshCachedSub(quint8 line, quint16 index, quint8 subIndex);
+    void dropCachedSubs(quint8 line, quint16 index, int subIndex);
+    void setCachedSubName(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &data);
+    // "1" and other plain numbers stand for themselves; names must be columns of table.
+    bool isSearchColumn(const QString &table, const QString &column);
+    QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> subCache;
+    QHash<quint32, QString> subIndexNameCache;
+    QPair<QString, QString> metaDataClipboard;
     // (private: pgn)
+    struct SPNCacheKey
+    {
+        quint8 line = 0;
+        quint32 pgn = 0;
+        quint32 spn = 0;
+        quint8 direction = 0;
+        bool operator<(const SPNCacheKey &o) const
+        {
+            if (line != o.line)
+                return line < o.line;
+            if (pgn != o.pgn)
+                return pgn < o.pgn;
+            if (spn != o.spn)
+                return spn < o.spn;
+            return direction < o.direction;
+        }
+    };
+    // Filled only by cacheAllSPNs (one line at a time); no write touches them.
+    QMap<SPNCacheKey, SPN> spnCache;
+    QMap<quint8, QMap<QPair<quint32, quint8>, QList<quint32>>> spnListCache;
+    // Bit length of one SPN or data element when packing them one after another.
+    static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);
     // (private: canid)
     // (private: files)
+    // Points the connection at another working copy; on failure it is back on the old one.
+    bool switchWorkingCopy(const QString &copyPath);
+    // Brings a freshly opened working copy up to the current format.
+    void migrateOpenedProject();
 };
 
 Q_DECLARE_METATYPE(ObjectDataBase::ChangeSet)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "tunvale_global.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+
+class QJSEngine;
+
+// Static utilities shared by every program and library: settings start-up per application
+// version, name-template expansion, COB-ID expressions, conversions, checksums, line endings,
+// waiting and number parsing. Constructing a Helper performs the settings start-up.
+class TUNVALE_EXPORT Helper
+{
+public:
+    // Runs the settings start-up (same as initSettings) with the given version depth.
+    explicit Helper(quint8 versionDepth = 3);
+    Helper &operator=(const Helper &) = default;
+    Helper &operator=(Helper &&) = default;
+
+    // Settings start-up. Call once, after application name, version and organisation name
+    // are set and before any settings reader or worker thread exists.
+    static void initSettings(quint8 versionDepth);
+    // Copies another version's settings of the same organisation into the current store;
+    // true when a source store was found.
+    static bool handleOldVersionSettingsToNewOne();
+    // The application version as a number (4.2.1 -> 4.21); -1.0 when it is none.
+    static double getCurrenAppVersionAsDouble();
+
+    // Expands "$i $I $s $S $l $L $z" and evaluates every {expression} in the shared script
+    // engine. Safe to call from any thread; evaluations are serialised and bounded in time.
+    static QString substituteVariables(const QString &text, quint16 index, quint8 subIndex,
+                                       quint8 line);
+    // Evaluates a COB-ID expression after replacing "$nodeid" (any case); 0 on error.
+    static quint32 evaluateCob(QString expression, quint8 nodeId);
+
+    static QByteArray UTF8String2ByteArray(const QString &text);
+    static QString UTF8String2ArrayString(const QString &text);
+    static QString UxxByteArray2String(QByteArray &data);
+    static QString byteArray2Octet(const QByteArray &data);
+    static QByteArray octet2ByteArray(const QString &text);
+    // bigEndian: most significant byte first in the text.
+    static QString floatToHexString(float value, bool bigEndian, bool &ok);
+    // Removes a leading "0x" from text itself; more than four bytes give ok false and 0.0.
+    static float hexStringtoFloat(QString &text, bool bigEndian, bool &ok);
+    static QString addLowerCaseUtoNumberLists(const QString &text);
+    static quint32 getSHM2CRC(const QByteArray &data);
+    // Chainable: the caller supplies the start value and any final step.
+    static quint32 j1939SafetyCrcUpdate(quint32 crc, const quint8 *data, quint32 length);
+    // Replaces every CR LF of the file by lineEnding and writes the file anew (atomically);
+    // false when it cannot be read or the new content cannot be written.
+    static bool modifyLineEnding(QString fileName, QString lineEnding);
+    // Waits while handling events; with abort, returns early once *abort reads true.
+    static void wait(quint16 milliseconds, const bool *abort = nullptr);
+
+    // The one number parser for texts from projects, settings and files: C-style base
+    // detection ("0x"/"0X" hexadecimal, a leading "0" octal, otherwise decimal), white space
+    // around the number ignored. Text that is no such number, or a value outside the result
+    // type, gives 0 and *ok false.
+    static quint32 toUInt32(const QString &text, bool *ok = nullptr);
+    static qint32 toInt32(const QString &text, bool *ok = nullptr);
+    static quint64 toUInt64(const QString &text, bool *ok = nullptr);
+    static qint64 toInt64(const QString &text, bool *ok = nullptr);
+
+    // Stands for a line break inside a CSV description field.
+    static const char csvDescLinebreak[];
+
+private:
+    static void convertSettings();
+    static bool copyStandardPathContent();
+    static bool copyDir(QDir source, QDir target);
+
+    // Shared engine of substituteVariables; lives until the process ends.
+    static QJSEngine *pLocalScriptEngine;
+};

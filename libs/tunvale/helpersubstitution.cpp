@@ -1,0 +1,64 @@
+#include "helper.h"
+
+#include "scriptrunner.h"
+
+#include <QMutex>
+
+namespace {
+
+// A value may itself hold braces and is scanned again; these bounds keep a name from an
+// imported file (say {s='{s}'}) from expanding without end.
+constexpr int maxEvaluations = 1000;
+constexpr int maxTextLength = 65536;
+
+} // namespace
+
+QString Helper::substituteVariables(const QString &text, quint16 index, quint8 subIndex, quint8 line)
+{
+    const QString hex4 = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+    const QString hex2Sub = QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));
+    const QString hex2Line = QStringLiteral("%1").arg(line, 2, 16, QLatin1Char('0'));
+
+    QString result = text;
+    result.replace(QLatin1String("$i"), QString::number(index), Qt::CaseSensitive);
+    result.replace(QLatin1String("$I"), hex4, Qt::CaseSensitive);
+    result.replace(QLatin1String("$s"), QString::number(subIndex), Qt::CaseSensitive);
+    result.replace(QLatin1String("$S"), hex2Sub, Qt::CaseSensitive);
+    result.replace(QLatin1String("$l"), QString::number(line), Qt::CaseSensitive);
+    result.replace(QLatin1String("$L"), hex2Line, Qt::CaseSensitive);
+    result.replace(QLatin1String("$z"), QString::number(int(subIndex) - 1), Qt::CaseSensitive);
+
+    if (!result.contains(QLatin1Char('{')) || !result.contains(QLatin1Char('}')))
+        return result;
+
+    QJSEngine *engine = nullptr;
+    {
+        QMutexLocker lock(&ScriptRunner::sharedEngineMutex());
+        if (!pLocalScriptEngine)
+            pLocalScriptEngine = ScriptRunner::instance().createEngine();
+        engine = pLocalScriptEngine;
+    }
+
+    for (int evaluations = 0; evaluations < maxEvaluations && result.size() <= maxTextLength;
+         ++evaluations) {
+        const qsizetype open = result.indexOf(QLatin1Char('{'));
+        if (open < 0)
+            break;
+        // A "}" before the first "{" is plain text; pairing it would never end (a}b{c).
+        const qsizetype close = result.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0)
+            break;
+        const QString expression = result.mid(open + 1, close - open - 1);
+        const ScriptRunner::Result value = ScriptRunner::instance().evaluate(engine, expression);
+        result.replace(open, close - open + 1, value.text);
+    }
+    return result;
+}
+
+quint32 Helper::evaluateCob(QString expression, quint8 nodeId)
+{
+    expression.replace(QLatin1String("$nodeid"), QString::number(nodeId), Qt::CaseInsensitive);
+    // A throw-away engine per call: COB-ID expressions leave no state behind.
+    const ScriptRunner::Result value = ScriptRunner::instance().evaluate(nullptr, expression);
+    return value.isError ? 0 : value.number;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+class QMutex;
+
+class QJSEngine;
+
+// Runs every script evaluation of the library in one thread of its own, one at a time, each
+// bounded in time. A QJSEngine belongs to the thread that created it, so the shared engine is
+// created and driven only there, whichever thread asks; an expression that runs too long is
+// interrupted and yields the engine's error text.
+class ScriptRunner
+{
+public:
+    struct Result
+    {
+        QString text;        // the value as the engine converts it to text (error text on error)
+        quint32 number = 0;  // the value as the engine converts it to an unsigned 32-bit number
+        bool isError = false;
+    };
+
+    static ScriptRunner &instance();
+
+    // A new engine without extensions, living in the script thread.
+    QJSEngine *createEngine();
+    // Evaluates program (empty file name, line 1) in engine, or in a throw-away engine when
+    // engine is null.
+    Result evaluate(QJSEngine *engine, const QString &program);
+
+    // Guards the pointer to the shared engine of the name substitution.
+    static QMutex &sharedEngineMutex();
+
+    // Longest time one evaluation may run before it is interrupted.
+    static constexpr int timeoutMs = 1000;
+
+private:
+    ScriptRunner();
+    class Thread;
+    Thread *thread;
+};

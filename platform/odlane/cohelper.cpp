@@ -1,0 +1,283 @@
+#include "cohelper.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+using VC = COHelper::ValueClass;
+
+// Sorted by code (dataTypeInfo searches it by halving).
+const COHelper::DataTypeInfo dataTypes[] = {
+    {1, "BOOLEAN", "B", 1, VC::Boolean},
+    {2, "INTEGER8", "I8", 8, VC::Signed},
+    {3, "INTEGER16", "I16", 16, VC::Signed},
+    {4, "INTEGER32", "I32", 32, VC::Signed},
+    {5, "UNSIGNED8", "U8", 8, VC::Unsigned},
+    {6, "UNSIGNED16", "U16", 16, VC::Unsigned},
+    {7, "UNSIGNED32", "U32", 32, VC::Unsigned},
+    {8, "REAL32", "R32", 32, VC::Real},
+    {9, "VISIBLE_STRING", "VS", 0, VC::String},
+    {10, "OCTET_STRING", "OS", 0, VC::String},
+    {11, "UNICODE_STRING", "US", 0, VC::String},
+    {12, "TIME_OF_DAY", "TOD", 48, VC::Time},
+    {13, "TIME_DIFFERENCE", "TD", 48, VC::Time},
+    {15, "DOMAIN", "D", 0, VC::Domain},
+    {16, "INTEGER24", "I24", 24, VC::Signed},
+    {17, "REAL64", "R64", 64, VC::Real},
+    {18, "INTEGER40", "I40", 40, VC::Signed},
+    {19, "INTEGER48", "I48", 48, VC::Signed},
+    {20, "INTEGER56", "I56", 56, VC::Signed},
+    {21, "INTEGER64", "I64", 64, VC::Signed},
+    {22, "UNSIGNED24", "U24", 24, VC::Unsigned},
+    {24, "UNSIGNED40", "U40", 40, VC::Unsigned},
+    {25, "UNSIGNED48", "U48", 48, VC::Unsigned},
+    {26, "UNSIGNED56", "U56", 56, VC::Unsigned},
+    {27, "UNSIGNED64", "U64", 64, VC::Unsigned},
+    {100, "UNSIGNED2", "U2", 2, VC::Unsigned},
+    {101, "UNSIGNED3", "U3", 3, VC::Unsigned},
+    {102, "UNSIGNED4", "U4", 4, VC::Unsigned},
+    {103, "UNSIGNED5", "U5", 5, VC::Unsigned},
+    {104, "UNSIGNED6", "U6", 6, VC::Unsigned},
+    {105, "UNSIGNED7", "U7", 7, VC::Unsigned},
+    {106, "UNSIGNED9", "U9", 9, VC::Unsigned},
+    {107, "UNSIGNED10", "U10", 10, VC::Unsigned},
+    {108, "UNSIGNED11", "U11", 11, VC::Unsigned},
+    {109, "UNSIGNED12", "U12", 12, VC::Unsigned},
+    {110, "UNSIGNED13", "U13", 13, VC::Unsigned},
+    {111, "UNSIGNED14", "U14", 14, VC::Unsigned},
+    {112, "UNSIGNED15", "U15", 15, VC::Unsigned},
+    {117, "UNSIGNED19", "U19", 19, VC::Unsigned},
+    {118, "UNSIGNED18", "U18", 18, VC::Unsigned},
+    {119, "UNSIGNED21", "U21", 21, VC::Unsigned},
+    {120, "VIS_STRING_NULL", "VSN", 0, VC::String},
+    {121, "VIS_STRING_ASTERIKS", "VSA", 0, VC::String},
+    {124, "UTF8_STRING", "UTF8", 0, VC::String},
+    {129, "UNSIGNED29", "U29", 29, VC::Unsigned},
+};
+
+struct ObjectCodeName
+{
+    qint32 code;
+    const char *name;
+};
+
+const ObjectCodeName objectCodes[] = {
+    {CANopen::OC_NULL, "NULL"},         {CANopen::OC_DOMAIN, "DOMAIN"},
+    {CANopen::OC_DEFTYPE, "DEFTYPE"},   {CANopen::OC_DEFSTRUCT, "DEFSTRUCT"},
+    {CANopen::OC_VAR, "VAR"},           {CANopen::OC_ARRAY, "ARRAY"},
+    {CANopen::OC_RECORD, "RECORD"},
+};
+
+} // namespace
+
+const COHelper::DataTypeInfo *COHelper::dataTypeInfo(quint16 code)
+{
+    const auto end = std::end(dataTypes);
+    const auto it = std::lower_bound(std::begin(dataTypes), end, code,
+                                     [](const DataTypeInfo &row, quint16 c) { return row.code < c; });
+    return (it != end && it->code == code) ? it : nullptr;
+}
+
+QList<quint16> COHelper::dataTypeCodes()
+{
+    QList<quint16> codes;
+    for (const DataTypeInfo &row : dataTypes)
+        codes.append(row.code);
+    return codes;
+}
+
+quint8 COHelper::getDataLengthBits(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info ? info->bits : 0;
+}
+
+QString COHelper::index2DataTypeString(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info ? QString::fromLatin1(info->name) : QString();
+}
+
+QString COHelper::index2DataTypeShortString(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info ? QString::fromLatin1(info->shortName) : QString();
+}
+
+quint16 COHelper::mapDataTypeString(const QString &name)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return 0;
+    for (const DataTypeInfo &row : dataTypes) {
+        if (wanted.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+            return row.code;
+    }
+    for (const DataTypeInfo &row : dataTypes) {
+        if (wanted.compare(QLatin1String(row.shortName), Qt::CaseInsensitive) == 0)
+            return row.code;
+    }
+    return 0;
+}
+
+const QMap<quint16, QString> &COHelper::stringDataTypeIndexMap()
+{
+    static const QMap<quint16, QString> map = [] {
+        QMap<quint16, QString> m;
+        for (const DataTypeInfo &row : dataTypes)
+            m.insert(row.code, QString::fromLatin1(row.name));
+        return m;
+    }();
+    return map;
+}
+
+bool COHelper::isNumeric(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info
+           && (info->valueClass == VC::Boolean || info->valueClass == VC::Unsigned
+               || info->valueClass == VC::Signed || info->valueClass == VC::Real);
+}
+
+bool COHelper::isSigned(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info && (info->valueClass == VC::Signed || info->valueClass == VC::Real);
+}
+
+bool COHelper::isUnsigned(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info && (info->valueClass == VC::Unsigned || info->valueClass == VC::Boolean);
+}
+
+bool COHelper::isReal(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info && info->valueClass == VC::Real;
+}
+
+bool COHelper::isString(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info && info->valueClass == VC::String;
+}
+
+bool COHelper::getDefaultLimits(quint16 code, QString &low, QString &high)
+{
+    low = QStringLiteral("0");
+    high = QStringLiteral("0");
+    const DataTypeInfo *info = dataTypeInfo(code);
+    if (!info || info->bits == 0)
+        return false;
+    const int bits = info->bits;
+    switch (info->valueClass) {
+    case VC::Boolean:
+    case VC::Unsigned:
+        high = bits >= 64 ? QString::number(std::numeric_limits<quint64>::max())
+                          : QString::number((quint64(1) << bits) - 1);
+        return true;
+    case VC::Signed:
+        if (bits >= 64) {
+            low = QString::number(std::numeric_limits<qint64>::min());
+            high = QString::number(std::numeric_limits<qint64>::max());
+        } else {
+            low = QString::number(-(qint64(1) << (bits - 1)));
+            high = QString::number((qint64(1) << (bits - 1)) - 1);
+        }
+        return true;
+    case VC::Real:
+        if (bits == 32) {
+            low = QString::number(double(-FLT_MAX), 'g', 9);
+            high = QString::number(double(FLT_MAX), 'g', 9);
+        } else {
+            low = QString::number(-DBL_MAX, 'g', 17);
+            high = QString::number(DBL_MAX, 'g', 17);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString COHelper::normalizeAccessType(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("wo") || t == QLatin1String("writeonly"))
+        return QStringLiteral("wo");
+    if (t == QLatin1String("rw") || t == QLatin1String("readwrite"))
+        return QStringLiteral("rw");
+    if (t == QLatin1String("rww"))
+        return QStringLiteral("rww");
+    if (t == QLatin1String("rwr"))
+        return QStringLiteral("rwr");
+    if (t == QLatin1String("const") || t == QLatin1String("constant"))
+        return QStringLiteral("const");
+    return QStringLiteral("ro");
+}
+
+CANopen::ObjectCode COHelper::string2objectCode(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("VARIABLE"), Qt::CaseInsensitive) == 0)
+        return CANopen::OC_VAR;
+    for (const ObjectCodeName &row : objectCodes) {
+        if (t.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+            return CANopen::ObjectCode(row.code);
+    }
+    bool ok = false;
+    const int number = t.toInt(&ok, 0);
+    if (ok) {
+        for (const ObjectCodeName &row : objectCodes) {
+            if (row.code == number)
+                return CANopen::ObjectCode(row.code);
+        }
+    }
+    return CANopen::OC_VAR;
+}
+
+QString COHelper::objectCode2String(qint32 code)
+{
+    for (const ObjectCodeName &row : objectCodes) {
+        if (row.code == code)
+            return QString::fromLatin1(row.name);
+    }
+    return QString::number(code);
+}
+
+QString COHelper::implementation2String(quint8 code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Managed Variable");
+    case 1:
+        return QStringLiteral("Managed Const");
+    case 2:
+        return QStringLiteral("Application Variable");
+    case 3:
+        return QStringLiteral("Virtual Object");
+    default:
+        return QStringLiteral("Unknown (%1)").arg(code);
+    }
+}
+
+QString COHelper::pdoMapping2String(const PDOMapping &mapping)
+{
+    switch (mapping.toUInt()) {
+    case PDOMapping::NoMapping:
+        return QStringLiteral("no");
+    case PDOMapping::Optional:
+        return QStringLiteral("optional");
+    case PDOMapping::Default:
+        return QStringLiteral("default");
+    case PDOMapping::RPDO:
+        return QStringLiteral("RPDO");
+    case PDOMapping::TPDO:
+        return QStringLiteral("TPDO");
+    default:
+        return QString::number(mapping.toUInt());
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "canopentypes.h"
+#include "pdomapping.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// The one place of data-type knowledge: codes, names, short names, widths and value classes
+// of every data type the tool knows, plus the small CANopen texts (object codes, access types,
+// implementation types, PDO mappings) that go with them.
+class COHelper
+{
+public:
+    enum class ValueClass : quint8 {
+        Boolean,
+        Unsigned,
+        Signed,
+        Real,
+        String, // visible, octet, unicode and UTF-8 strings; no fixed width
+        Domain,
+        Time,   // TIME_OF_DAY, TIME_DIFFERENCE
+    };
+
+    struct DataTypeInfo
+    {
+        quint16 code;
+        const char *name;      // CANopen name, as in EDS files and the stack's C types
+        const char *shortName; // upper case; tables and macros of the generated sources
+        quint8 bits;           // width of one value, 0 when the type has none
+        ValueClass valueClass;
+    };
+
+    // Row of the table for code, nullptr for an unknown code.
+    static const DataTypeInfo *dataTypeInfo(quint16 code);
+    // Every known code, ascending.
+    static QList<quint16> dataTypeCodes();
+    static bool isKnownDataType(quint16 code) { return dataTypeInfo(code) != nullptr; }
+
+    // Width in bits of one value; 0 for types without a fixed width and for unknown codes.
+    static quint8 getDataLengthBits(quint16 code);
+    // CANopen name ("UNSIGNED8"); empty for an unknown code.
+    static QString index2DataTypeString(quint16 code);
+    // Short name ("U8", "B", "VS", "D"); empty for an unknown code.
+    static QString index2DataTypeShortString(quint16 code);
+    // Code of a CANopen name or short name, ignoring case and surrounding blanks; 0 if unknown.
+    static quint16 mapDataTypeString(const QString &name);
+    // Code → CANopen name of every known type, for data-type selections.
+    static const QMap<quint16, QString> &stringDataTypeIndexMap();
+
+    static bool isNumeric(quint16 code);  // boolean, integer and real types
+    static bool isSigned(quint16 code);   // INTEGERn and REALn
+    static bool isUnsigned(quint16 code); // UNSIGNEDn and BOOLEAN
+    static bool isReal(quint16 code);
+    static bool isString(quint16 code);
+
+    // Texts of the full value range of a numeric type (decimal); false and "0"/"0" otherwise.
+    static bool getDefaultLimits(quint16 code, QString &low, QString &high);
+
+    // One of "ro", "wo", "rw", "rww", "rwr", "const"; an unknown text gives "ro".
+    static QString normalizeAccessType(const QString &text);
+
+    // Object code of a text ("VAR", "Variable", "ARRAY", "0x8", ...); VAR when unknown.
+    static CANopen::ObjectCode string2objectCode(const QString &text);
+    static QString objectCode2String(qint32 code);
+
+    // 0 Managed Variable, 1 Managed Const, 2 Application Variable, 3 Virtual Object.
+    static QString implementation2String(quint8 code);
+    static QString pdoMapping2String(const PDOMapping &mapping);
+};

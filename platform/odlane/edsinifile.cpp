@@ -1,0 +1,117 @@
+#include "edsinifile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+bool EdsIniFile::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        sections.clear();
+        sectionIndex.clear();
+        error = file.errorString();
+        return false;
+    }
+    return parse(file.readAll());
+}
+
+QString EdsIniFile::decode(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        text = QString::fromLatin1(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+bool EdsIniFile::parse(const QByteArray &data)
+{
+    sections.clear();
+    sectionIndex.clear();
+    error.clear();
+
+    QString text = decode(data);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    Section *current = nullptr;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            qsizetype close = line.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                close = line.size();
+            const QString name = line.mid(1, close - 1).trimmed();
+            const QString lower = name.toLower();
+            auto it = sectionIndex.constFind(lower);
+            if (it == sectionIndex.constEnd()) {
+                sectionIndex.insert(lower, int(sections.size()));
+                sections.append(Section{name, {}, {}});
+                current = &sections.last();
+            } else {
+                current = &sections[*it];
+            }
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!current || equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString lower = key.toLower();
+        if (!current->values.contains(lower))
+            current->keys.append(key);
+        current->values.insert(lower, line.mid(equals + 1).trimmed());
+    }
+
+    if (sections.isEmpty()) {
+        error = QStringLiteral("The file holds no section.");
+        return false;
+    }
+    return true;
+}
+
+const EdsIniFile::Section *EdsIniFile::findSection(const QString &section) const
+{
+    const auto it = sectionIndex.constFind(section.toLower());
+    return it == sectionIndex.constEnd() ? nullptr : &sections.at(*it);
+}
+
+QStringList EdsIniFile::sectionNames() const
+{
+    QStringList names;
+    names.reserve(sections.size());
+    for (const Section &s : sections)
+        names.append(s.name);
+    return names;
+}
+
+bool EdsIniFile::hasSection(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool EdsIniFile::contains(const QString &section, const QString &key) const
+{
+    const Section *s = findSection(section);
+    return s && s->values.contains(key.toLower());
+}
+
+QString EdsIniFile::value(const QString &section, const QString &key, const QString &fallback) const
+{
+    const Section *s = findSection(section);
+    if (!s)
+        return fallback;
+    const auto it = s->values.constFind(key.toLower());
+    return it == s->values.constEnd() ? fallback : *it;
+}
+
+QStringList EdsIniFile::keys(const QString &section) const
+{
+    const Section *s = findSection(section);
+    return s ? s->keys : QStringList();
+}

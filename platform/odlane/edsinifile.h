@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reader of the INI form of EDS and DCF files (CiA 306). Section and key names match without
+// regard to case (real files write NrOfRxPDO as well as NrOfRXPDO, [1018Sub0] as well as
+// [1018sub0]). Only a line that starts with ";" is a comment, so a value keeps every ";",
+// comma and quote it holds. Files are read as UTF-8, or as Latin-1 when they are not valid
+// UTF-8; CR LF, LF and lone CR all end a line.
+class EdsIniFile
+{
+public:
+    // False when the file cannot be read or holds no section at all.
+    bool load(const QString &path);
+    bool parse(const QByteArray &data);
+    QString errorString() const { return error; }
+
+    // Section names as written, in file order (a repeated section is merged into the first).
+    QStringList sectionNames() const;
+    bool hasSection(const QString &section) const;
+    bool contains(const QString &section, const QString &key) const;
+    // The value, trimmed; fallback when the key is missing.
+    QString value(const QString &section, const QString &key,
+                  const QString &fallback = QString()) const;
+    // Key names as written, in file order.
+    QStringList keys(const QString &section) const;
+
+    // Text of the file's bytes: UTF-8 (without a byte-order mark), else Latin-1.
+    static QString decode(const QByteArray &data);
+
+private:
+    struct Section
+    {
+        QString name;
+        QStringList keys;
+        QHash<QString, QString> values; // by lower-case key
+    };
+
+    const Section *findSection(const QString &section) const;
+
+    QList<Section> sections;
+    QHash<QString, int> sectionIndex; // by lower-case name
+    QString error;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "canopenrecords.h"
+#include "edsinifile.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// Parser of EDS and DCF files (CiA 306). LoadEds reads the whole file and, in the calling
+// thread and before it returns, delivers every object section in ascending index order:
+// newIndex for the object, then newSubIndex for each of its sub-objects in ascending order.
+// A VAR (or DOMAIN) object's own entries come as its sub-index 0; an ARRAY in compact storage
+// (CompactSubObj) comes without sub-objects, its entry names through getCompactSubObjNames.
+// Objects are taken from their sections, listed in an object list or not (real files often
+// get the lists wrong). "$NODEID" expressions are delivered as "$NODEID+offset".
+class EdsParser : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EdsParser(QObject *parent);
+
+    // False when the file cannot be read or is no INI file; nothing is delivered then.
+    bool LoadEds(const QString &path);
+    QString errorString() const { return error; }
+
+    // Sub-index in decimal -> entry name, from the section [xxxxName] of a compact ARRAY.
+    QMap<QString, QString> getCompactSubObjNames(quint16 index) const;
+
+    // The file of the last LoadEds.
+    const EdsIniFile &iniFile() const { return ini; }
+
+    // "$NODEID" in any case becomes "$NODEID", and "offset+$NODEID" becomes "$NODEID+offset";
+    // blanks inside such an expression are dropped. Other texts come back unchanged.
+    static QString normalizeNodeIdExpression(const QString &text);
+
+Q_SIGNALS:
+    void newIndex(const CANopen::CANopenIndex &index);
+    void newSubIndex(const CANopenSubindex &subIndex);
+
+private:
+    CANopenSubindex readSubObject(const QString &section, quint16 index, quint8 subIndex) const;
+    quint16 readDataType(const QString &section) const;
+
+    EdsIniFile ini;
+    QString error;
+};

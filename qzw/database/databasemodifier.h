@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ObjectDataBase;
+
+// Applies a modifier file to single GeneralSettings and J1939Settings items of an open
+// project. Each line is "Table:item:value"; lines starting with "#" are comments.
+class DatabaseModifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DatabaseModifier(ObjectDataBase *database);
+
+    // Accepts a readable file larger than 10 bytes.
+    bool setModifierFile(QString path);
+    // True when at least one setting line was applied and none failed; stops at the first
+    // failing line (see getErrorLine), keeping the lines applied before it.
+    bool applyModifierFile();
+    QString getErrorLine() const;
+
+private:
+    QPointer<ObjectDataBase> database;
+    QString modifierFile;
+    QString errorLine;
+};

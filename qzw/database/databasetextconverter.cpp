@@ -1,0 +1,975 @@
+#include "databasetextconverter.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+const QString nodesTable = QStringLiteral("Nodes");
+const QString stringsTable = QStringLiteral("Strings");
+const QString directionColumn = QStringLiteral("direction");
+const QString metadataColumn = QStringLiteral("metadata");
+
+const QStringList settingsTables = {
+    QStringLiteral("DescriptionSettings"), QStringLiteral("EnergyBusSettings"),
+    QStringLiteral("GeneralSettings"),     QStringLiteral("J1939Settings"),
+    QStringLiteral("MiscSettings"),
+};
+// Global tables without a key of their own: written row by row, numbered.
+const QStringList rowTables = {
+    QStringLiteral("Connections"),  QStringLiteral("Groups"),  QStringLiteral("LockedMappings"),
+    QStringLiteral("LockedPDOs"),   QStringLiteral("SignalGroups"), QStringLiteral("Signals"),
+    QStringLiteral("VirtualNodes"),
+};
+const QStringList lineTables = {
+    QStringLiteral("Objects"), QStringLiteral("SubObjects"),   QStringLiteral("PGNs"),
+    QStringLiteral("SPNs"),    QStringLiteral("CANIDs"),       QStringLiteral("DataElements"),
+    QStringLiteral("UDSSettings"),
+};
+
+// A table of the schema: one of the fixed names, followed by the line for per-line tables.
+struct TableName
+{
+    QString kind;   // empty: not a table of the schema
+    int line = -1;  // -1 for global tables
+
+    QString name() const { return line < 0 ? kind : kind + QString::number(line); }
+};
+
+TableName classify(const QString &name)
+{
+    if (name == nodesTable || name == stringsTable || settingsTables.contains(name)
+        || rowTables.contains(name))
+        return {name, -1};
+    static const QRegularExpression perLine(
+        QStringLiteral("^(Objects|SubObjects|PGNs|SPNs|CANIDs|DataElements|UDSSettings)"
+                       "(0|[1-9][0-9]{0,2})$"));
+    const QRegularExpressionMatch match = perLine.match(name);
+    if (!match.hasMatch())
+        return {};
+    const int line = match.captured(2).toInt();
+    if (line > 255)
+        return {};
+    return {lineTables.at(lineTables.indexOf(match.captured(1))), line};
+}
+
+// The key columns of the four tables whose rows are identified by a number, an optional
+// inner number and the direction.
+struct DirectedKeys
+{
+    QString outer;
+    QString inner;
+};
+
+DirectedKeys directedKeys(const QString &kind)
+{
+    if (kind == QLatin1String("PGNs"))
+        return {QStringLiteral("number"), QString()};
+    if (kind == QLatin1String("SPNs"))
+        return {QStringLiteral("pgnnumber"), QStringLiteral("spnnumber")};
+    if (kind == QLatin1String("CANIDs"))
+        return {QStringLiteral("id"), QString()};
+    if (kind == QLatin1String("DataElements"))
+        return {QStringLiteral("canid"), QStringLiteral("number")};
+    return {};
+}
+
+QString quoted(const QString &column)
+{
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// A decimal group name as the writer makes it (no sign, no leading zeros).
+bool parseDecimal(const QString &text, quint64 max, quint64 &value)
+{
+    static const QRegularExpression decimal(QStringLiteral("^(0|[1-9][0-9]*)$"));
+    if (!decimal.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    value = Helper::toUInt64(text, &ok);
+    return ok && value <= max;
+}
+
+// Index groups are written as "0x" hexadecimal; decimal is accepted as well.
+bool parseIndex(const QString &text, quint64 max, quint64 &value)
+{
+    static const QRegularExpression index(QStringLiteral("^(0[xX][0-9a-fA-F]+|0|[1-9][0-9]*)$"));
+    if (!index.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    value = Helper::toUInt64(text, &ok);
+    return ok && value <= max;
+}
+
+// Keeps beginGroup/endGroup balanced on every way out.
+class GroupScope
+{
+public:
+    GroupScope(QSettings *settings, const QString &group) : settings(settings)
+    {
+        settings->beginGroup(group);
+    }
+    ~GroupScope() { settings->endGroup(); }
+    GroupScope(const GroupScope &) = delete;
+    GroupScope &operator=(const GroupScope &) = delete;
+
+private:
+    QSettings *settings;
+};
+
+} // namespace
+
+DatabaseTextConverter::DatabaseTextConverter(QObject *parent) : QObject(parent)
+{
+}
+
+DatabaseTextConverter::~DatabaseTextConverter()
+{
+    // The settings object must let go of its file before the folder holding it is removed.
+    delete settings;
+}
+
+void DatabaseTextConverter::setObjectDataBase(ObjectDataBase *database)
+{
+    objectDataBase = database;
+}
+
+void DatabaseTextConverter::setOutputFile(const QString &path)
+{
+    outputPath = path;
+}
+
+void DatabaseTextConverter::setInputFile(const QString &path)
+{
+    inputPath = path;
+}
+
+bool DatabaseTextConverter::fail(const QString &message)
+{
+    if (error.isEmpty())
+        error = message;
+    qDebug() << Q_FUNC_INFO << message;
+    return false;
+}
+
+void DatabaseTextConverter::warn(const QString &message)
+{
+    warningList.append(message);
+    qDebug() << Q_FUNC_INFO << message;
+}
+
+bool DatabaseTextConverter::run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (objectDataBase->execBound(query, sql, values))
+        return true;
+    return fail(QStringLiteral("Statement failed: %1: %2").arg(sql, query.lastError().text()));
+}
+
+QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const QString &table)
+{
+    const auto it = columnCache.constFind(table);
+    if (it != columnCache.constEnd())
+        return it.value();
+    QList<ColumnInfo> columns;
+    QSqlQuery query = objectDataBase->newQuery();
+    const QString sql = QStringLiteral("SELECT name, type FROM pragma_table_info(?)");
+    if (objectDataBase->execBound(query, sql, {table})) {
+        while (query.next())
+            columns.append({query.value(0).toString(), query.value(1).toString().toLower()});
+    }
+    if (!columns.isEmpty())
+        columnCache.insert(table, columns);
+    return columns;
+}
+
+bool DatabaseTextConverter::findColumn(const QString &table, const QString &key, ColumnInfo &column)
+{
+    if (!objectDataBase->isColumnOf(table, key))
+        return false;
+    const QList<ColumnInfo> columns = columnInfo(table);
+    const auto it = std::find_if(columns.cbegin(), columns.cend(), [&key](const ColumnInfo &c) {
+        return c.name.compare(key, Qt::CaseInsensitive) == 0;
+    });
+    if (it == columns.cend())
+        return false;
+    column = *it;
+    return true;
+}
+
+bool DatabaseTextConverter::isStringIdColumn(const QString &table, const QString &column) const
+{
+    const QString kind = classify(table).kind;
+    if (kind == QLatin1String("Objects"))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+               || column == QLatin1String("device_class");
+    if (kind == QLatin1String("SubObjects"))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+               || column == QLatin1String("denotation");
+    if (!directedKeys(kind).outer.isEmpty())
+        return column == QLatin1String("name") || column == QLatin1String("desc");
+    if (kind == QLatin1String("Signals"))
+        return column == QLatin1String("name");
+    return false;
+}
+
+// ---- Writer ----------------------------------------------------------------------------------
+
+bool DatabaseTextConverter::convertSqlToText()
+{
+    error.clear();
+    warningList.clear();
+    if (!objectDataBase)
+        return fail(tr("No project database given."));
+    if (outputPath.isEmpty())
+        return fail(tr("No text file given."));
+
+    // QSettings writes a file of its own making; it goes to a private folder and replaces
+    // the target only once complete, so a failure leaves the previous file as it was.
+    delete settings;
+    workDir = std::make_unique<QTemporaryDir>();
+    if (!workDir->isValid())
+        return fail(tr("Could not create a temporary folder: %1").arg(workDir->errorString()));
+    const QString tempPath = workDir->filePath(QStringLiteral("project.zvqt"));
+    settings = new QSettings(tempPath, QSettings::IniFormat, this);
+
+    QSqlQuery query = objectDataBase->newQuery();
+    if (!run(query,
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")))
+        return false;
+    QList<TableName> tables;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        const TableName table = classify(name);
+        if (table.kind.isEmpty())
+            warn(tr("Table %1 is not part of a project and was not written.").arg(name));
+        else
+            tables.append(table);
+    }
+    if (!run(query, QStringLiteral("SELECT nodeId FROM Nodes")))
+        return false;
+    QSet<int> lines;
+    while (query.next())
+        lines.insert(query.value(0).toInt());
+    query.finish();
+
+    QStringList names;
+    for (const TableName &table : std::as_const(tables))
+        names.append(table.name());
+    if (!normalizeEmptyValues(names))
+        return false;
+
+    for (const TableName &table : std::as_const(tables)) {
+        const QString name = table.name();
+        if (table.line >= 0 && !lines.contains(table.line)) {
+            // The reader creates a line's tables only with its node.
+            warn(tr("Table %1 belongs to no line of the project and was not written.").arg(name));
+            continue;
+        }
+        bool ok = true;
+        const DirectedKeys keys = directedKeys(table.kind);
+        if (table.kind == stringsTable)
+            continue;   // its texts appear in place of their ids
+        if (table.kind == nodesTable)
+            ok = exportNodes();
+        else if (settingsTables.contains(table.kind))
+            ok = exportSettingsTable(name);
+        else if (rowTables.contains(table.kind))
+            ok = exportRows(name);
+        else if (table.kind == QLatin1String("Objects"))
+            ok = exportObjects(name);
+        else if (table.kind == QLatin1String("SubObjects"))
+            ok = exportSubObjects(name);
+        else if (table.kind == QLatin1String("UDSSettings"))
+            ok = exportUDSSettings(name);
+        else if (!keys.outer.isEmpty())
+            ok = exportDirectedTable(name, keys.outer, keys.inner);
+        if (!ok)
+            return false;
+    }
+
+    settings->sync();
+    const bool written = settings->status() == QSettings::NoError;
+    delete settings;
+    if (!written)
+        return fail(tr("Could not write the temporary file %1.").arg(tempPath));
+    QFile temp(tempPath);
+    if (!temp.open(QIODevice::ReadOnly))
+        return fail(tr("Could not read the temporary file %1: %2")
+                        .arg(tempPath, temp.errorString()));
+    const QByteArray content = temp.readAll();
+    temp.close();
+    QString writeError;
+    if (!AtomicFile::writeFile(outputPath, content, &writeError))
+        return fail(tr("Could not write %1: %2").arg(outputPath, writeError));
+    return true;
+}
+
+// NULL and blank values are stored as 0 or '' in the project itself, so that file and project
+// agree and every integer in the file is a number.
+bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
+{
+    static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
+    QSqlQuery query = objectDataBase->newQuery();
+    for (const QString &table : tables) {
+        for (const ColumnInfo &column : columnInfo(table)) {
+            const QString name = quoted(column.name);
+            if (column.type.contains(QLatin1String("integer"))) {
+                if (!run(query, QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL OR %2 = ''")
+                                    .arg(table, name)))
+                    return false;
+            } else if (column.type.contains(QLatin1String("text"))) {
+                if (!run(query,
+                         QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL "
+                                        "OR (%2 <> '' AND trim(%2, ?) = '')")
+                             .arg(table, name),
+                         {whiteSpace}))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::exportSettingsTable(const QString &table)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT item, value FROM %1 ORDER BY item").arg(table)))
+        return false;
+    GroupScope group(settings, table);
+    while (query.next()) {
+        const QString item = query.value(0).toString();
+        // A backslash would be read back as a group separator.
+        if (item.isEmpty() || item.contains(QLatin1Char('\\'))) {
+            warn(tr("Item \"%1\" of %2 cannot be written in the text form.").arg(item, table));
+            continue;
+        }
+        settings->setValue(item, textOf(query.value(1)));
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::exportNodes()
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT * FROM Nodes ORDER BY nodeId")))
+        return false;
+    GroupScope group(settings, nodesTable);
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        GroupScope node(settings, QString::number(record.value(QStringLiteral("nodeId")).toUInt()));
+        for (int i = 0; i < record.count(); ++i) {
+            if (record.fieldName(i).compare(QLatin1String("nodeId"), Qt::CaseInsensitive) != 0)
+                settings->setValue(record.fieldName(i), textOf(record.value(i)));
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::exportObjects(const QString &table)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY objectindex").arg(table)))
+        return false;
+    GroupScope group(settings, table);
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        const uint index = record.value(QStringLiteral("objectindex")).toUInt();
+        GroupScope object(settings, QStringLiteral("0x") + QString::number(index, 16));
+        for (int i = 0; i < record.count(); ++i) {
+            const QString column = record.fieldName(i);
+            const QVariant value = record.value(i);
+            if (column == QLatin1String("objectindex"))
+                continue;
+            if (column == metadataColumn) {
+                // "0" stands for no metadata; only a map with entries is worth keeping.
+                const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
+                ObjectDataBase::MetadataMap map;
+                const bool useful = !blob.isEmpty() && ObjectDataBase::decodeMetadata(blob, map)
+                                    && !map.isEmpty();
+                settings->setValue(column, useful ? blob : QByteArray("0"));
+            } else if (isStringIdColumn(table, column)) {
+                settings->setValue(column, objectDataBase->getString(value.toUInt()));
+            } else {
+                settings->setValue(column, textOf(value));
+            }
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::exportSubObjects(const QString &table)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY objectindex, subindex").arg(table)))
+        return false;
+    GroupScope group(settings, table);
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        const uint index = record.value(QStringLiteral("objectindex")).toUInt();
+        const uint subIndex = record.value(QStringLiteral("subindex")).toUInt();
+        GroupScope entry(settings, QStringLiteral("0x%1/0x%2").arg(QString::number(index, 16),
+                                                                   QString::number(subIndex, 16)));
+        for (int i = 0; i < record.count(); ++i) {
+            const QString column = record.fieldName(i);
+            const QVariant value = record.value(i);
+            if (column == QLatin1String("objectindex") || column == QLatin1String("subindex"))
+                continue;
+            if (column == metadataColumn) {
+                const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
+                settings->setValue(column, blob.isEmpty() ? QByteArray("0") : blob);
+            } else if (isStringIdColumn(table, column)) {
+                settings->setValue(column, objectDataBase->getString(value.toUInt()));
+            } else {
+                settings->setValue(column, textOf(value));
+            }
+        }
+    }
+    return true;
+}
+
+// Rows are grouped by their number (and inner number). A number present in both directions
+// gets the direction appended to its group name ("65226_85"), so that neither row is lost.
+bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QString &outerColumn,
+                                                const QString &innerColumn)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    QString order = quoted(outerColumn);
+    if (!innerColumn.isEmpty())
+        order += QStringLiteral(", ") + quoted(innerColumn);
+    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2, direction").arg(table, order)))
+        return false;
+    QList<QSqlRecord> rows;
+    QHash<qint64, QSet<qint64>> directions;
+    while (query.next()) {
+        rows.append(query.record());
+        directions[rows.last().value(outerColumn).toLongLong()].insert(
+            rows.last().value(directionColumn).toLongLong());
+    }
+    query.finish();
+
+    GroupScope group(settings, table);
+    QSet<QString> written;
+    for (const QSqlRecord &record : std::as_const(rows)) {
+        const qint64 outer = record.value(outerColumn).toLongLong();
+        QString path = QString::number(outer);
+        if (directions.value(outer).size() > 1)
+            path += QLatin1Char('_') + QString::number(record.value(directionColumn).toLongLong());
+        if (!innerColumn.isEmpty())
+            path += QLatin1Char('/') + QString::number(record.value(innerColumn).toLongLong());
+        if (written.contains(path)) {
+            warn(tr("%1 holds two rows for %2 in the same direction; only the first was written.")
+                     .arg(table, path));
+            continue;
+        }
+        written.insert(path);
+        GroupScope row(settings, path);
+        for (int i = 0; i < record.count(); ++i) {
+            const QString column = record.fieldName(i);
+            if (column == outerColumn || column == innerColumn)
+                continue;
+            if (isStringIdColumn(table, column))
+                settings->setValue(column, objectDataBase->getString(record.value(i).toUInt()));
+            else
+                settings->setValue(column, textOf(record.value(i)));
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::exportUDSSettings(const QString &table)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY sid").arg(table)))
+        return false;
+    GroupScope group(settings, table);
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        const QString sid = textOf(record.value(QStringLiteral("sid")));
+        GroupScope row(settings, QStringLiteral("sid/") + sid);
+        for (int i = 0; i < record.count(); ++i) {
+            if (record.fieldName(i) != QLatin1String("sid"))
+                settings->setValue(record.fieldName(i), textOf(record.value(i)));
+        }
+    }
+    return true;
+}
+
+// Tables without a key: every row in a group of its own, numbered from 1 in stored order.
+bool DatabaseTextConverter::exportRows(const QString &table)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)))
+        return false;
+    GroupScope group(settings, table);
+    int number = 0;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        GroupScope row(settings, QString::number(++number));
+        for (int i = 0; i < record.count(); ++i) {
+            const QString column = record.fieldName(i);
+            if (isStringIdColumn(table, column))
+                settings->setValue(column, objectDataBase->getString(record.value(i).toUInt()));
+            else
+                settings->setValue(column, textOf(record.value(i)));
+        }
+    }
+    return true;
+}
+
+// ---- Reader ----------------------------------------------------------------------------------
+
+bool DatabaseTextConverter::convertTextToSql()
+{
+    error.clear();
+    warningList.clear();
+    if (!objectDataBase)
+        return fail(tr("No project database given."));
+    if (inputPath.isEmpty())
+        return fail(tr("No text file given."));
+
+    // QSettings may answer from an earlier parse of the same path; a private copy is read
+    // fresh, and a file that cannot be read is told apart from an empty one.
+    QFile input(inputPath);
+    if (!input.open(QIODevice::ReadOnly))
+        return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
+    const QByteArray content = input.readAll();
+    input.close();
+    delete settings;
+    workDir = std::make_unique<QTemporaryDir>();
+    if (!workDir->isValid())
+        return fail(tr("Could not create a temporary folder: %1").arg(workDir->errorString()));
+    const QString copyPath = workDir->filePath(QStringLiteral("input.zvqt"));
+    QString copyError;
+    if (!AtomicFile::writeFile(copyPath, content, &copyError))
+        return fail(tr("Could not copy %1: %2").arg(inputPath, copyError));
+    settings = new QSettings(copyPath, QSettings::IniFormat, this);
+    if (settings->status() != QSettings::NoError)
+        return fail(tr("%1 is not a text form of a project: its format is broken.").arg(inputPath));
+
+    if (!expectNoKeys(QString()))
+        return false;
+    QStringList groups = settings->childGroups();
+    if (groups.isEmpty())
+        return fail(tr("%1 holds no project.").arg(inputPath));
+
+    // The node records come first: adding a node creates the tables of its line.
+    if (groups.removeAll(nodesTable) > 0 && !importNodes())
+        return false;
+
+    for (const QString &group : std::as_const(groups)) {
+        const TableName table = classify(group);
+        if (table.kind.isEmpty() || table.kind == stringsTable)
+            return fail(tr("[%1] is no table of a project.").arg(group));
+        const QString name = table.name();
+        if (objectDataBase->tableColumns(name).isEmpty()) {
+            return fail(table.line >= 0
+                            ? tr("[%1] belongs to line %2, which the Nodes group does not hold.")
+                                  .arg(group)
+                                  .arg(table.line)
+                            : tr("The project has no table %1.").arg(group));
+        }
+        bool ok = true;
+        const DirectedKeys keys = directedKeys(table.kind);
+        if (settingsTables.contains(table.kind))
+            ok = importSettings(name);
+        else if (rowTables.contains(table.kind))
+            ok = importRows(name);
+        else if (table.kind == QLatin1String("Objects"))
+            ok = importObjects(name);
+        else if (table.kind == QLatin1String("SubObjects"))
+            ok = importSubObjects(name);
+        else if (table.kind == QLatin1String("UDSSettings"))
+            ok = importUDSSettings(name);
+        else if (!keys.outer.isEmpty())
+            ok = importDirectedTable(name, keys.outer, keys.inner);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::expectNoKeys(const QString &where)
+{
+    const QStringList keys = settings->childKeys();
+    if (keys.isEmpty())
+        return true;
+    if (where.isEmpty())
+        return fail(tr("Key %1 stands outside of any table group.").arg(keys.first()));
+    return fail(tr("Unexpected key %1 in [%2].").arg(keys.first(), where));
+}
+
+bool DatabaseTextConverter::expectNoGroups(const QString &where)
+{
+    const QStringList groups = settings->childGroups();
+    if (groups.isEmpty())
+        return true;
+    return fail(tr("Unexpected group %1 in [%2].").arg(groups.first(), where));
+}
+
+bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString &where,
+                                        const QVariant &raw, bool toStringId, QVariant &value)
+{
+    QString text;
+    if (raw.typeId() == QMetaType::QStringList)
+        text = raw.toStringList().join(QLatin1Char(','));   // an unquoted list in a hand-made file
+    else if (raw.canConvert<QString>())
+        text = raw.toString();
+    else
+        return fail(tr("Value of %1 in [%2] is no text.").arg(column.name, where));
+
+    if (toStringId) {
+        const quint32 id = objectDataBase->getStringId(text);
+        if (id == ObjectDataBase::InvalidId)
+            return fail(tr("Text of %1 in [%2] could not be stored.").arg(column.name, where));
+        value = qlonglong(id);
+    } else if (column.isInteger()) {
+        bool ok = false;
+        const qint64 number = Helper::toInt64(text, &ok);
+        if (!ok)
+            return fail(tr("Value \"%1\" of %2 in [%3] is no number.")
+                            .arg(text, column.name, where));
+        value = qlonglong(number);
+    } else {
+        value = text;
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::collectRowValues(const QString &table, const QString &where,
+                                             QStringList &columns, QVariantList &values)
+{
+    const QStringList keys = settings->childKeys();
+    for (const QString &key : keys) {
+        ColumnInfo column;
+        if (!findColumn(table, key, column))
+            return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
+        if (columns.contains(column.name, Qt::CaseInsensitive))
+            return fail(tr("Column %1 is given twice in [%2].").arg(column.name, where));
+        QVariant value;
+        if (!columnValue(column, where, settings->value(key),
+                         isStringIdColumn(table, column.name), value))
+            return false;
+        columns.append(column.name);
+        values.append(value);
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::insertRow(const QString &table, const QStringList &columns,
+                                      const QVariantList &values, bool replace)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names.append(quoted(column));
+    const QStringList placeholders(columns.size(), QStringLiteral("?"));
+    QSqlQuery query = objectDataBase->newQuery();
+    const QString verb = replace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT");
+    return run(query,
+               QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+                   .arg(verb, table, names.join(QStringLiteral(", ")),
+                        placeholders.join(QStringLiteral(", "))),
+               values);
+}
+
+bool DatabaseTextConverter::importNodes()
+{
+    GroupScope group(settings, nodesTable);
+    if (!expectNoKeys(nodesTable))
+        return false;
+    QSqlQuery query = objectDataBase->newQuery();
+    const QStringList nodes = settings->childGroups();
+    for (const QString &node : nodes) {
+        quint64 line = 0;
+        if (!parseDecimal(node, 255, line))
+            return fail(tr("[Nodes/%1] is no line number from 0 to 255.").arg(node));
+        const QString where = nodesTable + QLatin1Char('/') + node;
+        GroupScope nodeGroup(settings, node);
+        if (!expectNoGroups(where))
+            return false;
+        if (!objectDataBase->addNode(quint8(line), ObjectDataBase::NODE_DATA_T()))
+            return fail(tr("Line %1 could not be created.").arg(line));
+        // Each column is stored exactly as saved: empty texts stay empty.
+        const QStringList keys = settings->childKeys();
+        for (const QString &key : keys) {
+            ColumnInfo column;
+            if (!findColumn(nodesTable, key, column))
+                return fail(tr("Table Nodes has no column %1 (in [%2]).").arg(key, where));
+            if (column.name.compare(QLatin1String("nodeId"), Qt::CaseInsensitive) == 0)
+                return fail(tr("Unexpected key %1 in [%2].").arg(key, where));
+            QVariant value;
+            if (!columnValue(column, where, settings->value(key), false, value))
+                return false;
+            const QString sql =
+                QStringLiteral("UPDATE Nodes SET %1 = ? WHERE nodeId = ?").arg(quoted(column.name));
+            if (!run(query, sql, {value, line}))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::importSettings(const QString &table)
+{
+    GroupScope group(settings, table);
+    // Description items carry their line suffix already.
+    if (table == QLatin1String("DescriptionSettings"))
+        objectDataBase->setCurrentLine(0);
+    const QStringList keys = settings->allKeys();
+    for (const QString &key : keys) {
+        const QVariant raw = settings->value(key);
+        const QString value = raw.typeId() == QMetaType::QStringList
+                                  ? raw.toStringList().join(QLatin1Char(','))
+                                  : raw.toString();
+        bool ok = false;
+        if (table == QLatin1String("DescriptionSettings"))
+            ok = objectDataBase->setDescriptionSetting(key, value);
+        else if (table == QLatin1String("GeneralSettings"))
+            ok = objectDataBase->setGeneralSetting(key, value);
+        else if (table == QLatin1String("EnergyBusSettings"))
+            ok = objectDataBase->setEnergyBusSetting(key, value);
+        else if (table == QLatin1String("J1939Settings"))
+            ok = objectDataBase->setJ1939Setting(key, value);
+        else if (table == QLatin1String("MiscSettings"))
+            ok = objectDataBase->setMiscSetting(key, value);
+        if (!ok)
+            return fail(tr("Item %1 of [%2] could not be stored.").arg(key, table));
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::importObjects(const QString &table)
+{
+    GroupScope group(settings, table);
+    if (!expectNoKeys(table))
+        return false;
+    const QStringList objects = settings->childGroups();
+    for (const QString &object : objects) {
+        const QString where = table + QLatin1Char('/') + object;
+        quint64 index = 0;
+        if (!parseIndex(object, 0xFFFF, index))
+            return fail(tr("[%1] is no object index.").arg(where));
+        GroupScope objectGroup(settings, object);
+        if (!expectNoGroups(where))
+            return false;
+        QStringList keys = settings->childKeys();
+        // The metadata needs the row, which the other columns create.
+        std::stable_partition(keys.begin(), keys.end(), [](const QString &key) {
+            return key.compare(metadataColumn, Qt::CaseInsensitive) != 0;
+        });
+        for (const QString &key : std::as_const(keys)) {
+            ColumnInfo column;
+            if (!findColumn(table, key, column) || column.name == QLatin1String("objectindex"))
+                return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
+            const QVariant raw = settings->value(key);
+            QVariant value;
+            if (column.name == metadataColumn) {
+                value = raw.toByteArray();
+            } else if (column.name == QLatin1String("name")
+                       || column.name == QLatin1String("description")) {
+                value = raw.toString();   // the setter turns these into string ids itself
+            } else {
+                if (!columnValue(column, where, raw,
+                                 column.name == QLatin1String("device_class"), value))
+                    return false;
+                value = value.toString();
+            }
+            objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column.name,
+                                                   value);
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::importSubObjects(const QString &table)
+{
+    GroupScope group(settings, table);
+    if (!expectNoKeys(table))
+        return false;
+    const QStringList objects = settings->childGroups();
+    for (const QString &object : objects) {
+        quint64 index = 0;
+        if (!parseIndex(object, 0xFFFF, index))
+            return fail(tr("[%1/%2] is no object index.").arg(table, object));
+        GroupScope objectGroup(settings, object);
+        if (!expectNoKeys(table + QLatin1Char('/') + object))
+            return false;
+        const QStringList subObjects = settings->childGroups();
+        for (const QString &subObject : subObjects) {
+            const QString where = table + QLatin1Char('/') + object + QLatin1Char('/') + subObject;
+            quint64 subIndex = 0;
+            if (!parseIndex(subObject, 0xFF, subIndex))
+                return fail(tr("[%1] is no sub-index.").arg(where));
+            GroupScope subGroup(settings, subObject);
+            if (!expectNoGroups(where))
+                return false;
+            QStringList keys = settings->childKeys();
+            std::stable_partition(keys.begin(), keys.end(), [](const QString &key) {
+                return key.compare(metadataColumn, Qt::CaseInsensitive) != 0;
+            });
+            for (const QString &key : std::as_const(keys)) {
+                ColumnInfo column;
+                if (!findColumn(table, key, column) || column.name == QLatin1String("objectindex")
+                    || column.name == QLatin1String("subindex"))
+                    return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
+                const QVariant raw = settings->value(key);
+                QVariant value;
+                if (column.name == metadataColumn) {
+                    value = raw.toByteArray();
+                } else if (column.name == QLatin1String("name")
+                           || column.name == QLatin1String("description")) {
+                    value = raw.toString();   // the setter turns these into string ids itself
+                } else {
+                    if (!columnValue(column, where, raw,
+                                     column.name == QLatin1String("denotation"), value))
+                        return false;
+                    value = value.toString();
+                }
+                objectDataBase->setSubindexSqlValue(table, QString::number(index),
+                                                    QString::number(subIndex), column.name, value);
+            }
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::importDirectedTable(const QString &table, const QString &outerColumn,
+                                                const QString &innerColumn)
+{
+    GroupScope group(settings, table);
+    if (!expectNoKeys(table))
+        return false;
+    const QStringList outers = settings->childGroups();
+    for (const QString &outer : outers) {
+        const QString outerWhere = table + QLatin1Char('/') + outer;
+        // "number" or "number_direction" (a number present in both directions).
+        const QStringList parts = outer.split(QLatin1Char('_'));
+        quint64 number = 0;
+        quint64 direction = 0;
+        const bool hasDirection = parts.size() == 2;
+        if (parts.size() > 2 || !parseDecimal(parts.first(), 0xFFFFFFFFu, number)
+            || (hasDirection && !parseDecimal(parts.last(), 0xFF, direction)))
+            return fail(tr("[%1] is no number (with an optional direction).").arg(outerWhere));
+        GroupScope outerGroup(settings, outer);
+
+        QStringList rows;
+        if (innerColumn.isEmpty()) {
+            rows.append(QString());
+        } else {
+            if (!expectNoKeys(outerWhere))
+                return false;
+            rows = settings->childGroups();
+        }
+        for (const QString &inner : std::as_const(rows)) {
+            const QString where =
+                inner.isEmpty() ? outerWhere : outerWhere + QLatin1Char('/') + inner;
+            QStringList columns{outerColumn};
+            QVariantList values{qlonglong(number)};
+            std::unique_ptr<GroupScope> innerGroup;
+            if (!inner.isEmpty()) {
+                quint64 innerNumber = 0;
+                if (!parseDecimal(inner, 0xFFFFFFFFu, innerNumber))
+                    return fail(tr("[%1] is no number.").arg(where));
+                columns.append(innerColumn);
+                values.append(qlonglong(innerNumber));
+                innerGroup = std::make_unique<GroupScope>(settings, inner);
+            }
+            if (!expectNoGroups(where) || !collectRowValues(table, where, columns, values))
+                return false;
+            if (hasDirection) {
+                const qsizetype at = columns.indexOf(directionColumn);
+                if (at < 0) {
+                    columns.append(directionColumn);
+                    values.append(qlonglong(direction));
+                } else if (values.at(at).toLongLong() != qlonglong(direction)) {
+                    return fail(tr("Direction in [%1] differs from its group name.").arg(where));
+                }
+            }
+            if (!insertRow(table, columns, values, true))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::importUDSSettings(const QString &table)
+{
+    GroupScope group(settings, table);
+    if (!expectNoKeys(table))
+        return false;
+    if (settings->childGroups() != QStringList{QStringLiteral("sid")})
+        return fail(tr("[%1] must hold exactly one group, sid.").arg(table));
+    // The saved services replace the defaults that the new line received.
+    QSqlQuery query = objectDataBase->newQuery();
+    if (!run(query, QStringLiteral("DELETE FROM %1").arg(table)))
+        return false;
+    GroupScope sidGroup(settings, QStringLiteral("sid"));
+    if (!expectNoKeys(table + QStringLiteral("/sid")))
+        return false;
+    const QStringList services = settings->childGroups();
+    for (const QString &service : services) {
+        const QString where = table + QStringLiteral("/sid/") + service;
+        quint64 sid = 0;
+        if (!parseDecimal(service, 0xFF, sid))
+            return fail(tr("[%1] is no UDS service identifier.").arg(where));
+        GroupScope serviceGroup(settings, service);
+        QStringList columns{QStringLiteral("sid")};
+        QVariantList values{qlonglong(sid)};
+        if (!expectNoGroups(where) || !collectRowValues(table, where, columns, values)
+            || !insertRow(table, columns, values, true))
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseTextConverter::importRows(const QString &table)
+{
+    GroupScope group(settings, table);
+    if (!expectNoKeys(table))
+        return false;
+    // Rows are numbered from 1; the file lists their groups in text order ("10" before "2").
+    QList<QPair<quint64, QString>> rows;
+    const QStringList groups = settings->childGroups();
+    for (const QString &row : groups) {
+        quint64 number = 0;
+        if (!parseDecimal(row, 0xFFFFFFFFu, number))
+            return fail(tr("[%1/%2] is no row number.").arg(table, row));
+        rows.append({number, row});
+    }
+    std::sort(rows.begin(), rows.end());
+    for (const auto &row : std::as_const(rows)) {
+        const QString where = table + QLatin1Char('/') + row.second;
+        GroupScope rowGroup(settings, row.second);
+        QStringList columns;
+        QVariantList values;
+        if (!expectNoGroups(where) || !collectRowValues(table, where, columns, values))
+            return false;
+        if (columns.isEmpty())
+            continue;
+        if (!insertRow(table, columns, values, false))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class ObjectDataBase;
+class QTemporaryDir;
+
+// Converts a project to and from its text form (.zvqt): an INI file with one group per table,
+// in which string-table ids appear as their texts. Used by ObjectDataBase only, on the stack,
+// for exactly one conversion.
+//
+// Reading accepts only the tables and columns the project schema has and refuses a malformed
+// file as a whole (errorString() says where). Writing goes to a temporary file first and
+// replaces the target only when everything was written.
+class DatabaseTextConverter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DatabaseTextConverter(QObject *parent = nullptr);
+    ~DatabaseTextConverter() override;
+
+    // Every statement of the conversion runs through this database's statement path.
+    void setObjectDataBase(ObjectDataBase *database);
+    void setOutputFile(const QString &path);
+    void setInputFile(const QString &path);
+
+    // Writes the whole project; false (with errorString()) when anything could not be read or
+    // written, the previous file at the path then being untouched.
+    bool convertSqlToText();
+    // Fills the database, which must hold a new empty project, from the text file.
+    bool convertTextToSql();
+
+    QString errorString() const { return error; }
+    // Things left out that the caller may show (tables the text form has no place for).
+    QStringList warnings() const { return warningList; }
+
+private:
+    struct ColumnInfo
+    {
+        QString name;   // as the schema spells it
+        QString type;   // declared type, lower case; empty when untyped
+        bool isInteger() const { return type.contains(QLatin1String("int")); }
+    };
+
+    // Writer.
+    bool normalizeEmptyValues(const QStringList &tables);
+    bool exportSettingsTable(const QString &table);
+    bool exportNodes();
+    bool exportObjects(const QString &table);
+    bool exportSubObjects(const QString &table);
+    bool exportDirectedTable(const QString &table, const QString &outerColumn,
+                             const QString &innerColumn);
+    bool exportUDSSettings(const QString &table);
+    bool exportRows(const QString &table);
+
+    // Reader.
+    bool importNodes();
+    bool importSettings(const QString &table);
+    bool importObjects(const QString &table);
+    bool importSubObjects(const QString &table);
+    bool importDirectedTable(const QString &table, const QString &outerColumn,
+                             const QString &innerColumn);
+    bool importUDSSettings(const QString &table);
+    bool importRows(const QString &table);
+    bool collectRowValues(const QString &table, const QString &where,
+                          QStringList &columns, QVariantList &values);
+    bool columnValue(const ColumnInfo &column, const QString &where, const QVariant &raw,
+                     bool toStringId, QVariant &value);
+    bool insertRow(const QString &table, const QStringList &columns, const QVariantList &values,
+                   bool replace);
+    bool expectNoKeys(const QString &where);
+    bool expectNoGroups(const QString &where);
+
+    // Shared.
+    bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+    QList<ColumnInfo> columnInfo(const QString &table);
+    bool findColumn(const QString &table, const QString &key, ColumnInfo &column);
+    bool isStringIdColumn(const QString &table, const QString &column) const;
+    bool fail(const QString &message);
+    void warn(const QString &message);
+
+    QPointer<ObjectDataBase> objectDataBase;
+    QPointer<QSettings> settings;
+    QString outputPath;
+    QString inputPath;
+    // Holds the file QSettings works on: the output before it replaces the target, or a
+    // private copy of the input so that no earlier parse of the same path is reused.
+    std::unique_ptr<QTemporaryDir> workDir;
+    QHash<QString, QList<ColumnInfo>> columnCache;
+    QString error;
+    QStringList warningList;
+};

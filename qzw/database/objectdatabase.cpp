@@ -1,0 +1,424 @@
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace {
+
+// Connection names are "db1", "db2", ... in the order the instances are created.
+quint16 connectionCounter = 0;
+
+// A statement that changes the schema makes the cached column lists stale.
+bool changesSchema(const QString &sql)
+{
+    const QString head = sql.trimmed().left(6).toLower();
+    return head.startsWith(QLatin1String("create")) || head.startsWith(QLatin1String("alter"))
+           || head.startsWith(QLatin1String("drop"));
+}
+
+} // namespace
+
+ObjectDataBase::ObjectDataBase(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+
+    ++connectionCounter;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                   QStringLiteral("db%1").arg(connectionCounter));
+    if (db.lastError().isValid()) {
+        qDebug() << "Db drivers: " << QSqlDatabase::drivers();
+        qDebug() << "Db last error: " << db.lastError().text();
+    }
+
+    std::srand(static_cast<unsigned>(reinterpret_cast<quintptr>(QThread::currentThreadId())));
+}
+
+ObjectDataBase::~ObjectDataBase()
+{
+    const QString connection = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+    for (const QString &file : std::as_const(tempFiles))
+        QFile::remove(file);
+}
+
+// ---- Thread lock and statement path ---------------------------------------------------------
+
+bool ObjectDataBase::holdsThreadLockLocked() const
+{
+    return lockThreads.contains(QThread::currentThreadId());
+}
+
+void ObjectDataBase::waitForThreadLock()
+{
+    // Only the owning thread runs an event loop the user is looking at; workers just sleep
+    // on the condition until the holder lets go.
+    const bool handleEvents = QThread::currentThread() == thread() && QCoreApplication::instance();
+    QMutexLocker locker(&lockMutex);
+    while (threadLock && !holdsThreadLockLocked()) {
+        if (handleEvents) {
+            locker.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            locker.relock();
+            if (!threadLock || holdsThreadLockLocked())
+                break;
+            lockReleased.wait(&lockMutex, 10);
+        } else {
+            lockReleased.wait(&lockMutex);
+        }
+    }
+}
+
+void ObjectDataBase::acquireStatementPath()
+{
+    const bool handleEvents = QThread::currentThread() == thread() && QCoreApplication::instance();
+    for (;;) {
+        waitForThreadLock();
+        if (handleEvents) {
+            while (!statementMutex.tryLock(10))
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        } else {
+            statementMutex.lock();
+        }
+        // The lock may have been taken between the wait and the mutex; taking the lock needs
+        // statementMutex, so once checked here it stays free for this statement.
+        {
+            QMutexLocker locker(&lockMutex);
+            if (!threadLock || holdsThreadLockLocked())
+                return;
+        }
+        statementMutex.unlock();
+    }
+}
+
+void ObjectDataBase::releaseStatementPath()
+{
+    statementMutex.unlock();
+}
+
+void ObjectDataBase::setThreadLock(bool lock)
+{
+    if (lock) {
+        // Waits for another holder and for a statement or transaction in progress.
+        acquireStatementPath();
+        {
+            QMutexLocker locker(&lockMutex);
+            if (!holdsThreadLockLocked())
+                lockThreads.append(QThread::currentThreadId());
+            threadLock = true;
+        }
+        releaseStatementPath();
+    } else {
+        QMutexLocker locker(&lockMutex);
+        if (!lockThreads.removeOne(QThread::currentThreadId())) {
+            // Only a holder may release; anything else would let statements run under a worker.
+            if (threadLock)
+                qWarning() << Q_FUNC_INFO << "thread lock not held by the calling thread, ignored";
+            return;
+        }
+        threadLock = !lockThreads.isEmpty();
+        lockReleased.wakeAll();
+    }
+    Q_EMIT blockStateChanged(lock);
+}
+
+void ObjectDataBase::setBlockUpdates(bool block)
+{
+    if (block) {
+        // The lock first: while waiting for it, the current holder's writes must not be refused.
+        setThreadLock(true);
+        blockUpdates = true;
+        return;
+    }
+    bool holder = false;
+    {
+        QMutexLocker locker(&lockMutex);
+        holder = holdsThreadLockLocked();
+        if (threadLock && !holder) {
+            qWarning() << Q_FUNC_INFO << "update block held by another thread, ignored";
+            return;
+        }
+    }
+    blockUpdates = false;
+    if (holder)
+        setThreadLock(false);
+    else
+        Q_EMIT blockStateChanged(false);
+}
+
+bool ObjectDataBase::isThreadLocked() const
+{
+    QMutexLocker locker(&lockMutex);
+    return threadLock;
+}
+
+bool ObjectDataBase::execQuery(QSqlQuery &query, const QString &sql)
+{
+    acquireStatementPath();
+    const bool ok = query.exec(sql);
+    if (ok && changesSchema(sql)) {
+        QMutexLocker locker(&cacheMutex);
+        columnCache.clear();
+    }
+    releaseStatementPath();
+    return ok;
+}
+
+bool ObjectDataBase::execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    acquireStatementPath();
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (ok && changesSchema(sql)) {
+        QMutexLocker locker(&cacheMutex);
+        columnCache.clear();
+    }
+    releaseStatementPath();
+    return ok;
+}
+
+QSqlQuery ObjectDataBase::newQuery() const
+{
+    return QSqlQuery(db);
+}
+
+bool ObjectDataBase::executeSql(const QString &sql)
+{
+    sqlResult.clear();
+    QSqlQuery query = newQuery();
+    if (!execQuery(query, sql)) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError();
+        sqlResult.append(query.lastError().text());
+        return false;
+    }
+    while (query.next()) {
+        QString row;
+        for (int column = 0; column < 10; ++column) {
+            const QVariant value = query.value(column);
+            if (!value.isValid())
+                break;
+            row += value.toString() + QLatin1Char(' ');
+        }
+        sqlResult.append(row);
+    }
+    return true;
+}
+
+void ObjectDataBase::escapeQuotes(QString &text)
+{
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+bool ObjectDataBase::runInTransaction(const std::function<bool()> &fn)
+{
+    // statementMutex stays held for the whole transaction, so no other thread's statement
+    // lands inside it and no worker can take the thread lock meanwhile.
+    acquireStatementPath();
+    const QString savepoint = QStringLiteral("odb_tx%1").arg(transactionDepth++);
+    QSqlQuery query = newQuery();
+    bool ok = execQuery(query, QStringLiteral("SAVEPOINT ") + savepoint);
+    if (!ok) {
+        qDebug() << Q_FUNC_INFO << query.lastError();
+    } else {
+        ok = fn();
+        if (ok && !execQuery(query, QStringLiteral("RELEASE ") + savepoint)) {
+            qDebug() << Q_FUNC_INFO << query.lastError();
+            ok = false;
+        }
+        if (!ok) {
+            execQuery(query, QStringLiteral("ROLLBACK TO ") + savepoint);
+            execQuery(query, QStringLiteral("RELEASE ") + savepoint);
+        }
+    }
+    --transactionDepth;
+    releaseStatementPath();
+    return ok;
+}
+
+QStringList ObjectDataBase::tableColumns(const QString &table)
+{
+    {
+        QMutexLocker locker(&cacheMutex);
+        const auto it = columnCache.constFind(table);
+        if (it != columnCache.constEnd())
+            return it.value();
+    }
+    QStringList columns;
+    QSqlQuery query = newQuery();
+    if (!execBound(query, QStringLiteral("select name from pragma_table_info(?)"), {table})) {
+        qDebug() << Q_FUNC_INFO << table << query.lastError();
+        return columns;
+    }
+    while (query.next())
+        columns.append(query.value(0).toString());
+    if (!columns.isEmpty()) {
+        QMutexLocker locker(&cacheMutex);
+        columnCache.insert(table, columns);
+    }
+    return columns;
+}
+
+bool ObjectDataBase::isColumnOf(const QString &table, const QString &column)
+{
+    if (column.isEmpty())
+        return false;
+    // SQLite compares identifiers without regard to case.
+    if (tableColumns(table).contains(column, Qt::CaseInsensitive))
+        return true;
+    // The cached list may predate a project opened since; ask the schema once more.
+    {
+        QMutexLocker locker(&cacheMutex);
+        columnCache.remove(table);
+    }
+    return tableColumns(table).contains(column, Qt::CaseInsensitive);
+}
+
+bool ObjectDataBase::applyConnectionSettings(bool existingFile)
+{
+    // The working copy is disposable (the save keeps a backup), so durability is traded for
+    // speed. The journal is kept in memory rather than switched off: without one SQLite leaves
+    // a rollback undefined, and runInTransaction relies on rollbacks.
+    const QStringList pragmas = {
+        QStringLiteral("PRAGMA page_size = 4096"),
+        existingFile ? QStringLiteral("PRAGMA cache_size = 64000")
+                     : QStringLiteral("PRAGMA cache_size = 16384"),
+        QStringLiteral("PRAGMA temp_store = MEMORY"),
+        QStringLiteral("PRAGMA journal_mode = MEMORY"),
+        QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"),
+        QStringLiteral("PRAGMA synchronous  = OFF"),
+    };
+    bool ok = true;
+    for (const QString &pragma : pragmas) {
+        QSqlQuery query = newQuery();
+        if (!execQuery(query, pragma)) {
+            qDebug() << Q_FUNC_INFO << pragma << query.lastError();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// ---- Schema and string table ----------------------------------------------------------------
+
+QString ObjectDataBase::createTempFileName()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(folder);
+    QString path;
+    do {
+        const int first = std::rand();
+        const int second = std::rand();
+        path = folder + QLatin1Char('/')
+               + QStringLiteral("vwkdatatemp_%1_%2").arg(first).arg(second);
+    } while (QFile::exists(path));
+    return path;
+}
+
+bool ObjectDataBase::createSubObjectsTable(int line, QSqlQuery &query)
+{
+    const QString sql = QStringLiteral(
+        "create table if not exists SubObjects%1 (objectindex integer not null, subindex integer "
+        "not null, name integer, datatype integer not null, accesstype text not null, "
+        "defaultvalue text, currentvalue text, pdomapping integer,lowlimit text, uplimit text, "
+        "size integer, defaultineds integer, limitineds integer, refuseread integer, refusewrite "
+        "integer, allowedaccesstypes text, implementation integer not null, varname text, "
+        "description integer, category integer, writedefaulttoeds integer, cyclicread integer, "
+        "dcfcomponent integer, changedbyuser integer, wizardsource integer, denotation integer, "
+        "sharedlines integer, managedbyqyk integer, signalid integer, nvstorage integer,metadata "
+        "blob,UNIQUE(objectindex,subindex))").arg(line);
+    if (!execQuery(query, sql)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::createUDSSettingsTable(int line, QSqlQuery &query)
+{
+    const QString sql = QStringLiteral(
+        "create table if not exists UDSSettings%1 (sid integer not null, active integer, "
+        "sessions text, userlevels text, UNIQUE(sid))").arg(line);
+    if (!execQuery(query, sql)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString ObjectDataBase::getString(quint32 id)
+{
+    {
+        QMutexLocker locker(&cacheMutex);
+        const auto it = stringTexts.constFind(id);
+        if (it != stringTexts.constEnd())
+            return it.value();
+    }
+    QSqlQuery query = newQuery();
+    if (execBound(query, QStringLiteral("select string from Strings where id = ?"), {id})
+        && query.next()) {
+        const QString text = query.value(0).toString();
+        QMutexLocker locker(&cacheMutex);
+        stringTexts.insert(id, text);
+        return text;
+    }
+    return QString();
+}
+
+quint32 ObjectDataBase::getStringId(const QString &text)
+{
+    {
+        QMutexLocker locker(&cacheMutex);
+        const auto it = stringIds.constFind(text);
+        if (it != stringIds.constEnd())
+            return it.value();
+    }
+    // A duplicate row is harmless: unused rows are dropped at the next save.
+    QSqlQuery insert = newQuery();
+    execBound(insert, QStringLiteral("insert into Strings values(NULL, ?)"), {text});
+    QSqlQuery select = newQuery();
+    if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
+                  {text})
+        && select.next()) {
+        const quint32 id = select.value(0).toUInt();
+        QMutexLocker locker(&cacheMutex);
+        stringIds.insert(text, id);
+        return id;
+    }
+    return InvalidId;
+}
+
+void ObjectDataBase::cacheAllStrings()
+{
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    QHash<QString, quint32> ids;
+    QHash<quint32, QString> texts;
+    if (execQuery(query, QStringLiteral("select * from Strings"))) {
+        while (query.next()) {
+            const quint32 id = query.value(0).toUInt();
+            const QString text = query.value(1).toString();
+            texts.insert(id, text);
+            ids.insert(text, id);
+        }
+    } else {
+        qDebug() << Q_FUNC_INFO << query.lastError();
+    }
+    QMutexLocker locker(&cacheMutex);
+    stringIds = ids;
+    stringTexts = texts;
+}

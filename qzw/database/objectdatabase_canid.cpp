@@ -1,0 +1,301 @@
+// Raw CAN identifiers (CANIDs<n>) and their data elements (DataElements<n>).
+
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+namespace {
+
+ObjectDataBase::ChangeSet canIdChange(qint32 type, quint8 line, quint32 canId,
+                                      quint32 element, quint8 direction)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = type;
+    change.line = line;
+    change.canId = canId;
+    change.dataElement = element;
+    change.direction = direction;
+    return change;
+}
+
+} // namespace
+
+bool ObjectDataBase::addCANID(quint8 line, quint32 canId, const CANID &canid)
+{
+    if (isBlockUpdates())
+        return false;
+
+    const quint32 nameId = getStringId(canid.name);
+    const quint32 descId = getStringId(canid.desc);
+
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select id from CANIDs%1 where id = ? and direction = ?")
+                       .arg(line),
+                   {canId, canid.direction}))
+        return false;
+    const bool exists = query.next();
+
+    QString sql;
+    QVariantList values;
+    if (exists) {
+        sql = QStringLiteral("update CANIDs%1 set name = ?, desc = ?, cycletime_ms = ?, "
+                             "inhibittime_ms = ?, mappingcount = ? where id = ? and "
+                             "direction = ?")
+                  .arg(line);
+        values = {nameId, descId, canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount,
+                  canId,  canid.direction};
+    } else {
+        sql = QStringLiteral("insert into CANIDs%1 values(?,?,?,?,?,?,?)").arg(line);
+        values = {canId,           canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount,
+                  canid.direction, nameId,             descId};
+    }
+
+    if (!execBound(query, sql, values)) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return false;
+    }
+    Q_EMIT updateNotify(canIdChange(CANIDChanged, line, canId, 0, canid.direction));
+    return true;
+}
+
+bool ObjectDataBase::getCANID(quint8 line, quint32 canId, quint8 direction, CANID &canid)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select cycletime_ms,inhibittime_ms,mappingcount,direction,"
+                                  "name,desc  from CANIDs%1 where id = ? and direction = ?")
+                       .arg(line),
+                   {canId, direction})
+        || !query.next())
+        return false;
+
+    canid.id = canId;
+    canid.cycletime_ms = quint16(query.value(0).toUInt());
+    canid.inhibittime_ms = quint16(query.value(1).toUInt());
+    canid.mappingcount = quint16(query.value(2).toUInt());
+    canid.direction = quint8(query.value(3).toUInt());
+    canid.name = getString(query.value(4).toUInt());
+    canid.desc = getString(query.value(5).toUInt());
+    return true;
+}
+
+QString ObjectDataBase::getCANIDName(quint8 line, quint32 canId, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select name from CANIDs%1 where id = ? and direction = ?")
+                       .arg(line),
+                   {canId, direction}))
+        return QStringLiteral("--");
+    if (!query.next())
+        return QStringLiteral("-");
+    return getString(query.value(0).toUInt());
+}
+
+QList<quint32> ObjectDataBase::getCANIDList(quint8 line, quint8 direction)
+{
+    QString sql;
+    QVariantList values;
+    if (direction != 0) {
+        sql = QStringLiteral("select id from CANIDs%1 where direction = ? order by id asc")
+                  .arg(line);
+        values = {direction};
+    } else {
+        sql = QStringLiteral("select id from CANIDs%1 order by id asc").arg(line);
+    }
+
+    QList<quint32> list;
+    QSqlQuery query = newQuery();
+    if (!execBound(query, sql, values))
+        return list;
+    while (query.next())
+        list.append(query.value(0).toUInt());
+    return list;
+}
+
+bool ObjectDataBase::hasCANID(quint8 line, quint32 canId, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select id from CANIDs%1 where id = ? and direction = ?")
+                       .arg(line),
+                   {canId, direction})) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    return query.next();
+}
+
+bool ObjectDataBase::deleteCANID(quint8 line, quint32 canId, quint8 direction)
+{
+    if (isBlockUpdates())
+        return false;
+
+    QSqlQuery query = newQuery();
+    // A CAN-ID without elements is fine; only the CAN-ID row decides the result.
+    execBound(query,
+              QStringLiteral("delete from DataElements%1 where canid = ? and direction = ?")
+                  .arg(line),
+              {canId, direction});
+    if (!execBound(query,
+                   QStringLiteral("delete from CANIDs%1 where id = ? and direction = ?").arg(line),
+                   {canId, direction}))
+        return false;
+    Q_EMIT updateNotify(canIdChange(CANIDDeleted, line, canId, 0, direction));
+    return true;
+}
+
+bool ObjectDataBase::addDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                                    const SPN &element)
+{
+    if (isBlockUpdates())
+        return false;
+
+    const quint32 nameId = getStringId(element.name);
+    const quint32 descId = getStringId(element.desc);
+
+    QSqlQuery query = newQuery();
+    const QString select = QStringLiteral("select number from DataElements%1 where canid = ? AND "
+                                          "number = ? and direction = ?")
+                               .arg(line);
+    qDebug() << Q_FUNC_INFO << select << canId << number << direction;
+    if (!execBound(query, select, {canId, number, direction})) {
+        qDebug() << Q_FUNC_INFO << select << query.lastError().text();
+        return false;
+    }
+    const bool exists = query.next();
+
+    QString sql;
+    QVariantList values;
+    if (exists) {
+        // pos and bitsize belong to the element's creation; an update moves only its bit.
+        sql = QStringLiteral("update DataElements%1 set name = ?, desc = ?, defaultvalue = ?, "
+                             "datatype = ?, implementation = ?, varname = ?, bitpos = ? where "
+                             "canid = ? and number = ? and direction = ?")
+                  .arg(line);
+        values = {nameId,           descId,          element.defaultvalue,
+                  element.datatype, element.implementation, element.varname,
+                  element.slot_df,  canId,           number,
+                  direction};
+    } else {
+        sql = QStringLiteral("insert into DataElements%1 values(?,?,?,?,?,?,?,?,?,?,?,?)")
+                  .arg(line);
+        values = {canId,       number,          element.datatype, element.implementation,
+                  element.varname, element.defaultvalue, nameId,  descId,
+                  element.pos, element.bitsize, direction,        element.slot_df};
+    }
+
+    qDebug() << Q_FUNC_INFO << sql << values;
+    if (!execBound(query, sql, values)) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return false;
+    }
+    Q_EMIT updateNotify(canIdChange(DataElementChanged, line, canId, number, 0));
+    return true;
+}
+
+bool ObjectDataBase::getDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
+                                    SPN &element)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select datatype,implementation,varname,defaultvalue,name,"
+                                  "desc,pos,bitsize,bitpos  from DataElements%1 where canid = ? "
+                                  "AND number = ? and direction = ?")
+                       .arg(line),
+                   {canId, number, direction})
+        || !query.next())
+        return false;
+
+    element.pgnnumber = canId;
+    element.spnnumber = number;
+    element.direction = direction;
+    element.datatype = quint16(query.value(0).toUInt());
+    element.implementation = quint8(query.value(1).toUInt());
+    element.varname = query.value(2).toString();
+    element.defaultvalue = query.value(3).toString();
+    element.name = getString(query.value(4).toUInt());
+    element.desc = getString(query.value(5).toUInt());
+    element.pos = quint8(query.value(6).toUInt());
+    element.bitsize = quint16(query.value(7).toUInt());
+    element.slot_df = quint16(query.value(8).toUInt());
+    return true;
+}
+
+bool ObjectDataBase::getDataElementName(quint8 line, quint32 canId, quint8 direction,
+                                        quint32 number, QString &name)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select name from DataElements%1 where canid = ? AND "
+                                  "number = ? and direction = ?")
+                       .arg(line),
+                   {canId, number, direction})
+        || !query.next())
+        return false;
+    name = getString(query.value(0).toUInt());
+    return true;
+}
+
+QList<quint32> ObjectDataBase::getDataElementList(quint8 line, quint32 canId, quint8 direction)
+{
+    QList<quint32> list;
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select number from DataElements%1 where canid = ? and "
+                                  "direction= ? order by number asc")
+                       .arg(line),
+                   {canId, direction}))
+        return list;
+    while (query.next())
+        list.append(query.value(0).toUInt());
+    return list;
+}
+
+bool ObjectDataBase::deleteDataElement(quint8 line, quint32 canId, quint8 direction,
+                                       quint32 number)
+{
+    if (isBlockUpdates())
+        return false;
+
+    const QString sql = QStringLiteral("delete from DataElements%1 where canid = ? AND "
+                                       "number = ? and direction = ?")
+                            .arg(line);
+    qDebug() << Q_FUNC_INFO << sql << canId << number << direction;
+    QSqlQuery query = newQuery();
+    if (!execBound(query, sql, {canId, number, direction}))
+        return false;
+    Q_EMIT updateNotify(
+        canIdChange(SPNOrDataElementDeleted, line, canId, number, direction));
+    return true;
+}
+
+void ObjectDataBase::recalculateDataElementPositions(quint8 line, quint8 direction,
+                                                     quint32 canId)
+{
+    const QList<quint32> list = getDataElementList(line, canId, direction);
+    if (list.size() < 2)
+        return;
+
+    // Elements 0 and 1 decide, whatever the list holds; a missing one counts as position 0.
+    SPN first;
+    SPN second;
+    getDataElement(line, canId, direction, 0, first);
+    getDataElement(line, canId, direction, 1, second);
+    if (first.slot_df != 0 || second.slot_df != 0)
+        return;
+
+    quint16 offset = 0;
+    for (const quint32 number : list) {
+        SPN element;
+        getDataElement(line, canId, direction, number, element);
+        // Element 0 keeps the position it was given; its length still counts.
+        if (number != 0) {
+            element.slot_df = offset;
+            addDataElement(line, canId, direction, number, element);
+        }
+        offset = quint16(offset + packedLengthBits(element.datatype, element.bitsize));
+    }
+}

@@ -1,0 +1,382 @@
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+// The global tables of a new project, in the order they are created.
+const char *const globalTables[] = {
+    "create table Strings (id integer primary key, string text)",
+    "create table Nodes (nodeId integer primary key, name text, edspath text, xddpath text, "
+    "dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, issyncproducer integer, "
+    "issyncconsumer integer, ishbconsumer integer, isemergencyproducer integer, "
+    "isemergencyconsumer integer, ismpdosupported integer, iscanopengateway integer, "
+    "allpdosstatic integer, excludegeneration integer, generatedcf integer, prefix text, "
+    "outputpath text, iconpath text, isbootupmanager integer, isconfigmanager integer, "
+    "excludepdolinking integer, multilinedata integer, lssslave)",
+    "create table GeneralSettings (item text unique, value text)",
+    "create table DescriptionSettings (item text unique, value text)",
+    "create table EnergyBusSettings (item text unique, value text)",
+    "create table J1939Settings (item text unique, value text)",
+    "create table MiscSettings (item text unique, value text)",
+    "create table Connections (prodnode integer, prodindex integer, prodsub integer, connode "
+    "integer, conindex integer, consub integer, priority integer)",
+    "create table LockedMappings (node integer, pdoindex integer)",
+    "create table LockedPDOs (node integer, pdoindex integer)",
+    "create table VirtualNodes (virtualnodeid integer primary key, line integer, dbnodeid "
+    "integer, name text)",
+    "create table SignalGroups (sigid integer primary key, name text)",
+    "create table Signals (sigid integer primary key, nodeid integer, name integer, datatype "
+    "integer not null, accesstype text not null, defaultvalue text, signalgroup integer, ref "
+    "integer, transmittype integer, transmittrigger integer, eventtimer integer, syncvalue "
+    "integer, syncstartvalue integer, routing integer)",
+    "create table Groups (name text, nodeidlist text)",
+};
+constexpr int globalTableCount = int(sizeof(globalTables) / sizeof(globalTables[0]));
+
+// Services every line offers from the start, with session "1".
+const UDS::SID defaultUDSServices[] = {UDS::DiagnosticSessionControl, UDS::ECUReset,
+                                       UDS::TesterPresent, UDS::ReadDataByIdentifier,
+                                       UDS::WriteDataByIdentifier};
+
+int flag(bool value)
+{
+    return value ? 1 : 0;
+}
+
+} // namespace
+
+bool ObjectDataBase::createNewDataBase()
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    const QString path = createTempFileName();
+    tempFiles.append(path);
+
+    // A worker may not be using the connection while it is switched to the new file.
+    acquireStatementPath();
+    if (db.isOpen())
+        db.close();
+    db.setDatabaseName(path);
+    const bool opened = db.open();
+    {
+        QMutexLocker locker(&cacheMutex);
+        columnCache.clear();
+        stringIds.clear();
+        stringTexts.clear();
+    }
+    releaseStatementPath();
+    if (!opened) {
+        qDebug() << "error sqlDbFile.open()" << db.lastError().text();
+        return false;
+    }
+
+    applyConnectionSettings(false);
+
+    int created = 0;
+    for (; created < globalTableCount; ++created) {
+        QSqlQuery query = newQuery();
+        if (!execQuery(query, QString::fromLatin1(globalTables[created]))) {
+            qDebug() << Q_FUNC_INFO << globalTables[created] << query.lastError().text();
+            break;
+        }
+    }
+    // Marks of the format tables no operation fills, as the creation chain reached them.
+    const char *const marks[] = {"Create VirtualNodes", "Create SignalGroups", "Create Signals",
+                                 "Create Groups"};
+    for (int i = 0; i < 4; ++i) {
+        if (created <= globalTableCount - 4 + i)
+            qDebug() << marks[i] << false;
+    }
+
+    addNode(0, NODE_DATA_T());
+
+    ChangeSet replaced;
+    replaced.type = ProjectReplaced;
+    Q_EMIT updateNotify(replaced);
+
+    setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
+    setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
+    setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion));
+    return true;
+}
+
+bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
+{
+    if (blockUpdates)
+        return false;
+
+    bool rowWritten = false;
+    QSqlQuery query = newQuery();
+    if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
+        const bool exists = query.next();
+        QSqlQuery write = newQuery();
+        if (exists) {
+            // The five later columns keep their stored values.
+            rowWritten = execBound(
+                write,
+                QStringLiteral(
+                    "update Nodes set name = ?, edspath = ?, xddpath = ?, dcfpath = ?, tpdocnt = "
+                    "?, rpdocnt = ?, ismaster = ?, issyncproducer = ?, issyncconsumer = ?, "
+                    "ishbconsumer = ?, isemergencyproducer = ?, isemergencyconsumer = ?, "
+                    "ismpdosupported = ?, iscanopengateway = ?, allpdosstatic = ?, "
+                    "excludegeneration = ?, generatedcf = ?, prefix = ?, outputpath = ?, "
+                    "iconpath = ? where nodeId = ?"),
+                {data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt, data.rpdocnt,
+                 flag(data.ismaster), flag(data.issyncproducer), flag(data.issyncconsumer),
+                 flag(data.ishbconsumer), flag(data.isemergencyproducer),
+                 flag(data.isemergencyconsumer), flag(data.ismpdosupported),
+                 flag(data.iscanopengateway), flag(data.allpdosstatic),
+                 flag(data.excludegeneration), flag(data.generatedcf), data.prefix,
+                 data.outputpath, data.iconpath, line});
+        } else {
+            rowWritten = execBound(
+                write,
+                QStringLiteral("insert into Nodes values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                               "?,?,?,?,?)"),
+                {line, data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt,
+                 data.rpdocnt, flag(data.ismaster), flag(data.issyncproducer),
+                 flag(data.issyncconsumer), flag(data.ishbconsumer),
+                 flag(data.isemergencyproducer), flag(data.isemergencyconsumer),
+                 flag(data.ismpdosupported), flag(data.iscanopengateway),
+                 flag(data.allpdosstatic), flag(data.excludegeneration), flag(data.generatedcf),
+                 data.prefix, data.outputpath, data.iconpath, flag(data.isbootupmanager),
+                 flag(data.isconfigmanager), flag(data.excludepdolinking), data.multilinedata,
+                 flag(data.lssslave)});
+        }
+        if (!rowWritten)
+            qDebug() << Q_FUNC_INFO << "Nodes row of line" << line << write.lastError().text();
+    } else {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+    }
+
+    QSqlQuery create = newQuery();
+    const QString objects = QStringLiteral(
+        "create table if not exists Objects%1 (objectindex integer primary key, name integer, "
+        "datatype integer not null, objecttype integer not null, description integer, category "
+        "integer, device_class integer, fwsupported integer, metadata blob)").arg(line);
+    if (!execQuery(create, objects))
+        qDebug() << "create table Objects" << line << create.lastError().text();
+    createSubObjectsTable(line, create);
+    const QList<QPair<QString, QString>> lineTables = {
+        {QStringLiteral("create table PGNs%1"),
+         QStringLiteral("create table if not exists PGNs%1 (number integer not null, edp_dp_key "
+                        "integer, priority integer, cycletime_ms integer, inhibittime_ms integer, "
+                        "mappingcount integer, direction integer, name integer, desc "
+                        "integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
+                        "integer,FD_AssuranceType integer,FD_AssuranceDataSize "
+                        "integer,multisourceaddress integer,safetytype integer,FD_DataId "
+                        "integer)")},
+        {QStringLiteral("create table SPNs%1"),
+         QStringLiteral("create table if not exists SPNs%1 (pgnnumber integer not null, spnnumber "
+                        "integer not null, datatype integer, implementation integer, varname "
+                        "text, defaultvalue text, name integer, desc integer, pos integer, "
+                        "bitsize integer, direction integer, slot_df integer, bitposition "
+                        "integer)")},
+        {QStringLiteral("create table CANIDs%1"),
+         QStringLiteral("create table if not exists CANIDs%1 (id integer not null, cycletime_ms "
+                        "integer, inhibittime_ms integer, mappingcount integer, direction "
+                        "integer, name integer, desc integer)")},
+        {QStringLiteral("create table DataElements%1"),
+         QStringLiteral("create table if not exists DataElements%1 (canid integer not null, "
+                        "number integer not null, datatype integer, implementation integer, "
+                        "varname text, defaultvalue text, name integer, desc integer, pos "
+                        "integer, bitsize integer, direction integer, bitpos integer)")},
+    };
+    for (const auto &table : lineTables) {
+        if (!execQuery(create, table.second.arg(line)))
+            qDebug() << table.first.arg(line) << create.lastError().text();
+    }
+
+    // Clipboard and staging nodes are no project lines: no list elements, no description.
+    if (line < MaxProjectLines) {
+        const QStringList items = getLineDependentSettingItems();
+        for (const QString &item : items) {
+            const QString value = getGeneralSetting(item);
+            QString element;
+            if (!value.isEmpty()) {
+                const QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+                element = line < elements.size() ? elements.at(line) : elements.constLast();
+            }
+            setGeneralSettingForLine(item, element, line);
+        }
+        initDescriptionSettings(line);
+    }
+
+    const bool udsTable = createUDSSettingsTable(line, create);
+    for (UDS::SID sid : defaultUDSServices)
+        setUDSServiceActive(line, sid, true);
+    for (UDS::SID sid : defaultUDSServices)
+        setUDSServiceSessions(line, sid, QStringLiteral("1"));
+
+    if (rowWritten) {
+        ChangeSet change;
+        change.type = NodeChanged;
+        change.line = line;
+        Q_EMIT updateNotify(change);
+    }
+    return udsTable;
+}
+
+bool ObjectDataBase::removeNode(quint8 line)
+{
+    if (blockUpdates)
+        return false;
+
+    QSqlQuery query = newQuery();
+    const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
+                                  "CANIDs", "DataElements", "UDSSettings"};
+    for (const char *table : tables)
+        execQuery(query, QStringLiteral("drop table %1%2").arg(QLatin1String(table)).arg(line));
+
+    const bool removed = execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"),
+                                   {line});
+    if (line < MaxProjectLines) {
+        removeLineDescriptionSettings(line);
+        removeLineGeneralSettings(line);
+        removeLineJ1939Settings(line);
+    }
+    execBound(query, QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
+              {line, line});
+
+    if (removed) {
+        ChangeSet change;
+        change.type = NodeRemoved;
+        change.line = line;
+        Q_EMIT updateNotify(change);
+    }
+    return removed;
+}
+
+bool ObjectDataBase::getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral(
+                       "select name,edspath,xddpath,dcfpath,tpdocnt,rpdocnt,ismaster, "
+                       "issyncproducer, issyncconsumer, ishbconsumer, isemergencyproducer, "
+                       "isemergencyconsumer, ismpdosupported, iscanopengateway, allpdosstatic, "
+                       "excludegeneration, generatedcf, prefix, outputpath, iconpath, "
+                       "isbootupmanager, isconfigmanager, excludepdolinking, multilinedata, "
+                       "lssslave from Nodes where nodeId = ?"),
+                   {line})
+        || !query.next())
+        return false;
+
+    const auto text = [&query](int column) { return query.value(column).toString(); };
+    const auto isSet = [&query](int column) { return query.value(column).toLongLong() != 0; };
+    data.name = text(0);
+    data.edspath = text(1);
+    data.xddpath = text(2);
+    data.dcfpath = text(3);
+    data.tpdocnt = quint16(query.value(4).toUInt());
+    data.rpdocnt = quint16(query.value(5).toUInt());
+    data.ismaster = isSet(6);
+    data.issyncproducer = isSet(7);
+    data.issyncconsumer = isSet(8);
+    data.ishbconsumer = isSet(9);
+    data.isemergencyproducer = isSet(10);
+    data.isemergencyconsumer = isSet(11);
+    data.ismpdosupported = isSet(12);
+    data.iscanopengateway = isSet(13);
+    data.allpdosstatic = isSet(14);
+    data.excludegeneration = isSet(15);
+    data.generatedcf = isSet(16);
+    data.prefix = text(17);
+    data.outputpath = text(18);
+    data.iconpath = text(19);
+    data.isbootupmanager = isSet(20);
+    data.isconfigmanager = isSet(21);
+    data.excludepdolinking = isSet(22);
+    data.multilinedata = query.value(23).toUInt();
+    data.lssslave = query.value(24).toUInt() != 0;
+    return true;
+}
+
+QList<quint8> ObjectDataBase::getNodeList()
+{
+    QList<quint8> nodes;
+    QSqlQuery query = newQuery();
+    if (!execQuery(query, QStringLiteral("select nodeId from Nodes order by nodeId")))
+        return nodes;
+    while (query.next())
+        nodes.append(quint8(query.value(0).toUInt()));
+    return nodes;
+}
+
+QList<quint8> ObjectDataBase::getLineList()
+{
+    QList<quint8> lines = getNodeList();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](quint8 node) { return node >= MaxProjectLines; }),
+                lines.end());
+    return lines;
+}
+
+bool ObjectDataBase::hasNode(quint8 line)
+{
+    QSqlQuery query = newQuery();
+    return execBound(query, QStringLiteral("select nodeId from Nodes where nodeId = ?"), {line})
+           && query.next();
+}
+
+void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &column,
+                                     const QString &value)
+{
+    const QString simplified = value.simplified();
+    if (simplified.isEmpty())
+        return;
+    bool numeric = false;
+    const uint node = nodeId.trimmed().toUInt(&numeric);
+    if (!numeric || !isColumnOf(QStringLiteral("Nodes"), column)) {
+        qDebug() << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
+        return;
+    }
+    QSqlQuery query = newQuery();
+    const QString sql = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(column);
+    if (!execBound(query, sql, {simplified, node}))
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+}
+
+void ObjectDataBase::makeNodePathsAbsolute()
+{
+    const QList<quint8> nodes = getNodeList();
+    for (quint8 node : nodes) {
+        NODE_DATA_T data;
+        getNodeData(node, data);
+        const QFileInfo eds(data.edspath);
+        qDebug() << Q_FUNC_INFO << eds.filePath() << eds.canonicalFilePath();
+        // An empty path names no file; turning it into the current folder would invent one.
+        if (data.edspath.isEmpty() || !eds.isRelative())
+            continue;
+        data.edspath = eds.absoluteFilePath();
+        addNode(node, data);
+    }
+}
+
+void ObjectDataBase::trimLineSetting(const QString &item, quint8 line)
+{
+    const QStringList elements = getGeneralSetting(item).split(QLatin1Char(','),
+                                                                Qt::KeepEmptyParts);
+    // Also keeps an absent item absent instead of storing an empty one.
+    if (elements.size() <= line + 1)
+        return;
+    setGeneralSetting(item, elements.mid(0, line + 1).join(QLatin1Char(',')));
+}
+
+void ObjectDataBase::trimLineSettings()
+{
+    const QList<quint8> lines = getLineList();
+    if (lines.isEmpty())
+        return;
+    const quint8 highest = *std::max_element(lines.cbegin(), lines.cend());
+    const QStringList items = getLineDependentSettingItems();
+    for (const QString &item : items)
+        trimLineSetting(item, highest);
+}

@@ -1,0 +1,587 @@
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+// Object dictionary store: objects, sub-objects, their read caches and the connections table.
+
+namespace {
+
+// Column order of every sub-object read; subIndexFromQuery relies on it.
+const char subObjectColumns[] =
+    "name,datatype,accesstype,allowedaccesstypes,currentvalue,defaultineds,defaultvalue,"
+    "description,implementation,limitineds,lowlimit,pdomapping,refuseread,refusewrite,size,"
+    "uplimit,varname,category,writedefaulttoeds,cyclicread,dcfcomponent,changedbyuser,"
+    "wizardsource,denotation,sharedlines,managedbyqyk,signalid,nvstorage,metadata";
+constexpr int subObjectColumnCount = 29;
+
+inline quint32 subCacheKey(quint16 index, quint8 subIndex)
+{
+    return quint32(index) * 256u + subIndex;
+}
+
+inline quint32 nameCacheKey(quint8 line, quint16 index, quint8 subIndex)
+{
+    return quint32(index) * 65536u + quint32(line) * 256u + subIndex;
+}
+
+QString objectsTable(quint8 line)
+{
+    return QStringLiteral("Objects%1").arg(line);
+}
+
+QString subObjectsTable(quint8 line)
+{
+    return QStringLiteral("SubObjects%1").arg(line);
+}
+
+// A NULL or empty metadata column is not decoded: the caller's map stays as it was.
+void readMetadataColumn(const QVariant &column, ObjectDataBase::MetadataMap &metadata)
+{
+    const QByteArray blob = column.toByteArray();
+    if (!blob.isEmpty())
+        ObjectDataBase::decodeMetadata(blob, metadata);
+}
+
+} // namespace
+
+// ---- Records ------------------------------------------------------------------------------
+
+bool ObjectDataBase::SUBINDEX_DATA_T::operator==(const SUBINDEX_DATA_T &other) const
+{
+    return name == other.name && datatype == other.datatype && accesstype == other.accesstype
+           && defaultvalue == other.defaultvalue && currentvalue == other.currentvalue
+           && pdomapping == other.pdomapping && lowlimit == other.lowlimit
+           && uplimit == other.uplimit && size == other.size
+           && defaultineds == other.defaultineds && limitineds == other.limitineds
+           && refuseread == other.refuseread && refusewrite == other.refusewrite
+           && implementation == other.implementation && sharedlines == other.sharedlines
+           && description == other.description
+           && varname.simplified() == other.varname.simplified() && category == other.category
+           && writedefaulttoeds == other.writedefaulttoeds
+           && changedbyuser == other.changedbyuser && wizardsource == other.wizardsource
+           && nvstorage == other.nvstorage && dcfcomponent == other.dcfcomponent
+           && cyclicread == other.cyclicread && metadata == other.metadata;
+}
+
+// ---- Writers ------------------------------------------------------------------------------
+
+bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
+{
+    if (isBlockUpdates())
+        return false;
+
+    const quint32 descriptionId = getStringId(data.description);
+    const quint32 nameId = getStringId(data.name);
+    const quint32 deviceClassId = getStringId(data.device_class);
+    const QString table = objectsTable(line);
+
+    bool result = false;
+    QSqlQuery query = newQuery();
+    QString sql = QStringLiteral("select objectindex from %1 where objectindex = ?").arg(table);
+    if (!execBound(query, sql, {index})) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    } else {
+        const bool exists = query.next();
+        QVariantList values;
+        if (exists) {
+            // An empty map keeps the metadata already stored.
+            sql = QStringLiteral("update %1 set name = ?, datatype = ?, objecttype = ?, "
+                                 "description = ?, category = ?, device_class = ?, "
+                                 "fwsupported = ?%2 where objectindex = ?")
+                      .arg(table, data.metadata.isEmpty() ? QString()
+                                                          : QStringLiteral(", metadata = ?"));
+            values = {nameId, data.datatype, data.objecttype, descriptionId,
+                      quint8(data.category), deviceClassId, data.fwsupported ? 1 : 0};
+            if (!data.metadata.isEmpty())
+                values.append(encodeMetadata(data.metadata));
+            values.append(index);
+        } else {
+            sql = QStringLiteral("insert into %1 (objectindex, name, datatype, objecttype, "
+                                 "description, category, device_class, fwsupported, metadata) "
+                                 "values(?,?,?,?,?,?,?,?,?)")
+                      .arg(table);
+            values = {index, nameId, data.datatype, data.objecttype, descriptionId,
+                      quint8(data.category), deviceClassId, data.fwsupported ? 1 : 0,
+                      data.metadata.isEmpty() ? QVariant(0)
+                                              : QVariant(encodeMetadata(data.metadata))};
+        }
+        QSqlQuery write = newQuery();
+        result = execBound(write, sql, values);
+        if (!result)
+            qDebug() << Q_FUNC_INFO << sql << write.lastError().text();
+    }
+
+    ChangeSet change;
+    change.type = IndexChanged;
+    change.line = line;
+    change.index = index;
+    Q_EMIT updateNotify(change);
+    return result;
+}
+
+bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 subIndex,
+                                      const SUBINDEX_DATA_T &data, const char *caller)
+{
+    const quint32 descriptionId = getStringId(data.description);
+    const quint32 nameId = getStringId(data.name);
+    const quint32 denotationId = getStringId(data.denotation);
+
+    if (index == 0x1000 && subIndex == 1)
+        qDebug() << "ODB:aSI 0x1000:1 = " << data.defaultvalue;
+
+    // Named columns rather than positions: tables of older files got columns appended.
+    const QString sql =
+        QStringLiteral("insert or replace into %1 (objectindex, subindex, name, datatype, "
+                       "accesstype, defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, "
+                       "size, defaultineds, limitineds, refuseread, refusewrite, "
+                       "allowedaccesstypes, implementation, varname, description, category, "
+                       "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, "
+                       "wizardsource, denotation, sharedlines, managedbyqyk, signalid, "
+                       "nvstorage, metadata) "
+                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+            .arg(subObjectsTable(line));
+    const QVariantList values = {
+        index,
+        subIndex,
+        nameId,
+        data.datatype,
+        data.accesstype,
+        data.defaultvalue,
+        data.currentvalue,
+        data.pdomapping.toUInt(),
+        data.lowlimit,
+        data.uplimit,
+        data.size,
+        data.defaultineds ? 1 : 0,
+        data.limitineds ? 1 : 0,
+        data.refuseread ? 1 : 0,
+        data.refusewrite ? 1 : 0,
+        data.allowedaccesstypes,
+        data.implementation,
+        data.varname,
+        descriptionId,
+        quint8(data.category),
+        data.writedefaulttoeds,
+        data.cyclicread ? 1 : 0,
+        data.dcfcomponent ? 1 : 0,
+        data.changedbyuser ? 1 : 0,
+        data.wizardsource,
+        denotationId,
+        data.sharedlines ? 1 : 0,
+        data.managedbyqyk ? 1 : 0,
+        data.signalid,
+        data.nvstorage ? 1 : 0,
+        data.metadata.isEmpty() ? QVariant(0) : QVariant(encodeMetadata(data.metadata)),
+    };
+    QSqlQuery query = newQuery();
+    const bool ok = execBound(query, sql, values);
+    if (!ok) {
+        qDebug() << caller << sql << query.lastError().text();
+        return false;
+    }
+
+    // Entries already cached take the record as written; uncached ones are not added.
+    const auto line_it = subCache.find(line);
+    if (line_it != subCache.end()) {
+        const auto it = line_it->find(subCacheKey(index, subIndex));
+        if (it != line_it->end())
+            *it = data;
+    }
+    setCachedSubName(line, index, subIndex, data);
+    return true;
+}
+
+bool ObjectDataBase::addSubIndex(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T data)
+{
+    if (isBlockUpdates())
+        return false;
+
+    const bool result = writeSubIndexRow(line, index, subIndex, data, Q_FUNC_INFO);
+
+    ChangeSet change;
+    change.type = SubIndexChanged;
+    change.line = line;
+    change.index = index;
+    change.subIndex = subIndex;
+    Q_EMIT updateNotify(change);
+    return result;
+}
+
+bool ObjectDataBase::addSubIndices(const QList<SubEntry> &entries)
+{
+    if (isBlockUpdates())
+        return false;
+    if (entries.isEmpty())
+        return true;
+
+    bool last = true;
+    // A failing entry is logged and skipped; the others are still committed.
+    const bool committed = runInTransaction([&]() {
+        for (const SubEntry &entry : entries)
+            last = writeSubIndexRow(entry.line, entry.index, entry.subIndex, entry.data,
+                                    Q_FUNC_INFO);
+        return true;
+    });
+    return committed && last;
+}
+
+// ---- Readers ------------------------------------------------------------------------------
+
+bool ObjectDataBase::getIndex(quint8 line, quint16 index, INDEX_DATA_T &data)
+{
+    QSqlQuery query = newQuery();
+    const QString sql = QStringLiteral("select name,datatype,objecttype,description,category,"
+                                       "device_class,fwsupported,metadata from %1 "
+                                       "where objectindex = ?")
+                            .arg(objectsTable(line));
+    if (!execBound(query, sql, {index}) || !query.next())
+        return false;
+    data.name = getString(query.value(0).toUInt());
+    data.datatype = quint16(query.value(1).toUInt());
+    data.objecttype = query.value(2).toInt();
+    data.description = getString(query.value(3).toUInt());
+    data.category = query.value(4).toInt();
+    data.device_class = getString(query.value(5).toUInt());
+    data.fwsupported = query.value(6).toInt() != 0;
+    readMetadataColumn(query.value(7), data.metadata);
+    return true;
+}
+
+void ObjectDataBase::subIndexFromQuery(const QSqlQuery &query, SUBINDEX_DATA_T &data)
+{
+    data.name = getString(query.value(0).toUInt());
+    data.datatype = quint16(query.value(1).toUInt());
+    data.accesstype = query.value(2).toString();
+    data.allowedaccesstypes = query.value(3).toString();
+    data.currentvalue = query.value(4).toString();
+    data.defaultineds = query.value(5).toInt() != 0;
+    data.defaultvalue = query.value(6).toString();
+    data.description = getString(query.value(7).toUInt());
+    data.implementation = quint8(query.value(8).toUInt());
+    data.limitineds = query.value(9).toInt() != 0;
+    data.lowlimit = query.value(10).toString();
+    data.pdomapping = PDOMapping(PDOMapping::PDOMappingType(quint8(query.value(11).toUInt())));
+    data.refuseread = query.value(12).toInt() != 0;
+    data.refusewrite = query.value(13).toInt() != 0;
+    data.size = query.value(14).toUInt();
+    data.uplimit = query.value(15).toString();
+    data.varname = query.value(16).toString();
+    data.category = query.value(17).toInt();
+    data.writedefaulttoeds = quint8(query.value(18).toUInt());
+    data.cyclicread = query.value(19).toInt() != 0;
+    data.dcfcomponent = query.value(20).toInt() != 0;
+    data.changedbyuser = query.value(21).toInt() != 0;
+    data.wizardsource = quint16(query.value(22).toUInt());
+    data.denotation = getString(query.value(23).toUInt());
+    data.sharedlines = query.value(24).toInt() != 0;
+    data.managedbyqyk = query.value(25).toInt() != 0;
+    data.signalid = query.value(26).toUInt();
+    data.nvstorage = query.value(27).toInt() != 0;
+    readMetadataColumn(query.value(28), data.metadata);
+}
+
+bool ObjectDataBase::readSubIndexRow(quint8 line, quint16 index, quint8 subIndex,
+                                     SUBINDEX_DATA_T &data)
+{
+    QSqlQuery query = newQuery();
+    const QString sql =
+        QStringLiteral("select %1 from %2 where objectindex = ? and subindex = ?")
+            .arg(QLatin1String(subObjectColumns), subObjectsTable(line));
+    if (!execBound(query, sql, {index, subIndex}) || !query.next())
+        return false;
+    subIndexFromQuery(query, data);
+    return true;
+}
+
+bool ObjectDataBase::getSubIndex(quint8 line, quint16 index, quint8 subIndex,
+                                 SUBINDEX_DATA_T &data)
+{
+    const auto line_it = subCache.constFind(line);
+    if (line_it != subCache.constEnd()) {
+        const auto it = line_it->constFind(subCacheKey(index, subIndex));
+        if (it != line_it->constEnd()) {
+            data = it.value();
+            return true;
+        }
+    }
+    return readSubIndexRow(line, index, subIndex, data);
+}
+
+bool ObjectDataBase::hasIndex(quint8 line, quint16 index)
+{
+    QSqlQuery query = newQuery();
+    return execBound(query,
+                     QStringLiteral("select objectindex from %1 where objectindex = ?")
+                         .arg(objectsTable(line)),
+                     {index})
+           && query.next();
+}
+
+bool ObjectDataBase::hasSubIndex(quint8 line, quint16 index, quint8 subIndex)
+{
+    QSqlQuery query = newQuery();
+    return execBound(query,
+                     QStringLiteral("select subindex from %1 where objectindex = ? and subindex = ?")
+                         .arg(subObjectsTable(line)),
+                     {index, subIndex})
+           && query.next();
+}
+
+QList<quint16> ObjectDataBase::getIndexList(quint8 line, quint16 from, quint16 to)
+{
+    QList<quint16> list;
+    QSqlQuery query = newQuery();
+    if (!execQuery(query, QStringLiteral("select objectindex from %1 order by objectindex asc")
+                              .arg(objectsTable(line))))
+        return list;
+    while (query.next()) {
+        const uint index = query.value(0).toUInt();
+        if (index >= from && index <= to)
+            list.append(quint16(index));
+    }
+    return list;
+}
+
+QList<quint8> ObjectDataBase::getSubIndexList(quint8 line, quint16 index, quint8 from)
+{
+    QList<quint8> list;
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select subindex from %1 where objectindex = ? "
+                                  "order by subindex asc")
+                       .arg(subObjectsTable(line)),
+                   {index}))
+        return list;
+    while (query.next()) {
+        const uint subIndex = query.value(0).toUInt();
+        if (subIndex >= from && subIndex <= 0xFF)
+            list.append(quint8(subIndex));
+    }
+    return list;
+}
+
+// ---- Deleting -----------------------------------------------------------------------------
+
+bool ObjectDataBase::deleteIndex(quint8 line, quint16 index, bool keepConnections)
+{
+    if (isBlockUpdates())
+        return false;
+
+    QSqlQuery query = newQuery();
+    execBound(query,
+              QStringLiteral("delete from %1 where objectindex = ?").arg(subObjectsTable(line)),
+              {index});
+    const QString sql = QStringLiteral("delete from %1 where objectindex = ?").arg(objectsTable(line));
+    const bool result = execBound(query, sql, {index});
+    if (!result)
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    if (!keepConnections)
+        removeIndexConnections(line, index);
+    dropCachedSubs(line, index, -1);
+
+    if (result) {
+        ChangeSet change;
+        change.type = IndexDeleted;
+        change.line = line;
+        change.index = index;
+        Q_EMIT updateNotify(change);
+    }
+    return result;
+}
+
+bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 subIndex,
+                                    bool keepConnections)
+{
+    if (isBlockUpdates())
+        return false;
+
+    const bool existed = hasSubIndex(line, index, subIndex);
+    QSqlQuery query = newQuery();
+    const QString sql = QStringLiteral("delete from %1 where objectindex = ? and subindex = ?")
+                            .arg(subObjectsTable(line));
+    const bool result = execBound(query, sql, {index, subIndex});
+    if (!result)
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    if (!keepConnections) {
+        execBound(query,
+                  QStringLiteral("delete from Connections where prodnode = ? AND prodindex = ? "
+                                 "AND prodsub = ?"),
+                  {line, index, subIndex});
+        removeConsumerConnection(line, index, subIndex);
+    }
+    dropCachedSubs(line, index, subIndex);
+
+    if (existed) {
+        ChangeSet change;
+        change.type = SubIndexDeleted;
+        change.line = line;
+        change.index = index;
+        change.subIndex = subIndex;
+        Q_EMIT updateNotify(change);
+    }
+    return result;
+}
+
+// ---- Caches -------------------------------------------------------------------------------
+
+void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
+{
+    subCache.remove(line);
+
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    QString sql = QStringLiteral("select %1, objectindex, subindex from %2")
+                      .arg(QLatin1String(subObjectColumns), subObjectsTable(line));
+    QVariantList values;
+    if (index != 0) {
+        sql += QStringLiteral(" where objectindex = ?");
+        values.append(index);
+    }
+    if (!execBound(query, sql, values)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return;
+    }
+    QMap<quint32, SUBINDEX_DATA_T> entries;
+    while (query.next()) {
+        SUBINDEX_DATA_T data;
+        subIndexFromQuery(query, data);
+        const quint16 rowIndex = quint16(query.value(subObjectColumnCount).toUInt());
+        const quint8 rowSub = quint8(query.value(subObjectColumnCount + 1).toUInt());
+        entries.insert(subCacheKey(rowIndex, rowSub), data);
+    }
+    subCache.insert(line, entries);
+}
+
+void ObjectDataBase::clearSubCache(quint8 line)
+{
+    subCache.remove(line);
+}
+
+void ObjectDataBase::clearAllSubCaches()
+{
+    subCache.clear();
+}
+
+void ObjectDataBase::cacheSubIndexNames(quint8 line, quint16 index)
+{
+    QSqlQuery query = newQuery();
+    query.setForwardOnly(true);
+    QString sql = QStringLiteral("select denotation, name, objectindex, subindex from %1")
+                      .arg(subObjectsTable(line));
+    QVariantList values;
+    if (index != 0) {
+        sql += QStringLiteral(" where objectindex = ?");
+        values.append(index);
+    }
+    if (!execBound(query, sql, values)) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return;
+    }
+    while (query.next()) {
+        QString text = getString(query.value(0).toUInt());
+        if (text.isEmpty())
+            text = getString(query.value(1).toUInt());
+        subIndexNameCache.insert(nameCacheKey(line, quint16(query.value(2).toUInt()),
+                                              quint8(query.value(3).toUInt())),
+                                 text);
+    }
+}
+
+void ObjectDataBase::clearSubIndexNameCache()
+{
+    subIndexNameCache.clear();
+}
+
+QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 subIndex,
+                                        bool useDenotation)
+{
+    const auto it = subIndexNameCache.constFind(nameCacheKey(line, index, subIndex));
+    if (it != subIndexNameCache.constEnd())
+        return it.value();
+
+    const QString table = subObjectsTable(line);
+    QSqlQuery query = newQuery();
+    if (useDenotation
+        && execBound(query,
+                     QStringLiteral("select denotation from %1 where objectindex = ? and subindex = ?")
+                         .arg(table),
+                     {index, subIndex})
+        && query.next()) {
+        const QString denotation = getString(query.value(0).toUInt());
+        if (!denotation.isEmpty())
+            return denotation;
+    }
+    if (execBound(query,
+                  QStringLiteral("select name from %1 where objectindex = ? and subindex = ?")
+                      .arg(table),
+                  {index, subIndex})
+        && query.next())
+        return getString(query.value(0).toUInt());
+    return QString();
+}
+
+void ObjectDataBase::setCachedSubName(quint8 line, quint16 index, quint8 subIndex,
+                                      const SUBINDEX_DATA_T &data)
+{
+    const auto it = subIndexNameCache.find(nameCacheKey(line, index, subIndex));
+    if (it != subIndexNameCache.end())
+        *it = data.denotation.isEmpty() ? data.name : data.denotation;
+}
+
+void ObjectDataBase::refreshCachedSub(quint8 line, quint16 index, quint8 subIndex)
+{
+    const quint32 nameKey = nameCacheKey(line, index, subIndex);
+    const auto line_it = subCache.find(line);
+    const bool inSubCache =
+        line_it != subCache.end() && line_it->contains(subCacheKey(index, subIndex));
+    if (!inSubCache && !subIndexNameCache.contains(nameKey))
+        return;
+
+    SUBINDEX_DATA_T data;
+    if (!readSubIndexRow(line, index, subIndex, data)) {
+        dropCachedSubs(line, index, subIndex);
+        return;
+    }
+    if (inSubCache)
+        line_it->insert(subCacheKey(index, subIndex), data);
+    setCachedSubName(line, index, subIndex, data);
+}
+
+void ObjectDataBase::dropCachedSubs(quint8 line, quint16 index, int subIndex)
+{
+    const auto line_it = subCache.find(line);
+    for (int sub = subIndex < 0 ? 0 : subIndex; sub <= (subIndex < 0 ? 255 : subIndex); ++sub) {
+        if (line_it != subCache.end())
+            line_it->remove(subCacheKey(index, quint8(sub)));
+        subIndexNameCache.remove(nameCacheKey(line, index, quint8(sub)));
+    }
+}
+
+// ---- Connections --------------------------------------------------------------------------
+
+bool ObjectDataBase::removeIndexConnections(quint8 line, quint16 index)
+{
+    if (isBlockUpdates())
+        return false;
+    QSqlQuery query = newQuery();
+    execBound(query, QStringLiteral("delete from Connections where prodnode = ? AND prodindex = ?"),
+              {line, index});
+    return execBound(query,
+                     QStringLiteral("delete from Connections where connode = ? AND conindex = ?"),
+                     {line, index});
+}
+
+bool ObjectDataBase::removeConsumerConnection(quint8 line, quint16 index, quint8 subIndex)
+{
+    if (isBlockUpdates())
+        return false;
+    QSqlQuery query = newQuery();
+    const bool ok = execBound(
+        query,
+        QStringLiteral("delete from Connections where connode = ? AND conindex = ? AND consub = ?"),
+        {line, index, subIndex});
+    if (!ok)
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+    return ok;
+}

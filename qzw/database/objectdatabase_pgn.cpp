@@ -1,0 +1,590 @@
+// J1939 parameter groups (PGNs<n>) and their suspect parameters (SPNs<n>).
+
+#include "objectdatabase.h"
+
+#include "odlane/cohelper.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+#include <iterator>
+
+namespace {
+
+// Data types whose width is the element's own bitsize rather than a fixed type width.
+bool hasOwnBitSize(quint16 datatype)
+{
+    return datatype == 10 || datatype == 120 || datatype == 121;
+}
+
+// Columns every PGN table has today beyond the nine of the first format.
+const char *const newerPGNColumns[] = {
+    "issafe",           "srvt_ms",           "FD_TrailerFormat", "FD_AssuranceType",
+    "FD_AssuranceDataSize", "multisourceaddress", "safetytype",       "FD_DataID",
+};
+
+ObjectDataBase::ChangeSet pgnChange(qint32 type, quint8 line, quint32 pgn, quint32 spn,
+                                    quint8 direction)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = type;
+    change.line = line;
+    change.pgn = pgn;
+    change.spn = spn;
+    change.direction = direction;
+    return change;
+}
+
+} // namespace
+
+quint16 ObjectDataBase::packedLengthBits(quint16 datatype, quint16 bitsize)
+{
+    if (hasOwnBitSize(datatype))
+        return bitsize;
+    return COHelper::getDataLengthBits(datatype);
+}
+
+void ObjectDataBase::checkPGNColumns(quint8 line)
+{
+    QSqlQuery query = newQuery();
+    if (!execQuery(query,
+                   QStringLiteral("SELECT name FROM PRAGMA_TABLE_INFO('PGNs%1') ORDER BY name")
+                       .arg(line)))
+        return;
+    int count = 0;
+    while (query.next())
+        ++count;
+    // Compare with the full current column set, not an older threshold: a table that lacks
+    // only the newest columns would otherwise refuse every insert.
+    if (count > 0 && count < 9 + int(std::size(newerPGNColumns)))
+        addMissingPGNColumns(line);
+}
+
+void ObjectDataBase::addMissingPGNColumns(quint8 line)
+{
+    const QString table = QStringLiteral("PGNs%1").arg(line);
+    QSqlQuery query = newQuery();
+    QStringList existing;
+    if (execQuery(query, QStringLiteral("SELECT name FROM PRAGMA_TABLE_INFO('%1')").arg(table))) {
+        while (query.next())
+            existing.append(query.value(0).toString());
+    }
+    for (const char *column : newerPGNColumns) {
+        const QString name = QString::fromLatin1(column);
+        if (existing.contains(name, Qt::CaseInsensitive))
+            continue;
+        // A failure here only means the column is there already.
+        execQuery(query, QStringLiteral("alter table %1 add %2 integer").arg(table, name));
+    }
+}
+
+bool ObjectDataBase::addPGN(quint8 line, quint32 number, const PGN &pgn)
+{
+    if (isBlockUpdates())
+        return false;
+
+    checkPGNColumns(line);
+
+    const quint32 nameId = getStringId(pgn.name);
+    const quint32 descId = getStringId(pgn.desc);
+
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select number from PGNs%1 where number = ? and direction = ?")
+                       .arg(line),
+                   {number, pgn.direction}))
+        return false;
+    const bool exists = query.next();
+
+    QString sql;
+    QVariantList values;
+    if (exists) {
+        sql = QStringLiteral(
+                  "update PGNs%1 set name = ?, desc = ?, edp_dp_key = ?, priority = ?, "
+                  "cycletime_ms = ?, inhibittime_ms = ?, mappingcount = ?, issafe = ?, "
+                  "srvt_ms = ?, FD_TrailerFormat = ?, FD_AssuranceType = ?, "
+                  "multisourceaddress = ?, FD_AssuranceDataSize = ?, safetytype = ?, "
+                  "FD_DataID = ? where number = ? and direction = ?")
+                  .arg(line);
+        values = {nameId,
+                  descId,
+                  pgn.edp_dp_key,
+                  pgn.priority,
+                  pgn.cycletime_ms,
+                  pgn.inhibittime_ms,
+                  pgn.mappingcount,
+                  pgn.issafe ? 1 : 0,
+                  pgn.srvt_ms,
+                  pgn.FD_TrailerFormat,
+                  pgn.FD_AssuranceType,
+                  pgn.multisourceaddress,
+                  pgn.FD_AssuranceDataSize,
+                  pgn.safetytype,
+                  pgn.FD_DataID,
+                  number,
+                  pgn.direction};
+    } else {
+        sql = QStringLiteral("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                  .arg(line);
+        values = {number,
+                  pgn.edp_dp_key,
+                  pgn.priority,
+                  pgn.cycletime_ms,
+                  pgn.inhibittime_ms,
+                  pgn.mappingcount,
+                  pgn.direction,
+                  nameId,
+                  descId,
+                  pgn.issafe ? 1 : 0,
+                  pgn.srvt_ms,
+                  pgn.FD_TrailerFormat,
+                  pgn.FD_AssuranceType,
+                  pgn.FD_AssuranceDataSize,
+                  pgn.multisourceaddress,
+                  pgn.safetytype,
+                  pgn.FD_DataID};
+    }
+
+    if (!execBound(query, sql, values)) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return false;
+    }
+    Q_EMIT updateNotify(pgnChange(PGNChanged, line, number, 0, pgn.direction));
+    return true;
+}
+
+bool ObjectDataBase::getPGN(quint8 line, quint32 number, quint8 direction, PGN &pgn)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select edp_dp_key,priority,cycletime_ms,inhibittime_ms,"
+                                  "mappingcount,direction,name,desc,issafe,srvt_ms,"
+                                  "FD_TrailerFormat,FD_AssuranceType,FD_AssuranceDataSize,"
+                                  "multisourceaddress,safetytype,FD_DataID from PGNs%1 "
+                                  "where number = ? and direction = ?")
+                       .arg(line),
+                   {number, direction})
+        || !query.next())
+        return false;
+
+    pgn.number = number;
+    pgn.edp_dp_key = quint8(query.value(0).toUInt());
+    pgn.priority = quint8(query.value(1).toUInt());
+    pgn.cycletime_ms = quint16(query.value(2).toUInt());
+    pgn.inhibittime_ms = quint16(query.value(3).toUInt());
+    pgn.mappingcount = quint16(query.value(4).toUInt());
+    pgn.direction = quint8(query.value(5).toUInt());
+    pgn.name = getString(query.value(6).toUInt());
+    pgn.desc = getString(query.value(7).toUInt());
+    pgn.issafe = query.value(8).toUInt() != 0;
+    pgn.srvt_ms = quint16(query.value(9).toUInt());
+    pgn.FD_TrailerFormat = quint8(query.value(10).toUInt());
+    pgn.FD_AssuranceType = quint8(query.value(11).toUInt());
+    pgn.FD_AssuranceDataSize = quint8(query.value(12).toUInt());
+    pgn.multisourceaddress = quint8(query.value(13).toUInt());
+    pgn.safetytype = quint8(query.value(14).toUInt());
+    pgn.FD_DataID = query.value(15).toUInt();
+    return true;
+}
+
+quint8 ObjectDataBase::getPGNMappingCount(quint8 line, quint32 number, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select mappingcount from PGNs%1 where number = ? and "
+                                  "direction = ?")
+                       .arg(line),
+                   {number, direction})
+        || !query.next())
+        return 0;
+    return quint8(query.value(0).toUInt());
+}
+
+QString ObjectDataBase::getPGNName(quint8 line, quint32 number, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select name from PGNs%1 where number = ? and direction = ?")
+                       .arg(line),
+                   {number, direction}))
+        return QStringLiteral("--");
+    if (!query.next())
+        return QStringLiteral("-");
+    return getString(query.value(0).toUInt());
+}
+
+QList<quint32> ObjectDataBase::getPGNList(quint8 line, quint8 direction, bool leaveOutSafe)
+{
+    QString sql;
+    QVariantList values;
+    if (direction != 0) {
+        sql = QStringLiteral("select number from PGNs%1 where direction = ? %2 order by number asc")
+                  .arg(line)
+                  .arg(leaveOutSafe ? QStringLiteral("AND (issafe = 0 or issafe is NULL)")
+                                    : QString());
+        values = {direction};
+    } else {
+        sql = QStringLiteral("select number from PGNs%1 %2 order by number asc")
+                  .arg(line)
+                  .arg(leaveOutSafe ? QStringLiteral("where issafe = 0 or issafe is NULL")
+                                    : QString());
+    }
+
+    QList<quint32> list;
+    QSqlQuery query = newQuery();
+    if (!execBound(query, sql, values))
+        return list;
+    while (query.next())
+        list.append(query.value(0).toUInt());
+    return list;
+}
+
+bool ObjectDataBase::hasPGN(quint8 line, quint32 number, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    return execBound(query,
+                     QStringLiteral("select number from PGNs%1 where number = ? and direction = ?")
+                         .arg(line),
+                     {number, direction})
+           && query.next();
+}
+
+bool ObjectDataBase::deletePGN(quint8 line, quint32 number, quint8 direction)
+{
+    if (isBlockUpdates())
+        return false;
+
+    QSqlQuery query = newQuery();
+    // A PGN without SPNs is fine; only the PGN row decides the result.
+    execBound(query,
+              QStringLiteral("delete from SPNs%1 where pgnnumber = ? and direction = ?").arg(line),
+              {number, direction});
+    if (!execBound(query,
+                   QStringLiteral("delete from PGNs%1 where number = ? and direction = ?").arg(line),
+                   {number, direction}))
+        return false;
+    Q_EMIT updateNotify(pgnChange(PGNDeleted, line, number, 0, direction));
+    return true;
+}
+
+bool ObjectDataBase::addSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
+                            const SPN &spn)
+{
+    if (isBlockUpdates())
+        return false;
+
+    const quint32 nameId = getStringId(spn.name);
+    const quint32 descId = getStringId(spn.desc);
+
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND "
+                                  "spnnumber = ? and direction = ?")
+                       .arg(line),
+                   {pgnNumber, spnNumber, direction}))
+        return false;
+    const bool exists = query.next();
+
+    QString sql;
+    QVariantList values;
+    if (exists) {
+        sql = QStringLiteral("update SPNs%1 set name = ?, desc = ?, defaultvalue = ?, "
+                             "datatype = ?, implementation = ?, varname = ?, pos = ?, "
+                             "bitsize = ?, slot_df = ?, bitposition = ? where pgnnumber = ? "
+                             "and spnnumber = ? and direction = ?")
+                  .arg(line);
+        values = {nameId,      descId,      spn.defaultvalue, spn.datatype, spn.implementation,
+                  spn.varname, spn.pos,     spn.bitsize,      spn.slot_df,  spn.bitposition,
+                  pgnNumber,   spnNumber,   direction};
+    } else {
+        sql = QStringLiteral("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line);
+        values = {pgnNumber,        spnNumber, spn.datatype, spn.implementation, spn.varname,
+                  spn.defaultvalue, nameId,    descId,       spn.pos,            spn.bitsize,
+                  direction,        spn.slot_df, spn.bitposition};
+    }
+
+    if (!execBound(query, sql, values)) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return false;
+    }
+    Q_EMIT updateNotify(pgnChange(SPNChanged, line, pgnNumber, spnNumber, 0));
+    return true;
+}
+
+bool ObjectDataBase::getSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
+                            SPN &spn)
+{
+    if (!spnCache.isEmpty()) {
+        const auto it = spnCache.constFind({line, pgnNumber, spnNumber, direction});
+        if (it != spnCache.constEnd()) {
+            spn = it.value();
+            return true;
+        }
+    }
+
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select datatype,implementation,varname,defaultvalue,name,"
+                                  "desc,pos,bitsize,slot_df,bitposition  from SPNs%1 where "
+                                  "pgnnumber = ? AND spnnumber = ? and direction = ?")
+                       .arg(line),
+                   {pgnNumber, spnNumber, direction})
+        || !query.next())
+        return false;
+
+    spn.pgnnumber = pgnNumber;
+    spn.spnnumber = spnNumber;
+    spn.direction = direction;
+    spn.datatype = quint16(query.value(0).toUInt());
+    spn.implementation = quint8(query.value(1).toUInt());
+    spn.varname = query.value(2).toString();
+    spn.defaultvalue = query.value(3).toString();
+    spn.name = getString(query.value(4).toUInt());
+    spn.desc = getString(query.value(5).toUInt());
+    spn.pos = quint8(query.value(6).toUInt());
+    spn.bitsize = quint16(query.value(7).toUInt());
+    spn.slot_df = quint16(query.value(8).toUInt());
+    spn.bitposition = quint16(query.value(9).toUInt());
+    return true;
+}
+
+int ObjectDataBase::getSPNDataType(quint8 line, quint32 pgnNumber, quint32 spnNumber,
+                                   quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select datatype from SPNs%1 where pgnnumber = ? AND "
+                                  "spnnumber = ? AND direction = ?")
+                       .arg(line),
+                   {pgnNumber, spnNumber, direction})
+        || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+bool ObjectDataBase::getSPNName(quint8 line, quint32 pgnNumber, quint8 direction,
+                                quint32 spnNumber, QString &name)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select name from SPNs%1 where pgnnumber = ? AND "
+                                  "spnnumber = ? and direction = ?")
+                       .arg(line),
+                   {pgnNumber, spnNumber, direction})
+        || !query.next())
+        return false;
+    name = getString(query.value(0).toUInt());
+    return true;
+}
+
+QList<quint32> ObjectDataBase::getSPNList(quint8 line, quint32 pgnNumber, quint8 direction)
+{
+    const auto lineIt = spnListCache.constFind(line);
+    if (lineIt != spnListCache.constEnd()) {
+        const auto it = lineIt->constFind(qMakePair(pgnNumber, direction));
+        if (it != lineIt->constEnd())
+            return it.value();
+    }
+
+    QList<quint32> list;
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? and "
+                                  "direction= ? order by pos asc")
+                       .arg(line),
+                   {pgnNumber, direction}))
+        return list;
+    while (query.next())
+        list.append(query.value(0).toUInt());
+    return list;
+}
+
+bool ObjectDataBase::hasSPN(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction)
+{
+    QSqlQuery query = newQuery();
+    return execBound(query,
+                     QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND "
+                                    "spnnumber = ? and direction = ?")
+                         .arg(line),
+                     {pgnNumber, spnNumber, direction})
+           && query.next();
+}
+
+bool ObjectDataBase::deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction,
+                               quint32 spnNumber)
+{
+    if (isBlockUpdates())
+        return false;
+
+    QSqlQuery query = newQuery();
+    if (!execBound(query,
+                   QStringLiteral("delete from SPNs%1 where pgnnumber = ? AND spnnumber = ? "
+                                  "and direction = ?")
+                       .arg(line),
+                   {pgnNumber, spnNumber, direction}))
+        return false;
+    Q_EMIT updateNotify(pgnChange(SPNOrDataElementDeleted, line, pgnNumber, spnNumber, direction));
+    return true;
+}
+
+bool ObjectDataBase::cacheAllSPNs(quint8 line)
+{
+    clearSPNCache();
+
+    QSqlQuery query = newQuery();
+    if (!execQuery(query, QStringLiteral("SELECT * from SPNs%1 order by pgnnumber asc, pos asc")
+                              .arg(line)))
+        return true;
+
+    while (query.next()) {
+        SPN spn;
+        spn.pgnnumber = query.value(0).toUInt();
+        spn.spnnumber = query.value(1).toUInt();
+        spn.datatype = quint16(query.value(2).toUInt());
+        spn.implementation = quint8(query.value(3).toUInt());
+        spn.varname = query.value(4).toString();
+        spn.defaultvalue = query.value(5).toString();
+        spn.name = getString(query.value(6).toUInt());
+        spn.desc = getString(query.value(7).toUInt());
+        spn.pos = quint8(query.value(8).toUInt());
+        spn.bitsize = quint16(query.value(9).toUInt());
+        spn.direction = quint8(query.value(10).toUInt());
+        spn.slot_df = quint16(query.value(11).toUInt());
+        spn.bitposition = quint16(query.value(12).toUInt());
+
+        spnCache.insert({line, spn.pgnnumber, spn.spnnumber, spn.direction}, spn);
+        spnListCache[line][qMakePair(spn.pgnnumber, spn.direction)].append(spn.spnnumber);
+    }
+    return true;
+}
+
+void ObjectDataBase::clearSPNCache()
+{
+    spnCache.clear();
+    spnListCache.clear();
+}
+
+void ObjectDataBase::recalculateSPNPositions(quint8 line, quint8 direction, quint32 pgnNumber,
+                                             bool force)
+{
+    const QList<quint32> list = getSPNList(line, pgnNumber, direction);
+
+    bool recalc = force;
+    if (!recalc && list.size() > 1) {
+        SPN first;
+        SPN second;
+        getSPN(line, pgnNumber, direction, list.at(0), first);
+        getSPN(line, pgnNumber, direction, list.at(1), second);
+        recalc = first.bitposition == 0 && second.bitposition == 0;
+    }
+    if (!recalc)
+        return;
+
+    quint16 offset = 0;
+    for (const quint32 spnNumber : list) {
+        SPN spn;
+        getSPN(line, pgnNumber, direction, spnNumber, spn);
+        // SPN 0 is a placeholder whose position is set by hand; its length still counts.
+        if (spnNumber != 0) {
+            spn.bitposition = offset;
+            addSPN(line, pgnNumber, direction, spnNumber, spn);
+        }
+        offset = quint16(offset + packedLengthBits(spn.datatype, spn.bitsize));
+    }
+}
+
+void ObjectDataBase::updatePGNMappingCounts()
+{
+    const auto lines = getNodeList();
+    for (const auto line : lines) {
+        cacheAllSPNs(line);
+        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            const QList<quint32> pgns = getPGNList(line, direction, false);
+            for (const quint32 number : pgns) {
+                const int count = int(getSPNList(line, number, direction).size());
+                if (count == getPGNMappingCount(line, number, direction))
+                    continue;
+                QSqlQuery query = newQuery();
+                // A bookkeeping correction: no notification, and a failure changes nothing.
+                execBound(query,
+                          QStringLiteral("update PGNs%1 SET mappingcount = ? where number = ? "
+                                         "AND direction = ? ")
+                              .arg(line),
+                          {count, number, direction});
+            }
+        }
+    }
+    clearSPNCache();
+}
+
+bool ObjectDataBase::hasPGNWithSafetyType(quint8 safetyType)
+{
+    const auto lines = getNodeList();
+    for (const auto line : lines) {
+        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            const QList<quint32> pgns = getPGNList(line, direction, false);
+            for (const quint32 number : pgns) {
+                PGN pgn;
+                if (getPGN(line, number, direction, pgn) && pgn.safetytype == safetyType)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ObjectDataBase::fixEdpDpPGNNumbers()
+{
+    const auto lines = getNodeList();
+    for (const auto line : lines) {
+        // The SPNs are read from the cache, so they stay readable after their PGN moved.
+        cacheAllSPNs(line);
+        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            const QList<quint32> pgns = getPGNList(line, direction, false);
+            for (const quint32 oldNumber : pgns) {
+                PGN pgn;
+                if (!getPGN(line, oldNumber, direction, pgn) || pgn.edp_dp_key == 0)
+                    continue;
+                const quint32 newNumber = quint32(pgn.edp_dp_key) * 65536u + oldNumber;
+                pgn.number = newNumber;
+                pgn.edp_dp_key = 0;
+                // The old PGN goes only once the new one holds everything; otherwise a failed
+                // write would lose the PGN and its SPNs.
+                bool moved = addPGN(line, newNumber, pgn);
+                const QList<quint32> spns = getSPNList(line, oldNumber, direction);
+                for (const quint32 spnNumber : spns) {
+                    SPN spn;
+                    if (moved && getSPN(line, oldNumber, direction, spnNumber, spn))
+                        moved = addSPN(line, newNumber, direction, spnNumber, spn);
+                }
+                if (moved)
+                    deletePGN(line, oldNumber, direction);
+                else
+                    qDebug() << Q_FUNC_INFO << "PGN" << oldNumber << "of line" << line
+                             << "kept: moving it to" << newNumber << "failed";
+            }
+        }
+    }
+    clearSPNCache();
+}
+
+void ObjectDataBase::fixSafePGNSafetyTypes()
+{
+    const auto lines = getNodeList();
+    for (const auto line : lines) {
+        cacheAllSPNs(line);
+        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            const QList<quint32> pgns = getPGNList(line, direction, false);
+            for (const quint32 number : pgns) {
+                PGN pgn;
+                if (!getPGN(line, number, direction, pgn))
+                    continue;
+                if (pgn.issafe && pgn.safetytype == 0) {
+                    pgn.safetytype = 1;
+                    addPGN(line, number, pgn);
+                }
+            }
+        }
+    }
+    clearSPNCache();
+}

@@ -1,0 +1,457 @@
+#include "objectdatabase.h"
+
+#include "helper.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+
+// Object searches, PDO-mapping lookups and single-column access.
+
+namespace {
+
+inline quint32 packPair(quint16 index, quint8 subIndex)
+{
+    return quint32(index) | (quint32(subIndex) << 16);
+}
+
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(text).hasMatch();
+}
+
+// A value compared "as written": the number an SQL literal of that text would be, bound as a
+// number. Texts that are no number give an invalid variant.
+QVariant sqlNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong integer = t.toLongLong(&ok, 10);
+    if (ok)
+        return integer;
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const qlonglong hex = t.mid(2).toLongLong(&ok, 16);
+        if (ok)
+            return hex;
+    }
+    const double real = t.toDouble(&ok);
+    if (ok)
+        return real;
+    return QVariant();
+}
+
+// Line of a table name "<prefix><line>" (prefix without regard to case), -1 otherwise.
+int lineOfTable(const QString &table, const QString &prefix)
+{
+    if (!table.startsWith(prefix, Qt::CaseInsensitive))
+        return -1;
+    const QString number = table.mid(prefix.size());
+    if (!isPlainNumber(number))
+        return -1;
+    bool ok = false;
+    const uint line = number.toUInt(&ok);
+    return ok && line <= 255 ? int(line) : -1;
+}
+
+} // namespace
+
+bool ObjectDataBase::isSearchColumn(const QString &table, const QString &column)
+{
+    return isPlainNumber(column) || isColumnOf(table, column);
+}
+
+namespace {
+
+// The schema's own spelling of a checked column (or the number itself), quoted for SQL.
+QString columnSql(ObjectDataBase *odb, const QString &table, const QString &column)
+{
+    if (isPlainNumber(column))
+        return column;
+    const QStringList columns = odb->tableColumns(table);
+    for (const QString &real : columns) {
+        if (real.compare(column, Qt::CaseInsensitive) == 0)
+            return QLatin1Char('"') + real + QLatin1Char('"');
+    }
+    return QString();
+}
+
+} // namespace
+
+// ---- Searches -----------------------------------------------------------------------------
+
+QList<quint16> ObjectDataBase::getIndexListWhere(quint8 line, const QString &column,
+                                                 const QString &value)
+{
+    QList<quint16> list;
+    const QString table = QStringLiteral("Objects%1").arg(line);
+    if (!isSearchColumn(table, column)) {
+        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << table;
+        return list;
+    }
+    // The value stands unquoted: a number, or another column of the table.
+    QString right = QStringLiteral("?");
+    QVariantList values;
+    const QVariant number = sqlNumber(value);
+    if (number.isValid())
+        values.append(number);
+    else if (isColumnOf(table, value))
+        right = columnSql(this, table, value);
+    else
+        return list;
+
+    QSqlQuery query = newQuery();
+    const QString sql = QStringLiteral("select objectindex from %1 where %2 = %3")
+                            .arg(table, columnSql(this, table, column), right);
+    if (!execBound(query, sql, values)) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return list;
+    }
+    while (query.next())
+        list.append(quint16(query.value(0).toUInt()));
+    return list;
+}
+
+QList<quint32> ObjectDataBase::getSubIndexListWhere(quint8 line, const QString &column,
+                                                    const QString &value)
+{
+    QList<quint32> list;
+    const QString table = QStringLiteral("SubObjects%1").arg(line);
+    if (!isSearchColumn(table, column)) {
+        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << table;
+        return list;
+    }
+    const QString left = columnSql(this, table, column);
+    const QString objects = QStringLiteral("Objects%1").arg(line);
+    QSet<quint32> seen;
+
+    const auto collect = [&](const QString &right, const QVariantList &values) {
+        QSqlQuery query = newQuery();
+        const QString sql =
+            QStringLiteral("select objectindex,subindex from %1 where %2 = %3 and objectindex "
+                           "in (select objectindex from %4) order by objectindex,subindex ASC")
+                .arg(table, left, right, objects);
+        if (!execBound(query, sql, values)) {
+            qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+            return;
+        }
+        while (query.next()) {
+            const quint32 pair = packPair(quint16(query.value(0).toUInt()),
+                                          quint8(query.value(1).toUInt()));
+            if (!seen.contains(pair)) {
+                seen.insert(pair);
+                list.append(pair);
+            }
+        }
+    };
+
+    // First compared as written (a number or another column), then as a text.
+    const QVariant number = sqlNumber(value);
+    if (number.isValid())
+        collect(QStringLiteral("?"), {number});
+    else if (isColumnOf(table, value))
+        collect(columnSql(this, table, value), {});
+    collect(QStringLiteral("?"), {value});
+    return list;
+}
+
+QList<quint32> ObjectDataBase::getMappableSubIndices(quint8 line, quint16 minimumIndex)
+{
+    QList<quint32> list;
+    QSqlQuery query = newQuery();
+    const QString sql =
+        QStringLiteral("select objectindex,subindex from SubObjects%1 where pdomapping != ? and "
+                       "objectindex >= ? and objectindex in (select objectindex from Objects%1) "
+                       "order by objectindex, subindex")
+            .arg(line);
+    if (!execBound(query, sql, {0, minimumIndex})) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return list;
+    }
+    while (query.next())
+        list.append(packPair(quint16(query.value(0).toUInt()), quint8(query.value(1).toUInt())));
+    return list;
+}
+
+namespace {
+
+// Entries (sub-index 1 and up) of the existing RPDO and TPDO mapping objects of a line, in
+// ascending order of mapping object and sub-index.
+bool forEachMappingEntry(ObjectDataBase *odb, quint8 line,
+                         const std::function<bool(quint16, quint8, quint32)> &visit)
+{
+    QSqlQuery query = odb->newQuery();
+    const QString sql =
+        QStringLiteral("select objectindex, subindex, defaultvalue from SubObjects%1 where "
+                       "subindex >= 1 and ((objectindex >= ? and objectindex <= ?) or "
+                       "(objectindex >= ? and objectindex <= ?)) and objectindex in "
+                       "(select objectindex from Objects%1) order by objectindex, subindex")
+            .arg(line);
+    if (!odb->execBound(query, sql, {0x1600, 0x17FF, 0x1A00, 0x1BFF})) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return false;
+    }
+    while (query.next()) {
+        // Text that is no number counts as 0 (maps nothing).
+        const quint32 entry = Helper::toUInt32(query.value(2).toString());
+        if (!visit(quint16(query.value(0).toUInt()), quint8(query.value(1).toUInt()), entry))
+            return true;
+    }
+    return true;
+}
+
+inline bool entryMaps(quint32 entry, quint16 index, quint8 subIndex)
+{
+    return (entry >> 16) == index && ((entry >> 8) & 0xFF) == subIndex;
+}
+
+} // namespace
+
+QList<QPair<quint16, quint8>> ObjectDataBase::getPDOMappingsOf(quint8 line, quint16 index,
+                                                               quint8 subIndex)
+{
+    QList<QPair<quint16, quint8>> list;
+    forEachMappingEntry(this, line, [&](quint16 mapIndex, quint8 mapSub, quint32 entry) {
+        if (entryMaps(entry, index, subIndex))
+            list.append(qMakePair(mapIndex, mapSub));
+        return true;
+    });
+    return list;
+}
+
+bool ObjectDataBase::isMappedInPDO(quint8 line, quint16 index, quint8 subIndex)
+{
+    if (index < 0x2000)
+        return false;
+    bool found = false;
+    forEachMappingEntry(this, line, [&](quint16, quint8, quint32 entry) {
+        found = entryMaps(entry, index, subIndex);
+        return !found;
+    });
+    return found;
+}
+
+quint16 ObjectDataBase::getNextFreeIndex(quint8 line, quint16 startIndex)
+{
+    const QList<quint16> used = getIndexList(line, startIndex, 0xFFFF);
+    if (!used.contains(startIndex))
+        return startIndex;
+    const QSet<quint16> usedSet(used.cbegin(), used.cend());
+    for (const quint16 index : used) {
+        if (index < 0xFFFF && !usedSet.contains(quint16(index + 1)))
+            return quint16(index + 1);
+    }
+    return 0xFFFF;
+}
+
+quint8 ObjectDataBase::getNextFreeSubIndex(quint8 line, quint16 index, quint8 startSubIndex)
+{
+    const QList<quint8> used = getSubIndexList(line, index, 0);
+    const QSet<quint8> usedSet(used.cbegin(), used.cend());
+    for (const quint8 subIndex : used) {
+        if (subIndex < startSubIndex)
+            continue;
+        if (subIndex == 0xFF)
+            break;
+        if (!usedSet.contains(quint8(subIndex + 1)))
+            return quint8(subIndex + 1);
+    }
+    return 0xFF;
+}
+
+// ---- Single values ------------------------------------------------------------------------
+
+QString ObjectDataBase::getIndexName(quint8 line, quint16 index)
+{
+    QSqlQuery query = newQuery();
+    if (execBound(query, QStringLiteral("select name from Objects%1 where objectindex = ?").arg(line),
+                  {index})
+        && query.next())
+        return getString(query.value(0).toUInt());
+    return QString();
+}
+
+quint16 ObjectDataBase::getSubIndexDataType(quint8 line, quint16 index, quint8 subIndex)
+{
+    QSqlQuery query = newQuery();
+    if (execBound(query,
+                  QStringLiteral("select datatype from SubObjects%1 where objectindex = ? and "
+                                 "subindex = ?")
+                      .arg(line),
+                  {index, subIndex})
+        && query.next())
+        return quint16(query.value(0).toUInt());
+    return 0;
+}
+
+QString ObjectDataBase::getSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex)
+{
+    QSqlQuery query = newQuery();
+    if (execBound(query,
+                  QStringLiteral("select defaultvalue from SubObjects%1 where objectindex = ? "
+                                 "and subindex = ?")
+                      .arg(line),
+                  {index, subIndex})
+        && query.next())
+        return query.value(0).toString();
+    return QString();
+}
+
+void ObjectDataBase::setIndexName(quint8 line, quint16 index, const QString &name)
+{
+    if (isBlockUpdates() || !hasIndex(line, index))
+        return;
+    QSqlQuery query = newQuery();
+    const QString sql =
+        QStringLiteral("update Objects%1 set name=? where ((objectindex = ?))").arg(line);
+    if (!execBound(query, sql, {getStringId(name), index}))
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+}
+
+void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 subIndex,
+                                     const QString &name)
+{
+    if (isBlockUpdates() || !hasSubIndex(line, index, subIndex))
+        return;
+    QSqlQuery query = newQuery();
+    const QString sql =
+        QStringLiteral("update SubObjects%1 set name=? where ((objectindex = ?) and (subindex = ?))")
+            .arg(line);
+    if (!execBound(query, sql, {getStringId(name), index, subIndex}))
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    refreshCachedSub(line, index, subIndex);
+}
+
+bool ObjectDataBase::setSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex,
+                                             const QString &value)
+{
+    if (isBlockUpdates())
+        return false;
+    QSqlQuery query = newQuery();
+    const QString sql = QStringLiteral("update SubObjects%1 set defaultvalue=? where objectindex "
+                                       "= ? and subindex = ?")
+                            .arg(line);
+    const bool ok = execBound(query, sql, {value, index, subIndex});
+    if (!ok)
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    refreshCachedSub(line, index, subIndex);
+    return ok;
+}
+
+void ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString &index,
+                                            const QString &column, const QVariant &value)
+{
+    if (isBlockUpdates() || !value.isValid())
+        return;
+    const int line = lineOfTable(table, QStringLiteral("Objects"));
+    bool ok = false;
+    const quint32 objectIndex = Helper::toUInt32(index, &ok);
+    if (line < 0 || !ok || objectIndex > 0xFFFF) {
+        qDebug() << Q_FUNC_INFO << "error" << table << index;
+        return;
+    }
+    const QString tableName = QStringLiteral("Objects%1").arg(line);
+
+    if (column == QLatin1String("metadata")) {
+        MetadataMap metadata;
+        decodeMetadata(value.toByteArray(), metadata);
+        if (!metadata.isEmpty())
+            setIndexMetadata(quint8(line), quint16(objectIndex), metadata);
+        return;
+    }
+    if (!isColumnOf(tableName, column)) {
+        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << tableName;
+        return;
+    }
+
+    QSqlQuery query = newQuery();
+    QString sql = QStringLiteral("select objectindex from %1 where objectindex = ?").arg(tableName);
+    if (!execBound(query, sql, {objectIndex})) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return;
+    }
+    const bool exists = query.next();
+
+    QString text = value.toString();
+    if (column == QLatin1String("name") || column == QLatin1String("description"))
+        text = QString::number(getStringId(text));
+    text = text.simplified();
+
+    if (!exists) {
+        sql = QStringLiteral("insert into %1 (objectindex, name, datatype, objecttype, "
+                             "description, category, device_class, fwsupported, metadata) "
+                             "values(?,0,0,0,0,0,0,0,0)")
+                  .arg(tableName);
+        if (!execBound(query, sql, {objectIndex})) {
+            qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+            return;
+        }
+    }
+    sql = QStringLiteral("update %1 set %2=? where objectindex = ?")
+              .arg(tableName, columnSql(this, tableName, column));
+    if (!execBound(query, sql, {text, objectIndex}))
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+}
+
+void ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &index,
+                                         const QString &subIndex, const QString &column,
+                                         const QVariant &value)
+{
+    if (isBlockUpdates() || !value.isValid())
+        return;
+    const int line = lineOfTable(table, QStringLiteral("SubObjects"));
+    bool indexOk = false;
+    bool subOk = false;
+    const quint32 objectIndex = Helper::toUInt32(index, &indexOk);
+    const quint32 sub = Helper::toUInt32(subIndex, &subOk);
+    if (line < 0 || !indexOk || !subOk || objectIndex > 0xFFFF || sub > 0xFF) {
+        qDebug() << Q_FUNC_INFO << "error" << table << index << subIndex;
+        return;
+    }
+    const QString tableName = QStringLiteral("SubObjects%1").arg(line);
+
+    if (column == QLatin1String("metadata")) {
+        MetadataMap metadata;
+        decodeMetadata(value.toByteArray(), metadata);
+        if (!metadata.isEmpty())
+            setSubIndexMetadata(quint8(line), quint16(objectIndex), quint8(sub), metadata);
+        return;
+    }
+    if (!isColumnOf(tableName, column)) {
+        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << tableName;
+        return;
+    }
+
+    QSqlQuery query = newQuery();
+    QString sql = QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?")
+                      .arg(tableName);
+    if (!execBound(query, sql, {objectIndex, sub})) {
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        return;
+    }
+    const bool exists = query.next();
+
+    QString text = value.toString();
+    if (column == QLatin1String("name") || column == QLatin1String("description"))
+        text = QString::number(getStringId(text));
+    text = text.simplified();
+    if (text.isEmpty())
+        return;
+
+    if (!exists) {
+        // Only the columns that may not be NULL get a value; all others stay NULL.
+        sql = QStringLiteral("insert into %1 (objectindex, subindex, datatype, accesstype, "
+                             "implementation) values(?,?,0,0,0)")
+                  .arg(tableName);
+        if (!execBound(query, sql, {objectIndex, sub})) {
+            qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+            return;
+        }
+    }
+    sql = QStringLiteral("update %1 set %2=? where objectindex = ? and subindex = ?")
+              .arg(tableName, columnSql(this, tableName, column));
+    if (!execBound(query, sql, {text, objectIndex, sub}))
+        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    refreshCachedSub(quint8(line), quint16(objectIndex), quint8(sub));
+}

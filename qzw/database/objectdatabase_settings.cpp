@@ -1,0 +1,373 @@
+#include "objectdatabase.h"
+
+#include <QDebug>
+#include <QSqlError>
+
+// The five item/value tables. Table names below are fixed literals; items and values are
+// always bound, so a quote, a semicolon or SQL text in either is stored as it is.
+
+namespace {
+
+const QString generalTable = QStringLiteral("GeneralSettings");
+const QString descriptionTable = QStringLiteral("DescriptionSettings");
+const QString energyBusTable = QStringLiteral("EnergyBusSettings");
+const QString j1939Table = QStringLiteral("J1939Settings");
+const QString miscTable = QStringLiteral("MiscSettings");
+
+struct DescriptionDefault
+{
+    const char *item;
+    const char *value;
+};
+
+// A new line's device description, in the order they are added.
+const DescriptionDefault descriptionDefaults[] = {
+    {"BaudRate_10", "0"},    {"BaudRate_20", "0"},   {"BaudRate_50", "0"},
+    {"BaudRate_125", "1"},   {"BaudRate_250", "1"},  {"BaudRate_500", "0"},
+    {"BaudRate_800", "0"},   {"BaudRate_1000", "0"}, {"Dummy0001", "0"},
+    {"Dummy0002", "0"},      {"Dummy0003", "0"},     {"Dummy0004", "0"},
+    {"Dummy0005", "0"},      {"Dummy0006", "0"},     {"Dummy0007", "0"},
+    {"LSS_Supported", "0"},  {"SelfStarting", "0"},  {"VendorName", ""},
+    {"ProductName", ""},     {"CreatedBy", ""},      {"ModifiedBy", ""},
+    {"FileVersion", "1"},    {"FileRevision", "1"},  {"OrderCode", "0815-BUY-ME"},
+    {"Granularity", "0"},    {"Comment", ""},        {"AdditionalSections", ""},
+};
+
+// Line 0's own description items; several of them ("BaudRate_10") look like another line's
+// suffixed item and must survive the removal of that line.
+bool isLineZeroDefaultItem(const QString &item)
+{
+    for (const DescriptionDefault &d : descriptionDefaults) {
+        if (item == QLatin1String(d.item))
+            return true;
+    }
+    return false;
+}
+
+QString lineSuffix(quint8 line)
+{
+    return QLatin1Char('_') + QString::number(line);
+}
+
+QString elementOf(const QString &value, quint8 line)
+{
+    if (value.isEmpty())
+        return QString();
+    const QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    return line < elements.size() ? elements.at(line) : elements.constLast();
+}
+
+QString withElement(const QString &value, const QString &element, quint8 line)
+{
+    QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    while (elements.size() <= line)
+        elements.append(QStringLiteral(" "));
+    elements[line] = element;
+    return elements.join(QLatin1Char(','));
+}
+
+} // namespace
+
+// ---- Generic item/value access -----------------------------------------------------------------
+
+QString ObjectDataBase::readSetting(const QString &table, const QString &item)
+{
+    QSqlQuery query = newQuery();
+    if (execBound(query, QStringLiteral("select value from %1 where item = ?").arg(table), {item})
+        && query.next())
+        return query.value(0).toString();
+    return QString();
+}
+
+bool ObjectDataBase::hasSetting(const QString &table, const QString &item)
+{
+    QSqlQuery query = newQuery();
+    return execBound(query, QStringLiteral("select item from %1 where item = ?").arg(table), {item})
+           && query.next();
+}
+
+bool ObjectDataBase::writeSetting(const QString &table, const QString &item, const QString &value,
+                                  ChangeType type, quint8 line)
+{
+    QSqlQuery query = newQuery();
+    bool ok;
+    if (hasSetting(table, item)) {
+        if (readSetting(table, item) == value)
+            return true;
+        ok = execBound(query, QStringLiteral("update %1 set value = ? where item = ?").arg(table),
+                       {value, item});
+    } else {
+        ok = execBound(query, QStringLiteral("insert into %1 values(?, ?)").arg(table),
+                       {item, value});
+    }
+    if (!ok) {
+        qDebug() << Q_FUNC_INFO << table << item << query.lastError().text();
+        return false;
+    }
+    ChangeSet change;
+    change.type = type;
+    change.line = line;
+    Q_EMIT updateNotify(change);
+    return true;
+}
+
+QStringList ObjectDataBase::settingItems(const QString &table)
+{
+    QStringList items;
+    QSqlQuery query = newQuery();
+    if (!execQuery(query, QStringLiteral("select item from %1").arg(table)))
+        return items;
+    while (query.next())
+        items.append(query.value(0).toString());
+    return items;
+}
+
+QString ObjectDataBase::descriptionItem(const QString &item) const
+{
+    return currentLine == 0 ? item : item + lineSuffix(currentLine);
+}
+
+// ---- Getters -----------------------------------------------------------------------------------
+
+QString ObjectDataBase::getGeneralSetting(const QString &item)
+{
+    return readSetting(generalTable, item);
+}
+
+QString ObjectDataBase::getDescriptionSetting(const QString &item)
+{
+    return readSetting(descriptionTable, descriptionItem(item));
+}
+
+QString ObjectDataBase::getEnergyBusSetting(const QString &item)
+{
+    return readSetting(energyBusTable, item);
+}
+
+QString ObjectDataBase::getJ1939Setting(const QString &item)
+{
+    return readSetting(j1939Table, item);
+}
+
+QString ObjectDataBase::getMiscSetting(const QString &item)
+{
+    return readSetting(miscTable, item);
+}
+
+QString ObjectDataBase::getGeneralSettingForLine(const QString &item, quint8 line)
+{
+    return elementOf(getGeneralSetting(item), line);
+}
+
+QString ObjectDataBase::getJ1939SettingForLine(const QString &item, quint8 line)
+{
+    return elementOf(getJ1939Setting(item), line);
+}
+
+// ---- Setters -----------------------------------------------------------------------------------
+
+bool ObjectDataBase::setGeneralSetting(const QString &item, const QString &value)
+{
+    return writeSetting(generalTable, item, value, GeneralSettingChanged, 0);
+}
+
+bool ObjectDataBase::setDescriptionSetting(const QString &item, const QString &value)
+{
+    const quint8 line = currentLine;
+    return writeSetting(descriptionTable, descriptionItem(item), value, DescriptionSettingChanged,
+                        line);
+}
+
+bool ObjectDataBase::setEnergyBusSetting(const QString &item, const QString &value)
+{
+    return writeSetting(energyBusTable, item, value, EnergyBusSettingChanged, 0);
+}
+
+bool ObjectDataBase::setMiscSetting(const QString &item, const QString &value)
+{
+    if (blockUpdates)
+        return false;
+    return writeSetting(miscTable, item, value, MiscSettingChanged, 0);
+}
+
+bool ObjectDataBase::setJ1939Setting(const QString &item, const QString &value)
+{
+    if (blockUpdates)
+        return false;
+    return writeSetting(j1939Table, item, value, J1939SettingChanged, 0);
+}
+
+bool ObjectDataBase::setGeneralSettingForLine(const QString &item, const QString &value,
+                                              quint8 line)
+{
+    return setGeneralSetting(item, withElement(getGeneralSetting(item), value, line));
+}
+
+bool ObjectDataBase::setJ1939SettingForLine(const QString &item, const QString &value, quint8 line)
+{
+    if (blockUpdates)
+        return false;
+    return setJ1939Setting(item, withElement(getJ1939Setting(item), value, line));
+}
+
+// ---- Item lists and existence tests ------------------------------------------------------------
+
+QStringList ObjectDataBase::getGeneralSettingItems()
+{
+    return settingItems(generalTable);
+}
+
+QStringList ObjectDataBase::getDescriptionSettingItems()
+{
+    return settingItems(descriptionTable);
+}
+
+QStringList ObjectDataBase::getEnergyBusSettingItems()
+{
+    return settingItems(energyBusTable);
+}
+
+QStringList ObjectDataBase::getJ1939SettingItems()
+{
+    return settingItems(j1939Table);
+}
+
+bool ObjectDataBase::hasGeneralSetting(const QString &item)
+{
+    return hasSetting(generalTable, item);
+}
+
+bool ObjectDataBase::hasDescriptionSetting(const QString &item)
+{
+    // Callers pass plain names or names already suffixed for the current line.
+    QString name = item;
+    if (currentLine != 0 && !name.endsWith(lineSuffix(currentLine)))
+        name += lineSuffix(currentLine);
+    return hasSetting(descriptionTable, name);
+}
+
+bool ObjectDataBase::hasEnergyBusSetting(const QString &item)
+{
+    return hasSetting(energyBusTable, item);
+}
+
+bool ObjectDataBase::removeEnergyBusSetting(const QString &item)
+{
+    QSqlQuery query = newQuery();
+    return execBound(query, QStringLiteral("delete from EnergyBusSettings where item = ?"), {item});
+}
+
+QStringList ObjectDataBase::getLineDependentSettingItems()
+{
+    return {QStringLiteral("nmtmaster"),
+            QStringLiteral("co_node_id"),
+            QStringLiteral("co_node_id_fct"),
+            QStringLiteral("overwrite_predef"),
+            QStringLiteral("receivebuffersize"),
+            QStringLiteral("transmitbuffersize"),
+            QStringLiteral("isotp_client_con"),
+            QStringLiteral("isotp_server_con"),
+            QStringLiteral("uds_physical_request_id"),
+            QStringLiteral("uds_physical_response_id"),
+            QStringLiteral("uds_functional_request_id")};
+}
+
+// ---- Description defaults ----------------------------------------------------------------------
+
+void ObjectDataBase::initDescriptionSettings(quint8 line)
+{
+    setCurrentLine(line);
+    for (const DescriptionDefault &d : descriptionDefaults)
+        addDescriptionSettingDefault(QLatin1String(d.item), QLatin1String(d.value));
+}
+
+bool ObjectDataBase::addDescriptionSettingDefault(const QString &item, const QString &value)
+{
+    const QString name = descriptionItem(item);
+    if (hasDescriptionSetting(name))
+        return true;
+    QSqlQuery query = newQuery();
+    return execBound(query, QStringLiteral("insert into DescriptionSettings values(?, ?)"),
+                     {name, value});
+}
+
+// ---- Copy from another project ------------------------------------------------------------------
+
+bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
+{
+    if (!source)
+        return false;
+    bool ok = executeSql(QStringLiteral("drop table GeneralSettings"))
+              && executeSql(QStringLiteral("create table GeneralSettings (item text unique, value text)"));
+    const QStringList generalItems = source->getGeneralSettingItems();
+    for (const QString &item : generalItems) {
+        QSqlQuery query = newQuery();
+        execBound(query, QStringLiteral("insert into GeneralSettings values(?, ?)"),
+                  {item, source->getGeneralSetting(item)});
+    }
+    if (!ok)
+        return false;
+
+    ok = executeSql(QStringLiteral("drop table DescriptionSettings"))
+         && executeSql(QStringLiteral("create table DescriptionSettings (item text unique, value text)"));
+    // Rows are copied as stored, whatever line the source currently addresses.
+    const QStringList descriptionItems = source->getDescriptionSettingItems();
+    for (const QString &item : descriptionItems) {
+        QSqlQuery query = newQuery();
+        execBound(query, QStringLiteral("insert into DescriptionSettings values(?, ?)"),
+                  {item, source->readSetting(descriptionTable, item)});
+    }
+    return ok;
+}
+
+// ---- Removal of a line -------------------------------------------------------------------------
+
+void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
+{
+    const QString suffix = lineSuffix(line);
+    const QStringList items = getDescriptionSettingItems();
+    for (const QString &item : items) {
+        if (!item.endsWith(suffix) || isLineZeroDefaultItem(item))
+            continue;
+        QSqlQuery query = newQuery();
+        execBound(query, QStringLiteral("DELETE FROM DescriptionSettings WHERE item = ?"), {item});
+    }
+}
+
+void ObjectDataBase::removeLineGeneralSettings(quint8 line)
+{
+    removeLineListSettings(generalTable, line);
+}
+
+void ObjectDataBase::removeLineJ1939Settings(quint8 line)
+{
+    removeLineListSettings(j1939Table, line);
+}
+
+void ObjectDataBase::removeLineListSettings(const QString &table, quint8 line)
+{
+    const QString lineType = QStringLiteral("line%1type").arg(line);
+    const QStringList items = settingItems(table);
+    for (const QString &item : items) {
+        QSqlQuery query = newQuery();
+        if (item == lineType) {
+            execBound(query, QStringLiteral("DELETE FROM %1 WHERE item = ?").arg(table), {item});
+            continue;
+        }
+        // Defines are C text whose commas are no line separators.
+        if (item.endsWith(QLatin1String("defines")))
+            continue;
+        if (!execBound(query, QStringLiteral("SELECT value FROM %1 WHERE item = ?").arg(table),
+                       {item})
+            || !query.next())
+            continue;
+        QStringList elements = query.value(0).toString().split(QLatin1Char(','),
+                                                               Qt::KeepEmptyParts);
+        if (line >= elements.size())
+            continue;
+        elements.removeAt(line);
+        QSqlQuery update = newQuery();
+        execBound(update, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
+                  {elements.join(QLatin1Char(',')), item});
+    }
+}

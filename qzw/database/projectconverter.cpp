@@ -1,0 +1,166 @@
+#include "projectconverter.h"
+
+#include "objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMap>
+#include <QSettings>
+
+namespace {
+
+// Integer with the C rule for the base ("0x" hexadecimal, leading "0" octal); 0 otherwise.
+qlonglong readCNumber(const QString &text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok, 0);
+    return ok ? value : 0;
+}
+
+quint8 lowByteOfDecimal(const QString &text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 10);
+    return ok ? static_cast<quint8>(value & 0xFF) : 0;
+}
+
+} // namespace
+
+ProjectConverter::ProjectConverter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool ProjectConverter::setDataBase(ObjectDataBase *db)
+{
+    database = db;
+    return true;
+}
+
+bool ProjectConverter::doGenericCorrection()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!database)
+        return true;
+    if (readCNumber(database->getGeneralSetting(QStringLiteral("drv_group_filter"))) == 1) {
+        database->setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0"));
+        const QString defines = database->getGeneralSetting(QStringLiteral("hw_defines"))
+            + QStringLiteral("\n\n /* old group filter setting */\n#define CO_DRV_GROUP_FILTER 1u\n");
+        database->setGeneralSetting(QStringLiteral("hw_defines"), defines);
+    }
+    return true;
+}
+
+bool ProjectConverter::doStackSettingsCorrection()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!database)
+        return true;
+
+    if (database->getMiscSetting(QStringLiteral("costackpath")).isEmpty()) {
+        QSettings settings(QCoreApplication::organizationName(),
+                           qApp ? qApp->property("AppNameWithVersion").toString() : QString());
+        const QString stackPath =
+            settings.value(QStringLiteral("General/costackpath"), QString()).toString();
+        if (!stackPath.isEmpty())
+            database->setMiscSetting(QStringLiteral("costackpath"), stackPath);
+    }
+
+    const QList<quint8> lines = database->getNodeList();
+    if (!lines.isEmpty()) {
+        const QString masters = database->getGeneralSetting(QStringLiteral("co_ml_ms"));
+        if (masters.contains(QLatin1Char(','))) {
+            database->setGeneralSetting(QStringLiteral("nmtmaster"), masters);
+            database->setGeneralSetting(QStringLiteral("co_ml_ms"), QString());
+        }
+    }
+
+    // A count without its switch comes from versions that had no switch.
+    for (const QString &kind : {QStringLiteral("server"), QStringLiteral("client")}) {
+        const QString enabledItem = QStringLiteral("usdo_%1_enabled").arg(kind);
+        const quint8 enabled = lowByteOfDecimal(database->getGeneralSetting(enabledItem));
+        const quint8 count =
+            lowByteOfDecimal(database->getGeneralSetting(QStringLiteral("usdo_%1_cnt").arg(kind)));
+        if (enabled == 0 && count != 0)
+            database->setGeneralSetting(enabledItem, QStringLiteral("1"));
+    }
+
+    for (const quint8 line : lines) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (database->getSubIndex(line, 0x1032, 0, sub) && sub.implementation == 1) {
+            sub.implementation = 0;
+            database->addSubIndex(line, 0x1032, 0, sub);
+        }
+    }
+    return true;
+}
+
+bool ProjectConverter::doEnergyBusCorrection()
+{
+    qDebug() << "ProjectConverter::doEnergyBusCorrection()";
+    if (!database)
+        return true;
+    constexpr int lastDevice = 48;
+    const auto deviceItem = [](qlonglong number) { return QStringLiteral("device_%1").arg(number); };
+    const auto kindItem = [](qlonglong number) { return QStringLiteral("sec_%1_kind").arg(number); };
+
+    QMap<qlonglong, qlonglong> kinds;
+    for (int i = 0; i <= lastDevice; ++i) {
+        if (database->hasEnergyBusSetting(kindItem(i)))
+            kinds.insert(i, readCNumber(database->getEnergyBusSetting(kindItem(i))));
+    }
+
+    const int count = static_cast<int>(
+        readCNumber(database->getEnergyBusSetting(QStringLiteral("device_cnt"))) & 0xFF);
+
+    for (int j = 0; j <= lastDevice; ++j) {
+        if (j > count) {
+            database->removeEnergyBusSetting(deviceItem(j));
+            database->removeEnergyBusSetting(kindItem(j));
+        }
+    }
+
+    // Device j must start with the number j; a security device keeps the kind of its old number.
+    for (int j = 1; j <= count; ++j) {
+        const QString value = database->getEnergyBusSetting(deviceItem(j));
+        const QStringList parts = value.split(QLatin1Char(' '));
+        const qlonglong oldNumber = readCNumber(parts.first());
+        if (oldNumber == j)
+            continue;
+        qDebug() << "correct " << value;
+        QString corrected = QString::number(j) + QLatin1Char(' ');
+        for (int part = 1; part < parts.size(); ++part)
+            corrected += parts.at(part) + QLatin1Char(' ');
+        database->setEnergyBusSetting(deviceItem(j), corrected.trimmed());
+        if (parts.size() > 1 && parts.at(1).contains(QLatin1String("ecurity"), Qt::CaseInsensitive)
+            && kinds.contains(oldNumber))
+            database->setEnergyBusSetting(kindItem(j), QString::number(kinds.value(oldNumber)));
+    }
+
+    for (int j = 1; j <= count; ++j) {
+        if (!database->getEnergyBusSetting(deviceItem(j)).contains(QLatin1String("security"),
+                                                                    Qt::CaseInsensitive))
+            database->removeEnergyBusSetting(kindItem(j));
+    }
+    return true;
+}
+
+bool ProjectConverter::doJ1939Correction()
+{
+    if (!database)
+        return true;
+    database->updatePGNMappingCounts();
+    database->fixEdpDpPGNNumbers();
+    database->fixSafePGNSafetyTypes();
+    return true;
+}
+
+bool ProjectConverter::doAddressClaimCorrection()
+{
+    if (!database)
+        return true;
+    constexpr quint32 addressClaim = 0xEE00;
+    for (const quint8 line : database->getNodeList())
+        database->deletePGN(line, addressClaim, ObjectDataBase::DirectionTransmit);
+    return true;
+}

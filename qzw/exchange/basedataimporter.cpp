@@ -1,0 +1,179 @@
+#include "basedataimporter.h"
+
+#include "database/objectdatabase.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QThread>
+
+BaseDataImporter::BaseDataImporter() : QObject(nullptr)
+{
+}
+
+BaseDataImporter::~BaseDataImporter()
+{
+    // Callers delete an importer only after its end; this keeps a thread from outliving it.
+    if (workerThread) {
+        if (workerThread->isRunning()) {
+            workerThread->quit();
+            workerThread->wait();
+        }
+        delete workerThread.data();
+    }
+}
+
+bool BaseDataImporter::setLine(uchar lineNumber)
+{
+    line = lineNumber;
+    return true;
+}
+
+bool BaseDataImporter::setDataBase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    dataBase = database;
+    return true;
+}
+
+bool BaseDataImporter::setFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !info.isReadable()) {
+        importFile.clear();
+        return false;
+    }
+    importFile = path;
+    return true;
+}
+
+bool BaseDataImporter::setIndexRange(int first, int last)
+{
+    firstIndex = first;
+    lastIndex = last;
+    return true;
+}
+
+bool BaseDataImporter::start()
+{
+    if (busy)
+        return false;
+    if (workerThread && workerThread->isRunning())
+        return false;
+    // The thread object stays in the caller's thread (moving the importer would carry a
+    // child thread along into itself); the destructor deletes it.
+    if (!workerThread)
+        workerThread = new QThread;
+    ownerThread = thread();
+    succeeded = false;
+    moveToThread(workerThread);
+    workerThread->start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(this, &BaseDataImporter::doImport, Qt::QueuedConnection);
+    return true;
+}
+
+bool BaseDataImporter::isFinished() const
+{
+    if (workerThread)
+        return workerThread->isFinished();
+    return !busy;
+}
+
+void BaseDataImporter::wait()
+{
+    if (workerThread)
+        workerThread->wait();
+}
+
+void BaseDataImporter::beginImport()
+{
+    busy = true;
+    failed = false;
+    succeeded = false;
+}
+
+void BaseDataImporter::finishImport()
+{
+    succeeded = !failed;
+    busy = false;
+    // Only the object's current thread may push it to another; back home, the caller may
+    // use and delete it like any object of its own.
+    if (ownerThread && thread() == QThread::currentThread() && ownerThread != thread())
+        moveToThread(ownerThread);
+    if (workerThread && QThread::currentThread() == workerThread)
+        workerThread->quit();
+    qDebug() << "Import completeted";
+    Q_EMIT progress(100);
+}
+
+void BaseDataImporter::failImport(const QString &message)
+{
+    failed = true;
+    qDebug() << Q_FUNC_INFO << message;
+    Q_EMIT importError(message);
+}
+
+ushort BaseDataImporter::getDataTypeForBitSize(ushort bits, bool isSigned)
+{
+    switch (bits) {
+    case 0: return 121;
+    case 1: return 1;
+    case 2: return 100;
+    case 3: return 101;
+    case 4: return 102;
+    case 5: return 103;
+    case 6: return 104;
+    case 7: return 105;
+    case 8: return isSigned ? 2 : 5;
+    case 10: return 107;
+    case 11: return 108;
+    case 12: return 109;
+    case 13: return 110;
+    case 14: return 111;
+    case 16: return isSigned ? 3 : 6;
+    case 18: return 118;
+    case 19: return 117;
+    case 21: return 119;
+    case 24: return 0x16;
+    case 29: return 129;
+    case 32: return isSigned ? 4 : 7;
+    case 40: return 0x18;
+    case 48: return 0x19;
+    case 64: return 0x1B;
+    default:
+        return bits > 64 ? 10 : 0;
+    }
+}
+
+ushort BaseDataImporter::getDataTypeAndRest(ushort &bits, bool isSigned)
+{
+    if (bits > 64) {
+        bits = 0;
+        return 10;
+    }
+    if (bits == 0)
+        return getDataTypeForBitSize(0, isSigned);
+    for (ushort m = bits; m >= 1; --m) {
+        const ushort code = getDataTypeForBitSize(m, isSigned);
+        if (code != 0) {
+            bits = ushort(bits - m);
+            return code;
+        }
+    }
+    return 0; // not reached: 1 bit always has a code
+}
+
+QString BaseDataImporter::makeVariableName(uint number, const QString &text)
+{
+    static const QString dropped = QStringLiteral(" -#().,/");
+    QString name;
+    name.reserve(text.size());
+    for (const QChar c : text) {
+        if (!dropped.contains(c))
+            name.append(c.toLower());
+    }
+    if (variableNames.contains(name))
+        name += QLatin1Char('_') + QString::number(number, 16);
+    variableNames.insert(name);
+    return name;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+
+class ObjectDataBase;
+class QThread;
+
+// Base of every importer: reads one outside file into one line of a project database in a
+// worker thread of its own.
+//
+// Callers: set line, database, index range and file; connect progress and importError; call
+// start(); then wait (wait(), polling isFinished(), or progress 100, which is always the last
+// signal of a run); afterwards lastImportSucceeded() tells whether the run went through.
+// Importers never show dialogs: problems reach the caller only through importError.
+//
+// A concrete doImport() calls beginImport() first and finishImport() on every way out; a
+// problem that makes the import fail goes through failImport(), a mere remark may be emitted
+// through importError directly.
+class BaseDataImporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    BaseDataImporter();
+    ~BaseDataImporter() override;
+
+    bool setLine(uchar line);
+    bool setDataBase(ObjectDataBase *database);
+    // False (and the stored path cleared) when the file does not exist or is not readable.
+    bool setFile(const QString &path);
+    bool setIndexRange(int first, int last);
+
+    // False when busy.
+    bool start();
+    bool isFinished() const;
+    // Blocks until the worker thread has ended; at once when no run was ever started.
+    void wait();
+    // True when the last run ended without a failure; false before the first run has ended.
+    bool lastImportSucceeded() const { return succeeded; }
+
+    static ushort getDataTypeForBitSize(ushort bits, bool isSigned);
+    static ushort getDataTypeAndRest(ushort &bits, bool isSigned);
+    QString makeVariableName(uint number, const QString &text);
+
+    // Read only by the project importer.
+    uchar sourceLine = 0;
+    uchar pgnDirection = 0;
+
+Q_SIGNALS:
+    void progress(uchar progress);
+    void importError(const QString &errorString);
+    void importError(uint line, ushort index, uchar sub);
+
+public Q_SLOTS:
+    virtual void doImport() = 0;
+
+protected:
+    // Start of every doImport: busy, no failure yet.
+    void beginImport();
+    // End of every doImport: clears busy, hands the importer back to the thread that started
+    // it, ends the worker thread's loop and emits progress 100 as the last signal.
+    void finishImport();
+    // Reports a problem that makes this run fail (emits importError).
+    void failImport(const QString &message);
+    bool importFailed() const { return failed; }
+
+    QPointer<ObjectDataBase> dataBase;
+    QPointer<QThread> workerThread;
+    uchar line = 0;
+    std::atomic<bool> busy{false};
+    QString importFile;
+    QSet<QString> variableNames;
+    int firstIndex = 0x1000;
+    int lastIndex = 0xBFFF;
+
+private:
+    QThread *ownerThread = nullptr;
+    std::atomic<bool> failed{false};
+    std::atomic<bool> succeeded{false};
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "basedataimporter.h"
+
+#include "database/objectdatabase.h"
+#include "odlane/canopenrecords.h"
+
+#include <QList>
+#include <QPointer>
+
+class EdsParser;
+
+// Imports an EDS or DCF file into one line: objects and sub-objects, the file's description
+// settings, the PDO objects the device information announces but the file lacks, and the
+// ";;" description comments that the EDS generator writes.
+class EDSImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    EDSImporter();
+    ~EDSImporter() override;
+
+    // Reads [FileInfo], [DeviceInfo], [DummyUsage] and [Comments] of the file into the
+    // DescriptionSettings of the database's current line. Also used without a run.
+    // False when the file cannot be read (nothing is written then).
+    bool importDescriptionSettings();
+
+    // Take a DCF's ParameterValue entries as default values.
+    bool dcfMode = false;
+
+public Q_SLOTS:
+    void doImport() override;
+    void newIndex(const CANopen::CANopenIndex &index);
+    void newSubIndex(const CANopenSubindex &subIndex);
+
+private:
+    bool inRange(quint16 index) const { return index >= firstIndex && index <= lastIndex; }
+    bool addMissingPdoObjects();
+    bool addPdoCommunicationObject(quint16 index, bool transmit);
+    bool addPdoMappingObject(quint16 index);
+    bool importDescriptionComments();
+
+    QPointer<EdsParser> parser;
+    QList<ObjectDataBase::SubEntry> subEntries;
+    bool writeFailed = false;
+};

@@ -1,0 +1,224 @@
+#include "abstractgenerator.h"
+
+#include "database/objectdatabase.h"
+
+#include "atomicfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+AbstractGenerator::AbstractGenerator() : QObject(nullptr)
+{
+    appVersion = QCoreApplication::applicationVersion();
+}
+
+AbstractGenerator::~AbstractGenerator()
+{
+    // The driver deletes a generator only after its run has ended; this is the safety net
+    // for anyone else, so that no thread outlives its generator.
+    if (workerThread) {
+        if (workerThread->isRunning()) {
+            abortRequested = true;
+            workerThread->quit();
+            workerThread->wait();
+        }
+        delete workerThread.data();
+    }
+}
+
+GeneratorStatus AbstractGenerator::setOutputDir(const QString &dir)
+{
+    if (busy)
+        return GeneratorBusy;
+    outputDir = dir;
+    const QFileInfo info(dir);
+    if (!info.exists() || !info.isDir())
+        return OutputDirNotFound;
+    if (!info.isReadable())
+        return OutputDirNotReadable;
+    return StatusOk;
+}
+
+GeneratorStatus AbstractGenerator::setDataBase(ObjectDataBase *db)
+{
+    if (busy)
+        return GeneratorBusy;
+    if (!db)
+        return NoDataBase;
+    dataBase = db;
+    if (db->getNodeList().isEmpty())
+        return NoDataBase;
+    return StatusOk;
+}
+
+GeneratorStatus AbstractGenerator::setProjectName(const QString &name)
+{
+    if (busy)
+        return GeneratorBusy;
+    projectName = name;
+    return StatusOk;
+}
+
+GeneratorStatus AbstractGenerator::setLine(quint8 lineNumber)
+{
+    if (busy)
+        return GeneratorBusy;
+    line = lineNumber;
+    if (dataBase && !dataBase->hasNode(lineNumber))
+        return LineNotFound;
+    return StatusOk;
+}
+
+void AbstractGenerator::setFileSuffix(const QString &suffix)
+{
+    fileSuffix = suffix;
+}
+
+GeneratorStatus AbstractGenerator::abortGeneration()
+{
+    if (!busy)
+        return NotRunning;
+    abortRequested = true;
+    return StatusOk;
+}
+
+GeneratorStatus AbstractGenerator::startWorker()
+{
+    if (busy)
+        return GeneratorBusy;
+    ownerThread = thread();
+    runComplete = false;
+    abortRequested = false;
+    if (workerThread) // the thread of an earlier run, which has ended
+        delete workerThread.data();
+
+    // The thread object stays in the owner's thread (no parent, deleted by us), so its
+    // finished() reaches us there after the worker has really stopped.
+    auto *thread = new QThread;
+    workerThread = thread;
+    connect(thread, &QThread::finished, thread, [this] { workerFinished(); });
+    moveToThread(thread);
+    busy = true;
+    thread->start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(this, [this] { runJob(); }, Qt::QueuedConnection);
+    return StatusOk;
+}
+
+void AbstractGenerator::runJob()
+{
+    // Worker thread. The project cannot change underneath the generator, and other
+    // threads' statements wait, until the block is released below.
+    busy = true;
+    if (dataBase)
+        dataBase->setBlockUpdates(true);
+    doJob();
+    if (dataBase)
+        dataBase->setBlockUpdates(false);
+    // Only the object's own thread may hand it back to the owner.
+    moveToThread(ownerThread);
+    QThread::currentThread()->quit();
+}
+
+void AbstractGenerator::workerFinished()
+{
+    // Owner's thread: finished() is emitted just before the thread function returns.
+    if (workerThread)
+        workerThread->wait();
+    busy = false;
+    runComplete = true;
+    Q_EMIT progress(100);
+}
+
+void AbstractGenerator::waitForFinished()
+{
+    if (!workerThread)
+        return;
+    // The run's end posts an event that wakes the wait; the timer only bounds each sleep.
+    QTimer wakeUp;
+    wakeUp.start(100);
+    while (workerThread && !runComplete)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void AbstractGenerator::readGenerateMLSetting()
+{
+    if (dataBase && dataBase->getMiscSetting(QStringLiteral("generateML")) == QLatin1String("true"))
+        generateML = true;
+}
+
+QString AbstractGenerator::formatValueMacro(quint32 dataType, quint64 unsignedValue,
+                                            qint64 signedValue) const
+{
+    auto byteText = [](quint64 value, int shift) {
+        return QStringLiteral("0x%1").arg((value >> shift) & 0xFF, 2, 16, QLatin1Char('0'));
+    };
+    auto macro = [&](const char *name, int bytes, quint64 value) {
+        QStringList parts;
+        for (int i = bytes - 1; i >= 0; --i)
+            parts << byteText(value, i * 8);
+        return QStringLiteral("%1(%2)").arg(QLatin1String(name), parts.join(QLatin1Char(',')));
+    };
+
+    switch (dataType) {
+    case 16: // INTEGER24: arithmetic shift of the signed value, each byte masked
+        return macro("I24_SET", 3, static_cast<quint64>(signedValue));
+    case 22:
+        return macro("U24_SET", 3, unsignedValue);
+    case 24:
+        return macro("U40_SET", 5, unsignedValue);
+    case 12: // TIME_OF_DAY
+    case 25:
+        return macro("U48_SET", 6, unsignedValue);
+    case 27:
+        return macro("U64_SET", 8, unsignedValue);
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+bool AbstractGenerator::isFileWritable(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.isWritable() : true;
+}
+
+std::unique_ptr<AtomicFile> AbstractGenerator::openOutputFile(const QString &path)
+{
+    auto file = std::make_unique<AtomicFile>(path);
+    if (!file->open()) {
+        error = true;
+        errorText = tr("The file %1 could not be opened for writing: %2")
+                        .arg(QDir::toNativeSeparators(path), file->errorString());
+        return nullptr;
+    }
+    return file;
+}
+
+bool AbstractGenerator::commitOutputFile(AtomicFile &file)
+{
+    if (abortRequested) {
+        file.cancel();
+        error = true;
+        errorText = tr("Generation aborted.");
+        return false;
+    }
+    if (!file.commit()) {
+        error = true;
+        errorText = tr("The file %1 could not be written: %2")
+                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool AbstractGenerator::writeOutputFile(const QString &path, const QString &content)
+{
+    std::unique_ptr<AtomicFile> file = openOutputFile(path);
+    if (!file)
+        return false;
+    file->stream() << content;
+    return commitOutputFile(*file);
+}

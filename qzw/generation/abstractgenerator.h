@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class AtomicFile;
+class ObjectDataBase;
+class QThread;
+
+// Status of the setters and of starting or aborting a run.
+typedef quint8 GeneratorStatus;
+
+// Base of every file generator.
+//
+// Run protocol: the driver configures the generator in its own thread, calls
+// startGeneration() and then waitForFinished(). The generator moves into a worker thread of
+// its own, where the base blocks database updates, calls doJob() and afterwards releases the
+// block, moves the generator back to the driver's thread and ends the worker thread. Only
+// when that thread has ended does the base emit progress(100), in the driver's thread; at
+// that moment the output file is closed, the database is free and the generator may be
+// deleted.
+//
+// A concrete doJob() writes its files through openOutputFile()/commitOutputFile() (or
+// writeOutputFile()), so that a failed or aborted run never replaces a good file, emits
+// intermediate progress values below 100 as it likes, sets error/errorText on a failure the
+// user must learn of, and simply returns. It neither emits progress(100) nor ends the thread.
+class AbstractGenerator : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum : GeneratorStatus {
+        StatusOk = 0,
+        OutputDirNotFound = 1,
+        OutputDirNotReadable = 2,
+        NoDataBase = 3,
+        LineNotFound = 4,
+        GeneratorBusy = 5,
+        NotRunning = 6,
+    };
+
+    AbstractGenerator();
+    ~AbstractGenerator() override;
+
+    GeneratorStatus setOutputDir(const QString &dir);
+    GeneratorStatus setDataBase(ObjectDataBase *db);
+    GeneratorStatus setProjectName(const QString &name);
+    GeneratorStatus setLine(quint8 lineNumber);
+    void setFileSuffix(const QString &suffix);
+
+    // True unless the generator's output file exists and is not writable.
+    virtual bool isOutputWritable() = 0;
+    // Resets per-run state, names the object after the generator (its display name) and
+    // calls startWorker(), returning its status.
+    virtual GeneratorStatus startGeneration() = 0;
+    // Asks a running doJob() to stop at its next check of abortRequested.
+    virtual GeneratorStatus abortGeneration();
+    virtual QString getTemplateFile() { return QString(); }
+
+    // Waits, handling the calling thread's events, until the run has ended completely (worker
+    // thread stopped, progress 100 delivered). Returns at once when no run was started.
+    void waitForFinished();
+    // The last run has ended completely (see waitForFinished).
+    bool isRunComplete() const { return runComplete; }
+
+    bool hasError() const { return error; }
+    QString getErrorText() const { return errorText; }
+
+    // Set directly by the driver before the start.
+    bool multiLine = false;
+    bool hasJ1939 = false;
+    bool multiProtocol = false;
+
+Q_SIGNALS:
+    void progress(quint8 progress);
+
+public Q_SLOTS:
+    // The whole run, in the worker thread.
+    virtual void doJob() = 0;
+
+protected:
+    // The shared part of startGeneration(): busy test, new worker thread, queued run.
+    GeneratorStatus startWorker();
+
+    void readGenerateMLSetting();
+    QString formatValueMacro(quint32 dataType, quint64 unsignedValue, qint64 signedValue) const;
+
+    // file exists ? writable : true
+    static bool isFileWritable(const QString &path);
+
+    // Output files. Content goes to a temporary file beside the target, which replaces the
+    // target only in commitOutputFile(). Every failure sets error and errorText; a file that
+    // is never committed (failure, abort, early return) leaves the target as it was.
+    std::unique_ptr<AtomicFile> openOutputFile(const QString &path);
+    bool commitOutputFile(AtomicFile &file);
+    // One-shot form: the whole text, UTF-8.
+    bool writeOutputFile(const QString &path, const QString &content);
+
+    quint8 line = 0;
+    std::atomic<bool> abortRequested{false};
+    std::atomic<bool> busy{false};
+    QString projectName;
+    QString outputDir;
+    QPointer<ObjectDataBase> dataBase;
+    QPointer<QThread> workerThread;
+    QString appVersion;
+    bool generateML = false;
+    bool error = false;
+    QString errorText;
+    QString fileSuffix;
+
+private:
+    void runJob();
+    void workerFinished();
+
+    QThread *ownerThread = nullptr;
+    bool runComplete = false;
+};

@@ -1,0 +1,83 @@
+#include "generatorfactory.h"
+
+#include "abstractgenerator.h"
+
+namespace {
+
+struct Registry
+{
+    bool filled = false;
+    GeneratorFactory::Entry entries[GeneratorFactory::KindCount];
+    std::function<void(const QString &)> cppOutput;
+};
+
+// Used from the driver's thread only.
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+} // namespace
+
+static Registry &filledRegistry()
+{
+    Registry &r = registry();
+    if (!r.filled)
+        GeneratorFactory::restoreBuiltins();
+    return r;
+}
+
+AbstractGenerator *GeneratorFactory::create(Kind kind, const GeneratorSetup &setup)
+{
+    if (kind < 0 || kind >= KindCount)
+        return nullptr;
+    const Entry &entry = filledRegistry().entries[kind];
+    return entry.create ? entry.create(setup) : nullptr;
+}
+
+bool GeneratorFactory::hasVirtualObjects(Kind kind, AbstractGenerator *generator)
+{
+    if (kind < 0 || kind >= KindCount || !generator)
+        return false;
+    const Entry &entry = filledRegistry().entries[kind];
+    return entry.hasVirtualObjects ? entry.hasVirtualObjects(generator) : false;
+}
+
+QString GeneratorFactory::userSection(Kind kind, AbstractGenerator *generator)
+{
+    if (kind < 0 || kind >= KindCount || !generator)
+        return QString();
+    const Entry &entry = filledRegistry().entries[kind];
+    return entry.userSection ? entry.userSection(generator) : QString();
+}
+
+bool GeneratorFactory::generateCppOutput(const QString &outputDir)
+{
+    const auto &function = filledRegistry().cppOutput;
+    if (!function)
+        return false;
+    function(outputDir);
+    return true;
+}
+
+void GeneratorFactory::setEntry(Kind kind, const Entry &entry)
+{
+    if (kind < 0 || kind >= KindCount)
+        return;
+    filledRegistry().entries[kind] = entry;
+}
+
+void GeneratorFactory::setCppOutput(const std::function<void(const QString &)> &function)
+{
+    filledRegistry().cppOutput = function;
+}
+
+void GeneratorFactory::restoreBuiltins()
+{
+    Registry &r = registry();
+    for (int kind = 0; kind < KindCount; ++kind)
+        r.entries[kind] = builtinEntry(static_cast<Kind>(kind));
+    r.cppOutput = builtinCppOutput();
+    r.filled = true;
+}

@@ -1,0 +1,610 @@
+#include "generatormainhandler.h"
+
+#include "abstractgenerator.h"
+#include "modelchecker.h"
+#include "outputhandlerbase.h"
+#include "postgenprocessor.h"
+#include "postgenprogresshandler.h"
+
+#include "database/objectdatabase.h"
+#include "database/projectconverter.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+namespace {
+
+const char checkLogName[] = "/__zvqerrorlog.txt";
+
+} // namespace
+
+GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase *output, PostGenProgressHandler *progress,
+                                           QObject *parent)
+    : QObject(parent)
+{
+    dataBase = new ObjectDataBase(this);
+    dataBase->createNewDataBase();
+    dataBase->addNode(0, ObjectDataBase::NODE_DATA_T());
+    outputHandler = output;
+    progressHandler = progress;
+}
+
+GeneratorMainHandler::~GeneratorMainHandler() = default;
+
+void GeneratorMainHandler::setProject(QPointer<ObjectDataBase> db, const QString &folder,
+                                      const QString &name)
+{
+    dataBase = db;
+    outputDir = folder;
+    projectName = name;
+}
+
+void GeneratorMainHandler::setEdsCheckDisabled(bool disabled)
+{
+    edsCheckDisabled = disabled;
+}
+
+void GeneratorMainHandler::setHiddenMode(bool hidden)
+{
+    hiddenMode = hidden;
+}
+
+bool GeneratorMainHandler::openProject(QString filePath)
+{
+    qDebug() << Q_FUNC_INFO << filePath;
+    QFileInfo info(filePath);
+    if (!info.exists())
+        return false;
+    if (info.isRelative())
+        filePath = info.absoluteFilePath();
+
+    // A text project that cannot be read must not go on as an empty project.
+    const bool opened = filePath.endsWith(QLatin1String("zvqt")) ? dataBase->openTextDataBase(filePath)
+                                                                  : dataBase->openDataBase(filePath, true);
+    if (!opened)
+        return false;
+
+    ProjectConverter converter;
+    converter.setDataBase(dataBase);
+    converter.doGenericCorrection();
+    converter.doStackSettingsCorrection();
+    const QString appName = QCoreApplication::applicationName();
+    if (appName == QLatin1String("EnergyBus Ombrel")) {
+        converter.doEnergyBusCorrection();
+    } else if (appName.contains(QLatin1String("J1939"))) {
+        converter.doJ1939Correction();
+    } else if (appName.contains(QLatin1String("CAN Zymoplan"))) {
+        converter.doAddressClaimCorrection();
+        converter.doJ1939Correction();
+    }
+
+    const QFileInfo opened(filePath);
+    outputDir = opened.dir().absolutePath();
+    projectName = opened.completeBaseName();
+
+    dataBase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    dataBase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+    return true;
+}
+
+void GeneratorMainHandler::handleCheckError(QString errorString)
+{
+    outputHandler->appendLogging(QVariant(errorString));
+}
+
+void GeneratorMainHandler::log(const QString &text)
+{
+    outputHandler->appendLogging(QVariant(text));
+}
+
+bool GeneratorMainHandler::useV4()
+{
+    return dataBase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+}
+
+int GeneratorMainHandler::lineType(quint8 lineNumber)
+{
+    return dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+}
+
+void GeneratorMainHandler::removeOutputFile(const QString &name)
+{
+    const QString path = outputDir + name;
+    if (QFile::exists(path) && !QFile::remove(path))
+        log(tr("<b>Warning: the outdated file %1 could not be removed.</b>").arg(QDir::toNativeSeparators(path)));
+}
+
+void GeneratorMainHandler::generate(bool ignoreCheckErrors)
+{
+    failedGenerators = 0;
+
+    // Line inventory.
+    bool hasCANopen = false;
+    bool hasJ1939 = false;
+    bool hasRawCan = false;
+    for (quint8 node : dataBase->getNodeList()) {
+        if (node >= 240)
+            continue;
+        const int type = lineType(node);
+        if (type == 1 || type == 5)
+            hasCANopen = true;
+        if (type == 2 || type == 5) {
+            hasJ1939 = true;
+            // The PGN table generators add the address claim again.
+            dataBase->deletePGN(node, 0xEE00, ObjectDataBase::DirectionTransmit);
+        }
+        if (type == 4)
+            hasRawCan = true;
+    }
+    QList<quint8> lines;
+    for (quint8 node : dataBase->getNodeList()) {
+        if (node < ObjectDataBase::ClipboardLine)
+            lines.append(node);
+    }
+    multiLine = lines.size() > 1;
+    for (quint8 l : lines) {
+        dataBase->cacheAllSubs(l, 0);
+        dataBase->cacheSubIndexNames(l, 0);
+        dataBase->cacheAllStrings();
+    }
+
+    // Model check.
+    qint64 errorCount = 0;
+    {
+        ModelChecker checker;
+        log(tr("\nCheck of model consistency started"));
+        connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
+        bool corrected = false;
+        errorCount = checker.checkCommon(dataBase, outputDir);
+        const QList<quint32> specialPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
+        for (quint8 l : lines) {
+            if (multiLine) {
+                outputHandler->appendLoggingRaw(QVariant());
+                const QString bar(40, QLatin1Char('_'));
+                outputHandler->appendLoggingRaw(QVariant(
+                    QStringLiteral("<strong>%1 Checking line %2 %1</strong>").arg(bar).arg(l)));
+            }
+            switch (lineType(l)) {
+            case 1:
+                errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
+                break;
+            case 2:
+                errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
+                break;
+            case 5:
+                errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
+                errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
+                break;
+            case 4:
+                errorCount += checker.checkRawCanLine(l, dataBase);
+                break;
+            default:
+                log(tr("Warning line type not set for line %1.").arg(l));
+                break;
+            }
+        }
+        if (corrected)
+            Q_EMIT doneCorrection();
+    }
+
+    // Check log.
+    const QString checkLog = outputDir + QLatin1String(checkLogName);
+    QString writeError;
+    if (!AtomicFile::writeFile(checkLog, outputHandler->getLogging().toUtf8(), &writeError))
+        log(tr("Warning: the check log %1 could not be written: %2")
+                .arg(QDir::toNativeSeparators(checkLog), writeError));
+    if (errorCount > 0 && !ignoreCheckErrors) {
+        log(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errorCount));
+        dataBase->clearAllSubCaches();
+        Q_EMIT finished(ModelCheckFailed);
+        return;
+    }
+    QFile::copy(checkLog, checkLog + QStringLiteral(".bak"));
+    QFile::remove(checkLog);
+    log(tr("\nCheck of model consistency finished.\n"));
+
+    // Output folder.
+    if (!QFileInfo(outputDir).isWritable()) {
+        log(tr("ABORT - The output folder %1 is not writeable.").arg(outputDir));
+        dataBase->clearAllSubCaches();
+        Q_EMIT finished(OutputFolderNotWritable);
+        return;
+    }
+
+    const QString dir = outputDir;
+    const QString name = projectName;
+    const bool ml = multiLine;
+    auto setMultiLine = [ml](AbstractGenerator *g) { g->multiLine = ml; };
+    auto isCANopenLine = [this](quint8 l) { const int t = lineType(l); return t == 1 || t == 5; };
+    auto isJ1939Line = [this](quint8 l) { const int t = lineType(l); return t == 2 || t == 5; };
+    auto kindFor = [this](GeneratorFactory::Kind v4, GeneratorFactory::Kind classic) {
+        return useV4() ? v4 : classic;
+    };
+    const GeneratorSetup plain;
+
+    // 1: symbolic indices of every line
+    if (hasCANopen || hasJ1939 || hasRawCan) {
+        GeneratorSetup setup;
+        setup.lineList = lines;
+        runGeneratorStep(GeneratorFactory::Indices, setup, 0, false, setMultiLine,
+                         tr("Generation of gen_indices.h in %1 started").arg(dir),
+                         tr("The file in gen_indices.h in %1 is not writable").arg(dir));
+    }
+    // 2, 3: object dictionary documentation per CANopen line
+    if (hasCANopen) {
+        for (quint8 l : lines) {
+            if (!isCANopenLine(l))
+                continue;
+            runGeneratorStep(GeneratorFactory::TextDoc, plain, l, true, setMultiLine,
+                             tr("Generation of textual object dictionary documentation in %1 started").arg(dir),
+                             tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+        }
+        for (quint8 l : lines) {
+            if (!isCANopenLine(l))
+                continue;
+            const bool both = lineType(l) == 5;
+            runGeneratorStep(GeneratorFactory::Html, plain, l, true,
+                             [ml, both](AbstractGenerator *g) {
+                                 g->multiLine = ml;
+                                 if (both)
+                                     g->setFileSuffix(QStringLiteral("_co"));
+                             },
+                             tr("Generation of HTML object dictionary documentation in %1 started").arg(dir),
+                             tr("The file in %2.html in %1 is not writable").arg(dir, name));
+        }
+    }
+    // 4, 5: object dictionary sources of a pure CANopen project
+    if (hasCANopen && !hasJ1939 && !hasRawCan) {
+        GeneratorSetup setup;
+        setup.compactArray = dataBase->getGeneralSetting(QStringLiteral("compact_array_description")).toInt() == 1;
+        runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
+                         tr("Generation of gen_objdict.c in %1 started").arg(dir),
+                         tr("The file gen_objdict.c in %1 is not writable").arg(dir));
+
+        setup.specialVirtualObjects = specialVirtualObjects;
+        const GeneratorFactory::Kind kind = kindFor(GeneratorFactory::VobjDictV4, GeneratorFactory::VobjDict);
+        if (AbstractGenerator *g = createConfigured(kind, setup, 0, true, {})) {
+            if (GeneratorFactory::hasVirtualObjects(kind, g)) {
+                if (g->isOutputWritable())
+                    startAndWait(g, tr("Generation of gen_vobjdict.c in %1 started").arg(dir));
+                else
+                    log(tr("The file gen_vobjdict.c in %1 is not writable").arg(dir));
+            } else {
+                removeOutputFile(QStringLiteral("/gen_vobjdict.c"));
+            }
+            delete g;
+        }
+    }
+    // 6-9: multi-protocol projects
+    if (hasRawCan || (hasCANopen && hasJ1939)) {
+        runGeneratorStep(kindFor(GeneratorFactory::MultiProV4, GeneratorFactory::MultiPro), plain, 0, true, {},
+                         tr("Generation of gen_mp.c in %1 started").arg(dir),
+                         tr("The file gen_mp.c in %1 is not writable").arg(dir));
+        for (quint8 l : lines) {
+            if (!isJ1939Line(l))
+                continue;
+            runGeneratorStep(GeneratorFactory::J1939TextDoc, plain, l, true, setMultiLine,
+                             tr("Generation of textual PGN documentation in %1 started").arg(dir),
+                             tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+        }
+        for (quint8 l : lines) {
+            if (!isJ1939Line(l))
+                continue;
+            const bool both = lineType(l) == 5;
+            runGeneratorStep(GeneratorFactory::J1939Html, plain, l, true,
+                             [ml, both](AbstractGenerator *g) {
+                                 g->multiLine = ml;
+                                 if (both)
+                                     g->setFileSuffix(QStringLiteral("_j1939"));
+                             },
+                             tr("Generation of HTML pgn documentation in %1 started").arg(dir),
+                             tr("The file in %2.html in %1 is not writable").arg(dir, name));
+        }
+        for (quint8 l : lines) {
+            if (!isJ1939Line(l))
+                continue;
+            runGeneratorStep(GeneratorFactory::Dbc, plain, l, true, setMultiLine,
+                             tr("Generation of DBC_file in %1 started").arg(dir),
+                             tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
+        }
+    }
+    // 10: SRDOs; a missing template ends the run
+    int srdoObjects = 0;
+    for (quint8 l : lines)
+        srdoObjects += dataBase->getIndexList(l, 0x1301, 0x137F).size();
+    if (srdoObjects != 0 && generateSrdo) {
+        GeneratorSetup setup;
+        setup.staticSrdoData = dataBase->getGeneralSetting(QStringLiteral("static_srdo_data")).toInt() == 1;
+        AbstractGenerator *srdo = nullptr;
+        runGeneratorStep(GeneratorFactory::SrdoStatic, setup, 0, true, {},
+                         tr("Generation of gen_srdo.c in %1 started").arg(dir),
+                         tr("The file gen_srdo.c in %1 is not writable").arg(dir), &srdo);
+        if (srdo && srdo->hasError()) {
+            log(srdo->getErrorText());
+            delete srdo;
+            dataBase->clearAllSubCaches();
+            Q_EMIT finished(SrdoTemplateNotFound);
+            return;
+        }
+        delete srdo;
+    }
+    // 11: stack configuration
+    {
+        const GeneratorFactory::Kind kind = kindFor(GeneratorFactory::GenDefine, GeneratorFactory::CoDefine);
+        const bool multiProtocol = (hasJ1939 && hasCANopen) || hasRawCan;
+        AbstractGenerator *define = nullptr;
+        runGeneratorStep(kind, plain, 0, true,
+                         [hasJ1939, multiProtocol](AbstractGenerator *g) {
+                             g->hasJ1939 = hasJ1939;
+                             g->multiProtocol = multiProtocol;
+                         },
+                         tr("Generation of gen_define.h in %1 started").arg(dir),
+                         tr("The file gen_define.h in %1 is not writable").arg(dir), &define);
+        if (define) {
+            const QString section = GeneratorFactory::userSection(kind, define).trimmed();
+            if (!section.isEmpty())
+                log(tr("gen_define.h contains user section:\n%1").arg(section));
+            delete define;
+        }
+    }
+    // 12-19: J1939-only projects
+    if (hasJ1939 && !hasCANopen && !hasRawCan) {
+        runGeneratorStep(kindFor(GeneratorFactory::PgnV4, GeneratorFactory::Pgn), plain, 0, true, {},
+                         tr("Generation of gen_pgn.c in %1 started").arg(dir),
+                         tr("The file gen_pgn.c in %1 is not writable").arg(dir));
+        if (Helper::toUInt32(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
+            GeneratorSetup setup;
+            setup.cam11SdoServer = true;
+            runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
+                             tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(dir),
+                             tr("The file gen_objdict.c in %1 is not writable").arg(dir));
+            runGeneratorStep(GeneratorFactory::Eds, plain, 0, true, setMultiLine,
+                             tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(dir, name),
+                             tr("The EDS file %2.eds in %1 is not writable").arg(dir, name));
+        }
+        for (quint8 l : lines)
+            runGeneratorStep(GeneratorFactory::J1939TextDoc, plain, l, true, setMultiLine,
+                             tr("Generation of textual PGN documentation in %1 started").arg(dir),
+                             tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+        for (quint8 l : lines)
+            runGeneratorStep(GeneratorFactory::J1939Html, plain, l, true, setMultiLine,
+                             tr("Generation of HTML pgn documentation in %1 started").arg(dir),
+                             tr("The file in %2.html in %1 is not writable").arg(dir, name));
+        for (quint8 l : lines) {
+            if (!isJ1939Line(l))
+                continue;
+            runGeneratorStep(GeneratorFactory::Dbc, plain, l, true, setMultiLine,
+                             tr("Generation of DBC_file in %1 started").arg(dir),
+                             tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
+        }
+        if (dataBase->getJ1939Setting(QStringLiteral("j1939adapter")).toUInt() != 1) {
+            removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
+            removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
+            removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
+            removeOutputFile(QStringLiteral("/j1939_adapter.c"));
+        }
+        removeOutputFile(QStringLiteral("/gen_indication.h"));
+    }
+    // 20, 21: declarations and safety data messages
+    if (hasJ1939 || hasRawCan) {
+        runGeneratorStep(kindFor(GeneratorFactory::ExtDeclV4, GeneratorFactory::ExtDecl), plain, 0, true, {},
+                         tr("Generation of gen_extern_decl.h in %1 started").arg(dir),
+                         tr("The file gen_extern_decl.h in %1 is not writable").arg(dir));
+        generateSdgFile();
+    }
+    // 22-26: CANopen indication header and description files
+    if (hasCANopen) {
+        runGeneratorStep(kindFor(GeneratorFactory::IndicationV4, GeneratorFactory::Indication), plain, 0, true, {},
+                         tr("Generation of gen_indication in %1 started").arg(dir),
+                         tr("The file gen_indication.h in %1 is not writable").arg(dir));
+        for (quint8 l : lines) {
+            if (!isCANopenLine(l))
+                continue;
+            runGeneratorStep(GeneratorFactory::Csv, plain, l, true, setMultiLine,
+                             tr("Generation of CSV file (deprecated) in %1 started").arg(dir),
+                             tr("The file %2.csv in %1 is not writable").arg(dir, name));
+        }
+        GeneratorSetup icsv;
+        icsv.withoutDescriptionColumn = dataBase->getMiscSetting(QStringLiteral("disableDocu")) == QLatin1String("true");
+        for (quint8 l : lines) {
+            if (!isCANopenLine(l))
+                continue;
+            runGeneratorStep(GeneratorFactory::Icsv, icsv, l, true, setMultiLine,
+                             tr("Generation of ICSV file in %1 started").arg(dir),
+                             tr("The file %2.icsv in %1 is not writable").arg(dir, name));
+        }
+        for (quint8 l : lines) {
+            if (!isCANopenLine(l))
+                continue;
+            const QStringList defines = collectEdsDefines(l);
+            generateEdsFiles(multiLine, l, defines);
+            if (defines.size() > 1)
+                log(tr("Warning: multiple different EDS files to be generated.\n"));
+        }
+        if (dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0) {
+            for (quint8 l : lines) {
+                if (!isCANopenLine(l))
+                    continue;
+                runGeneratorStep(GeneratorFactory::Xdd, plain, l, true, setMultiLine,
+                                 tr("Generation of XDD file in %1 started").arg(dir),
+                                 tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
+            }
+        }
+        // 27: C++ copies of the sources
+        if (dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output")).toInt() == 1)
+            GeneratorFactory::generateCppOutput(dir);
+    }
+
+    // End of the run.
+    QCoreApplication::processEvents();
+    dataBase->clearAllSubCaches();
+    if (failedGenerators > 0) {
+        log(tr("<b>ERROR - Generation finished with errors: %1 file generator(s) failed.</b>")
+                .arg(failedGenerators));
+        Q_EMIT finished(GeneratorFailed);
+        return;
+    }
+    log(tr("Generation finished."));
+    runPostGenProcess();
+    Q_EMIT finished(GenerationOk);
+}
+
+AbstractGenerator *GeneratorMainHandler::createConfigured(GeneratorFactory::Kind kind,
+                                                          const GeneratorSetup &setup, quint8 lineNumber,
+                                                          bool callSetLine,
+                                                          const std::function<void(AbstractGenerator *)> &prepare)
+{
+    AbstractGenerator *g = GeneratorFactory::create(kind, setup);
+    if (!g) {
+        qDebug() << Q_FUNC_INFO << "no generator available for slot" << kind << "- step skipped";
+        return nullptr;
+    }
+    if (prepare)
+        prepare(g);
+    g->setDataBase(dataBase);
+    g->setOutputDir(outputDir);
+    g->setProjectName(projectName);
+    if (callSetLine)
+        g->setLine(lineNumber);
+    return g;
+}
+
+void GeneratorMainHandler::startAndWait(AbstractGenerator *generator, const QString &startedText)
+{
+    connect(generator, &AbstractGenerator::progress, this, &GeneratorMainHandler::generatorProgress);
+    currentGenerator = generator;
+    currentReported = false;
+    if (generator->startGeneration() != AbstractGenerator::StatusOk) {
+        log(tr("<b>ERROR - Generation of %1 failed.</b>").arg(generator->objectName()));
+        ++failedGenerators;
+        currentGenerator = nullptr;
+        return;
+    }
+    log(startedText);
+    generator->waitForFinished();
+    currentGenerator = nullptr;
+    if (generator->hasError())
+        ++failedGenerators;
+}
+
+bool GeneratorMainHandler::runGeneratorStep(GeneratorFactory::Kind kind, const GeneratorSetup &setup,
+                                            quint8 lineNumber, bool callSetLine,
+                                            const std::function<void(AbstractGenerator *)> &prepare,
+                                            const QString &startedText, const QString &notWritableText,
+                                            AbstractGenerator **keep)
+{
+    QCoreApplication::processEvents();
+    AbstractGenerator *g = createConfigured(kind, setup, lineNumber, callSetLine, prepare);
+    if (!g)
+        return true;
+    bool ok = true;
+    if (g->isOutputWritable()) {
+        startAndWait(g, startedText);
+        ok = !g->hasError();
+    } else {
+        log(notWritableText);
+    }
+    if (keep)
+        *keep = g;
+    else
+        delete g;
+    return ok;
+}
+
+void GeneratorMainHandler::generatorProgress(quint8 progress)
+{
+    if (progress != 100)
+        return;
+    QObject *source = sender();
+    auto *generator = qobject_cast<AbstractGenerator *>(source);
+    if (generator) {
+        // Only the end of the running step counts, once: its worker thread has stopped.
+        if (generator != currentGenerator || !generator->isRunComplete() || currentReported)
+            return;
+        currentReported = true;
+    }
+    const QString name = source ? source->objectName() : QStringLiteral("output");
+    QString text;
+    if (generator && generator->hasError()) {
+        text = tr("<b>ERROR - Generation of %1 failed.").arg(name) + QLatin1Char(' ')
+               + generator->getErrorText() + QStringLiteral("</b>");
+    } else {
+        QString extra;
+        if (generator && name.startsWith(QLatin1String("gen_sdg.c")))
+            extra = tr("(%1)").arg(generator->getTemplateFile());
+        text = tr("Generation of %1 completed. %2").arg(name, extra);
+    }
+    log(text);
+}
+
+void GeneratorMainHandler::generateSdgFile()
+{
+    if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() <= 0)
+        return;
+    const GeneratorFactory::Kind kind = useV4() ? GeneratorFactory::SdmV4 : GeneratorFactory::Sdm;
+    runGeneratorStep(kind, GeneratorSetup(), 0, true, {},
+                     tr("Generation of file in %1 started").arg(outputDir),
+                     tr("The file in %1 is not writable").arg(outputDir));
+}
+
+QStringList GeneratorMainHandler::collectEdsDefines(quint8 lineNumber)
+{
+    const QString key = QStringLiteral("eds_define");
+    QStringList defines{QString()};
+    auto take = [&](const ObjectDataBase::MetadataMap &metadata) {
+        auto it = metadata.constFind(key);
+        if (it != metadata.constEnd() && !defines.contains(it.value()))
+            defines.append(it.value());
+    };
+    for (quint16 index : dataBase->getIndexList(lineNumber, 0x1000, 0xFFFF)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        if (!dataBase->getIndex(lineNumber, index, object))
+            continue;
+        take(object.metadata);
+        for (quint8 sub : dataBase->getSubIndexList(lineNumber, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T subObject;
+            if (dataBase->getSubIndex(lineNumber, index, sub, subObject))
+                take(subObject.metadata);
+        }
+    }
+    return defines;
+}
+
+void GeneratorMainHandler::generateEdsFiles(bool multiLineFlag, quint8 lineNumber, const QStringList &defines)
+{
+    auto setMultiLine = [multiLineFlag](AbstractGenerator *g) { g->multiLine = multiLineFlag; };
+    for (const QString &define : defines) {
+        GeneratorSetup setup;
+        setup.edsDefine = define;
+        setup.canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+        runGeneratorStep(GeneratorFactory::Eds, setup, lineNumber, true, setMultiLine,
+                         tr("Generation of %2 EDS file in %1 started").arg(outputDir, define),
+                         tr("The EDS file %2.eds in %1 is not writable").arg(outputDir, projectName));
+        if (dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0) {
+            setup.canFd = false;
+            setup.classical = true;
+            runGeneratorStep(GeneratorFactory::Eds, setup, lineNumber, true, setMultiLine,
+                             tr("Generation of %2 classical EDS file in %1 started").arg(outputDir, define),
+                             tr("The EDS file %2_classical.eds in %1 is not writable").arg(outputDir, projectName));
+        }
+    }
+}
+
+void GeneratorMainHandler::runPostGenProcess()
+{
+    if (!postGenProcessor)
+        postGenProcessor = new PostGenProcessor(outputHandler, progressHandler, this);
+    postGenProcessor->setProject(dataBase, outputDir, projectName);
+    postGenProcessor->setEdsCheckDisabled(edsCheckDisabled);
+    postGenProcessor->setHiddenMode(hiddenMode);
+    qDebug() << Q_FUNC_INFO << "post-generation start" << QTime::currentTime().toString();
+    postGenProcessor->runPostGenCommand();
+    qDebug() << Q_FUNC_INFO << "post-generation handed over" << QTime::currentTime().toString();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "generatorfactory.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class AbstractGenerator;
+class ObjectDataBase;
+class OutputHandlerBase;
+class PostGenProcessor;
+class PostGenProgressHandler;
+
+// The generation driver: checks the project, runs every file generator the project's lines
+// call for, one after another, each in its own worker thread, and then the post-generation
+// steps. Every step is reported to the output handler; the outcome is finished().
+class GeneratorMainHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum GeneratorResult {
+        GenerationOk = 0,
+        // A generator could not write its output; the other generators ran, no
+        // post-generation step was started.
+        GeneratorFailed = 1,
+        ModelCheckFailed = 2,
+        OutputFolderNotWritable = 3,
+        SrdoTemplateNotFound = 4,
+    };
+    Q_ENUM(GeneratorResult)
+
+    // The progress handler may be null; neither handler is owned and both must outlive
+    // the driver.
+    GeneratorMainHandler(OutputHandlerBase *output, PostGenProgressHandler *progress,
+                         QObject *parent = nullptr);
+    ~GeneratorMainHandler() override;
+
+    // Hands over an open project (the GUI's); no test of the arguments.
+    void setProject(QPointer<ObjectDataBase> db, const QString &folder, const QString &name);
+    void setEdsCheckDisabled(bool disabled);
+    void setHiddenMode(bool hidden);
+
+    // The run; emits finished() exactly once before it returns.
+    void generate(bool ignoreCheckErrors);
+
+    ObjectDataBase *getDataBase() const { return dataBase; }
+    QString getOutputDir() const { return outputDir; }
+    QString getProjectName() const { return projectName; }
+
+    bool specialVirtualObjects = false;
+    bool generateSrdo = true;
+
+    // Console-program operations on the project opened by openProject().
+    void setStackPath(const QString &path);
+    // False when the file is missing, its kind is not supported or the import failed.
+    bool importFile(const QString &path);
+    // False (with the reason in error) when the modifier file was refused or not applied.
+    bool applyDbModifier(const QString &path, QString *error = nullptr);
+    // Saves the project to the file it was opened from; false when that failed.
+    bool saveProject();
+
+Q_SIGNALS:
+    void finished(GeneratorMainHandler::GeneratorResult result);
+    // The model check wrote corrections into the project.
+    void doneCorrection();
+
+public Q_SLOTS:
+    bool openProject(QString filePath);
+    void handleCheckError(QString errorString);
+    void generatorProgress(quint8 progress);
+
+private:
+    // One generator step: create (nullptr: its class is not available, the step is
+    // skipped), configure, start and wait if writable. The generator is deleted on return
+    // unless keep is given, which then owns it. False when the step's generator failed.
+    bool runGeneratorStep(GeneratorFactory::Kind kind, const GeneratorSetup &setup, quint8 lineNumber,
+                          bool callSetLine, const std::function<void(AbstractGenerator *)> &prepare,
+                          const QString &startedText, const QString &notWritableText,
+                          AbstractGenerator **keep = nullptr);
+    AbstractGenerator *createConfigured(GeneratorFactory::Kind kind, const GeneratorSetup &setup,
+                                        quint8 lineNumber, bool callSetLine,
+                                        const std::function<void(AbstractGenerator *)> &prepare);
+    void startAndWait(AbstractGenerator *generator, const QString &startedText);
+    void generateSdgFile();
+    QStringList collectEdsDefines(quint8 lineNumber);
+    void generateEdsFiles(bool multiLineFlag, quint8 lineNumber, const QStringList &defines);
+    void runPostGenProcess();
+
+    bool useV4();
+    int lineType(quint8 lineNumber);
+    void removeOutputFile(const QString &name);
+    void log(const QString &text);
+
+    bool edsCheckDisabled = false;
+    bool hiddenMode = false;
+    QPointer<ObjectDataBase> dataBase;
+    QString outputDir;
+    QString projectName;
+    OutputHandlerBase *outputHandler = nullptr;
+    QPointer<PostGenProcessor> postGenProcessor;
+    QPointer<PostGenProgressHandler> progressHandler;
+
+    // State of the running generation.
+    bool multiLine = false;
+    int failedGenerators = 0;
+    QPointer<AbstractGenerator> currentGenerator;
+    bool currentReported = false;
+};

@@ -1,0 +1,85 @@
+// Operations of the driver that only the console program uses: they work on the project
+// that openProject() opened.
+#include "generatormainhandler.h"
+
+#include "database/databasemodifier.h"
+#include "objectdatabase.h"
+#include "basedataimporter.h"
+#include "edsimporter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringList>
+
+#include <memory>
+
+void GeneratorMainHandler::setStackPath(const QString &path)
+{
+    if (dataBase)
+        dataBase->setMiscSetting(QStringLiteral("costackpath"), path);
+}
+
+bool GeneratorMainHandler::importFile(const QString &path)
+{
+    if (!dataBase || !QFile::exists(path))
+        return false;
+
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    std::unique_ptr<BaseDataImporter> importer;
+    int first = 0x1000;
+    int last = 0xBFFF;
+    if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf")) {
+        importer = std::make_unique<EDSImporter>();
+    } else {
+        // CSV and documentation-text importers are not available in this build.
+        qDebug() << Q_FUNC_INFO << "no importer for" << suffix;
+        return false;
+    }
+
+    importer->setIndexRange(first, last);
+    importer->setLine(0);
+    importer->setDataBase(dataBase);
+    if (!importer->setFile(path))
+        return false;
+    // The importer's errors are the console user's only clue to what went wrong. They are
+    // emitted in the worker thread while this thread blocks, so collect them there and
+    // print them once the worker has ended.
+    QMutex errorMutex;
+    QStringList errors;
+    connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), importer.get(),
+            [&errorMutex, &errors](const QString &text) {
+                QMutexLocker locker(&errorMutex);
+                errors << text;
+            }, Qt::DirectConnection);
+    if (!importer->start())
+        return false;
+    importer->wait();
+    for (const QString &text : std::as_const(errors))
+        log(text);
+    return importer->lastImportSucceeded();
+}
+
+bool GeneratorMainHandler::applyDbModifier(const QString &path, QString *error)
+{
+    if (!dataBase) {
+        if (error)
+            *error = QStringLiteral("No project is open.");
+        return false;
+    }
+    DatabaseModifier modifier(dataBase);
+    const bool ok = modifier.setModifierFile(path) && modifier.applyModifierFile();
+    if (!ok) {
+        qDebug() << Q_FUNC_INFO << modifier.getErrorLine();
+        if (error)
+            *error = modifier.getErrorLine();
+    }
+    return ok;
+}
+
+bool GeneratorMainHandler::saveProject()
+{
+    return dataBase && dataBase->saveDatabase(QString());
+}

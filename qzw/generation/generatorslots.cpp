@@ -1,0 +1,108 @@
+// The generator classes of a run, one slot each. A slot whose class does not exist yet stays
+// empty and the run skips its step. To plug a generator in, include its header and fill its
+// case, for example:
+//
+//     case CoDefine:
+//         entry.create = [](const GeneratorSetup &) { return new CoDefineGenerator; };
+//         entry.userSection = [](AbstractGenerator *g) {
+//             return static_cast<CoDefineGenerator *>(g)->userSection;
+//         };
+//         break;
+//
+// The driver itself sets multiLine, hasJ1939, multiProtocol and the file suffix and calls the
+// base setters; create() applies only what the setup carries for its class.
+
+#include "generatorfactory.h"
+
+#include "abstractgenerator.h"
+#include "exchange/edsgenerator.h"
+#include "generators/define/codefinegenerator.h"
+#include "generators/define/gendefinegenerator.h"
+#include "generators/objdict/objdictgenerator.h"
+
+GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
+{
+    Entry entry;
+    switch (kind) {
+    case Indices:      // new IndicesGenerator; setLineList(setup.lineList)
+        break;
+    case TextDoc:      // new TextDocGenerator
+        break;
+    case Html:         // new HTMLGenerator
+        break;
+    case ObjDict:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new ObjDictGenerator(setup.compactArray);
+            generator->camSdoServerMode = setup.cam11SdoServer;
+            return generator;
+        };
+        break;
+    case ObjDictV4:    // new ObjDictGeneratorV4(setup.compactArray); the same
+        break;
+    case VobjDict:     // new VobjDictGenerator(setup.compactArray); special := setup.specialVirtualObjects;
+                       // hasVirtualObjects -> VobjDictGenerator::hasVirtualObjects
+        break;
+    case VobjDictV4:   // new VobjDictGeneratorV4(...); the same
+        break;
+    case MultiPro:     // new MultiProGenerator
+        break;
+    case MultiProV4:   // new MultiProGeneratorV4
+        break;
+    case J1939TextDoc: // new J1939TextDocGenerator
+        break;
+    case J1939Html:    // new J1939HTMLGenerator
+        break;
+    case Dbc:          // new DBCGenerator
+        break;
+    case SrdoStatic:   // new SrdoGeneratorStatic; static flag := setup.staticSrdoData
+        break;
+    case Pgn:          // new PGNGenerator
+        break;
+    case PgnV4:        // new PGNGeneratorV4
+        break;
+    case CoDefine:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new CoDefineGenerator; };
+        entry.userSection = [](AbstractGenerator *g) {
+            return static_cast<DefineGeneratorBase *>(g)->userSection;
+        };
+        break;
+    case GenDefine:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new GenDefineGenerator; };
+        entry.userSection = [](AbstractGenerator *g) {
+            return static_cast<DefineGeneratorBase *>(g)->userSection;
+        };
+        break;
+    case Eds:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            return new EDSGenerator(setup.edsDefine, setup.canFd, setup.classical);
+        };
+        break;
+    case ExtDecl:      // new ExtDeclGenerator
+        break;
+    case ExtDeclV4:    // new ExtDeclGeneratorV4
+        break;
+    case Sdm:          // new SDMGenerator
+        break;
+    case SdmV4:        // new SDMGeneratorV4
+        break;
+    case Indication:   // new indicationgenerator
+        break;
+    case IndicationV4: // new indicationgeneratorv4
+        break;
+    case Csv:          // new CSVGenerator
+        break;
+    case Icsv:         // new ICSVGenerator; setDescriptionColumn(false) when setup.withoutDescriptionColumn
+        break;
+    case Xdd:          // new XDDGenerator
+        break;
+    case KindCount:
+        break;
+    }
+    return entry;
+}
+
+std::function<void(const QString &)> GeneratorFactory::builtinCppOutput()
+{
+    // generateCppOutput(outputDir) once it exists
+    return {};
+}

@@ -1,0 +1,346 @@
+#include "modelchecker.h"
+
+#include "database/objectdatabase.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+ModelChecker::ModelChecker(QObject *parent)
+    : QObject(parent)
+{
+    // RPDO 1-4 and TPDO 1-4 of the pre-defined connection set: the base plus the node-id,
+    // written plain, with eight digits, and with the not-valid and/or RTR bits set.
+    const QList<QPair<quint16, QString>> bases = {
+        {0x1400, QStringLiteral("200")}, {0x1401, QStringLiteral("300")},
+        {0x1402, QStringLiteral("400")}, {0x1403, QStringLiteral("500")},
+        {0x1800, QStringLiteral("180")}, {0x1801, QStringLiteral("280")},
+        {0x1802, QStringLiteral("380")}, {0x1803, QStringLiteral("480")},
+    };
+    for (const auto &base : bases) {
+        PredefinedCobIdEntry entry;
+        entry.index = base.first;
+        entry.active = true;
+        entry.cobIds << QStringLiteral("$nodeid+0x") + base.second
+                     << QStringLiteral("$nodeid+0x00000") + base.second
+                     << QStringLiteral("$nodeid+0x80000") + base.second
+                     << QStringLiteral("$nodeid+0x40000") + base.second
+                     << QStringLiteral("$nodeid+0xc0000") + base.second;
+        predefinedCobIds.append(entry);
+    }
+}
+
+// ---- conversions and messages ---------------------------------------------------------------
+
+qint64 ModelChecker::number(const QString &text, bool *ok)
+{
+    bool converted = false;
+    const qint64 value = text.toLongLong(&converted, 0);
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0;
+}
+
+quint64 ModelChecker::unsignedNumber(const QString &text, bool *ok)
+{
+    bool converted = false;
+    const quint64 value = text.toULongLong(&converted, 0);
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0;
+}
+
+quint32 ModelChecker::unsigned32(const QString &text, bool *ok)
+{
+    bool converted = false;
+    const quint32 value = text.toUInt(&converted, 0);
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0;
+}
+
+qint64 ModelChecker::decimal(const QString &text, bool *ok)
+{
+    bool converted = false;
+    const qint64 value = text.toLongLong(&converted, 10);
+    if (ok)
+        *ok = converted;
+    return converted ? value : 0;
+}
+
+QString ModelChecker::hex4(quint32 value)
+{
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
+}
+
+QString ModelChecker::hex2(quint32 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+void ModelChecker::error(const QString &text)
+{
+    ++errorCount;
+    Q_EMIT newError(text);
+}
+
+void ModelChecker::report(const QString &text)
+{
+    Q_EMIT newError(text);
+}
+
+// ---- null-safe reads ---------------------------------------------------------------------------
+
+QString ModelChecker::general(const QString &item) const
+{
+    return database ? database->getGeneralSetting(item) : QString();
+}
+
+QString ModelChecker::generalForLine(const QString &item) const
+{
+    return database ? database->getGeneralSettingForLine(item, line) : QString();
+}
+
+QString ModelChecker::j1939(const QString &item) const
+{
+    return database ? database->getJ1939Setting(item) : QString();
+}
+
+QString ModelChecker::j1939ForLine(const QString &item) const
+{
+    return database ? database->getJ1939SettingForLine(item, line) : QString();
+}
+
+QString ModelChecker::misc(const QString &item) const
+{
+    return database ? database->getMiscSetting(item) : QString();
+}
+
+bool ModelChecker::hasIdx(quint16 index) const
+{
+    return database && database->hasIndex(line, index);
+}
+
+bool ModelChecker::hasSub(quint16 index, quint8 subIndex) const
+{
+    return database && database->hasSubIndex(line, index, subIndex);
+}
+
+QList<quint16> ModelChecker::indexList(quint16 from, quint16 to) const
+{
+    return database ? database->getIndexList(line, from, to) : QList<quint16>();
+}
+
+QList<quint8> ModelChecker::subIndexList(quint16 index, quint8 from) const
+{
+    return database ? database->getSubIndexList(line, index, from) : QList<quint8>();
+}
+
+QString ModelChecker::subDefault(quint16 index, quint8 subIndex) const
+{
+    return database ? database->getSubIndexDefaultValue(line, index, subIndex) : QString();
+}
+
+bool ModelChecker::writeSubIndexDefault(quint16 index, quint8 subIndex, const QString &value)
+{
+    if (!database)
+        return false;
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    if (!database->getSubIndex(line, index, subIndex, record))
+        return false;
+    record.defaultvalue = value;
+    return database->addSubIndex(line, index, subIndex, record);
+}
+
+// ---- project-wide checks -------------------------------------------------------------------------
+
+quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
+{
+    database = db;
+    projectFolder = folder;
+    quint32 count = 0;
+
+    // Census of the project lines.
+    const QList<quint8> nodes = database ? database->getNodeList() : QList<quint8>();
+    quint8 lineCount = 0;
+    int type1 = 0, type2 = 0, type4 = 0, type5 = 0;
+    for (const quint8 node : nodes) {
+        if (node >= 32)
+            continue;
+        ++lineCount;
+        switch (decimal(general(QStringLiteral("line%1type").arg(node)))) {
+        case 1: ++type1; break;
+        case 2: ++type2; break;
+        case 4: ++type4; break;
+        case 5: ++type5; break;
+        default: break;
+        }
+    }
+
+    // UDS server and client exclude each other on one line.
+    const bool udsServer = quint8(decimal(general(QStringLiteral("udsserver_supported")))) != 0;
+    const bool udsClient = quint8(decimal(general(QStringLiteral("udsclient_supported")))) != 0;
+    const QString udsError = tr("<strong><font color='red'>Error: </font></strong>UDS server and UDS client together on one line is not possible.");
+    if (udsServer && udsClient) {
+        if (lineCount == 1) {
+            Q_EMIT newError(udsError);
+            count = 1;
+        } else if (lineCount > 1) {
+            for (const quint8 node : nodes) {
+                if (node >= 32)
+                    continue;
+                const QString server = database->getGeneralSettingForLine(QStringLiteral("uds_server_active"), node);
+                const QString client = database->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), node);
+                if (quint8(number(server)) != 0 && quint8(number(client)) != 0) {
+                    Q_EMIT newError(udsError);
+                    count = 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    // Stack files to add after updating from an older tool, shown once.
+    const QString previous = misc(QStringLiteral("PreviousToolVersion"));
+    if (!previous.isEmpty()) {
+        const QStringList parts = previous.split(QLatin1Char('.'));
+        // Without a minor number the version cannot be placed; leave it for a later run.
+        if (parts.size() >= 2 && quint8(decimal(parts.at(0))) == 3) {
+            const quint8 minor = quint8(decimal(parts.at(1)));
+            const bool canopenEdition =
+                QCoreApplication::applicationName() == QLatin1String("CANopen Zymoplan");
+            if (minor < 7) {
+                Q_EMIT newError(canopenEdition
+                    ? tr("<strong>Hint: </strong>Add <font color='red'>co_common.c and co_memcpy.c</font> to your project or Makefile.")
+                    : tr("<strong>Hint: </strong>Add <font color='red'>co_common.c, co_memcpy.c and co_mapping.c</font> to your project or Makefile."));
+                database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+            } else if (minor == 7 || minor == 8) {
+                Q_EMIT newError(canopenEdition
+                    ? tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c</font> to your project or Makefile.")
+                    : tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c and co_mapping.c</font> to your project or Makefile."));
+                if (udsServer || udsClient)
+                    Q_EMIT newError(tr("<strong>Hint: </strong>Add <font color='red'>uds_init.c</font> to your project or Makefile."));
+                database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+            }
+        }
+    }
+
+    if (quint8(number(general(QStringLiteral("sdo_blocktransfer_block_size")))) > 127) {
+        Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
+        ++count;
+    }
+
+    if (general(QStringLiteral("co_timer_interval")).isEmpty()) {
+        Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Timer interval not set in Common Settings -> Hardware/Target."));
+        ++count;
+    }
+
+    if (lineCount > 1 && type1 > 0 && (type2 + type4 + type5) > 0
+        && general(QStringLiteral("nmtmaster")).contains(QLatin1Char('2'))) {
+        Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>The CANopen setting 'NMT Master or Slave' is not supported in multi-protocol projects."));
+        ++count;
+    }
+
+    return count;
+}
+
+// ---- services of the CANopen line check ----------------------------------------------------------
+
+quint32 ModelChecker::checkDefaultValues()
+{
+    quint32 failures = 0;
+    if (!database)
+        return failures;
+
+    const QList<quint16> indices = indexList(0x1000, 0xFFFF);
+    for (const quint16 index : indices) {
+        QCoreApplication::processEvents();
+        for (const quint8 sub : subIndexList(index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!database || !database->getSubIndex(line, index, sub, record))
+                continue;
+            const QString &value = record.defaultvalue;
+            if (value.isEmpty())
+                continue;
+            bool ok = true;
+            switch (record.datatype) {
+            case 1: case 5: case 6: case 7: case 22: case 24: case 25: case 27:
+            case 100: case 101: case 102: case 103: case 104: case 105:
+                if (!value.contains(QLatin1String("$NODEID")))
+                    value.toULongLong(&ok, 0);
+                break;
+            case 2: case 3: case 4: case 16:
+                value.toInt(&ok, 0);
+                break;
+            case 8:
+                value.toFloat(&ok);
+                break;
+            default:
+                break;
+            }
+            if (!ok) {
+                Q_EMIT newError(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
+                                    .arg(hex4(index))
+                                    .arg(sub, 0, 16));
+                ++failures;
+            }
+        }
+    }
+    return failures;
+}
+
+void ModelChecker::checkPredefinedCobId(quint8 lineNumber, ObjectDataBase *db)
+{
+    line = lineNumber;
+    database = db;
+    if (!database)
+        return;
+    if (decimal(generalForLine(QStringLiteral("overwrite_predef"))) != 0)
+        return;
+
+    QList<quint16> deviating;
+    for (const quint16 index : {0x1400, 0x1401, 0x1402, 0x1403, 0x1800, 0x1801, 0x1802, 0x1803}) {
+        if (!hasIdx(index))
+            continue;
+        const QString cobId = subDefault(index, 1).toLower();
+        for (const PredefinedCobIdEntry &entry : std::as_const(predefinedCobIds)) {
+            if (entry.active && entry.index == index && !entry.cobIds.contains(cobId))
+                deviating.append(index);
+        }
+    }
+    for (const quint16 index : std::as_const(deviating)) {
+        report(tr("Warning: Object 0x%1-0x01: The COB-ID for this PDO does not follow the pre-defined connection set.")
+                   .arg(hex4(index)));
+    }
+    if (!deviating.isEmpty()) {
+        report(tr("Enable CANopen Stack Settings -> Overwrite pre-defined connection set and call userOverwriteCobIdSettings() to use these COB-ID settings.")
+               + QStringLiteral("\n\n"));
+    }
+}
+
+QString ModelChecker::disableCobId(const QString &cobId)
+{
+    static const QRegularExpression pattern(QStringLiteral("(\\$nodeid\\+)*(0x[0-9A-Fa-f]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(cobId);
+    if (!match.hasMatch())
+        return cobId;
+
+    const QString whole = match.captured(0);
+    const QString prefix = match.captured(1);
+    const QString numberText = match.captured(2);
+
+    bool ok = false;
+    const quint32 value = numberText.toUInt(&ok, 0);
+    // A number beyond 32 bits is no COB-ID; leave such a text for the user instead of
+    // replacing it by a made-up one.
+    if (!ok)
+        return cobId;
+
+    QString disabled = numberText;
+    if (!(value & 0x80000000u))
+        disabled = QStringLiteral("0x%1").arg(value | 0x80000000u, 8, 16, QLatin1Char('0'));
+
+    if (whole == numberText)
+        return disabled;
+    return prefix + disabled;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class ObjectDataBase;
+struct ModelCheckerLineState;
+
+// A PDO communication object of the pre-defined connection set and the sub-index 1 texts
+// (lower case) that still follow it.
+struct PredefinedCobIdEntry
+{
+    quint16 index = 0;
+    bool active = true;
+    QStringList cobIds;
+};
+
+// Checks a project before generation so that nothing is generated from a model the embedded
+// stack cannot run. Every finding goes out as one message through newError; its prefix tells
+// its kind (Error, Warning, Corrected, Hint, Info) and only Error messages are counted.
+// A few findings are corrected in the project itself unless the user switched that off.
+//
+// One checker serves one generation run: checkCommon first (it keeps the project folder),
+// then one line check per line.
+class ModelChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The maker's own identifiers, which customers must not ship with.
+    static constexpr quint32 OwnVendorId = 0x000003B7u;
+    static constexpr quint16 OwnJ1939ManufacturerCode = 1139;
+
+    explicit ModelChecker(QObject *parent = nullptr);
+
+    // Project-wide checks; keeps database and folder for the line checks.
+    quint32 checkCommon(ObjectDataBase *db, const QString &folder);
+    // Sets *corrected to true when the project was changed, never to false.
+    quint32 checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bool *corrected);
+    quint32 checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QList<quint32> specialPgns);
+    quint32 checkRawCanLine(quint8 lineNumber, ObjectDataBase *db);
+
+    // Services of the CANopen line check.
+    quint32 checkDefaultValues();
+    void checkPredefinedCobId(quint8 lineNumber, ObjectDataBase *db);
+    // "$NODEID+0x180" -> "$NODEID+0x80000180"; text without a hexadecimal number stays.
+    QString disableCobId(const QString &cobId);
+    void checkInstalledStackVersion(QString stackFolder);
+
+    // Object checks (on line and database of the running line check).
+    void checkArrays(quint16 index, bool *corrected);
+    void checkObjects(quint16 index, quint8 subIndex, qint32 objectType);
+    bool hasFixedSubIndexCount(quint8 lineNumber, quint16 index);
+    bool isDynamicMapping(quint8 lineNumber, quint16 index);
+
+Q_SIGNALS:
+    void newError(QString errorText);
+
+private:
+    // PDO and SRDO checks of a CANopen line, and their mapping-flag verdicts.
+    void checkPdos(ModelCheckerLineState &state, bool *corrected);
+    void checkPdoMappingObject(quint16 mapIndex, QString &mappingAccess, ModelCheckerLineState &state,
+                               bool *corrected);
+    void checkPdoCommunicationObjects();
+    void checkSrdos();
+    void checkMappingFlags(const ModelCheckerLineState &state);
+
+    // CANopen line steps that are not checks of their own.
+    void checkNodeId();
+    void checkCanBuffers();
+    void checkMandatoryObjects(bool canFd);
+    void checkGapFreeObjects();
+    void checkStoreRestore();
+    void checkIdentity();
+    void checkEmergencyConsumer();
+    void checkEmcyRouting();
+
+    // Counted and uncounted messages.
+    void error(const QString &text);
+    void report(const QString &text);
+
+    // Corrections go through the whole-record writer so that the read caches the generators
+    // use afterwards see them too.
+    bool writeSubIndexDefault(quint16 index, quint8 subIndex, const QString &value);
+
+    // Null-safe reads on line and database of the running check.
+    QString general(const QString &item) const;
+    QString generalForLine(const QString &item) const;
+    QString j1939(const QString &item) const;
+    QString j1939ForLine(const QString &item) const;
+    QString misc(const QString &item) const;
+    bool hasIdx(quint16 index) const;
+    bool hasSub(quint16 index, quint8 subIndex) const;
+    QList<quint16> indexList(quint16 from, quint16 to) const;
+    QList<quint8> subIndexList(quint16 index, quint8 from) const;
+    QString subDefault(quint16 index, quint8 subIndex) const;
+
+public:
+    // Text conversions of the checks; failures give 0 (and *ok false).
+    static qint64 number(const QString &text, bool *ok = nullptr);      // automatic base
+    static quint64 unsignedNumber(const QString &text, bool *ok = nullptr);
+    static quint32 unsigned32(const QString &text, bool *ok = nullptr);
+    static qint64 decimal(const QString &text, bool *ok = nullptr);
+    static QString hex4(quint32 value);
+    static QString hex2(quint32 value);
+
+private:
+    quint8 line = 0;
+    QPointer<ObjectDataBase> database;
+    quint32 errorCount = 0;
+    bool limitCheck = false;
+    bool autoCorrectionDisabled = false;
+    bool emcyRoutingReported = false;
+    quint8 granularity = 8;
+    QList<PredefinedCobIdEntry> predefinedCobIds;
+    QString projectFolder;
+};

@@ -1,0 +1,184 @@
+#include "modelchecker.h"
+
+#include "database/objectdatabase.h"
+
+#include <odlane/cohelper.h>
+
+namespace {
+
+const quint8 directions[] = {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit};
+
+QString pgnHex(quint32 pgn)
+{
+    return QStringLiteral("%1").arg(pgn, 4, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QList<quint32> specialPgns)
+{
+    line = lineNumber;
+    database = db;
+    errorCount = 0;
+    if (!database)
+        return errorCount;
+
+    const bool canFd = decimal(general(QStringLiteral("canfd_supported"))) == 1;
+
+    if (decimal(general(QStringLiteral("sorted_coblist"))) > 0)
+        error(tr("<strong>Error: </strong>Sorted COB list may not used with J1939 projects."));
+    if (number(general(QStringLiteral("drv_group_filter"))) == 1)
+        report(tr("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."));
+    if (decimal(j1939(QStringLiteral("dynsupport"))) > 0
+        && general(QStringLiteral("additional_cob_count")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>Additional COBs need to be specific with dynamic PGN support."));
+
+    // NAME fields and address of the line.
+    if (j1939ForLine(QStringLiteral("identitynumber")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>Identity number not defined in J1939 configuration tab for line %1.").arg(line));
+    const QString manufacturer = j1939ForLine(QStringLiteral("manufacturercode")).trimmed();
+    if (manufacturer.isEmpty())
+        error(tr("<strong>Error: </strong>Manufacturer code not defined in J1939 configuration tab for line %1.").arg(line));
+    if (quint16(decimal(manufacturer)) == OwnJ1939ManufacturerCode)
+        report(tr("<strong>Warning: The manufacturer code %1 (Vorlin) may not be used for production. </strong>")
+                   .arg(OwnJ1939ManufacturerCode));
+    if (j1939ForLine(QStringLiteral("ecuinstance")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>ECU instance not defined in J1939 configuration tab for line %1.").arg(line));
+    if (j1939ForLine(QStringLiteral("functioninstance")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>Function instance not defined in J1939 configuration tab for line %1").arg(line));
+    if (j1939ForLine(QStringLiteral("function")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>Function not defined in J1939 configuration tab for line %1.").arg(line));
+    if (j1939ForLine(QStringLiteral("vehiclesystem")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>Vehicle system not defined in J1939 configuration tab for line %1.").arg(line));
+    if (j1939ForLine(QStringLiteral("vehicleinstance")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>Vehicle instance not defined in J1939 configuration tab for line %1.").arg(line));
+    if (j1939ForLine(QStringLiteral("industrygroup")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>Industry Group not defined in J1939 configuration tab for line %1.").arg(line));
+    if (j1939ForLine(QStringLiteral("startaddress")).trimmed().isEmpty())
+        error(tr("<strong>Error: </strong>An address needs to defined in the J1939 configuration for line %1.").arg(line));
+
+    // PGNs the J1939 stack handles itself.
+    for (const quint8 direction : directions) {
+        const QList<quint32> pgns = database->getPGNList(line, direction, false);
+        for (const quint32 special : std::as_const(specialPgns)) {
+            if (pgns.contains(special))
+                error(tr("<strong>Error: </strong>Special PGN %1/0x%2 is handled by the J1939 stack directly and may not be included in the signal definitions.")
+                          .arg(special)
+                          .arg(pgnHex(special))
+                      + QStringLiteral("\n"));
+        }
+    }
+
+    const qint64 bamSupport = decimal(j1939(QStringLiteral("bamsupport")));
+    const qint64 cmdtSupport = decimal(j1939(QStringLiteral("cmdtsupport")));
+    const qint64 safetySupport = decimal(j1939(QStringLiteral("safetysupport")));
+    database->cacheAllSPNs(line);
+
+    // Contents and lengths of the PGNs.
+    bool longPgn = false;
+    for (const quint8 direction : directions) {
+        for (const quint32 pgnNumber : database->getPGNList(line, direction, false)) {
+            ObjectDataBase::PGN pgn;
+            database->getPGN(line, pgnNumber, direction, pgn);
+            const QString pg = QStringLiteral("%1/0x%2").arg(pgnNumber).arg(pgnHex(pgnNumber));
+            if (pgn.name.isEmpty())
+                report(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnNumber));
+            if (pgn.issafe) {
+                if (pgn.safetytype == 0)
+                    error(tr("<strong>Error: </strong>PG (%1) A safety type needs to be assigned to this PGN.").arg(pg));
+                else if (!canFd && pgn.safetytype > 2)
+                    error(tr("<strong>Error: </strong>PG (%1) This safety type is not supported with classical CAN.").arg(pg));
+            }
+
+            quint32 bitLength = 0;
+            for (const quint32 spnNumber : database->getSPNList(line, pgnNumber, direction)) {
+                ObjectDataBase::SPN spn;
+                if (!database->getSPN(line, pgnNumber, direction, spnNumber, spn))
+                    continue;
+                const quint8 typeBits =
+                    COHelper::getDataLengthBits(spn.datatype);
+                bitLength += typeBits != 0 ? typeBits : spn.bitsize;
+                if (!pgn.issafe)
+                    continue;
+                if (safetySupport <= 0) {
+                    report(tr("<strong>Warning: </strong>PG (%1) shall be transmitted as SDM but SHM support is not activated.").arg(pg));
+                    break;
+                }
+                if (spn.implementation == 0)
+                    error(tr("<strong>Error: </strong>PG (%1) transmitted as SDM may not contain managed variables.").arg(pg));
+                const quint16 type = spn.datatype;
+                if (type == 0 || type == 9 || type == 15 || type == 120 || type == 121)
+                    error(tr("<strong>Error: </strong>PG (%1) contains unsuppported data types.").arg(pg));
+            }
+            if (bitLength > 64) {
+                longPgn = true;
+                if (safetySupport > 0 && pgn.issafe)
+                    error(tr("<strong>Error: </strong>PG (%1) transmitted as SDM may not exceed 64 bit.").arg(pg));
+            }
+        }
+    }
+
+    if (longPgn && bamSupport <= 0 && cmdtSupport <= 0)
+        error(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined."));
+    if (cmdtSupport > 0 && quint8(decimal(j1939(QStringLiteral("cmdtpackets")))) == 0)
+        error(tr("<strong>Error: </strong>CMDT packet count should not be 0 in J1939 configuration."));
+
+    // Names, variable names and order of the SPNs.
+    for (const quint8 direction : directions) {
+        for (const quint32 pgnNumber : database->getPGNList(line, direction, false)) {
+            quint16 lastPosition = 0;
+            for (const quint32 spnNumber : database->getSPNList(line, pgnNumber, direction)) {
+                ObjectDataBase::SPN spn;
+                if (!database->getSPN(line, pgnNumber, direction, spnNumber, spn))
+                    continue;
+                if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
+                    error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(pgnNumber));
+                const QString name = spn.name.trimmed();
+                if (name.isEmpty())
+                    report(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnNumber).arg(pgnNumber));
+                else if (name.at(0).isDigit())
+                    report(tr("<strong>Warning: </strong>The name of SPN %1 in PGN %2 should not start with a number.")
+                               .arg(spnNumber)
+                               .arg(pgnNumber));
+                if (spn.bitposition < lastPosition)
+                    error(tr("<strong>Error: </strong>The SPN %1 in PGN %2: position not in ascending order.")
+                              .arg(spnNumber)
+                              .arg(pgnNumber));
+                lastPosition = spn.bitposition;
+            }
+        }
+    }
+
+    database->clearSPNCache();
+    return errorCount;
+}
+
+quint32 ModelChecker::checkRawCanLine(quint8 lineNumber, ObjectDataBase *db)
+{
+    line = lineNumber;
+    database = db;
+    errorCount = 0;
+    if (!database)
+        return errorCount;
+
+    for (const quint8 direction : directions) {
+        for (const quint32 canId : database->getCANIDList(line, direction)) {
+            ObjectDataBase::CANID record;
+            database->getCANID(line, canId, direction, record);
+            const quint32 identifier = canId & 0x1FFFFFFFu;
+            if (identifier > 0x7FF && !(canId & 0x20000000u))
+                error(tr("<strong><font color='red'>Error: </font></strong> CAN-ID 0x%1 is higher then 0x7ff, but extended flag is not set.").arg(canId, 0, 16));
+
+            for (const quint32 element : database->getDataElementList(line, canId, direction)) {
+                ObjectDataBase::SPN signal;
+                signal.implementation = 2;
+                database->getDataElement(line, canId, direction, element, signal);
+                if (signal.implementation == 2 && signal.varname.trimmed().isEmpty())
+                    error(tr("<strong><font color='red'>Error: </font></strong> Variable name missing for signal # %1 in CAN-ID 0x%2")
+                                         .arg(quint8(signal.pos + 1))
+                                         .arg(identifier, 0, 16));
+            }
+        }
+    }
+    return errorCount;
+}

@@ -1,0 +1,182 @@
+#include "modelchecker.h"
+
+#include "database/objectdatabase.h"
+
+namespace {
+
+bool isPdoMappingObject(quint16 index)
+{
+    return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+}
+
+const QStringList &validAccessTypes()
+{
+    static const QStringList types = {QStringLiteral("ro"), QStringLiteral("const"), QStringLiteral("rw"),
+                                      QStringLiteral("rwr"), QStringLiteral("rww"), QStringLiteral("wo")};
+    return types;
+}
+
+} // namespace
+
+bool ModelChecker::isDynamicMapping(quint8 lineNumber, quint16 index)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    return database && database->getSubIndex(lineNumber, index, 0, sub0)
+           && sub0.accesstype == QLatin1String("rw");
+}
+
+bool ModelChecker::hasFixedSubIndexCount(quint8 lineNumber, quint16 index)
+{
+    // The pre-defined error field counts its entries at run time.
+    if (index == 0x1003)
+        return false;
+    if (isPdoMappingObject(index)) {
+        if (isDynamicMapping(lineNumber, index))
+            return false;
+        // 0xFD and above mark multiplexed PDO mappings.
+        const QString count = database ? database->getSubIndexDefaultValue(lineNumber, index, 0) : QString();
+        return quint8(unsignedNumber(count)) < 253;
+    }
+    return true;
+}
+
+void ModelChecker::checkArrays(quint16 index, bool *corrected)
+{
+    bool correctedLocal = false;
+    if (!corrected)
+        corrected = &correctedLocal;
+
+    ObjectDataBase::INDEX_DATA_T object;
+    if (database)
+        database->getIndex(line, index, object);
+    const QList<quint8> subs = subIndexList(index, 0);
+    const QString idx = hex4(index);
+
+    if (object.objecttype != 7) {
+        if (subs.isEmpty()) {
+            error(tr("<strong>Error: </strong>Object 0x%1: This array does not contain any sub-indices").arg(idx));
+        } else {
+            const quint8 highest = subs.last();
+            const quint8 declared = quint8(number(subDefault(index, 0)));
+            if (highest != declared && hasFixedSubIndexCount(line, index) && !autoCorrectionDisabled) {
+                if (writeSubIndexDefault(index, 0, QString::number(highest))) {
+                    report(tr("<i>Corrected: Object 0x%1</i>: The value of subindex 0 does not fit to the highest subindex.")
+                               .arg(idx));
+                    *corrected = true;
+                } else {
+                    error(tr("<strong>Error: </strong>Object 0x%1: The correction could not be written to the project.")
+                              .arg(idx));
+                }
+            }
+
+            ObjectDataBase::SUBINDEX_DATA_T sub0;
+            if (database && database->getSubIndex(line, index, 0, sub0)) {
+                const bool fixedCount = hasFixedSubIndexCount(line, index);
+                if (!sub0.defaultineds && fixedCount)
+                    error(tr("<strong>Error: </strong>Object 0x%1-0:The 'default value' flag must be set for this subindex.")
+                              .arg(idx));
+                if (sub0.implementation != 1 && sub0.implementation != 3 && fixedCount
+                    && !autoCorrectionDisabled && sub0.accesstype == QLatin1String("const")) {
+                    ObjectDataBase::SUBINDEX_DATA_T fresh;
+                    bool written = false;
+                    if (database->getSubIndex(line, index, 0, fresh)) {
+                        fresh.implementation = 1;
+                        written = database->addSubIndex(line, index, 0, fresh);
+                    }
+                    if (written) {
+                        report(tr("<i>Corrected: Object 0x%1-0</i>:'Managed Const' is used as implementation type for this subindex.")
+                                   .arg(idx));
+                        *corrected = true;
+                    } else {
+                        error(tr("<strong>Error: </strong>Object 0x%1: The correction could not be written to the project.")
+                                  .arg(idx));
+                    }
+                }
+                if (sub0.writedefaulttoeds != 2 && (sub0.writedefaulttoeds != 1 || !sub0.defaultineds))
+                    report(tr("Warning: Object 0x%1-0:The defaultvalue of this subindex should be written into the EDS/XDD file.")
+                               .arg(idx));
+            }
+        }
+    }
+
+    if (object.name.isEmpty())
+        error(tr("<strong>Error: </strong>Object 0x%1: The object does not have a name. (Required for EDS)").arg(idx));
+    if (object.objecttype == 7 && subs.size() > 1)
+        error(tr("<strong>Error: </strong>Object 0x%1: The object is a VARIABLE but has multiple subindices.").arg(idx));
+
+    for (const quint8 sub : subs)
+        checkObjects(index, sub, object.objecttype);
+}
+
+void ModelChecker::checkObjects(quint16 index, quint8 subIndex, qint32 objectType)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    if (database)
+        database->getSubIndex(line, index, subIndex, sub);
+    const QString idx = hex4(index);
+    const QString si = hex2(subIndex);
+
+    if (!limitCheck && sub.limitineds && index >= 0x1000)
+        report(tr("Warning: Object 0x%1-0x%2: Limit Check is activated, but it is deactivated in the global settings.")
+                   .arg(idx, si));
+
+    if ((objectType == 8 || objectType == 9) && sub.name.isEmpty())
+        error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The object does not have a name. (Required for EDS)")
+                  .arg(idx, si));
+
+    if (sub.implementation == 2) {
+        if (sub.varname.isEmpty())
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The variable name is missing.").arg(idx, si));
+        else if (sub.varname.contains(QLatin1Char(' ')) || sub.varname.contains(QLatin1Char(','))
+                 || sub.varname.contains(QLatin1Char(';')))
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The variable name contains invalid characters like spaces or commas.")
+                      .arg(idx, si));
+    }
+
+    if (!validAccessTypes().contains(sub.accesstype))
+        error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The access type '%3' is invalid. Use ro, rw, const, wo, rww or rwr instead.")
+                  .arg(idx, si, sub.accesstype));
+
+    if (sub.implementation == 1 && sub.accesstype.contains(QLatin1Char('w')))
+        error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type is Managed Const, but the access type allows write access.")
+                  .arg(idx, si));
+
+    bool checkLimits = true;
+    switch (sub.datatype) {
+    case 10:
+        if (sub.implementation == 0)
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for octet strings.")
+                      .arg(idx, si));
+        return;
+    case 9:
+        if (sub.implementation == 0)
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead.")
+                      .arg(idx, si));
+        return;
+    case 124:
+        if (sub.implementation == 0)
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for UTF8 strings. Use 'Managed Const' or 'Variable' instead.")
+                      .arg(idx, si));
+        break;
+    case 0:
+        error(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.").arg(idx, si));
+        break;
+    case 15:
+        checkLimits = false;
+        break;
+    default:
+        break;
+    }
+
+    if (!checkLimits || !sub.limitineds)
+        return;
+    bool defaultOk = false;
+    const qint64 low = number(sub.lowlimit);
+    const qint64 value = number(sub.defaultvalue, &defaultOk);
+    const qint64 up = number(sub.uplimit);
+    const bool outOfRange = low > value || up < value;
+    // 0x7FFFFF as upper limit stands for "no upper limit" in 24-bit objects.
+    if (outOfRange && defaultOk && up != 8388607)
+        error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The defaultvalue is not in the range of the limits.")
+                  .arg(idx, si));
+}

@@ -1,0 +1,6 @@
+#include "outputhandlerbase.h"
+
+void OutputHandlerBase::appendLoggingRaw(QVariant message)
+{
+    appendLogging(message);
+}

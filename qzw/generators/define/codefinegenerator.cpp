@@ -1,0 +1,5 @@
+#include "codefinegenerator.h"
+
+CoDefineGenerator::CoDefineGenerator() : DefineGeneratorBase(false)
+{
+}

@@ -1,0 +1,132 @@
+#include "commongeneratorhelper.h"
+#include "commongeneratorhelper_p.h"
+
+#include "database/objectdatabase.h"
+
+#include "helper.h"
+
+namespace CommonInitText {
+
+namespace {
+
+int decimalSetting(ObjectDataBase *database, const QString &item)
+{
+    return database->getGeneralSetting(item).toInt();
+}
+
+QString protocolType(int lineType, bool v4)
+{
+    const QString prefix = v4 ? QStringLiteral("CORE_PROT_TYPE_") : QStringLiteral("MP_PROT_TYPE_");
+    switch (lineType) {
+    case 1:
+        return prefix + QStringLiteral("CANOPEN");
+    case 2:
+        return prefix + QStringLiteral("J1939");
+    case 4:
+        return prefix + QStringLiteral("RAWCAN");
+    case 5:
+        return prefix + QStringLiteral("J1939 | ") + prefix + QStringLiteral("CANOPEN");
+    default:
+        return prefix + QStringLiteral("UNKNOWN");
+    }
+}
+
+} // namespace
+
+QString commonInitVars(ObjectDataBase *database, bool v4)
+{
+    // Only real lines count: the clipboard and staging nodes must not lengthen the per-line
+    // members, and the protocol list has to stay as long as the CAN FD flag list.
+    const QList<quint8> lines = database->getLineList();
+    const bool multiLine = lines.size() > 1;
+    const QString core = v4 ? QStringLiteral("CORE_") : QStringLiteral("CO_");
+
+    QString text;
+    if (v4)
+        text += QStringLiteral("/* core initialization settings */\n");
+    text += core + QStringLiteral("COMMON_INIT_VAL_T    commonInitVars = {\n");
+    text += QStringLiteral("\t%1u,\n").arg(protocolVersion(database, 0, v4));
+    text += QStringLiteral("\t{ %1REC_BUFFER_COUNTS },\n").arg(core);
+    text += QStringLiteral("\t{ %1TR_BUFFER_COUNTS },\n").arg(core);
+    text += QStringLiteral("\t{ %1COB_COUNTS }, \n").arg(core);
+
+    const bool uds = decimalSetting(database, QStringLiteral("udsserver_supported")) == 1
+                     || decimalSetting(database, QStringLiteral("udsclient_supported")) == 1;
+    const QString udsSuffix = v4 ? QStringLiteral(" | CORE_PROT_TYPE_UDS")
+                                 : QStringLiteral(" | MP_PROT_TYPE_UDS");
+    auto lineEntry = [&](quint8 line) {
+        QString entry = protocolType(decimalSetting(database, QStringLiteral("line%1type").arg(line)), v4);
+        if (uds)
+            entry += udsSuffix;
+        return entry;
+    };
+    QStringList types;
+    if (multiLine) {
+        for (quint8 line : lines)
+            types << lineEntry(line);
+    } else {
+        types << lineEntry(0);
+    }
+    text += QStringLiteral("\t{ ") + types.join(QStringLiteral(", ")) + QLatin1Char('}');
+
+    const bool isoTp = quint8(decimalSetting(database, QStringLiteral("isotp_supported"))) == 1
+                       || quint8(decimalSetting(database, QStringLiteral("udsserver_supported"))) == 1;
+    if (isoTp) {
+        text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS }");
+        if (v4)
+            text += QStringLiteral(",\n");
+    } else if (v4) {
+        text += QStringLiteral(",\n");
+    }
+
+    if (decimalSetting(database, QStringLiteral("canfd_supported")) > 0) {
+        QStringList flags;
+        for (quint8 node : database->getNodeList()) {
+            if (node < ObjectDataBase::MaxProjectLines)
+                flags << QStringLiteral("CO_TRUE");
+        }
+        if (!v4)
+            text += QStringLiteral(",\n");
+        text += QStringLiteral("\t{ ") + flags.join(QStringLiteral(", ")) + QStringLiteral(" }\n");
+    } else if (!v4) {
+        text += QLatin1Char('\n');
+    }
+    text += QStringLiteral("};\n\n");
+    return text;
+}
+
+quint8 protocolVersion(ObjectDataBase *database, int kind, bool v4)
+{
+    switch (kind) {
+    case 0:
+        return 1;
+    case 1:
+        return v4 ? 5 : 4;
+    case 2:
+    case 3:
+        return v4 ? 6 : 5;
+    case 5:
+        return quint8(Helper::toUInt32(database->getGeneralSetting(QStringLiteral("udsserver_version"))));
+    default:
+        return 0;
+    }
+}
+
+} // namespace CommonInitText
+
+CommonGeneratorHelper::CommonGeneratorHelper(ObjectDataBase *database, QObject *parent)
+    : QObject(parent), database(database), sidNames(UDSSIDDefinitions::getSIDNames())
+{
+}
+
+CommonGeneratorHelper::~CommonGeneratorHelper() = default;
+
+QString CommonGeneratorHelper::getCommonInitVars()
+{
+    return CommonInitText::commonInitVars(database, false);
+}
+
+quint8 CommonGeneratorHelper::getProtocolVersion(int kind)
+{
+    return CommonInitText::protocolVersion(database, kind, false);
+}

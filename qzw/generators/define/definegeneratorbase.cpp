@@ -1,0 +1,593 @@
+#include "definegeneratorbase.h"
+
+#include "commongeneratorhelper.h"
+
+#include "database/objectdatabase.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTextStream>
+
+namespace {
+
+const QString startMarker = QStringLiteral("/* user-specific section: start */");
+const QString endMarker = QStringLiteral("/* user-specific section: end */");
+const QString guardEnd = QStringLiteral("#endif /* GEN_DEFINE_H */");
+
+} // namespace
+
+DefineGeneratorBase::DefineGeneratorBase(bool v4) : v4(v4)
+{
+}
+
+DefineGeneratorBase::~DefineGeneratorBase() = default;
+
+QString DefineGeneratorBase::outputPath() const
+{
+    return QStringLiteral("%1/gen_define.h").arg(outputDir);
+}
+
+bool DefineGeneratorBase::isOutputWritable()
+{
+    return isFileWritable(outputPath());
+}
+
+GeneratorStatus DefineGeneratorBase::startGeneration()
+{
+    if (busy)
+        return GeneratorBusy;
+    dynamicCanEventWritten = false;
+    warnings.clear();
+    // Application settings are read here, in the driver's thread.
+    if (!v4) {
+        QSettings settings(QCoreApplication::organizationName(),
+                           qApp->property("AppNameWithVersion").toString());
+        dateTimeFormat = settings
+                             .value(QStringLiteral("General/date_time_format"),
+                                    QStringLiteral("dd MM yyyy HH:mm:ss"))
+                             .toString();
+    }
+    setObjectName(QStringLiteral("gen_define.h"));
+    return startWorker();
+}
+
+void DefineGeneratorBase::warn(const QString &text)
+{
+    warnings << text;
+    qWarning().noquote() << text;
+}
+
+QList<quint8> DefineGeneratorBase::projectLines()
+{
+    return dataBase->getLineList();
+}
+
+QTextStream &DefineGeneratorBase::out()
+{
+    return outputFile->stream();
+}
+
+int DefineGeneratorBase::decimalSetting(const QString &item)
+{
+    return dataBase->getGeneralSetting(item).toInt();
+}
+
+quint32 DefineGeneratorBase::prefixedSetting(const QString &item)
+{
+    return Helper::toUInt32(dataBase->getGeneralSetting(item));
+}
+
+int DefineGeneratorBase::decimalJ1939Setting(const QString &item)
+{
+    return dataBase->getJ1939Setting(item).toInt();
+}
+
+quint32 DefineGeneratorBase::prefixedJ1939Setting(const QString &item)
+{
+    return Helper::toUInt32(dataBase->getJ1939Setting(item));
+}
+
+QString DefineGeneratorBase::countList(const QList<quint32> &values)
+{
+    QStringList entries;
+    for (quint32 value : values)
+        entries << QStringLiteral("%1u").arg(value);
+    return entries.join(QStringLiteral(", "));
+}
+
+QString DefineGeneratorBase::numberListLiteral(const QString &text, bool everyElement)
+{
+    QStringList elements = text.split(QLatin1Char(','));
+    for (int i = 0; i < elements.size(); ++i) {
+        QString &element = elements[i];
+        const QString core = element.trimmed();
+        if (core.isEmpty()) {
+            element = QStringLiteral("0");
+            if (everyElement || i == elements.size() - 1)
+                element += QLatin1Char('u');
+            continue;
+        }
+        if (!everyElement && i != elements.size() - 1)
+            continue;
+        bool plainNumber = false;
+        Helper::toUInt64(core, &plainNumber);
+        if (plainNumber) {
+            // after the number, before any trailing blanks
+            const int end = element.lastIndexOf(core) + core.size();
+            element.insert(end, QLatin1Char('u'));
+        }
+    }
+    return elements.join(QLatin1Char(','));
+}
+
+// ---- the job -----------------------------------------------------------------------------
+
+void DefineGeneratorBase::doJob()
+{
+    busy = true;
+    readGenerateMLSetting();
+    canFdSupported = decimalSetting(QStringLiteral("canfd_supported")) > 0;
+    userSection = readUserSection();
+    generationCount = readOldGenerationCount();
+    if (v4)
+        scanDeviceProfiles();
+
+    if (!writeFileHead())
+        return;
+    Q_EMIT progress(25);
+
+    if (!hasJ1939 || multiProtocol) {
+        writeLineSettings();
+        Q_EMIT progress(50);
+        if (QCoreApplication::applicationName() == QLatin1String("EnergyBus Ombrel"))
+            writeEnergyBusDefines();
+        writeStaticIndicationDefines();
+        Q_EMIT progress(75);
+    }
+    writeBufferDefines();
+    if (hasJ1939 || multiProtocol)
+        writeJ1939Defines();
+    writeMultiLineDefines();
+    writeUdsIsoTpDefines();
+    writeVirtualObjectDefines();
+    writeHardwareDefines();
+    writeUserDefines();
+    if (!v4 && (hasJ1939 || multiProtocol))
+        out() << "#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL\n";
+    if (multiProtocol)
+        writeCobDefines();
+    writeUserSectionAndTail();
+
+    commitOutputFile(*outputFile);
+    outputFile.reset();
+}
+
+void DefineGeneratorBase::scanDeviceProfiles()
+{
+    deviceProfileFound = false;
+    usedLineCount = 0;
+    for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
+        // The device type is UNSIGNED32: its upper bits must not turn it into "no number".
+        const quint32 deviceType = Helper::toUInt32(
+            dataBase->getSubIndexDefaultValue(l, 0x1000, canFdSupported ? 1 : 0));
+        if ((deviceType & 0xFFFF) >= 401) {
+            deviceProfileFound = true;
+            break;
+        }
+        if (dataBase->hasNode(l))
+            ++usedLineCount;
+    }
+}
+
+// ---- the previous file ---------------------------------------------------------------------
+
+QString DefineGeneratorBase::readUserSection()
+{
+    QFile file(outputPath());
+    if (!file.exists())
+        return QString();
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        warn(tr("The previous file %1 could not be read (%2); its user-specific section is not "
+                "carried over.")
+                 .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        return QString();
+    }
+    QTextStream in(&file);
+    QStringList kept;
+    bool inside = false;
+    while (!in.atEnd()) {
+        const QString textLine = in.readLine();
+        if (textLine.compare(endMarker, Qt::CaseInsensitive) == 0)
+            inside = false;
+        if (inside)
+            kept << textLine;
+        if (textLine.compare(startMarker, Qt::CaseInsensitive) == 0)
+            inside = true;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        warn(tr("The previous file %1 could not be read (%2); its user-specific section is not "
+                "carried over.")
+                 .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        return QString();
+    }
+    if (inside) {
+        // Without its end marker the section ran on into the file's own tail; that tail is
+        // written anew, so it must not be kept (the closing #endif would stand twice).
+        warn(tr("The user-specific section of %1 has no end marker; it is carried over up to "
+                "the end of the file.")
+                 .arg(QDir::toNativeSeparators(file.fileName())));
+        const int guard = kept.lastIndexOf(guardEnd);
+        if (guard >= 0)
+            kept.erase(kept.begin() + guard, kept.end());
+        while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+            kept.removeLast();
+    }
+    QString section;
+    for (const QString &textLine : kept)
+        section += textLine + QLatin1Char('\n');
+    return section;
+}
+
+qint32 DefineGeneratorBase::readOldGenerationCount()
+{
+    QFile file(outputPath());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString textLine = in.readLine();
+        if (!textLine.contains(QLatin1String("GEN_GENERATION_COUNT")))
+            continue;
+        QString value = textLine.split(QLatin1Char('\t')).last();
+        value.chop(2); // "ul"
+        return qint32(Helper::toInt64(value));
+    }
+    return 0;
+}
+
+// ---- file head, user defines, tail ---------------------------------------------------------
+
+bool DefineGeneratorBase::writeFileHead()
+{
+    outputFile = openOutputFile(outputPath());
+    if (!outputFile)
+        return false;
+
+    QTextStream &stream = out();
+    const QString appName = QCoreApplication::applicationName();
+    stream << "/*\n";
+    stream << QStringLiteral(" * Stack definitions for %1 - generated by %2 %3%4\n")
+                  .arg(projectName, appName, appVersion, v4 ? QStringLiteral(" (v4)") : QString());
+    if (v4) {
+        stream << " * " << QDateTime::currentDateTime().toString(Qt::TextDate) << "\n";
+        stream << " */\n\n";
+    } else {
+        stream << " * " << QDateTime::currentDateTime().toString(dateTimeFormat) << " */\n\n";
+    }
+    stream << "/* protect against multiple inclusion of the file */\n";
+    stream << "#ifndef GEN_DEFINE_H\n";
+    stream << "#define GEN_DEFINE_H 1\n\n";
+    stream << "/* some information about the tool that has generated this file */\n";
+    stream << "#define GEN_TOOL_NAME\t" << appName.toUpper().replace(QLatin1Char(' '), QLatin1Char('_'))
+           << "\n";
+    const QStringList parts = appVersion.split(QLatin1Char('.'));
+    QString version = QStringLiteral("0x");
+    for (int i = 0; i < 3; ++i) {
+        const quint8 part = quint8(parts.value(i).toInt());
+        version += QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'));
+    }
+    stream << "#define GEN_TOOL_VERSION\t" << version << "ul\n";
+
+    const bool uds = decimalSetting(QStringLiteral("udsserver_supported")) != 0
+                     || decimalSetting(QStringLiteral("udsclient_supported")) != 0;
+    bool canOpenLine = false;
+    bool j1939Line = false;
+    bool rawCanLine = false;
+    for (quint8 l : projectLines()) {
+        const int type = decimalSetting(QStringLiteral("line%1type").arg(l));
+        canOpenLine |= type == 1 || type == 5;
+        j1939Line |= type == 2 || type == 5;
+        rawCanLine |= type == 4;
+    }
+    CommonGeneratorHelper helper(dataBase);
+    stream << "/* init struct versions */\n";
+    stream << "#define GEN_COMMON_INIT_STRUCT_VERSION \t" << helper.getProtocolVersion(0) << "u\n";
+    if (uds)
+        stream << "#define GEN_UDS_INIT_STRUCT_VERSION \t" << helper.getProtocolVersion(5) << "u\n";
+    if (canOpenLine)
+        stream << "#define GEN_CANOPEN_INIT_STRUCT_VERSION \t" << helper.getProtocolVersion(2) << "u\n";
+    if (j1939Line)
+        stream << "#define GEN_J1939_INIT_STRUCT_VERSION \t" << helper.getProtocolVersion(3) << "u\n";
+    if (rawCanLine)
+        stream << "#define GEN_RAWCAN_INIT_STRUCT_VERSION \t" << helper.getProtocolVersion(1) << "u\n";
+    stream << "\n";
+    return true;
+}
+
+bool DefineGeneratorBase::writeUserDefines()
+{
+    QTextStream &stream = out();
+    const QString userDefines = dataBase->getGeneralSetting(QStringLiteral("user_defines"));
+    if (userDefines.size() > 1) {
+        stream << "/* application-specific defines as defined in Zymoplan */\n";
+        stream << userDefines << "\n";
+        stream << "/* end of application-specific defines */\n";
+        stream << "\n";
+    }
+    if (decimalSetting(QStringLiteral("generate_generation_counter")) == 1)
+        stream << "#define GEN_GENERATION_COUNT\t" << (quint32(generationCount) + 1u) << "ul\n";
+    if (v4 && decimalSetting(QStringLiteral("overwrite_predef")) != 0)
+        stream << "#define GEN_OVERWRITE_PREDEF_CONN_SET\t1u\n";
+    return true;
+}
+
+void DefineGeneratorBase::writeUserSectionAndTail()
+{
+    QTextStream &stream = out();
+    stream << "/* do not modify comments starting with 'user-specific section:' */\n";
+    stream << startMarker << "\n";
+    stream << (userSection.isEmpty() ? QStringLiteral("\n") : userSection);
+    stream << endMarker << "\n";
+    stream << "\n" << guardEnd << "\n";
+}
+
+// ---- sections still to come ----------------------------------------------------------------
+
+bool DefineGeneratorBase::writeEnergyBusDefines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeStaticIndicationDefines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeBufferDefines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeJ1939Defines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeMultiLineDefines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeUdsIsoTpDefines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeVirtualObjectDefines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeHardwareDefines()
+{
+    return true;
+}
+
+bool DefineGeneratorBase::writeCobDefines()
+{
+    return true;
+}
+
+// ---- counts shared by the sections -------------------------------------------------------
+
+QString DefineGeneratorBase::getPerLineSetting(const QString &item, quint8 lineNumber)
+{
+    const QString value = dataBase->getGeneralSetting(item);
+    if (!value.contains(QLatin1Char(',')))
+        return value;
+    const QStringList pieces = value.split(QLatin1Char(','));
+    return pieces.at(qMin<int>(lineNumber, pieces.size() - 1));
+}
+
+quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
+{
+    QList<quint8> counted;
+    if (lineNumber == 255) {
+        for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
+            if (dataBase->hasIndex(l, 0x1000))
+                counted << l;
+        }
+    } else {
+        counted << lineNumber;
+    }
+
+    auto objects = [this](quint8 l, quint16 from, quint16 to) {
+        return quint16(dataBase->getIndexList(l, from, to).size());
+    };
+    auto subs = [this](quint8 l, quint16 index, quint8 from) {
+        return quint16(dataBase->getSubIndexList(l, index, from).size());
+    };
+    auto on = [this](const char *item) { return decimalSetting(QLatin1String(item)) > 0; };
+
+    const QString additional = dataBase->getGeneralSetting(QStringLiteral("additional_cob_count"));
+    const QString maxSlaves = dataBase->getGeneralSetting(QStringLiteral("max_slave_assignment")).trimmed();
+
+    quint16 count = 0;
+    for (quint8 l : counted) {
+        const bool hasDeviceType = dataBase->hasIndex(l, 0x1000);
+        if (canFdSupported) {
+            count += 2;
+            if (quint16(prefixedSetting(QStringLiteral("usdo_client_cnt"))) != 0)
+                count += 2;
+        }
+        if (hasDeviceType)
+            count += 2;
+        if (dataBase->hasIndex(l, 0x1014))
+            count += 1;
+        const quint16 emcyConsumers = subs(l, 0x1028, 0);
+        if (emcyConsumers > 0)
+            count += emcyConsumers - 1;
+        const quint16 sdoServers = objects(l, 0x1200, 0x127F);
+        count += (sdoServers == 0 && hasDeviceType) ? 2 : 2 * sdoServers;
+        if (dataBase->hasIndex(l, 0x1300))
+            count += 2;
+        count += 2 * objects(l, 0x1280, 0x12FF);
+        count += objects(l, 0x1A00, 0x1BFF);
+        count += objects(l, 0x1600, 0x17FF);
+        if (dataBase->hasIndex(l, 0x1005))
+            count += 1;
+        const quint16 heartbeat = subs(l, 0x1016, 0);
+        if (heartbeat > 1)
+            count += on("only_one_hb_buffer") ? 1 : heartbeat - 1;
+        if (dataBase->hasIndex(l, 0x1012))
+            count += 2;
+        const quint8 nmtMaster =
+            quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt());
+        if (on("lss_supported")) {
+            count += 2;
+            if (v4 && canFdSupported && nmtMaster != 0)
+                count += 1;
+        }
+        if (on("idnego_supported"))
+            count += 2;
+        if (dataBase->hasIndex(l, 0x1F81)) {
+            const quint16 configured = quint16(maxSlaves.toUInt());
+            count += (!maxSlaves.isEmpty() && configured != 0) ? configured : subs(l, 0x1F81, 1);
+        }
+        const int sleepMode = decimalSetting(QStringLiteral("sleep_mode_selection"));
+        if (sleepMode == 2)
+            count += 3;
+        else if (sleepMode == 1)
+            count += nmtMaster != 0 ? 16 : 2;
+        if (dataBase->hasIndex(l, 0x1F10))
+            count += 1;
+        count += 2 * objects(l, 0x1301, 0x137F);
+
+        if (!additional.contains(QLatin1Char(','))) {
+            if (Helper::toUInt32(additional) != 0)
+                count += additional.toInt();
+        } else {
+            // A per-line list: the element of this line, like every other per-line setting.
+            const QStringList elements = additional.split(QLatin1Char(','));
+            if (l < elements.size())
+                count += quint8(elements.at(l).trimmed().toInt());
+        }
+
+        if (v4) {
+            if (Helper::toUInt32(dataBase->getSubIndexDefaultValue(l, 0x1F80, 0)) & 0x20)
+                count += 10;
+        } else if (decimalSetting(QStringLiteral("flyma_supported")) == 1 && dataBase->hasIndex(l, 0x1F80)) {
+            count += 10;
+        }
+
+        if (!multiProtocol) {
+            if (decimalSetting(QStringLiteral("isotp_supported")) == 1) {
+                const quint8 clients = quint8(Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_client_con"), l)));
+                const quint8 servers = quint8(Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_server_con"), l)));
+                count += quint8(2 * clients + 2 * servers);
+            }
+            quint8 uds = 0;
+            if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
+                uds += v4 ? 7 : 6;
+            if (decimalSetting(QStringLiteral("udsclient_supported")) == 1) {
+                const quint8 clients = quint8(Helper::toUInt32(
+                    dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), 0)));
+                uds += quint8(3 * clients);
+            }
+            count += uds;
+        }
+    }
+    return count;
+}
+
+quint16 DefineGeneratorBase::getJ1939CobCount(quint8 lineNumber)
+{
+    auto on = [this](const QString &item) { return decimalJ1939Setting(item) > 0; };
+    const bool canFdOne = decimalSetting(QStringLiteral("canfd_supported")) == 1;
+
+    quint16 count = (v4 && canFdOne) ? 4 : 3;
+    if (on(QStringLiteral("diagsupport"))) {
+        count += 1;
+        const QList<int> classic = {7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39};
+        const QList<int> reduced = {7, 13, 14, 16, 17, 18, 22, 23};
+        for (int dm : v4 ? reduced : classic) {
+            if (on(QStringLiteral("diagsupport_dm%1").arg(dm)))
+                count += 1;
+        }
+    }
+    const bool diagTool = on(QStringLiteral("diagtoolsupport"));
+    if (diagTool) {
+        count += 1;
+        const QList<int> classic = {1, 2, 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39};
+        const QList<int> reduced = {1, 2, 7, 13, 14, 16, 17, 18, 22, 23};
+        for (int dm : v4 ? reduced : classic) {
+            if (on(QStringLiteral("diagsupport_dmtool%1").arg(dm)))
+                count += 1;
+        }
+    }
+    quint16 transmit = quint16(dataBase->getPGNList(lineNumber, ObjectDataBase::DirectionTransmit).size());
+    if (transmit != 0)
+        transmit += 1;
+    if (dataBase->hasPGN(lineNumber, 0xEE00, ObjectDataBase::DirectionTransmit))
+        transmit -= 1;
+    count += transmit;
+    quint16 receive = quint16(dataBase->getPGNList(lineNumber, ObjectDataBase::DirectionReceive).size());
+    if (receive != 0)
+        receive += 1;
+    count += receive;
+    if (diagTool)
+        count += 2;
+    if (transmit + receive < 3 && canFdOne)
+        count += 3 - transmit - receive;
+    if (on(QStringLiteral("requestsupport")))
+        count += 1;
+    if (on(QStringLiteral("acknowledgeindication_cnt")))
+        count += 1;
+    if (on(QStringLiteral("bamsupport")) || on(QStringLiteral("cmdtsupport")))
+        count += 6;
+    if (on(QStringLiteral("nmea2000support")))
+        count += 2;
+    if (on(QStringLiteral("safetysupport")))
+        count += 2;
+    if (on(QStringLiteral("dynsupport")))
+        count += 1;
+    if (prefixedJ1939Setting(QStringLiteral("cia510serversupport")) == 1)
+        count += 2;
+    if (prefixedJ1939Setting(QStringLiteral("cia510clientsupport")) == 1)
+        count += 2;
+    const int additional = decimalSetting(QStringLiteral("additional_cob_count"));
+    if (additional > 0)
+        count += additional;
+    if (quint8(decimalJ1939Setting(QStringLiteral("j1939fd_11bitmultipg"))) == 1)
+        count += 1;
+    return count;
+}
+
+QString DefineGeneratorBase::getNVSDefine()
+{
+    QStringList counts;
+    for (quint8 l : projectLines()) {
+        dataBase->cacheAllSubs(l, 0);
+        quint32 stored = 0;
+        for (quint16 index : dataBase->getIndexList(l, 0x1000, 0xFFFF)) {
+            for (quint8 subIndex : dataBase->getSubIndexList(l, index, 0)) {
+                ObjectDataBase::SUBINDEX_DATA_T data;
+                if (dataBase->getSubIndex(l, index, subIndex, data) && data.nvstorage)
+                    ++stored;
+            }
+        }
+        counts << QStringLiteral("%1u").arg(stored);
+    }
+    const QString text = QStringLiteral("#define CO_STORE_NVS_CNT\t") + counts.join(QStringLiteral(", "))
+                         + QLatin1Char('\n');
+    qDebug().noquote() << Q_FUNC_INFO << metaObject()->className() << text;
+    return text;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "generation/abstractgenerator.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AtomicFile;
+class QTextStream;
+
+// Writes gen_define.h, the compile-time configuration header of the embedded stack, for
+// either stack variant: CoDefineGenerator (classic CO_ names) and GenDefineGenerator (V4
+// CAN_/CORE_ names) differ only where the v4 flag says so.
+//
+// The whole file is rewritten on every run, carrying over two things from the file of the
+// previous run: the hand-edited user-specific section and the generation counter. The new
+// file replaces the old one only when it was written completely.
+class DefineGeneratorBase : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    ~DefineGeneratorBase() override;
+
+    bool isOutputWritable() override;
+    GeneratorStatus startGeneration() override;
+
+    // CAN message objects the CANopen services of a line need (255: all lines with 0x1000).
+    quint16 getCANopenCobCount(quint8 lineNumber);
+    // CAN message objects the J1939 services of a line need.
+    quint16 getJ1939CobCount(quint8 lineNumber);
+    // The complete CO_STORE_NVS_CNT line: per line the sub-objects kept in non-volatile storage.
+    QString getNVSDefine();
+    // One line's element of a comma-separated GeneralSettings item (beyond the end: the last).
+    QString getPerLineSetting(const QString &item, quint8 lineNumber);
+
+    // Problems with the previous file that did not stop the run (unreadable file, a
+    // user-specific section without its end marker).
+    QStringList getWarnings() const { return warnings; }
+
+    // The user-specific section kept from the previous file, for the driver to log.
+    QString userSection;
+
+public Q_SLOTS:
+    void doJob() override;
+
+protected:
+    explicit DefineGeneratorBase(bool v4);
+
+    // Reads the previous file's user-specific section and counter.
+    QString readUserSection();
+    qint32 readOldGenerationCount();
+
+    bool writeFileHead();
+    bool writeLineSettings();
+    bool writeUserDefines();
+    void writeUserSectionAndTail();
+
+    // The sections below are not generated yet: each writes nothing and answers true.
+    bool writeEnergyBusDefines();
+    bool writeStaticIndicationDefines();
+    bool writeBufferDefines();
+    bool writeJ1939Defines();
+    bool writeMultiLineDefines();
+    bool writeUdsIsoTpDefines();
+    bool writeVirtualObjectDefines();
+    bool writeHardwareDefines();
+    bool writeCobDefines();
+
+    // The stream of the open output file.
+    QTextStream &out();
+    QString outputPath() const;
+    // The project's lines (nodes below 32), ascending.
+    QList<quint8> projectLines();
+    void warn(const QString &text);
+
+    // Settings read as text and converted on use.
+    int decimalSetting(const QString &item);          // decimal; not a number: 0
+    quint32 prefixedSetting(const QString &item);     // C-style base; not a number: 0
+    int decimalJ1939Setting(const QString &item);
+    quint32 prefixedJ1939Setting(const QString &item);
+
+    // "12u, 7u, 0u": one entry per value, each with its suffix.
+    static QString countList(const QList<quint32> &values);
+    // A number list from a setting made fit for a C initialiser: empty elements become 0 and
+    // "u" goes onto every plain number (everyElement) or onto the last one only; an element
+    // that already carries a suffix, or is no plain number, keeps its text.
+    static QString numberListLiteral(const QString &text, bool everyElement);
+
+    const bool v4;
+    std::unique_ptr<AtomicFile> outputFile;
+    QString dateTimeFormat;
+    QStringList warnings;
+
+    qint32 generationCount = 0;
+    bool multiLineDefineWritten = false;
+    bool bufferCountsWritten = false;
+    bool inhibitSupportedWritten = false;
+    bool sdoServerCountWritten = false;
+    bool sdoClientCountWritten = false;
+    bool deviceProfileFound = false; // V4
+    quint8 usedLineCount = 0;        // V4
+    bool dynamicCanEventWritten = false;
+    bool canFdSupported = false;
+
+private:
+    void scanDeviceProfiles();
+    void writeServiceCounts(const QList<quint8> &lines);
+    void writeUsdoDefines(const QList<quint8> &lines);
+};

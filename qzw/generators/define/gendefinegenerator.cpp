@@ -1,0 +1,5 @@
+#include "gendefinegenerator.h"
+
+GenDefineGenerator::GenDefineGenerator() : DefineGeneratorBase(true)
+{
+}

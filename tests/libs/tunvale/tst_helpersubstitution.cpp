@@ -1,0 +1,142 @@
+#include "helper.h"
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+
+class TestHelperSubstitution : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void substitute_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("subIndex");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("decimal and hex") << "var_$i_$S" << 0x2000 << 3 << 1 << "var_8192_03";
+        QTest::newRow("index hex, line") << "obj$I_$l" << 0x2000 << 3 << 1 << "obj2000_1";
+        QTest::newRow("expression") << "sub{$s*2}" << 0x2000 << 3 << 1 << "sub6";
+        QTest::newRow("hex expression") << "x{0x$I+1}" << 0x2000 << 3 << 1 << "x8193";
+        QTest::newRow("$z") << "$z" << 0x2000 << 3 << 1 << "2";
+        QTest::newRow("$z of sub-index 0") << "$z" << 0x2000 << 0 << 1 << "-1";
+        QTest::newRow("plain") << "plain_name" << 0x2000 << 3 << 1 << "plain_name";
+        QTest::newRow("lower-case hex") << "$I" << 0x1A00 << 10 << 0 << "1a00";
+        QTest::newRow("sub hex") << "$S" << 0x1A00 << 10 << 0 << "0a";
+        QTest::newRow("line hex") << "$L" << 0x1A00 << 10 << 0 << "00";
+        QTest::newRow("line hex 2") << "$L" << 0x1A00 << 10 << 0x2b << "2b";
+        QTest::newRow("case-sensitive") << "$x$Z$i$I" << 0x2000 << 3 << 1 << "$x$Z81922000";
+        QTest::newRow("empty expression") << "{}" << 0 << 0 << 0 << "undefined";
+        QTest::newRow("string and fraction") << "{'a'+'b'}_{1/2}" << 0 << 0 << 0 << "ab_0.5";
+        QTest::newRow("unpaired open stays") << "a{b" << 0 << 0 << 0 << "a{b";
+        QTest::newRow("close before open") << "a}b{c" << 0 << 0 << 0 << "a}b{c";
+        QTest::newRow("close before pair") << "a}b{1+1}" << 0 << 0 << 0 << "a}b2";
+        QTest::newRow("value with braces rescanned")
+                << "{String.fromCharCode(123)+'2*3'+String.fromCharCode(125)}" << 0 << 0 << 0 << "6";
+    }
+
+    void substitute()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QFETCH(int, subIndex);
+        QFETCH(int, line);
+        const QString original = text;
+        QTEST(Helper::substituteVariables(text, quint16(index), quint8(subIndex), quint8(line)), "expected");
+        QCOMPARE(text, original);
+    }
+
+    void errorsGiveEngineText()
+    {
+        // Braces do not nest: the expression is "{1", which does not parse.
+        QVERIFY(Helper::substituteVariables("{{1}}", 0, 0, 0).startsWith("SyntaxError"));
+        QCOMPARE(Helper::substituteVariables("n_{notDefinedAnywhere}", 0, 0, 0),
+                 QStringLiteral("n_ReferenceError: notDefinedAnywhere is not defined"));
+    }
+
+    void variablesPersistBetweenCalls()
+    {
+        QCOMPARE(Helper::substituteVariables("{n=5}", 0, 0, 0), QStringLiteral("5"));
+        QCOMPARE(Helper::substituteVariables("{n+1}", 0, 0, 0), QStringLiteral("6"));
+        QCOMPARE(Helper::substituteVariables("{m=$s}_{m*10}", 0, 7, 0), QStringLiteral("7_70"));
+    }
+
+    void runawayExpressionIsInterrupted()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QString result = Helper::substituteVariables("x{while(true);}", 0, 0, 0);
+        QVERIFY2(result.startsWith("xError") && result.contains("Interrupted"), qPrintable(result));
+        QVERIFY(clock.elapsed() < 10000);
+        // The shared engine keeps working and keeps its variables.
+        QCOMPARE(Helper::substituteVariables("{kept=3}", 0, 0, 0), QStringLiteral("3"));
+        QCOMPARE(Helper::substituteVariables("{kept+1}", 0, 0, 0), QStringLiteral("4"));
+    }
+
+    void selfExpandingValuesEnd()
+    {
+        // Each value holds a new expression; the expansion must still end.
+        Helper::substituteVariables("{open=String.fromCharCode(123);close=String.fromCharCode(125)}", 0, 0, 0);
+        const QString same = Helper::substituteVariables("{s=open+'s'+close}", 0, 0, 0);
+        QCOMPARE(same, QStringLiteral("{s}"));
+        const QString growing = Helper::substituteVariables("{t=open+'t+t'+close}", 0, 0, 0);
+        QVERIFY(growing.startsWith("{t+t}"));
+    }
+
+    void callsFromWorkerThreads()
+    {
+        QList<QFuture<bool>> tasks;
+        for (int worker = 0; worker < 6; ++worker) {
+            tasks << QtConcurrent::run([worker] {
+                for (int round = 0; round < 40; ++round) {
+                    const quint16 index = quint16(0x3000 + worker);
+                    const QString set = Helper::substituteVariables("{v$i=$s}", index, quint8(round), 0);
+                    const QString get = Helper::substituteVariables("{v$i*2}_$I", index, 0, 0);
+                    if (set != QString::number(round)
+                        || get != QStringLiteral("%1_%2").arg(round * 2).arg(index, 4, 16, QLatin1Char('0')))
+                        return false;
+                }
+                return true;
+            });
+        }
+        for (QFuture<bool> &task : tasks)
+            QVERIFY(task.result());
+    }
+
+    void evaluateCob_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("nodeId");
+        QTest::addColumn<quint32>("expected");
+        QTest::newRow("TPDO1") << "0x180+$nodeid" << 5 << 389u;
+        QTest::newRow("mixed case") << "0x700+$NodeID" << 5 << 1797u;
+        QTest::newRow("upper case") << "$NODEID" << 127 << 127u;
+        QTest::newRow("negative") << "-1" << 1 << 4294967295u;
+        QTest::newRow("fraction cut") << "7/2" << 1 << 3u;
+        QTest::newRow("undefined variable") << "0x180+nodeid" << 5 << 0u;
+        QTest::newRow("empty") << "" << 5 << 0u;
+        QTest::newRow("runaway") << "while(true){}" << 5 << 0u;
+    }
+
+    void evaluateCob()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, nodeId);
+        QTEST(Helper::evaluateCob(expression, quint8(nodeId)), "expected");
+    }
+
+    void evaluateCobLeavesNoState()
+    {
+        QCOMPARE(Helper::evaluateCob("cobVar=0x200", 1), 0x200u);
+        QCOMPARE(Helper::evaluateCob("cobVar", 1), 0u);
+        // Nor does it see the shared engine's variables.
+        QCOMPARE(Helper::substituteVariables("{shared=9}", 0, 0, 0), QStringLiteral("9"));
+        QCOMPARE(Helper::evaluateCob("shared", 1), 0u);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHelperSubstitution)
+#include "tst_helpersubstitution.moc"

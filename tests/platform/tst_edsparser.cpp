@@ -1,0 +1,287 @@
+#include "odlane/edsinifile.h"
+#include "odlane/edsparser.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+// Everything one LoadEds delivered, in order.
+struct Delivery
+{
+    QList<CANopen::CANopenIndex> objects;
+    QList<CANopenSubindex> subs;
+    QStringList order; // "o1000", "s1000.0", ...
+};
+
+} // namespace
+
+class tst_EdsParser : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    void record(EdsParser &parser, Delivery &delivery)
+    {
+        connect(&parser, &EdsParser::newIndex, this, [&delivery](const CANopen::CANopenIndex &o) {
+            delivery.objects.append(o);
+            delivery.order.append(QStringLiteral("o%1").arg(o.index, 4, 16, QLatin1Char('0')));
+        });
+        connect(&parser, &EdsParser::newSubIndex, this, [&delivery](const CANopenSubindex &s) {
+            delivery.subs.append(s);
+            delivery.order.append(QStringLiteral("s%1.%2").arg(s.index, 4, 16, QLatin1Char('0')).arg(s.subIndex));
+        });
+    }
+    bool load(const QByteArray &content, Delivery &delivery, EdsParser &parser)
+    {
+        const QString path = dir.filePath(QStringLiteral("t.eds"));
+        if (!writeFile(path, content))
+            return false;
+        record(parser, delivery);
+        return parser.LoadEds(path);
+    }
+
+private Q_SLOTS:
+    void iniReader_data();
+    void iniReader();
+    void iniReaderFailures();
+    void nodeIdExpressions_data();
+    void nodeIdExpressions();
+    void deliveryOrderAndObjects();
+    void subObjectFields();
+    void compactNames();
+    void corpusFiles_data();
+    void corpusFiles();
+};
+
+void tst_EdsParser::iniReader_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("key case") << QByteArray("[DeviceInfo]\nNrOfRxPDO=4\n") << "deviceinfo" << "NrOfRXPDO" << "4";
+    QTest::newRow("semicolon kept") << QByteArray("[A]\nName=x; y ;z\n") << "A" << "Name" << "x; y ;z";
+    QTest::newRow("comma list kept") << QByteArray("[A]\nName=a, b,,c\n") << "A" << "Name" << "a, b,,c";
+    QTest::newRow("quotes kept") << QByteArray("[A]\nName=\"q\"\n") << "A" << "Name" << "\"q\"";
+    QTest::newRow("equals in value") << QByteArray("[A]\nName = a=b \n") << "A" << "Name" << "a=b";
+    QTest::newRow("comment line") << QByteArray("[A]\n;Name=no\nName=yes\n") << "A" << "Name" << "yes";
+    QTest::newRow("empty value") << QByteArray("[A]\nName=\n") << "A" << "Name" << "";
+    QTest::newRow("CR line ends") << QByteArray("[A]\rName=x\r[B]\rName=y\r") << "B" << "Name" << "y";
+    QTest::newRow("CRLF line ends") << QByteArray("[A]\r\nName=x\r\n") << "A" << "Name" << "x";
+    QTest::newRow("repeated section") << QByteArray("[A]\nX=1\n[B]\n[a]\nY=2\n") << "A" << "Y" << "2";
+    QTest::newRow("last key wins") << QByteArray("[A]\nX=1\nx=2\n") << "A" << "X" << "2";
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[A]\nX=\xC3\xA4\n") << "A" << "X" << "\u00e4";
+    QTest::newRow("latin-1") << QByteArray("[A]\nX=\xE4\n") << "A" << "X" << "\u00e4";
+    QTest::newRow("missing key") << QByteArray("[A]\nX=1\n") << "A" << "Y" << QString();
+    QTest::newRow("before any section") << QByteArray("X=1\n[A]\n") << "A" << "X" << QString();
+}
+
+void tst_EdsParser::iniReader()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    EdsIniFile ini;
+    QVERIFY(ini.parse(content));
+    QCOMPARE(ini.value(section, key), value);
+    QCOMPARE(ini.contains(section, key), !value.isNull());
+}
+
+void tst_EdsParser::iniReaderFailures()
+{
+    EdsIniFile ini;
+    QVERIFY(!ini.load(dir.filePath(QStringLiteral("missing.eds"))));
+    QVERIFY(!ini.errorString().isEmpty());
+    QVERIFY(!ini.parse("no sections here\nX=1\n"));
+    QVERIFY(!ini.parse(QByteArray()));
+    QVERIFY(ini.parse("[A]\nX=1\n"));
+    QCOMPARE(ini.keys(QStringLiteral("a")), QStringList{QStringLiteral("X")});
+
+    EdsParser parser(nullptr);
+    QSignalSpy objects(&parser, &EdsParser::newIndex);
+    QVERIFY(!parser.LoadEds(dir.filePath(QStringLiteral("missing.eds"))));
+    QVERIFY(!parser.errorString().isEmpty());
+    QCOMPARE(objects.size(), 0);
+}
+
+void tst_EdsParser::nodeIdExpressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalized");
+    QTest::newRow("standard") << "$NODEID+0x180" << "$NODEID+0x180";
+    QTest::newRow("lower case") << "$nodeid+0x180" << "$NODEID+0x180";
+    QTest::newRow("mixed with blanks") << "$NodeId + 512" << "$NODEID+512";
+    QTest::newRow("offset first") << "1280+$NODEID" << "$NODEID+1280";
+    QTest::newRow("hex offset first") << "0x80000200 + $nodeid" << "$NODEID+0x80000200";
+    QTest::newRow("alone") << "$NODEID" << "$NODEID";
+    QTest::newRow("plain number") << "0x180" << "0x180";
+    QTest::newRow("text with blanks") << "a b" << "a b";
+}
+
+void tst_EdsParser::nodeIdExpressions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalized);
+    QCOMPARE(EdsParser::normalizeNodeIdExpression(text), normalized);
+}
+
+void tst_EdsParser::deliveryOrderAndObjects()
+{
+    const QByteArray content = "[OptionalObjects]\nSupportedObjects=1\n1=0x1018\n"
+                               "[2000]\nParameterName=Unlisted\nDataType=0x0005\nAccessType=RW\nDefaultValue=7\nPDOMapping=0x1\n"
+                               "[1018sub2]\nParameterName=Product\nDataType=7\n"
+                               "[1018]\nParameterName=Identity\nObjectType=0x09\nSubNumber=3\n"
+                               "[1018SUB0]\nParameterName=Count\nDataType=5\n"
+                               "[1018sub1]\nParameterName=Vendor\nDataType=7\n"
+                               "[1a00suba]\nParameterName=Ten\n"
+                               "[1A00]\nParameterName=Mapping\nObjectType=9\n"
+                               "[2001]\nParameterName=Compact\nObjectType=0x8\nDataType=6\nCompactSubObj=300\nDefaultValue=1\n"
+                               "[0005]\nParameterName=UNSIGNED8\nObjectType=7\n"
+                               "[2002sub0]\nParameterName=Orphan\n";
+    Delivery delivery;
+    EdsParser parser(nullptr);
+    QVERIFY(load(content, delivery, parser));
+    QCOMPARE(delivery.order,
+             (QStringList{"o0005", "s0005.0", "o1018", "s1018.0", "s1018.1", "s1018.2", "o1a00", "s1a00.10",
+                          "o2000", "s2000.0", "o2001"}));
+
+    const CANopen::CANopenIndex &identity = delivery.objects.at(1);
+    QCOMPARE(identity.objectType, qint32(CANopen::OC_RECORD));
+    QCOMPARE(identity.parameterName, QStringLiteral("Identity"));
+    QCOMPARE(identity.subNumber, quint8(3));
+
+    const CANopen::CANopenIndex &unlisted = delivery.objects.at(3);
+    QCOMPARE(unlisted.objectType, qint32(CANopen::OC_VAR)); // none given
+    QCOMPARE(unlisted.dataType, quint16(5));
+    QCOMPARE(unlisted.accessType, QStringLiteral("rw"));
+    QCOMPARE(unlisted.defaultValue, QStringLiteral("7"));
+    QVERIFY(unlisted.pdoMapping);
+
+    const CANopen::CANopenIndex &compact = delivery.objects.at(4);
+    QCOMPARE(compact.objectType, qint32(CANopen::OC_ARRAY));
+    QCOMPARE(compact.compactSubObj, quint8(254)); // no more entries fit behind sub-index 0
+    QCOMPARE(compact.dataType, quint16(6));
+}
+
+void tst_EdsParser::subObjectFields()
+{
+    const QByteArray content = "[2000]\nParameterName=R\nObjectType=9\n"
+                               "[2000sub1]\nParameterName= Spaced name \nDataType=0x0003\nAccessType=RWW\n"
+                               "DefaultValue=\nParameterValue=$nodeid+1\nDenotation=Shown\nHighLimit=0x7F\n"
+                               "ObjFlags=0x2\nPDOMapping=1\n"
+                               "[2000sub2]\nParameterName=Typed by name\nDataType=UNSIGNED16\nAccessType=bogus\n"
+                               "LowLimit=-1\nHighLimit=1\nObjFlags=1\n"
+                               "[2000sub3]\nParameterName=Bare\n";
+    Delivery delivery;
+    EdsParser parser(nullptr);
+    QVERIFY(load(content, delivery, parser));
+    QCOMPARE(delivery.subs.size(), 3);
+
+    const CANopenSubindex &first = delivery.subs.at(0);
+    QCOMPARE(first.index, quint16(0x2000));
+    QCOMPARE(first.subIndex, quint8(1));
+    QCOMPARE(first.parameterName, QStringLiteral("Spaced name"));
+    QCOMPARE(first.dataType, quint16(3));
+    QCOMPARE(first.accessType, QStringLiteral("rww"));
+    QVERIFY(first.hasDefaultValue);
+    QCOMPARE(first.defaultValue, QString());
+    QVERIFY(first.hasParameterValue);
+    QCOMPARE(first.parameterValue, QStringLiteral("$NODEID+1"));
+    QCOMPARE(first.denotation, QStringLiteral("Shown"));
+    QVERIFY(first.hasLimits);
+    QCOMPARE(first.lowLimit, QStringLiteral("-32768")); // the type's bound
+    QCOMPARE(first.highLimit, QStringLiteral("0x7F"));
+    QVERIFY(first.refuseRead);
+    QVERIFY(!first.refuseWrite);
+    QVERIFY(first.pdoMapping);
+
+    const CANopenSubindex &second = delivery.subs.at(1);
+    QCOMPARE(second.dataType, quint16(6));
+    QCOMPARE(second.accessType, QStringLiteral("ro"));
+    QCOMPARE(second.lowLimit, QStringLiteral("-1"));
+    QVERIFY(second.refuseWrite);
+    QVERIFY(!second.refuseRead);
+
+    const CANopenSubindex &bare = delivery.subs.at(2);
+    QVERIFY(!bare.hasDefaultValue);
+    QVERIFY(!bare.hasParameterValue);
+    QVERIFY(!bare.hasLimits);
+    QVERIFY(!bare.pdoMapping);
+    QCOMPARE(bare.dataType, quint16(0));
+}
+
+void tst_EdsParser::compactNames()
+{
+    const QByteArray content = "[3004]\nParameterName=Status\nObjectType=8\nCompactSubObj=3\n"
+                               "[3004name]\nNrOfEntries=2\n1=Status one\n3=Status three\n0=ignored\n";
+    Delivery delivery;
+    EdsParser parser(nullptr);
+    QVERIFY(load(content, delivery, parser));
+    QCOMPARE(delivery.order, QStringList{QStringLiteral("o3004")});
+    const QMap<QString, QString> names = parser.getCompactSubObjNames(0x3004);
+    QCOMPARE(names, (QMap<QString, QString>{{"1", "Status one"}, {"3", "Status three"}}));
+    QVERIFY(parser.getCompactSubObjNames(0x3005).isEmpty());
+}
+
+void tst_EdsParser::corpusFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds"), QStringLiteral("*.dcf")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+        ++count;
+    }
+    if (count == 0)
+        QSKIP("The EDS corpus is not available");
+}
+
+void tst_EdsParser::corpusFiles()
+{
+    QFETCH(QString, path);
+    Delivery delivery;
+    EdsParser parser(nullptr);
+    record(parser, delivery);
+    QVERIFY(parser.LoadEds(path));
+
+    const QRegularExpression objectName(QStringLiteral("^[0-9a-f]{4}$"), QRegularExpression::CaseInsensitiveOption);
+    int sections = 0;
+    for (const QString &section : parser.iniFile().sectionNames())
+        sections += objectName.match(section).hasMatch() ? 1 : 0;
+    QCOMPARE(delivery.objects.size(), sections);
+
+    // Indices ascend, and every sub-object follows its own object.
+    quint16 current = 0;
+    for (const QString &entry : std::as_const(delivery.order)) {
+        const quint16 index = quint16(entry.mid(1, 4).toUInt(nullptr, 16));
+        if (entry.startsWith(QLatin1Char('o'))) {
+            QVERIFY2(current == 0 || index > current, qPrintable(entry));
+            current = index;
+        } else {
+            QCOMPARE(index, current);
+        }
+    }
+    for (const CANopenSubindex &sub : std::as_const(delivery.subs)) {
+        QVERIFY(!sub.defaultValue.contains(QLatin1String("$nodeid"), Qt::CaseSensitive));
+        if (sub.defaultValue.contains(QLatin1String("$NODEID")))
+            QVERIFY2(sub.defaultValue.startsWith(QLatin1String("$NODEID+")), qPrintable(sub.defaultValue));
+        QVERIFY(QStringList({"ro", "wo", "rw", "rww", "rwr", "const"}).contains(sub.accessType));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_EdsParser)
+#include "tst_edsparser.moc"

@@ -1,0 +1,211 @@
+#include "odlane/cohelper.h"
+#include "odlane/pdomapping.h"
+
+#include <QSet>
+#include <QtTest>
+
+class tst_Odlane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dataTypeTable_data();
+    void dataTypeTable();
+    void namesRoundTripForEveryCode();
+    void unknownCodesAndNames();
+    void defaultLimits_data();
+    void defaultLimits();
+    void objectCodes();
+    void accessTypes_data();
+    void accessTypes();
+    void pdoMappingNumberRoundTrip();
+    void pdoMappingTexts();
+};
+
+void tst_Odlane::dataTypeTable_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shortName");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<bool>("isSigned");
+
+    QTest::newRow("BOOLEAN") << 1 << "BOOLEAN" << "B" << 1 << true << false;
+    QTest::newRow("INTEGER8") << 2 << "INTEGER8" << "I8" << 8 << true << true;
+    QTest::newRow("INTEGER32") << 4 << "INTEGER32" << "I32" << 32 << true << true;
+    QTest::newRow("UNSIGNED8") << 5 << "UNSIGNED8" << "U8" << 8 << true << false;
+    QTest::newRow("UNSIGNED16") << 6 << "UNSIGNED16" << "U16" << 16 << true << false;
+    QTest::newRow("UNSIGNED32") << 7 << "UNSIGNED32" << "U32" << 32 << true << false;
+    QTest::newRow("REAL32") << 8 << "REAL32" << "R32" << 32 << true << true;
+    QTest::newRow("VISIBLE_STRING") << 9 << "VISIBLE_STRING" << "VS" << 0 << false << false;
+    QTest::newRow("OCTET_STRING") << 10 << "OCTET_STRING" << "OS" << 0 << false << false;
+    QTest::newRow("TIME_OF_DAY") << 12 << "TIME_OF_DAY" << "TOD" << 48 << false << false;
+    QTest::newRow("DOMAIN") << 15 << "DOMAIN" << "D" << 0 << false << false;
+    QTest::newRow("INTEGER24") << 16 << "INTEGER24" << "I24" << 24 << true << true;
+    QTest::newRow("INTEGER64") << 21 << "INTEGER64" << "I64" << 64 << true << true;
+    QTest::newRow("UNSIGNED24") << 22 << "UNSIGNED24" << "U24" << 24 << true << false;
+    QTest::newRow("UNSIGNED40") << 24 << "UNSIGNED40" << "U40" << 40 << true << false;
+    QTest::newRow("UNSIGNED48") << 25 << "UNSIGNED48" << "U48" << 48 << true << false;
+    QTest::newRow("UNSIGNED64") << 27 << "UNSIGNED64" << "U64" << 64 << true << false;
+    QTest::newRow("2 bits") << 100 << "UNSIGNED2" << "U2" << 2 << true << false;
+    QTest::newRow("7 bits") << 105 << "UNSIGNED7" << "U7" << 7 << true << false;
+    QTest::newRow("9 bits") << 106 << "UNSIGNED9" << "U9" << 9 << true << false;
+    QTest::newRow("13 bits") << 110 << "UNSIGNED13" << "U13" << 13 << true << false;
+    QTest::newRow("15 bits") << 112 << "UNSIGNED15" << "U15" << 15 << true << false;
+    QTest::newRow("19 bits") << 117 << "UNSIGNED19" << "U19" << 19 << true << false;
+    QTest::newRow("18 bits") << 118 << "UNSIGNED18" << "U18" << 18 << true << false;
+    QTest::newRow("21 bits") << 119 << "UNSIGNED21" << "U21" << 21 << true << false;
+    QTest::newRow("29 bits") << 129 << "UNSIGNED29" << "U29" << 29 << true << false;
+    QTest::newRow("NUL string") << 120 << "VIS_STRING_NULL" << "VSN" << 0 << false << false;
+    QTest::newRow("asterisk string") << 121 << "VIS_STRING_ASTERIKS" << "VSA" << 0 << false
+                                     << false;
+    QTest::newRow("UTF-8 string") << 124 << "UTF8_STRING" << "UTF8" << 0 << false << false;
+}
+
+void tst_Odlane::dataTypeTable()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QFETCH(QString, shortName);
+    QFETCH(int, bits);
+    QFETCH(bool, numeric);
+    QFETCH(bool, isSigned);
+
+    QCOMPARE(COHelper::index2DataTypeString(quint16(code)), name);
+    QCOMPARE(COHelper::index2DataTypeShortString(quint16(code)), shortName);
+    QCOMPARE(int(COHelper::getDataLengthBits(quint16(code))), bits);
+    QCOMPARE(COHelper::isNumeric(quint16(code)), numeric);
+    QCOMPARE(COHelper::isSigned(quint16(code)), isSigned);
+    QCOMPARE(COHelper::stringDataTypeIndexMap().value(quint16(code)), name);
+}
+
+void tst_Odlane::namesRoundTripForEveryCode()
+{
+    const QList<quint16> codes = COHelper::dataTypeCodes();
+    QVERIFY(std::is_sorted(codes.cbegin(), codes.cend()));
+    QSet<QString> names;
+    QSet<QString> shortNames;
+    for (const quint16 code : codes) {
+        const QString name = COHelper::index2DataTypeString(code);
+        const QString shortName = COHelper::index2DataTypeShortString(code);
+        QVERIFY2(!names.contains(name), qPrintable(name));
+        QVERIFY2(!shortNames.contains(shortName), qPrintable(shortName));
+        names.insert(name);
+        shortNames.insert(shortName);
+        QCOMPARE(COHelper::mapDataTypeString(name), code);
+        QCOMPARE(COHelper::mapDataTypeString(QLatin1Char(' ') + name.toLower() + QLatin1Char(' ')),
+                 code);
+        QCOMPARE(COHelper::mapDataTypeString(shortName.toLower()), code);
+    }
+    QCOMPARE(COHelper::stringDataTypeIndexMap().keys(), codes);
+}
+
+void tst_Odlane::unknownCodesAndNames()
+{
+    for (const quint16 code : {quint16(0), quint16(14), quint16(113), quint16(9999)}) {
+        QCOMPARE(int(COHelper::getDataLengthBits(code)), 0);
+        QVERIFY(COHelper::index2DataTypeString(code).isEmpty());
+        QVERIFY(!COHelper::isNumeric(code));
+    }
+    QCOMPARE(COHelper::mapDataTypeString(QStringLiteral("UNSIGNED99")), quint16(0));
+    QCOMPARE(COHelper::mapDataTypeString(QString()), quint16(0));
+}
+
+void tst_Odlane::defaultLimits_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+
+    QTest::newRow("BOOLEAN") << 1 << true << "0" << "1";
+    QTest::newRow("UNSIGNED8") << 5 << true << "0" << "255";
+    QTest::newRow("INTEGER8") << 2 << true << "-128" << "127";
+    QTest::newRow("INTEGER24") << 16 << true << "-8388608" << "8388607";
+    QTest::newRow("UNSIGNED64") << 27 << true << "0" << "18446744073709551615";
+    QTest::newRow("INTEGER64") << 21 << true << "-9223372036854775808" << "9223372036854775807";
+    QTest::newRow("5 bits") << 103 << true << "0" << "31";
+    QTest::newRow("VISIBLE_STRING") << 9 << false << "0" << "0";
+    QTest::newRow("unknown") << 999 << false << "0" << "0";
+}
+
+void tst_Odlane::defaultLimits()
+{
+    QFETCH(int, code);
+    QFETCH(bool, result);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QString gotLow = QStringLiteral("x");
+    QString gotHigh = QStringLiteral("x");
+    QCOMPARE(COHelper::getDefaultLimits(quint16(code), gotLow, gotHigh), result);
+    QCOMPARE(gotLow, low);
+    QCOMPARE(gotHigh, high);
+}
+
+void tst_Odlane::objectCodes()
+{
+    for (const qint32 code : {7, 8, 9, 2, 5, 6, 0})
+        QCOMPARE(qint32(COHelper::string2objectCode(COHelper::objectCode2String(code))), code);
+    QCOMPARE(COHelper::string2objectCode(QStringLiteral("Variable")), CANopen::OC_VAR);
+    QCOMPARE(COHelper::string2objectCode(QStringLiteral("Record")), CANopen::OC_RECORD);
+    QCOMPARE(COHelper::string2objectCode(QStringLiteral("Array")), CANopen::OC_ARRAY);
+    QCOMPARE(COHelper::string2objectCode(QStringLiteral("0x8")), CANopen::OC_ARRAY);
+}
+
+void tst_Odlane::accessTypes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ro") << " RO " << "ro";
+    QTest::newRow("rw") << "rw" << "rw";
+    QTest::newRow("wo") << "wo" << "wo";
+    QTest::newRow("rww") << "RWW" << "rww";
+    QTest::newRow("rwr") << "rwr" << "rwr";
+    QTest::newRow("const") << "Const" << "const";
+    QTest::newRow("unknown") << "xyz" << "ro";
+}
+
+void tst_Odlane::accessTypes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(COHelper::normalizeAccessType(text), expected);
+}
+
+void tst_Odlane::pdoMappingNumberRoundTrip()
+{
+    // The project database stores toUInt and rebuilds from the number: every byte survives.
+    for (int n = 0; n <= 255; ++n) {
+        const PDOMapping value{PDOMapping::PDOMappingType(n)};
+        QCOMPARE(int(value.toUInt()), n);
+        QCOMPARE(PDOMapping(PDOMapping::PDOMappingType(value.toUInt())), value);
+        QCOMPARE(value.isEqualToType(PDOMapping::NoMapping), n == 0);
+        QCOMPARE(int(value.toBinary()), n == 0 ? 0 : 1);
+    }
+    QVERIFY(PDOMapping().isEqualToType(PDOMapping::NoMapping));
+    QVERIFY(PDOMapping(true) != PDOMapping());
+    QVERIFY(PDOMapping(false) == PDOMapping());
+    PDOMapping changed;
+    changed.setValue(PDOMapping::RPDO);
+    QCOMPARE(int(changed.toUInt()), 3);
+}
+
+void tst_Odlane::pdoMappingTexts()
+{
+    for (int n = 0; n <= 4; ++n) {
+        const PDOMapping value{PDOMapping::PDOMappingType(n)};
+        QCOMPARE(PDOMapping::fromCSVString(value.getCSVStringValue().toUpper()), value);
+        QVERIFY(!COHelper::pdoMapping2String(value).isEmpty());
+    }
+    const QStringList xdd = {QStringLiteral("no"), QStringLiteral("tr"), QStringLiteral("tr"),
+                             QStringLiteral("r"), QStringLiteral("t")};
+    for (int n = 0; n <= 4; ++n)
+        QCOMPARE(PDOMapping(PDOMapping::PDOMappingType(n)).getXDDStringValue(), xdd.at(n));
+    QCOMPARE(PDOMapping::fromXDDString(QStringLiteral("t")), PDOMapping(PDOMapping::TPDO));
+    QCOMPARE(PDOMapping::fromXDDString(QStringLiteral("r")), PDOMapping(PDOMapping::RPDO));
+    QCOMPARE(PDOMapping::fromXDDString(QStringLiteral("bogus")), PDOMapping());
+}
+
+QTEST_GUILESS_MAIN(tst_Odlane)
+#include "tst_odlane.moc"

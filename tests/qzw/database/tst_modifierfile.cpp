@@ -1,0 +1,167 @@
+#include "database/databasemodifier.h"
+#include "database/objectdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_ModifierFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    int fileCounter = 0;
+
+    QString writeFile(const QByteArray &content)
+    {
+        const QString path = dir.filePath(QStringLiteral("mod%1.txt").arg(++fileCounter));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void fileAcceptance_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("10 bytes") << QByteArray("#234567890") << false;
+        QTest::newRow("11 bytes") << QByteArray("#2345678901") << true;
+        QTest::newRow("empty") << QByteArray("") << false;
+    }
+
+    void fileAcceptance()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, accepted);
+        ObjectDataBase db;
+        DatabaseModifier modifier(&db);
+        const QString path = writeFile(content);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(QFileInfo(path).size(), qint64(content.size()));
+        QCOMPARE(modifier.setModifierFile(path), accepted);
+    }
+
+    void missingOrFolderRefused()
+    {
+        ObjectDataBase db;
+        DatabaseModifier modifier(&db);
+        QVERIFY(!modifier.setModifierFile(dir.filePath(QStringLiteral("nothere.txt"))));
+        QVERIFY(!modifier.setModifierFile(dir.path()));
+        QVERIFY(!modifier.setModifierFile(QString()));
+        // Nothing stored: applying reads no file.
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(!modifier.applyModifierFile());
+    }
+
+    void apply_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("errorLine");
+        QTest::addColumn<QStringList>("general"); // item, expected value, ...
+        QTest::addColumn<QStringList>("j1939");
+
+        QTest::newRow("comment and setting")
+            << QByteArray("# set the node id\nGeneralSettings:co_node_id:5\n") << true << QString()
+            << QStringList{"co_node_id", "5"} << QStringList();
+        QTest::newRow("only a comment")
+            << QByteArray("# set the node id\n") << false << QString() << QStringList{"co_node_id", "1"}
+            << QStringList();
+        QTest::newRow("four fields skipped")
+            << QByteArray("J1939Settings:x:1:2\n# padding\n") << false << QString() << QStringList()
+            << QStringList{"x", ""};
+        QTest::newRow("blank before hash is no comment")
+            << QByteArray(" #GeneralSettings:a:b\n") << false << QString() << QStringList{"a", "orig a"}
+            << QStringList();
+        QTest::newRow("other table skipped")
+            << QByteArray("MiscSettings:a:b\nGeneralSettings:b:2\n") << true << QString()
+            << QStringList{"a", "orig a", "b", "2"} << QStringList();
+        QTest::newRow("value keeps blanks")
+            << QByteArray("GeneralSettings:user_defines: x \n") << true << QString()
+            << QStringList{"user_defines", " x "} << QStringList();
+        QTest::newRow("CR LF line ends")
+            << QByteArray("GeneralSettings:a:1\r\nJ1939Settings:sa:0x80\r\n") << true << QString()
+            << QStringList{"a", "1"} << QStringList{"sa", "0x80"};
+        QTest::newRow("quote changes exactly one item")
+            << QByteArray("GeneralSettings:a:a' where 1=1 --\n") << true << QString()
+            << QStringList{"a", "a' where 1=1 --", "b", "orig b", "co_node_id", "1"} << QStringList();
+        QTest::newRow("quote in item name")
+            << QByteArray("GeneralSettings:b' or '1'='1:x\n") << true << QString()
+            << QStringList{"a", "orig a", "b", "orig b", "b' or '1'='1", "x"} << QStringList();
+        QTest::newRow("UTF-8 value")
+            << QByteArray("GeneralSettings:vendor:M\xc3\xbcller\n") << true << QString()
+            << QStringList{"vendor", QString::fromUtf8("M\xc3\xbcller")} << QStringList();
+    }
+
+    void apply()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, result);
+        QFETCH(QString, errorLine);
+        QFETCH(QStringList, general);
+        QFETCH(QStringList, j1939);
+
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1"));
+        db.setGeneralSetting(QStringLiteral("a"), QStringLiteral("orig a"));
+        db.setGeneralSetting(QStringLiteral("b"), QStringLiteral("orig b"));
+        // Padded so that every row passes the size check.
+        const QString path = writeFile(content + QByteArray("\n\n\n\n\n\n\n\n\n\n"));
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(path));
+        QCOMPARE(modifier.applyModifierFile(), result);
+        QCOMPARE(modifier.getErrorLine(), errorLine);
+        for (int i = 0; i + 1 < general.size(); i += 2)
+            QCOMPARE(db.getGeneralSetting(general.at(i)), general.at(i + 1));
+        for (int i = 0; i + 1 < j1939.size(); i += 2)
+            QCOMPARE(db.getJ1939Setting(j1939.at(i)), j1939.at(i + 1));
+    }
+
+    void blockIsLiftedForJ1939Settings()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        db.setBlockUpdates(true);
+        QVERIFY(!db.setJ1939Setting(QStringLiteral("sa"), QStringLiteral("1")));
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(writeFile("J1939Settings:sa:0x80\n")));
+        QVERIFY(modifier.applyModifierFile());
+        QVERIFY(!db.isBlockUpdates());
+        QCOMPARE(db.getJ1939Setting(QStringLiteral("sa")), QStringLiteral("0x80"));
+    }
+
+    void stopsAtFailingLine()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QSqlQuery query = db.newQuery();
+        QVERIFY(db.execQuery(query, QStringLiteral("drop table GeneralSettings")));
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(
+            writeFile("J1939Settings:before:1\nGeneralSettings:g:2\nJ1939Settings:after:3\n")));
+        QVERIFY(!modifier.applyModifierFile());
+        QCOMPARE(modifier.getErrorLine(), QStringLiteral("GeneralSettings:g:2"));
+        QCOMPARE(db.getJ1939Setting(QStringLiteral("before")), QStringLiteral("1"));
+        QVERIFY(db.getJ1939Setting(QStringLiteral("after")).isEmpty());
+    }
+
+    void withoutDatabase()
+    {
+        auto *db = new ObjectDataBase;
+        DatabaseModifier modifier(db);
+        QVERIFY(modifier.setModifierFile(writeFile("GeneralSettings:a:1\n")));
+        delete db;
+        QVERIFY(!modifier.applyModifierFile());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ModifierFile)
+#include "tst_modifierfile.moc"

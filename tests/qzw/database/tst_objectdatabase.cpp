@@ -1,0 +1,463 @@
+#include "database/objectdatabase.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+// The database object itself: connection, statement path, thread lock, schema of a new
+// project, string table and the handling of quotes.
+class TestObjectDatabase : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList tableNames(ObjectDataBase &db)
+    {
+        QSqlQuery query = db.newQuery();
+        QStringList names;
+        if (db.execQuery(query, QStringLiteral("select name from sqlite_master where type = 'table'"))) {
+            while (query.next())
+                names.append(query.value(0).toString());
+        }
+        names.sort();
+        return names;
+    }
+
+    static int rowCount(ObjectDataBase &db, const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery query = db.newQuery();
+        if (!db.execBound(query, sql, values) || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("J1939 Zymoplan"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
+        QCoreApplication::setOrganizationName(QStringLiteral("qzwtest"));
+    }
+
+    void connectionNamesCountUp()
+    {
+        const QStringList before = QSqlDatabase::connectionNames();
+        ObjectDataBase first;
+        ObjectDataBase second;
+        QStringList added = QSqlDatabase::connectionNames();
+        for (const QString &name : before)
+            added.removeAll(name);
+        added.sort();
+        QCOMPARE(added.size(), 2);
+        const int a = added.at(0).mid(2).toInt();
+        const int b = added.at(1).mid(2).toInt();
+        QVERIFY(added.at(0).startsWith(QLatin1String("db")));
+        QCOMPARE(qAbs(a - b), 1);
+        if (before.isEmpty())
+            QVERIFY(added.contains(QStringLiteral("db1")));
+    }
+
+    void newProjectSchemaAndNotifications()
+    {
+        ObjectDataBase db;
+        QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
+        QVERIFY(db.createNewDataBase());
+
+        QStringList expected = {"Strings", "Nodes", "GeneralSettings", "DescriptionSettings",
+                                "EnergyBusSettings", "J1939Settings", "MiscSettings",
+                                "Connections", "LockedMappings", "LockedPDOs", "VirtualNodes",
+                                "SignalGroups", "Signals", "Groups", "Objects0", "SubObjects0",
+                                "PGNs0", "SPNs0", "CANIDs0", "DataElements0", "UDSSettings0"};
+        expected.sort();
+        QCOMPARE(tableNames(db), expected);
+
+        QCOMPARE(db.getMiscSetting("DatabaseVersion"), QStringLiteral("106"));
+        QCOMPARE(db.getMiscSetting("CreateToolName"), QStringLiteral("J1939 Zymoplan"));
+        QCOMPARE(db.getMiscSetting("CreateToolVersion"), QStringLiteral("4.2.0"));
+        QCOMPARE(db.getNodeList(), QList<quint8>{0});
+
+        ObjectDataBase::NODE_DATA_T node;
+        node.prefix.clear();
+        node.generatedcf = false;
+        QVERIFY(db.getNodeData(0, node));
+        QCOMPARE(node.prefix, QStringLiteral("_"));
+        QCOMPARE(node.outputpath, QStringLiteral("C:/"));
+        QVERIFY(node.generatedcf);
+        QVERIFY(!node.ismaster && !node.lssslave && node.tpdocnt == 0 && node.multilinedata == 0);
+
+        QCOMPARE(db.getActiveUDSServiceCount(0), quint8(5));
+        QCOMPARE(db.getUDSServiceSessions(0, UDS::TesterPresent), QStringLiteral("1"));
+        QCOMPARE(db.getDescriptionSetting("OrderCode"), QStringLiteral("0815-BUY-ME"));
+
+        // Eleven per-line general items, the node, the replacement, three bookkeeping items.
+        QList<qint32> types;
+        for (const QList<QVariant> &args : std::as_const(spy))
+            types.append(args.at(0).value<ObjectDataBase::ChangeSet>().type);
+        QList<qint32> expectedTypes(11, ObjectDataBase::GeneralSettingChanged);
+        expectedTypes << ObjectDataBase::NodeChanged << ObjectDataBase::ProjectReplaced
+                      << ObjectDataBase::MiscSettingChanged << ObjectDataBase::MiscSettingChanged
+                      << ObjectDataBase::MiscSettingChanged;
+        QCOMPARE(types, expectedTypes);
+        const auto nodeChange = spy.at(11).at(0).value<ObjectDataBase::ChangeSet>();
+        QCOMPARE(nodeChange.line, quint8(0));
+    }
+
+    void workingCopiesLiveWithTheInstance()
+    {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        auto files = [&folder] {
+            return QDir(folder).entryList({"vwkdatatemp_*"}, QDir::Files);
+        };
+        const QStringList before = files();
+        {
+            ObjectDataBase first;
+            ObjectDataBase second;
+            QVERIFY(first.createNewDataBase());
+            QVERIFY(second.createNewDataBase());
+            QVERIFY(first.createNewDataBase());
+            QCOMPARE(files().size(), before.size() + 3);
+            // The new project replaced the old one in the same instance.
+            QCOMPARE(first.getNodeList(), QList<quint8>{0});
+        }
+        QCOMPARE(files(), before);
+    }
+
+    void executeSqlRows()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.executeSql("select 1, 'a'"));
+        QCOMPARE(db.sqlResult, QStringList{"1 a "});
+        QVERIFY(db.executeSql("create table Scratch (x integer)"));
+        QVERIFY(db.sqlResult.isEmpty());
+        QVERIFY(!db.executeSql("select nothing from nowhere"));
+        QCOMPARE(db.sqlResult.size(), 1);
+        QVERIFY(!db.sqlResult.at(0).isEmpty());
+    }
+
+    void statementsFailBeforeAProjectIsOpen()
+    {
+        ObjectDataBase db;
+        QCOMPARE(db.getStringId("x"), ObjectDataBase::InvalidId);
+        QVERIFY(db.getGeneralSetting("nmtmaster").isEmpty());
+        QVERIFY(!db.setGeneralSetting("nmtmaster", "1"));
+        QVERIFY(db.getNodeList().isEmpty());
+    }
+
+    void escapeQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("three quotes") << "'''" << "''''''";
+        QTest::newRow("no quotes") << "abc; drop" << "abc; drop";
+        QTest::newRow("inner") << "it's" << "it''s";
+    }
+
+    void escapeQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ObjectDataBase::escapeQuotes(text);
+        QCOMPARE(text, expected);
+    }
+
+    // Texts reach the database only as bound values: whatever they hold is stored as it is
+    // and touches nothing else.
+    void quotingRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quote") << "it's";
+        QTest::newRow("doubled") << "''";
+        QTest::newRow("semicolon") << "a;b";
+        QTest::newRow("sql") << "x'); drop table Nodes; --";
+        QTest::newRow("update") << "' where 1=1; update GeneralSettings set value='owned'; --";
+    }
+
+    void quotingRoundTrip()
+    {
+        QFETCH(QString, text);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting("guard", "kept"));
+
+        QVERIFY(db.setGeneralSetting(text, text));
+        QCOMPARE(db.getGeneralSetting(text), text);
+        QVERIFY(db.setDescriptionSetting("VendorName", text));
+        QCOMPARE(db.getDescriptionSetting("VendorName"), text);
+        QVERIFY(db.setEnergyBusSetting(text, text));
+        QCOMPARE(db.getEnergyBusSetting(text), text);
+        QVERIFY(db.setJ1939Setting("j", text));
+        QCOMPARE(db.getJ1939Setting("j"), text);
+        QVERIFY(db.setMiscSetting("m", text));
+        QCOMPARE(db.getMiscSetting("m"), text);
+
+        ObjectDataBase::NODE_DATA_T node;
+        node.name = text;
+        node.edspath = text;
+        QVERIFY(db.addNode(1, node));
+        ObjectDataBase::NODE_DATA_T back;
+        QVERIFY(db.getNodeData(1, back));
+        QCOMPARE(back.name, text);
+        QCOMPARE(back.edspath, text);
+
+        db.setNodeSqlValue("1", "prefix", text);
+        QVERIFY(db.getNodeData(1, back));
+        QCOMPARE(back.prefix, text.simplified());
+
+        const quint32 id = db.getStringId(text);
+        QVERIFY(id != ObjectDataBase::InvalidId);
+        db.cacheAllStrings();
+        QCOMPARE(db.getString(id), text);
+
+        db.setUDSServiceUserLevels(0, UDS::SecurityAccess, text);
+        QCOMPARE(db.getUDSServiceUserLevels(0, UDS::SecurityAccess), text);
+
+        QCOMPARE(db.getGeneralSetting("guard"), QStringLiteral("kept"));
+        QCOMPARE(db.getNodeList(), (QList<quint8>{0, 1}));
+        QCOMPARE(rowCount(db, "select count(*) from GeneralSettings where value = ?", {"owned"}), 0);
+    }
+
+    void stringTable()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        const QString text = QStringLiteral("Vendor's name");
+        const quint32 id = db.getStringId(text);
+        QVERIFY(id != ObjectDataBase::InvalidId);
+        QCOMPARE(db.getStringId(text), id);
+        QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {text}), 1);
+        QCOMPARE(db.getString(id), text);
+
+        // Present in the table but not in the cache: a duplicate row, the older id answers.
+        QSqlQuery query = db.newQuery();
+        QVERIFY(db.execBound(query, "insert into Strings values(NULL, ?)", {"outside"}));
+        const quint32 older = query.lastInsertId().toUInt();
+        QCOMPARE(db.getStringId("outside"), older);
+        QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {"outside"}), 2);
+
+        QVERIFY(db.getString(999999).isEmpty());
+        QVERIFY(db.execBound(query, "insert into Strings values(999999, ?)", {"late"}));
+        QCOMPARE(db.getString(999999), QStringLiteral("late"));
+
+        // After a full reload the newest row of a repeated text is the cached one.
+        db.cacheAllStrings();
+        QVERIFY(db.getStringId("outside") > older);
+    }
+
+    void columnCheck()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.isColumnOf("Nodes", "name"));
+        QVERIFY(db.isColumnOf("SubObjects0", "metadata"));
+        QVERIFY(!db.isColumnOf("Nodes", "name = 'x'; drop table Nodes; --"));
+        QVERIFY(!db.isColumnOf("Nodes", ""));
+        QVERIFY(!db.isColumnOf("NoSuchTable", "name"));
+        QVERIFY(!db.isColumnOf("PGNs0", "extra"));
+        QSqlQuery query = db.newQuery();
+        QVERIFY(db.execQuery(query, "alter table PGNs0 add column extra integer"));
+        QVERIFY(db.isColumnOf("PGNs0", "extra"));
+
+        // A column that is not a Nodes column is refused; nothing is written.
+        db.setNodeSqlValue("0", "name = 'x' where 1=1; --", "y");
+        db.setNodeSqlValue("0", "name", "   ");
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(db.getNodeData(0, node));
+        QVERIFY(node.name.isEmpty());
+        db.setNodeSqlValue("0", "name", "  line   zero ");
+        QVERIFY(db.getNodeData(0, node));
+        QCOMPARE(node.name, QStringLiteral("line zero"));
+    }
+
+    void transactions()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QSqlQuery query = db.newQuery();
+        auto insert = [&](const QString &item) {
+            return db.execBound(query, "insert into MiscSettings values(?, 'v')", {item});
+        };
+        QVERIFY(!db.runInTransaction([&] { return insert("rolledBack") && false; }));
+        QVERIFY(db.runInTransaction([&] { return insert("kept"); }));
+        // An inner failure rolls back only the inner part.
+        QVERIFY(db.runInTransaction([&] {
+            return insert("outer") && !db.runInTransaction([&] { return insert("inner") && false; });
+        }));
+        // A failing statement fails the transaction and leaves nothing behind.
+        QVERIFY(!db.runInTransaction([&] { return insert("twice") && insert("twice"); }));
+        QCOMPARE(db.getMiscSetting("rolledBack"), QString());
+        QCOMPARE(db.getMiscSetting("kept"), QStringLiteral("v"));
+        QCOMPARE(db.getMiscSetting("outer"), QStringLiteral("v"));
+        QCOMPARE(db.getMiscSetting("inner"), QString());
+        QCOMPARE(db.getMiscSetting("twice"), QString());
+    }
+
+    // A worker holds the lock: the main thread's statement waits until it is released, the
+    // main thread's timer keeps firing meanwhile, and the worker's own statements run at once.
+    void workerHoldsThreadLock()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+
+        QSemaphore locked;
+        QAtomicInt released(0);
+        QAtomicInt workerStatementOk(0);
+        std::unique_ptr<QThread> holder(QThread::create([&] {
+            db.setThreadLock(true);
+            QSqlQuery query = db.newQuery();
+            workerStatementOk = db.execQuery(query, "select count(*) from Nodes") ? 1 : 0;
+            locked.release();
+            QThread::msleep(400);
+            released = 1;
+            db.setThreadLock(false);
+        }));
+
+        // A second worker's statement waits as well (no event loop there, it just sleeps).
+        QAtomicInt otherSawRelease(-1);
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            QSqlQuery query = db.newQuery();
+            db.execQuery(query, "select 1");
+            otherSawRelease = released.loadRelaxed();
+        }));
+
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+
+        holder->start();
+        QVERIFY(locked.tryAcquire(1, 5000));
+        QVERIFY(db.isThreadLocked());
+        QCOMPARE(workerStatementOk.loadRelaxed(), 1);
+        other->start();
+
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query = db.newQuery();
+        QVERIFY(db.execQuery(query, "select count(*) from Nodes"));
+        QCOMPARE(released.loadRelaxed(), 1);
+        QVERIFY(clock.elapsed() >= 250);
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+
+        QVERIFY(holder->wait(5000));
+        QVERIFY(other->wait(5000));
+        QCOMPARE(otherSawRelease.loadRelaxed(), 1);
+        QVERIFY(!db.isThreadLocked());
+    }
+
+    void onlyTheHolderReleases()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QSemaphore locked;
+        QSemaphore mayRelease;
+        std::unique_ptr<QThread> holder(QThread::create([&] {
+            db.setBlockUpdates(true);
+            locked.release();
+            mayRelease.acquire();
+            db.setBlockUpdates(false);
+        }));
+        holder->start();
+        QVERIFY(locked.tryAcquire(1, 5000));
+
+        db.setThreadLock(false);
+        QVERIFY(db.isThreadLocked());
+        db.setBlockUpdates(false);
+        QVERIFY(db.isBlockUpdates());
+        QVERIFY(db.isThreadLocked());
+
+        mayRelease.release();
+        QVERIFY(holder->wait(5000));
+        QVERIFY(!db.isThreadLocked());
+        QVERIFY(!db.isBlockUpdates());
+    }
+
+    void lockTwiceReleaseOnce()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QSignalSpy spy(&db, &ObjectDataBase::blockStateChanged);
+        db.setThreadLock(true);
+        db.setThreadLock(true);
+        QVERIFY(db.isThreadLocked());
+        // The holder's own statements never wait.
+        QVERIFY(db.setGeneralSetting("x", "1"));
+        db.setThreadLock(false);
+        QVERIFY(!db.isThreadLocked());
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(spy.at(2).at(0).toBool(), false);
+    }
+
+    // While a worker blocks updates the writers it lists refuse; the others still write.
+    void updateBlockRefusesItsList()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setJ1939Setting("j", "old"));
+        QVERIFY(db.setMiscSetting("m", "old"));
+        db.setUDSServiceActive(0, UDS::RoutineControl, false);
+
+        QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
+        db.setBlockUpdates(true);
+        QVERIFY(db.isBlockUpdates());
+        QVERIFY(!db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(!db.removeNode(0));
+        QVERIFY(!db.setMiscSetting("m", "new"));
+        QVERIFY(!db.setJ1939Setting("j", "new"));
+        QVERIFY(!db.setJ1939SettingForLine("j", "new", 1));
+        db.setUDSServiceActive(0, UDS::RoutineControl, true);
+        db.setUDSServiceSessions(0, UDS::RoutineControl, "2");
+        db.setUDSServiceUserLevels(0, UDS::RoutineControl, "3");
+        QVERIFY(spy.isEmpty());
+
+        QVERIFY(db.setGeneralSetting("g", "new"));
+        QVERIFY(db.setDescriptionSetting("VendorName", "new"));
+        QVERIFY(db.setEnergyBusSetting("e", "new"));
+        db.setNodeSqlValue("0", "name", "blocked");
+        QCOMPARE(spy.size(), 3);
+        db.setBlockUpdates(false);
+        QVERIFY(!db.isBlockUpdates());
+
+        QCOMPARE(db.getMiscSetting("m"), QStringLiteral("old"));
+        QCOMPARE(db.getJ1939Setting("j"), QStringLiteral("old"));
+        QVERIFY(!db.isUDSServiceActive(0, UDS::RoutineControl));
+        QVERIFY(db.getUDSServiceSessions(0, UDS::RoutineControl).isEmpty());
+        QCOMPARE(db.getNodeList(), QList<quint8>{0});
+        QCOMPARE(db.getGeneralSetting("g"), QStringLiteral("new"));
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(db.getNodeData(0, node));
+        QCOMPARE(node.name, QStringLiteral("blocked"));
+    }
+
+    void changeSetTravelsQueued()
+    {
+        QVERIFY(QMetaType::fromName("ObjectDataBase::ChangeSet").isValid());
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QList<ObjectDataBase::ChangeSet> received;
+        QObject receiver;
+        connect(&db, &ObjectDataBase::updateNotify, &receiver,
+                [&received](ObjectDataBase::ChangeSet change) { received.append(change); },
+                Qt::QueuedConnection);
+        db.setCurrentLine(3);
+        QVERIFY(db.setDescriptionSetting("VendorName", "v"));
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).type, qint32(ObjectDataBase::DescriptionSettingChanged));
+        QCOMPARE(received.at(0).line, quint8(3));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestObjectDatabase)
+#include "tst_objectdatabase.moc"

@@ -1,0 +1,862 @@
+#include "database/objectdatabase.h"
+
+#include <QDataStream>
+#include <QSignalSpy>
+#include <QtTest>
+
+using SubData = ObjectDataBase::SUBINDEX_DATA_T;
+using MetadataMap = ObjectDataBase::MetadataMap;
+using MappingList = QList<QPair<quint16, quint8>>;
+
+namespace {
+
+quint32 pair(quint16 index, quint8 subIndex)
+{
+    return quint32(index) | (quint32(subIndex) << 16);
+}
+
+// Every field, also those the record's operator== leaves out.
+void compareAllFields(const SubData &a, const SubData &b)
+{
+    QVERIFY(a == b);
+    QCOMPARE(a.varname, b.varname);
+    QCOMPARE(a.allowedaccesstypes, b.allowedaccesstypes);
+    QCOMPARE(a.denotation, b.denotation);
+    QCOMPARE(a.managedbyqyk, b.managedbyqyk);
+    QCOMPARE(a.signalid, b.signalid);
+}
+
+SubData fullRecord()
+{
+    SubData d;
+    d.name = QStringLiteral("Speed 'fast'");
+    d.datatype = 7;
+    d.accesstype = QStringLiteral("r'w");
+    d.defaultvalue = QStringLiteral("0x1'2");
+    d.currentvalue = QStringLiteral("cur'rent");
+    d.pdomapping = PDOMapping(PDOMapping::TPDO);
+    d.lowlimit = QStringLiteral("-1'");
+    d.uplimit = QStringLiteral("100");
+    d.size = 4;
+    d.defaultineds = false;
+    d.limitineds = true;
+    d.refuseread = true;
+    d.refusewrite = true;
+    d.dcfcomponent = true;
+    d.cyclicread = true;
+    d.allowedaccesstypes = QStringLiteral("ro,'rw");
+    d.implementation = 2;
+    d.description = QStringLiteral("desc ' with quote");
+    d.varname = QStringLiteral("v'ar");
+    d.category = 3;
+    d.writedefaulttoeds = 2;
+    d.changedbyuser = true;
+    d.wizardsource = 454;
+    d.sharedlines = true;
+    d.denotation = QStringLiteral("Shown");
+    d.managedbyqyk = true;
+    d.signalid = 0xDEADBEEF;
+    d.nvstorage = true;
+    d.metadata = {{QStringLiteral("b"), QStringLiteral("2")}, {QStringLiteral("a"), QStringLiteral("1")}};
+    return d;
+}
+
+} // namespace
+
+class tst_ObjectStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    ObjectDataBase *db = nullptr;
+
+    QVariant column(const QString &sql)
+    {
+        QSqlQuery query = db->newQuery();
+        if (!db->execQuery(query, sql) || !query.next())
+            return QVariant();
+        return query.value(0);
+    }
+    void addObject(quint16 index, quint8 line = 0)
+    {
+        QVERIFY(db->addIndex(line, index, ObjectDataBase::INDEX_DATA_T()));
+    }
+    void addSub(quint16 index, quint8 subIndex, const SubData &data = SubData(), quint8 line = 0)
+    {
+        QVERIFY(db->addSubIndex(line, index, subIndex, data));
+    }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    // Store
+    void defaultSubIndexRecord();
+    void subIndexRoundTripKeepsEveryField();
+    void addIndexInsertUpdateAndMetadata();
+    void addSubIndexReplacesMetadataWithZero();
+    void visibleStringQuotes();
+    void addSubIndicesBatch();
+    void writersRefusedWhileBlocked();
+    void listsAndExistence();
+    void deletesAndNotifications();
+
+    // Caches
+    void cacheAnswersWithoutStatement();
+    void cacheStaysConsistent_data();
+    void cacheStaysConsistent();
+    void subIndexNames();
+
+    // Metadata
+    void metadataBlobFormat();
+    void malformedMetadata_data();
+    void malformedMetadata();
+    void metadataLists();
+
+    // Connections
+    void connections();
+
+    // Searches and lookups
+    void subIndexListWhere_data();
+    void subIndexListWhere();
+    void indexListWhere();
+    void mappableSubIndices();
+    void pdoMappings_data();
+    void pdoMappings();
+    void nextFreeIndices();
+    void columnSetters();
+};
+
+void tst_ObjectStore::init()
+{
+    db = new ObjectDataBase;
+    QVERIFY(db->createNewDataBase());
+}
+
+void tst_ObjectStore::cleanup()
+{
+    delete db;
+    db = nullptr;
+}
+
+void tst_ObjectStore::defaultSubIndexRecord()
+{
+    const SubData d;
+    QCOMPARE(d.name, QStringLiteral("unnamed subindex"));
+    QCOMPARE(d.datatype, quint16(5));
+    QCOMPARE(d.accesstype, QStringLiteral("ro"));
+    QVERIFY(d.pdomapping.isEqualToType(PDOMapping::NoMapping));
+    QCOMPARE(d.lowlimit, QStringLiteral("0"));
+    QCOMPARE(d.uplimit, QStringLiteral("0"));
+    QVERIFY(d.defaultineds);
+    QVERIFY(!d.limitineds);
+    QCOMPARE(d.allowedaccesstypes, QStringLiteral("const,ro,rw,wo,rww,rwr"));
+    QCOMPARE(d.category, 1);
+    QCOMPARE(d.writedefaulttoeds, quint8(1));
+    QCOMPARE(d.implementation, quint8(0));
+    QVERIFY(d.metadata.isEmpty());
+
+    const ObjectDataBase::INDEX_DATA_T o;
+    QCOMPARE(o.name, QStringLiteral("unnamed object"));
+    QCOMPARE(o.datatype, quint16(5));
+    QCOMPARE(o.objecttype, 7);
+    QCOMPARE(o.category, 1);
+    QVERIFY(!o.fwsupported);
+
+    addSub(0x2000, 0, d);
+    SubData read = fullRecord();
+    QVERIFY(db->getSubIndex(0, 0x2000, 0, read));
+    // The stored 0 metadata decodes to an empty map, replacing the caller's one.
+    compareAllFields(read, d);
+}
+
+void tst_ObjectStore::subIndexRoundTripKeepsEveryField()
+{
+    const SubData d = fullRecord();
+    addSub(0x2000, 1, d);
+    SubData read;
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    compareAllFields(read, d);
+    QCOMPARE(read.metadata.keys(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+
+    // Equality: varname compared simplified, allowedaccesstypes not at all, metadata is.
+    SubData other = d;
+    other.varname = QStringLiteral("  v'ar ");
+    other.allowedaccesstypes = QStringLiteral("ro");
+    QVERIFY(other == d);
+    other.metadata.clear();
+    QVERIFY(other != d);
+    QVERIFY(SubData() == SubData());
+}
+
+void tst_ObjectStore::addIndexInsertUpdateAndMetadata()
+{
+    QSignalSpy spy(db, &ObjectDataBase::updateNotify);
+    ObjectDataBase::INDEX_DATA_T o;
+    o.name = QStringLiteral("Obj'ect");
+    o.description = QStringLiteral("d");
+    o.device_class = QStringLiteral("act");
+    o.objecttype = 9;
+    o.category = 2;
+    o.fwsupported = true;
+    QVERIFY(db->addIndex(3 - 3, 0x2100, o));
+    QCOMPARE(column("select metadata from Objects0 where objectindex = 8448").toInt(), 0);
+    QCOMPARE(column("select typeof(metadata) from Objects0 where objectindex = 8448").toString(),
+             QStringLiteral("integer"));
+    QCOMPARE(spy.count(), 1);
+    const auto change = spy.at(0).at(0).value<ObjectDataBase::ChangeSet>();
+    QCOMPARE(change.type, 1);
+    QCOMPARE(change.index, quint16(0x2100));
+
+    ObjectDataBase::INDEX_DATA_T read;
+    read.metadata = {{QStringLiteral("keep"), QStringLiteral("me")}};
+    QVERIFY(db->getIndex(0, 0x2100, read));
+    QCOMPARE(read.name, o.name);
+    QCOMPARE(read.device_class, o.device_class);
+    QCOMPARE(read.objecttype, 9);
+    QCOMPARE(read.category, 2);
+    QVERIFY(read.fwsupported);
+    QVERIFY(read.metadata.isEmpty());
+
+    // Metadata written, then kept by an update with an empty map.
+    o.metadata = {{QStringLiteral("k"), QStringLiteral("v")}};
+    QVERIFY(db->addIndex(0, 0x2100, o));
+    o.metadata.clear();
+    o.name = QStringLiteral("renamed");
+    QVERIFY(db->addIndex(0, 0x2100, o));
+    QVERIFY(db->getIndex(0, 0x2100, read));
+    QCOMPARE(read.name, QStringLiteral("renamed"));
+    QCOMPARE(read.metadata, MetadataMap({{QStringLiteral("k"), QStringLiteral("v")}}));
+
+    // A missing object leaves the record alone.
+    ObjectDataBase::INDEX_DATA_T untouched;
+    untouched.name = QStringLiteral("x");
+    QVERIFY(!db->getIndex(0, 0x2101, untouched));
+    QCOMPARE(untouched.name, QStringLiteral("x"));
+
+    // A failing statement (no such line) still notifies.
+    spy.clear();
+    QVERIFY(!db->addIndex(9, 0x2100, o));
+    QCOMPARE(spy.count(), 1);
+}
+
+void tst_ObjectStore::addSubIndexReplacesMetadataWithZero()
+{
+    SubData d;
+    d.metadata = {{QStringLiteral("k"), QStringLiteral("v")}};
+    addSub(0x2000, 1, d);
+    QCOMPARE(column("select typeof(metadata) from SubObjects0").toString(), QStringLiteral("blob"));
+    d.metadata.clear();
+    addSub(0x2000, 1, d);
+    QCOMPARE(column("select typeof(metadata) from SubObjects0").toString(),
+             QStringLiteral("integer"));
+    SubData read;
+    read.metadata = {{QStringLiteral("x"), QStringLiteral("y")}};
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QVERIFY(read.metadata.isEmpty());
+}
+
+void tst_ObjectStore::visibleStringQuotes()
+{
+    SubData d;
+    d.datatype = 9;
+    d.defaultvalue = QStringLiteral("it's");
+    d.currentvalue = QStringLiteral("''");
+    addSub(0x2000, 1, d);
+    QVERIFY(db->addSubIndices({ObjectDataBase::SubEntry(0, 0x2000, 2, d)}));
+    for (quint8 sub : {quint8(1), quint8(2)}) {
+        SubData read;
+        QVERIFY(db->getSubIndex(0, 0x2000, sub, read));
+        QCOMPARE(read.defaultvalue, QStringLiteral("it's"));
+        QCOMPARE(read.currentvalue, QStringLiteral("''"));
+    }
+}
+
+void tst_ObjectStore::addSubIndicesBatch()
+{
+    QSignalSpy spy(db, &ObjectDataBase::updateNotify);
+    QVERIFY(db->addSubIndices({}));
+    QCOMPARE(spy.count(), 0);
+
+    QList<ObjectDataBase::SubEntry> entries;
+    for (int i = 0; i < 600; ++i) {
+        SubData d;
+        d.name = QStringLiteral("entry %1").arg(i);
+        d.defaultvalue = QString::number(i);
+        entries.append(ObjectDataBase::SubEntry(0, quint16(0x3000 + i / 200), quint8(i % 200), d));
+    }
+    // One entry for a line without tables fails; the rest is written all the same.
+    entries.insert(10, ObjectDataBase::SubEntry(7, 0x3000, 1, SubData()));
+    QVERIFY(db->addSubIndices(entries));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(column("select count(*) from SubObjects0").toInt(), 600);
+    QCOMPARE(db->getSubIndexName(0, 0x3002, 199, false), QStringLiteral("entry 599"));
+
+    // The result is the last entry's.
+    entries.append(ObjectDataBase::SubEntry(7, 0x3000, 2, SubData()));
+    QVERIFY(!db->addSubIndices(entries));
+}
+
+void tst_ObjectStore::writersRefusedWhileBlocked()
+{
+    addObject(0x2000);
+    addSub(0x2000, 1);
+    QSignalSpy spy(db, &ObjectDataBase::updateNotify);
+    db->setBlockUpdates(true);
+    QVERIFY(!db->addIndex(0, 0x2001, ObjectDataBase::INDEX_DATA_T()));
+    QVERIFY(!db->addSubIndex(0, 0x2000, 2, SubData()));
+    QVERIFY(!db->addSubIndices({ObjectDataBase::SubEntry(0, 0x2000, 3, SubData())}));
+    QVERIFY(!db->deleteIndex(0, 0x2000));
+    QVERIFY(!db->deleteSubIndex(0, 0x2000, 1));
+    QVERIFY(!db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("9")));
+    db->setSubIndexName(0, 0x2000, 1, QStringLiteral("blocked"));
+    // Readers still answer.
+    QVERIFY(db->hasSubIndex(0, 0x2000, 1));
+    db->setBlockUpdates(false);
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(db->getIndexList(0), QList<quint16>({0x2000}));
+    QCOMPARE(db->getSubIndexList(0, 0x2000), QList<quint8>({1}));
+    QCOMPARE(db->getSubIndexDefaultValue(0, 0x2000, 1), QString());
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 1, false), QStringLiteral("unnamed subindex"));
+}
+
+void tst_ObjectStore::listsAndExistence()
+{
+    for (quint16 index : {quint16(0x1000), quint16(0x2000), quint16(0x6000)})
+        addObject(index);
+    for (quint8 sub : {quint8(3), quint8(0), quint8(7)})
+        addSub(0x2000, sub);
+    QCOMPARE(db->getIndexList(0, 0x1001, 0x6000), QList<quint16>({0x2000, 0x6000}));
+    QCOMPARE(db->getIndexList(0), QList<quint16>({0x1000, 0x2000, 0x6000}));
+    QCOMPARE(db->getSubIndexList(0, 0x2000, 3), QList<quint8>({3, 7}));
+    QVERIFY(db->hasIndex(0, 0x6000));
+    QVERIFY(!db->hasIndex(0, 0x6001));
+    QVERIFY(db->hasSubIndex(0, 0x2000, 7));
+    QVERIFY(!db->hasSubIndex(0, 0x2000, 1));
+    // A line without tables gives empty answers.
+    QVERIFY(db->getIndexList(9).isEmpty());
+    QVERIFY(!db->hasIndex(9, 0x1000));
+}
+
+void tst_ObjectStore::deletesAndNotifications()
+{
+    addObject(0x2000);
+    addSub(0x2000, 0);
+    addSub(0x2000, 1);
+    QSignalSpy spy(db, &ObjectDataBase::updateNotify);
+
+    QVERIFY(db->deleteSubIndex(0, 0x2000, 5));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(db->deleteSubIndex(0, 0x2000, 1));
+    QCOMPARE(spy.count(), 1);
+    auto change = spy.takeFirst().at(0).value<ObjectDataBase::ChangeSet>();
+    QCOMPARE(change.type, 4);
+    QCOMPARE(change.subIndex, quint8(1));
+
+    QVERIFY(db->deleteIndex(0, 0x2000));
+    QCOMPARE(spy.count(), 1);
+    change = spy.takeFirst().at(0).value<ObjectDataBase::ChangeSet>();
+    QCOMPARE(change.type, 3);
+    QCOMPARE(change.index, quint16(0x2000));
+    QVERIFY(!db->hasSubIndex(0, 0x2000, 0));
+    QVERIFY(!db->hasIndex(0, 0x2000));
+}
+
+void tst_ObjectStore::cacheAnswersWithoutStatement()
+{
+    addObject(0x2000);
+    addObject(0x2001);
+    addSub(0x2000, 1);
+    addSub(0x2001, 1);
+    db->cacheAllSubs(0, 0);
+    // A change behind the store's back shows that reads come from the cache.
+    QVERIFY(db->executeSql(QStringLiteral("update SubObjects0 set defaultvalue = 'raw'")));
+    SubData read;
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QCOMPARE(read.defaultvalue, QString());
+
+    // Caching one object replaces the line entry: the other object comes from the table.
+    db->cacheAllSubs(0, 0x2000);
+    QVERIFY(db->getSubIndex(0, 0x2001, 1, read));
+    QCOMPARE(read.defaultvalue, QStringLiteral("raw"));
+
+    // A sub-object written while not cached is not added.
+    addSub(0x2001, 2);
+    QVERIFY(db->executeSql(QStringLiteral("update SubObjects0 set defaultvalue = 'later'")));
+    QVERIFY(db->getSubIndex(0, 0x2001, 2, read));
+    QCOMPARE(read.defaultvalue, QStringLiteral("later"));
+
+    db->clearAllSubCaches();
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QCOMPARE(read.defaultvalue, QStringLiteral("later"));
+}
+
+void tst_ObjectStore::cacheStaysConsistent_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("addSubIndex") << 0;
+    QTest::newRow("addSubIndices") << 1;
+    QTest::newRow("setSubIndexDefaultValue") << 2;
+    QTest::newRow("setSubIndexName") << 3;
+    QTest::newRow("setSubIndexMetadata") << 4;
+    QTest::newRow("setSubindexSqlValue") << 5;
+    QTest::newRow("deleteSubIndex") << 6;
+    QTest::newRow("deleteIndex") << 7;
+}
+
+void tst_ObjectStore::cacheStaysConsistent()
+{
+    QFETCH(int, operation);
+    addObject(0x2000);
+    addSub(0x2000, 1);
+    db->cacheAllSubs(0, 0);
+    db->cacheSubIndexNames(0, 0);
+
+    SubData changed;
+    changed.name = QStringLiteral("new name");
+    changed.defaultvalue = QStringLiteral("42");
+    const MetadataMap metadata = {{QStringLiteral("k"), QStringLiteral("v")}};
+    switch (operation) {
+    case 0:
+        addSub(0x2000, 1, changed);
+        break;
+    case 1:
+        QVERIFY(db->addSubIndices({ObjectDataBase::SubEntry(0, 0x2000, 1, changed)}));
+        break;
+    case 2:
+        QVERIFY(db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("42")));
+        break;
+    case 3:
+        db->setSubIndexName(0, 0x2000, 1, QStringLiteral("new name"));
+        break;
+    case 4:
+        QVERIFY(db->setSubIndexMetadata(0, 0x2000, 1, metadata));
+        break;
+    case 5:
+        db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                                QStringLiteral("1"), QStringLiteral("defaultvalue"),
+                                QStringLiteral("42"));
+        break;
+    case 6:
+        QVERIFY(db->deleteSubIndex(0, 0x2000, 1));
+        break;
+    case 7:
+        QVERIFY(db->deleteIndex(0, 0x2000));
+        break;
+    }
+
+    // The cached answers equal what a fresh read of the table gives.
+    SubData cached;
+    const bool cachedFound = db->getSubIndex(0, 0x2000, 1, cached);
+    const QString cachedName = db->getSubIndexName(0, 0x2000, 1, true);
+    db->clearAllSubCaches();
+    db->clearSubIndexNameCache();
+    SubData stored;
+    const bool storedFound = db->getSubIndex(0, 0x2000, 1, stored);
+    QCOMPARE(cachedFound, storedFound);
+    QCOMPARE(cachedName, db->getSubIndexName(0, 0x2000, 1, true));
+    if (storedFound) {
+        compareAllFields(cached, stored);
+        QVERIFY(stored != SubData());
+    }
+}
+
+void tst_ObjectStore::subIndexNames()
+{
+    SubData d;
+    d.name = QStringLiteral("plain");
+    addSub(0x2000, 1, d);
+    d.denotation = QStringLiteral("shown");
+    addSub(0x2000, 2, d);
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 2, true), QStringLiteral("shown"));
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 2, false), QStringLiteral("plain"));
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 1, true), QStringLiteral("plain"));
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 3, true), QString());
+
+    // Cached names answer whatever useDenotation says; earlier entries stay.
+    db->cacheSubIndexNames(0, 0x2000);
+    addSub(0x2001, 1, d);
+    db->cacheSubIndexNames(0, 0x2001);
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 2, false), QStringLiteral("shown"));
+    QCOMPARE(db->getSubIndexName(0, 0x2001, 1, false), QStringLiteral("shown"));
+    db->clearSubIndexNameCache();
+    QCOMPARE(db->getSubIndexName(0, 0x2001, 1, false), QStringLiteral("plain"));
+}
+
+void tst_ObjectStore::metadataBlobFormat()
+{
+    const MetadataMap map = {{QStringLiteral("b"), QStringLiteral("")},
+                             {QStringLiteral("a"), QString()}};
+    const QByteArray blob = ObjectDataBase::encodeMetadata(map);
+    // Count, then ascending keys as big-endian UTF-16 with byte lengths; null text 0xFFFFFFFF.
+    const QByteArray expected = QByteArray::fromHex("00000002"
+                                                    "00000002"
+                                                    "0061"
+                                                    "ffffffff"
+                                                    "00000002"
+                                                    "0062"
+                                                    "00000000");
+    QCOMPARE(blob.toHex(), expected.toHex());
+    MetadataMap decoded;
+    QVERIFY(ObjectDataBase::decodeMetadata(blob, decoded));
+    QCOMPARE(decoded, map);
+
+    // What Qt itself streams for the map reads back the same.
+    QByteArray qtBlob;
+    QDataStream out(&qtBlob, QIODevice::WriteOnly);
+    out.setVersion(17);
+    out << map;
+    QVERIFY(ObjectDataBase::decodeMetadata(qtBlob, decoded));
+    QCOMPARE(decoded, map);
+
+    // Round trip through the store, keys ascending.
+    addObject(0x2000);
+    addSub(0x2000, 1);
+    const MetadataMap two = {{QStringLiteral("zeta"), QStringLiteral("1")},
+                             {QStringLiteral("alpha"), QStringLiteral("it's")}};
+    QVERIFY(db->setSubIndexMetadata(0, 0x2000, 1, two));
+    SubData read;
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QCOMPARE(read.metadata, two);
+    QCOMPARE(read.metadata.firstKey(), QStringLiteral("alpha"));
+    // Writers are not refused while blocked; a missing row is no error.
+    db->setBlockUpdates(true);
+    QVERIFY(db->setIndexMetadata(0, 0x2000, two));
+    QVERIFY(db->setIndexMetadata(0, 0x2FFF, two));
+    db->setBlockUpdates(false);
+}
+
+void tst_ObjectStore::malformedMetadata_data()
+{
+    QTest::addColumn<QByteArray>("blob");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("entries");
+
+    const QByteArray good = ObjectDataBase::encodeMetadata(
+        {{QStringLiteral("key"), QStringLiteral("value")}, {QStringLiteral("k2"), QStringLiteral("v2")}});
+    QTest::newRow("valid") << good << true << 2;
+    QTest::newRow("count only") << QByteArray::fromHex("00000000") << true << 0;
+    QTest::newRow("null count") << QByteArray::fromHex("ffffffff") << true << 0;
+    QTest::newRow("empty") << QByteArray() << false << 0;
+    QTest::newRow("integer column 0") << QByteArray("0") << false << 0;
+    QTest::newRow("truncated") << good.left(good.size() - 3) << false << 0;
+    QTest::newRow("count beyond content") << QByteArray::fromHex("00000003") + good.mid(4) << false
+                                          << 0;
+    QTest::newRow("huge count") << QByteArray::fromHex("7fffffff0000000000000000") << false << 0;
+    QTest::newRow("huge text length") << QByteArray::fromHex("00000001fffffff0") << false << 0;
+    QTest::newRow("odd text length") << QByteArray::fromHex("000000010000000300610062ffffffff")
+                                     << false << 0;
+}
+
+void tst_ObjectStore::malformedMetadata()
+{
+    QFETCH(QByteArray, blob);
+    QFETCH(bool, ok);
+    QFETCH(int, entries);
+    MetadataMap map = {{QStringLiteral("old"), QStringLiteral("entry")}};
+    QCOMPARE(ObjectDataBase::decodeMetadata(blob, map), ok);
+    QCOMPARE(map.size(), entries);
+
+    // The same blob in a project's column: readers give an empty map, never fail. (An empty
+    // byte array binds as NULL, which is not listed at all.)
+    if (blob.isEmpty())
+        return;
+    addObject(0x2000);
+    addSub(0x2000, 1);
+    QSqlQuery query = db->newQuery();
+    QVERIFY(db->execBound(query, QStringLiteral("update SubObjects0 set metadata = ?"), {blob}));
+    QList<ObjectDataBase::SubIndexMetadataEntry> list;
+    QVERIFY(db->getSubIndexMetadataList(0, list));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).metadata.size(), entries);
+}
+
+void tst_ObjectStore::metadataLists()
+{
+    const MetadataMap shared = {{QStringLiteral("k"), QStringLiteral("v")}};
+    for (quint16 index : {quint16(0x0FFF), quint16(0x2000), quint16(0x2001), quint16(0x2002),
+                          quint16(0x2003)})
+        addObject(index);
+    QVERIFY(db->setIndexMetadata(0, 0x0FFF, {{QStringLiteral("low"), QStringLiteral("1")}}));
+    QVERIFY(db->setIndexMetadata(0, 0x2000, shared));
+    QVERIFY(db->setIndexMetadata(0, 0x2001, shared));
+    QVERIFY(db->setIndexMetadata(0, 0x2002, {{QStringLiteral("k"), QStringLiteral("w")}}));
+    QList<MetadataMap> maps = {shared};
+    QVERIFY(db->getIndexMetadata(0, maps));
+    // Appended to the passed list, which already holds the shared map.
+    QCOMPARE(maps.size(), 2);
+    QCOMPARE(maps.at(0), shared);
+    QCOMPARE(maps.at(1).value(QStringLiteral("k")), QStringLiteral("w"));
+
+    addSub(0x2000, 1); // metadata column 0
+    addSub(0x2000, 2, fullRecord());
+    db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                            QStringLiteral("3"), QStringLiteral("varname"), QStringLiteral("v"));
+    QList<ObjectDataBase::SubIndexMetadataEntry> list;
+    QVERIFY(db->getSubIndexMetadataList(0, list));
+    QCOMPARE(list.size(), 2); // the NULL row of sub-index 3 is left out
+    for (const auto &entry : list)
+        QCOMPARE(entry.metadata.size(), entry.subIndex == 2 ? 2 : 0);
+    QVERIFY(!db->getSubIndexMetadataList(9, list));
+
+    QCOMPARE(db->getMetaDataClipboard(), qMakePair(QString(), QString()));
+    db->setMetaDataClipboard(QStringLiteral("key"), QStringLiteral("value"));
+    QCOMPARE(db->getMetaDataClipboard(), qMakePair(QStringLiteral("key"), QStringLiteral("value")));
+}
+
+void tst_ObjectStore::connections()
+{
+    const auto rows = [this]() {
+        return column(QStringLiteral("select count(*) from Connections")).toInt();
+    };
+    // (prod line, index, sub) -> (con line, index, sub)
+    QVERIFY(db->executeSql(QStringLiteral(
+        "insert into Connections values (0, 8192, 1, 1, 24576, 3, 0), (2, 28672, 1, 0, 8192, 2, 0), "
+        "(1, 12288, 1, 0, 8193, 3, 0), (1, 12288, 1, 0, 8193, 4, 0), (0, 8193, 3, 1, 1, 1, 0)")));
+    db->setBlockUpdates(true);
+    QVERIFY(!db->removeIndexConnections(0, 0x2000));
+    QVERIFY(!db->removeConsumerConnection(0, 0x2001, 3));
+    db->setBlockUpdates(false);
+    QCOMPARE(rows(), 5);
+
+    QVERIFY(db->removeIndexConnections(0, 0x2000)); // produces one, consumes one
+    QCOMPARE(rows(), 3);
+    QVERIFY(db->removeIndexConnections(0, 0x5555));
+    QVERIFY(db->removeConsumerConnection(0, 0x2001, 3)); // keeps sub 4 and the produced row
+    QCOMPARE(rows(), 2);
+
+    // Deleting a sub-object removes what it produces and consumes, unless asked to keep them.
+    addObject(0x2001);
+    addSub(0x2001, 4);
+    QVERIFY(db->deleteSubIndex(0, 0x2001, 4, true));
+    QCOMPARE(rows(), 2);
+    addSub(0x2001, 4);
+    QVERIFY(db->deleteSubIndex(0, 0x2001, 4));
+    QCOMPARE(rows(), 1);
+    addSub(0x2001, 3);
+    QVERIFY(db->deleteIndex(0, 0x2001));
+    QCOMPARE(rows(), 0);
+}
+
+void tst_ObjectStore::subIndexListWhere_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<quint32>>("expected");
+
+    QTest::newRow("datatype 7 once each")
+        << "datatype" << "7" << QList<quint32>{pair(0x2000, 1), pair(0x2001, 0)};
+    QTest::newRow("text value") << "varname" << "speed" << QList<quint32>{pair(0x2000, 1)};
+    QTest::newRow("numeric first, then text cells")
+        << "varname" << "7" << QList<quint32>{pair(0x2001, 0)};
+    QTest::newRow("hex literal") << "datatype" << "0x7" << QList<quint32>{pair(0x2000, 1), pair(0x2001, 0)};
+    QTest::newRow("condition 1 = 1")
+        << "1" << "1" << QList<quint32>{pair(0x2000, 0), pair(0x2000, 1), pair(0x2001, 0)};
+    QTest::newRow("column case") << "VarName" << "speed" << QList<quint32>{pair(0x2000, 1)};
+    QTest::newRow("unknown column") << "nosuch" << "1" << QList<quint32>{};
+    QTest::newRow("statement in column")
+        << "datatype = 7 or 1" << "1" << QList<quint32>{};
+    QTest::newRow("quote in value") << "varname" << "x' or '1'='1" << QList<quint32>{};
+    QTest::newRow("value with quote") << "varname" << "o'k" << QList<quint32>{pair(0x2000, 0)};
+}
+
+void tst_ObjectStore::subIndexListWhere()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QList<quint32>, expected);
+    addObject(0x2000);
+    addObject(0x2001);
+    SubData d;
+    d.varname = QStringLiteral("o'k");
+    addSub(0x2000, 0, d);
+    d.datatype = 7;
+    d.varname = QStringLiteral("speed");
+    addSub(0x2000, 1, d);
+    d.varname = QStringLiteral("7");
+    addSub(0x2001, 0, d);
+    addSub(0x3000, 1, d); // no object row: never listed
+
+    QCOMPARE(db->getSubIndexListWhere(0, column, value), expected);
+    QVERIFY(db->hasIndex(0, 0x2000));
+}
+
+void tst_ObjectStore::indexListWhere()
+{
+    ObjectDataBase::INDEX_DATA_T o;
+    o.device_class = QStringLiteral("act");
+    QVERIFY(db->addIndex(0, 0x2001, o));
+    QVERIFY(db->addIndex(0, 0x2000, o));
+    addObject(0x2002);
+    const QString id = QString::number(db->getStringId(QStringLiteral("act")));
+    QCOMPARE(db->getIndexListWhere(0, QStringLiteral("device_class"), id).size(), 2);
+    QCOMPARE(db->getIndexListWhere(0, QStringLiteral("objecttype"), QStringLiteral("7")).size(), 3);
+    QVERIFY(db->getIndexListWhere(0, QStringLiteral("objecttype"), QStringLiteral("abc")).isEmpty());
+    QVERIFY(db->getIndexListWhere(0, QStringLiteral("objecttype;"), QStringLiteral("7")).isEmpty());
+    QVERIFY(db->getIndexListWhere(7, QStringLiteral("objecttype"), QStringLiteral("7")).isEmpty());
+}
+
+void tst_ObjectStore::mappableSubIndices()
+{
+    addObject(0x1000);
+    addObject(0x2000);
+    SubData mappable;
+    mappable.pdomapping = PDOMapping(PDOMapping::Optional);
+    addSub(0x1000, 1, mappable);
+    addSub(0x2000, 2, mappable);
+    addSub(0x2000, 1, SubData());
+    addSub(0x2000, 3, mappable);
+    addSub(0x3000, 1, mappable); // no object row
+    QCOMPARE(db->getMappableSubIndices(0, 0x1000),
+             QList<quint32>({pair(0x1000, 1), pair(0x2000, 2), pair(0x2000, 3)}));
+    QCOMPARE(db->getMappableSubIndices(0, 0x1001),
+             QList<quint32>({pair(0x2000, 2), pair(0x2000, 3)}));
+}
+
+void tst_ObjectStore::pdoMappings_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("subIndex");
+    QTest::addColumn<MappingList>("expected");
+    QTest::addColumn<bool>("mapped");
+    using L = MappingList;
+
+    QTest::newRow("0x6000:1 in 0x1A00:1") << 0x6000 << 1 << L{{0x1A00, 1}} << true;
+    QTest::newRow("bit 31 set") << 0x8000 << 2 << L{{0x1600, 2}, {0x1A00, 2}} << true;
+    QTest::newRow("decimal entry") << 0x2000 << 3 << L{{0x1600, 3}} << true;
+    QTest::newRow("octal entry") << 0x2001 << 0 << L{{0x1600, 1}} << true;
+    QTest::newRow("not mapped") << 0x6000 << 2 << L{} << false;
+    QTest::newRow("below 0x2000") << 0x1000 << 0 << L{{0x1A00, 3}} << false;
+    QTest::newRow("object row missing") << 0x7000 << 1 << L{} << false;
+    QTest::newRow("sub-index 0 not an entry") << 0x6100 << 1 << L{} << false;
+}
+
+void tst_ObjectStore::pdoMappings()
+{
+    QFETCH(int, index);
+    QFETCH(int, subIndex);
+    QFETCH(MappingList, expected);
+    QFETCH(bool, mapped);
+
+    const auto entry = [this](quint16 mapIndex, quint8 sub, const QString &value) {
+        SubData d;
+        d.datatype = 7;
+        d.defaultvalue = value;
+        addSub(mapIndex, sub, d);
+    };
+    addObject(0x1600);
+    addObject(0x1A00);
+    entry(0x1600, 0, QStringLiteral("0x61000108")); // count, never an entry
+    entry(0x1600, 1, QStringLiteral("04000200010")); // octal: 0x20010008
+    entry(0x1600, 2, QStringLiteral("0x80000220"));
+    entry(0x1600, 3, QString::number(0x20000310u));
+    entry(0x1600, 4, QStringLiteral("garbage"));
+    entry(0x1A00, 1, QStringLiteral("0x60000108"));
+    entry(0x1A00, 2, QStringLiteral("0X80000220"));
+    entry(0x1A00, 3, QStringLiteral("0x10000020"));
+    entry(0x1A01, 1, QStringLiteral("0x70000108")); // mapping object without object row
+
+    QCOMPARE(db->getPDOMappingsOf(0, quint16(index), quint8(subIndex)), expected);
+    QCOMPARE(db->isMappedInPDO(0, quint16(index), quint8(subIndex)), mapped);
+}
+
+void tst_ObjectStore::nextFreeIndices()
+{
+    for (quint16 index : {quint16(0x2000), quint16(0x2001), quint16(0x2003)})
+        addObject(index);
+    QCOMPARE(db->getNextFreeIndex(0, 0x1FFF), quint16(0x1FFF));
+    QCOMPARE(db->getNextFreeIndex(0, 0x2000), quint16(0x2002));
+    QCOMPARE(db->getNextFreeIndex(0, 0x2003), quint16(0x2004));
+    addObject(0xFFFE);
+    addObject(0xFFFF);
+    QCOMPARE(db->getNextFreeIndex(0, 0xFFFE), quint16(0xFFFF));
+
+    QCOMPARE(db->getNextFreeSubIndex(0, 0x2000, 1), quint8(255));
+    for (quint8 sub : {quint8(0), quint8(1), quint8(2), quint8(5)})
+        addSub(0x2000, sub);
+    QCOMPARE(db->getNextFreeSubIndex(0, 0x2000, 1), quint8(3));
+    QCOMPARE(db->getNextFreeSubIndex(0, 0x2000, 3), quint8(6));
+    QCOMPARE(db->getNextFreeSubIndex(0, 0x2000, 6), quint8(255));
+    addSub(0x2001, 0);
+    QCOMPARE(db->getNextFreeSubIndex(0, 0x2001, 1), quint8(255));
+    addSub(0x2001, 255);
+    QCOMPARE(db->getNextFreeSubIndex(0, 0x2001, 255), quint8(255));
+}
+
+void tst_ObjectStore::columnSetters()
+{
+    const QString subs = QStringLiteral("SubObjects0");
+    addObject(0x2000);
+    SubData d;
+    d.lowlimit = QStringLiteral("5");
+    addSub(0x2000, 1, d);
+
+    // Empty value: nothing written.
+    db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("1"),
+                            QStringLiteral("lowlimit"), QStringLiteral("  "));
+    SubData read;
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QCOMPARE(read.lowlimit, QStringLiteral("5"));
+
+    // Missing sub-object: created with 0 in the NOT NULL columns, the value simplified.
+    db->setSubindexSqlValue(subs, QStringLiteral("8192"), QStringLiteral("0x2"),
+                            QStringLiteral("varname"), QStringLiteral("  a   'b' "));
+    QVERIFY(db->hasSubIndex(0, 0x2000, 2));
+    QCOMPARE(column("select varname from SubObjects0 where subindex = 2").toString(),
+             QStringLiteral("a 'b'"));
+    QCOMPARE(column("select datatype from SubObjects0 where subindex = 2").toInt(), 0);
+    QVERIFY(column("select metadata from SubObjects0 where subindex = 2").isNull());
+    db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("2"),
+                            QStringLiteral("name"), QStringLiteral("Named"));
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 2, false), QStringLiteral("Named"));
+
+    // Unknown column, bad table or index: nothing happens.
+    db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("1"),
+                            QStringLiteral("lowlimit='0' --"), QStringLiteral("9"));
+    db->setSubindexSqlValue(QStringLiteral("SubObjects0 where 1"), QStringLiteral("0x2000"),
+                            QStringLiteral("1"), QStringLiteral("lowlimit"), QStringLiteral("9"));
+    db->setSubindexSqlValue(subs, QStringLiteral("0x2000 or 1"), QStringLiteral("1"),
+                            QStringLiteral("lowlimit"), QStringLiteral("9"));
+    QCOMPARE(db->getSubIndexDefaultValue(0, 0x2000, 1), QString());
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QCOMPARE(read.lowlimit, QStringLiteral("5"));
+
+    // Objects: created with 0 in every other column; metadata goes to the table's own line.
+    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x3000"),
+                               QStringLiteral("name"), QStringLiteral("From text"));
+    QCOMPARE(db->getIndexName(0, 0x3000), QStringLiteral("From text"));
+    QCOMPARE(column("select typeof(metadata) from Objects0 where objectindex = 12288").toString(),
+             QStringLiteral("integer"));
+    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x3000"),
+                               QStringLiteral("datatype"), QVariant());
+    QCOMPARE(column("select datatype from Objects0 where objectindex = 12288").toInt(), 0);
+
+    QVERIFY(db->addNode(12, ObjectDataBase::NODE_DATA_T()));
+    addObject(0x2000, 12);
+    const MetadataMap map = {{QStringLiteral("k"), QStringLiteral("v")}};
+    db->setObjectIndexSqlValue(QStringLiteral("Objects12"), QStringLiteral("0x2000"),
+                               QStringLiteral("metadata"), ObjectDataBase::encodeMetadata(map));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(db->getIndex(12, 0x2000, object));
+    QCOMPARE(object.metadata, map);
+    QVERIFY(db->getIndex(0, 0x2000, object));
+    db->setObjectIndexSqlValue(QStringLiteral("Objects"), QStringLiteral("0x2000"),
+                               QStringLiteral("metadata"), ObjectDataBase::encodeMetadata(map));
+
+    // Single-column setters with quotes.
+    QVERIFY(db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("it's")));
+    QCOMPARE(db->getSubIndexDefaultValue(0, 0x2000, 1), QStringLiteral("it's"));
+    QVERIFY(db->setSubIndexDefaultValue(0, 0x2000, 99, QStringLiteral("x")));
+    QVERIFY(!db->hasSubIndex(0, 0x2000, 99));
+    db->setIndexName(0, 0x2000, QStringLiteral("O'bject"));
+    QCOMPARE(db->getIndexName(0, 0x2000), QStringLiteral("O'bject"));
+    db->setIndexName(0, 0x2222, QStringLiteral("none"));
+    QVERIFY(!db->hasIndex(0, 0x2222));
+    db->setSubIndexName(0, 0x2000, 1, QStringLiteral("S'ub"));
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 1, true), QStringLiteral("S'ub"));
+    QCOMPARE(db->getSubIndexDataType(0, 0x2000, 1), quint16(5));
+    QCOMPARE(db->getSubIndexDataType(0, 0x2000, 77), quint16(0));
+}
+
+QTEST_GUILESS_MAIN(tst_ObjectStore)
+#include "tst_objectstore.moc"

@@ -1,0 +1,431 @@
+// Text form of a project (.zvqt): round trip, refused malformed files, safe replacement.
+
+#include "database/databasetextconverter.h"
+#include "database/objectdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
+constexpr quint8 RX = ObjectDataBase::DirectionReceive;
+
+bool exec(ObjectDataBase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query = db.newQuery();
+    return db.execBound(query, sql, values);
+}
+
+qlonglong id(ObjectDataBase &db, const QString &text)
+{
+    return qlonglong(db.getStringId(text));
+}
+
+QByteArray metadataBlob(const ObjectDataBase::MetadataMap &map)
+{
+    return ObjectDataBase::encodeMetadata(map);
+}
+
+// Columns that hold string-table ids; compared by their texts.
+bool isIdColumn(const QString &table, const QString &column)
+{
+    if (table.startsWith(QLatin1String("Objects")))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+               || column == QLatin1String("device_class");
+    if (table.startsWith(QLatin1String("SubObjects")))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+               || column == QLatin1String("denotation");
+    if (table.startsWith(QLatin1String("PGNs")) || table.startsWith(QLatin1String("SPNs"))
+        || table.startsWith(QLatin1String("CANIDs")) || table.startsWith(QLatin1String("DataElements")))
+        return column == QLatin1String("name") || column == QLatin1String("desc");
+    return table == QLatin1String("Signals") && column == QLatin1String("name");
+}
+
+// Every table except Strings as sorted row texts, ids replaced by texts, metadata decoded.
+QMap<QString, QStringList> dump(ObjectDataBase &db)
+{
+    QMap<QString, QStringList> tables;
+    QSqlQuery names = db.newQuery();
+    db.execQuery(names, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
+    QStringList tableNames;
+    while (names.next())
+        tableNames.append(names.value(0).toString());
+    for (const QString &table : std::as_const(tableNames)) {
+        if (table == QLatin1String("Strings"))
+            continue;
+        QSqlQuery query = db.newQuery();
+        db.execQuery(query, QStringLiteral("SELECT * FROM %1").arg(table));
+        QStringList rows;
+        while (query.next()) {
+            const QSqlRecord record = query.record();
+            QStringList cells;
+            for (int i = 0; i < record.count(); ++i) {
+                const QString column = record.fieldName(i);
+                QString text;
+                if (isIdColumn(table, column)) {
+                    text = db.getString(record.value(i).toUInt());
+                } else if (column == QLatin1String("metadata")) {
+                    ObjectDataBase::MetadataMap map;
+                    ObjectDataBase::decodeMetadata(record.value(i).toByteArray(), map);
+                    for (auto it = map.cbegin(); it != map.cend(); ++it)
+                        text += it.key() + QLatin1Char('=') + it.value() + QLatin1Char(';');
+                } else {
+                    text = record.value(i).toString();
+                }
+                cells.append(column + QLatin1Char('=') + text);
+            }
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        rows.sort();
+        tables.insert(table, rows);
+    }
+    return tables;
+}
+
+// Line 0 CANopen, line 1 J1939, line 2 raw CAN; every kind of table holds data.
+void buildRichProject(ObjectDataBase &db)
+{
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::NODE_DATA_T j1939;
+    j1939.name = QStringLiteral("Engine  bus");
+    j1939.prefix = QString();   // an empty prefix must not come back as the default
+    j1939.outputpath = QStringLiteral("out/j1939");
+    j1939.tpdocnt = 4;
+    j1939.ismaster = true;
+    QVERIFY(db.addNode(1, j1939));
+    ObjectDataBase::NODE_DATA_T raw;
+    raw.name = QStringLiteral("Raw");
+    raw.edspath = QStringLiteral("C:/eds/it's.eds");
+    QVERIFY(db.addNode(2, raw));
+    QVERIFY(exec(db, QStringLiteral("UPDATE Nodes SET multilinedata = 7, lssslave = 1 WHERE nodeId = 2")));
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line2type"), QStringLiteral("4")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1,0, 1")));
+    db.setCurrentLine(1);
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("O'Brien & Co")));
+    db.setCurrentLine(0);
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Comment"), QStringLiteral("line one\nline two")));
+    QVERIFY(db.setEnergyBusSetting(QStringLiteral("ebc_device"), QStringLiteral("battery")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("sourceaddress"), QStringLiteral("0x80,0x81")));
+    QVERIFY(db.setMiscSetting(QStringLiteral("UserNote"), QStringLiteral("@odd value")));
+
+    // CANopen objects with metadata, denotation and the columns a plain writer would skip.
+    ObjectDataBase::MetadataMap objectMeta{{QStringLiteral("owner"), QStringLiteral("team a")},
+                                           {QStringLiteral("tag"), QStringLiteral("x=y")}};
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Objects0 VALUES (?,?,7,7,?,1,?,1,?)"),
+                 {0x1000, id(db, QStringLiteral("Device type")), id(db, QStringLiteral("What it is")),
+                  id(db, QStringLiteral("Class A")), metadataBlob(objectMeta)}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Objects0 VALUES (?,?,32,9,?,0,?,0,0)"),
+                 {0x1A00, id(db, QStringLiteral("TPDO mapping")), id(db, QString()),
+                  id(db, QString())}));
+    const QString subInsert = QStringLiteral(
+        "INSERT INTO SubObjects0 VALUES (?,?,?,7,?,?,?,1,'0','100',32,1,0,0,0,'rw',2,?,?,3,1,"
+        "?,?,?,?,?,0,1,?,1,?)");
+    QVERIFY(exec(db, subInsert,
+                 {0x1000, 0, id(db, QStringLiteral("Device type")), QStringLiteral("ro"),
+                  QStringLiteral("0x00020191"), QStringLiteral("it's current"),
+                  QStringLiteral("devType"), id(db, QStringLiteral("sub desc")), 1, 1, 1, 454,
+                  id(db, QStringLiteral("Denoted")), 12,
+                  metadataBlob({{QStringLiteral("k"), QStringLiteral("v")}})}));
+    QVERIFY(exec(db, subInsert,
+                 {0x1A00, 10, id(db, QStringLiteral("Mapped 10")), QStringLiteral("rw"),
+                  QStringLiteral("0x60000108"), QString(), QString(), id(db, QString()), 0, 0, 0,
+                  0, id(db, QString()), 0, 0}));
+
+    // PGN 0xFECA in both directions, each with its own SPNs of the same numbers.
+    const QString pgnInsert =
+        "INSERT INTO PGNs1 VALUES (?,1,6,?,10,2,?,?,?,0,0,0,0,0,0,0,0)";
+    QVERIFY(exec(db, pgnInsert, {0xFECA, 100, TX, id(db, "DM1 out"), id(db, "tx")}));
+    QVERIFY(exec(db, pgnInsert, {0xFECA, 200, RX, id(db, "DM1 in"), id(db, "rx")}));
+    QVERIFY(exec(db, pgnInsert, {0xF004, 20, RX, id(db, "EEC1"), id(db, QString())}));
+    const QString spnInsert = "INSERT INTO SPNs1 VALUES (?,?,7,2,?,?,?,?,?,8,?,0,?)";
+    for (const quint8 direction : {TX, RX}) {
+        const QString suffix = direction == TX ? "tx" : "rx";
+        QVERIFY(exec(db, spnInsert, {0xFECA, 1213, "mil_" + suffix, "it's 0",
+                                     id(db, "MIL " + suffix), id(db, QString()), 0, direction, 0}));
+        QVERIFY(exec(db, spnInsert, {0xFECA, 623, "red_" + suffix, "1",
+                                     id(db, "Red lamp"), id(db, QString()), 1, direction, 8}));
+    }
+    QVERIFY(exec(db, spnInsert, {0xF004, 190, "speed", "0",
+                                 id(db, "Engine speed"), id(db, "rpm"), 0, RX, 24}));
+
+    // CAN-ID 0x123 in both directions, each with data elements; one extended identifier.
+    const QString canInsert = "INSERT INTO CANIDs2 VALUES (?,?,0,?,?,?,?)";
+    QVERIFY(exec(db, canInsert, {0x123, 10, 2, TX, id(db, "Status out"), id(db, QString())}));
+    QVERIFY(exec(db, canInsert, {0x123, 20, 1, RX, id(db, "Status in"), id(db, QString())}));
+    QVERIFY(exec(db, canInsert, {qlonglong(0x9ABCDEF0u), 0, 0, TX, id(db, "Ext"), id(db, QString())}));
+    const QString elementInsert = "INSERT INTO DataElements2 VALUES (?,?,5,2,?,?,?,?,?,8,?,?)";
+    QVERIFY(exec(db, elementInsert, {0x123, 1, "a_tx", "0", id(db, "A"), id(db, QString()), 0, TX, 0}));
+    QVERIFY(exec(db, elementInsert, {0x123, 2, "b_tx", "3", id(db, "B"), id(db, QString()), 1, TX, 8}));
+    QVERIFY(exec(db, elementInsert, {0x123, 1, "a_rx", "0", id(db, "A in"), id(db, "d"), 0, RX, 0}));
+
+    // UDS service settings with lists.
+    QVERIFY(exec(db, QStringLiteral("INSERT OR REPLACE INTO UDSSettings1 VALUES (?,?,?,?)"),
+                 {0x27, 1, QStringLiteral("2,3,4"), QStringLiteral("1,2")}));
+    QVERIFY(exec(db, QStringLiteral("INSERT OR REPLACE INTO UDSSettings1 VALUES (?,?,?,?)"),
+                 {0x10, 0, QStringLiteral("1"), QString()}));
+
+    // Global tables that a project carries along.
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Connections VALUES (0,4096,0,1,8192,1,3)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Connections VALUES (0,4096,0,2,8192,2,1)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO LockedPDOs VALUES (0,6144)")));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO VirtualNodes VALUES (1,0,5,?)"), {QStringLiteral("virt")}));
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO Signals VALUES (1,0,?,7,'rw','5',0,0,0,0,0,0,0,0)"),
+                 {id(db, QStringLiteral("Signal one"))}));
+}
+
+} // namespace
+
+class TestTextForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void roundTripKeepsEveryTable();
+    void fileLayout();
+    void plainGroupsAndNormalisation();
+    void malformedFileIsRefused_data();
+    void malformedFileIsRefused();
+    void unreadableFileIsRefused();
+    void failedWriteKeepsOldFile();
+
+private:
+    QString writeFile(const QString &name, const QByteArray &content);
+    QTemporaryDir dir;
+};
+
+void TestTextForm::initTestCase()
+{
+    QVERIFY(dir.isValid());
+}
+
+QString TestTextForm::writeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+void TestTextForm::roundTripKeepsEveryTable()
+{
+    ObjectDataBase source;
+    buildRichProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = dir.filePath(QStringLiteral("rich.zvqt"));
+    QVERIFY2(source.saveDatabase(path), qPrintable(source.getLastError()));
+    QCOMPARE(source.getProjectPath(), path);
+    const QMap<QString, QStringList> expected = dump(source);
+
+    ObjectDataBase target;
+    QSignalSpy spy(&target, &ObjectDataBase::updateNotify);
+    QVERIFY2(target.openDataBase(path, false), qPrintable(target.getLastError()));
+    QCOMPARE(target.getProjectPath(), path);
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.last().at(0).value<ObjectDataBase::ChangeSet>().type,
+             qint32(ObjectDataBase::ProjectReplaced));
+
+    const QMap<QString, QStringList> actual = dump(target);
+    QCOMPARE(actual.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(actual.value(it.key()), it.value());
+    // Spot checks that the rich parts really were there.
+    QCOMPARE(expected.value(QStringLiteral("PGNs1")).size(), 3);
+    QCOMPARE(expected.value(QStringLiteral("SPNs1")).size(), 5);
+    QCOMPARE(expected.value(QStringLiteral("DataElements2")).size(), 3);
+    QCOMPARE(expected.value(QStringLiteral("Connections")).size(), 2);
+
+    // Written again, the second file equals the first.
+    const QString again = dir.filePath(QStringLiteral("rich2.zvqt"));
+    QVERIFY(target.saveDatabaseAsText(again));
+    QFile first(path);
+    QFile second(again);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), first.readAll());
+}
+
+void TestTextForm::fileLayout()
+{
+    ObjectDataBase source;
+    buildRichProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(source.addNode(ObjectDataBase::ClipboardLine, ObjectDataBase::NODE_DATA_T()));
+    const QString path = dir.filePath(QStringLiteral("layout.zvqt"));
+    QVERIFY(source.saveDatabaseAsText(path));
+    QVERIFY(!source.hasNode(ObjectDataBase::ClipboardLine));
+
+    QSettings file(path, QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("SubObjects0/0x1a00/0xa/name")).toString(), QStringLiteral("Mapped 10"));
+    QCOMPARE(file.value(QStringLiteral("SubObjects0/0x1000/0x0/varname")).toString(), QStringLiteral("devType"));
+    QCOMPARE(file.value(QStringLiteral("SubObjects0/0x1000/0x0/denotation")).toString(), QStringLiteral("Denoted"));
+    QCOMPARE(file.value(QStringLiteral("Objects0/0x1000/device_class")).toString(), QStringLiteral("Class A"));
+    QCOMPARE(file.value(QStringLiteral("Objects0/0x1a00/metadata")).toByteArray(), QByteArray("0"));
+    // A number in both directions carries the direction in its group name; one direction not.
+    QCOMPARE(file.value(QStringLiteral("PGNs1/65226_85/name")).toString(), QStringLiteral("DM1 out"));
+    QCOMPARE(file.value(QStringLiteral("PGNs1/65226_119/name")).toString(), QStringLiteral("DM1 in"));
+    QCOMPARE(file.value(QStringLiteral("PGNs1/61444/name")).toString(), QStringLiteral("EEC1"));
+    QCOMPARE(file.value(QStringLiteral("SPNs1/65226_119/1213/varname")).toString(), QStringLiteral("mil_rx"));
+    QCOMPARE(file.value(QStringLiteral("CANIDs2/291_85/name")).toString(), QStringLiteral("Status out"));
+    QCOMPARE(file.value(QStringLiteral("DataElements2/291_119/1/varname")).toString(), QStringLiteral("a_rx"));
+    QCOMPARE(file.value(QStringLiteral("UDSSettings1/sid/39/sessions")).toString(), QStringLiteral("2,3,4"));
+    QCOMPARE(file.value(QStringLiteral("GeneralSettings/nmtmaster")).toString(), QStringLiteral("1,0, 1"));
+    QCOMPARE(file.value(QStringLiteral("Nodes/1/prefix")).toString(), QString());
+    QCOMPARE(file.value(QStringLiteral("MiscSettings/DatabaseVersion")).toString(), QStringLiteral("106"));
+    QVERIFY(!file.childGroups().contains(QStringLiteral("Strings")));
+    QVERIFY(!file.childGroups().contains(QStringLiteral("Objects254")));
+    QVERIFY(!file.contains(QStringLiteral("Nodes/254/name")));
+}
+
+// A hand-made file in the plain layout (no direction in group names) reads, and the writer
+// turns NULL integers and blank texts into 0 and '' in the project itself.
+void TestTextForm::plainGroupsAndNormalisation()
+{
+    const QString path = writeFile(QStringLiteral("plain.zvqt"),
+                                   "[Nodes]\n0\\name=Main\n1\\name=J\n"
+                                   "[PGNs1]\n65226\\direction=85\n65226\\priority=6\n65226\\name=DM1\n"
+                                   "[SPNs1]\n65226\\1213\\direction=85\n65226\\1213\\defaultvalue=it's\n"
+                                   "65226\\1213\\varname=mil\n"
+                                   "[GeneralSettings]\nline1type=2\n");
+    QVERIFY(!path.isEmpty());
+    ObjectDataBase db;
+    QVERIFY2(db.openTextDataBase(path), qPrintable(db.getLastError()));
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db.getPGN(1, 0xFECA, TX, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("DM1"));
+    QCOMPARE(pgn.priority, quint8(6));
+    ObjectDataBase::SPN spn;
+    QVERIFY(db.getSPN(1, 0xFECA, TX, 1213, spn));
+    QCOMPARE(spn.defaultvalue, QStringLiteral("it's"));
+    QCOMPARE(spn.varname, QStringLiteral("mil"));
+    QCOMPARE(db.getGeneralSetting(QStringLiteral("line1type")), QStringLiteral("2"));
+
+    // The file left cycletime_ms out (NULL) and desc blank: saving stores 0 and ''.
+    QVERIFY(exec(db, QStringLiteral("UPDATE PGNs1 SET cycletime_ms = NULL")));
+    QVERIFY(exec(db, QStringLiteral("UPDATE SPNs1 SET varname = '  '")));
+    QVERIFY(db.saveDatabaseAsText(dir.filePath(QStringLiteral("plain2.zvqt"))));
+    QSqlQuery query = db.newQuery();
+    QVERIFY(db.execQuery(query, QStringLiteral("SELECT typeof(cycletime_ms), cycletime_ms FROM PGNs1")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("integer"));
+    QCOMPARE(query.value(1).toInt(), 0);
+    QVERIFY(db.execQuery(query, QStringLiteral("SELECT varname FROM SPNs1")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QString());
+}
+
+void TestTextForm::malformedFileIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty file") << QByteArray() << "holds no project";
+    QTest::newRow("key outside a group") << QByteArray("stray=1\n[Nodes]\n0\\name=a\n") << "outside of any table group";
+    QTest::newRow("unknown table") << QByteArray("[Bogus]\na=1\n") << "no table of a project";
+    QTest::newRow("string table") << QByteArray("[Strings]\n1\\string=a\n") << "no table of a project";
+    QTest::newRow("table of a missing line") << QByteArray("[PGNs5]\n1\\priority=1\n") << "line 5";
+    QTest::newRow("line number with zero") << QByteArray("[PGNs01]\n1\\priority=1\n") << "no table of a project";
+    QTest::newRow("unknown column") << QByteArray("[PGNs0]\n65226\\bogus=1\n") << "no column bogus";
+    QTest::newRow("column with statement")
+        << QByteArray("[SPNs0]\n1\\2\\pos, bitsize) VALUES (1,2,3,4) --=1\n") << "no column";
+    QTest::newRow("key column as value") << QByteArray("[PGNs0]\n65226\\number=1\n") << "given twice";
+    QTest::newRow("text in integer column") << QByteArray("[PGNs0]\n65226\\priority=abc\n") << "is no number";
+    QTest::newRow("empty integer") << QByteArray("[CANIDs0]\n291\\cycletime_ms=\n") << "is no number";
+    QTest::newRow("PGN group no number") << QByteArray("[PGNs0]\nabc\\priority=1\n") << "is no number";
+    QTest::newRow("bad direction suffix") << QByteArray("[PGNs0]\n1_300\\priority=1\n") << "is no number";
+    QTest::newRow("direction differs") << QByteArray("[PGNs0]\n1_85\\direction=119\n") << "differs";
+    QTest::newRow("SPN without SPN group") << QByteArray("[SPNs0]\n65226\\varname=x\n") << "Unexpected key";
+    QTest::newRow("node not a number") << QByteArray("[Nodes]\nx\\name=a\n") << "no line number";
+    QTest::newRow("node out of range") << QByteArray("[Nodes]\n300\\name=a\n") << "no line number";
+    QTest::newRow("node unknown column") << QByteArray("[Nodes]\n0\\colour=red\n") << "no column colour";
+    QTest::newRow("node integer column") << QByteArray("[Nodes]\n0\\tpdocnt=many\n") << "is no number";
+    QTest::newRow("object index too big") << QByteArray("[Objects0]\n0x10000\\datatype=7\n") << "no object index";
+    QTest::newRow("sub-index too big") << QByteArray("[SubObjects0]\n0x1000\\0x100\\datatype=7\n") << "no sub-index";
+    QTest::newRow("object unknown column") << QByteArray("[Objects0]\n0x1000\\colour=7\n") << "no column colour";
+    QTest::newRow("sub-object text in integer")
+        << QByteArray("[SubObjects0]\n0x1000\\0x0\\datatype=seven\n") << "is no number";
+    QTest::newRow("UDS two groups") << QByteArray("[UDSSettings0]\nsid\\16\\active=1\nfoo\\1\\active=1\n") << "exactly one group";
+    QTest::newRow("UDS bad sid") << QByteArray("[UDSSettings0]\nsid\\x\\active=1\n") << "UDS service";
+    QTest::newRow("row table bad number") << QByteArray("[Connections]\nfirst\\priority=1\n") << "no row number";
+    QTest::newRow("row table unknown column") << QByteArray("[Connections]\n1\\weight=1\n") << "no column weight";
+}
+
+void TestTextForm::malformedFileIsRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+
+    // Valid groups beside the broken one must not survive as a half-read project.
+    const QString path = writeFile(QStringLiteral("bad.zvqt"),
+                                   content.isEmpty() ? content
+                                                     : content + "\n[MiscSettings]\nMarker=half read\n");
+    QVERIFY(!path.isEmpty());
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(!db.openTextDataBase(path));
+    QVERIFY2(db.getLastError().contains(message), qPrintable(db.getLastError()));
+    QVERIFY(db.getProjectPath().isEmpty());
+    QCOMPARE(db.getNodeList(), QList<quint8>{0});
+    QCOMPARE(db.getMiscSetting(QStringLiteral("Marker")), QString());
+    QVERIFY(db.isColumnOf(QStringLiteral("Nodes"), QStringLiteral("name")));
+}
+
+void TestTextForm::unreadableFileIsRefused()
+{
+    ObjectDataBase db;
+    QVERIFY(!db.openTextDataBase(dir.filePath(QStringLiteral("missing.zvqt"))));
+    QVERIFY(!db.getLastError().isEmpty());
+
+    DatabaseTextConverter converter;
+    QVERIFY(!converter.convertTextToSql());
+    QVERIFY(!converter.convertSqlToText());
+}
+
+void TestTextForm::failedWriteKeepsOldFile()
+{
+    ObjectDataBase db;
+    buildRichProject(db);
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = dir.filePath(QStringLiteral("keep.zvqt"));
+    QVERIFY(db.saveDatabaseAsText(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(!before.isEmpty());
+
+    // A table that cannot be read makes the write fail after it started.
+    QVERIFY(exec(db, QStringLiteral("DROP TABLE Nodes")));
+    QVERIFY(!db.saveDatabaseAsText(path));
+    QVERIFY(!db.getLastError().isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("keep.zvqt*")}, QDir::Files),
+             QStringList{QStringLiteral("keep.zvqt")});
+
+    // A folder that does not exist is reported, not written around.
+    ObjectDataBase other;
+    buildRichProject(other);
+    QVERIFY(!other.saveDatabaseAsText(dir.filePath(QStringLiteral("no/such/folder/x.zvqt"))));
+    QVERIFY(other.getLastError().contains(QLatin1String("x.zvqt")));
+}
+
+QTEST_GUILESS_MAIN(TestTextForm)
+#include "tst_textform.moc"

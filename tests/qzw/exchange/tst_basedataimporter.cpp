@@ -1,0 +1,227 @@
+#include "database/objectdatabase.h"
+#include "exchange/basedataimporter.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+// An importer whose run the test scripts.
+class ScriptedImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    int sleepMs = 0;
+    QString failure;
+    QThread *ranIn = nullptr;
+    std::atomic<int> runs{0};
+
+    QString storedFile() const { return importFile; }
+    bool hasDataBase() const { return dataBase != nullptr; }
+
+    void doImport() override
+    {
+        beginImport();
+        ranIn = QThread::currentThread();
+        Q_EMIT progress(10);
+        if (sleepMs)
+            QThread::msleep(sleepMs);
+        if (!failure.isEmpty())
+            failImport(failure);
+        ++runs;
+        finishImport();
+    }
+};
+
+class tst_BaseDataImporter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshImporter();
+    void setters();
+    void dataTypeForBitSize_data();
+    void dataTypeForBitSize();
+    void dataTypeAndRest_data();
+    void dataTypeAndRest();
+    void variableNames();
+    void waitingWays_data();
+    void waitingWays();
+    void failureIsReported();
+};
+
+void tst_BaseDataImporter::freshImporter()
+{
+    ScriptedImporter importer;
+    QVERIFY(importer.isFinished());
+    importer.wait(); // returns at once
+    QVERIFY(!importer.lastImportSucceeded());
+}
+
+void tst_BaseDataImporter::setters()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.eds"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    ScriptedImporter importer;
+    QVERIFY(importer.setFile(path));
+    QCOMPARE(importer.storedFile(), path);
+    QVERIFY(!importer.setFile(dir.filePath(QStringLiteral("missing.eds"))));
+    QCOMPARE(importer.storedFile(), QString());
+    QVERIFY(!importer.setFile(dir.path())); // a folder is no file
+    QVERIFY(!importer.setDataBase(nullptr));
+    QVERIFY(!importer.hasDataBase());
+    QVERIFY(importer.setLine(7));
+    QVERIFY(importer.setIndexRange(0x2000, 0x5FFF));
+}
+
+void tst_BaseDataImporter::dataTypeForBitSize_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("0") << 0 << false << 121;
+    QTest::newRow("1") << 1 << false << 1;
+    QTest::newRow("7") << 7 << false << 105;
+    QTest::newRow("8 signed") << 8 << true << 2;
+    QTest::newRow("8 unsigned") << 8 << false << 5;
+    QTest::newRow("9") << 9 << false << 0;
+    QTest::newRow("15") << 15 << false << 0;
+    QTest::newRow("16 signed") << 16 << true << 3;
+    QTest::newRow("18") << 18 << false << 118;
+    QTest::newRow("19") << 19 << false << 117;
+    QTest::newRow("24 signed") << 24 << true << 0x16;
+    QTest::newRow("29") << 29 << false << 129;
+    QTest::newRow("32 signed") << 32 << true << 4;
+    QTest::newRow("32 unsigned") << 32 << false << 7;
+    QTest::newRow("63") << 63 << false << 0;
+    QTest::newRow("64") << 64 << true << 0x1B;
+    QTest::newRow("65") << 65 << false << 10;
+}
+
+void tst_BaseDataImporter::dataTypeForBitSize()
+{
+    QFETCH(int, bits);
+    QFETCH(bool, isSigned);
+    QFETCH(int, code);
+    QCOMPARE(int(BaseDataImporter::getDataTypeForBitSize(ushort(bits), isSigned)), code);
+}
+
+void tst_BaseDataImporter::dataTypeAndRest_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("rest");
+
+    QTest::newRow("9 unsigned") << 9 << false << 5 << 1;
+    QTest::newRow("20") << 20 << false << 117 << 1;
+    QTest::newRow("23") << 23 << false << 119 << 2;
+    QTest::newRow("31") << 31 << false << 129 << 2;
+    QTest::newRow("33 signed") << 33 << true << 4 << 1;
+    QTest::newRow("70") << 70 << false << 10 << 0;
+    QTest::newRow("0") << 0 << false << 121 << 0;
+    QTest::newRow("16 exact") << 16 << false << 6 << 0;
+}
+
+void tst_BaseDataImporter::dataTypeAndRest()
+{
+    QFETCH(int, bits);
+    QFETCH(bool, isSigned);
+    QFETCH(int, code);
+    QFETCH(int, rest);
+    ushort length = ushort(bits);
+    QCOMPARE(int(BaseDataImporter::getDataTypeAndRest(length, isSigned)), code);
+    QCOMPARE(int(length), rest);
+}
+
+void tst_BaseDataImporter::variableNames()
+{
+    ScriptedImporter importer;
+    QCOMPARE(importer.makeVariableName(0x1F, QStringLiteral("Engine Speed (rpm)")), QStringLiteral("enginespeedrpm"));
+    QCOMPARE(importer.makeVariableName(0x1F, QStringLiteral("Engine Speed (rpm)")), QStringLiteral("enginespeedrpm_1f"));
+    QCOMPARE(importer.makeVariableName(0x1F, QStringLiteral("Engine Speed (rpm)")), QStringLiteral("enginespeedrpm_1f"));
+    QCOMPARE(importer.makeVariableName(1, QStringLiteral("Oil_Temp.2")), QStringLiteral("oil_temp2"));
+    QCOMPARE(importer.makeVariableName(1, QStringLiteral("a-b#c,d/e")), QStringLiteral("abcde"));
+}
+
+void tst_BaseDataImporter::waitingWays_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("wait") << 0;
+    QTest::newRow("poll isFinished") << 1;
+    QTest::newRow("progress 100") << 2;
+}
+
+void tst_BaseDataImporter::waitingWays()
+{
+    QFETCH(int, way);
+    auto *importer = new ScriptedImporter;
+    importer->sleepMs = 100;
+    QList<int> seen;
+    // Queued into this thread, in emission order.
+    connect(importer, &BaseDataImporter::progress, this, [&seen](uchar p) { seen.append(p); });
+
+    QVERIFY(importer->start());
+    QVERIFY(!importer->isFinished());
+    QVERIFY(!importer->start()); // busy, or its thread still running
+
+    switch (way) {
+    case 0:
+        importer->wait();
+        QCoreApplication::processEvents();
+        break;
+    case 1:
+        while (!importer->isFinished()) {
+            QEventLoop loop;
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QCoreApplication::processEvents();
+        break;
+    case 2:
+        QTRY_VERIFY(seen.contains(100));
+        break;
+    }
+    QTRY_VERIFY(importer->isFinished());
+    QCOMPARE(seen, (QList<int>{10, 100}));
+    QCOMPARE(importer->runs.load(), 1);
+    QVERIFY(importer->ranIn != QThread::currentThread());
+    QVERIFY(importer->lastImportSucceeded());
+    // Back in the caller's thread: usable and deletable like any object of its own.
+    QCOMPARE(importer->thread(), QThread::currentThread());
+    QPointer<QThread> worker = importer->ranIn;
+    delete importer;
+    QVERIFY(worker.isNull());
+}
+
+void tst_BaseDataImporter::failureIsReported()
+{
+    ScriptedImporter importer;
+    QSignalSpy errors(&importer, qOverload<const QString &>(&BaseDataImporter::importError));
+    QSignalSpy progress(&importer, &BaseDataImporter::progress);
+    importer.failure = QStringLiteral("The file is broken.");
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(!importer.lastImportSucceeded());
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("The file is broken."));
+    QCOMPARE(progress.last().first().value<uchar>(), uchar(100));
+
+    // A later good run of the same importer counts as a success.
+    importer.failure.clear();
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(importer.lastImportSucceeded());
+}
+
+QTEST_GUILESS_MAIN(tst_BaseDataImporter)
+#include "tst_basedataimporter.moc"

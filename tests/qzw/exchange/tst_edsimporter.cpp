@@ -1,0 +1,663 @@
+#include "edstestsupport.h"
+
+#include "odlane/edsinifile.h"
+#include "odlane/edsparser.h"
+
+#include "helper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace EdsTest;
+
+namespace {
+
+// A hand-written device description in the style of other tools: upper-case access types,
+// hex numbers, an object missing from every list, comments, a compact array and DCF values.
+const char *const deviceFile = R"([FileInfo]
+FileVersion=2
+CreatedBy=Someone, somewhere
+ModifiedBy="quoted"
+
+[DeviceInfo]
+VendorName=Vendor; GmbH
+ProductName=Box, Mk 1,  large
+OrderCode=
+LSS_Supported=1
+BaudRate_250=1
+NrOfRxPdo=0
+NrOfTXPDO=0
+
+[DummyUsage]
+Dummy0002=1
+
+[Comments]
+Lines=2
+Line1=first
+Line2=second; more
+
+[MandatoryObjects]
+SupportedObjects=3
+1=0x1000
+2=0x1001
+3=0x1018
+
+[1000]
+ParameterName=Device type
+ObjectType=0x7
+DataType=0x0007
+AccessType=RO
+DefaultValue=0x00000191
+PDOMapping=0
+
+[1001]
+ParameterName=Error register
+DataType=0x0005
+AccessType=ro
+PDOMapping=1
+
+[1018]
+ParameterName=Identity object
+ObjectType=0x9
+SubNumber=2
+
+[1018sub0]
+ParameterName=Highest sub-index supported
+ObjectType=0x7
+DataType=0x0005
+AccessType=const
+DefaultValue=1
+PDOMapping=0
+
+[1018Sub1]
+ParameterName=Vendor-ID
+ObjectType=0x7
+DataType=0x0007
+AccessType=ro
+DefaultValue=0x1234
+ParameterValue=0x5678
+Denotation=My vendor
+PDOMapping=0
+
+[2000]
+ParameterName=Mapped values
+ObjectType=0x9
+SubNumber=6
+
+[2000sub0]
+ParameterName=Count
+DataType=5
+AccessType=ro
+DefaultValue=5
+
+[2000sub1]
+ParameterName=Read only
+DataType=0x0003
+AccessType=ro
+PDOMapping=1
+LowLimit=-10
+HighLimit=10
+ObjFlags=3
+
+[2000sub2]
+ParameterName=Write write
+DataType=0x0006
+AccessType=rww
+PDOMapping=1
+HighLimit=0x100
+
+[2000sub3]
+ParameterName=Read write
+DataType=0x0007
+AccessType=rw
+PDOMapping=1
+DefaultValue=$nodeid + 0x180
+ParameterValue=
+
+[2000sub4]
+ParameterName=Not mappable
+DataType=0x0007
+AccessType=ro
+PDOMapping=0
+
+[2000sub5]
+ParameterName=Read write read
+DataType=0x0008
+AccessType=rwr
+PDOMapping=1
+DefaultValue=1.5
+
+[2001]
+ParameterName=Compact
+ObjectType=8
+DataType=0x0006
+AccessType=rw
+DefaultValue=7
+PDOMapping=1
+CompactSubObj=3
+
+[2001Name]
+NrOfEntries=2
+1=First entry
+3=Third entry
+
+[2002]
+ParameterName=Blob
+DataType=0x000F
+AccessType=rw
+
+[5000]
+ParameterName=Out of list
+ObjectType=7
+DataType=0x0005
+AccessType=rw
+DefaultValue=1280+$NODEID
+)";
+
+} // namespace
+
+class tst_EdsImporter : public QObject
+{
+    Q_OBJECT
+
+private:
+    ObjectDataBase *db = nullptr;
+    QTemporaryDir *dir = nullptr;
+    QString devicePath;
+
+    Sub subOf(quint16 index, quint8 subIndex)
+    {
+        Sub data;
+        data.name = QStringLiteral("<missing>");
+        db->getSubIndex(0, index, subIndex, data);
+        return data;
+    }
+    static QStringList corpusFiles()
+    {
+        QStringList files;
+        QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds"), QStringLiteral("*.dcf")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        files.sort();
+        return files;
+    }
+    void newDataBase()
+    {
+        delete db;
+        db = new ObjectDataBase;
+        QVERIFY(db->createNewDataBase());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("qzwtest"));
+        QCoreApplication::setOrganizationName(QStringLiteral("testorg"));
+    }
+    void init()
+    {
+        newDataBase();
+        dir = new QTemporaryDir;
+        QVERIFY(dir->isValid());
+        devicePath = dir->filePath(QStringLiteral("device.eds"));
+        QVERIFY(writeText(devicePath, deviceFile));
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            dir->setAutoRemove(false);
+        delete dir;
+        delete db;
+        db = nullptr;
+    }
+
+    void objectsAndSubObjects();
+    void pdoMappingTypes_data();
+    void pdoMappingTypes();
+    void limits();
+    void compactArray();
+    void dcfMode();
+    void descriptionSettings();
+    void missingPdoObjects_data();
+    void missingPdoObjects();
+    void pdoCountBeyondRange();
+    void descriptionComments();
+    void indexRange();
+    void unreadableFileFails_data();
+    void unreadableFileFails();
+    void roundTripFixture();
+    void corpusImports_data();
+    void corpusImports();
+    void corpusRoundTrip_data();
+    void corpusRoundTrip();
+};
+
+void tst_EdsImporter::objectsAndSubObjects()
+{
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.started);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
+
+    QCOMPARE(db->getIndexList(0, 0, 0xFFFF),
+             (QList<quint16>{0x1000, 0x1001, 0x1018, 0x2000, 0x2001, 0x2002, 0x5000}));
+    Object o;
+    QVERIFY(db->getIndex(0, 0x1018, o));
+    QCOMPARE(o.name, QStringLiteral("Identity object"));
+    QCOMPARE(o.objecttype, 9);
+    QVERIFY(db->getIndex(0, 0x1001, o));
+    QCOMPARE(o.objecttype, 7); // no ObjectType: VAR
+
+    // A VAR's entries become its sub-index 0.
+    const Sub deviceType = subOf(0x1000, 0);
+    QCOMPARE(deviceType.name, QStringLiteral("Device type"));
+    QCOMPARE(deviceType.datatype, quint16(7));
+    QCOMPARE(deviceType.accesstype, QStringLiteral("ro"));
+    QCOMPARE(deviceType.defaultvalue, QStringLiteral("0x00000191"));
+    QCOMPARE(deviceType.writedefaulttoeds, quint8(1));
+    QCOMPARE(subOf(0x1001, 0).writedefaulttoeds, quint8(0));
+
+    // Sub-object sections in any letter case, DCF values kept apart in EDS mode.
+    const Sub vendor = subOf(0x1018, 1);
+    QCOMPARE(vendor.name, QStringLiteral("Vendor-ID"));
+    QCOMPARE(vendor.defaultvalue, QStringLiteral("0x1234"));
+    QCOMPARE(vendor.currentvalue, QStringLiteral("0x5678"));
+    QVERIFY(vendor.dcfcomponent);
+    QCOMPARE(vendor.denotation, QStringLiteral("My vendor"));
+    QVERIFY(!subOf(0x2000, 3).dcfcomponent);
+
+    const Sub flags = subOf(0x2000, 1);
+    QVERIFY(flags.refuseread);
+    QVERIFY(flags.refusewrite);
+
+    // $NODEID expressions in the one form the generators understand.
+    QCOMPARE(subOf(0x2000, 3).defaultvalue, QStringLiteral("$NODEID+0x180"));
+    QCOMPARE(subOf(0x5000, 0).defaultvalue, QStringLiteral("$NODEID+1280"));
+
+    const Sub blob = subOf(0x2002, 0);
+    QCOMPARE(blob.datatype, quint16(15));
+    QCOMPARE(blob.implementation, quint8(2));
+    QCOMPARE(blob.varname, QStringLiteral("v_81940"));
+}
+
+void tst_EdsImporter::pdoMappingTypes_data()
+{
+    QTest::addColumn<int>("subIndex");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("ro mappable") << 1 << int(PDOMapping::TPDO);
+    QTest::newRow("rww mappable") << 2 << int(PDOMapping::RPDO);
+    QTest::newRow("rw mappable") << 3 << int(PDOMapping::Optional);
+    QTest::newRow("ro not mappable") << 4 << int(PDOMapping::NoMapping);
+    QTest::newRow("rwr mappable") << 5 << int(PDOMapping::TPDO);
+}
+
+void tst_EdsImporter::pdoMappingTypes()
+{
+    QFETCH(int, subIndex);
+    QFETCH(int, type);
+    QVERIFY(import(db, devicePath).succeeded);
+    QCOMPARE(int(subOf(0x2000, quint8(subIndex)).pdomapping.toUInt()), type);
+}
+
+void tst_EdsImporter::limits()
+{
+    QVERIFY(import(db, devicePath).succeeded);
+    const Sub both = subOf(0x2000, 1);
+    QVERIFY(both.limitineds);
+    QCOMPARE(both.lowlimit, QStringLiteral("-10"));
+    QCOMPARE(both.uplimit, QStringLiteral("10"));
+    // One limit given: the other is the type's bound.
+    const Sub high = subOf(0x2000, 2);
+    QVERIFY(high.limitineds);
+    QCOMPARE(high.lowlimit, QStringLiteral("0"));
+    QCOMPARE(high.uplimit, QStringLiteral("0x100"));
+    // None given: the type's full range, not written back.
+    const Sub none = subOf(0x2000, 3);
+    QVERIFY(!none.limitineds);
+    QCOMPARE(none.lowlimit, QStringLiteral("0"));
+    QCOMPARE(none.uplimit, QStringLiteral("4294967295"));
+    QCOMPARE(subOf(0x2000, 1).datatype, quint16(3));
+}
+
+void tst_EdsImporter::compactArray()
+{
+    QVERIFY(import(db, devicePath).succeeded);
+    QCOMPARE(db->getSubIndexList(0, 0x2001, 0), (QList<quint8>{0, 1, 2, 3}));
+    const Sub count = subOf(0x2001, 0);
+    QCOMPARE(count.name, QStringLiteral("Highest subindex supported"));
+    QCOMPARE(count.defaultvalue, QStringLiteral("3"));
+    QCOMPARE(count.accesstype, QStringLiteral("ro"));
+    QCOMPARE(count.pdomapping.toUInt(), quint8(0));
+    QCOMPARE(subOf(0x2001, 1).name, QStringLiteral("First entry"));
+    QCOMPARE(subOf(0x2001, 2).name, QStringLiteral("Compact 2"));
+    QCOMPARE(subOf(0x2001, 3).name, QStringLiteral("Third entry"));
+    const Sub entry = subOf(0x2001, 2);
+    QCOMPARE(entry.datatype, quint16(6));
+    QCOMPARE(entry.accesstype, QStringLiteral("rw"));
+    QCOMPARE(entry.defaultvalue, QStringLiteral("7"));
+    QCOMPARE(entry.pdomapping.toUInt(), quint8(PDOMapping::Optional));
+}
+
+void tst_EdsImporter::dcfMode()
+{
+    QVERIFY(import(db, devicePath, 0, true).succeeded);
+    QCOMPARE(subOf(0x1018, 1).defaultvalue, QStringLiteral("0x5678"));
+    // A ParameterValue that is present but empty is the configured value.
+    QCOMPARE(subOf(0x2000, 3).defaultvalue, QString());
+    // Without a ParameterValue the default value stays.
+    QCOMPARE(subOf(0x1000, 0).defaultvalue, QStringLiteral("0x00000191"));
+    QCOMPARE(subOf(0x2000, 5).defaultvalue, QStringLiteral("1.5"));
+}
+
+void tst_EdsImporter::descriptionSettings()
+{
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("OrderCode"), QStringLiteral("old")));
+    QVERIFY(import(db, devicePath).succeeded);
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileVersion")), QStringLiteral("2"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileRevision")), QString());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("CreatedBy")), QStringLiteral("Someone, somewhere"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("ModifiedBy")), QStringLiteral("\"quoted\""));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("Vendor; GmbH"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("ProductName")), QStringLiteral("Box, Mk 1,  large"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("OrderCode")), QString());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("NrOfRXPDO")), QStringLiteral("0"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0002")), QStringLiteral("1"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0003")), QString());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Comment")), QStringLiteral("first\nsecond; more\n"));
+
+    // Into another line: the line's own items.
+    QVERIFY(db->addNode(3, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(import(db, devicePath, 3).succeeded);
+    db->setCurrentLine(3);
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("Vendor; GmbH"));
+    QVERIFY(db->hasIndex(3, 0x2000));
+}
+
+void tst_EdsImporter::missingPdoObjects_data()
+{
+    QTest::addColumn<QString>("rxKey");
+    QTest::addColumn<QList<int>>("existing");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("none there") << "NrOfRxPDO" << QList<int>{}
+                                << QList<int>{0x1400, 0x1401, 0x1600, 0x1601};
+    QTest::newRow("upper-case key") << "NrOfRXPDO" << QList<int>{}
+                                    << QList<int>{0x1400, 0x1401, 0x1600, 0x1601};
+    QTest::newRow("communication there") << "NrOfRxPDO" << QList<int>{0x1400, 0x1401}
+                                         << QList<int>{0x1400, 0x1401, 0x1600, 0x1601};
+    // The count is met by other indices: no communication object is added.
+    QTest::newRow("count met") << "NrOfRxPDO" << QList<int>{0x1400, 0x1405}
+                               << QList<int>{0x1400, 0x1405, 0x1600, 0x1601};
+}
+
+void tst_EdsImporter::missingPdoObjects()
+{
+    QFETCH(QString, rxKey);
+    QFETCH(QList<int>, existing);
+    QFETCH(QList<int>, expected);
+
+    QByteArray text = "[DeviceInfo]\n" + rxKey.toLatin1() + "=2\nNrOfTXPDO=0x1\n";
+    for (int index : existing)
+        text += QStringLiteral("[%1]\nParameterName=x\nObjectType=9\n").arg(index, 4, 16).toLatin1();
+    QVERIFY(writeText(devicePath, text));
+    QVERIFY(import(db, devicePath).succeeded);
+
+    QList<quint16> rx;
+    for (quint16 index : db->getIndexList(0, 0x1400, 0x17FF))
+        rx.append(index);
+    QList<quint16> wanted;
+    for (int index : expected)
+        wanted.append(quint16(index));
+    QCOMPARE(rx, wanted);
+    QCOMPARE(db->getIndexList(0, 0x1800, 0x1BFF), (QList<quint16>{0x1800, 0x1A00}));
+
+    if (existing.isEmpty()) {
+        Object o;
+        QVERIFY(db->getIndex(0, 0x1401, o));
+        QCOMPARE(o.name, QStringLiteral("Receive PDO parameter 2"));
+        QCOMPARE(o.objecttype, 9);
+        QCOMPARE(db->getSubIndexList(0, 0x1401, 0), (QList<quint8>{0, 1, 2}));
+        QCOMPARE(subOf(0x1401, 1).defaultvalue, QStringLiteral("0x80000000"));
+        QCOMPARE(subOf(0x1401, 0).uplimit, QStringLiteral("2"));
+        QCOMPARE(subOf(0x1401, 1).writedefaulttoeds, quint8(0));
+        QVERIFY(db->getIndex(0, 0x1800, o));
+        QCOMPARE(o.name, QStringLiteral("Transmit PDO parameter 1"));
+        QCOMPARE(db->getSubIndexList(0, 0x1800, 0), (QList<quint8>{0, 1, 2, 3, 5}));
+        QCOMPARE(subOf(0x1800, 5).name, QStringLiteral("Event Timer"));
+        QCOMPARE(subOf(0x1800, 5).datatype, quint16(6));
+    }
+    Object mapping;
+    QVERIFY(db->getIndex(0, 0x1601, mapping));
+    QCOMPARE(mapping.name, QStringLiteral("Mapping Parameter"));
+    QCOMPARE(db->getSubIndexList(0, 0x1601, 0).size(), 9);
+    const Sub entry = subOf(0x1601, 8);
+    QCOMPARE(entry.name, QStringLiteral("Mappping Entry 8"));
+    QCOMPARE(entry.defaultvalue, QStringLiteral("0x00000000"));
+    QVERIFY(entry.limitineds);
+    QCOMPARE(entry.uplimit, QStringLiteral("8"));
+}
+
+void tst_EdsImporter::pdoCountBeyondRange()
+{
+    QVERIFY(writeText(devicePath, "[DeviceInfo]\nNrOfRXPDO=1000\n"));
+    QVERIFY(import(db, devicePath).succeeded);
+    // The receive pass stops at its own range; 0x1600 on is mapping objects only.
+    QCOMPARE(db->getIndexList(0, 0x1400, 0x15FF).size(), 512);
+    Object o;
+    QVERIFY(db->getIndex(0, 0x1600, o));
+    QCOMPARE(o.name, QStringLiteral("Mapping Parameter"));
+    QCOMPARE(db->getIndexList(0, 0x1600, 0x17FF).size(), 512);
+    QVERIFY(db->getIndexList(0, 0x1800, 0xFFFF).isEmpty());
+}
+
+void tst_EdsImporter::descriptionComments()
+{
+    const QByteArray text = ";;before any section\n"
+                            "[1018]\nParameterName=Identity\nObjectType=9\nSubNumber=2\n;;object line 1\n;;\n;;object line 3\n\n"
+                            "[1018sub0]\nParameterName=n\nDataType=5\nAccessType=ro\n\n"
+                            "[1018sub1]\nParameterName=v\nDataType=7\nAccessType=ro\n;;[2000] not a header\n\n"
+                            "[2000]\nParameterName=var\nObjectType=7\nDataType=5\nAccessType=rw\n;;var text\r\n"
+                            "[2001]\nParameterName=last\nDataType=5\nAccessType=rw\n;;at the end";
+    QVERIFY(writeText(devicePath, text));
+    QVERIFY(import(db, devicePath).succeeded);
+    Object o;
+    QVERIFY(db->getIndex(0, 0x1018, o));
+    QCOMPARE(o.description, QStringLiteral("object line 1\n\nobject line 3"));
+    // A RECORD's own comment stays with the object.
+    QCOMPARE(subOf(0x1018, 0).description, QString());
+    QCOMPARE(subOf(0x1018, 1).description, QStringLiteral("[2000] not a header"));
+    QVERIFY(db->getIndex(0, 0x2000, o));
+    QCOMPARE(o.description, QStringLiteral("var text"));
+    QCOMPARE(subOf(0x2000, 0).description, QStringLiteral("var text"));
+    QCOMPARE(subOf(0x2001, 0).description, QStringLiteral("at the end"));
+}
+
+void tst_EdsImporter::indexRange()
+{
+    QVERIFY(writeText(devicePath, QByteArray(deviceFile) + "\n[DeviceInfo]\nNrOfRXPDO=1\n"));
+    QVERIFY(import(db, devicePath, 0, false, 0x2000, 0x2001).succeeded);
+    QCOMPARE(db->getIndexList(0, 0x1000, 0x13FF), QList<quint16>());
+    QCOMPARE(db->getIndexList(0, 0x2000, 0xFFFF), (QList<quint16>{0x2000, 0x2001}));
+    // The PDO passes still add what the count asks for.
+    QCOMPARE(db->getIndexList(0, 0x1400, 0x17FF), (QList<quint16>{0x1400, 0x1600}));
+}
+
+void tst_EdsImporter::unreadableFileFails_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("no sections") << QByteArray("just some text\nwithout = sections\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("folder") << QByteArray() << true;
+}
+
+void tst_EdsImporter::unreadableFileFails()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, asFolder);
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("kept")));
+    QString path = dir->filePath(QStringLiteral("bad.eds"));
+    if (asFolder)
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("bad.eds")));
+    else
+        QVERIFY(writeText(path, content));
+
+    EDSImporter importer;
+    QSignalSpy errors(&importer, qOverload<const QString &>(&BaseDataImporter::importError));
+    QSignalSpy progress(&importer, &BaseDataImporter::progress);
+    QCOMPARE(importer.setFile(path), !asFolder);
+    importer.setDataBase(db);
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(!importer.lastImportSucceeded());
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(!errors.first().first().toString().isEmpty());
+    QCOMPARE(progress.last().first().value<uchar>(), uchar(100));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("kept"));
+    QVERIFY(db->getIndexList(0, 0, 0xFFFF).isEmpty());
+
+    // Without a database the run fails too, and still ends.
+    EDSImporter noDatabase;
+    QVERIFY(noDatabase.setFile(devicePath));
+    QSignalSpy noDatabaseErrors(&noDatabase, qOverload<const QString &>(&BaseDataImporter::importError));
+    QVERIFY(noDatabase.start());
+    noDatabase.wait();
+    QVERIFY(!noDatabase.lastImportSucceeded());
+    QCOMPARE(noDatabaseErrors.size(), 1);
+}
+
+void tst_EdsImporter::roundTripFixture()
+{
+    QVERIFY(buildFixture(db));
+    const GeneratorRun first = generate(db, dir->path(), QStringLiteral("dev"));
+    QVERIFY(!first.error);
+    const QString firstText = readText(first.path);
+
+    newDataBase();
+    QVERIFY(import(db, first.path).succeeded);
+    QTemporaryDir second;
+    const GeneratorRun again = generate(db, second.path(), QStringLiteral("dev"));
+    QVERIFY(!again.error);
+    QCOMPARE(withoutTimes(readText(again.path)), withoutTimes(firstText));
+
+    // The values that other readers would cut or split came through whole.
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("ACME; Devices"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("ProductName")), QStringLiteral("Widget, Mk 2, \"blue\""));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("NrOfRXPDO")), QStringLiteral("1"));
+    QCOMPARE(subOf(0x2100, 0).defaultvalue, QStringLiteral("a;b, c=d"));
+    Object o;
+    QVERIFY(db->getIndex(0, 0x2000, o));
+    QCOMPARE(o.description, QStringLiteral("Digital outputs\nof the first bank"));
+
+    // And a third time: descriptions do not grow.
+    newDataBase();
+    QVERIFY(import(db, again.path).succeeded);
+    QTemporaryDir third;
+    const GeneratorRun last = generate(db, third.path(), QStringLiteral("dev"));
+    QCOMPARE(withoutTimes(readText(last.path)), withoutTimes(firstText));
+}
+
+void tst_EdsImporter::corpusImports_data()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList files = corpusFiles();
+    if (files.isEmpty())
+        QSKIP("The EDS corpus is not available");
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+}
+
+void tst_EdsImporter::corpusImports()
+{
+    QFETCH(QString, path);
+    const bool dcf = path.endsWith(QLatin1String(".dcf"));
+    const ImportRun run = import(db, path, 0, dcf);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
+
+    // Every object section of the file within the range arrived, with its sub-objects.
+    EdsIniFile ini;
+    QVERIFY(ini.load(path));
+    const QRegularExpression objectName(QStringLiteral("^[0-9a-f]{4}$"), QRegularExpression::CaseInsensitiveOption);
+    int objects = 0;
+    for (const QString &section : ini.sectionNames()) {
+        if (!objectName.match(section).hasMatch())
+            continue;
+        const quint16 index = quint16(section.toUInt(nullptr, 16));
+        if (index < 0x1000 || index > 0xBFFF)
+            continue;
+        ++objects;
+        Object o;
+        QVERIFY2(db->getIndex(0, index, o), qPrintable(section));
+        QCOMPARE(o.name, ini.value(section, QStringLiteral("ParameterName")));
+        const quint32 compact = Helper::toUInt32(ini.value(section, QStringLiteral("CompactSubObj")));
+        if (o.objecttype == 8 && compact > 0) {
+            QCOMPARE(quint32(db->getSubIndexList(0, index, 0).size()), compact + 1);
+            QCOMPARE(subOf(index, 0).defaultvalue, QString::number(compact));
+            QCOMPARE(subOf(index, 1).defaultvalue, ini.value(section, QStringLiteral("DefaultValue")));
+        } else if (o.objecttype != 8 && o.objecttype != 9) {
+            QVERIFY2(db->hasSubIndex(0, index, 0), qPrintable(section));
+        }
+    }
+    QVERIFY(objects > 0);
+
+    // Sub-object sections: values, limits and DCF values as the file has them.
+    for (const QString &section : ini.sectionNames()) {
+        const QRegularExpression subName(QStringLiteral("^([0-9a-f]{4})sub([0-9a-f]+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = subName.match(section);
+        if (!match.hasMatch())
+            continue;
+        const quint16 index = quint16(match.captured(1).toUInt(nullptr, 16));
+        const quint8 subIndex = quint8(match.captured(2).toUInt(nullptr, 16));
+        Object o;
+        if (index < 0x1000 || index > 0xBFFF || !db->getIndex(0, index, o) || (o.objecttype != 8 && o.objecttype != 9))
+            continue;
+        const Sub data = subOf(index, subIndex);
+        QCOMPARE(data.name, ini.value(section, QStringLiteral("ParameterName")));
+        const QString defaultValue = ini.value(section, QStringLiteral("DefaultValue"));
+        const QString parameterValue = ini.value(section, QStringLiteral("ParameterValue"));
+        const bool hasParameter = ini.contains(section, QStringLiteral("ParameterValue"));
+        QString expected = dcf && hasParameter ? parameterValue : defaultValue;
+        if (expected.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive)) {
+            QVERIFY2(data.defaultvalue.startsWith(QLatin1String("$NODEID+")), qPrintable(data.defaultvalue));
+            expected = EdsParser::normalizeNodeIdExpression(expected);
+        }
+        QCOMPARE(data.defaultvalue, expected);
+        QCOMPARE(data.currentvalue, EdsParser::normalizeNodeIdExpression(parameterValue));
+        if (ini.contains(section, QStringLiteral("LowLimit")) && ini.contains(section, QStringLiteral("HighLimit"))) {
+            QVERIFY(data.limitineds);
+            QCOMPARE(data.lowlimit, ini.value(section, QStringLiteral("LowLimit")));
+            QCOMPARE(data.uplimit, ini.value(section, QStringLiteral("HighLimit")));
+        }
+    }
+}
+
+void tst_EdsImporter::corpusRoundTrip_data()
+{
+    corpusImports_data();
+}
+
+void tst_EdsImporter::corpusRoundTrip()
+{
+    QFETCH(QString, path);
+    QVERIFY(import(db, path).succeeded);
+    QVERIFY(!db->getIndexList(0, 0x1000, 0xFFFF).isEmpty());
+    const GeneratorRun first = generate(db, dir->path(), QStringLiteral("device"));
+    QVERIFY(!first.error);
+
+    newDataBase();
+    QVERIFY(import(db, first.path).succeeded);
+    QTemporaryDir second;
+    const GeneratorRun again = generate(db, second.path(), QStringLiteral("device"));
+    QVERIFY(!again.error);
+    QCOMPARE(withoutTimes(readText(again.path)), withoutTimes(readText(first.path)));
+}
+
+QTEST_GUILESS_MAIN(tst_EdsImporter)
+#include "tst_edsimporter.moc"

@@ -1,0 +1,222 @@
+// Project-wide checks, the pre-defined connection-set check and the disabling of COB-IDs.
+
+#include "modelcheckerfixture.h"
+
+using namespace fixture;
+
+namespace {
+
+const QString redError = QStringLiteral("<strong><font color='red'>Error: </font></strong>");
+
+void addLine(ObjectDataBase &db, quint8 line, int type)
+{
+    if (line != 0) {
+        ObjectDataBase::NODE_DATA_T node;
+        QVERIFY(db.addNode(line, node));
+    }
+    db.setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(type));
+}
+
+} // namespace
+
+class TestModelCheckerCommon : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initApplication(); }
+    void cleanup() { QCoreApplication::setApplicationName(QStringLiteral("CANopen Zymoplan")); }
+
+    void common_data();
+    void common();
+    void toolVersionHintsOnlyOnce();
+    void predefinedOverwritten();
+    void disableCobId_data();
+    void disableCobId();
+};
+
+void TestModelCheckerCommon::common_data()
+{
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<QString>("applicationName");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<quint32>("errors");
+    QTest::addColumn<QString>("previousVersionAfter");
+
+    const QString canopen = QStringLiteral("CANopen Zymoplan");
+    const QString j1939 = QStringLiteral("J1939 Zymoplan");
+    const auto project = [](const QList<int> &types, const QMap<QString, QString> &general,
+                            const QMap<QString, QString> &misc = {}) {
+        return ProjectSetup([types, general, misc](ObjectDataBase &db) {
+            for (int line = 0; line < types.size(); ++line)
+                addLine(db, quint8(line), types.at(line));
+            db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+            for (auto it = general.cbegin(); it != general.cend(); ++it)
+                db.setGeneralSetting(it.key(), it.value());
+            for (auto it = misc.cbegin(); it != misc.cend(); ++it)
+                QVERIFY(db.setMiscSetting(it.key(), it.value()));
+        });
+    };
+    const QString udsError = redError + QStringLiteral("UDS server and UDS client together on one line is not possible.");
+    const QMap<QString, QString> udsBoth{{QStringLiteral("udsserver_supported"), QStringLiteral("1")},
+                                         {QStringLiteral("udsclient_supported"), QStringLiteral("1")}};
+
+    QTest::newRow("clean") << project({1}, {}) << canopen << QStringList() << 0u << QString();
+
+    QTest::newRow("UDS server and client on the only line") << project({1}, udsBoth) << canopen << QStringList{udsError} << 1u << QString();
+    QTest::newRow("UDS server and client on different lines")
+        << project({1, 1}, {{QStringLiteral("udsserver_supported"), QStringLiteral("1")},
+                            {QStringLiteral("udsclient_supported"), QStringLiteral("1")},
+                            {QStringLiteral("uds_server_active"), QStringLiteral("1,0")},
+                            {QStringLiteral("uds_client_cnt"), QStringLiteral("0,2")}})
+        << canopen << QStringList() << 0u << QString();
+    QTest::newRow("UDS server and client together on two lines, reported once")
+        << project({1, 1}, {{QStringLiteral("udsserver_supported"), QStringLiteral("1")},
+                            {QStringLiteral("udsclient_supported"), QStringLiteral("1")},
+                            {QStringLiteral("uds_server_active"), QStringLiteral("1,0x1")},
+                            {QStringLiteral("uds_client_cnt"), QStringLiteral("1,02")}})
+        << canopen << QStringList{udsError} << 1u << QString();
+
+    QTest::newRow("updated from 3.6 in the CANopen edition")
+        << project({1}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("3.6.2")}}) << canopen
+        << QStringList{QStringLiteral("<strong>Hint: </strong>Add <font color='red'>co_common.c and co_memcpy.c</font> to your project or Makefile.")}
+        << 0u << QString();
+    QTest::newRow("updated from 3.6 in another edition")
+        << project({2}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("3.6.2")}}) << j1939
+        << QStringList{QStringLiteral("<strong>Hint: </strong>Add <font color='red'>co_common.c, co_memcpy.c and co_mapping.c</font> to your project or Makefile.")}
+        << 0u << QString();
+    QTest::newRow("updated from 3.8 with UDS")
+        << project({2}, {{QStringLiteral("udsserver_supported"), QStringLiteral("1")}},
+                   {{QStringLiteral("PreviousToolVersion"), QStringLiteral("3.8.0")}})
+        << j1939
+        << QStringList{QStringLiteral("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c and co_mapping.c</font> to your project or Makefile."),
+                       QStringLiteral("<strong>Hint: </strong>Add <font color='red'>uds_init.c</font> to your project or Makefile.")}
+        << 0u << QString();
+    QTest::newRow("updated from 3.7 in the CANopen edition")
+        << project({1}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("3.7")}}) << canopen
+        << QStringList{QStringLiteral("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c</font> to your project or Makefile.")}
+        << 0u << QString();
+    QTest::newRow("updated from 3.9") << project({1}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("3.9.0")}})
+                                      << canopen << QStringList() << 0u << QStringLiteral("3.9.0");
+    QTest::newRow("updated from 4.1") << project({1}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("4.1.0")}})
+                                      << canopen << QStringList() << 0u << QStringLiteral("4.1.0");
+    QTest::newRow("version without minor number") << project({1}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("3")}})
+                                                  << canopen << QStringList() << 0u << QStringLiteral("3");
+    QTest::newRow("version that is no number") << project({1}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("x.y")}})
+                                               << canopen << QStringList() << 0u << QStringLiteral("x.y");
+
+    const QString blockError = redError + QStringLiteral("CANopen SDO block size may not exceed 127.");
+    QTest::newRow("SDO block size 127") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("127")}})
+                                        << canopen << QStringList() << 0u << QString();
+    QTest::newRow("SDO block size 128") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("128")}})
+                                        << canopen << QStringList{blockError} << 1u << QString();
+    QTest::newRow("SDO block size 0x80") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("0x80")}})
+                                         << canopen << QStringList{blockError} << 1u << QString();
+    QTest::newRow("SDO block size not a number") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("12x")}})
+                                                 << canopen << QStringList() << 0u << QString();
+
+    const QString timerError = redError + QStringLiteral("Timer interval not set in Common Settings -> Hardware/Target.");
+    QTest::newRow("timer interval blank") << project({1}, {{QStringLiteral("co_timer_interval"), QStringLiteral(" ")}})
+                                          << canopen << QStringList() << 0u << QString();
+    QTest::newRow("timer interval empty") << project({1}, {{QStringLiteral("co_timer_interval"), QString()}})
+                                          << canopen << QStringList{timerError} << 1u << QString();
+
+    const QString nmtError = redError + QStringLiteral("The CANopen setting 'NMT Master or Slave' is not supported in multi-protocol projects.");
+    QTest::newRow("NMT master with CANopen and J1939")
+        << project({1, 2}, {{QStringLiteral("nmtmaster"), QStringLiteral("0,2")}}) << canopen << QStringList{nmtError} << 1u << QString();
+    QTest::newRow("NMT master with CANopen lines only")
+        << project({1, 1}, {{QStringLiteral("nmtmaster"), QStringLiteral("0,2")}}) << canopen << QStringList() << 0u << QString();
+
+    QTest::newRow("errors add up")
+        << project({1, 4}, {{QStringLiteral("nmtmaster"), QStringLiteral("2")},
+                            {QStringLiteral("co_timer_interval"), QString()},
+                            {QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("200")}})
+        << canopen << QStringList{blockError, timerError, nmtError} << 3u << QString();
+}
+
+void TestModelCheckerCommon::common()
+{
+    QFETCH(ProjectSetup, setup);
+    QFETCH(QString, applicationName);
+    QFETCH(QStringList, expected);
+    QFETCH(quint32, errors);
+    QFETCH(QString, previousVersionAfter);
+
+    QCoreApplication::setApplicationName(applicationName);
+    auto db = newProject();
+    QVERIFY(db);
+    setup(*db);
+
+    ModelChecker checker;
+    Messages messages(checker);
+    QCOMPARE(checker.checkCommon(db.get(), QStringLiteral("/tmp")), errors);
+    QCOMPARE(messages.list, expected);
+    QCOMPARE(db->getMiscSetting(QStringLiteral("PreviousToolVersion")), previousVersionAfter);
+}
+
+void TestModelCheckerCommon::toolVersionHintsOnlyOnce()
+{
+    auto db = newProject();
+    QVERIFY(db);
+    addLine(*db, 0, 1);
+    db->setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+    QVERIFY(db->setMiscSetting(QStringLiteral("PreviousToolVersion"), QStringLiteral("3.6.2")));
+
+    ModelChecker first;
+    Messages firstMessages(first);
+    first.checkCommon(db.get(), QString());
+    QCOMPARE(firstMessages.list.size(), 1);
+
+    ModelChecker second;
+    Messages secondMessages(second);
+    second.checkCommon(db.get(), QString());
+    QVERIFY(secondMessages.list.isEmpty());
+}
+
+void TestModelCheckerCommon::predefinedOverwritten()
+{
+    auto db = newProject();
+    QVERIFY(db);
+    addLine(*db, 0, 1);
+    addLine(*db, 1, 1);
+    for (const quint8 line : {0, 1})
+        addObject(*db, line, 0x1800, 9,
+                  {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x180"))}});
+    db->setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0,1"));
+
+    ModelChecker checker;
+    Messages messages(checker);
+    checker.checkPredefinedCobId(1, db.get());
+    QVERIFY(messages.list.isEmpty());
+    checker.checkPredefinedCobId(0, db.get());
+    QCOMPARE(messages.list,
+             QStringList({QStringLiteral("Warning: Object 0x1800-0x01: The COB-ID for this PDO does not follow the pre-defined connection set."),
+                          QStringLiteral("Enable CANopen Stack Settings -> Overwrite pre-defined connection set and call userOverwriteCobIdSettings() to use these COB-ID settings.\n\n")}));
+}
+
+void TestModelCheckerCommon::disableCobId_data()
+{
+    QTest::addColumn<QString>("cobId");
+    QTest::addColumn<QString>("disabled");
+
+    QTest::newRow("plain") << QStringLiteral("0x180") << QStringLiteral("0x80000180");
+    QTest::newRow("already disabled") << QStringLiteral("$nodeid+0x80000180") << QStringLiteral("$nodeid+0x80000180");
+    QTest::newRow("decimal") << QStringLiteral("384") << QStringLiteral("384");
+    QTest::newRow("node-id keeps its case") << QStringLiteral("$NODEID+0x280") << QStringLiteral("$NODEID+0x80000280");
+    QTest::newRow("upper-case hexadecimal") << QStringLiteral("0X1A0") << QStringLiteral("0x800001a0");
+    QTest::newRow("surrounding text dropped") << QStringLiteral("cob 0x180 ") << QStringLiteral("0x80000180");
+    QTest::newRow("number beyond 32 bits") << QStringLiteral("$NODEID+0x123456789") << QStringLiteral("$NODEID+0x123456789");
+    QTest::newRow("no hexadecimal number") << QStringLiteral("$NODEID+0xZZ") << QStringLiteral("$NODEID+0xZZ");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestModelCheckerCommon::disableCobId()
+{
+    QFETCH(QString, cobId);
+    QFETCH(QString, disabled);
+    ModelChecker checker;
+    QCOMPARE(checker.disableCobId(cobId), disabled);
+}
+
+QTEST_GUILESS_MAIN(TestModelCheckerCommon)
+#include "tst_modelchecker_common.moc"

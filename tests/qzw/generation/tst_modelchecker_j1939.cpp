@@ -1,0 +1,290 @@
+// J1939 line checks (stack settings, NAME fields, special PGNs, safety PGNs, transport, SPNs)
+// and raw-CAN line checks.
+
+#include "modelcheckerfixture.h"
+
+using namespace fixture;
+
+namespace {
+
+constexpr quint8 rx = ObjectDataBase::DirectionReceive;
+constexpr quint8 tx = ObjectDataBase::DirectionTransmit;
+
+const QList<quint32> specialPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
+
+// A J1939 line with every NAME field and the address filled in.
+void addJ1939Line(ObjectDataBase &db)
+{
+    db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2"));
+    for (const char *item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
+                             "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress"})
+        QVERIFY(db.setJ1939Setting(QLatin1String(item), QStringLiteral("1")));
+}
+
+void addPgn(ObjectDataBase &db, quint32 number, quint8 direction, const QList<ObjectDataBase::SPN> &spns,
+            bool safe = false, quint8 safetyType = 0, const QString &name = QStringLiteral("PG"))
+{
+    ObjectDataBase::PGN pgn;
+    pgn.name = name;
+    pgn.direction = direction;
+    pgn.issafe = safe;
+    pgn.safetytype = safetyType;
+    QVERIFY(db.addPGN(0, number, pgn));
+    quint32 spnNumber = 1000;
+    quint8 pos = 0;
+    for (ObjectDataBase::SPN spn : spns) {
+        spn.pos = pos++;
+        QVERIFY(db.addSPN(0, number, direction, spnNumber++, spn));
+    }
+}
+
+ObjectDataBase::SPN spn(quint16 datatype, quint16 bitposition, quint8 implementation = 2,
+                        const QString &name = QStringLiteral("Speed"))
+{
+    ObjectDataBase::SPN record;
+    record.name = name;
+    record.datatype = datatype;
+    record.bitposition = bitposition;
+    record.implementation = implementation;
+    record.varname = QStringLiteral("speed");
+    return record;
+}
+
+} // namespace
+
+class TestModelCheckerJ1939 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initApplication(); }
+
+    void j1939_data();
+    void j1939();
+    void rawCan_data();
+    void rawCan();
+};
+
+void TestModelCheckerJ1939::j1939_data()
+{
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<quint32>("errors");
+
+    QTest::newRow("clean") << ProjectSetup([](ObjectDataBase &db) { addPgn(db, 0xFF00, tx, {spn(7, 0)}); })
+                           << QStringList() << 0u;
+
+    QTest::newRow("stack settings")
+        << ProjectSetup([](ObjectDataBase &db) {
+               db.setGeneralSetting(QStringLiteral("sorted_coblist"), QStringLiteral("1"));
+               db.setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0x1"));
+               QVERIFY(db.setJ1939Setting(QStringLiteral("dynsupport"), QStringLiteral("1")));
+               db.setGeneralSetting(QStringLiteral("additional_cob_count"), QStringLiteral("  "));
+           })
+        << QStringList{errorPrefix + QStringLiteral("Sorted COB list may not used with J1939 projects."),
+                       QStringLiteral("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."),
+                       errorPrefix + QStringLiteral("Additional COBs need to be specific with dynamic PGN support.")}
+        << 2u;
+
+    QTest::newRow("NAME fields missing")
+        << ProjectSetup([](ObjectDataBase &db) {
+               for (const char *item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
+                                        "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress"})
+                   QVERIFY(db.setJ1939Setting(QLatin1String(item), QStringLiteral(" ")));
+           })
+        << QStringList{errorPrefix + QStringLiteral("Identity number not defined in J1939 configuration tab for line 0."),
+                       errorPrefix + QStringLiteral("Manufacturer code not defined in J1939 configuration tab for line 0."),
+                       errorPrefix + QStringLiteral("ECU instance not defined in J1939 configuration tab for line 0."),
+                       errorPrefix + QStringLiteral("Function instance not defined in J1939 configuration tab for line 0"),
+                       errorPrefix + QStringLiteral("Function not defined in J1939 configuration tab for line 0."),
+                       errorPrefix + QStringLiteral("Vehicle system not defined in J1939 configuration tab for line 0."),
+                       errorPrefix + QStringLiteral("Vehicle instance not defined in J1939 configuration tab for line 0."),
+                       errorPrefix + QStringLiteral("Industry Group not defined in J1939 configuration tab for line 0."),
+                       errorPrefix + QStringLiteral("An address needs to defined in the J1939 configuration for line 0.")}
+        << 9u;
+
+    QTest::newRow("maker's manufacturer code")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(db.setJ1939Setting(QStringLiteral("manufacturercode"), QString::number(ModelChecker::OwnJ1939ManufacturerCode)));
+           })
+        << QStringList{QStringLiteral("<strong>Warning: The manufacturer code %1 (Vorlin) may not be used for production. </strong>")
+                           .arg(ModelChecker::OwnJ1939ManufacturerCode)}
+        << 0u;
+
+    QTest::newRow("special PGNs")
+        << ProjectSetup([](ObjectDataBase &db) {
+               addPgn(db, 0xEA00, rx, {spn(7, 0)});
+               addPgn(db, 0x0E00, tx, {spn(7, 0)});
+               addPgn(db, 0xEE00, tx, {spn(7, 0)});
+           })
+        << QStringList{errorPrefix + QStringLiteral("Special PGN 59904/0xea00 is handled by the J1939 stack directly and may not be included in the signal definitions.\n"),
+                       errorPrefix + QStringLiteral("Special PGN 60928/0xee00 is handled by the J1939 stack directly and may not be included in the signal definitions.\n"),
+                       errorPrefix + QStringLiteral("Special PGN 3584/0x0e00 is handled by the J1939 stack directly and may not be included in the signal definitions.\n")}
+        << 3u;
+
+    QTest::newRow("long PGN without transport")
+        << ProjectSetup([](ObjectDataBase &db) {
+               addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)});
+               addPgn(db, 0xFF02, rx, {spn(7, 0)});
+           })
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+
+    QTest::newRow("long PGN with BAM")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1")));
+               addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)});
+               addPgn(db, 0xFF02, rx, {spn(7, 0)});
+           })
+        << QStringList() << 0u;
+
+    QTest::newRow("bit size of types without width")
+        << ProjectSetup([](ObjectDataBase &db) {
+               ObjectDataBase::SPN text = spn(9, 0);
+               text.bitsize = 72;
+               addPgn(db, 0xFF01, tx, {text});
+           })
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+
+    QTest::newRow("CMDT without packets")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(db.setJ1939Setting(QStringLiteral("cmdtsupport"), QStringLiteral("1")));
+               QVERIFY(db.setJ1939Setting(QStringLiteral("cmdtpackets"), QStringLiteral("256")));
+           })
+        << QStringList{errorPrefix + QStringLiteral("CMDT packet count should not be 0 in J1939 configuration.")} << 1u;
+
+    QTest::newRow("safe PGN without SHM support")
+        << ProjectSetup([](ObjectDataBase &db) {
+               addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(9, 32, 0)}, true, 1);
+           })
+        << QStringList{QStringLiteral("<strong>Warning: </strong>PG (65296/0xff10) shall be transmitted as SDM but SHM support is not activated.")}
+        << 0u;
+
+    QTest::newRow("safe PGN contents with SHM support")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(db.setJ1939Setting(QStringLiteral("safetysupport"), QStringLiteral("1")));
+               QVERIFY(db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1")));
+               addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(15, 32), spn(7, 40)}, true, 1);
+               addPgn(db, 0xFF11, tx, {spn(7, 0), spn(7, 32), spn(5, 64)}, true, 2);
+           })
+        << QStringList{errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not contain managed variables."),
+                       errorPrefix + QStringLiteral("PG (65296/0xff10) contains unsuppported data types."),
+                       errorPrefix + QStringLiteral("PG (65297/0xff11) transmitted as SDM may not exceed 64 bit.")}
+        << 3u;
+
+    QTest::newRow("safety types")
+        << ProjectSetup([](ObjectDataBase &db) {
+               addPgn(db, 0xFF20, rx, {}, true, 0);
+               addPgn(db, 0xFF21, rx, {}, true, 3);
+           })
+        << QStringList{errorPrefix + QStringLiteral("PG (65312/0xff20) A safety type needs to be assigned to this PGN."),
+                       errorPrefix + QStringLiteral("PG (65313/0xff21) This safety type is not supported with classical CAN.")}
+        << 2u;
+
+    QTest::newRow("safety type 3 with CAN FD")
+        << ProjectSetup([](ObjectDataBase &db) {
+               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+               addPgn(db, 0xFF21, rx, {}, true, 3);
+           })
+        << QStringList() << 0u;
+
+    QTest::newRow("names, variable names and positions")
+        << ProjectSetup([](ObjectDataBase &db) {
+               ObjectDataBase::SPN noVar = spn(5, 16);
+               noVar.varname = QStringLiteral("  ");
+               ObjectDataBase::SPN managed = spn(5, 8, 0, QStringLiteral(" 2ndGear"));
+               managed.varname.clear();
+               addPgn(db, 0xFF30, rx, {spn(5, 0), noVar, managed}, false, 0, QString());
+               addPgn(db, 0xFF31, rx, {spn(5, 0, 2, QString())});
+           })
+        << QStringList{QStringLiteral("<strong>Warning: </strong>The PGN 65328 des not have a name."),
+                       errorPrefix + QStringLiteral("The SPN 1001 in PGN 65328 needs a variable name."),
+                       QStringLiteral("<strong>Warning: </strong>The name of SPN 1002 in PGN 65328 should not start with a number."),
+                       errorPrefix + QStringLiteral("The SPN 1002 in PGN 65328: position not in ascending order."),
+                       QStringLiteral("<strong>Warning: </strong>The SPN 1000 in PGN 65329 needs a name.")}
+        << 2u;
+}
+
+void TestModelCheckerJ1939::j1939()
+{
+    QFETCH(ProjectSetup, setup);
+    QFETCH(QStringList, expected);
+    QFETCH(quint32, errors);
+
+    auto db = newProject();
+    QVERIFY(db);
+    addJ1939Line(*db);
+    setup(*db);
+
+    ModelChecker checker;
+    Messages messages(checker);
+    QCOMPARE(checker.checkJ1939Line(0, db.get(), specialPgns), errors);
+    QCOMPARE(messages.list, expected);
+    QCOMPARE(messages.errors().size(), int(errors));
+
+    // The SPN cache is dropped: a changed SPN is read from the project again.
+    const QList<quint32> pgns = db->getPGNList(0, rx);
+    if (!pgns.isEmpty()) {
+        const QList<quint32> spns = db->getSPNList(0, pgns.first(), rx);
+        if (!spns.isEmpty()) {
+            ObjectDataBase::SPN record;
+            QVERIFY(db->getSPN(0, pgns.first(), rx, spns.first(), record));
+            record.varname = QStringLiteral("changed");
+            QVERIFY(db->addSPN(0, pgns.first(), rx, spns.first(), record));
+            ObjectDataBase::SPN reread;
+            QVERIFY(db->getSPN(0, pgns.first(), rx, spns.first(), reread));
+            QCOMPARE(reread.varname, QStringLiteral("changed"));
+        }
+    }
+}
+
+void TestModelCheckerJ1939::rawCan_data()
+{
+    QTest::addColumn<QList<quint32>>("identifiers");
+    QTest::addColumn<QString>("varname");
+    QTest::addColumn<quint8>("implementation");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString red = QStringLiteral("<strong><font color='red'>Error: </font></strong>");
+    QTest::newRow("11-bit and 29-bit identifiers") << QList<quint32>{0x7FF, 0x20000800} << QStringLiteral("signal")
+                                                   << quint8(2) << QStringList();
+    QTest::newRow("0x800 without extended flag")
+        << QList<quint32>{0x800} << QStringLiteral("signal") << quint8(2)
+        << QStringList{red + QStringLiteral(" CAN-ID 0x800 is higher then 0x7ff, but extended flag is not set.")};
+    QTest::newRow("variable name missing")
+        << QList<quint32>{0x20000123} << QStringLiteral("  ") << quint8(2)
+        << QStringList{red + QStringLiteral(" Variable name missing for signal # 1 in CAN-ID 0x123")};
+    QTest::newRow("managed signal needs no variable name") << QList<quint32>{0x123} << QString() << quint8(0) << QStringList();
+}
+
+void TestModelCheckerJ1939::rawCan()
+{
+    QFETCH(QList<quint32>, identifiers);
+    QFETCH(QString, varname);
+    QFETCH(quint8, implementation);
+    QFETCH(QStringList, expected);
+
+    auto db = newProject();
+    QVERIFY(db);
+    db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4"));
+    for (const quint32 id : identifiers) {
+        ObjectDataBase::CANID canId;
+        canId.name = QStringLiteral("frame");
+        canId.direction = rx;
+        QVERIFY(db->addCANID(0, id, canId));
+        ObjectDataBase::SPN element;
+        element.name = QStringLiteral("signal");
+        element.varname = varname;
+        element.implementation = implementation;
+        element.datatype = 5;
+        element.bitsize = 8;
+        QVERIFY(db->addDataElement(0, id, rx, 1, element));
+    }
+
+    ModelChecker checker;
+    Messages messages(checker);
+    QCOMPARE(checker.checkRawCanLine(0, db.get()), quint32(expected.size()));
+    QCOMPARE(messages.list, expected);
+}
+
+QTEST_GUILESS_MAIN(TestModelCheckerJ1939)
+#include "tst_modelchecker_j1939.moc"

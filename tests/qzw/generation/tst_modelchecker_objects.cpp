@@ -1,0 +1,264 @@
+// Object and sub-object checks of a CANopen line: sub-index 0 counts and their corrections,
+// names, variable names, access and implementation types, strings and limits.
+
+#include "modelcheckerfixture.h"
+
+using namespace fixture;
+
+class TestModelCheckerObjects : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initApplication(); }
+    void init() { setAutoCorrectionDisabled(false); }
+
+    void checks_data();
+    void checks();
+    void correctionReachesCacheAndStore();
+};
+
+void TestModelCheckerObjects::checks_data()
+{
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("autoCorrectionOff");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<quint32>("errors");
+    QTest::addColumn<bool>("corrected");
+
+    const auto u8 = [](const QString &value) { return sub(5, QStringLiteral("rw"), value); };
+
+    QTest::newRow("clean line") << ProjectSetup([](ObjectDataBase &) {}) << false << QStringList() << 0u << false;
+
+    const ProjectSetup shortArray = [u8](ObjectDataBase &db) {
+        addObject(db, 0, 0x2000, 8,
+                  {{0, countEntry(QStringLiteral("2"))}, {1, u8("1")}, {2, u8("2")}, {3, u8("3")}});
+    };
+    QTest::newRow("array count corrected")
+        << shortArray << false
+        << QStringList{QStringLiteral("<i>Corrected: Object 0x2000</i>: The value of subindex 0 does not fit to the highest subindex.")}
+        << 0u << true;
+    QTest::newRow("array count kept without auto-correction") << shortArray << true << QStringList() << 0u << false;
+
+    QTest::newRow("error field is never corrected")
+        << ProjectSetup([](ObjectDataBase &db) {
+               Sub count = sub(5, QStringLiteral("rw"), QStringLiteral("0"));
+               count.defaultineds = false;
+               QMap<quint8, Sub> subs{{0, count}};
+               for (quint8 i = 1; i <= 5; ++i)
+                   subs.insert(i, sub(7, QStringLiteral("ro"), QStringLiteral("0")));
+               addObject(db, 0, 0x1003, 8, subs);
+               addVar(db, 0, 0x1014, sub(7, QStringLiteral("ro"), QStringLiteral("$NODEID+0x80")));
+           })
+        << false
+        << QStringList{QStringLiteral("Warning: Object 0x1003-0:The defaultvalue of this subindex should be written into the EDS/XDD file.")}
+        << 0u << false;
+
+    QTest::newRow("record without sub-indices")
+        << ProjectSetup([](ObjectDataBase &db) { addObject(db, 0, 0x2001, 9, {}); }) << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2001: This array does not contain any sub-indices")}
+        << 1u << false;
+
+    QTest::newRow("variable with two sub-indices, both checked")
+        << ProjectSetup([u8](ObjectDataBase &db) {
+               addObject(db, 0, 0x2002, 7, {{0, u8("1")}, {1, sub(5, QStringLiteral("RW"), QStringLiteral("1"))}});
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2002: The object is a VARIABLE but has multiple subindices."),
+                       errorPrefix + QStringLiteral("Object 0x2002-0x01: The access type 'RW' is invalid. Use ro, rw, const, wo, rww or rwr instead.")}
+        << 2u << false;
+
+    QTest::newRow("names")
+        << ProjectSetup([u8](ObjectDataBase &db) {
+               Sub unnamed = u8("1");
+               unnamed.name.clear();
+               addObject(db, 0, 0x2003, 9, {{0, countEntry(QStringLiteral("1"))}, {1, unnamed}}, QString());
+               addVar(db, 0, 0x2004, unnamed); // a VAR's sub-object needs no name
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2003: The object does not have a name. (Required for EDS)"),
+                       errorPrefix + QStringLiteral("Object 0x2003-0x01: The object does not have a name. (Required for EDS)")}
+        << 2u << false;
+
+    QTest::newRow("variable names")
+        << ProjectSetup([](ObjectDataBase &db) {
+               Sub blank = sub(5, QStringLiteral("rw"), QStringLiteral("0"), 2);
+               blank.varname = QStringLiteral("my var");
+               Sub missing = sub(5, QStringLiteral("rw"), QStringLiteral("0"), 2);
+               missing.varname.clear();
+               Sub semicolon = sub(5, QStringLiteral("rw"), QStringLiteral("0"), 2);
+               semicolon.varname = QStringLiteral("a;b");
+               addObject(db, 0, 0x2005, 9,
+                         {{0, countEntry(QStringLiteral("3"))}, {1, blank}, {2, missing}, {3, semicolon}});
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2005-0x01: The variable name contains invalid characters like spaces or commas."),
+                       errorPrefix + QStringLiteral("Object 0x2005-0x02: The variable name is missing."),
+                       errorPrefix + QStringLiteral("Object 0x2005-0x03: The variable name contains invalid characters like spaces or commas.")}
+        << 3u << false;
+
+    QTest::newRow("access types")
+        << ProjectSetup([](ObjectDataBase &db) {
+               addObject(db, 0, 0x2006, 9,
+                         {{0, countEntry(QStringLiteral("4"))},
+                          {1, sub(5, QStringLiteral("rww"), QStringLiteral("0"))},
+                          {2, sub(5, QStringLiteral("RW"), QStringLiteral("0"))},
+                          {3, sub(5, QStringLiteral("rww"), QStringLiteral("0"), 1)},
+                          {4, sub(5, QStringLiteral("wo"), QStringLiteral("0"), 1)}});
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2006-0x02: The access type 'RW' is invalid. Use ro, rw, const, wo, rww or rwr instead."),
+                       errorPrefix + QStringLiteral("Object 0x2006-0x03: The implementation type is Managed Const, but the access type allows write access."),
+                       errorPrefix + QStringLiteral("Object 0x2006-0x04: The implementation type is Managed Const, but the access type allows write access.")}
+        << 3u << false;
+
+    QTest::newRow("strings, domains and unknown types")
+        << ProjectSetup([](ObjectDataBase &db) {
+               db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1"));
+               const auto limited = [](quint16 type, const QString &value, quint8 impl) {
+                   Sub record = sub(type, QStringLiteral("rw"), value, impl);
+                   record.limitineds = true;
+                   record.lowlimit = QStringLiteral("0");
+                   record.uplimit = QStringLiteral("10");
+                   return record;
+               };
+               addObject(db, 0, 0x2007, 9,
+                         {{0, countEntry(QStringLiteral("5"))},
+                          {1, limited(9, QStringLiteral("20"), 0)},
+                          {2, limited(10, QStringLiteral("20"), 0)},
+                          {3, limited(124, QStringLiteral("20"), 0)},
+                          {4, limited(15, QStringLiteral("20"), 0)},
+                          {5, sub(0, QStringLiteral("rw"), QString())}});
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2007-0x01: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
+                       errorPrefix + QStringLiteral("Object 0x2007-0x02: The implementation type 'Managed Variable' is not possible for octet strings."),
+                       errorPrefix + QStringLiteral("Object 0x2007-0x03: The implementation type 'Managed Variable' is not possible for UTF8 strings. Use 'Managed Const' or 'Variable' instead."),
+                       errorPrefix + QStringLiteral("Object 0x2007-0x03: The defaultvalue is not in the range of the limits."),
+                       errorPrefix + QStringLiteral("Object 0x2007-0x05: Unknown or unsupported datatype.")}
+        << 5u << false;
+
+    QTest::newRow("limits")
+        << ProjectSetup([](ObjectDataBase &db) {
+               db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1"));
+               const auto limited = [](const QString &low, const QString &value, const QString &up) {
+                   Sub record = sub(7, QStringLiteral("rw"), value);
+                   record.limitineds = true;
+                   record.lowlimit = low;
+                   record.uplimit = up;
+                   return record;
+               };
+               addObject(db, 0, 0x2008, 9,
+                         {{0, countEntry(QStringLiteral("5"))},
+                          {1, limited(QStringLiteral("0"), QStringLiteral("200"), QStringLiteral("100"))},
+                          {2, limited(QStringLiteral("0"), QStringLiteral("$NODEID+1"), QStringLiteral("100"))},
+                          {3, limited(QStringLiteral("0"), QStringLiteral("9000000"), QStringLiteral("0x7FFFFF"))},
+                          {4, limited(QStringLiteral("10"), QStringLiteral("0x5"), QStringLiteral("100"))},
+                          {5, limited(QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("100"))}});
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2008-0x01: The defaultvalue is not in the range of the limits."),
+                       errorPrefix + QStringLiteral("Object 0x2008-0x04: The defaultvalue is not in the range of the limits.")}
+        << 2u << false;
+
+    QTest::newRow("limit check off globally")
+        << ProjectSetup([](ObjectDataBase &db) {
+               Sub record = sub(5, QStringLiteral("rw"), QStringLiteral("200"));
+               record.limitineds = true;
+               record.uplimit = QStringLiteral("100");
+               addVar(db, 0, 0x2009, record);
+           })
+        << false
+        << QStringList{QStringLiteral("Warning: Object 0x2009-0x00: Limit Check is activated, but it is deactivated in the global settings."),
+                       errorPrefix + QStringLiteral("Object 0x2009-0x00: The defaultvalue is not in the range of the limits.")}
+        << 1u << false;
+
+    QTest::newRow("sub-index 0 flags")
+        << ProjectSetup([u8](ObjectDataBase &db) {
+               Sub count = countEntry(QStringLiteral("1"));
+               count.defaultineds = false;
+               addObject(db, 0, 0x200A, 8, {{0, count}, {1, u8("0")}});
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x200a-0:The 'default value' flag must be set for this subindex."),
+                       QStringLiteral("Warning: Object 0x200a-0:The defaultvalue of this subindex should be written into the EDS/XDD file.")}
+        << 1u << false;
+
+    const ProjectSetup constCount = [u8](ObjectDataBase &db) {
+        addObject(db, 0, 0x200B, 8, {{0, sub(5, QStringLiteral("const"), QStringLiteral("1"), 0)}, {1, u8("0")}});
+    };
+    QTest::newRow("managed const corrected")
+        << constCount << false
+        << QStringList{QStringLiteral("<i>Corrected: Object 0x200b-0</i>:'Managed Const' is used as implementation type for this subindex.")}
+        << 0u << true;
+    QTest::newRow("managed const kept without auto-correction") << constCount << true << QStringList() << 0u << false;
+}
+
+void TestModelCheckerObjects::checks()
+{
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, autoCorrectionOff);
+    QFETCH(QStringList, expected);
+    QFETCH(quint32, errors);
+    QFETCH(bool, corrected);
+
+    auto db = newProject();
+    QVERIFY(db);
+    addCleanCanopenLine(*db, 0);
+    setup(*db);
+    setAutoCorrectionDisabled(autoCorrectionOff);
+
+    ModelChecker checker;
+    Messages messages(checker);
+    bool wasCorrected = false;
+    const quint32 count = checker.checkCANopenLine(0, db.get(), &wasCorrected);
+    if (messages.findings() != expected)
+        qDebug().noquote() << messages.findings().join(QLatin1Char('\n'));
+    QCOMPARE(messages.findings(), expected);
+    QCOMPARE(count, errors);
+    QCOMPARE(messages.errors().size(), int(errors));
+    QCOMPARE(wasCorrected, corrected);
+
+    // A second check of the corrected project has nothing left to correct.
+    if (corrected) {
+        ModelChecker again;
+        Messages second(again);
+        bool correctedAgain = false;
+        again.checkCANopenLine(0, db.get(), &correctedAgain);
+        QVERIFY(!correctedAgain);
+        for (const QString &text : second.list)
+            QVERIFY2(!text.startsWith(QLatin1String("<i>Corrected")), qPrintable(text));
+    }
+}
+
+// The generation run reads sub-objects from the cache; a correction must show there and in
+// the stored project alike, or the generators would write the uncorrected value.
+void TestModelCheckerObjects::correctionReachesCacheAndStore()
+{
+    auto db = newProject();
+    QVERIFY(db);
+    addCleanCanopenLine(*db, 0);
+    Sub count = countEntry(QStringLiteral("2"));
+    count.metadata.insert(QStringLiteral("origin"), QStringLiteral("import"));
+    addObject(*db, 0, 0x2000, 8,
+              {{0, count}, {1, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {3, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}});
+    db->cacheAllSubs(0, 0);
+
+    ModelChecker checker;
+    bool corrected = false;
+    checker.checkCANopenLine(0, db.get(), &corrected);
+    QVERIFY(corrected);
+
+    Sub cached;
+    QVERIFY(db->getSubIndex(0, 0x2000, 0, cached));
+    QCOMPARE(cached.defaultvalue, QStringLiteral("3"));
+    QCOMPARE(cached.metadata.value(QStringLiteral("origin")), QStringLiteral("import"));
+    db->clearAllSubCaches();
+    Sub stored;
+    QVERIFY(db->getSubIndex(0, 0x2000, 0, stored));
+    QCOMPARE(stored.defaultvalue, QStringLiteral("3"));
+    QCOMPARE(stored.metadata.value(QStringLiteral("origin")), QStringLiteral("import"));
+}
+
+QTEST_GUILESS_MAIN(TestModelCheckerObjects)
+#include "tst_modelchecker_objects.moc"

@@ -1,0 +1,757 @@
+#include "../fixtures/generatorfixtures.h"
+
+#include "generation/generatorfactory.h"
+#include "generators/define/codefinegenerator.h"
+#include "generators/define/commongeneratorhelper.h"
+#include "generators/define/commongeneratorhelperv4.h"
+#include "generators/define/gendefinegenerator.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace GeneratorFixtures;
+
+using ProjectSetup = std::function<bool(ObjectDataBase &)>;
+Q_DECLARE_METATYPE(ProjectSetup)
+
+namespace {
+
+std::unique_ptr<DefineGeneratorBase> makeGenerator(bool v4)
+{
+    if (v4)
+        return std::make_unique<GenDefineGenerator>();
+    return std::make_unique<CoDefineGenerator>();
+}
+
+ProjectSetup withSettings(const ProjectSetup &base, const QMap<QString, QString> &settings)
+{
+    return [base, settings](ObjectDataBase &db) {
+        if (!base(db))
+            return false;
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            if (!db.setGeneralSetting(it.key(), it.value()))
+                return false;
+        }
+        return true;
+    };
+}
+
+ProjectSetup lines(int count)
+{
+    return [count](ObjectDataBase &db) { return canOpenProject(db, count); };
+}
+
+// Two CANopen lines using many services, with per-line lists in the settings.
+bool richProject(ObjectDataBase &db)
+{
+    if (!canOpenProject(db, 2))
+        return false;
+    Sub stored = sub(Unsigned32, QStringLiteral("rw"), QStringLiteral("0"));
+    stored.nvstorage = true;
+    const Subs storeSubs = {{0, sub(Unsigned8, QStringLiteral("const"), QStringLiteral("2"))},
+                            {1, stored},
+                            {2, sub(Unsigned32, QStringLiteral("rw"), QStringLiteral("1"))}};
+    const QMap<QString, QString> settings = {
+        {QStringLiteral("receivebuffersize"), QStringLiteral("10, 8")},
+        {QStringLiteral("transmitbuffersize"), QStringLiteral("5,,4")},
+        {QStringLiteral("co_node_id"), QStringLiteral("1,")},
+        {QStringLiteral("co_node_id_fct"), QStringLiteral("getNodeIdA,")},
+        {QStringLiteral("co_network_id"), QStringLiteral("2")},
+        {QStringLiteral("canfd_supported"), QStringLiteral("1")},
+        {QStringLiteral("usdo_server_enabled"), QStringLiteral("1,0")},
+        {QStringLiteral("usdo_server_cnt"), QStringLiteral("4")},
+        {QStringLiteral("usdo_client_enabled"), QStringLiteral("1")},
+        {QStringLiteral("usdo_client_cnt"), QStringLiteral("2,1")},
+        {QStringLiteral("lss_supported"), QStringLiteral("1")},
+        {QStringLiteral("nmtmaster"), QStringLiteral("1,0")},
+        {QStringLiteral("bootup_manager"), QStringLiteral("1")},
+        {QStringLiteral("sdo_blocktransfer_supported"), QStringLiteral("1")},
+    };
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        if (!db.setGeneralSetting(it.key(), it.value()))
+            return false;
+    }
+    return addList(db, 0, 0x1016, {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")})
+           && addObject(db, 0, 0x1010, ObjectArray, storeSubs)
+           && addList(db, 0, 0x1003, {QStringLiteral("0"), QStringLiteral("0")}, Unsigned32, ObjectArray)
+           && addList(db, 1, 0x1F2C, {QStringLiteral("0")})
+           && addList(db, 0, 0x1301, {QStringLiteral("1"), QStringLiteral("0x101")})
+           && addList(db, 1, 0x1F81, {QStringLiteral("0"), QStringLiteral("0")}, Unsigned32, ObjectArray)
+           && addList(db, 1, 0x1028, {QStringLiteral("0x81")}, Unsigned32, ObjectArray);
+}
+
+QStringList fileLines(const QString &text)
+{
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class tst_DefineGenerator : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Generates gen_define.h for the project into dir; the file's text.
+    QString generate(bool v4, const ProjectSetup &setup, const QString &dir, bool hasJ1939 = false,
+                     bool multiProtocol = false, QStringList *warnings = nullptr,
+                     QString *section = nullptr)
+    {
+        ObjectDataBase db;
+        if (!setup(db)) {
+            qWarning("project setup failed");
+            return QString();
+        }
+        auto generator = makeGenerator(v4);
+        const bool ran = runGenerator(*generator, db, dir, [&](AbstractGenerator &g) {
+            g.hasJ1939 = hasJ1939;
+            g.multiProtocol = multiProtocol;
+        });
+        if (!ran || generator->hasError()) {
+            qWarning() << "run failed" << generator->getErrorText();
+            return QString();
+        }
+        if (warnings)
+            *warnings = generator->getWarnings();
+        if (section)
+            *section = GeneratorFactory::userSection(v4 ? GeneratorFactory::GenDefine : GeneratorFactory::CoDefine,
+                                                     generator.get());
+        return readText(dir + QStringLiteral("/gen_define.h"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { initApplication(); }
+
+    void generatedLines_data();
+    void generatedLines();
+    void previousFile_data();
+    void previousFile();
+    void outputFailures();
+    void progressAndFactory();
+    void cobCounts_data();
+    void cobCounts();
+    void j1939CobCounts_data();
+    void j1939CobCounts();
+    void perLineSettingAndNvs();
+    void compilesWithGcc_data();
+    void compilesWithGcc();
+};
+
+void tst_DefineGenerator::generatedLines_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("hasJ1939");
+    QTest::addColumn<bool>("multiProtocol");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("classic single line")
+        << false << lines(1) << false << false
+        << QStringList{"/*", "#ifndef GEN_DEFINE_H", "#define GEN_DEFINE_H 1",
+                       "#define GEN_TOOL_NAME\tJ1939_ZYMOPLAN", "#define GEN_TOOL_VERSION\t0x040200ul",
+                       "/* init struct versions */", "#define GEN_COMMON_INIT_STRUCT_VERSION \t1u",
+                       "#define GEN_CANOPEN_INIT_STRUCT_VERSION \t5u", "/* Line Settings */",
+                       "#define CANOPEN_SUPPORTED\t1u", "#define CO_REC_BUFFER_COUNTS\t10u",
+                       "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_OBJECTS_LINE_0_CNT\t11u",
+                       "#define CO_OBJECT_COUNTS\t11u", "#define CO_COB_COUNTS\t8u",
+                       "#define CO_TXPDO_COUNTS\t2u", "#define CO_RXPDO_COUNTS\t1u",
+                       "#define CO_SSDO_COUNTS\t1u", "#define CO_CSDO_COUNTS\t0u",
+                       "#define CO_GUARDING_COUNTS\tCO_MAX_ASSIGN_COUNTS", "#define CO_NODE_IDS\t0u",
+                       "#define CO_NODE_ID_FUNCTIONS NULL",
+                       "/* Definition of numbers of CANopen services */", "#define CO_PROFILE_401\t1u",
+                       "#define CO_SDO_SERVER_CNT\t1u",
+                       "#define CO_PDO_TRANSMIT_CNT\t2u", "#define CO_PDO_RECEIVE_CNT\t1u",
+                       "#define CO_MAX_MAP_ENTRIES\t1u", "#define CO_EMCY_PRODUCER\t1u",
+                       "/* number of used COB objects */", "#define CO_COB_CNT\t8u"}
+        << QStringList{"#define CO_MULTI_LINE", "#define GEN_UDS_INIT_STRUCT_VERSION",
+                       "#define GEN_J1939_INIT_STRUCT_VERSION", "#define J1939_TIMER_INTERVAL",
+                       "#define GEN_GENERATION_COUNT", "#define CO_NETWORK_ID", "#define CO_STORE",
+                       "#define CO_SDO_CLIENT_CNT", "#define CO_NMT_MASTER", "#define CORE_",
+                       "#define CO_EVENT_PROFILE_STORE", "#define CO_INHIBIT_SUPPORTED"};
+    QTest::newRow("V4 single line")
+        << true << withSettings(lines(1), {{"lss_supported", "1"}}) << false << false
+        << QStringList{"#define GEN_TOOL_VERSION\t0x040200ul", "#define GEN_CANOPEN_INIT_STRUCT_VERSION \t5u",
+                       "#define CORE_REC_BUFFER_COUNTS\t10u", "#define CORE_TR_BUFFER_COUNTS\t5u",
+                       "#define CORE_COB_COUNTS\t10u", "#define CORE_COB_CNT\t10u",
+                       "#define CO_PROFILE_401\t1u", "#define CO_SSDO_COUNTS\t1u"}
+        << QStringList{"#define CO_REC_BUFFER_COUNTS", "#define CO_COB_COUNTS", "#define CO_COB_CNT",
+                       "#define CAN_MULTI_LINE"};
+    QTest::newRow("classic two lines, clipboard and staging")
+        << false << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 2) && addClipboardAndStaging(db); })
+        << false << false
+        << QStringList{"#define CO_MULTI_LINE\t1u", "#define CO_MULTI_LINE_CNT\t2u",
+                       "#define CO_OBJECTS_LINE_1_CNT\t11u", "#define CO_OBJECT_COUNTS\t11u, 11u",
+                       "#define CO_COB_COUNTS\t8u, 8u", "#define CO_ERR_CTRL_COUNTS\t0u, 0u",
+                       "#define CO_NODE_ID_FUNCTIONS NULL, NULL", "#define CO_SDO_SERVER_CNT\t2u",
+                       "#define CO_COB_CNT\t16u"}
+        << QStringList{"#define CO_OBJECTS_LINE_2_CNT", "#define CO_HB_CONSUMER_CNT",
+                       "#define CO_STORE_SUPPORTED", "#define CO_STORE_CNT_MAX"};
+    QTest::newRow("V4 two lines")
+        << true << lines(2) << false << false
+        << QStringList{"#define CAN_MULTI_LINE\t1u", "#define CAN_MULTI_LINE_CNT\t2u",
+                       "#define CORE_COB_COUNTS\t8u, 8u", "#define CORE_COB_CNT\t16u"}
+        << QStringList{"#define CO_MULTI_LINE"};
+    QTest::newRow("one line, clipboard and staging")
+        << false << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1) && addClipboardAndStaging(db); })
+        << false << false
+        << QStringList{"#define CO_OBJECT_COUNTS\t11u", "#define CO_COB_COUNTS\t8u", "#define CO_COB_CNT\t8u",
+                       "#define CO_NODE_ID_FUNCTIONS NULL"}
+        << QStringList{"#define CO_MULTI_LINE", "#define CO_HB_CONSUMER_CNT", "#define CO_STORE_SUPPORTED"};
+    QTest::newRow("one line generated as multi-line")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) {
+               return canOpenProject(db, 1) && db.setMiscSetting(QStringLiteral("generateML"), QStringLiteral("true"));
+           })
+        << false << false << QStringList{"#define CO_MULTI_LINE\t1u", "#define CO_MULTI_LINE_CNT\t1u"}
+        << QStringList{};
+
+    // number lists from the settings
+    struct ListCase { const char *name; bool v4; const char *setting; const char *value; const char *line; };
+    const ListCase listCases[] = {
+        {"receive buffers 12", false, "receivebuffersize", "12", "#define CO_REC_BUFFER_COUNTS\t12u"},
+        {"receive buffers 12u", false, "receivebuffersize", "12u", "#define CO_REC_BUFFER_COUNTS\t12u"},
+        {"receive buffers 12u V4", true, "receivebuffersize", "12u", "#define CORE_REC_BUFFER_COUNTS\t12u"},
+        {"receive buffers list", false, "receivebuffersize", "10, 8", "#define CO_REC_BUFFER_COUNTS\t10, 8u"},
+        {"receive buffers list V4", true, "receivebuffersize", "10, 8", "#define CORE_REC_BUFFER_COUNTS\t10u, 8u"},
+        {"receive buffers gap", false, "receivebuffersize", "2,,3", "#define CO_REC_BUFFER_COUNTS\t2,0,3u"},
+        {"receive buffers gap V4", true, "receivebuffersize", "2,,3u", "#define CORE_REC_BUFFER_COUNTS\t2u,0u,3u"},
+        {"transmit buffers trailing comma", false, "transmitbuffersize", "4,", "#define CO_TR_BUFFER_COUNTS\t4,0u"},
+        {"transmit buffers empty", true, "transmitbuffersize", "", "#define CORE_TR_BUFFER_COUNTS\t5u"},
+        {"transmit buffers without values", false, "transmitbuffersize", " , ", "#define CO_TR_BUFFER_COUNTS\t5u"},
+        {"node ids empty", false, "co_node_id", "", "#define CO_NODE_IDS\t0u"},
+        {"node ids only commas", false, "co_node_id", ",,", "#define CO_NODE_IDS\t0u"},
+        {"node ids leading comma", false, "co_node_id", ",5", "#define CO_NODE_IDS\t0,5"},
+        {"node ids trailing comma", false, "co_node_id", "5,", "#define CO_NODE_IDS\t5,0"},
+        {"node ids gap", false, "co_node_id", "1,,3", "#define CO_NODE_IDS\t1,0,3"},
+        {"node ids long gap", true, "co_node_id", "1,,,3", "#define CO_NODE_IDS\t1,0,0,3"},
+        {"node ids plain", false, "co_node_id", " 1,2 ", "#define CO_NODE_IDS\t1,2"},
+        {"max slave assignment", false, "max_slave_assignment", " 5 ", "#define CO_MAX_ASSIGN_COUNTS\t5u"},
+        {"max slave assignment zero", false, "max_slave_assignment", "0", "#define CO_MAX_ASSIGN_COUNTS\t0u"},
+        {"network id", false, "co_network_id", "7", "#define CO_NETWORK_ID\t7"},
+    };
+    for (const ListCase &c : listCases)
+        QTest::newRow(c.name) << c.v4 << withSettings(lines(1), {{c.setting, c.value}}) << false << false
+                              << QStringList{QString::fromUtf8(c.line)} << QStringList{};
+
+    QTest::newRow("node-id functions named")
+        << false << withSettings(lines(2), {{"co_node_id_fct", "fctA,fctB"}}) << false << false
+        << QStringList{"#define CO_NODE_ID_FUNCTIONS\tfctA,fctB"} << QStringList{};
+    QTest::newRow("node-id functions, one named")
+        << false << withSettings(lines(2), {{"co_node_id_fct", "fctA,"}}) << false << false
+        << QStringList{"#define CO_NODE_ID_FUNCTIONS\tfctA,NULL"} << QStringList{};
+    QTest::newRow("node-id functions, lone comma")
+        << false << withSettings(lines(2), {{"co_node_id_fct", ","}}) << false << false
+        << QStringList{"#define CO_NODE_ID_FUNCTIONS NULL, NULL"} << QStringList{};
+
+    QTest::newRow("profile 454")
+        << false << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1, QStringLiteral("0x1C6")); })
+        << false << false << QStringList{"#define CO_PROFILE_454\t1u", "#define CO_EVENT_PROFILE_STORE\t1u"}
+        << QStringList{"#define CO_PROFILE_401"};
+    QTest::newRow("profile with upper device type bits")
+        << false << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1, QStringLiteral("0xFFFF0191")); })
+        << false << false << QStringList{"#define CO_PROFILE_401\t1u"} << QStringList{};
+    QTest::newRow("no profile")
+        << false << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1, QStringLiteral("0")); })
+        << false << false << QStringList{} << QStringList{"#define CO_PROFILE_"};
+
+    auto mixed = [](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); };
+    QTest::newRow("classic CANopen and J1939")
+        << false << ProjectSetup(mixed) << true << true
+        << QStringList{"#define GEN_J1939_INIT_STRUCT_VERSION \t5u", "#define CO_SSDO_COUNTS\t1u, 0u",
+                       "#define CO_MULTI_LINE\t1u", "#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL"}
+        << QStringList{"#define CO_COB_COUNTS", "#define CO_COB_CNT", "/* number of used COB objects */"};
+    QTest::newRow("V4 CANopen and J1939")
+        << true << ProjectSetup(mixed) << true << true
+        << QStringList{"#define GEN_J1939_INIT_STRUCT_VERSION \t5u", "#define CAN_MULTI_LINE\t1u"}
+        << QStringList{"#define CORE_COB_COUNTS", "#define CORE_COB_CNT", "#define J1939_TIMER_INTERVAL"};
+    QTest::newRow("J1939 only")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) { return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1}); })
+        << true << false << QStringList{"#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL"}
+        << QStringList{"/* Line Settings */", "/* Definition of numbers of CANopen services */",
+                       "#define GEN_CANOPEN_INIT_STRUCT_VERSION"};
+    QTest::newRow("CAN edition without CANopen line")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) {
+               initApplication(QStringLiteral("CAN Zymoplan"));
+               return db.createNewDataBase() && addLine(db, 0, 4);
+           })
+        << false << true << QStringList{"#define GEN_TOOL_NAME\tCAN_ZYMOPLAN", "#define GEN_RAWCAN_INIT_STRUCT_VERSION \t4u"}
+        << QStringList{"/* Line Settings */", "/* Definition of numbers of CANopen services */"};
+
+    QTest::newRow("application defines")
+        << false << withSettings(lines(1), {{"user_defines", "#define MY_A 1"}}) << false << false
+        << QStringList{"/* application-specific defines as defined in Zymoplan */", "#define MY_A 1",
+                       "/* end of application-specific defines */"}
+        << QStringList{};
+    QTest::newRow("one-character application defines")
+        << false << withSettings(lines(1), {{"user_defines", "x"}}) << false << false << QStringList{}
+        << QStringList{"/* application-specific defines"};
+    QTest::newRow("first generation counter")
+        << true << withSettings(lines(1), {{"generate_generation_counter", "1"}, {"overwrite_predef", "1"}})
+        << false << false
+        << QStringList{"#define GEN_GENERATION_COUNT\t1ul", "#define GEN_OVERWRITE_PREDEF_CONN_SET\t1u"}
+        << QStringList{};
+    QTest::newRow("classic ignores predefined overwrite")
+        << false << withSettings(lines(1), {{"overwrite_predef", "1"}}) << false << false << QStringList{}
+        << QStringList{"#define GEN_OVERWRITE_PREDEF_CONN_SET"};
+    QTest::newRow("UDS version")
+        << false << withSettings(lines(1), {{"udsserver_supported", "1"}, {"udsserver_version", "0x103"}})
+        << false << false << QStringList{"#define GEN_UDS_INIT_STRUCT_VERSION \t3u", "#define CO_COB_COUNTS\t14u"}
+        << QStringList{};
+    QTest::newRow("classic many services")
+        << false << ProjectSetup(richProject) << false << false
+        << QStringList{"#define CO_REC_BUFFER_COUNTS\t10, 8u", "#define CO_TR_BUFFER_COUNTS\t5,0,4u",
+                       "#define CO_NODE_IDS\t1,0", "#define CO_NODE_ID_FUNCTIONS\tgetNodeIdA,NULL",
+                       "#define CO_ERR_CTRL_COUNTS\t3u, 0u", "#define CO_STORE_CNT_MAX\t2u",
+                       "#define CO_NMT_MASTER\t1u", "#define CO_LSS_MASTER_SUPPORTED\t1u",
+                       "#define CO_LSS_SUPPORTED\t1u", "#define CO_NETWORK_ROUTING_COUNTS\t0u, 1u",
+                       "#define CO_NETWORK_ROUTING_CNT\t1u", "#define CO_USDO_SUPPORTED\t1u",
+                       "#define CO_USDO_CLIENT_SUPPORTED\t1u", "#define CO_SRDO_COUNTS\t1u, 0u",
+                       "#define CO_HB_CONSUMER_CNT 3u", "#define CO_STORE_SUPPORTED\t1u",
+                       "#define CO_STORE_NVS_CNT\t1u, 0u", "#define CO_EMCY_CONSUMER_CNT 1u",
+                       "#define CO_EMCY_ERROR_HISTORY 2u", "#define CO_SLAVE_ASSIGNMENT_CNT\t2u",
+                       "#define CO_GUARDING_CNT CO_MAX_SLAVE_ASSIGNMENT_CNT", "#define CO_SDO_BLOCK_SIZE\t32u"}
+        << QStringList{"#define CO_USDO_SERVER_MAX_CON", "#define CO_SDO_CLIENT_CNT"};
+    QTest::newRow("V4 many services")
+        << true << ProjectSetup(richProject) << false << false
+        << QStringList{"#define CORE_REC_BUFFER_COUNTS\t10u, 8u", "#define CORE_TR_BUFFER_COUNTS\t5u,0u,4u",
+                       "#define CO_USDO_SERVER_MAX_CONN_CNT\t4u", "#define CO_USDO_SERVER_MAX_CONN_COUNTS\t4u,0u",
+                       "#define CO_USDO_CLIENT_MAX_CONN_CNT\t3u", "#define CO_USDO_CLIENT_MAX_CONN_COUNTS\t2u,1u"}
+        << QStringList{};
+}
+
+void tst_DefineGenerator::generatedLines()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, hasJ1939);
+    QFETCH(bool, multiProtocol);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    QTemporaryDir dir;
+    const QString text = generate(v4, setup, dir.path(), hasJ1939, multiProtocol);
+    initApplication();
+    QVERIFY(!text.isEmpty());
+    const QStringList written = fileLines(text);
+    for (const QString &line : present)
+        QVERIFY2(written.contains(line), qPrintable(QStringLiteral("missing: ") + line + "\n" + text));
+    for (const QString &start : absent) {
+        for (const QString &line : written)
+            QVERIFY2(!line.startsWith(start), qPrintable(QStringLiteral("unexpected: ") + line));
+    }
+    // Every define of the file stands once and the file ends with its guard.
+    QStringList names;
+    for (const QString &line : written) {
+        if (!line.startsWith(QLatin1String("#define ")))
+            continue;
+        const QString name = line.mid(8).section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0);
+        if (name != QLatin1String("CO_CFG_MANAGER"))
+            QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("twice: ") + name));
+        names << name;
+    }
+    QVERIFY(text.endsWith(QStringLiteral("/* user-specific section: end */\n\n#endif /* GEN_DEFINE_H */\n")));
+}
+
+void tst_DefineGenerator::previousFile_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("counterLine");
+    QTest::addColumn<bool>("warned");
+
+    const QString head = QStringLiteral("/* old file */\n#ifndef GEN_DEFINE_H\n#define GEN_DEFINE_H 1\n");
+    const QString tail = QStringLiteral("\n#endif /* GEN_DEFINE_H */\n");
+    QTest::newRow("counter 41") << false << head + "#define GEN_GENERATION_COUNT\t41ul\n" + tail << QString()
+                                << QStringLiteral("#define GEN_GENERATION_COUNT\t42ul") << false;
+    QTest::newRow("counter 41 V4") << true << head + "#define GEN_GENERATION_COUNT\t41ul\n" + tail << QString()
+                                   << QStringLiteral("#define GEN_GENERATION_COUNT\t42ul") << false;
+    QTest::newRow("hexadecimal counter") << false << head + "#define GEN_GENERATION_COUNT\t0x10ul\n" + tail
+                                         << QString() << QStringLiteral("#define GEN_GENERATION_COUNT\t17ul") << false;
+    QTest::newRow("no counter line") << false << head + tail << QString()
+                                     << QStringLiteral("#define GEN_GENERATION_COUNT\t1ul") << false;
+    QTest::newRow("two lines kept")
+        << false
+        << head + "/* user-specific section: start */\na\nb\n/* user-specific section: end */\n" + tail
+        << QStringLiteral("a\nb\n") << QStringLiteral("#define GEN_GENERATION_COUNT\t1ul") << false;
+    QTest::newRow("markers in another case")
+        << true << head + "/* USER-SPECIFIC SECTION: Start */\n#define MINE 1\n/* User-Specific Section: END */\n" + tail
+        << QStringLiteral("#define MINE 1\n") << QString() << false;
+    QTest::newRow("markers with trailing blanks")
+        << false << head + "/* user-specific section: start */ \nlost\n/* user-specific section: end */\n" + tail
+        << QString() << QString() << false;
+    QTest::newRow("two sections")
+        << false
+        << head + "/* user-specific section: start */\na\n/* user-specific section: end */\nx\n"
+               "/* user-specific section: start */\n\nb\n/* user-specific section: end */\n" + tail
+        << QStringLiteral("a\n\nb\n") << QString() << false;
+    QTest::newRow("end marker missing")
+        << false
+        << head + "/* user-specific section: start */\n#define MINE 1\n\n#define MORE 2\n" + tail
+        << QStringLiteral("#define MINE 1\n\n#define MORE 2\n") << QString() << true;
+    QTest::newRow("end marker missing V4")
+        << true << head + "/* user-specific section: start */\nkept\n" + tail << QStringLiteral("kept\n")
+        << QString() << true;
+}
+
+void tst_DefineGenerator::previousFile()
+{
+    QFETCH(bool, v4);
+    QFETCH(QString, previous);
+    QFETCH(QString, section);
+    QFETCH(QString, counterLine);
+    QFETCH(bool, warned);
+
+    QTemporaryDir dir;
+    QVERIFY(writeText(dir.filePath(QStringLiteral("gen_define.h")), previous));
+    QStringList warnings;
+    QString kept;
+    const ProjectSetup setup = counterLine.isEmpty()
+                                   ? lines(1)
+                                   : withSettings(lines(1), {{"generate_generation_counter", "1"}});
+    const QString text = generate(v4, setup, dir.path(), false, false, &warnings, &kept);
+    QVERIFY(!text.isEmpty());
+
+    QCOMPARE(kept, section);
+    const QString block = QStringLiteral("/* do not modify comments starting with 'user-specific section:' */\n"
+                                         "/* user-specific section: start */\n")
+                          + (section.isEmpty() ? QStringLiteral("\n") : section)
+                          + QStringLiteral("/* user-specific section: end */\n\n#endif /* GEN_DEFINE_H */\n");
+    QVERIFY2(text.endsWith(block), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("#endif /* GEN_DEFINE_H */")), 1);
+    if (!counterLine.isEmpty())
+        QVERIFY(fileLines(text).contains(counterLine));
+    QCOMPARE(!warnings.isEmpty(), warned);
+
+    // A second run carries the same section over again (an empty one is the empty line the
+    // block was written with).
+    QString keptAgain;
+    const QString again = generate(v4, setup, dir.path(), false, false, nullptr, &keptAgain);
+    QCOMPARE(keptAgain, section.isEmpty() ? QStringLiteral("\n") : section);
+    QVERIFY(again.endsWith(block));
+}
+
+void tst_DefineGenerator::outputFailures()
+{
+    // The previous file cannot be read and the new one cannot be written: a warning, and an
+    // error of the run.
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gen_define.h")));
+        ObjectDataBase db;
+        QVERIFY(canOpenProject(db, 1));
+        CoDefineGenerator generator;
+        QVERIFY(runGenerator(generator, db, dir.path()));
+        QVERIFY(generator.hasError());
+        QVERIFY(!generator.getErrorText().isEmpty());
+        QCOMPARE(generator.getWarnings().size(), 1);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("gen_define.h"))).isDir());
+        QVERIFY(!db.isBlockUpdates());
+    }
+    // The output folder is gone when the run starts.
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        ObjectDataBase db;
+        QVERIFY(canOpenProject(db, 1));
+        GenDefineGenerator generator;
+        QVERIFY(runGenerator(generator, db, out, [&](AbstractGenerator &) {}));
+        QVERIFY(!generator.hasError());
+        QVERIFY(QDir(out).removeRecursively());
+        QVERIFY(generator.startGeneration() == AbstractGenerator::StatusOk);
+        generator.waitForFinished();
+        QVERIFY(generator.hasError());
+        QVERIFY(!QFile::exists(out + QStringLiteral("/gen_define.h")));
+    }
+}
+
+void tst_DefineGenerator::progressAndFactory()
+{
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1}));
+    std::unique_ptr<AbstractGenerator> generator(GeneratorFactory::create(GeneratorFactory::CoDefine, {}));
+    QVERIFY(generator);
+    QVERIFY(dynamic_cast<CoDefineGenerator *>(generator.get()));
+    QVERIFY(generator->isOutputWritable());
+    QList<int> values;
+    connect(generator.get(), &AbstractGenerator::progress, this, [&](quint8 p) { values << p; });
+    QVERIFY(runGenerator(*generator, db, dir.path(), [](AbstractGenerator &g) { g.hasJ1939 = true; }));
+    QCOMPARE(generator->objectName(), QStringLiteral("gen_define.h"));
+    // A J1939-only project skips the line settings: from 25 straight to 100.
+    QCOMPARE(values, (QList<int>{25, 100}));
+
+    std::unique_ptr<AbstractGenerator> v4(GeneratorFactory::create(GeneratorFactory::GenDefine, {}));
+    QVERIFY(dynamic_cast<GenDefineGenerator *>(v4.get()));
+    values.clear();
+    connect(v4.get(), &AbstractGenerator::progress, this, [&](quint8 p) { values << p; });
+    QVERIFY(canOpenProject(db, 1));
+    QVERIFY(runGenerator(*v4, db, dir.path()));
+    QCOMPARE(values, (QList<int>{25, 50, 75, 100}));
+}
+
+void tst_DefineGenerator::cobCounts_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("multiProtocol");
+    QTest::addColumn<QList<int>>("lineNumbers");
+    QTest::addColumn<QList<int>>("counts");
+
+    const QList<int> firstLine{0};
+    QTest::newRow("device") << false << lines(1) << false << firstLine << QList<int>{8};
+    QTest::newRow("device V4") << true << lines(1) << false << firstLine << QList<int>{8};
+    QTest::newRow("device without SDO server object")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1) && db.deleteIndex(0, 0x1200); })
+        << false << firstLine << QList<int>{8};
+    QTest::newRow("lines 0 and 2 with a device")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) {
+               return canOpenProject(db, 1) && addLine(db, 1, 1) && addLine(db, 2, 1) && addCANopenDevice(db, 2)
+                      && db.setGeneralSetting(QStringLiteral("lss_supported"), QStringLiteral("1"));
+           })
+        << false << QList<int>{0, 1, 2, 255} << QList<int>{10, 2, 10, 20};
+    QTest::newRow("UDS and ISO-TP")
+        << false
+        << withSettings(lines(1), {{"udsserver_supported", "1"}, {"udsclient_supported", "1"},
+                                   {"uds_client_cnt", "2,5"}, {"isotp_supported", "1"},
+                                   {"isotp_client_con", "1,3"}, {"isotp_server_con", "2"}})
+        << false << firstLine << QList<int>{8 + 6 + 6 + 2 + 4};
+    QTest::newRow("UDS V4") << true << withSettings(lines(1), {{"udsserver_supported", "1"}}) << false
+                            << firstLine << QList<int>{8 + 7};
+    QTest::newRow("UDS in a multi-protocol project")
+        << false << withSettings(lines(1), {{"udsserver_supported", "1"}}) << true << firstLine << QList<int>{8};
+    QTest::newRow("additional count") << false << withSettings(lines(1), {{"additional_cob_count", "3"}})
+                                      << false << firstLine << QList<int>{11};
+    QTest::newRow("additional count per line")
+        << false << withSettings(lines(2), {{"additional_cob_count", "1, 4"}}) << false << QList<int>{0, 1, 255}
+        << QList<int>{9, 12, 21};
+    QTest::newRow("heartbeat consumers and slaves")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) {
+               return canOpenProject(db, 1) && addList(db, 0, 0x1016, {"0", "0", "0"})
+                      && addList(db, 0, 0x1F81, {"0", "0"}) && addList(db, 0, 0x1028, {"0", "0"});
+           })
+        << false << firstLine << QList<int>{8 + 3 + 2 + 2};
+    QTest::newRow("one heartbeat buffer, configured slaves")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) {
+               return canOpenProject(db, 1) && addList(db, 0, 0x1016, {"0", "0", "0"})
+                      && addList(db, 0, 0x1F81, {"0", "0"})
+                      && db.setGeneralSetting(QStringLiteral("only_one_hb_buffer"), QStringLiteral("1"))
+                      && db.setGeneralSetting(QStringLiteral("max_slave_assignment"), QStringLiteral("5"));
+           })
+        << false << firstLine << QList<int>{8 + 1 + 5};
+    QTest::newRow("flying master V4")
+        << true << ProjectSetup([](ObjectDataBase &db) {
+               return canOpenProject(db, 1) && addVar(db, 0, 0x1F80, sub(Unsigned32, "rw", "0x20"));
+           })
+        << false << firstLine << QList<int>{18};
+    QTest::newRow("flying master classic needs the setting")
+        << false << ProjectSetup([](ObjectDataBase &db) {
+               return canOpenProject(db, 1) && addVar(db, 0, 0x1F80, sub(Unsigned32, "rw", "0x20"));
+           })
+        << false << firstLine << QList<int>{8};
+}
+
+void tst_DefineGenerator::cobCounts()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, multiProtocol);
+    QFETCH(QList<int>, lineNumbers);
+    QFETCH(QList<int>, counts);
+
+    ObjectDataBase db;
+    QVERIFY(setup(db));
+    auto generator = makeGenerator(v4);
+    generator->multiProtocol = multiProtocol;
+    QCOMPARE(generator->setDataBase(&db), AbstractGenerator::StatusOk);
+    for (int i = 0; i < lineNumbers.size(); ++i)
+        QCOMPARE(int(generator->getCANopenCobCount(quint8(lineNumbers.at(i)))), counts.at(i));
+}
+
+void tst_DefineGenerator::j1939CobCounts_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<int>("count");
+
+    const ProjectSetup threeTransmit = [](ObjectDataBase &db) {
+        return db.createNewDataBase() && addJ1939Line(db, 0, {0xEE00, 0xFEF1, 0xFEF2});
+    };
+    const ProjectSetup none = [](ObjectDataBase &db) {
+        return db.createNewDataBase() && addJ1939Line(db, 0, {})
+               && db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+    };
+    QTest::newRow("three transmit groups") << false << threeTransmit << 6;
+    QTest::newRow("no group, CAN FD") << false << none << 6;
+    QTest::newRow("no group, CAN FD V4") << true << none << 7;
+    QTest::newRow("receive and diagnostics")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && addJ1939Line(db, 0, {}, {0xFEF1, 0xFEF2})
+                      && db.setJ1939Setting(QStringLiteral("diagsupport"), QStringLiteral("1"))
+                      && db.setJ1939Setting(QStringLiteral("diagsupport_dm57"), QStringLiteral("1"))
+                      && db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1"));
+           })
+        << 3 + 1 + 1 + 3 + 6;
+}
+
+void tst_DefineGenerator::j1939CobCounts()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(int, count);
+
+    ObjectDataBase db;
+    QVERIFY(setup(db));
+    auto generator = makeGenerator(v4);
+    QCOMPARE(generator->setDataBase(&db), AbstractGenerator::StatusOk);
+    QCOMPARE(int(generator->getJ1939CobCount(0)), count);
+}
+
+void tst_DefineGenerator::perLineSettingAndNvs()
+{
+    ObjectDataBase db;
+    QVERIFY(canOpenProject(db, 2));
+    CoDefineGenerator generator;
+    QCOMPARE(generator.setDataBase(&db), AbstractGenerator::StatusOk);
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("isotp_client_con"), QStringLiteral("4, 5")));
+    QCOMPARE(generator.getPerLineSetting(QStringLiteral("isotp_client_con"), 0), QStringLiteral("4"));
+    QCOMPARE(generator.getPerLineSetting(QStringLiteral("isotp_client_con"), 1), QStringLiteral(" 5"));
+    QCOMPARE(generator.getPerLineSetting(QStringLiteral("isotp_client_con"), 7), QStringLiteral(" 5"));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("isotp_client_con"), QStringLiteral("7")));
+    QCOMPARE(generator.getPerLineSetting(QStringLiteral("isotp_client_con"), 3), QStringLiteral("7"));
+
+    // Five stored entries on line 0, none on line 1; the clipboard's stored entries are no line's.
+    Sub stored = sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0"));
+    stored.nvstorage = true;
+    Subs subs;
+    for (quint8 s = 0; s < 5; ++s)
+        subs.insert(s, stored);
+    QVERIFY(addObject(db, 0, 0x2100, ObjectRecord, subs));
+    QVERIFY(db.addNode(ObjectDataBase::ClipboardLine, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(addObject(db, ObjectDataBase::ClipboardLine, 0x2100, ObjectRecord, subs));
+    QCOMPARE(generator.getNVSDefine(), QStringLiteral("#define CO_STORE_NVS_CNT\t5u, 0u\n"));
+}
+
+void tst_DefineGenerator::compilesWithGcc_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<QStringList>("lists");
+
+    const QStringList common = {"CO_OBJECT_COUNTS", "CO_TXPDO_COUNTS", "CO_RXPDO_COUNTS", "CO_SSDO_COUNTS",
+                                "CO_CSDO_COUNTS", "CO_ASSIGN_COUNTS", "CO_MAX_ASSIGN_COUNTS",
+                                "CO_GUARDING_COUNTS", "CO_ERR_CTRL_COUNTS", "CO_ERR_HIST_COUNTS",
+                                "CO_ACT_ERR_HIST_COUNTS", "CO_EMCY_CONS_COUNTS", "CO_NODE_IDS",
+                                "CO_NODE_ID_FUNCTIONS"};
+    const QStringList classic = common + QStringList{"CO_REC_BUFFER_COUNTS", "CO_TR_BUFFER_COUNTS", "CO_COB_COUNTS"};
+    const QStringList v4 = common + QStringList{"CORE_REC_BUFFER_COUNTS", "CORE_TR_BUFFER_COUNTS", "CORE_COB_COUNTS"};
+    const QStringList rich = {"CO_STORE_NVS_CNT", "CO_NETWORK_ROUTING_COUNTS", "CO_SRDO_COUNTS"};
+
+    QTest::newRow("classic one line") << false << lines(1) << classic;
+    QTest::newRow("V4 one line") << true << lines(1) << v4;
+    QTest::newRow("classic two lines") << false << lines(2) << classic;
+    const ProjectSetup awkward = withSettings(lines(3), {{"receivebuffersize", "2,,3"}, {"transmitbuffersize", "4u,"},
+                                                         {"co_node_id", "1,,,"}, {"co_node_id_fct", ",fctB,"}});
+    QTest::newRow("classic awkward lists") << false << awkward << classic;
+    QTest::newRow("V4 awkward lists") << true << awkward << v4;
+    QTest::newRow("classic many services") << false << ProjectSetup(richProject) << classic + rich;
+    QTest::newRow("V4 many services")
+        << true << ProjectSetup(richProject)
+        << v4 + rich + QStringList{"CO_USDO_SERVER_MAX_CONN_COUNTS", "CO_USDO_CLIENT_MAX_CONN_COUNTS"};
+    // CANopen and J1939 lines: no COB counts, the J1939 timer instead
+    QStringList mixedLists = common + QStringList{"CO_REC_BUFFER_COUNTS", "CO_TR_BUFFER_COUNTS", "J1939_TIMER_INTERVAL"};
+    QTest::newRow("classic CANopen and J1939")
+        << false
+        << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); })
+        << mixedLists;
+}
+
+void tst_DefineGenerator::compilesWithGcc()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(QStringList, lists);
+
+    const QString gcc = QStandardPaths::findExecutable(QStringLiteral("gcc"));
+    if (gcc.isEmpty())
+        QSKIP("gcc is not installed");
+
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    QVERIFY(setup(db));
+    auto generator = makeGenerator(v4);
+    const bool mixed = lists.contains(QStringLiteral("J1939_TIMER_INTERVAL"));
+    QVERIFY(runGenerator(*generator, db, dir.path(), [mixed](AbstractGenerator &g) {
+        g.hasJ1939 = mixed;
+        g.multiProtocol = mixed;
+    }));
+    QVERIFY(!generator->hasError());
+    const QString header = readText(dir.filePath(QStringLiteral("gen_define.h")));
+    const QString initVars = v4 ? CommonGeneratorHelperV4(&db).getCommonInitVars()
+                                : CommonGeneratorHelper(&db).getCommonInitVars();
+
+    // Every define of the header in use: lists in array initialisers, the rest as values.
+    const QRegularExpression define(QStringLiteral("^#define (\\w+)[ \\t]+(.*)$"),
+                                    QRegularExpression::MultilineOption);
+    QString probe = QStringLiteral("#include \"gen_define.h\"\n#include \"stackstub.h\"\n\n");
+    QString uses;
+    QStringList used;
+    int n = 0;
+    for (auto it = define.globalMatch(header); it.hasNext();) {
+        const auto match = it.next();
+        const QString name = match.captured(1);
+        const QString value = match.captured(2);
+        if (name == QLatin1String("GEN_DEFINE_H") || name == QLatin1String("GEN_TOOL_NAME"))
+            continue;
+        if (name == QLatin1String("CO_NODE_ID_FUNCTIONS")) {
+            for (const QString &function : value.split(QLatin1Char(','))) {
+                if (function.trimmed() != QLatin1String("NULL"))
+                    probe += QStringLiteral("UNSIGNED8 %1(void);\n").arg(function.trimmed());
+            }
+            uses += QStringLiteral("const CO_NODE_ID_FCT_T probe%1[] = { %2 };\n").arg(++n).arg(name);
+        } else if (name.endsWith(QLatin1String("_COUNTS")) || name == QLatin1String("CO_NODE_IDS")
+                   || name == QLatin1String("CO_STORE_NVS_CNT")) {
+            uses += QStringLiteral("const unsigned long probe%1[] = { %2 };\n").arg(++n).arg(name);
+        } else {
+            uses += QStringLiteral("const unsigned long probe%1 = (%2);\n").arg(++n).arg(name);
+        }
+        used << name;
+    }
+    for (const QString &list : lists)
+        QVERIFY2(used.contains(list), qPrintable(QStringLiteral("list not generated: ") + list));
+    probe += uses;
+    probe += QStringLiteral("\nvoid probeInit(void)\n{\n") + initVars + QStringLiteral("\t(void)commonInitVars;\n}\n");
+    QVERIFY(writeText(dir.filePath(QStringLiteral("probe.c")), probe));
+
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(gcc, {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
+                        QStringLiteral("-fsyntax-only"),
+                        QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../stackstub"),
+                        QStringLiteral("-I") + dir.path(), QStringLiteral("probe.c")});
+    QVERIFY(process.waitForFinished(60000));
+    const QString diagnostics = QString::fromLocal8Bit(process.readAllStandardError());
+    if (process.exitCode() != 0)
+        dir.setAutoRemove(false);
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             qPrintable(diagnostics + "\n" + header + "\n" + probe));
+}
+
+QTEST_GUILESS_MAIN(tst_DefineGenerator)
+#include "tst_definegenerator.moc"

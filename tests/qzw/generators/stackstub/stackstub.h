@@ -1,0 +1,55 @@
+/*
+ * Minimal stand-in for the embedded stack's declarations, enough to compile the generated
+ * configuration header and initialisation texts in a test. Only what the generated files
+ * use is declared here; sizes are generous, not the stack's.
+ */
+#ifndef STACKSTUB_H
+#define STACKSTUB_H 1
+
+#include <stddef.h>
+
+typedef unsigned char UNSIGNED8;
+typedef unsigned short UNSIGNED16;
+typedef unsigned long UNSIGNED32;
+typedef UNSIGNED8 BOOL_T;
+
+#define CO_TRUE 1u
+#define CO_FALSE 0u
+
+/* timer tick of the stack in microseconds */
+#define CO_TIMER_INTERVAL 1000u
+
+/* application function that returns the node-id of a line */
+typedef UNSIGNED8 (*CO_NODE_ID_FCT_T)(void);
+
+/* protocol types of a line, classic and V4 names */
+#define MP_PROT_TYPE_UNKNOWN 0x00u
+#define MP_PROT_TYPE_CANOPEN 0x01u
+#define MP_PROT_TYPE_J1939 0x02u
+#define MP_PROT_TYPE_RAWCAN 0x04u
+#define MP_PROT_TYPE_UDS 0x08u
+#define CORE_PROT_TYPE_UNKNOWN MP_PROT_TYPE_UNKNOWN
+#define CORE_PROT_TYPE_CANOPEN MP_PROT_TYPE_CANOPEN
+#define CORE_PROT_TYPE_J1939 MP_PROT_TYPE_J1939
+#define CORE_PROT_TYPE_RAWCAN MP_PROT_TYPE_RAWCAN
+#define CORE_PROT_TYPE_UDS MP_PROT_TYPE_UDS
+
+#define STACKSTUB_MAX_LINES 32
+
+/* common initialisation values, one entry per line in each list */
+typedef struct {
+    UNSIGNED8 version;
+    UNSIGNED16 recBufferCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 trBufferCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 cobCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 protocolType[STACKSTUB_MAX_LINES];
+#ifdef ISOTP_CLIENT_COUNTS
+    UNSIGNED8 isoTpClientCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 isoTpServerCnt[STACKSTUB_MAX_LINES];
+#endif
+    BOOL_T fdMode[STACKSTUB_MAX_LINES];
+} CO_COMMON_INIT_VAL_T;
+
+typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
+
+#endif /* STACKSTUB_H */
