@@ -228,23 +228,46 @@ bool DatabaseTextConverter::isStringIdColumn(const QString &table, const QString
     return false;
 }
 
-// ---- Writer ----------------------------------------------------------------------------------
-
-bool DatabaseTextConverter::convertSqlToText()
+bool DatabaseTextConverter::startRun(const QString &path)
 {
     error.clear();
     warningList.clear();
     if (!objectDataBase)
         return fail(tr("No project database given."));
-    if (outputPath.isEmpty())
+    if (path.isEmpty())
         return fail(tr("No text file given."));
+    return true;
+}
 
-    // QSettings writes a file of its own making; it goes to a private folder and replaces
-    // the target only once complete, so a failure leaves the previous file as it was.
+bool DatabaseTextConverter::newWorkDir()
+{
     delete settings;
     workDir = std::make_unique<QTemporaryDir>();
     if (!workDir->isValid())
         return fail(tr("Could not create a temporary folder: %1").arg(workDir->errorString()));
+    return true;
+}
+
+// ---- Writer ----------------------------------------------------------------------------------
+
+void DatabaseTextConverter::writeColumn(const QString &table, const QString &column,
+                                        const QVariant &value)
+{
+    if (isStringIdColumn(table, column))
+        settings->setValue(column, objectDataBase->getString(value.toUInt()));
+    else
+        settings->setValue(column, textOf(value));
+}
+
+bool DatabaseTextConverter::convertSqlToText()
+{
+    if (!startRun(outputPath))
+        return false;
+
+    // QSettings writes a file of its own making; it goes to a private folder and replaces
+    // the target only once complete, so a failure leaves the previous file as it was.
+    if (!newWorkDir())
+        return false;
     const QString tempPath = workDir->filePath(QStringLiteral("project.zvqt"));
     settings = new QSettings(tempPath, QSettings::IniFormat, this);
 
@@ -406,10 +429,8 @@ bool DatabaseTextConverter::exportObjects(const QString &table)
                 const bool useful = !blob.isEmpty() && ObjectDataBase::decodeMetadata(blob, map)
                                     && !map.isEmpty();
                 settings->setValue(column, useful ? blob : QByteArray("0"));
-            } else if (isStringIdColumn(table, column)) {
-                settings->setValue(column, objectDataBase->getString(value.toUInt()));
             } else {
-                settings->setValue(column, textOf(value));
+                writeColumn(table, column, value);
             }
         }
     }
@@ -437,10 +458,8 @@ bool DatabaseTextConverter::exportSubObjects(const QString &table)
             if (column == metadataColumn) {
                 const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
                 settings->setValue(column, blob.isEmpty() ? QByteArray("0") : blob);
-            } else if (isStringIdColumn(table, column)) {
-                settings->setValue(column, objectDataBase->getString(value.toUInt()));
             } else {
-                settings->setValue(column, textOf(value));
+                writeColumn(table, column, value);
             }
         }
     }
@@ -488,10 +507,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
             const QString column = record.fieldName(i);
             if (column == outerColumn || column == innerColumn)
                 continue;
-            if (isStringIdColumn(table, column))
-                settings->setValue(column, objectDataBase->getString(record.value(i).toUInt()));
-            else
-                settings->setValue(column, textOf(record.value(i)));
+            writeColumn(table, column, record.value(i));
         }
     }
     return true;
@@ -530,10 +546,7 @@ bool DatabaseTextConverter::exportRows(const QString &table)
         GroupScope row(settings, QString::number(++number));
         for (int i = 0; i < record.count(); ++i) {
             const QString column = record.fieldName(i);
-            if (isStringIdColumn(table, column))
-                settings->setValue(column, objectDataBase->getString(record.value(i).toUInt()));
-            else
-                settings->setValue(column, textOf(record.value(i)));
+            writeColumn(table, column, record.value(i));
         }
     }
     return true;
@@ -543,12 +556,8 @@ bool DatabaseTextConverter::exportRows(const QString &table)
 
 bool DatabaseTextConverter::convertTextToSql()
 {
-    error.clear();
-    warningList.clear();
-    if (!objectDataBase)
-        return fail(tr("No project database given."));
-    if (inputPath.isEmpty())
-        return fail(tr("No text file given."));
+    if (!startRun(inputPath))
+        return false;
 
     // QSettings may answer from an earlier parse of the same path; a private copy is read
     // fresh, and a file that cannot be read is told apart from an empty one.
@@ -557,10 +566,8 @@ bool DatabaseTextConverter::convertTextToSql()
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
     const QByteArray content = input.readAll();
     input.close();
-    delete settings;
-    workDir = std::make_unique<QTemporaryDir>();
-    if (!workDir->isValid())
-        return fail(tr("Could not create a temporary folder: %1").arg(workDir->errorString()));
+    if (!newWorkDir())
+        return false;
     const QString copyPath = workDir->filePath(QStringLiteral("input.zvqt"));
     QString copyError;
     if (!AtomicFile::writeFile(copyPath, content, &copyError))
@@ -760,6 +767,39 @@ bool DatabaseTextConverter::importSettings(const QString &table)
     return true;
 }
 
+QStringList DatabaseTextConverter::keysMetadataLast() const
+{
+    QStringList keys = settings->childKeys();
+    // The metadata needs the row, which the other columns create.
+    std::stable_partition(keys.begin(), keys.end(), [](const QString &key) {
+        return key.compare(metadataColumn, Qt::CaseInsensitive) != 0;
+    });
+    return keys;
+}
+
+bool DatabaseTextConverter::objectColumnValue(const QString &table, const QString &key,
+                                              const QString &where, QString &column,
+                                              QVariant &value)
+{
+    ColumnInfo info;
+    if (!findColumn(table, key, info) || info.name == QLatin1String("objectindex")
+        || info.name == QLatin1String("subindex"))
+        return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
+    column = info.name;
+    const QVariant raw = settings->value(key);
+    if (info.name == metadataColumn) {
+        value = raw.toByteArray();
+    } else if (info.name == QLatin1String("name") || info.name == QLatin1String("description")) {
+        value = raw.toString();   // the setter turns these into string ids itself
+    } else {
+        // What remains of the string id columns: device_class or denotation.
+        if (!columnValue(info, where, raw, isStringIdColumn(table, info.name), value))
+            return false;
+        value = value.toString();
+    }
+    return true;
+}
+
 bool DatabaseTextConverter::importObjects(const QString &table)
 {
     GroupScope group(settings, table);
@@ -774,30 +814,13 @@ bool DatabaseTextConverter::importObjects(const QString &table)
         GroupScope objectGroup(settings, object);
         if (!expectNoGroups(where))
             return false;
-        QStringList keys = settings->childKeys();
-        // The metadata needs the row, which the other columns create.
-        std::stable_partition(keys.begin(), keys.end(), [](const QString &key) {
-            return key.compare(metadataColumn, Qt::CaseInsensitive) != 0;
-        });
-        for (const QString &key : std::as_const(keys)) {
-            ColumnInfo column;
-            if (!findColumn(table, key, column) || column.name == QLatin1String("objectindex"))
-                return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
-            const QVariant raw = settings->value(key);
+        const QStringList keys = keysMetadataLast();
+        for (const QString &key : keys) {
+            QString column;
             QVariant value;
-            if (column.name == metadataColumn) {
-                value = raw.toByteArray();
-            } else if (column.name == QLatin1String("name")
-                       || column.name == QLatin1String("description")) {
-                value = raw.toString();   // the setter turns these into string ids itself
-            } else {
-                if (!columnValue(column, where, raw,
-                                 column.name == QLatin1String("device_class"), value))
-                    return false;
-                value = value.toString();
-            }
-            objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column.name,
-                                                   value);
+            if (!objectColumnValue(table, key, where, column, value))
+                return false;
+            objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column, value);
         }
     }
     return true;
@@ -825,30 +848,14 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
             GroupScope subGroup(settings, subObject);
             if (!expectNoGroups(where))
                 return false;
-            QStringList keys = settings->childKeys();
-            std::stable_partition(keys.begin(), keys.end(), [](const QString &key) {
-                return key.compare(metadataColumn, Qt::CaseInsensitive) != 0;
-            });
-            for (const QString &key : std::as_const(keys)) {
-                ColumnInfo column;
-                if (!findColumn(table, key, column) || column.name == QLatin1String("objectindex")
-                    || column.name == QLatin1String("subindex"))
-                    return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
-                const QVariant raw = settings->value(key);
+            const QStringList keys = keysMetadataLast();
+            for (const QString &key : keys) {
+                QString column;
                 QVariant value;
-                if (column.name == metadataColumn) {
-                    value = raw.toByteArray();
-                } else if (column.name == QLatin1String("name")
-                           || column.name == QLatin1String("description")) {
-                    value = raw.toString();   // the setter turns these into string ids itself
-                } else {
-                    if (!columnValue(column, where, raw,
-                                     column.name == QLatin1String("denotation"), value))
-                        return false;
-                    value = value.toString();
-                }
+                if (!objectColumnValue(table, key, where, column, value))
+                    return false;
                 objectDataBase->setSubindexSqlValue(table, QString::number(index),
-                                                    QString::number(subIndex), column.name, value);
+                                                    QString::number(subIndex), column, value);
             }
         }
     }

@@ -79,8 +79,20 @@ private:
                    bool replace);
     bool expectNoKeys(const QString &where);
     bool expectNoGroups(const QString &where);
+    // The current group's keys with the metadata key last.
+    QStringList keysMetadataLast() const;
+    // Column and value of key for the object and sub-object setters; the key columns are
+    // refused.
+    bool objectColumnValue(const QString &table, const QString &key, const QString &where,
+                           QString &column, QVariant &value);
 
     // Shared.
+    // Clears the last run's error and warnings; false without database or file path.
+    bool startRun(const QString &path);
+    // A fresh private folder for the settings file; the previous settings object goes first.
+    bool newWorkDir();
+    // One column of a row; string ids are written as their texts.
+    void writeColumn(const QString &table, const QString &column, const QVariant &value);
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     QList<ColumnInfo> columnInfo(const QString &table);
     bool findColumn(const QString &table, const QString &key, ColumnInfo &column);

@@ -590,6 +590,36 @@ private:
     QHash<quint32, QString> subIndexNameCache;
     QPair<QString, QString> metaDataClipboard;
     // (private: pgn)
+    // Shared by the PGN/SPN and the CAN-ID/data-element stores (same record, same key shape).
+    // The first column of every row as numbers; empty when the statement fails.
+    QList<quint32> readNumberList(const QString &sql, const QVariantList &values);
+    // True when the select gives a row; a failure is written to the debug log when caller is set.
+    bool hasRow(const QString &select, const QVariantList &key, const char *caller = nullptr);
+    // The Strings text of the name column of the row: "-" without a row, "--" on failure.
+    QString readNameOrDash(const QString &select, const QVariantList &key);
+    // Sets name from the name column of the row; false without a row or on failure.
+    bool readName(const QString &select, const QVariantList &key, QString &name);
+    // Updates the row the select finds, otherwise inserts one. False when the select, update or
+    // insert fails; a failed update or insert goes to the debug log with caller. trace also
+    // logs the statements before they run.
+    bool writeKeyedRow(const QString &select, const QVariantList &key, const QString &update,
+                       const QVariantList &updateValues, const QString &insert,
+                       const QVariantList &insertValues, const char *caller, bool trace = false);
+    // Deletes the child rows (their result is not looked at), then the parent row.
+    bool deleteWithChildren(const QString &children, const QString &parent,
+                            const QVariantList &key);
+    // datatype, implementation, varname, defaultvalue, name, desc, pos, bitsize from the
+    // columns first .. first + 7 of the current row.
+    void elementFromQuery(const QSqlQuery &query, int first, SPN &element);
+    // Lays the elements of numbers one after another from bit 0 into position and writes each
+    // back; element 0 keeps its hand-set position, its length still counts.
+    void packElementPositions(const QList<quint32> &numbers, quint16 SPN::*position,
+                              const std::function<void(quint32, SPN &)> &read,
+                              const std::function<void(quint32, const SPN &)> &write);
+    // Calls visit (line, direction, PGN number) for every PGN of every node, receive direction
+    // first, until it answers false; false then. With cacheSPNs each line's SPNs are read
+    // through the SPN cache, which is empty again afterwards.
+    bool visitPGNs(bool cacheSPNs, const std::function<bool(quint8, quint8, quint32)> &visit);
     struct SPNCacheKey
     {
         quint8 line = 0;

@@ -29,33 +29,20 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 canId, const CANID &canid)
     const quint32 nameId = getStringId(canid.name);
     const quint32 descId = getStringId(canid.desc);
 
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select id from CANIDs%1 where id = ? and direction = ?")
-                       .arg(line),
-                   {canId, canid.direction}))
+    if (!writeKeyedRow(
+            QStringLiteral("select id from CANIDs%1 where id = ? and direction = ?").arg(line),
+            {canId, canid.direction},
+            QStringLiteral("update CANIDs%1 set name = ?, desc = ?, cycletime_ms = ?, "
+                           "inhibittime_ms = ?, mappingcount = ? where id = ? and "
+                           "direction = ?")
+                .arg(line),
+            {nameId, descId, canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount, canId,
+             canid.direction},
+            QStringLiteral("insert into CANIDs%1 values(?,?,?,?,?,?,?)").arg(line),
+            {canId, canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount,
+             canid.direction, nameId, descId},
+            Q_FUNC_INFO))
         return false;
-    const bool exists = query.next();
-
-    QString sql;
-    QVariantList values;
-    if (exists) {
-        sql = QStringLiteral("update CANIDs%1 set name = ?, desc = ?, cycletime_ms = ?, "
-                             "inhibittime_ms = ?, mappingcount = ? where id = ? and "
-                             "direction = ?")
-                  .arg(line);
-        values = {nameId, descId, canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount,
-                  canId,  canid.direction};
-    } else {
-        sql = QStringLiteral("insert into CANIDs%1 values(?,?,?,?,?,?,?)").arg(line);
-        values = {canId,           canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount,
-                  canid.direction, nameId,             descId};
-    }
-
-    if (!execBound(query, sql, values)) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-        return false;
-    }
     Q_EMIT updateNotify(canIdChange(CANIDChanged, line, canId, 0, canid.direction));
     return true;
 }
@@ -83,15 +70,9 @@ bool ObjectDataBase::getCANID(quint8 line, quint32 canId, quint8 direction, CANI
 
 QString ObjectDataBase::getCANIDName(quint8 line, quint32 canId, quint8 direction)
 {
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select name from CANIDs%1 where id = ? and direction = ?")
-                       .arg(line),
-                   {canId, direction}))
-        return QStringLiteral("--");
-    if (!query.next())
-        return QStringLiteral("-");
-    return getString(query.value(0).toUInt());
+    return readNameOrDash(
+        QStringLiteral("select name from CANIDs%1 where id = ? and direction = ?").arg(line),
+        {canId, direction});
 }
 
 QList<quint32> ObjectDataBase::getCANIDList(quint8 line, quint8 direction)
@@ -105,27 +86,14 @@ QList<quint32> ObjectDataBase::getCANIDList(quint8 line, quint8 direction)
     } else {
         sql = QStringLiteral("select id from CANIDs%1 order by id asc").arg(line);
     }
-
-    QList<quint32> list;
-    QSqlQuery query = newQuery();
-    if (!execBound(query, sql, values))
-        return list;
-    while (query.next())
-        list.append(query.value(0).toUInt());
-    return list;
+    return readNumberList(sql, values);
 }
 
 bool ObjectDataBase::hasCANID(quint8 line, quint32 canId, quint8 direction)
 {
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select id from CANIDs%1 where id = ? and direction = ?")
-                       .arg(line),
-                   {canId, direction})) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
-        return false;
-    }
-    return query.next();
+    return hasRow(
+        QStringLiteral("select id from CANIDs%1 where id = ? and direction = ?").arg(line),
+        {canId, direction}, Q_FUNC_INFO);
 }
 
 bool ObjectDataBase::deleteCANID(quint8 line, quint32 canId, quint8 direction)
@@ -133,15 +101,12 @@ bool ObjectDataBase::deleteCANID(quint8 line, quint32 canId, quint8 direction)
     if (isBlockUpdates())
         return false;
 
-    QSqlQuery query = newQuery();
     // A CAN-ID without elements is fine; only the CAN-ID row decides the result.
-    execBound(query,
-              QStringLiteral("delete from DataElements%1 where canid = ? and direction = ?")
-                  .arg(line),
-              {canId, direction});
-    if (!execBound(query,
-                   QStringLiteral("delete from CANIDs%1 where id = ? and direction = ?").arg(line),
-                   {canId, direction}))
+    if (!deleteWithChildren(
+            QStringLiteral("delete from DataElements%1 where canid = ? and direction = ?")
+                .arg(line),
+            QStringLiteral("delete from CANIDs%1 where id = ? and direction = ?").arg(line),
+            {canId, direction}))
         return false;
     Q_EMIT updateNotify(canIdChange(CANIDDeleted, line, canId, 0, direction));
     return true;
@@ -156,42 +121,24 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 canId, quint8 direction
     const quint32 nameId = getStringId(element.name);
     const quint32 descId = getStringId(element.desc);
 
-    QSqlQuery query = newQuery();
-    const QString select = QStringLiteral("select number from DataElements%1 where canid = ? AND "
-                                          "number = ? and direction = ?")
-                               .arg(line);
-    qDebug() << Q_FUNC_INFO << select << canId << number << direction;
-    if (!execBound(query, select, {canId, number, direction})) {
-        qDebug() << Q_FUNC_INFO << select << query.lastError().text();
+    // pos and bitsize belong to the element's creation; an update moves only its bit.
+    if (!writeKeyedRow(
+            QStringLiteral("select number from DataElements%1 where canid = ? AND number = ? and "
+                           "direction = ?")
+                .arg(line),
+            {canId, number, direction},
+            QStringLiteral("update DataElements%1 set name = ?, desc = ?, defaultvalue = ?, "
+                           "datatype = ?, implementation = ?, varname = ?, bitpos = ? where "
+                           "canid = ? and number = ? and direction = ?")
+                .arg(line),
+            {nameId, descId, element.defaultvalue, element.datatype, element.implementation,
+             element.varname, element.slot_df, canId, number, direction},
+            QStringLiteral("insert into DataElements%1 values(?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+            {canId, number, element.datatype, element.implementation, element.varname,
+             element.defaultvalue, nameId, descId, element.pos, element.bitsize, direction,
+             element.slot_df},
+            Q_FUNC_INFO, true))
         return false;
-    }
-    const bool exists = query.next();
-
-    QString sql;
-    QVariantList values;
-    if (exists) {
-        // pos and bitsize belong to the element's creation; an update moves only its bit.
-        sql = QStringLiteral("update DataElements%1 set name = ?, desc = ?, defaultvalue = ?, "
-                             "datatype = ?, implementation = ?, varname = ?, bitpos = ? where "
-                             "canid = ? and number = ? and direction = ?")
-                  .arg(line);
-        values = {nameId,           descId,          element.defaultvalue,
-                  element.datatype, element.implementation, element.varname,
-                  element.slot_df,  canId,           number,
-                  direction};
-    } else {
-        sql = QStringLiteral("insert into DataElements%1 values(?,?,?,?,?,?,?,?,?,?,?,?)")
-                  .arg(line);
-        values = {canId,       number,          element.datatype, element.implementation,
-                  element.varname, element.defaultvalue, nameId,  descId,
-                  element.pos, element.bitsize, direction,        element.slot_df};
-    }
-
-    qDebug() << Q_FUNC_INFO << sql << values;
-    if (!execBound(query, sql, values)) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-        return false;
-    }
     Q_EMIT updateNotify(canIdChange(DataElementChanged, line, canId, number, 0));
     return true;
 }
@@ -212,14 +159,7 @@ bool ObjectDataBase::getDataElement(quint8 line, quint32 canId, quint8 direction
     element.pgnnumber = canId;
     element.spnnumber = number;
     element.direction = direction;
-    element.datatype = quint16(query.value(0).toUInt());
-    element.implementation = quint8(query.value(1).toUInt());
-    element.varname = query.value(2).toString();
-    element.defaultvalue = query.value(3).toString();
-    element.name = getString(query.value(4).toUInt());
-    element.desc = getString(query.value(5).toUInt());
-    element.pos = quint8(query.value(6).toUInt());
-    element.bitsize = quint16(query.value(7).toUInt());
+    elementFromQuery(query, 0, element);
     element.slot_df = quint16(query.value(8).toUInt());
     return true;
 }
@@ -227,31 +167,18 @@ bool ObjectDataBase::getDataElement(quint8 line, quint32 canId, quint8 direction
 bool ObjectDataBase::getDataElementName(quint8 line, quint32 canId, quint8 direction,
                                         quint32 number, QString &name)
 {
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select name from DataElements%1 where canid = ? AND "
-                                  "number = ? and direction = ?")
-                       .arg(line),
-                   {canId, number, direction})
-        || !query.next())
-        return false;
-    name = getString(query.value(0).toUInt());
-    return true;
+    return readName(QStringLiteral("select name from DataElements%1 where canid = ? AND "
+                                   "number = ? and direction = ?")
+                        .arg(line),
+                    {canId, number, direction}, name);
 }
 
 QList<quint32> ObjectDataBase::getDataElementList(quint8 line, quint32 canId, quint8 direction)
 {
-    QList<quint32> list;
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select number from DataElements%1 where canid = ? and "
-                                  "direction= ? order by number asc")
-                       .arg(line),
-                   {canId, direction}))
-        return list;
-    while (query.next())
-        list.append(query.value(0).toUInt());
-    return list;
+    return readNumberList(QStringLiteral("select number from DataElements%1 where canid = ? and "
+                                         "direction= ? order by number asc")
+                              .arg(line),
+                          {canId, direction});
 }
 
 bool ObjectDataBase::deleteDataElement(quint8 line, quint32 canId, quint8 direction,
@@ -287,15 +214,10 @@ void ObjectDataBase::recalculateDataElementPositions(quint8 line, quint8 directi
     if (first.slot_df != 0 || second.slot_df != 0)
         return;
 
-    quint16 offset = 0;
-    for (const quint32 number : list) {
-        SPN element;
-        getDataElement(line, canId, direction, number, element);
-        // Element 0 keeps the position it was given; its length still counts.
-        if (number != 0) {
-            element.slot_df = offset;
-            addDataElement(line, canId, direction, number, element);
-        }
-        offset = quint16(offset + packedLengthBits(element.datatype, element.bitsize));
-    }
+    packElementPositions(
+        list, &SPN::slot_df,
+        [&](quint32 n, SPN &element) { getDataElement(line, canId, direction, n, element); },
+        [&](quint32 n, const SPN &element) {
+            addDataElement(line, canId, direction, n, element);
+        });
 }

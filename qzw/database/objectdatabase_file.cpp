@@ -285,7 +285,6 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
         const QFileInfo info(path);
         if (!info.isFile() || !info.isReadable() || info.size() == 0) {
             qDebug() << Q_FUNC_INFO << "cannot read" << path;
-            lastError = tr("File %1 cannot be read.").arg(path);
             return false;
         }
         return openTextDataBase(path);

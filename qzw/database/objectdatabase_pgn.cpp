@@ -44,6 +44,109 @@ quint16 ObjectDataBase::packedLengthBits(quint16 datatype, quint16 bitsize)
     return COHelper::getDataLengthBits(datatype);
 }
 
+QList<quint32> ObjectDataBase::readNumberList(const QString &sql, const QVariantList &values)
+{
+    QList<quint32> list;
+    QSqlQuery query = newQuery();
+    if (!execBound(query, sql, values))
+        return list;
+    while (query.next())
+        list.append(query.value(0).toUInt());
+    return list;
+}
+
+bool ObjectDataBase::hasRow(const QString &select, const QVariantList &key, const char *caller)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query, select, key)) {
+        if (caller)
+            qDebug() << caller << query.lastError().text();
+        return false;
+    }
+    return query.next();
+}
+
+QString ObjectDataBase::readNameOrDash(const QString &select, const QVariantList &key)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query, select, key))
+        return QStringLiteral("--");
+    if (!query.next())
+        return QStringLiteral("-");
+    return getString(query.value(0).toUInt());
+}
+
+bool ObjectDataBase::readName(const QString &select, const QVariantList &key, QString &name)
+{
+    QSqlQuery query = newQuery();
+    if (!execBound(query, select, key) || !query.next())
+        return false;
+    name = getString(query.value(0).toUInt());
+    return true;
+}
+
+bool ObjectDataBase::writeKeyedRow(const QString &select, const QVariantList &key,
+                                   const QString &update, const QVariantList &updateValues,
+                                   const QString &insert, const QVariantList &insertValues,
+                                   const char *caller, bool trace)
+{
+    QSqlQuery query = newQuery();
+    if (trace)
+        qDebug() << caller << select << key;
+    if (!execBound(query, select, key)) {
+        if (trace)
+            qDebug() << caller << select << query.lastError().text();
+        return false;
+    }
+    const bool exists = query.next();
+    const QString &sql = exists ? update : insert;
+    const QVariantList &values = exists ? updateValues : insertValues;
+    if (trace)
+        qDebug() << caller << sql << values;
+    if (!execBound(query, sql, values)) {
+        qDebug() << caller << sql << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectDataBase::deleteWithChildren(const QString &children, const QString &parent,
+                                        const QVariantList &key)
+{
+    QSqlQuery query = newQuery();
+    execBound(query, children, key);
+    return execBound(query, parent, key);
+}
+
+void ObjectDataBase::elementFromQuery(const QSqlQuery &query, int first, SPN &element)
+{
+    element.datatype = quint16(query.value(first).toUInt());
+    element.implementation = quint8(query.value(first + 1).toUInt());
+    element.varname = query.value(first + 2).toString();
+    element.defaultvalue = query.value(first + 3).toString();
+    element.name = getString(query.value(first + 4).toUInt());
+    element.desc = getString(query.value(first + 5).toUInt());
+    element.pos = quint8(query.value(first + 6).toUInt());
+    element.bitsize = quint16(query.value(first + 7).toUInt());
+}
+
+void ObjectDataBase::packElementPositions(const QList<quint32> &numbers, quint16 SPN::*position,
+                                          const std::function<void(quint32, SPN &)> &read,
+                                          const std::function<void(quint32, const SPN &)> &write)
+{
+    quint16 offset = 0;
+    for (const quint32 number : numbers) {
+        SPN element;
+        read(number, element);
+        // Number 0 is a placeholder whose position is set by hand; its length still counts.
+        if (number != 0) {
+            element.*position = offset;
+            write(number, element);
+        }
+        offset = quint16(offset + packedLengthBits(element.datatype, element.bitsize));
+    }
+}
+
 void ObjectDataBase::checkPGNColumns(quint8 line)
 {
     QSqlQuery query = newQuery();
@@ -88,67 +191,31 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, const PGN &pgn)
     const quint32 nameId = getStringId(pgn.name);
     const quint32 descId = getStringId(pgn.desc);
 
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select number from PGNs%1 where number = ? and direction = ?")
-                       .arg(line),
-                   {number, pgn.direction}))
-        return false;
-    const bool exists = query.next();
+    const QString update =
+        QStringLiteral("update PGNs%1 set name = ?, desc = ?, edp_dp_key = ?, priority = ?, "
+                       "cycletime_ms = ?, inhibittime_ms = ?, mappingcount = ?, issafe = ?, "
+                       "srvt_ms = ?, FD_TrailerFormat = ?, FD_AssuranceType = ?, "
+                       "multisourceaddress = ?, FD_AssuranceDataSize = ?, safetytype = ?, "
+                       "FD_DataID = ? where number = ? and direction = ?")
+            .arg(line);
+    const QVariantList updateValues = {
+        nameId, descId, pgn.edp_dp_key, pgn.priority, pgn.cycletime_ms, pgn.inhibittime_ms,
+        pgn.mappingcount, pgn.issafe ? 1 : 0, pgn.srvt_ms, pgn.FD_TrailerFormat,
+        pgn.FD_AssuranceType, pgn.multisourceaddress, pgn.FD_AssuranceDataSize, pgn.safetytype,
+        pgn.FD_DataID, number, pgn.direction};
+    const QVariantList insertValues = {
+        number, pgn.edp_dp_key, pgn.priority, pgn.cycletime_ms, pgn.inhibittime_ms,
+        pgn.mappingcount, pgn.direction, nameId, descId, pgn.issafe ? 1 : 0, pgn.srvt_ms,
+        pgn.FD_TrailerFormat, pgn.FD_AssuranceType, pgn.FD_AssuranceDataSize,
+        pgn.multisourceaddress, pgn.safetytype, pgn.FD_DataID};
 
-    QString sql;
-    QVariantList values;
-    if (exists) {
-        sql = QStringLiteral(
-                  "update PGNs%1 set name = ?, desc = ?, edp_dp_key = ?, priority = ?, "
-                  "cycletime_ms = ?, inhibittime_ms = ?, mappingcount = ?, issafe = ?, "
-                  "srvt_ms = ?, FD_TrailerFormat = ?, FD_AssuranceType = ?, "
-                  "multisourceaddress = ?, FD_AssuranceDataSize = ?, safetytype = ?, "
-                  "FD_DataID = ? where number = ? and direction = ?")
-                  .arg(line);
-        values = {nameId,
-                  descId,
-                  pgn.edp_dp_key,
-                  pgn.priority,
-                  pgn.cycletime_ms,
-                  pgn.inhibittime_ms,
-                  pgn.mappingcount,
-                  pgn.issafe ? 1 : 0,
-                  pgn.srvt_ms,
-                  pgn.FD_TrailerFormat,
-                  pgn.FD_AssuranceType,
-                  pgn.multisourceaddress,
-                  pgn.FD_AssuranceDataSize,
-                  pgn.safetytype,
-                  pgn.FD_DataID,
-                  number,
-                  pgn.direction};
-    } else {
-        sql = QStringLiteral("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                  .arg(line);
-        values = {number,
-                  pgn.edp_dp_key,
-                  pgn.priority,
-                  pgn.cycletime_ms,
-                  pgn.inhibittime_ms,
-                  pgn.mappingcount,
-                  pgn.direction,
-                  nameId,
-                  descId,
-                  pgn.issafe ? 1 : 0,
-                  pgn.srvt_ms,
-                  pgn.FD_TrailerFormat,
-                  pgn.FD_AssuranceType,
-                  pgn.FD_AssuranceDataSize,
-                  pgn.multisourceaddress,
-                  pgn.safetytype,
-                  pgn.FD_DataID};
-    }
-
-    if (!execBound(query, sql, values)) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    if (!writeKeyedRow(
+            QStringLiteral("select number from PGNs%1 where number = ? and direction = ?")
+                .arg(line),
+            {number, pgn.direction}, update, updateValues,
+            QStringLiteral("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+            insertValues, Q_FUNC_INFO))
         return false;
-    }
     Q_EMIT updateNotify(pgnChange(PGNChanged, line, number, 0, pgn.direction));
     return true;
 }
@@ -202,15 +269,9 @@ quint8 ObjectDataBase::getPGNMappingCount(quint8 line, quint32 number, quint8 di
 
 QString ObjectDataBase::getPGNName(quint8 line, quint32 number, quint8 direction)
 {
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select name from PGNs%1 where number = ? and direction = ?")
-                       .arg(line),
-                   {number, direction}))
-        return QStringLiteral("--");
-    if (!query.next())
-        return QStringLiteral("-");
-    return getString(query.value(0).toUInt());
+    return readNameOrDash(
+        QStringLiteral("select name from PGNs%1 where number = ? and direction = ?").arg(line),
+        {number, direction});
 }
 
 QList<quint32> ObjectDataBase::getPGNList(quint8 line, quint8 direction, bool leaveOutSafe)
@@ -229,24 +290,14 @@ QList<quint32> ObjectDataBase::getPGNList(quint8 line, quint8 direction, bool le
                   .arg(leaveOutSafe ? QStringLiteral("where issafe = 0 or issafe is NULL")
                                     : QString());
     }
-
-    QList<quint32> list;
-    QSqlQuery query = newQuery();
-    if (!execBound(query, sql, values))
-        return list;
-    while (query.next())
-        list.append(query.value(0).toUInt());
-    return list;
+    return readNumberList(sql, values);
 }
 
 bool ObjectDataBase::hasPGN(quint8 line, quint32 number, quint8 direction)
 {
-    QSqlQuery query = newQuery();
-    return execBound(query,
-                     QStringLiteral("select number from PGNs%1 where number = ? and direction = ?")
-                         .arg(line),
-                     {number, direction})
-           && query.next();
+    return hasRow(
+        QStringLiteral("select number from PGNs%1 where number = ? and direction = ?").arg(line),
+        {number, direction});
 }
 
 bool ObjectDataBase::deletePGN(quint8 line, quint32 number, quint8 direction)
@@ -254,14 +305,11 @@ bool ObjectDataBase::deletePGN(quint8 line, quint32 number, quint8 direction)
     if (isBlockUpdates())
         return false;
 
-    QSqlQuery query = newQuery();
     // A PGN without SPNs is fine; only the PGN row decides the result.
-    execBound(query,
-              QStringLiteral("delete from SPNs%1 where pgnnumber = ? and direction = ?").arg(line),
-              {number, direction});
-    if (!execBound(query,
-                   QStringLiteral("delete from PGNs%1 where number = ? and direction = ?").arg(line),
-                   {number, direction}))
+    if (!deleteWithChildren(
+            QStringLiteral("delete from SPNs%1 where pgnnumber = ? and direction = ?").arg(line),
+            QStringLiteral("delete from PGNs%1 where number = ? and direction = ?").arg(line),
+            {number, direction}))
         return false;
     Q_EMIT updateNotify(pgnChange(PGNDeleted, line, number, 0, direction));
     return true;
@@ -276,37 +324,24 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgnNumber, quint8 direction, qu
     const quint32 nameId = getStringId(spn.name);
     const quint32 descId = getStringId(spn.desc);
 
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND "
-                                  "spnnumber = ? and direction = ?")
-                       .arg(line),
-                   {pgnNumber, spnNumber, direction}))
+    if (!writeKeyedRow(
+            QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? "
+                           "and direction = ?")
+                .arg(line),
+            {pgnNumber, spnNumber, direction},
+            QStringLiteral("update SPNs%1 set name = ?, desc = ?, defaultvalue = ?, "
+                           "datatype = ?, implementation = ?, varname = ?, pos = ?, "
+                           "bitsize = ?, slot_df = ?, bitposition = ? where pgnnumber = ? "
+                           "and spnnumber = ? and direction = ?")
+                .arg(line),
+            {nameId, descId, spn.defaultvalue, spn.datatype, spn.implementation, spn.varname,
+             spn.pos, spn.bitsize, spn.slot_df, spn.bitposition, pgnNumber, spnNumber, direction},
+            QStringLiteral("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+            {pgnNumber, spnNumber, spn.datatype, spn.implementation, spn.varname,
+             spn.defaultvalue, nameId, descId, spn.pos, spn.bitsize, direction, spn.slot_df,
+             spn.bitposition},
+            Q_FUNC_INFO))
         return false;
-    const bool exists = query.next();
-
-    QString sql;
-    QVariantList values;
-    if (exists) {
-        sql = QStringLiteral("update SPNs%1 set name = ?, desc = ?, defaultvalue = ?, "
-                             "datatype = ?, implementation = ?, varname = ?, pos = ?, "
-                             "bitsize = ?, slot_df = ?, bitposition = ? where pgnnumber = ? "
-                             "and spnnumber = ? and direction = ?")
-                  .arg(line);
-        values = {nameId,      descId,      spn.defaultvalue, spn.datatype, spn.implementation,
-                  spn.varname, spn.pos,     spn.bitsize,      spn.slot_df,  spn.bitposition,
-                  pgnNumber,   spnNumber,   direction};
-    } else {
-        sql = QStringLiteral("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line);
-        values = {pgnNumber,        spnNumber, spn.datatype, spn.implementation, spn.varname,
-                  spn.defaultvalue, nameId,    descId,       spn.pos,            spn.bitsize,
-                  direction,        spn.slot_df, spn.bitposition};
-    }
-
-    if (!execBound(query, sql, values)) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-        return false;
-    }
     Q_EMIT updateNotify(pgnChange(SPNChanged, line, pgnNumber, spnNumber, 0));
     return true;
 }
@@ -335,14 +370,7 @@ bool ObjectDataBase::getSPN(quint8 line, quint32 pgnNumber, quint8 direction, qu
     spn.pgnnumber = pgnNumber;
     spn.spnnumber = spnNumber;
     spn.direction = direction;
-    spn.datatype = quint16(query.value(0).toUInt());
-    spn.implementation = quint8(query.value(1).toUInt());
-    spn.varname = query.value(2).toString();
-    spn.defaultvalue = query.value(3).toString();
-    spn.name = getString(query.value(4).toUInt());
-    spn.desc = getString(query.value(5).toUInt());
-    spn.pos = quint8(query.value(6).toUInt());
-    spn.bitsize = quint16(query.value(7).toUInt());
+    elementFromQuery(query, 0, spn);
     spn.slot_df = quint16(query.value(8).toUInt());
     spn.bitposition = quint16(query.value(9).toUInt());
     return true;
@@ -365,16 +393,10 @@ int ObjectDataBase::getSPNDataType(quint8 line, quint32 pgnNumber, quint32 spnNu
 bool ObjectDataBase::getSPNName(quint8 line, quint32 pgnNumber, quint8 direction,
                                 quint32 spnNumber, QString &name)
 {
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select name from SPNs%1 where pgnnumber = ? AND "
-                                  "spnnumber = ? and direction = ?")
-                       .arg(line),
-                   {pgnNumber, spnNumber, direction})
-        || !query.next())
-        return false;
-    name = getString(query.value(0).toUInt());
-    return true;
+    return readName(QStringLiteral("select name from SPNs%1 where pgnnumber = ? AND "
+                                   "spnnumber = ? and direction = ?")
+                        .arg(line),
+                    {pgnNumber, spnNumber, direction}, name);
 }
 
 QList<quint32> ObjectDataBase::getSPNList(quint8 line, quint32 pgnNumber, quint8 direction)
@@ -386,28 +408,18 @@ QList<quint32> ObjectDataBase::getSPNList(quint8 line, quint32 pgnNumber, quint8
             return it.value();
     }
 
-    QList<quint32> list;
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? and "
-                                  "direction= ? order by pos asc")
-                       .arg(line),
-                   {pgnNumber, direction}))
-        return list;
-    while (query.next())
-        list.append(query.value(0).toUInt());
-    return list;
+    return readNumberList(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? and "
+                                         "direction= ? order by pos asc")
+                              .arg(line),
+                          {pgnNumber, direction});
 }
 
 bool ObjectDataBase::hasSPN(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction)
 {
-    QSqlQuery query = newQuery();
-    return execBound(query,
-                     QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND "
-                                    "spnnumber = ? and direction = ?")
-                         .arg(line),
-                     {pgnNumber, spnNumber, direction})
-           && query.next();
+    return hasRow(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND "
+                                 "spnnumber = ? and direction = ?")
+                      .arg(line),
+                  {pgnNumber, spnNumber, direction});
 }
 
 bool ObjectDataBase::deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction,
@@ -440,14 +452,7 @@ bool ObjectDataBase::cacheAllSPNs(quint8 line)
         SPN spn;
         spn.pgnnumber = query.value(0).toUInt();
         spn.spnnumber = query.value(1).toUInt();
-        spn.datatype = quint16(query.value(2).toUInt());
-        spn.implementation = quint8(query.value(3).toUInt());
-        spn.varname = query.value(4).toString();
-        spn.defaultvalue = query.value(5).toString();
-        spn.name = getString(query.value(6).toUInt());
-        spn.desc = getString(query.value(7).toUInt());
-        spn.pos = quint8(query.value(8).toUInt());
-        spn.bitsize = quint16(query.value(9).toUInt());
+        elementFromQuery(query, 2, spn);
         spn.direction = quint8(query.value(10).toUInt());
         spn.slot_df = quint16(query.value(11).toUInt());
         spn.bitposition = quint16(query.value(12).toUInt());
@@ -480,111 +485,99 @@ void ObjectDataBase::recalculateSPNPositions(quint8 line, quint8 direction, quin
     if (!recalc)
         return;
 
-    quint16 offset = 0;
-    for (const quint32 spnNumber : list) {
-        SPN spn;
-        getSPN(line, pgnNumber, direction, spnNumber, spn);
-        // SPN 0 is a placeholder whose position is set by hand; its length still counts.
-        if (spnNumber != 0) {
-            spn.bitposition = offset;
-            addSPN(line, pgnNumber, direction, spnNumber, spn);
+    packElementPositions(
+        list, &SPN::bitposition,
+        [&](quint32 number, SPN &spn) { getSPN(line, pgnNumber, direction, number, spn); },
+        [&](quint32 number, const SPN &spn) { addSPN(line, pgnNumber, direction, number, spn); });
+}
+
+bool ObjectDataBase::visitPGNs(bool cacheSPNs,
+                               const std::function<bool(quint8, quint8, quint32)> &visit)
+{
+    bool completed = true;
+    const auto lines = getNodeList();
+    for (const auto line : lines) {
+        if (cacheSPNs)
+            cacheAllSPNs(line);
+        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
+            const QList<quint32> pgns = getPGNList(line, direction, false);
+            for (const quint32 number : pgns) {
+                completed = visit(line, direction, number);
+                if (!completed)
+                    break;
+            }
+            if (!completed)
+                break;
         }
-        offset = quint16(offset + packedLengthBits(spn.datatype, spn.bitsize));
+        if (!completed)
+            break;
     }
+    if (cacheSPNs)
+        clearSPNCache();
+    return completed;
 }
 
 void ObjectDataBase::updatePGNMappingCounts()
 {
-    const auto lines = getNodeList();
-    for (const auto line : lines) {
-        cacheAllSPNs(line);
-        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
-            const QList<quint32> pgns = getPGNList(line, direction, false);
-            for (const quint32 number : pgns) {
-                const int count = int(getSPNList(line, number, direction).size());
-                if (count == getPGNMappingCount(line, number, direction))
-                    continue;
-                QSqlQuery query = newQuery();
-                // A bookkeeping correction: no notification, and a failure changes nothing.
-                execBound(query,
-                          QStringLiteral("update PGNs%1 SET mappingcount = ? where number = ? "
-                                         "AND direction = ? ")
-                              .arg(line),
-                          {count, number, direction});
-            }
-        }
-    }
-    clearSPNCache();
+    visitPGNs(true, [this](quint8 line, quint8 direction, quint32 number) {
+        const int count = int(getSPNList(line, number, direction).size());
+        if (count == getPGNMappingCount(line, number, direction))
+            return true;
+        QSqlQuery query = newQuery();
+        // A bookkeeping correction: no notification, and a failure changes nothing.
+        execBound(query,
+                  QStringLiteral("update PGNs%1 SET mappingcount = ? where number = ? "
+                                 "AND direction = ? ")
+                      .arg(line),
+                  {count, number, direction});
+        return true;
+    });
 }
 
 bool ObjectDataBase::hasPGNWithSafetyType(quint8 safetyType)
 {
-    const auto lines = getNodeList();
-    for (const auto line : lines) {
-        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
-            const QList<quint32> pgns = getPGNList(line, direction, false);
-            for (const quint32 number : pgns) {
-                PGN pgn;
-                if (getPGN(line, number, direction, pgn) && pgn.safetytype == safetyType)
-                    return true;
-            }
-        }
-    }
-    return false;
+    return !visitPGNs(false, [this, safetyType](quint8 line, quint8 direction, quint32 number) {
+        PGN pgn;
+        return !(getPGN(line, number, direction, pgn) && pgn.safetytype == safetyType);
+    });
 }
 
 void ObjectDataBase::fixEdpDpPGNNumbers()
 {
-    const auto lines = getNodeList();
-    for (const auto line : lines) {
-        // The SPNs are read from the cache, so they stay readable after their PGN moved.
-        cacheAllSPNs(line);
-        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
-            const QList<quint32> pgns = getPGNList(line, direction, false);
-            for (const quint32 oldNumber : pgns) {
-                PGN pgn;
-                if (!getPGN(line, oldNumber, direction, pgn) || pgn.edp_dp_key == 0)
-                    continue;
-                const quint32 newNumber = quint32(pgn.edp_dp_key) * 65536u + oldNumber;
-                pgn.number = newNumber;
-                pgn.edp_dp_key = 0;
-                // The old PGN goes only once the new one holds everything; otherwise a failed
-                // write would lose the PGN and its SPNs.
-                bool moved = addPGN(line, newNumber, pgn);
-                const QList<quint32> spns = getSPNList(line, oldNumber, direction);
-                for (const quint32 spnNumber : spns) {
-                    SPN spn;
-                    if (moved && getSPN(line, oldNumber, direction, spnNumber, spn))
-                        moved = addSPN(line, newNumber, direction, spnNumber, spn);
-                }
-                if (moved)
-                    deletePGN(line, oldNumber, direction);
-                else
-                    qDebug() << Q_FUNC_INFO << "PGN" << oldNumber << "of line" << line
-                             << "kept: moving it to" << newNumber << "failed";
-            }
+    // The SPNs are read from the cache, so they stay readable after their PGN moved.
+    visitPGNs(true, [this](quint8 line, quint8 direction, quint32 oldNumber) {
+        PGN pgn;
+        if (!getPGN(line, oldNumber, direction, pgn) || pgn.edp_dp_key == 0)
+            return true;
+        const quint32 newNumber = quint32(pgn.edp_dp_key) * 65536u + oldNumber;
+        pgn.number = newNumber;
+        pgn.edp_dp_key = 0;
+        // The old PGN goes only once the new one holds everything; otherwise a failed
+        // write would lose the PGN and its SPNs.
+        bool moved = addPGN(line, newNumber, pgn);
+        const QList<quint32> spns = getSPNList(line, oldNumber, direction);
+        for (const quint32 spnNumber : spns) {
+            SPN spn;
+            if (moved && getSPN(line, oldNumber, direction, spnNumber, spn))
+                moved = addSPN(line, newNumber, direction, spnNumber, spn);
         }
-    }
-    clearSPNCache();
+        if (moved)
+            deletePGN(line, oldNumber, direction);
+        else
+            qDebug() << Q_FUNC_INFO << "PGN" << oldNumber << "of line" << line
+                     << "kept: moving it to" << newNumber << "failed";
+        return true;
+    });
 }
 
 void ObjectDataBase::fixSafePGNSafetyTypes()
 {
-    const auto lines = getNodeList();
-    for (const auto line : lines) {
-        cacheAllSPNs(line);
-        for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
-            const QList<quint32> pgns = getPGNList(line, direction, false);
-            for (const quint32 number : pgns) {
-                PGN pgn;
-                if (!getPGN(line, number, direction, pgn))
-                    continue;
-                if (pgn.issafe && pgn.safetytype == 0) {
-                    pgn.safetytype = 1;
-                    addPGN(line, number, pgn);
-                }
-            }
+    visitPGNs(true, [this](quint8 line, quint8 direction, quint32 number) {
+        PGN pgn;
+        if (getPGN(line, number, direction, pgn) && pgn.issafe && pgn.safetytype == 0) {
+            pgn.safetytype = 1;
+            addPGN(line, number, pgn);
         }
-    }
-    clearSPNCache();
+        return true;
+    });
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -69,6 +70,8 @@ public:
 
     bool hasError() const { return error; }
     QString getErrorText() const { return errorText; }
+    // Problems of the last run that did not stop it; the driver prints them.
+    QStringList getWarnings() const { return warnings; }
 
     // Set directly by the driver before the start.
     bool multiLine = false;
@@ -111,6 +114,7 @@ protected:
     bool generateML = false;
     bool error = false;
     QString errorText;
+    QStringList warnings;
     QString fileSuffix;
 
 private:

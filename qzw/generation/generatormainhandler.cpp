@@ -66,9 +66,9 @@ bool GeneratorMainHandler::openProject(QString filePath)
         filePath = info.absoluteFilePath();
 
     // A text project that cannot be read must not go on as an empty project.
-    const bool opened = filePath.endsWith(QLatin1String("zvqt")) ? dataBase->openTextDataBase(filePath)
+    const bool loaded = filePath.endsWith(QLatin1String("zvqt")) ? dataBase->openTextDataBase(filePath)
                                                                   : dataBase->openDataBase(filePath, true);
-    if (!opened)
+    if (!loaded)
         return false;
 
     ProjectConverter converter;
@@ -194,6 +194,12 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
             Q_EMIT doneCorrection();
     }
 
+    // Every way out lets go of the caches the run filled.
+    auto endRun = [this](GeneratorResult result) {
+        dataBase->clearAllSubCaches();
+        Q_EMIT finished(result);
+    };
+
     // Check log.
     const QString checkLog = outputDir + QLatin1String(checkLogName);
     QString writeError;
@@ -202,8 +208,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                 .arg(QDir::toNativeSeparators(checkLog), writeError));
     if (errorCount > 0 && !ignoreCheckErrors) {
         log(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errorCount));
-        dataBase->clearAllSubCaches();
-        Q_EMIT finished(ModelCheckFailed);
+        endRun(ModelCheckFailed);
         return;
     }
     QFile::copy(checkLog, checkLog + QStringLiteral(".bak"));
@@ -213,8 +218,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     // Output folder.
     if (!QFileInfo(outputDir).isWritable()) {
         log(tr("ABORT - The output folder %1 is not writeable.").arg(outputDir));
-        dataBase->clearAllSubCaches();
-        Q_EMIT finished(OutputFolderNotWritable);
+        endRun(OutputFolderNotWritable);
         return;
     }
 
@@ -228,6 +232,25 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         return useV4() ? v4 : classic;
     };
     const GeneratorSetup plain;
+    auto anyLine = [](quint8) { return true; };
+    // One step for every line that accept lets through. A line that is CANopen and J1939 both
+    // gets suffix on its file names, when one is given.
+    auto perLine = [&](const std::function<bool(quint8)> &accept, GeneratorFactory::Kind kind,
+                       const GeneratorSetup &setup, const QString &startedText,
+                       const QString &notWritableText, const QString &suffix = QString()) {
+        for (quint8 l : lines) {
+            if (!accept(l))
+                continue;
+            const bool both = !suffix.isEmpty() && lineType(l) == 5;
+            runGeneratorStep(kind, setup, l, true,
+                             [ml, both, suffix](AbstractGenerator *g) {
+                                 g->multiLine = ml;
+                                 if (both)
+                                     g->setFileSuffix(suffix);
+                             },
+                             startedText, notWritableText);
+        }
+    };
 
     // 1: symbolic indices of every line
     if (hasCANopen || hasJ1939 || hasRawCan) {
@@ -239,26 +262,12 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     }
     // 2, 3: object dictionary documentation per CANopen line
     if (hasCANopen) {
-        for (quint8 l : lines) {
-            if (!isCANopenLine(l))
-                continue;
-            runGeneratorStep(GeneratorFactory::TextDoc, plain, l, true, setMultiLine,
-                             tr("Generation of textual object dictionary documentation in %1 started").arg(dir),
-                             tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
-        }
-        for (quint8 l : lines) {
-            if (!isCANopenLine(l))
-                continue;
-            const bool both = lineType(l) == 5;
-            runGeneratorStep(GeneratorFactory::Html, plain, l, true,
-                             [ml, both](AbstractGenerator *g) {
-                                 g->multiLine = ml;
-                                 if (both)
-                                     g->setFileSuffix(QStringLiteral("_co"));
-                             },
-                             tr("Generation of HTML object dictionary documentation in %1 started").arg(dir),
-                             tr("The file in %2.html in %1 is not writable").arg(dir, name));
-        }
+        perLine(isCANopenLine, GeneratorFactory::TextDoc, plain,
+                tr("Generation of textual object dictionary documentation in %1 started").arg(dir),
+                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+        perLine(isCANopenLine, GeneratorFactory::Html, plain,
+                tr("Generation of HTML object dictionary documentation in %1 started").arg(dir),
+                tr("The file in %2.html in %1 is not writable").arg(dir, name), QStringLiteral("_co"));
     }
     // 4, 5: object dictionary sources of a pure CANopen project
     if (hasCANopen && !hasJ1939 && !hasRawCan) {
@@ -287,33 +296,16 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         runGeneratorStep(kindFor(GeneratorFactory::MultiProV4, GeneratorFactory::MultiPro), plain, 0, true, {},
                          tr("Generation of gen_mp.c in %1 started").arg(dir),
                          tr("The file gen_mp.c in %1 is not writable").arg(dir));
-        for (quint8 l : lines) {
-            if (!isJ1939Line(l))
-                continue;
-            runGeneratorStep(GeneratorFactory::J1939TextDoc, plain, l, true, setMultiLine,
-                             tr("Generation of textual PGN documentation in %1 started").arg(dir),
-                             tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
-        }
-        for (quint8 l : lines) {
-            if (!isJ1939Line(l))
-                continue;
-            const bool both = lineType(l) == 5;
-            runGeneratorStep(GeneratorFactory::J1939Html, plain, l, true,
-                             [ml, both](AbstractGenerator *g) {
-                                 g->multiLine = ml;
-                                 if (both)
-                                     g->setFileSuffix(QStringLiteral("_j1939"));
-                             },
-                             tr("Generation of HTML pgn documentation in %1 started").arg(dir),
-                             tr("The file in %2.html in %1 is not writable").arg(dir, name));
-        }
-        for (quint8 l : lines) {
-            if (!isJ1939Line(l))
-                continue;
-            runGeneratorStep(GeneratorFactory::Dbc, plain, l, true, setMultiLine,
-                             tr("Generation of DBC_file in %1 started").arg(dir),
-                             tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
-        }
+        perLine(isJ1939Line, GeneratorFactory::J1939TextDoc, plain,
+                tr("Generation of textual PGN documentation in %1 started").arg(dir),
+                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+        perLine(isJ1939Line, GeneratorFactory::J1939Html, plain,
+                tr("Generation of HTML pgn documentation in %1 started").arg(dir),
+                tr("The file in %2.html in %1 is not writable").arg(dir, name),
+                QStringLiteral("_j1939"));
+        perLine(isJ1939Line, GeneratorFactory::Dbc, plain,
+                tr("Generation of DBC_file in %1 started").arg(dir),
+                tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
     }
     // 10: SRDOs; a missing template ends the run
     int srdoObjects = 0;
@@ -329,8 +321,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         if (srdo && srdo->hasError()) {
             log(srdo->getErrorText());
             delete srdo;
-            dataBase->clearAllSubCaches();
-            Q_EMIT finished(SrdoTemplateNotFound);
+            endRun(SrdoTemplateNotFound);
             return;
         }
         delete srdo;
@@ -369,21 +360,15 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                              tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(dir, name),
                              tr("The EDS file %2.eds in %1 is not writable").arg(dir, name));
         }
-        for (quint8 l : lines)
-            runGeneratorStep(GeneratorFactory::J1939TextDoc, plain, l, true, setMultiLine,
-                             tr("Generation of textual PGN documentation in %1 started").arg(dir),
-                             tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
-        for (quint8 l : lines)
-            runGeneratorStep(GeneratorFactory::J1939Html, plain, l, true, setMultiLine,
-                             tr("Generation of HTML pgn documentation in %1 started").arg(dir),
-                             tr("The file in %2.html in %1 is not writable").arg(dir, name));
-        for (quint8 l : lines) {
-            if (!isJ1939Line(l))
-                continue;
-            runGeneratorStep(GeneratorFactory::Dbc, plain, l, true, setMultiLine,
-                             tr("Generation of DBC_file in %1 started").arg(dir),
-                             tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
-        }
+        perLine(anyLine, GeneratorFactory::J1939TextDoc, plain,
+                tr("Generation of textual PGN documentation in %1 started").arg(dir),
+                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+        perLine(anyLine, GeneratorFactory::J1939Html, plain,
+                tr("Generation of HTML pgn documentation in %1 started").arg(dir),
+                tr("The file in %2.html in %1 is not writable").arg(dir, name));
+        perLine(isJ1939Line, GeneratorFactory::Dbc, plain,
+                tr("Generation of DBC_file in %1 started").arg(dir),
+                tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
         if (dataBase->getJ1939Setting(QStringLiteral("j1939adapter")).toUInt() != 1) {
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
@@ -404,22 +389,14 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         runGeneratorStep(kindFor(GeneratorFactory::IndicationV4, GeneratorFactory::Indication), plain, 0, true, {},
                          tr("Generation of gen_indication in %1 started").arg(dir),
                          tr("The file gen_indication.h in %1 is not writable").arg(dir));
-        for (quint8 l : lines) {
-            if (!isCANopenLine(l))
-                continue;
-            runGeneratorStep(GeneratorFactory::Csv, plain, l, true, setMultiLine,
-                             tr("Generation of CSV file (deprecated) in %1 started").arg(dir),
-                             tr("The file %2.csv in %1 is not writable").arg(dir, name));
-        }
+        perLine(isCANopenLine, GeneratorFactory::Csv, plain,
+                tr("Generation of CSV file (deprecated) in %1 started").arg(dir),
+                tr("The file %2.csv in %1 is not writable").arg(dir, name));
         GeneratorSetup icsv;
         icsv.withoutDescriptionColumn = dataBase->getMiscSetting(QStringLiteral("disableDocu")) == QLatin1String("true");
-        for (quint8 l : lines) {
-            if (!isCANopenLine(l))
-                continue;
-            runGeneratorStep(GeneratorFactory::Icsv, icsv, l, true, setMultiLine,
-                             tr("Generation of ICSV file in %1 started").arg(dir),
-                             tr("The file %2.icsv in %1 is not writable").arg(dir, name));
-        }
+        perLine(isCANopenLine, GeneratorFactory::Icsv, icsv,
+                tr("Generation of ICSV file in %1 started").arg(dir),
+                tr("The file %2.icsv in %1 is not writable").arg(dir, name));
         for (quint8 l : lines) {
             if (!isCANopenLine(l))
                 continue;
@@ -428,15 +405,10 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
             if (defines.size() > 1)
                 log(tr("Warning: multiple different EDS files to be generated.\n"));
         }
-        if (dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0) {
-            for (quint8 l : lines) {
-                if (!isCANopenLine(l))
-                    continue;
-                runGeneratorStep(GeneratorFactory::Xdd, plain, l, true, setMultiLine,
-                                 tr("Generation of XDD file in %1 started").arg(dir),
-                                 tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
-            }
-        }
+        if (dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
+            perLine(isCANopenLine, GeneratorFactory::Xdd, plain,
+                    tr("Generation of XDD file in %1 started").arg(dir),
+                    tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
         // 27: C++ copies of the sources
         if (dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output")).toInt() == 1)
             GeneratorFactory::generateCppOutput(dir);
@@ -542,6 +514,10 @@ void GeneratorMainHandler::generatorProgress(quint8 progress)
         text = tr("Generation of %1 completed. %2").arg(name, extra);
     }
     log(text);
+    if (generator) {
+        for (const QString &warning : generator->getWarnings())
+            log(tr("<strong>Warning: </strong>%1").arg(warning));
+    }
 }
 
 void GeneratorMainHandler::generateSdgFile()

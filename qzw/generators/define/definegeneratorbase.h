@@ -39,7 +39,6 @@ public:
 
     // Problems with the previous file that did not stop the run (unreadable file, a
     // user-specific section without its end marker).
-    QStringList getWarnings() const { return warnings; }
 
     // The user-specific section kept from the previous file, for the driver to log.
     QString userSection;
@@ -93,7 +92,6 @@ protected:
     const bool v4;
     std::unique_ptr<AtomicFile> outputFile;
     QString dateTimeFormat;
-    QStringList warnings;
 
     qint32 generationCount = 0;
     bool multiLineDefineWritten = false;

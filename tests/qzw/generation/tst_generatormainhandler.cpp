@@ -37,6 +37,7 @@ struct Behaviour
     bool virtualObjects = false;
     QString userSection;
     bool earlyProgress100 = false; // a careless generator that reports 100 itself
+    QString warning;               // a problem that does not stop the step
 };
 
 struct Recorder
@@ -135,6 +136,8 @@ public:
         }
         if (b.earlyProgress100)
             Q_EMIT progress(100);
+        if (!b.warning.isEmpty())
+            warnings << b.warning;
         const QString path = b.failOpen ? outputDir + QStringLiteral("/no/such/dir/x") : fileName();
         writeOutputFile(path, QStringLiteral("generated\n"));
     }
@@ -473,6 +476,17 @@ private Q_SLOTS:
         QVERIFY(indexOf(QStringLiteral("Generation finished.")) < 0);
         QVERIFY(indexOf(QStringLiteral("Generation completed.")) < 0);
         QCOMPARE(readFile("Indication_0.txt"), QStringLiteral("good\n"));
+    }
+
+    // A generator's warnings reach the output after its completion line; the run still succeeds.
+    void generatorWarningsAreShown()
+    {
+        makeLines({{0, 1}});
+        recorder.behaviour[GeneratorFactory::CoDefine].warning = QStringLiteral("previous file unreadable");
+        QCOMPARE(run(), int(GeneratorMainHandler::GenerationOk));
+        const int warning = indexOf(QStringLiteral("<strong>Warning: </strong>previous file unreadable"));
+        QVERIFY2(warning > 0, qPrintable(output->getLogging()));
+        QVERIFY(warning < indexOf(QStringLiteral("Generation finished.")));
     }
 
     void srdoTemplateMissingEndsRun()

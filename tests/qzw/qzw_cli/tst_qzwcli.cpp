@@ -1,14 +1,53 @@
 // Runs the real console program on small projects and checks output and exit codes.
+#include "abstractgenerator.h"
+#include "generatorfactory.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
+
+namespace {
+
+const QString examplePath = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
+
+QByteArray checksum(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QString lastLine(const QString &out)
+{
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+// True when every folder above path can be passed by other users.
+bool reachableByOthers(const QString &path)
+{
+    QDir folder = QFileInfo(path).absoluteDir();
+    while (true) {
+        if (!(QFileInfo(folder.absolutePath()).permissions() & QFileDevice::ExeOther))
+            return false;
+        if (folder.isRoot())
+            return true;
+        folder.cdUp();
+    }
+}
+
+} // namespace
 
 class tst_QzwCli : public QObject
 {
@@ -21,6 +60,11 @@ private Q_SLOTS:
     void helpListsOptionsInOrder();
     void saveAfterFailedCheck();
     void failedModifierStopsRun();
+    void exampleGenerates();
+    void unwritableOutputFolder();
+    void importIntoExample();
+    void importOfGarbageFails_data();
+    void importOfGarbageFails();
 
 private:
     struct Result
@@ -31,6 +75,10 @@ private:
     Result run(const QStringList &arguments, const QString &workDir = QString());
     // A J1939 project without its J1939 configuration: the model check reports errors.
     QString makeUncheckedJ1939Project(const QString &folder);
+    // A copy of the bundled example in a folder of its own; empty when it cannot be made.
+    QString copyExample(const QString &folder);
+    Result runCommand(const QString &executable, const QStringList &arguments,
+                      const QProcessEnvironment &environment, const QString &workDir);
 
     QString program;
     QTemporaryDir dir;
@@ -165,6 +213,190 @@ void tst_QzwCli::failedModifierStopsRun()
              QStringLiteral("Error - Database modification failed."));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/__zvqerrorlog.txt")));
     QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
+}
+
+QString tst_QzwCli::copyExample(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return QString();
+    const QString path = folder + QStringLiteral("/iodevice.zvqt");
+    QFile::remove(path);
+    return QFile::copy(examplePath, path) ? path : QString();
+}
+
+tst_QzwCli::Result tst_QzwCli::runCommand(const QString &executable, const QStringList &arguments,
+                                          const QProcessEnvironment &environment, const QString &workDir)
+{
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workDir);
+    process.start();
+    Result result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    return result;
+}
+
+void tst_QzwCli::exampleGenerates()
+{
+    const QString folder = dir.path() + QStringLiteral("/example");
+    const QString project = copyExample(folder);
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    const QByteArray before = checksum(project);
+
+    const Result result = run({QStringLiteral("-project"), project});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    QVERIFY(!result.out.contains(QLatin1String("Error")));
+    QVERIFY(!result.out.contains(QLatin1Char('<')));
+
+    const QString define = folder + QStringLiteral("/gen_define.h");
+    const QString eds = folder + QStringLiteral("/iodevice.eds");
+    QVERIFY2(QFileInfo(define).size() > 0, qPrintable(result.out));
+    QVERIFY2(QFileInfo(eds).size() > 0, qPrintable(result.out));
+    QFile edsFile(eds);
+    QVERIFY(edsFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString edsText = QString::fromUtf8(edsFile.readAll());
+    QVERIFY(edsText.contains(QLatin1String("VendorName=Example Automation")));
+    QVERIFY(edsText.contains(QLatin1String("NrOfRxPDO=2")));
+    QVERIFY(edsText.contains(QLatin1String("NrOfTxPDO=2")));
+    QVERIFY(edsText.contains(QLatin1String("[2200]")));
+
+    // The run writes the object dictionary source once its generator is part of the build.
+    std::unique_ptr<AbstractGenerator> objdict(GeneratorFactory::create(GeneratorFactory::ObjDictV4, GeneratorSetup()));
+    if (objdict)
+        QVERIFY2(QFile::exists(folder + QStringLiteral("/gen_objdict.c")), qPrintable(result.out));
+
+    // Without -save the project file stays as it was.
+    QCOMPARE(checksum(project), before);
+}
+
+void tst_QzwCli::unwritableOutputFolder()
+{
+    // The folder is only unwritable for a user without override rights: as root the run
+    // goes through an unprivileged user.
+    QStringList prefix;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+        if (!setpriv.isEmpty())
+            prefix = QStringList{setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                 QStringLiteral("--clear-groups")};
+        else if (!runuser.isEmpty())
+            prefix = QStringList{runuser, QStringLiteral("-m"), QStringLiteral("-u"), QStringLiteral("nobody"),
+                                 QStringLiteral("--")};
+        else
+            QSKIP("Running as root without setpriv or runuser: no unprivileged user to run as.");
+    }
+
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    // Others may pass through the base folder but not write into it.
+    QVERIFY(QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                   | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                   | QFileDevice::ExeOther));
+    if (root && (!reachableByOthers(base.path() + QStringLiteral("/x")) || !reachableByOthers(program)))
+        QSKIP("The temporary folder or the program cannot be reached by an unprivileged user.");
+
+    // Settings and temporary files of the run go to a folder everybody may write.
+    const QString home = base.path() + QStringLiteral("/home");
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(QFile::setPermissions(home, QFileDevice::Permissions(0x7777)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"})
+        environment.insert(QString::fromLatin1(name), home);
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+
+    const QString folder = base.path() + QStringLiteral("/readonly");
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, root ? readOnly | QFileDevice::WriteOwner : readOnly));
+    // Put the owner's write right back, whatever the outcome, so the folder can be removed.
+    const auto restore = qScopeGuard([folder] { QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)); });
+    const QStringList entriesBefore = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+
+    const QStringList arguments{QStringLiteral("-project"), project};
+    const QString executable = prefix.isEmpty() ? program : prefix.first();
+    const QStringList fullArguments = prefix.isEmpty() ? arguments : prefix.mid(1) + QStringList{program} + arguments;
+    const Result result = runCommand(executable, fullArguments, environment, base.path());
+
+    QVERIFY2(result.exitCode == 8, qPrintable(QStringLiteral("exit %1:\n%2").arg(result.exitCode).arg(result.out)));
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - The output folder is not writeable"));
+    QVERIFY2(result.out.contains(QLatin1String("is not writeable")), qPrintable(result.out));
+    QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entriesBefore);
+}
+
+void tst_QzwCli::importIntoExample()
+{
+    const QString eds = QStringLiteral(QZW_CORPUS_DIR "/eds/DS301_profile.eds");
+    if (!QFile::exists(eds))
+        QSKIP("The corpus of EDS files is not available.");
+    const QString folder = dir.path() + QStringLiteral("/import");
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    ObjectDataBase example;
+    QVERIFY(example.openDataBase(project));
+    QVERIFY(!example.hasIndex(0, 0x1005));
+
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-import"), eds,
+                               QStringLiteral("-save")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/gen_define.h")));
+
+    // The imported objects joined the example's own ones and were saved with it.
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(project));
+    QVERIFY(saved.hasIndex(0, 0x1005));
+    QVERIFY(saved.hasIndex(0, 0x2200));
+    QVERIFY(saved.hasIndex(0, 0x1A01));
+}
+
+void tst_QzwCli::importOfGarbageFails_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray binary;
+    for (int i = 0; i < 2048; ++i)
+        binary.append(char((i * 131 + 7) % 256));
+    QTest::newRow("binary") << binary;
+    QTest::newRow("text without sections") << QByteArray("this is not\nan [EDS file\n");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void tst_QzwCli::importOfGarbageFails()
+{
+    QFETCH(QByteArray, content);
+    const QString folder = dir.path() + QStringLiteral("/garbage_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString eds = folder + QStringLiteral("/broken.eds");
+    QFile file(eds);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+    const QByteArray before = checksum(project);
+
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-import"), eds,
+                               QStringLiteral("-save")});
+    QCOMPARE(result.exitCode, 5);
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - Import error."));
+    QVERIFY(result.out.contains(QLatin1String("Import failed.")));
+    // Nothing generated, nothing saved.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_define.h")));
+    QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
+    QCOMPARE(checksum(project), before);
 }
 
 QTEST_GUILESS_MAIN(tst_QzwCli)

@@ -7,9 +7,7 @@
 #include "generators/define/gendefinegenerator.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -688,8 +686,7 @@ void tst_DefineGenerator::compilesWithGcc()
     QFETCH(ProjectSetup, setup);
     QFETCH(QStringList, lists);
 
-    const QString gcc = QStandardPaths::findExecutable(QStringLiteral("gcc"));
-    if (gcc.isEmpty())
+    if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
 
     QTemporaryDir dir;
@@ -736,21 +733,17 @@ void tst_DefineGenerator::compilesWithGcc()
     for (const QString &list : lists)
         QVERIFY2(used.contains(list), qPrintable(QStringLiteral("list not generated: ") + list));
     probe += uses;
-    probe += QStringLiteral("\nvoid probeInit(void)\n{\n") + initVars + QStringLiteral("\t(void)commonInitVars;\n}\n");
+    // The initialisation structure needs the COB counts, which a multi-protocol project gets
+    // from a section of its own.
+    if (used.contains(QStringLiteral("CO_COB_COUNTS")) || used.contains(QStringLiteral("CORE_COB_COUNTS")))
+        probe += QStringLiteral("\nvoid probeInit(void)\n{\n") + initVars + QStringLiteral("\t(void)commonInitVars;\n}\n");
     QVERIFY(writeText(dir.filePath(QStringLiteral("probe.c")), probe));
 
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    process.start(gcc, {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                        QStringLiteral("-fsyntax-only"),
-                        QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../stackstub"),
-                        QStringLiteral("-I") + dir.path(), QStringLiteral("probe.c")});
-    QVERIFY(process.waitForFinished(60000));
-    const QString diagnostics = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitCode() != 0)
+    QString diagnostics;
+    const bool compiled = gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {QStringLiteral("-Wall")}, &diagnostics);
+    if (!compiled)
         dir.setAutoRemove(false);
-    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-             qPrintable(diagnostics + "\n" + header + "\n" + probe));
+    QVERIFY2(compiled, qPrintable(diagnostics + "\n" + header + "\n" + probe));
 }
 
 QTEST_GUILESS_MAIN(tst_DefineGenerator)

@@ -52,4 +52,7 @@ typedef struct {
 
 typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 
+/* declarations used by gen_objdict.c */
+#include "stackstub_objdict.h"
+
 #endif /* STACKSTUB_H */

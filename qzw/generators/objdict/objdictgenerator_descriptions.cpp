@@ -1,0 +1,291 @@
+// Object descriptions (od_description) and the assignment table (od_assign) of gen_objdict.c.
+
+#include "objdictgenerator.h"
+
+#include "atomicfile.h"
+
+#include <QTextStream>
+
+namespace {
+
+struct IndexRange
+{
+    quint16 first;
+    quint16 last;
+    int subCondition; // -1 any sub-index, 0 every sub-index but 0, else exactly this one
+    const char *suffix;
+};
+
+// Data type macro suffixes of the communication objects; the first matching row decides.
+const IndexRange suffixRows[] = {
+    {0x1005, 0x1005, -1, "_SYNC"},     {0x1006, 0x1006, -1, "_SYNC"},     {0x1019, 0x1019, -1, "_SYNC"},
+    {0x1003, 0x1003, -1, "_EMCY"},     {0x1014, 0x1014, -1, "_EMCY"},     {0x1015, 0x1015, -1, "_EMCY"},
+    {0x1032, 0x1032, -1, "_EMCY"},     {0x1028, 0x1028, 0, "_EMCY"},      {0x100C, 0x100C, -1, "_ERRCTRL"},
+    {0x100D, 0x100D, -1, "_ERRCTRL"},  {0x1017, 0x1017, -1, "_ERRCTRL"},  {0x1016, 0x1016, 0, "_ERRCTRL"},
+    {0x1029, 0x1029, 1, "_ERRCTRL"},   {0x1010, 0x1011, 0, "_STORE"},     {0x1012, 0x1012, -1, "_TIME"},
+    {0x102A, 0x102A, -1, "_NMT"},      {0x1F80, 0x1F82, -1, "_NMT"},      {0x1200, 0x127F, 0, "_SDO_SERVER"},
+    {0x1280, 0x12FF, 0, "_SDO_CLIENT"}, {0x1300, 0x1300, -1, "_GFC"},     {0x1301, 0x13F0, 0, "_SRDO"},
+    {0x13FE, 0x13FF, -1, "_SRDO"},     {0x1400, 0x15FF, 0, "_RPDO"},      {0x1600, 0x17FF, -1, "_RMAP"},
+    {0x1800, 0x19FF, 0, "_TPDO"},      {0x1A00, 0x1BFF, -1, "_TMAP"},     {0x1F10, 0x1F11, -1, "_SRD"},
+    {0x1F2C, 0x1F2C, 0, "_NETWORK"},   {0x1F90, 0x1F90, -1, "_FLYMA"},
+};
+
+// Value references of the communication objects: the index itself or a service number.
+struct ValueRow
+{
+    quint16 first;
+    quint16 last;
+    int subCondition;
+    quint16 base; // result = index - base (0: the index itself)
+};
+
+const ValueRow valueRows[] = {
+    {0x1003, 0x1003, -1, 0}, {0x1005, 0x1006, -1, 0}, {0x100C, 0x100D, -1, 0}, {0x1014, 0x1015, -1, 0},
+    {0x1017, 0x1017, -1, 0}, {0x1019, 0x1019, -1, 0}, {0x102A, 0x102A, -1, 0}, {0x1032, 0x1032, -1, 0},
+    {0x1F80, 0x1F82, -1, 0}, {0x1301, 0x13FF, -1, 0}, {0x1010, 0x1011, 0, 0},  {0x1016, 0x1016, 0, 0},
+    {0x1028, 0x1028, 0, 0},  {0x1F2C, 0x1F2C, 0, 0},  {0x1F90, 0x1F90, 0, 0},  {0x1029, 0x1029, 1, 0},
+    {0x1200, 0x127F, 0, 0x11FF}, {0x1280, 0x12FF, 0, 0x127F}, {0x1400, 0x15FF, 0, 0x13FF},
+    {0x1600, 0x17FF, -1, 0x15FF}, {0x1800, 0x19FF, 0, 0x17FF}, {0x1A00, 0x1BFF, -1, 0x19FF},
+};
+
+bool subMatches(int condition, quint8 sub)
+{
+    if (condition < 0)
+        return true;
+    if (condition == 0)
+        return sub != 0;
+    return sub == condition;
+}
+
+} // namespace
+
+QString ObjDictGenerator::getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber,
+                                           quint16 index, quint8 subIndex)
+{
+    if (sub.datatype == 12)
+        sub.datatype = 25;
+    QString macro = QStringLiteral("CO_DTYPE_") + dataTypeMacroName(sub.datatype);
+    if (sub.implementation == 1) {
+        if (macro == QLatin1String("CO_DTYPE_OS"))
+            macro = QStringLiteral("CO_DTYPE_VS");
+        macro += QLatin1String("_CONST");
+    } else {
+        const char *suffix = nullptr;
+        for (const IndexRange &row : suffixRows) {
+            if (index < row.first || index > row.last)
+                continue;
+            if (subMatches(row.subCondition, subIndex))
+                suffix = row.suffix;
+            break;
+        }
+        if (suffix) {
+            macro += QLatin1String(suffix);
+        } else if (isStaticSrdoVariable(lineNumber, index, subIndex)) {
+            macro += QLatin1String("_SRDO");
+        } else if (sub.datatype != 15) {
+            if (sub.implementation == 0)
+                macro += QLatin1String("_VAR");
+            else if (sub.implementation == 2)
+                macro += QLatin1String("_PTR");
+        }
+    }
+    if (macro.size() < 18)
+        macro = macro.leftJustified(18, QLatin1Char(' '));
+    return macro;
+}
+
+QString ObjDictGenerator::getAttributeMacro(quint16 dataType, const QString &accessType,
+                                            const PDOMapping &mapping, bool defaultInEds,
+                                            bool limitInEds, bool nvStorage, bool compact)
+{
+    QString attr;
+    if (dataType <= 8 || dataType == 22)
+        attr = QStringLiteral("CO_ATTR_NUM | ");
+    bool transmit = false;
+    bool receive = false;
+    if (accessType == QLatin1String("const") || accessType == QLatin1String("ro")) {
+        attr += QLatin1String("CO_ATTR_READ");
+        transmit = true;
+    } else if (accessType == QLatin1String("wo")) {
+        attr += QLatin1String("CO_ATTR_WRITE");
+        receive = true;
+    } else if (accessType == QLatin1String("rwr")) {
+        attr += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        transmit = true;
+    } else if (accessType == QLatin1String("rww")) {
+        attr += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        receive = true;
+    } else {
+        attr += QLatin1String("CO_ATTR_READ | CO_ATTR_WRITE");
+        transmit = true;
+        receive = true;
+    }
+    if (!mapping.isEqualToType(PDOMapping::NoMapping)) {
+        if (transmit)
+            attr += QLatin1String(" | CO_ATTR_MAP_TR");
+        if (receive)
+            attr += QLatin1String(" | CO_ATTR_MAP_REC");
+    }
+    if (defaultInEds)
+        attr += QLatin1String(" | CO_ATTR_DEFVAL");
+    if (limitInEds)
+        attr += QLatin1String(" | CO_ATTR_LIMIT");
+    if (nvStorage)
+        attr += QLatin1String(" | CO_ATTR_STORE");
+    if (compact)
+        attr += QLatin1String(" | CO_ATTR_COMPACT");
+    return attr;
+}
+
+quint16 ObjDictGenerator::getValueTableIndex(quint8 lineNumber, quint16 index, quint8 subIndex)
+{
+    for (const ValueRow &row : valueRows) {
+        if (index < row.first || index > row.last)
+            continue;
+        if (subMatches(row.subCondition, subIndex))
+            return row.base == 0 ? index : quint16(index - row.base);
+        break;
+    }
+    if (isStaticSrdoVariable(lineNumber, index, subIndex))
+        return index;
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    dataBase->getSubIndex(lineNumber, index, subIndex, sub);
+    const quint8 keyLine = sub.sharedlines ? 0 : lineNumber;
+    return variableIndexMap.value(subKey(keyLine, index, subIndex), 0);
+}
+
+bool ObjDictGenerator::writeObjectDescriptions()
+{
+    QTextStream &s = out();
+    s << "\n/* description of the objects */\n";
+    s << "CO_CONST CO_OBJECT_DESC_T CO_CONST_STORAGE_CLASS od_description[CO_OBJ_DESC_CNT] = {\n";
+    quint16 counter = 0;
+    for (quint8 l : linesWithObjects(1)) {
+        for (quint16 index : objectsOf(l)) {
+            // The compact entry ends the object also when it is not described on this line,
+            // as the count in the file head expects.
+            const quint8 limit = getCompactArrayStartSubIndex(l, index);
+            quint8 compactStart = 255;
+            bool first = true;
+            for (quint8 sub : dataBase->getSubIndexList(l, index, 0)) {
+                if (sub > compactStart || sub > limit)
+                    break;
+                // The object's descriptions begin here, also for an object without sub-index 0.
+                if (first)
+                    descriptionIndexMap.insert(objectKey(l, index), counter);
+                first = false;
+                if (writeObjectDescription(s, l, index, sub, compactStart))
+                    ++counter;
+            }
+        }
+    }
+    s << "};\n";
+    return true;
+}
+
+bool ObjDictGenerator::writeObjectDescription(QTextStream &stream, quint8 lineNumber, quint16 index,
+                                              quint8 subIndex, quint8 &compactStart)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    dataBase->getSubIndex(lineNumber, index, subIndex, sub);
+    if (!isDescribed(lineNumber, sub))
+        return false;
+    const bool limits = prefixedSetting(QStringLiteral("limit_check")) >= 1;
+    const quint32 key = subKey(lineNumber, index, subIndex);
+
+    const QString macro = getDataTypeMacro(sub, lineNumber, index, subIndex);
+    stream << "\t{ (UNSIGNED8)" << subIndex << "u, " << macro << ", ";
+    const quint16 value = sub.implementation == 1 ? constIndexMap.value(key, 0)
+                                                  : getValueTableIndex(lineNumber, index, subIndex);
+    stream << QStringLiteral("(UNSIGNED16)%1u, ").arg(value);
+
+    const bool compact = getCompactArrayStartSubIndex(lineNumber, index) == subIndex;
+    compactStart = compact ? subIndex : 255;
+    stream << getAttributeMacro(sub.datatype, sub.accesstype, sub.pdomapping, sub.defaultineds,
+                                sub.limitineds, sub.nvstorage, compact)
+           << ", ";
+    stream << " (UNSIGNED16)" << constIndexMap.value(key, 0) << "u";
+    if (limits) {
+        stream << ", (UNSIGNED16)" << lowLimitIndexMap.value(key, 0) << "u, (UNSIGNED16)"
+               << highLimitIndexMap.value(key, 0) << "u";
+    }
+    stream << "},";
+    const QString hexIndex = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+    stream << "/* ";
+    if (isMultiLineOutput())
+        stream << QStringLiteral("%1-0x%2").arg(lineNumber).arg(hexIndex);
+    else
+        stream << QStringLiteral("0x%2").arg(hexIndex);
+    stream << ":" << subIndex << "*/ \n";
+    return true;
+}
+
+bool ObjDictGenerator::writeOdAssignTable()
+{
+    const QList<quint8> lines = linesWithObjects(1);
+    if (lines.isEmpty())
+        return false;
+    QTextStream &s = out();
+    s << "\n/* object dictionary assignment */\n";
+    s << "CO_CONST CO_OD_ASSIGN_T CO_CONST_STORAGE_CLASS od_assign[CO_OD_ASSIGN_CNT] = {\n";
+    for (quint8 l : lines) {
+        for (quint16 index : objectsOf(l))
+            writeObjectTypeEntries(s, l, index, compactArrayDescription);
+    }
+    s << "};\n";
+    return true;
+}
+
+bool ObjDictGenerator::writeObjectTypeEntries(QTextStream &stream, quint8 lineNumber, quint16 index,
+                                              bool compact)
+{
+    // The same rule as the count in the file head.
+    if (!hasAssignEntry(lineNumber, index))
+        return false;
+    ObjectDataBase::INDEX_DATA_T object;
+    dataBase->getIndex(lineNumber, index, object);
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    dataBase->getSubIndex(lineNumber, index, 0, sub0);
+    const QList<quint8> subs = dataBase->getSubIndexList(lineNumber, index, 0);
+
+    const quint8 limit = compact ? getCompactArrayStartSubIndex(lineNumber, index) : 255;
+    quint8 descriptions = 0;
+    for (quint8 sub : subs) {
+        if (sub > limit)
+            break;
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        dataBase->getSubIndex(lineNumber, index, sub, record);
+        if (record.implementation != 3)
+            ++descriptions;
+    }
+    const quint8 highest = subs.isEmpty() ? 0 : subs.last();
+
+    QString type;
+    switch (object.objecttype) {
+    case 2:
+        type = QStringLiteral("CO_ODTYPE_DOM");
+        break;
+    case 7:
+        type = QStringLiteral("CO_ODTYPE_VAR");
+        break;
+    case 8:
+        type = QStringLiteral("CO_ODTYPE_ARRAY");
+        break;
+    case 9:
+        type = QStringLiteral("CO_ODTYPE_STRUCT");
+        break;
+    default:
+        // An empty field would not compile.
+        type = QStringLiteral("0");
+        break;
+    }
+    const quint8 firstLine = sub0.sharedlines ? 0 : lineNumber;
+    const quint16 first = descriptionIndexMap.value(objectKey(firstLine, index), 0);
+    stream << QStringLiteral("\t{ 0x%1u, %2u, %3u, %4, %5u },\n")
+                  .arg(index, 4, 16, QLatin1Char('0'))
+                  .arg(descriptions)
+                  .arg(highest)
+                  .arg(type)
+                  .arg(first);
+    return true;
+}

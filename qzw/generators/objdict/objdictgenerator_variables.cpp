@@ -1,0 +1,569 @@
+// Variable and constant tables of gen_objdict.c and the structure that hands them to the stack.
+
+#include "objdictgenerator.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+
+using TypeGroup = ObjDictGeneratorBase::TypeGroup;
+
+// One value of a numeric array: the integer groups compare their bits, REAL32 its float.
+struct NumericValue
+{
+    quint64 bits = 0;
+    qint64 signedValue = 0;
+    float real = 0.0f;
+
+    bool sameAs(const NumericValue &other, TypeGroup group) const
+    {
+        if (group == TypeGroup::R32)
+            return real == other.real; // a NaN never matches (and is never stored)
+        return bits == other.bits;
+    }
+};
+
+// A float from a decimal text; texts that are no finite number give 0, as C has no literal
+// for the others.
+float realValue(const QString &text)
+{
+    bool ok = false;
+    const float value = text.trimmed().toFloat(&ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
+}
+
+// Conversion of a default value (and of unsigned limits).
+NumericValue convertValue(const QString &text, TypeGroup group)
+{
+    NumericValue v;
+    switch (group) {
+    case TypeGroup::U8:
+        v.bits = Helper::toUInt32(text) & 0xFF;
+        break;
+    case TypeGroup::U16:
+        v.bits = Helper::toUInt32(text) & 0xFFFF;
+        break;
+    case TypeGroup::U24:
+    case TypeGroup::U32:
+        v.bits = Helper::toUInt32(text);
+        break;
+    case TypeGroup::U40:
+    case TypeGroup::U48:
+    case TypeGroup::U64:
+        v.bits = Helper::toUInt64(text);
+        break;
+    case TypeGroup::I8:
+        v.signedValue = qint8(Helper::toInt32(text) & 0xFF);
+        break;
+    case TypeGroup::I16:
+        v.signedValue = qint16(Helper::toInt32(text) & 0xFFFF);
+        break;
+    case TypeGroup::I24:
+    case TypeGroup::I32:
+        v.signedValue = Helper::toInt32(text);
+        break;
+    case TypeGroup::R32:
+        v.real = realValue(text);
+        break;
+    default:
+        break;
+    }
+    if (group >= TypeGroup::I8 && group <= TypeGroup::I32)
+        v.bits = quint64(v.signedValue);
+    return v;
+}
+
+// Limits of the signed groups are read as decimal numbers only.
+NumericValue convertLimit(const QString &text, TypeGroup group)
+{
+    if (group < TypeGroup::I8 || group > TypeGroup::I32)
+        return convertValue(text, group);
+    NumericValue v;
+    const qint32 value = text.trimmed().toInt(nullptr, 10);
+    if (group == TypeGroup::I8)
+        v.signedValue = qint8(value & 0xFF);
+    else if (group == TypeGroup::I16)
+        v.signedValue = qint16(value & 0xFFFF);
+    else
+        v.signedValue = value;
+    v.bits = quint64(v.signedValue);
+    return v;
+}
+
+const char *const typeNames[ObjDictGeneratorBase::NumericGroupCount] = {
+    "UNSIGNED8", "UNSIGNED16", "UNSIGNED24", "UNSIGNED32", "UNSIGNED40", "UNSIGNED48",
+    "UNSIGNED64", "INTEGER8", "INTEGER16", "INTEGER24", "INTEGER32", "REAL32"};
+
+// Data type whose macro form renders the extended-width groups.
+quint32 macroType(TypeGroup group)
+{
+    switch (group) {
+    case TypeGroup::U24:
+        return 22;
+    case TypeGroup::U40:
+        return 24;
+    case TypeGroup::U48:
+        return 25;
+    case TypeGroup::U64:
+        return 27;
+    case TypeGroup::I24:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+// Sub-objects of the communication objects that the stack keeps itself.
+bool isStackManaged(quint16 index, quint8 sub)
+{
+    switch (index) {
+    case 0x1005: case 0x1006: case 0x100C: case 0x100D: case 0x1012: case 0x1016:
+    case 0x1017: case 0x1019: case 0x102A: case 0x1300: case 0x1F10: case 0x1F11:
+        return true;
+    case 0x1010: case 0x1011: case 0x1028: case 0x1F81: case 0x1F82:
+        return sub != 0;
+    case 0x1029:
+        return sub == 1;
+    default:
+        break;
+    }
+    if ((index >= 0x1200 && index <= 0x12FF) || (index >= 0x1301 && index <= 0x13FF)
+        || (index >= 0x1400 && index <= 0x1BFF))
+        return sub != 0;
+    return false;
+}
+
+// Pairs of getSubIndexListWhere: index in the low 16 bits, sub-index in bits 16..23.
+quint16 pairIndex(quint32 pair)
+{
+    return quint16(pair & 0xFFFF);
+}
+quint8 pairSub(quint32 pair)
+{
+    return quint8((pair >> 16) & 0xFF);
+}
+
+// Body of a visible string constant: "|x" texts are hexadecimal byte strings.
+QString visibleStringBody(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("|x")))
+        return ObjDictGeneratorBase::cStringBody(text);
+    QString body;
+    const QString hex = text.mid(2);
+    for (int i = 0; i < hex.size(); i += 2) {
+        bool ok = false;
+        const uint byte = hex.mid(i, 2).toUInt(&ok, 16);
+        body += QStringLiteral("\\x%1").arg(ok ? byte & 0xFF : 0u, 2, 16, QLatin1Char('0'));
+    }
+    return body;
+}
+
+} // namespace
+
+QString ObjDictGenerator::formatVariableComment(quint32 key) const
+{
+    const QString index = QStringLiteral("%1").arg((key >> 8) & 0xFFFF, 4, 16, QLatin1Char('0'));
+    if (isMultiLineOutput())
+        return tr(" /* %1-0x%2:%3 */").arg(key >> 24).arg(index).arg(key & 0xFF);
+    return tr(" /* 0x%2:%3 */").arg(index).arg(key & 0xFF);
+}
+
+bool ObjDictGenerator::writeConstants()
+{
+    QTextStream &s = out();
+    s << "\n/* definition of constants */" << "\n";
+    const bool limits = prefixedSetting(QStringLiteral("limit_check")) >= 1;
+
+    QList<NumericValue> values[NumericGroupCount];
+    QStringList visStrings, utf8Strings;
+    QList<quint32> visSizes, utf8Sizes;
+
+    // First equal element of the group's list, or a new one; its position.
+    auto place = [&](TypeGroup group, const NumericValue &value) -> quint16 {
+        QList<NumericValue> &list = values[int(group)];
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).sameAs(value, group))
+                return quint16(i);
+        }
+        list.append(value);
+        return quint16(list.size() - 1);
+    };
+
+    static const QRegularExpression nodeIdPlus(QStringLiteral("\\$nodeid\\+"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (quint8 l : linesWithObjects(1)) {
+        for (quint32 pair : dataBase->getSubIndexListWhere(l, QStringLiteral("1"), QStringLiteral("1"))) {
+            const quint16 index = pairIndex(pair);
+            const quint8 sub = pairSub(pair);
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!dataBase->getSubIndex(l, index, sub, record))
+                continue;
+            const quint32 key = subKey(l, index, sub);
+            const QString defaultValue = QString(record.defaultvalue).remove(nodeIdPlus);
+            const TypeGroup group = typeGroup(record.datatype);
+            if (isNumericGroup(group)) {
+                constIndexMap.insert(key, place(group, convertValue(defaultValue, group)));
+                const bool withLimits = group != TypeGroup::U24 && group != TypeGroup::U40
+                                        && group != TypeGroup::U48 && group != TypeGroup::U64;
+                if (withLimits && limits && record.limitineds && isWritableAccessType(record.accesstype)) {
+                    lowLimitIndexMap.insert(key, place(group, convertLimit(record.lowlimit, group)));
+                    highLimitIndexMap.insert(key, place(group, convertLimit(record.uplimit, group)));
+                }
+            } else if (record.implementation == 1
+                       && (group == TypeGroup::VisibleString || group == TypeGroup::OctetString)) {
+                visStrings.append(defaultValue);
+                visSizes.append(record.size);
+                constIndexMap.insert(key, quint16(visStrings.size() - 1));
+            } else if (record.implementation == 1 && group == TypeGroup::Utf8String) {
+                utf8Strings.append(defaultValue);
+                utf8Sizes.append(record.size);
+                constIndexMap.insert(key, quint16(utf8Strings.size() - 1));
+            }
+        }
+    }
+
+    auto element = [this](TypeGroup group, const NumericValue &v) -> QString {
+        switch (group) {
+        case TypeGroup::U8:
+            return QStringLiteral("\t(UNSIGNED8)%1u").arg(v.bits);
+        case TypeGroup::U16:
+            return QStringLiteral("\t(UNSIGNED16)%1u").arg(v.bits);
+        case TypeGroup::U32:
+            return QStringLiteral("\t(UNSIGNED32)%1UL").arg(v.bits);
+        case TypeGroup::I8:
+            return QStringLiteral("\t(INTEGER8)%1").arg(v.signedValue);
+        case TypeGroup::I16:
+            return QStringLiteral("\t(INTEGER16)%1").arg(v.signedValue);
+        case TypeGroup::I32:
+            return QStringLiteral("\t(INTEGER32)%1L").arg(v.signedValue);
+        case TypeGroup::R32:
+            return QStringLiteral("\t(REAL32)%1f").arg(double(v.real), 0, 'f', 8);
+        default:
+            return QStringLiteral("\t") + formatValueMacro(macroType(group), v.bits, v.signedValue);
+        }
+    };
+    auto writeArray = [&s](const QString &head, const QStringList &elements) {
+        s << head << elements.size() << "] = {\n" << elements.join(QStringLiteral(",\n")) << "};\n";
+    };
+
+    static const TypeGroup order[] = {TypeGroup::U8,  TypeGroup::U16, TypeGroup::U32, TypeGroup::U24,
+                                      TypeGroup::U40, TypeGroup::U48, TypeGroup::U64, TypeGroup::I8,
+                                      TypeGroup::I16, TypeGroup::I24, TypeGroup::I32, TypeGroup::R32};
+    for (TypeGroup group : order) {
+        const QList<NumericValue> &list = values[int(group)];
+        if (list.isEmpty())
+            continue;
+        QStringList elements;
+        for (const NumericValue &v : list)
+            elements << element(group, v);
+        writeArray(QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tod_const_%2[")
+                       .arg(QLatin1String(typeNames[int(group)]), groupSuffix(group)),
+                   elements);
+        constWritten[int(group)] = true;
+    }
+
+    auto sizeElements = [](const QList<quint32> &sizes) {
+        QStringList elements;
+        for (quint32 size : sizes)
+            elements << QStringLiteral("\t%1").arg(size);
+        return elements;
+    };
+    if (!visStrings.isEmpty()) {
+        QStringList elements;
+        for (const QString &text : visStrings)
+            elements << QStringLiteral("\t\"%1\"").arg(visibleStringBody(text));
+        writeArray(QStringLiteral("static CO_CONST VIS_STRING CO_CONST_STORAGE_CLASS\tod_const_vis_string["),
+                   elements);
+        writeArray(QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_vis_string_len["),
+                   sizeElements(visSizes));
+        constVisStringWritten = true;
+    }
+    if (!utf8Strings.isEmpty()) {
+        QStringList elements;
+        for (const QString &text : utf8Strings)
+            elements << QStringLiteral("\t") + Helper::UTF8String2ArrayString(text);
+        writeArray(QStringLiteral("static CO_CONST UTF8_STRING CO_CONST_STORAGE_CLASS\tod_const_utf8_string["),
+                   elements);
+        writeArray(QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_utf8_string_len["),
+                   sizeElements(utf8Sizes));
+        constUtf8StringWritten = true;
+    }
+    return true;
+}
+
+bool ObjDictGenerator::writeManagedVariables()
+{
+    QTextStream &s = out();
+    s << "\n/* definition of managed variables */" << "\n";
+
+    QList<NumericValue> values[NumericGroupCount];
+    QList<quint32> keys[NumericGroupCount];
+    for (quint8 l : linesWithObjects(1)) {
+        for (quint32 pair : dataBase->getSubIndexListWhere(l, QStringLiteral("implementation"), QStringLiteral("0"))) {
+            const quint16 index = pairIndex(pair);
+            const quint8 sub = pairSub(pair);
+            if (isStackManaged(index, sub))
+                continue;
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!dataBase->getSubIndex(l, index, sub, record))
+                continue;
+            // A sub-object shared by all lines has one variable, entered under line 0.
+            if (record.sharedlines && l != 0)
+                continue;
+            const TypeGroup group = typeGroup(record.datatype);
+            if (!isNumericGroup(group))
+                continue;
+            const quint32 key = subKey(l, index, sub);
+            values[int(group)].append(convertValue(record.defaultvalue, group));
+            keys[int(group)].append(key);
+            variableIndexMap.insert(key, quint16(values[int(group)].size() - 1));
+        }
+    }
+
+    const bool initialise = decimalSetting(QStringLiteral("init_static_variables")) == 1;
+    QString specifier = dataBase->getGeneralSetting(QStringLiteral("static_memory_specifier"));
+    if (!specifier.isEmpty())
+        specifier = QLatin1Char(' ') + specifier + QLatin1Char(' ');
+
+    auto element = [this](TypeGroup group, const NumericValue &v) -> QString {
+        switch (group) {
+        case TypeGroup::U8:
+            return QStringLiteral("\t(UNSIGNED8)%1u").arg(v.bits);
+        case TypeGroup::U16:
+            return QStringLiteral("\t(UNSIGNED16)%1u").arg(v.bits);
+        case TypeGroup::U32:
+            return QStringLiteral("\t(UNSIGNED32)%1UL").arg(v.bits);
+        case TypeGroup::I8:
+            return QStringLiteral("\t(INTEGER8)%1").arg(v.signedValue);
+        case TypeGroup::I16:
+            return QStringLiteral("\t(INTEGER16)%1").arg(v.signedValue);
+        case TypeGroup::I32:
+            return QStringLiteral("\t(INTEGER32)%1L").arg(v.signedValue);
+        case TypeGroup::R32:
+            return QStringLiteral("\t(REAL32)%1f").arg(double(v.real), 0, 'f', 7);
+        default:
+            return QStringLiteral("\t") + formatValueMacro(macroType(group), v.bits, v.signedValue);
+        }
+    };
+
+    for (int g = 0; g < NumericGroupCount; ++g) {
+        const TypeGroup group = TypeGroup(g);
+        if (values[g].isEmpty())
+            continue;
+        const QString typeName = QLatin1String(typeNames[g]);
+        s << "static " << typeName << (group == TypeGroup::I8 ? "  " : " ") << "CO_STORAGE_CLASS\tod_"
+          << groupSuffix(group) << "[" << values[g].size() << "]" << specifier;
+        if (initialise) {
+            s << "= {\n";
+            const QString separator = group == TypeGroup::I32 ? QStringLiteral(",\n ") : QStringLiteral(",\n");
+            for (int i = 0; i < values[g].size(); ++i) {
+                if (i > 0)
+                    s << separator;
+                s << element(group, values[g].at(i)) << formatVariableComment(keys[g].at(i));
+            }
+            s << "};\n";
+        } else {
+            s << ";\n";
+        }
+        managedWritten[g] = true;
+    }
+    return true;
+}
+
+bool ObjDictGenerator::writeApplicationVariables()
+{
+    QTextStream &s = out();
+    s << "\n/* definition of application variables */" << "\n";
+
+    QStringList names[NumericGroupCount];
+    QList<quint32> keys[NumericGroupCount];
+    QStringList visNames, utf8Names, octetNames;
+    QList<quint32> visSizes, utf8Sizes, octetSizes;
+    int domainCount = 0;
+
+    for (quint8 l : linesWithObjects(1)) {
+        for (quint32 pair : dataBase->getSubIndexListWhere(l, QStringLiteral("implementation"), QStringLiteral("2"))) {
+            const quint16 index = pairIndex(pair);
+            const quint8 sub = pairSub(pair);
+            if (isStaticSrdoVariable(l, index, sub))
+                continue;
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!dataBase->getSubIndex(l, index, sub, record))
+                continue;
+            const QString name = Helper::substituteVariables(record.varname, index, sub, l);
+            const quint32 key = subKey(l, index, sub);
+            const TypeGroup group = typeGroup(record.datatype);
+            if (isNumericGroup(group)) {
+                names[int(group)].append(name);
+                keys[int(group)].append(key);
+                variableIndexMap.insert(key, quint16(names[int(group)].size() - 1));
+            } else if (group == TypeGroup::VisibleString) {
+                visNames.append(name);
+                visSizes.append(record.size);
+                variableIndexMap.insert(key, quint16(visNames.size() - 1));
+            } else if (group == TypeGroup::Utf8String) {
+                utf8Names.append(name);
+                utf8Sizes.append(record.size);
+                variableIndexMap.insert(key, quint16(utf8Names.size() - 1));
+            } else if (group == TypeGroup::OctetString) {
+                octetNames.append(name);
+                octetSizes.append(record.size);
+                variableIndexMap.insert(key, quint16(octetNames.size() - 1));
+            } else if (group == TypeGroup::Domain) {
+                variableIndexMap.insert(key, quint16(domainCount++));
+            }
+        }
+    }
+
+    for (int g = 0; g < NumericGroupCount; ++g) {
+        const TypeGroup group = TypeGroup(g);
+        if (names[g].isEmpty())
+            continue;
+        s << "static " << typeNames[g] << (group == TypeGroup::I8 ? "  " : " ")
+          << "CO_CONST_STORAGE_CLASS * CO_CONST \tod_ptr_" << groupSuffix(group) << "["
+          << names[g].size() << "] = {\n";
+        for (int i = 0; i < names[g].size(); ++i) {
+            const QString &name = names[g].at(i);
+            if (name.contains(QLatin1Char('(')) && group != TypeGroup::U24)
+                s << "\t" << name;
+            else
+                s << "\t&(" << name << ")";
+            s << formatVariableComment(keys[g].at(i));
+            if (i + 1 < names[g].size())
+                s << ",\n";
+        }
+        s << "};\n";
+        pointerWritten[g] = true;
+    }
+
+    auto writeArray = [&s](const QString &head, const QStringList &elements, const QString &separator) {
+        s << head << elements.size() << "] = {\n" << elements.join(separator) << "};\n";
+    };
+    auto pointers = [](const QStringList &list) {
+        QStringList elements;
+        for (const QString &name : list)
+            elements << QStringLiteral("\t&(%1[0])").arg(name);
+        return elements;
+    };
+    auto sizes = [](const QList<quint32> &list) {
+        QStringList elements;
+        for (quint32 size : list)
+            elements << QStringLiteral("\t%1ul").arg(size);
+        return elements;
+    };
+    const QString comma = QStringLiteral(",\n");
+    if (!visNames.isEmpty()) {
+        writeArray(QStringLiteral("static VIS_STRING\tod_vis_string["), pointers(visNames), comma);
+        writeArray(QStringLiteral("static UNSIGNED32\tod_vis_string_len["), sizes(visSizes), comma);
+        writeArray(QStringLiteral("static UNSIGNED32\tod_vis_string_actLen["), sizes(visSizes), comma);
+        visStringWritten = true;
+    }
+    if (!utf8Names.isEmpty()) {
+        writeArray(QStringLiteral("static VIS_STRING\tod_utf8_string["), pointers(utf8Names), comma);
+        writeArray(QStringLiteral("static UNSIGNED32\tod_utf8_string_len["), sizes(utf8Sizes), comma);
+        writeArray(QStringLiteral("static UNSIGNED32\tod_utf8_string_actLen["), sizes(utf8Sizes), comma);
+        utf8StringWritten = true;
+    }
+    if (!octetNames.isEmpty()) {
+        writeArray(QStringLiteral("static OCTET_STRING\t*od_octet_string["), pointers(octetNames), comma);
+        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_len["),
+                   sizes(octetSizes), comma);
+        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_actLen["),
+                   sizes(octetSizes), comma);
+        octetStringWritten = true;
+    }
+    if (domainCount > 0) {
+        const QStringList nulls(domainCount, QStringLiteral("\tNULL"));
+        const QStringList zeros(domainCount, QStringLiteral("\t0ul"));
+        writeArray(QStringLiteral("static CO_DOMAIN_PTR\tod_domain["), nulls, comma);
+        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_len["), zeros, comma);
+        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_actLen["), zeros, comma);
+        domainWritten = true;
+    }
+    return true;
+}
+
+bool ObjDictGenerator::writeOdDataVariables()
+{
+    QTextStream &s = out();
+    s << "\n/**********************************************************************/\n";
+    s << "/* Structure for all OD variables */\n";
+    s << "CO_CONST CO_OD_DATA_VARIABLES_T od_data_variables = {\n";
+    bool first = true;
+    auto member = [&](const char *array, bool written) {
+        if (written)
+            s << (first ? "   &" : "    , &") << array << "[0]\n";
+        else
+            s << (first ? "   NULL\n" : "    , NULL\n");
+        first = false;
+    };
+    auto group = [](TypeGroup g) { return int(g); };
+    const QString extended = QStringLiteral("#ifdef CO_EXTENDED_DATA_TYPES\n");
+    const QString extendedEnd = QStringLiteral("#endif /* CO_EXTENDED_DATA_TYPES */\n");
+
+    member("od_const_u8", constWritten[group(TypeGroup::U8)]);
+    member("od_const_u16", constWritten[group(TypeGroup::U16)]);
+    member("od_const_u32", constWritten[group(TypeGroup::U32)]);
+    member("od_const_r32", constWritten[group(TypeGroup::R32)]);
+    s << extended;
+    member("od_const_u24", constWritten[group(TypeGroup::U24)]);
+    member("od_const_u40", constWritten[group(TypeGroup::U40)]);
+    member("od_const_u48", constWritten[group(TypeGroup::U48)]);
+    member("od_const_u64", constWritten[group(TypeGroup::U64)]);
+    s << extendedEnd;
+    member("od_u8", managedWritten[group(TypeGroup::U8)]);
+    member("od_u16", managedWritten[group(TypeGroup::U16)]);
+    member("od_u32", managedWritten[group(TypeGroup::U32)]);
+    member("od_r32", managedWritten[group(TypeGroup::R32)]);
+    s << extended;
+    member("od_u24", managedWritten[group(TypeGroup::U24)]);
+    member("od_u40", managedWritten[group(TypeGroup::U40)]);
+    member("od_u48", managedWritten[group(TypeGroup::U48)]);
+    member("od_u64", managedWritten[group(TypeGroup::U64)]);
+    s << extendedEnd;
+    member("od_const_i8", constWritten[group(TypeGroup::I8)]);
+    member("od_const_i16", constWritten[group(TypeGroup::I16)]);
+    member("od_const_i32", constWritten[group(TypeGroup::I32)]);
+    member("od_i8", managedWritten[group(TypeGroup::I8)]);
+    member("od_i16", managedWritten[group(TypeGroup::I16)]);
+    member("od_i32", managedWritten[group(TypeGroup::I32)]);
+    member("od_ptr_u8", pointerWritten[group(TypeGroup::U8)]);
+    member("od_ptr_u16", pointerWritten[group(TypeGroup::U16)]);
+    member("od_ptr_u32", pointerWritten[group(TypeGroup::U32)]);
+    s << extended;
+    member("od_ptr_u24", pointerWritten[group(TypeGroup::U24)]);
+    member("od_ptr_u40", pointerWritten[group(TypeGroup::U40)]);
+    member("od_ptr_u48", pointerWritten[group(TypeGroup::U48)]);
+    member("od_ptr_u64", pointerWritten[group(TypeGroup::U64)]);
+    s << extendedEnd;
+    member("od_ptr_i8", pointerWritten[group(TypeGroup::I8)]);
+    member("od_ptr_i16", pointerWritten[group(TypeGroup::I16)]);
+    member("od_ptr_i32", pointerWritten[group(TypeGroup::I32)]);
+    member("od_ptr_r32", pointerWritten[group(TypeGroup::R32)]);
+    member("od_const_vis_string", constVisStringWritten);
+    member("od_const_vis_string_len", constVisStringWritten);
+    member("od_vis_string", visStringWritten);
+    member("od_vis_string_len", visStringWritten);
+    member("od_vis_string_actLen", visStringWritten);
+    s << "#ifdef CO_UTF8_DATA_TYPE\n";
+    member("od_const_utf8_string", constUtf8StringWritten);
+    member("od_const_utf8_string_len", constUtf8StringWritten);
+    member("od_utf8_string", utf8StringWritten);
+    member("od_utf8_string_len", utf8StringWritten);
+    member("od_utf8_string_actLen", utf8StringWritten);
+    s << "#endif\n";
+    member("od_octet_string", octetStringWritten);
+    member("od_octet_string_len", octetStringWritten);
+    member("od_octet_string_actLen", octetStringWritten);
+    member("od_domain", domainWritten);
+    member("od_domain_len", domainWritten);
+    member("od_domain_actLen", domainWritten);
+    s << "};\n" << "\n";
+    return true;
+}

@@ -1,0 +1,428 @@
+#include "objdictgeneratorbase.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+#include "odlane/cohelper.h"
+
+#include <QTextStream>
+
+namespace {
+
+// Highest object index range of the generated dictionary.
+constexpr quint16 firstObject = 0x1000;
+constexpr quint16 lastObject = 0xFFFF;
+
+} // namespace
+
+bool PDOMappingTable::operator==(const PDOMappingTable &other) const
+{
+    if (count != other.count || declaredCount != other.declaredCount)
+        return false;
+    for (int i = 0; i < count && i < int(entries.size()); ++i) {
+        const Entry &a = entries[i];
+        const Entry &b = other.entries[i];
+        if (a.variable != b.variable || a.bitLength != b.bitLength || a.mappingValue != b.mappingValue)
+            return false;
+    }
+    return true;
+}
+
+ObjDictGeneratorBase::ObjDictGeneratorBase(bool compactArrayDescription)
+    : compactArrayDescription(compactArrayDescription)
+{
+}
+
+ObjDictGeneratorBase::~ObjDictGeneratorBase() = default;
+
+QString ObjDictGeneratorBase::outputPath() const
+{
+    return QStringLiteral("%1/gen_objdict.c").arg(outputDir);
+}
+
+bool ObjDictGeneratorBase::isOutputWritable()
+{
+    return isFileWritable(outputPath());
+}
+
+GeneratorStatus ObjDictGeneratorBase::startGeneration()
+{
+    if (busy)
+        return GeneratorBusy;
+    setObjectName(QStringLiteral("gen_objdict.c"));
+    return startWorker();
+}
+
+QTextStream &ObjDictGeneratorBase::out()
+{
+    return outputFile->stream();
+}
+
+int ObjDictGeneratorBase::decimalSetting(const QString &item)
+{
+    return dataBase->getGeneralSetting(item).toInt();
+}
+
+qint64 ObjDictGeneratorBase::prefixedSetting(const QString &item)
+{
+    return Helper::toInt64(dataBase->getGeneralSetting(item));
+}
+
+// ---- run decisions ---------------------------------------------------------------------------
+
+QList<quint16> ObjDictGeneratorBase::objectsOf(quint8 lineNumber)
+{
+    return dataBase->getIndexList(lineNumber, firstObject, lastObject);
+}
+
+QList<quint8> ObjDictGeneratorBase::linesWithObjects(int minObjects)
+{
+    QList<quint8> lines;
+    for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
+        if (objectsOf(l).size() >= minObjects)
+            lines.append(l);
+    }
+    return lines;
+}
+
+void ObjDictGeneratorBase::decideLineMode()
+{
+    multiLine = false;
+    if (!objectsOf(1).isEmpty()) {
+        multiLine = true;
+        lineList.clear();
+        for (quint8 node : dataBase->getNodeList()) {
+            if (node < ObjectDataBase::MaxProjectLines && objectsOf(node).size() > 1)
+                lineList.append(node);
+        }
+    } else if (generateML) {
+        lineList.append(0);
+    }
+}
+
+void ObjDictGeneratorBase::collectSrdoVariables(bool zeroWhenEmpty)
+{
+    if (decimalSetting(QStringLiteral("static_srdo_data")) != 1)
+        return;
+    staticSrdoData = true;
+    srdoMappedVariables.clear();
+    QList<quint8> lines = lineList;
+    if (lines.isEmpty() && zeroWhenEmpty)
+        lines.append(0);
+    for (quint8 l : lines) {
+        for (quint16 index : dataBase->getIndexList(l, 0x1380, 0x13B0)) {
+            for (quint8 sub : dataBase->getSubIndexList(l, index, 1)) {
+                const quint32 value = mappingValue(l, index, sub);
+                srdoMappedVariables.append({l, quint16(value >> 16), quint8((value >> 8) & 0xFF)});
+            }
+        }
+    }
+}
+
+QString ObjDictGeneratorBase::lineSuffix(quint8 lineNumber) const
+{
+    if (!isMultiLineOutput())
+        return QString();
+    // Beyond 'z' the letters would turn into punctuation, which is no part of a C name.
+    if (lineNumber < 26)
+        return QChar(QLatin1Char(char('a' + lineNumber)));
+    return QChar(QLatin1Char(char('B' + (lineNumber - 26))));
+}
+
+// ---- data types ----------------------------------------------------------------------------
+
+ObjDictGeneratorBase::TypeGroup ObjDictGeneratorBase::typeGroup(quint16 dataType)
+{
+    switch (dataType) {
+    case 1:
+    case 5:
+    case 100:
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+        return TypeGroup::U8;
+    case 6:
+        return TypeGroup::U16;
+    case 22:
+        return TypeGroup::U24;
+    case 7:
+        return TypeGroup::U32;
+    case 24:
+        return TypeGroup::U40;
+    case 12:
+    case 25:
+        return TypeGroup::U48;
+    case 27:
+        return TypeGroup::U64;
+    case 2:
+        return TypeGroup::I8;
+    case 3:
+        return TypeGroup::I16;
+    case 16:
+        return TypeGroup::I24;
+    case 4:
+        return TypeGroup::I32;
+    case 8:
+        return TypeGroup::R32;
+    case 9:
+        return TypeGroup::VisibleString;
+    case 10:
+        return TypeGroup::OctetString;
+    case 124:
+        return TypeGroup::Utf8String;
+    case 15:
+        return TypeGroup::Domain;
+    default:
+        return TypeGroup::None;
+    }
+}
+
+QString ObjDictGeneratorBase::groupSuffix(TypeGroup group)
+{
+    static const char *const suffixes[NumericGroupCount] = {"u8",  "u16", "u24", "u32", "u40", "u48",
+                                                            "u64", "i8",  "i16", "i24", "i32", "r32"};
+    if (!isNumericGroup(group))
+        return QString();
+    return QLatin1String(suffixes[int(group)]);
+}
+
+QString ObjDictGeneratorBase::dataTypeMacroName(quint16 dataType)
+{
+    // TIME_OF_DAY values are kept as UNSIGNED48.
+    if (dataType == 12)
+        dataType = 25;
+    // The small unsigned types live in the UNSIGNED8 arrays, so they are described as such.
+    if (dataType >= 100 && dataType <= 105)
+        return QStringLiteral("U8");
+    const QString name = COHelper::index2DataTypeShortString(dataType).toUpper();
+    if (name == QLatin1String("D"))
+        return QStringLiteral("DOMAIN");
+    if (name == QLatin1String("B"))
+        return QStringLiteral("BOOL");
+    return name;
+}
+
+// ---- C text ----------------------------------------------------------------------------------
+
+QString ObjDictGeneratorBase::commentText(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Neither may a comment end early nor may a nested opener provoke a warning.
+    result.replace(QLatin1String("*/"), QLatin1String("* /"));
+    result.replace(QLatin1String("/*"), QLatin1String("/ *"));
+    return result;
+}
+
+QString ObjDictGeneratorBase::cStringBody(const QString &text)
+{
+    QString result;
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
+        const uchar byte = uchar(c);
+        if (byte == '"' || byte == '\\' || byte == '?') {
+            result += QLatin1Char('\\');
+            result += QLatin1Char(c);
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            result += QLatin1Char(c);
+        } else {
+            // Octal escapes have a fixed length, unlike \x, which would swallow following digits.
+            result += QStringLiteral("\\%1").arg(byte, 3, 8, QLatin1Char('0'));
+        }
+    }
+    return result;
+}
+
+// ---- shared predicates ---------------------------------------------------------------------
+
+bool ObjDictGeneratorBase::isStaticSrdoVariable(quint8 lineNumber, quint16 index, quint8 subIndex) const
+{
+    if (!staticSrdoData)
+        return false;
+    for (const SrdoVariable &v : srdoMappedVariables) {
+        if (v.line == lineNumber && v.index == index && v.subIndex == subIndex)
+            return true;
+    }
+    return false;
+}
+
+bool ObjDictGeneratorBase::isWritableAccessType(const QString &accessType)
+{
+    return accessType == QLatin1String("rw") || accessType == QLatin1String("rwr")
+           || accessType == QLatin1String("rww") || accessType == QLatin1String("wo");
+}
+
+quint8 ObjDictGeneratorBase::getCompactArrayStartSubIndex(quint8 lineNumber, quint16 index)
+{
+    if (!compactArrayDescription || index < 0x1200)
+        return 255;
+    const QList<quint8> all = dataBase->getSubIndexList(lineNumber, index, 0);
+    if (quint8(all.size()) < 3)
+        return 255;
+    const QList<quint8> subs = dataBase->getSubIndexList(lineNumber, index, 1);
+    if (subs.size() < 2)
+        return 255;
+    const quint8 last = subs.last();
+    ObjectDataBase::SUBINDEX_DATA_T lastSub;
+    dataBase->getSubIndex(lineNumber, index, last, lastSub);
+
+    quint8 result = 255;
+    quint8 above = last;
+    for (int i = subs.size() - 2; i >= 0; --i) {
+        const quint8 sub = subs.at(i);
+        if (sub + 1 != above)
+            return 255;
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        dataBase->getSubIndex(lineNumber, index, sub, record);
+        const bool same = record.datatype == lastSub.datatype && record.accesstype == lastSub.accesstype
+                          && record.pdomapping == lastSub.pdomapping && record.lowlimit == lastSub.lowlimit
+                          && record.uplimit == lastSub.uplimit && record.size == lastSub.size
+                          && record.defaultineds == lastSub.defaultineds
+                          && record.limitineds == lastSub.limitineds
+                          && record.implementation == lastSub.implementation
+                          && record.varname.simplified() == lastSub.varname.simplified()
+                          && record.nvstorage == lastSub.nvstorage
+                          && record.defaultvalue == lastSub.defaultvalue
+                          && record.writedefaulttoeds == lastSub.writedefaulttoeds;
+        if (!same)
+            return result;
+        result = sub;
+        above = sub;
+    }
+    return result;
+}
+
+bool ObjDictGeneratorBase::isDescribed(quint8 lineNumber, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    // A sub-object shared by all lines is described once, on line 0.
+    return sub.implementation != 3 && !(lineNumber != 0 && sub.sharedlines);
+}
+
+bool ObjDictGeneratorBase::hasAssignEntry(quint8 lineNumber, quint16 index)
+{
+    if (dataBase->getSubIndexList(lineNumber, index, 0).isEmpty())
+        return false;
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    return !dataBase->getSubIndex(lineNumber, index, 0, sub0) || sub0.implementation != 3;
+}
+
+void ObjDictGeneratorBase::countTableEntries(quint32 &assignCount, quint32 &descriptionCount)
+{
+    assignCount = 0;
+    descriptionCount = 0;
+    for (quint8 l : linesWithObjects(1)) {
+        for (quint16 index : objectsOf(l)) {
+            if (hasAssignEntry(l, index))
+                ++assignCount;
+            const quint8 limit = getCompactArrayStartSubIndex(l, index);
+            for (quint8 sub : dataBase->getSubIndexList(l, index, 0)) {
+                if (sub > limit)
+                    break;
+                ObjectDataBase::SUBINDEX_DATA_T record;
+                if (dataBase->getSubIndex(l, index, sub, record) && isDescribed(l, record))
+                    ++descriptionCount;
+            }
+        }
+    }
+}
+
+// ---- PDO mapping -----------------------------------------------------------------------------
+
+bool ObjDictGeneratorBase::hasStaticMapping(quint8 lineNumber, quint16 communicationIndex)
+{
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    if (dataBase->getSubIndex(lineNumber, quint16(communicationIndex + 0x200), 0, record))
+        return record.accesstype != QLatin1String("rw");
+    return true;
+}
+
+quint32 ObjDictGeneratorBase::mappingValue(quint8 lineNumber, quint16 mappingIndex, quint8 subIndex)
+{
+    return Helper::toUInt32(dataBase->getSubIndexDefaultValue(lineNumber, mappingIndex, subIndex));
+}
+
+quint8 ObjDictGeneratorBase::mappingCount(quint8 lineNumber, quint16 mappingIndex)
+{
+    return quint8(Helper::toInt32(dataBase->getSubIndexDefaultValue(lineNumber, mappingIndex, 0)) & 0xFF);
+}
+
+QString ObjDictGeneratorBase::getVariableReference(quint8 lineNumber, quint16 index, quint8 subIndex)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    if (!dataBase->getSubIndex(lineNumber, index, subIndex, sub))
+        return QStringLiteral("NULL");
+    // The same grouping as the arrays themselves; a type without an array has no storage.
+    const QString suffix = groupSuffix(typeGroup(sub.datatype));
+    switch (sub.implementation) {
+    case 0: {
+        if (suffix.isEmpty())
+            return QStringLiteral("NULL");
+        const quint8 keyLine = sub.sharedlines ? 0 : lineNumber;
+        return QStringLiteral("&od_%1[%2]")
+            .arg(suffix)
+            .arg(variableIndexMap.value(subKey(keyLine, index, subIndex), 0));
+    }
+    case 1:
+        if (suffix.isEmpty())
+            return QStringLiteral("NULL");
+        return QStringLiteral("&od_const_%1[%2]")
+            .arg(suffix)
+            .arg(constIndexMap.value(subKey(lineNumber, index, subIndex), 0));
+    case 2: {
+        const QString name = Helper::substituteVariables(sub.varname, index, subIndex, lineNumber);
+        if (name.contains(QLatin1Char('(')))
+            return name;
+        return QStringLiteral("&(%1)").arg(name);
+    }
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+quint16 ObjDictGeneratorBase::findTpdoNumber(quint8 lineNumber, quint32 value)
+{
+    quint16 number = 0;
+    for (quint16 index : dataBase->getIndexList(lineNumber, 0x1A00, 0x1BFF)) {
+        for (quint8 sub : dataBase->getSubIndexList(lineNumber, index, 1)) {
+            if (mappingValue(lineNumber, index, sub) == value)
+                number = quint16(index - 0x19FF);
+        }
+    }
+    return number;
+}
+
+PDOMappingTable ObjDictGeneratorBase::buildRpdoMapTable(quint8 lineNumber, quint16 communicationIndex)
+{
+    const quint16 mappingIndex = quint16(communicationIndex + 0x200);
+    PDOMappingTable table;
+    table.declaredCount = mappingCount(lineNumber, mappingIndex);
+    table.count = table.declaredCount <= 64 ? table.declaredCount : 1;
+    for (int j = 1; j <= table.count; ++j) {
+        const quint32 v = mappingValue(lineNumber, mappingIndex, quint8(j));
+        PDOMappingTable::Entry &entry = table.entries[j - 1];
+        entry.variable = getVariableReference(lineNumber, quint16(v >> 16), quint8((v >> 8) & 0xFF));
+        entry.bitLength = quint8(v & 0xFF);
+        entry.valid = 1;
+        entry.mappingValue = v;
+    }
+    return table;
+}
+
+bool ObjDictGeneratorBase::findRpdoMapTable(quint8 lineNumber, quint16 communicationIndex, QString &reference,
+                                            bool *found)
+{
+    if (found)
+        *found = false;
+    if (lineNumber >= ObjectDataBase::MaxProjectLines)
+        return true;
+    const PDOMappingTable table = buildRpdoMapTable(lineNumber, communicationIndex);
+    const int position = rpdoMapTables[lineNumber].indexOf(table);
+    if (position >= 0) {
+        reference = QStringLiteral("&mapTableRPDO%1%2").arg(lineSuffix(lineNumber)).arg(position);
+        if (found)
+            *found = true;
+    }
+    return true;
+}

@@ -1,0 +1,615 @@
+#include "generation/generatorfactory.h"
+#include "generators/define/codefinegenerator.h"
+#include "generators/objdict/objdictgenerator.h"
+
+#include "../fixtures/generatorfixtures.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace GeneratorFixtures;
+
+namespace {
+
+using Setup = std::function<bool(ObjectDataBase &)>;
+
+// Gives the tests the PDO initialisation calls, which the stack initialisation writes.
+class ProbeGenerator : public ObjDictGenerator
+{
+public:
+    using ObjDictGenerator::ObjDictGenerator;
+
+    // Every PDO of the line, each call followed by its check block, as a function body.
+    QString pdoCalls(quint8 lineNumber)
+    {
+        QString text;
+        QTextStream s(&text);
+        for (quint16 c : dataBase->getIndexList(lineNumber, 0x1400, 0x15FF)) {
+            writeRpdoInit(s, lineNumber, c);
+            writeRetValCheck(s, 0);
+        }
+        for (quint16 c : dataBase->getIndexList(lineNumber, 0x1800, 0x19FF)) {
+            writeTpdoInit(s, lineNumber, c);
+            writeRetValCheck(s, 0);
+        }
+        s.flush();
+        return text;
+    }
+};
+
+Sub var(quint16 type, const QString &access, const QString &value, quint8 implementation,
+        const QString &varname = QString())
+{
+    Sub record = sub(type, access, value, implementation);
+    record.varname = varname;
+    return record;
+}
+
+Sub constant(quint16 type, const QString &value)
+{
+    return sub(type, QStringLiteral("const"), value, 1);
+}
+
+// A PDO communication object with transmission type, inhibit and event time.
+bool addPdoCommunication(ObjectDataBase &db, quint8 line, quint16 index, const QString &cobId)
+{
+    return addObject(db, line, index, ObjectRecord,
+                     {{0, constant(Unsigned8, QStringLiteral("5"))},
+                      {1, constant(Unsigned32, cobId)},
+                      {2, constant(Unsigned8, QStringLiteral("254"))},
+                      {3, constant(Unsigned16, QStringLiteral("10"))},
+                      {5, constant(Unsigned16, QStringLiteral("100"))}});
+}
+
+bool addMapping(ObjectDataBase &db, quint8 line, quint16 index, const QString &countAccess,
+                const QStringList &entries, int width = 0)
+{
+    Subs subs;
+    subs.insert(0, sub(Unsigned8, countAccess, QString::number(entries.size()), 1));
+    for (int i = 0; i < qMax(int(entries.size()), width); ++i)
+        subs.insert(quint8(i + 1), constant(Unsigned32, i < entries.size() ? entries.at(i) : QStringLiteral("0")));
+    return addObject(db, line, index, ObjectRecord, subs);
+}
+
+// Line with device type, variables of several kinds and PDOs: TPDO 1 static, TPDO 2
+// dynamic, TPDO 3 static without entries; RPDO 1 and 3 map the same, RPDO 2 differs.
+bool addPdoDevice(ObjectDataBase &db, quint8 line)
+{
+    return addVar(db, line, 0x1000, constant(Unsigned32, QStringLiteral("0x191")))
+           && addPdoCommunication(db, line, 0x1400, QStringLiteral("$NODEID+0x200"))
+           && addPdoCommunication(db, line, 0x1401, QStringLiteral("$NODEID+0x300"))
+           && addPdoCommunication(db, line, 0x1402, QStringLiteral("$NODEID+0x400"))
+           && addMapping(db, line, 0x1600, QStringLiteral("const"), {QStringLiteral("0x20020008")})
+           && addMapping(db, line, 0x1601, QStringLiteral("const"), {QStringLiteral("0x20030008")})
+           && addMapping(db, line, 0x1602, QStringLiteral("const"), {QStringLiteral("0x20020008")})
+           && addPdoCommunication(db, line, 0x1800, QStringLiteral("$NODEID+0x180"))
+           && addPdoCommunication(db, line, 0x1801, QStringLiteral("$NODEID+0x280"))
+           && addPdoCommunication(db, line, 0x1802, QStringLiteral("$NODEID+0x380"))
+           && addMapping(db, line, 0x1A00, QStringLiteral("const"),
+                         {QStringLiteral("0x20000008"), QStringLiteral("0x20010110")})
+           && addMapping(db, line, 0x1A01, QStringLiteral("rw"), {QStringLiteral("0x20000008")})
+           && addMapping(db, line, 0x1A02, QStringLiteral("const"), {}, 1)
+           && addVar(db, line, 0x2000, var(Unsigned8, QStringLiteral("ro"), QStringLiteral("0"), 0))
+           && addObject(db, line, 0x2001, ObjectRecord,
+                        {{0, constant(Unsigned8, QStringLiteral("1"))},
+                         {1, var(Unsigned16, QStringLiteral("rw"), QStringLiteral("7"), 0)}})
+           && addVar(db, line, 0x2002, var(102, QStringLiteral("rw"), QStringLiteral("3"), 0))
+           && addVar(db, line, 0x2003, var(Unsigned8, QStringLiteral("rw"), QStringLiteral("0"), 2,
+                                           QStringLiteral("appByte")));
+}
+
+bool singleLineProject(ObjectDataBase &db)
+{
+    return db.createNewDataBase() && addLine(db, 0, 1) && addVar(db, 0, 0x1000, constant(Unsigned32, QStringLiteral("0x191")))
+           && addVar(db, 0, 0x2000, var(1, QStringLiteral("ro"), QStringLiteral("0"), 0));
+}
+
+// The files gen_objdict.c includes besides gen_define.h and gen_user.h.
+bool writeStackHeaders(const QString &dir)
+{
+    const QString stub = QStringLiteral("#include \"stackstub.h\"\n");
+    for (const char *name : {"co_canopen.h", "co_datatype.h", "core_datatype.h", "co_odaccess.h",
+                             "j1939_cam11_cam21.h"}) {
+        if (!writeText(QDir(dir).filePath(QLatin1String(name)), stub))
+            return false;
+    }
+    for (const char *name : {"gen_indication.h", "iso_tp.h", "uds_uds.h"}) {
+        if (!writeText(QDir(dir).filePath(QLatin1String(name)), QStringLiteral("/* empty */\n")))
+            return false;
+    }
+    return writeText(QDir(dir).filePath(QStringLiteral("app.h")),
+                     QStringLiteral("extern UNSIGNED8 appByte;\nextern UNSIGNED16 appWord;\n"
+                                    "extern char appText[8];\n"));
+}
+
+// Number of entry lines of one table of the file (lines beginning with "\t{").
+int tableEntries(const QString &text, const QString &head)
+{
+    const int start = text.indexOf(head);
+    if (start < 0)
+        return -1;
+    const int end = text.indexOf(QStringLiteral("};\n"), start);
+    return int(text.mid(start, end - start).count(QStringLiteral("\n\t{")));
+}
+
+int headCount(const QString &text, const QString &name)
+{
+    const QRegularExpression re(QStringLiteral("#define %1 (\\d+)u\\n").arg(name));
+    const auto match = re.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Text of element position of a constant array.
+QString arrayElement(const QString &text, const QString &array, int position)
+{
+    const int start = text.indexOf(QStringLiteral("\t%1[").arg(array));
+    if (start < 0)
+        return QString();
+    const int open = text.indexOf(QStringLiteral("{\n"), start) + 2;
+    const int end = text.indexOf(QStringLiteral("};\n"), open);
+    return text.mid(open, end - open).split(QStringLiteral(",\n")).value(position).trimmed();
+}
+
+} // namespace
+
+class tst_ObjDictGenerator : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { initApplication(); }
+    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
+    // A failing test keeps its files for inspection.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            tempDir->setAutoRemove(false);
+            qInfo("files kept in %s", qPrintable(tempDir->path()));
+        }
+        tempDir.reset();
+    }
+
+    void valueTables_data();
+    void valueTables();
+    void sharedConstantsAndLimits();
+    void descriptionsAndAssignTable();
+    void compactArrays_data();
+    void compactArrays();
+    void pdoTablesAndCalls_data();
+    void pdoTablesAndCalls();
+    void headAndUserHeader();
+    void camSdoServerFromFactory();
+    void projectTextIsEscaped();
+    void failedWriteIsRunError();
+
+private:
+    std::unique_ptr<QTemporaryDir> tempDir;
+
+    // Runs the generator (and, for the compile check, gen_define.h) into dir.
+    QString generate(ObjectDataBase &db, const QString &dir, ProbeGenerator &generator,
+                     const QString &project = QStringLiteral("demo"));
+    // gcc syntax check of gen_objdict.c with bodyExtra appended; the table sizes are left to
+    // the compiler and checked against the counts of the head.
+    void checkCompiles(ObjectDataBase &db, const QString &dir, const QString &bodyExtra, bool multiLine);
+};
+
+QString tst_ObjDictGenerator::generate(ObjectDataBase &db, const QString &dir, ProbeGenerator &generator,
+                                       const QString &project)
+{
+    if (generator.setOutputDir(dir) != AbstractGenerator::StatusOk
+        || generator.setDataBase(&db) != AbstractGenerator::StatusOk
+        || generator.setProjectName(project) != AbstractGenerator::StatusOk
+        || generator.setLine(0) != AbstractGenerator::StatusOk || !generator.isOutputWritable()
+        || generator.startGeneration() != AbstractGenerator::StatusOk)
+        return QString();
+    generator.waitForFinished();
+    if (!generator.isRunComplete() || generator.hasError())
+        return QString();
+    return readText(QDir(dir).filePath(QStringLiteral("gen_objdict.c")));
+}
+
+void tst_ObjDictGenerator::checkCompiles(ObjectDataBase &db, const QString &dir, const QString &bodyExtra,
+                                         bool multiLine)
+{
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    QVERIFY(writeStackHeaders(dir));
+    CoDefineGenerator define;
+    QVERIFY(runGenerator(define, db, dir));
+    QVERIFY2(!define.hasError(), qPrintable(define.getErrorText()));
+
+    QString text = readText(QDir(dir).filePath(QStringLiteral("gen_objdict.c")));
+    QVERIFY(!text.isEmpty());
+    QString checks;
+    if (text.contains(QStringLiteral("od_assign[CO_OD_ASSIGN_CNT]"))) {
+        text.replace(QStringLiteral("od_assign[CO_OD_ASSIGN_CNT]"), QStringLiteral("od_assign[]"));
+        checks += QStringLiteral("typedef char assignCountCheck[(sizeof(od_assign) / sizeof(od_assign[0]) "
+                                 "== CO_OD_ASSIGN_CNT) ? 1 : -1];\n");
+    }
+    text.replace(QStringLiteral("od_description[CO_OBJ_DESC_CNT]"), QStringLiteral("od_description[]"));
+    checks += QStringLiteral("typedef char descriptionCountCheck[(sizeof(od_description) / "
+                             "sizeof(od_description[0]) == CO_OBJ_DESC_CNT) ? 1 : -1];\n");
+    text += checks;
+    if (!bodyExtra.isEmpty())
+        text += QStringLiteral("\nRET_T probePdoInit(void)\n{\n    RET_T retVal = RET_OK;\n") + bodyExtra
+                + QStringLiteral("    return(retVal);\n}\n");
+    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), text));
+
+    // As gen_define.h defines them when the project needs them (same text: no redefinition).
+    QStringList args{QStringLiteral("-DCO_EXTENDED_DATA_TYPES=1u"), QStringLiteral("-DCO_UTF8_DATA_TYPE=1u")};
+    if (multiLine)
+        args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
+    QString log;
+    QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), args, &log), qPrintable(log + QLatin1Char('\n') + text));
+}
+
+// ---- variable tables -------------------------------------------------------------------------
+
+void tst_ObjDictGenerator::valueTables_data()
+{
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("line");
+
+    const QString var = QStringLiteral(" /* 0x2001:0 */");
+    QTest::newRow("u32 constant $NODEID") << quint16(7) << 1 << "$NODEID+0x180" << "\t(UNSIGNED32)384UL";
+    QTest::newRow("u32 variable $NODEID") << quint16(7) << 0 << "$NODEID+0x180" << "\t(UNSIGNED32)0UL" + var;
+    QTest::newRow("boolean") << quint16(1) << 0 << "1" << "\t(UNSIGNED8)1u" + var;
+    QTest::newRow("i8 negative") << quint16(2) << 1 << "-1" << "\t(INTEGER8)-1";
+    QTest::newRow("i16 from hex") << quint16(3) << 1 << "0xFFFF" << "\t(INTEGER16)-1";
+    QTest::newRow("i32") << quint16(4) << 0 << "-5" << "\t(INTEGER32)-5L" + var;
+    QTest::newRow("u24") << quint16(22) << 1 << "0x123456" << "\tU24_SET(0x12,0x34,0x56)";
+    QTest::newRow("i24") << quint16(16) << 1 << "-2" << "\tI24_SET(0xff,0xff,0xfe)";
+    QTest::newRow("u64") << quint16(27) << 0 << "0x0102030405060708"
+                         << "\tU64_SET(0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08)" + var;
+    QTest::newRow("time of day as u48") << quint16(12) << 1 << "5" << "\tU48_SET(0x00,0x00,0x00,0x00,0x00,0x05)";
+    QTest::newRow("real32 constant") << quint16(8) << 1 << "1.5" << "\t(REAL32)1.50000000f";
+    QTest::newRow("real32 variable") << quint16(8) << 0 << "0.1" << "\t(REAL32)0.1000000f" + var;
+    QTest::newRow("real32 not finite") << quint16(8) << 1 << "inf" << "\t(REAL32)0.00000000f";
+    QTest::newRow("visible string escaped") << quint16(9) << 1 << "say \"hi\" */ ?\?=\\"
+                                            << "\t\"say \\\"hi\\\" */ \\?\\?=\\\\\"";
+    QTest::newRow("visible string non-ascii") << quint16(9) << 1 << QString::fromUtf8("\xc3\xa4" "1\n")
+                                              << "\t\"\\303\\2441\\012\"";
+    QTest::newRow("visible string hex") << quint16(9) << 1 << "|x414243" << "\t\"\\x41\\x42\\x43\"";
+    QTest::newRow("octet string constant") << quint16(10) << 1 << "ab" << "\t\"ab\"";
+    QTest::newRow("utf-8 string") << quint16(124) << 1 << QString::fromUtf8("A\xc3\xa4")
+                                  << "\t{0x41, 0xc3, 0xa4}";
+    QTest::newRow("application u16") << quint16(6) << 2 << "0" << "\t&(appWord)" + var;
+    QTest::newRow("application string") << quint16(9) << 2 << "" << "\t&(appText[0])";
+    QTest::newRow("application domain") << quint16(15) << 2 << "" << "static CO_DOMAIN_PTR\tod_domain[1] = {\n\tNULL};";
+}
+
+void tst_ObjDictGenerator::valueTables()
+{
+    QFETCH(quint16, type);
+    QFETCH(int, implementation);
+    QFETCH(QString, value);
+    QFETCH(QString, line);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    const QString name = type == 6 ? QStringLiteral("appWord") : QStringLiteral("appText");
+    Sub record = var(type, QStringLiteral("rw"), value, quint8(implementation), name);
+    record.size = 8;
+    QVERIFY(addVar(db, 0, 0x2001, record));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("init_static_variables"), QStringLiteral("1")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("app.h")));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(line), qPrintable(text));
+    checkCompiles(db, dir.path(), QString(), false);
+}
+
+void tst_ObjDictGenerator::sharedConstantsAndLimits()
+{
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    Sub limited = var(Unsigned8, QStringLiteral("rw"), QStringLiteral("5"), 0);
+    limited.limitineds = true;
+    limited.lowlimit = QStringLiteral("5");
+    limited.uplimit = QStringLiteral("9");
+    Sub readOnly = limited; // limits of a read-only sub-object are not stored
+    readOnly.accesstype = QStringLiteral("ro");
+    readOnly.uplimit = QStringLiteral("77");
+    QVERIFY(addObject(db, 0, 0x2001, ObjectArray,
+                      {{0, constant(Unsigned8, QStringLiteral("2"))}, {1, limited}, {2, readOnly}}));
+    QVERIFY(addLine(db, 1, 1)); // a line with one object: its sub-objects share too
+    QVERIFY(addVar(db, 1, 0x2100, constant(Unsigned8, QStringLiteral("5"))));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1")));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    // 0x2000:0 (0), 0x2001:0 (2), 0x2001:1 default 5, limits 5 (shared) and 9.
+    QVERIFY2(text.contains(QStringLiteral("static CO_CONST UNSIGNED8 CO_CONST_STORAGE_CLASS\tod_const_u8[4] = {\n"
+                                          "\t(UNSIGNED8)0u,\n\t(UNSIGNED8)2u,\n\t(UNSIGNED8)5u,\n\t(UNSIGNED8)9u};\n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("(UNSIGNED16)2u, (UNSIGNED16)2u, (UNSIGNED16)3u},/* 0-0x2001:1*/ \n")));
+    QVERIFY(text.contains(QStringLiteral("(UNSIGNED16)2u, (UNSIGNED16)0u, (UNSIGNED16)0u},/* 0-0x2001:2*/ \n")));
+    QVERIFY(!text.contains(QStringLiteral("77u")));
+    checkCompiles(db, dir.path(), QString(), true);
+}
+
+// ---- descriptions and assignment ---------------------------------------------------------------
+
+void tst_ObjDictGenerator::descriptionsAndAssignTable()
+{
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    // A virtual sub-index 0 gives no assignment entry; its other sub-objects are described.
+    Sub virtual0 = constant(Unsigned8, QStringLiteral("1"));
+    virtual0.implementation = 3;
+    QVERIFY(addObject(db, 0, 0x2001, ObjectRecord,
+                      {{0, virtual0}, {1, var(Unsigned16, QStringLiteral("rww"), QStringLiteral("1"), 0)}}));
+    // An object without sub-index 0 points at its own descriptions.
+    Sub mapped = var(Unsigned16, QStringLiteral("rww"), QStringLiteral("1"), 0);
+    mapped.pdomapping = PDOMapping(PDOMapping::Optional);
+    QVERIFY(addObject(db, 0, 0x2002, 5, {{1, mapped}}));
+    QVERIFY(addObject(db, 0, 0x2003, ObjectRecord, {}));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    const QStringList expected{
+        "\t{ (UNSIGNED8)0u, CO_DTYPE_U32_CONST, (UNSIGNED16)0u, CO_ATTR_NUM | CO_ATTR_READ | CO_ATTR_DEFVAL,  (UNSIGNED16)0u},/* 0x1000:0*/ \n",
+        "\t{ (UNSIGNED8)0u, CO_DTYPE_BOOL_VAR , (UNSIGNED16)0u, CO_ATTR_NUM | CO_ATTR_READ | CO_ATTR_DEFVAL,  (UNSIGNED16)0u},/* 0x2000:0*/ \n",
+        "\t{ (UNSIGNED8)1u, CO_DTYPE_U16_VAR  , (UNSIGNED16)0u, CO_ATTR_NUM | CO_ATTR_READ | CO_ATTR_WRITE | CO_ATTR_DEFVAL,  (UNSIGNED16)0u},/* 0x2001:1*/ \n",
+        "\t{ (UNSIGNED8)1u, CO_DTYPE_U16_VAR  , (UNSIGNED16)1u, CO_ATTR_NUM | CO_ATTR_READ | CO_ATTR_WRITE | CO_ATTR_MAP_REC | CO_ATTR_DEFVAL,  (UNSIGNED16)0u},/* 0x2002:1*/ \n",
+    };
+    QVERIFY2(text.contains(QStringLiteral("od_description[CO_OBJ_DESC_CNT] = {\n") + expected.join(QString())
+                           + QStringLiteral("};\n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("od_assign[CO_OD_ASSIGN_CNT] = {\n"
+                                         "\t{ 0x1000u, 1u, 0u, CO_ODTYPE_VAR, 0u },\n"
+                                         "\t{ 0x2000u, 1u, 0u, CO_ODTYPE_VAR, 1u },\n"
+                                         "\t{ 0x2002u, 1u, 1u, 0, 3u },\n};\n")));
+    QCOMPARE(headCount(text, QStringLiteral("CO_OD_ASSIGN_CNT")), 3);
+    QCOMPARE(headCount(text, QStringLiteral("CO_OBJ_DESC_CNT")), 4);
+    checkCompiles(db, dir.path(), QString(), false);
+}
+
+void tst_ObjDictGenerator::compactArrays_data()
+{
+    QTest::addColumn<QList<int>>("subs");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<int>("descriptions");
+    QTest::addColumn<QString>("assign");
+
+    QTest::newRow("compact tail") << QList<int>{0, 1, 2, 3, 4, 5} << true << 3 << "\t{ 0x2100u, 3u, 5u, CO_ODTYPE_ARRAY, 2u },\n";
+    QTest::newRow("compact off") << QList<int>{0, 1, 2, 3, 4, 5} << false << 6 << "\t{ 0x2100u, 6u, 5u, CO_ODTYPE_ARRAY, 2u },\n";
+    QTest::newRow("gap") << QList<int>{0, 1, 2, 4, 5} << true << 5 << "\t{ 0x2100u, 5u, 5u, CO_ODTYPE_ARRAY, 2u },\n";
+}
+
+void tst_ObjDictGenerator::compactArrays()
+{
+    QFETCH(QList<int>, subs);
+    QFETCH(bool, compact);
+    QFETCH(int, descriptions);
+    QFETCH(QString, assign);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    Subs records;
+    for (int s : subs) {
+        records.insert(quint8(s), s == 0 ? constant(Unsigned8, QString::number(subs.size() - 1))
+                                         : var(Unsigned16, QStringLiteral("rw"), s == 1 ? "1" : "2", 0));
+    }
+    QVERIFY(addObject(db, 0, 0x2100, ObjectArray, records));
+
+    ProbeGenerator generator(compact);
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY2(text.contains(assign), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("/* 0x2100:")), descriptions);
+    QCOMPARE(text.contains(QStringLiteral("| CO_ATTR_COMPACT,  (UNSIGNED16)1u},/* 0x2100:2*/")), compact && descriptions == 3);
+    QCOMPARE(headCount(text, QStringLiteral("CO_OBJ_DESC_CNT")), 2 + descriptions);
+    QCOMPARE(tableEntries(text, QStringLiteral("od_description[")), 2 + descriptions);
+    checkCompiles(db, dir.path(), QString(), false);
+}
+
+// ---- PDO mapping tables and calls --------------------------------------------------------------
+
+void tst_ObjDictGenerator::pdoTablesAndCalls_data()
+{
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<bool>("routed");
+
+    QTest::newRow("single line") << false << false;
+    QTest::newRow("single line, routed") << false << true;
+    QTest::newRow("two lines, shared sub-objects") << true << false;
+}
+
+void tst_ObjDictGenerator::pdoTablesAndCalls()
+{
+    QFETCH(bool, multiLine);
+    QFETCH(bool, routed);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addPdoDevice(db, 0));
+    if (routed)
+        QVERIFY(addObject(db, 0, 0x1F2C, ObjectArray,
+                          {{0, constant(Unsigned8, QStringLiteral("1"))}, {1, constant(Unsigned32, QStringLiteral("0"))}}));
+    if (multiLine) {
+        QVERIFY(addLine(db, 1, 1) && addPdoDevice(db, 1));
+        // Shared by all lines: described once, on line 0; line 1's entry points there.
+        Sub shared = var(Unsigned32, QStringLiteral("rw"), QStringLiteral("1"), 0);
+        shared.sharedlines = true;
+        Sub sharedCount = constant(Unsigned8, QStringLiteral("1"));
+        sharedCount.sharedlines = true;
+        for (quint8 l : {quint8(0), quint8(1)})
+            QVERIFY(addObject(db, l, 0x2100, ObjectRecord, {{0, sharedCount}, {1, shared}}));
+    }
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("app.h")));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    const QString a = multiLine ? QStringLiteral("a") : QString();
+
+    // TPDO 1: static, two entries (a U8 and a U16 variable), width 2 from 0x1A00.
+    QVERIFY2(text.contains(QStringLiteral("/* Mapping table TPDO 1*/\n"
+                                          "static CO_CONST PDO_TR_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableTPDO@1 = {\n"
+                                          "\t(UNSIGNED8)2u,\n\t{\n"
+                                          "\t\t{&od_u8[0], 1u, CO_TRUE, 0x20000008UL },\n"
+                                          "\t\t{&od_u16[0], 2u, CO_TRUE, 0x20010110UL },\n"
+                                          "\t}\n};\n").replace(QLatin1Char('@'), a)),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("TPDO 2*/")));
+    QVERIFY(text.contains(QStringLiteral("/* Mapping table TPDO 3*/\n/* ")));
+
+    const QString calls = generator.pdoCalls(0);
+    const QString line = multiLine ? QStringLiteral("0, ") : QString();
+    if (routed) {
+        QVERIFY2(text.contains(QStringLiteral("\tmapTableRPDO3 = {\n\t(UNSIGNED8)1u,\n\t{\n"
+                                              "\t\t{&od_u8[1], 1u, CO_TRUE, 0x20020008UL, {0} },\n"
+                                              "\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul,{0}}\n\t}\n};\n")),
+                 qPrintable(text));
+        QVERIFY(calls.contains(QStringLiteral(", &mapTableRPDO1);\n")));
+        QVERIFY(calls.contains(QStringLiteral(", &mapTableRPDO3);\n")));
+    } else {
+        // RPDO 1 and 3 share the first table (the small unsigned type lives in od_u8),
+        // RPDO 2 gets the second.
+        QVERIFY2(text.contains(QStringLiteral("/* unique rpdo defintion */\n"
+                                              "static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO@0 = {\n"
+                                              "\t(UNSIGNED8)1u,\n\t{\n"
+                                              "\t\t{&od_u8[1], 1u, CO_TRUE, 0x20020008UL },\n"
+                                              "\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul}\n\t}\n};\n"
+                                              "/* unique rpdo defintion */\n"
+                                              "static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO@1 = {\n"
+                                              "\t(UNSIGNED8)1u,\n\t{\n"
+                                              "\t\t{&(appByte), 1u, CO_TRUE, 0x20030008UL },\n").replace(QLatin1Char('@'), a)),
+                 qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("unique rpdo defintion")), multiLine ? 4 : 2);
+        QVERIFY2(calls.contains(QStringLiteral("    /* initialize RPDO 1 */\n    retVal = coPdoReceiveInit(") + line
+                                    + QStringLiteral("1u, od_const_u8[")),
+                 qPrintable(calls));
+        QCOMPARE(calls.count(QStringLiteral(", &mapTableRPDO%1%2);\n").arg(a, QStringLiteral("0"))), 2);
+        QCOMPARE(calls.count(QStringLiteral(", &mapTableRPDO%1%2);\n").arg(a, QStringLiteral("1"))), 1);
+    }
+    QVERIFY(text.contains(QStringLiteral("CO_DTYPE_U8_VAR   , (UNSIGNED16)1u,")));
+    // TPDO 1 with all parameters but the SYNC start value; its transmission type is at the
+    // position it names; TPDO 2 (dynamic) and TPDO 3 (no entries) get no table.
+    const QRegularExpression tpdo1(QStringLiteral("coPdoTransmitInit\\(%1(1u), od_const_u8\\[(\\d+)\\], "
+                                                  "od_const_u16\\[(\\d+)\\], od_const_u16\\[(\\d+)\\], 0u, "
+                                                  "&mapTableTPDO%2%3\\);\\n").arg(line, a, QStringLiteral("1")));
+    const auto match = tpdo1.match(calls);
+    QVERIFY2(match.hasMatch(), qPrintable(calls));
+    QCOMPARE(arrayElement(text, QStringLiteral("od_const_u8"), match.captured(2).toInt()), QStringLiteral("(UNSIGNED8)254u"));
+    QCOMPARE(arrayElement(text, QStringLiteral("od_const_u16"), match.captured(3).toInt()), QStringLiteral("(UNSIGNED16)10u"));
+    QCOMPARE(arrayElement(text, QStringLiteral("od_const_u16"), match.captured(4).toInt()), QStringLiteral("(UNSIGNED16)100u"));
+    QVERIFY(calls.contains((QStringLiteral("coPdoTransmitInit(") + line + QStringLiteral("2u, "))));
+    QCOMPARE(calls.count(QStringLiteral(", NULL);\n")), 2);
+
+    if (multiLine) {
+        QCOMPARE(headCount(text, QStringLiteral("CO_OD_ASSIGN_CNT")), tableEntries(text, QStringLiteral("od_assign[")));
+        QCOMPARE(headCount(text, QStringLiteral("CO_OBJ_DESC_CNT")), tableEntries(text, QStringLiteral("od_description[")));
+        QVERIFY(!text.contains(QStringLiteral("/* 1-0x2100:")));
+        const int line0First = int(text.mid(text.indexOf(QStringLiteral("od_assign[")))
+                                       .section(QStringLiteral("\t{ 0x2100u, 2u, 1u, CO_ODTYPE_STRUCT, "), 1, 1)
+                                       .section(QLatin1Char('u'), 0, 0).toInt());
+        QCOMPARE(text.count(QStringLiteral("\t{ 0x2100u, 2u, 1u, CO_ODTYPE_STRUCT, %1u },\n").arg(line0First)), 2);
+    }
+    checkCompiles(db, dir.path(), calls + generator.pdoCalls(multiLine ? 1 : 0), multiLine);
+}
+
+// ---- head, user header, escaping and failures -------------------------------------------------
+
+void tst_ObjDictGenerator::headAndUserHeader()
+{
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addPdoDevice(db, 0) && addLine(db, 1, 1)
+            && addPdoDevice(db, 1));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0,1")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("fct_pdo"), QStringLiteral("  myPdoInd ")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("app.h")));
+    QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("no_stdlib_include.txt")), QString()));
+
+    ProbeGenerator generator;
+    QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(!text.contains(QStringLiteral("stdlib.h")));
+    QVERIFY(text.contains(QStringLiteral("#include <gen_define.h>\n#include <co_canopen.h>\n#include <gen_indication.h>\n"
+                                         "#include <gen_user.h>\n\n"
+                                         "/* these functions may be used by the application to initialize only a sub set of all lines.*/\n"
+                                         "RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction);\n"
+                                         "RET_T coCanOpenStackInit_line0(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions);\n"
+                                         "RET_T coCanOpenStackInit_line1(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions);\n"
+                                         "RET_T coCanOpenStackInit_finish(void);\n")));
+    QVERIFY(text.contains(QStringLiteral("CO_CONST CO_EVENT_PDO_T coEventPdoInd = myPdoInd;\n")));
+    const QString user = readText(QDir(dir.path()).filePath(QStringLiteral("gen_user.h")));
+    QVERIFY(user.contains(QStringLiteral("RET_T userOverwriteCobIdSettings(void);\n"
+                                         "RET_T userOverwriteCobIdSettingsLine(UNSIGNED8 canLine);\n")));
+
+    // Nothing asks for gen_user.h any more: it goes.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0")));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("fct_pdo"), QString()));
+    ProbeGenerator second;
+    text = generate(db, dir.path(), second);
+    QVERIFY(!text.contains(QStringLiteral("gen_user.h")));
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("gen_user.h"))));
+    QVERIFY(text.contains(QStringLiteral("#include <stdlib.h>")) == false);
+    checkCompiles(db, dir.path(), QString(), true);
+}
+
+void tst_ObjDictGenerator::camSdoServerFromFactory()
+{
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addPdoDevice(db, 0));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("app.h")));
+    GeneratorSetup setup;
+    setup.cam11SdoServer = true;
+    std::unique_ptr<AbstractGenerator> generator(GeneratorFactory::create(GeneratorFactory::ObjDict, setup));
+    QVERIFY(dynamic_cast<ObjDictGenerator *>(generator.get()));
+    QVERIFY(runGenerator(*generator, db, dir.path()));
+    QVERIFY(!generator->hasError());
+    const QString text = readText(QDir(dir.path()).filePath(QStringLiteral("gen_objdict.c")));
+    QVERIFY(text.contains(QStringLiteral("#include <co_datatype.h>\n#include <co_odaccess.h>\n#include <j1939_cam11_cam21.h>\n")));
+    QVERIFY(!text.contains(QStringLiteral("co_canopen.h")));
+    QVERIFY(!text.contains(QStringLiteral("static PDO mapping tables")));
+    QVERIFY(text.contains(QStringLiteral("od_data_variables")));
+    checkCompiles(db, dir.path(), QString(), false);
+}
+
+void tst_ObjDictGenerator::projectTextIsEscaped()
+{
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("1")));
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator, QStringLiteral("evil */ int x; /*\nname"));
+    QVERIFY(text.contains(QStringLiteral(" * object dictionary for evil * / int x; / * name - generated by ")));
+    QVERIFY(readText(QDir(dir.path()).filePath(QStringLiteral("gen_user.h")))
+                .contains(QStringLiteral(" * gen_user.h for evil * / int x; / * name - generated by ")));
+    checkCompiles(db, dir.path(), QString(), false);
+}
+
+void tst_ObjDictGenerator::failedWriteIsRunError()
+{
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    // A folder in place of the file: the finished text cannot replace it.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gen_objdict.c")));
+    ProbeGenerator generator;
+    QVERIFY(runGenerator(generator, db, dir.path()));
+    QVERIFY(generator.hasError());
+    QVERIFY(!generator.getErrorText().isEmpty());
+    QVERIFY(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("gen_objdict.c"))).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+QTEST_GUILESS_MAIN(tst_ObjDictGenerator)
+#include "tst_objdictgenerator.moc"
