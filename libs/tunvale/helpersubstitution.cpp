@@ -2,6 +2,7 @@
 
 #include "scriptrunner.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 // imported file (say {s='{s}'}) from expanding without end.
 constexpr int maxEvaluations = 1000;
 constexpr int maxTextLength = 65536;
+// One name may not hold up the generation for long, however many slow expressions it has:
+// once this is spent, the remaining braces stay as they are.
+constexpr int maxNameMs = 2 * ScriptRunner::timeoutMs;
 
 } // namespace
 
@@ -39,7 +43,10 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
         engine = pLocalScriptEngine;
     }
 
-    for (int evaluations = 0; evaluations < maxEvaluations && result.size() <= maxTextLength;
+    QElapsedTimer spent;
+    spent.start();
+    for (int evaluations = 0;
+         evaluations < maxEvaluations && result.size() <= maxTextLength && spent.elapsed() < maxNameMs;
          ++evaluations) {
         const qsizetype open = result.indexOf(QLatin1Char('{'));
         if (open < 0)

@@ -573,6 +573,10 @@ private:
     bool writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
                      const QString &levels, const char *caller);
     // (private: objects)
+    // The first column of the first row; an invalid variant without a row or on failure.
+    QVariant readValue(const QString &select, const QVariantList &key);
+    // Sends one change of a line, object or sub-object (unused fields 0).
+    void notifyChange(ChangeType type, quint8 line, quint16 index = 0, quint8 subIndex = 0);
     // Reads one sub-object row, bypassing the sub-object cache.
     bool readSubIndexRow(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T &data);
     // Fills data from a row of the sub-object column list, which starts at column 0.

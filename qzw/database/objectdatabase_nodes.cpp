@@ -215,12 +215,8 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
     for (UDS::SID sid : defaultUDSServices)
         setUDSServiceSessions(line, sid, QStringLiteral("1"));
 
-    if (rowWritten) {
-        ChangeSet change;
-        change.type = NodeChanged;
-        change.line = line;
-        Q_EMIT updateNotify(change);
-    }
+    if (rowWritten)
+        notifyChange(NodeChanged, line);
     return udsTable;
 }
 
@@ -245,12 +241,8 @@ bool ObjectDataBase::removeNode(quint8 line)
     execBound(query, QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
               {line, line});
 
-    if (removed) {
-        ChangeSet change;
-        change.type = NodeRemoved;
-        change.line = line;
-        Q_EMIT updateNotify(change);
-    }
+    if (removed)
+        notifyChange(NodeRemoved, line);
     return removed;
 }
 

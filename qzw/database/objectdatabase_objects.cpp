@@ -35,6 +35,23 @@ QString subObjectsTable(quint8 line)
     return QStringLiteral("SubObjects%1").arg(line);
 }
 
+// Runs "select <columns> from SubObjects<line>" forward only; of one object when index is not 0.
+bool selectSubObjectRows(ObjectDataBase *odb, QSqlQuery &query, const QString &columns,
+                         quint8 line, quint16 index, const char *caller)
+{
+    query.setForwardOnly(true);
+    QString sql = QStringLiteral("select %1 from %2").arg(columns, subObjectsTable(line));
+    QVariantList values;
+    if (index != 0) {
+        sql += QStringLiteral(" where objectindex = ?");
+        values.append(index);
+    }
+    if (odb->execBound(query, sql, values))
+        return true;
+    qDebug() << caller << query.lastError().text();
+    return false;
+}
+
 // A NULL or empty metadata column is not decoded: the caller's map stays as it was.
 void readMetadataColumn(const QVariant &column, ObjectDataBase::MetadataMap &metadata)
 {
@@ -44,6 +61,16 @@ void readMetadataColumn(const QVariant &column, ObjectDataBase::MetadataMap &met
 }
 
 } // namespace
+
+void ObjectDataBase::notifyChange(ChangeType type, quint8 line, quint16 index, quint8 subIndex)
+{
+    ChangeSet change;
+    change.type = type;
+    change.line = line;
+    change.index = index;
+    change.subIndex = subIndex;
+    Q_EMIT updateNotify(change);
+}
 
 // ---- Records ------------------------------------------------------------------------------
 
@@ -112,11 +139,7 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
             qDebug() << Q_FUNC_INFO << sql << write.lastError().text();
     }
 
-    ChangeSet change;
-    change.type = IndexChanged;
-    change.line = line;
-    change.index = index;
-    Q_EMIT updateNotify(change);
+    notifyChange(IndexChanged, line, index);
     return result;
 }
 
@@ -199,12 +222,7 @@ bool ObjectDataBase::addSubIndex(quint8 line, quint16 index, quint8 subIndex, SU
 
     const bool result = writeSubIndexRow(line, index, subIndex, data, Q_FUNC_INFO);
 
-    ChangeSet change;
-    change.type = SubIndexChanged;
-    change.line = line;
-    change.index = index;
-    change.subIndex = subIndex;
-    Q_EMIT updateNotify(change);
+    notifyChange(SubIndexChanged, line, index, subIndex);
     return result;
 }
 
@@ -380,13 +398,8 @@ bool ObjectDataBase::deleteIndex(quint8 line, quint16 index, bool keepConnection
         removeIndexConnections(line, index);
     dropCachedSubs(line, index, -1);
 
-    if (result) {
-        ChangeSet change;
-        change.type = IndexDeleted;
-        change.line = line;
-        change.index = index;
-        Q_EMIT updateNotify(change);
-    }
+    if (result)
+        notifyChange(IndexDeleted, line, index);
     return result;
 }
 
@@ -412,14 +425,8 @@ bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 subIndex,
     }
     dropCachedSubs(line, index, subIndex);
 
-    if (existed) {
-        ChangeSet change;
-        change.type = SubIndexDeleted;
-        change.line = line;
-        change.index = index;
-        change.subIndex = subIndex;
-        Q_EMIT updateNotify(change);
-    }
+    if (existed)
+        notifyChange(SubIndexDeleted, line, index, subIndex);
     return result;
 }
 
@@ -430,18 +437,10 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
     subCache.remove(line);
 
     QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    QString sql = QStringLiteral("select %1, objectindex, subindex from %2")
-                      .arg(QLatin1String(subObjectColumns), subObjectsTable(line));
-    QVariantList values;
-    if (index != 0) {
-        sql += QStringLiteral(" where objectindex = ?");
-        values.append(index);
-    }
-    if (!execBound(query, sql, values)) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+    if (!selectSubObjectRows(this, query,
+                             QLatin1String(subObjectColumns) + QStringLiteral(", objectindex, subindex"),
+                             line, index, Q_FUNC_INFO))
         return;
-    }
     QMap<quint32, SUBINDEX_DATA_T> entries;
     while (query.next()) {
         SUBINDEX_DATA_T data;
@@ -466,18 +465,9 @@ void ObjectDataBase::clearAllSubCaches()
 void ObjectDataBase::cacheSubIndexNames(quint8 line, quint16 index)
 {
     QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
-    QString sql = QStringLiteral("select denotation, name, objectindex, subindex from %1")
-                      .arg(subObjectsTable(line));
-    QVariantList values;
-    if (index != 0) {
-        sql += QStringLiteral(" where objectindex = ?");
-        values.append(index);
-    }
-    if (!execBound(query, sql, values)) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+    if (!selectSubObjectRows(this, query, QStringLiteral("denotation, name, objectindex, subindex"),
+                             line, index, Q_FUNC_INFO))
         return;
-    }
     while (query.next()) {
         QString text = getString(query.value(0).toUInt());
         if (text.isEmpty())

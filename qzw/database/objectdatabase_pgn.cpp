@@ -256,15 +256,11 @@ bool ObjectDataBase::getPGN(quint8 line, quint32 number, quint8 direction, PGN &
 
 quint8 ObjectDataBase::getPGNMappingCount(quint8 line, quint32 number, quint8 direction)
 {
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select mappingcount from PGNs%1 where number = ? and "
-                                  "direction = ?")
-                       .arg(line),
-                   {number, direction})
-        || !query.next())
-        return 0;
-    return quint8(query.value(0).toUInt());
+    return quint8(readValue(QStringLiteral("select mappingcount from PGNs%1 where number = ? and "
+                                           "direction = ?")
+                                .arg(line),
+                            {number, direction})
+                      .toUInt());
 }
 
 QString ObjectDataBase::getPGNName(quint8 line, quint32 number, quint8 direction)
@@ -379,15 +375,11 @@ bool ObjectDataBase::getSPN(quint8 line, quint32 pgnNumber, quint8 direction, qu
 int ObjectDataBase::getSPNDataType(quint8 line, quint32 pgnNumber, quint32 spnNumber,
                                    quint8 direction)
 {
-    QSqlQuery query = newQuery();
-    if (!execBound(query,
-                   QStringLiteral("select datatype from SPNs%1 where pgnnumber = ? AND "
-                                  "spnnumber = ? AND direction = ?")
-                       .arg(line),
-                   {pgnNumber, spnNumber, direction})
-        || !query.next())
-        return 0;
-    return query.value(0).toInt();
+    return readValue(QStringLiteral("select datatype from SPNs%1 where pgnnumber = ? AND "
+                                    "spnnumber = ? AND direction = ?")
+                         .arg(line),
+                     {pgnNumber, spnNumber, direction})
+        .toInt();
 }
 
 bool ObjectDataBase::getSPNName(quint8 line, quint32 pgnNumber, quint8 direction,
@@ -544,8 +536,9 @@ bool ObjectDataBase::hasPGNWithSafetyType(quint8 safetyType)
 
 void ObjectDataBase::fixEdpDpPGNNumbers()
 {
+    const char *caller = Q_FUNC_INFO;
     // The SPNs are read from the cache, so they stay readable after their PGN moved.
-    visitPGNs(true, [this](quint8 line, quint8 direction, quint32 oldNumber) {
+    visitPGNs(true, [this, caller](quint8 line, quint8 direction, quint32 oldNumber) {
         PGN pgn;
         if (!getPGN(line, oldNumber, direction, pgn) || pgn.edp_dp_key == 0)
             return true;
@@ -564,7 +557,7 @@ void ObjectDataBase::fixEdpDpPGNNumbers()
         if (moved)
             deletePGN(line, oldNumber, direction);
         else
-            qDebug() << Q_FUNC_INFO << "PGN" << oldNumber << "of line" << line
+            qDebug() << caller << "PGN" << oldNumber << "of line" << line
                      << "kept: moving it to" << newNumber << "failed";
         return true;
     });

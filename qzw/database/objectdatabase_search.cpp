@@ -262,40 +262,38 @@ quint8 ObjectDataBase::getNextFreeSubIndex(quint8 line, quint16 index, quint8 st
 
 // ---- Single values ------------------------------------------------------------------------
 
-QString ObjectDataBase::getIndexName(quint8 line, quint16 index)
+QVariant ObjectDataBase::readValue(const QString &select, const QVariantList &key)
 {
     QSqlQuery query = newQuery();
-    if (execBound(query, QStringLiteral("select name from Objects%1 where objectindex = ?").arg(line),
-                  {index})
-        && query.next())
-        return getString(query.value(0).toUInt());
-    return QString();
+    if (execBound(query, select, key) && query.next())
+        return query.value(0);
+    return QVariant();
+}
+
+QString ObjectDataBase::getIndexName(quint8 line, quint16 index)
+{
+    const QVariant name =
+        readValue(QStringLiteral("select name from Objects%1 where objectindex = ?").arg(line),
+                  {index});
+    return name.isValid() ? getString(name.toUInt()) : QString();
 }
 
 quint16 ObjectDataBase::getSubIndexDataType(quint8 line, quint16 index, quint8 subIndex)
 {
-    QSqlQuery query = newQuery();
-    if (execBound(query,
-                  QStringLiteral("select datatype from SubObjects%1 where objectindex = ? and "
-                                 "subindex = ?")
-                      .arg(line),
-                  {index, subIndex})
-        && query.next())
-        return quint16(query.value(0).toUInt());
-    return 0;
+    return quint16(readValue(QStringLiteral("select datatype from SubObjects%1 where "
+                                            "objectindex = ? and subindex = ?")
+                                 .arg(line),
+                             {index, subIndex})
+                       .toUInt());
 }
 
 QString ObjectDataBase::getSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex)
 {
-    QSqlQuery query = newQuery();
-    if (execBound(query,
-                  QStringLiteral("select defaultvalue from SubObjects%1 where objectindex = ? "
-                                 "and subindex = ?")
-                      .arg(line),
-                  {index, subIndex})
-        && query.next())
-        return query.value(0).toString();
-    return QString();
+    return readValue(QStringLiteral("select defaultvalue from SubObjects%1 where objectindex = ? "
+                                    "and subindex = ?")
+                         .arg(line),
+                     {index, subIndex})
+        .toString();
 }
 
 void ObjectDataBase::setIndexName(quint8 line, quint16 index, const QString &name)

@@ -1,6 +1,7 @@
 #include "edsgenerator.h"
 
 #include "odlane/canopentypes.h"
+#include "odlane/edsparser.h"
 
 #include "atomicfile.h"
 #include "helper.h"
@@ -25,6 +26,14 @@ QString hex4(quint16 index)
 bool isFdObject(quint16 index)
 {
     return index == 0x1030 || index == 0x1032;
+}
+
+// Node-ID dependent values in the one form of CiA 306, "$NODEID+offset", which is also the
+// form the importer gives back (a project value such as "$nodeid+0x180" would otherwise
+// change with every round trip).
+QString nodeIdForm(const QString &value)
+{
+    return EdsParser::normalizeNodeIdExpression(value);
 }
 
 QString withLineBreaks(QString text)
@@ -144,9 +153,9 @@ void EDSGenerator::writeFileInfo(QTextStream &out)
     };
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale c = QLocale::c();
-    // 12-hour clock with its own AM/PM, as CiA 306 has it.
+    // 12-hour clock with its own AM/PM and a four-digit year, as CiA 306 has them.
     const QString time = c.toString(now.time(), QStringLiteral("hh:mmAP")).toUpper();
-    const QString date = c.toString(now.date(), QStringLiteral("MM-dd-yy"));
+    const QString date = c.toString(now.date(), QStringLiteral("MM-dd-yyyy"));
 
     out << "[FileInfo]\n";
     out << "FileName=" << singleLine(projectName) << ".eds\n";
@@ -325,11 +334,11 @@ void EDSGenerator::writeEntries(QTextStream &out, const ObjectDataBase::SUBINDEX
         QString value = sub.defaultvalue;
         if (value.startsWith(QLatin1String("|x")))
             value.remove(0, 2);
-        out << "DefaultValue=" << singleLine(value) << "\n";
+        out << "DefaultValue=" << singleLine(nodeIdForm(value)) << "\n";
     }
     if (sub.limitineds) {
-        out << "LowLimit=" << singleLine(sub.lowlimit) << "\n";
-        out << "HighLimit=" << singleLine(sub.uplimit) << "\n";
+        out << "LowLimit=" << singleLine(nodeIdForm(sub.lowlimit)) << "\n";
+        out << "HighLimit=" << singleLine(nodeIdForm(sub.uplimit)) << "\n";
     }
     const int flags = (sub.refusewrite ? 1 : 0) | (sub.refuseread ? 2 : 0);
     if (flags != 0)

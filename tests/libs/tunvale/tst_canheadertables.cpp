@@ -18,6 +18,10 @@ private Q_SLOTS:
         QCOMPARE(CANErrorNames.value(3), QStringLiteral("Acknowledgment error"));
         QCOMPARE(CANErrorNames.value(5), QStringLiteral("Fast data bit error"));
         QCOMPARE(CANErrorNames.value(8), QStringLiteral("unspecified error"));
+        const QStringList expected{ "Stuff error", "Form error", "Acknowledgment error", "Bit error",
+                                    "Fast data bit error", "CRC error", "Data length error",
+                                    "unspecified error" };
+        QCOMPARE(CANErrorNames.values(), expected);
     }
 
     void messageTypeNames()

@@ -222,6 +222,55 @@ private Q_SLOTS:
         QCOMPARE(files, expectedFiles);
     }
 
+    void currentStoreEmpty()
+    {
+        // The current store exists but holds nothing: the old organisation's keys fill it,
+        // the other version's do not.
+        const QString organisation = useFreshNames(QStringLiteral("J1939 Zymoplan"), QStringLiteral("4.2.0"));
+        writeStore(organisation, QStringLiteral("J1939Zymoplan_4.1.0"), { { "from", "4.1.0" } });
+        const QString path = QSettings(organisation, QStringLiteral("J1939Zymoplan_4.2.0")).fileName();
+        writeFile(path);
+        QFile::resize(path, 0);
+        writeStore(QStringLiteral("quessa"), QStringLiteral("J1939 Zymoplan"), { { "old", "1" } });
+
+        Helper::initSettings(3);
+
+        QCOMPARE(readStore(organisation, QStringLiteral("J1939Zymoplan_4.2.0")),
+                 (QVariantMap{ { "old", "1" } }));
+    }
+
+    void localDataCopyFailure_data()
+    {
+        QTest::addColumn<bool>("blockTarget");
+        QTest::newRow("no old folder") << false;
+        QTest::newRow("target cannot be created") << true;
+    }
+
+    void localDataCopyFailure()
+    {
+        QFETCH(bool, blockTarget);
+        const QString organisation = useFreshNames(QStringLiteral("CopyApp%1").arg(caseCounter), QStringLiteral("2.0.1"));
+        const QString newFolder = localDataFolder(organisation);
+        if (blockTarget)
+            writeFile(QFileInfo(newFolder).absolutePath()); // a file where the folder must go
+
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &, const QString &message) { messages << message; });
+        Helper::initSettings(3);
+        qInstallMessageHandler(previous);
+
+        const bool reported = !messages.filter(QStringLiteral("copying not succeeded")).isEmpty();
+        QCOMPARE(reported, blockTarget);
+        QCOMPARE(QDir(newFolder).exists(), !blockTarget);
+        // The start-up goes on after a failed copy.
+        QCOMPARE(QCoreApplication::organizationName(), organisation);
+        QCOMPARE(qApp->property("AppNameWithVersion").toString(),
+                 QCoreApplication::applicationName() + QStringLiteral("_2.0.1"));
+        QCOMPARE(Helper::substituteVariables("{1+1}", 0, 0, 0), QStringLiteral("2"));
+    }
+
     void versionAsDouble_data()
     {
         QTest::addColumn<QString>("version");

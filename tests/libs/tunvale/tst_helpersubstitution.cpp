@@ -76,6 +76,18 @@ private Q_SLOTS:
         QCOMPARE(Helper::substituteVariables("{kept+1}", 0, 0, 0), QStringLiteral("4"));
     }
 
+    // A name with many slow expressions (say from an imported file) is bounded as a whole.
+    void manySlowExpressionsAreBounded()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const QString result = Helper::substituteVariables(
+            "{while(true);}{while(true);}{while(true);}{while(true);}{while(true);}", 0, 0, 0);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(result.contains("{while(true);}"), qPrintable(result)); // the rest stays as it is
+        QCOMPARE(Helper::substituteVariables("{1+1}", 0, 0, 0), QStringLiteral("2"));
+    }
+
     void selfExpandingValuesEnd()
     {
         // Each value holds a new expression; the expansion must still end.
@@ -97,6 +109,39 @@ private Q_SLOTS:
                     const QString get = Helper::substituteVariables("{v$i*2}_$I", index, 0, 0);
                     if (set != QString::number(round)
                         || get != QStringLiteral("%1_%2").arg(round * 2).arg(index, 4, 16, QLatin1Char('0')))
+                        return false;
+                }
+                return true;
+            });
+        }
+        for (QFuture<bool> &task : tasks)
+            QVERIFY(task.result());
+    }
+
+    void engineHasNoExtensions_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : { "console", "print", "gc", "Qt", "qsTr", "setTimeout", "XMLHttpRequest" })
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void engineHasNoExtensions()
+    {
+        // Names come from imported files: the engines offer plain ECMAScript only.
+        QFETCH(QString, name);
+        QCOMPARE(Helper::substituteVariables(QStringLiteral("{typeof %1}").arg(name), 0, 0, 0),
+                 QStringLiteral("undefined"));
+        QCOMPARE(Helper::evaluateCob(QStringLiteral("typeof %1 == 'undefined' ? 1 : 2").arg(name), 0), 1u);
+    }
+
+    void evaluateCobFromWorkerThreads()
+    {
+        QList<QFuture<bool>> tasks;
+        for (int worker = 0; worker < 4; ++worker) {
+            tasks << QtConcurrent::run([worker] {
+                for (int node = 1; node < 30; ++node) {
+                    if (Helper::evaluateCob("0x180+$nodeid+" + QString::number(worker), quint8(node))
+                        != quint32(0x180 + node + worker))
                         return false;
                 }
                 return true;

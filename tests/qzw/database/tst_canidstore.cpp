@@ -1,21 +1,14 @@
 // CAN identifiers and data elements of raw CAN lines.
 
-#include "database/objectdatabase.h"
+#include "storefixture.h"
 
-#include <QSignalSpy>
 #include <QSqlQuery>
-#include <QTest>
-
-#include <memory>
 
 using CANID = ObjectDataBase::CANID;
 using SPN = ObjectDataBase::SPN;
 using ChangeSet = ObjectDataBase::ChangeSet;
 
 namespace {
-
-constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
-constexpr quint8 RX = ObjectDataBase::DirectionReceive;
 
 CANID makeCANID(quint8 direction, const QString &name = QStringLiteral("Status"))
 {
@@ -53,7 +46,7 @@ ChangeSet change(qint32 type, quint32 canId, quint32 element, quint8 direction)
 
 } // namespace
 
-class TestCanIdStore : public QObject
+class TestCanIdStore : public QObject, protected StoreFixture
 {
     Q_OBJECT
 
@@ -74,38 +67,21 @@ private Q_SLOTS:
 
     void recalculatePositions_data();
     void recalculatePositions();
-
-private:
-    std::unique_ptr<ObjectDataBase> db;
-    std::unique_ptr<QSignalSpy> spy;
-
-    QList<ChangeSet> changes() const
-    {
-        QList<ChangeSet> list;
-        for (const QList<QVariant> &args : *spy)
-            list.append(args.at(0).value<ChangeSet>());
-        return list;
-    }
 };
 
 void TestCanIdStore::initTestCase()
 {
-    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+    registerChangeSet();
 }
 
 void TestCanIdStore::init()
 {
-    db = std::make_unique<ObjectDataBase>();
-    QVERIFY(db->createNewDataBase());
-    ObjectDataBase::NODE_DATA_T node;
-    QVERIFY(db->addNode(1, node));
-    spy = std::make_unique<QSignalSpy>(db.get(), &ObjectDataBase::updateNotify);
+    openStore();
 }
 
 void TestCanIdStore::cleanup()
 {
-    spy.reset();
-    db.reset();
+    closeStore();
 }
 
 void TestCanIdStore::canIdRoundTripAndUpdate()

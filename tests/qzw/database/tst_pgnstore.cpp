@@ -1,21 +1,14 @@
 // PGNs and SPNs of J1939 lines: storage, reads, caches, positions and load-time corrections.
 
-#include "database/objectdatabase.h"
+#include "storefixture.h"
 
-#include <QSignalSpy>
 #include <QSqlQuery>
-#include <QTest>
-
-#include <memory>
 
 using PGN = ObjectDataBase::PGN;
 using SPN = ObjectDataBase::SPN;
 using ChangeSet = ObjectDataBase::ChangeSet;
 
 namespace {
-
-constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
-constexpr quint8 RX = ObjectDataBase::DirectionReceive;
 
 PGN makePGN(quint8 direction, const QString &name = QStringLiteral("Engine temp"))
 {
@@ -72,7 +65,7 @@ void comparePGN(const PGN &a, const PGN &b)
 
 } // namespace
 
-class TestPgnStore : public QObject
+class TestPgnStore : public QObject, protected StoreFixture
 {
     Q_OBJECT
 
@@ -106,16 +99,6 @@ private Q_SLOTS:
     void fixSafePGNSafetyTypes();
 
 private:
-    std::unique_ptr<ObjectDataBase> db;
-    std::unique_ptr<QSignalSpy> spy;
-
-    QList<ChangeSet> changes() const
-    {
-        QList<ChangeSet> list;
-        for (const QList<QVariant> &args : *spy)
-            list.append(args.at(0).value<ChangeSet>());
-        return list;
-    }
     // Positions of the SPNs of one PGN, in list order.
     QList<quint16> positions(quint8 line, quint32 pgn, quint8 direction)
     {
@@ -131,22 +114,17 @@ private:
 
 void TestPgnStore::initTestCase()
 {
-    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+    registerChangeSet();
 }
 
 void TestPgnStore::init()
 {
-    db = std::make_unique<ObjectDataBase>();
-    QVERIFY(db->createNewDataBase());
-    ObjectDataBase::NODE_DATA_T node;
-    QVERIFY(db->addNode(1, node));
-    spy = std::make_unique<QSignalSpy>(db.get(), &ObjectDataBase::updateNotify);
+    openStore();
 }
 
 void TestPgnStore::cleanup()
 {
-    spy.reset();
-    db.reset();
+    closeStore();
 }
 
 void TestPgnStore::pgnRoundTrip()

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void classicalVariantKeepsCanFdFile();
     void headerInfoAndLists();
     void objectSections();
+    void nodeIdForms_data();
+    void nodeIdForms();
     void variantFilter();
     void canFdObjectsAndClassical1000();
     void commentLines();
@@ -219,6 +221,34 @@ void tst_EdsGenerator::objectSections()
     QCOMPARE(generateText().count(QStringLiteral(";;Sub text\n")), 1);
 }
 
+void tst_EdsGenerator::nodeIdForms_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("standard") << "$NODEID+0x180" << "$NODEID+0x180";
+    QTest::newRow("lower case") << "$nodeid+0x180" << "$NODEID+0x180";
+    QTest::newRow("blanks") << "$NodeId + 0x200" << "$NODEID+0x200";
+    QTest::newRow("offset first") << "0x280+$NODEID" << "$NODEID+0x280";
+    QTest::newRow("plain number") << "0x180" << "0x180";
+}
+
+void tst_EdsGenerator::nodeIdForms()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+
+    Sub cobId = sub(QStringLiteral("COB-ID"), 7, QStringLiteral("rw"), stored);
+    cobId.limitineds = true;
+    cobId.lowlimit = stored;
+    cobId.uplimit = stored;
+    QVERIFY(db->addSubIndex(0, 0x1800, 1, cobId));
+    const QStringList lines = section(generateText(), QStringLiteral("1800sub1"));
+    QVERIFY2(lines.contains(QStringLiteral("DefaultValue=") + written), qPrintable(lines.join('|')));
+    QVERIFY(lines.contains(QStringLiteral("LowLimit=") + written));
+    QVERIFY(lines.contains(QStringLiteral("HighLimit=") + written));
+}
+
 void tst_EdsGenerator::variantFilter()
 {
     Object o = object(QStringLiteral("Variant only"), 9);
@@ -300,7 +330,7 @@ void tst_EdsGenerator::creationTimeIs12HourClock()
     const int now = QTime::currentTime().hour();
     QCOMPARE(match.captured(3), now < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     QVERIFY(QRegularExpression(QStringLiteral("\nModificationTime=\\d\\d:\\d\\d(AM|PM)\n")).match(text).hasMatch());
-    QVERIFY(QRegularExpression(QStringLiteral("\nCreationDate=\\d\\d-\\d\\d-\\d\\d\n")).match(text).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("\nCreationDate=\\d\\d-\\d\\d-\\d{4}\n")).match(text).hasMatch());
 }
 
 void tst_EdsGenerator::lineBreaksCannotStartSections()

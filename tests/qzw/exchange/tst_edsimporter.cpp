@@ -1,5 +1,6 @@
 #include "edstestsupport.h"
 
+#include "odlane/cohelper.h"
 #include "odlane/edsinifile.h"
 #include "odlane/edsparser.h"
 
@@ -157,6 +158,116 @@ AccessType=rw
 DefaultValue=1280+$NODEID
 )";
 
+
+// Compares the entries of one object or sub-object section of a device description with the
+// section the generator wrote for it. Returns the first difference, empty when none.
+QString entryDifference(const EdsIniFile &source, const QString &sourceSection, const EdsIniFile &written,
+                        const QString &writtenSection, bool highestSubIndex)
+{
+    auto number = [](const QString &text) {
+        bool ok = false;
+        const quint32 value = Helper::toUInt32(text, &ok);
+        return ok ? value : quint32(COHelper::mapDataTypeString(text));
+    };
+    const QString where = sourceSection + QLatin1String(": ");
+    if (!written.hasSection(writtenSection))
+        return where + QLatin1String("section missing");
+    auto sourceValue = [&](const char *key) { return source.value(sourceSection, QLatin1String(key)); };
+    auto writtenValue = [&](const char *key) { return written.value(writtenSection, QLatin1String(key)); };
+
+    if (written.value(writtenSection, QStringLiteral("ParameterName")) != sourceValue("ParameterName"))
+        return where + QLatin1String("ParameterName ") + writtenValue("ParameterName");
+    if (number(writtenValue("DataType")) != number(sourceValue("DataType")))
+        return where + QLatin1String("DataType ") + writtenValue("DataType");
+    if (writtenValue("AccessType") != COHelper::normalizeAccessType(sourceValue("AccessType")))
+        return where + QLatin1String("AccessType ") + writtenValue("AccessType");
+    if ((number(writtenValue("PDOMapping")) != 0) != (number(sourceValue("PDOMapping")) != 0))
+        return where + QLatin1String("PDOMapping ") + writtenValue("PDOMapping");
+    if (number(writtenValue("ObjFlags")) != number(sourceValue("ObjFlags")))
+        return where + QLatin1String("ObjFlags ") + writtenValue("ObjFlags");
+
+    const QString defaultValue = EdsParser::normalizeNodeIdExpression(sourceValue("DefaultValue"));
+    if (highestSubIndex) {
+        if (!defaultValue.isEmpty() && !written.contains(writtenSection, QStringLiteral("DefaultValue")))
+            return where + QLatin1String("DefaultValue missing");
+    } else if (writtenValue("DefaultValue") != defaultValue
+               || written.contains(writtenSection, QStringLiteral("DefaultValue")) != !defaultValue.isEmpty()) {
+        return where + QLatin1String("DefaultValue ") + writtenValue("DefaultValue");
+    }
+    for (const char *limit : {"LowLimit", "HighLimit"}) {
+        const QString value = sourceValue(limit);
+        if (!value.isEmpty() && writtenValue(limit) != EdsParser::normalizeNodeIdExpression(value))
+            return where + QLatin1String(limit) + QLatin1Char(' ') + writtenValue(limit);
+    }
+    return QString();
+}
+
+// Every object of the range in the source file is in the written one, with its sub-objects
+// and their entries. Returns the differences.
+QStringList contentDifferences(const QString &sourcePath, const QString &writtenPath)
+{
+    EdsIniFile source;
+    EdsIniFile written;
+    if (!source.load(sourcePath) || !written.load(writtenPath))
+        return {QStringLiteral("unreadable")};
+    static const QRegularExpression objectName(QStringLiteral("^[0-9a-f]{4}$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression subName(QStringLiteral("^([0-9a-f]{4})sub([0-9a-f]+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList differences;
+    int compared = 0;
+    for (const QString &section : source.sectionNames()) {
+        const QRegularExpressionMatch subMatch = subName.match(section);
+        const bool isSub = subMatch.hasMatch();
+        if (!isSub && !objectName.match(section).hasMatch())
+            continue;
+        const quint16 index = quint16((isSub ? subMatch.captured(1) : section).toUInt(nullptr, 16));
+        if (index < 0x1000 || index > 0xBFFF)
+            continue;
+        const QString objectSection = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+        const int type = COHelper::string2objectCode(source.value(objectSection, QStringLiteral("ObjectType")));
+        const bool structured = type == 8 || type == 9;
+        if (!written.hasSection(objectSection)) {
+            differences.append(section + QLatin1String(": object missing"));
+            continue;
+        }
+        ++compared;
+        if (isSub) {
+            if (!structured)
+                continue; // a VAR has no sub-objects
+            const quint32 subIndex = subMatch.captured(2).toUInt(nullptr, 16);
+            const QString difference = entryDifference(
+                source, section, written, objectSection + QLatin1String("sub") + QString::number(subIndex, 16),
+                subIndex == 0 && index > 0x1FFF);
+            if (!difference.isEmpty())
+                differences.append(difference);
+            continue;
+        }
+        if (written.value(section, QStringLiteral("ParameterName")) != source.value(section, QStringLiteral("ParameterName")))
+            differences.append(section + QLatin1String(": object name"));
+        if (COHelper::string2objectCode(written.value(section, QStringLiteral("ObjectType"))) != type)
+            differences.append(section + QLatin1String(": ObjectType"));
+        const quint32 compact = Helper::toUInt32(source.value(section, QStringLiteral("CompactSubObj")));
+        if (!structured) {
+            const QString difference = entryDifference(source, section, written, section, false);
+            if (!difference.isEmpty())
+                differences.append(difference);
+        } else if (type == 8 && compact > 0) {
+            // Compact storage comes back as written-out entries of the array's type.
+            if (Helper::toUInt32(written.value(section, QStringLiteral("SubNumber"))) != compact + 1)
+                differences.append(section + QLatin1String(": SubNumber of compact array"));
+            for (quint32 k = 1; k <= compact; ++k) {
+                const QString entry = objectSection + QLatin1String("sub") + QString::number(k, 16);
+                if (Helper::toUInt32(written.value(entry, QStringLiteral("DataType")))
+                    != Helper::toUInt32(source.value(section, QStringLiteral("DataType"))))
+                    differences.append(entry + QLatin1String(": compact entry"));
+            }
+        }
+    }
+    if (compared == 0)
+        differences.append(QStringLiteral("no object compared"));
+    return differences;
+}
 } // namespace
 
 class tst_EdsImporter : public QObject
@@ -230,6 +341,7 @@ private Q_SLOTS:
     void unreadableFileFails_data();
     void unreadableFileFails();
     void roundTripFixture();
+    void roundTripExampleProject();
     void corpusImports_data();
     void corpusImports();
     void corpusRoundTrip_data();
@@ -534,6 +646,8 @@ void tst_EdsImporter::unreadableFileFails()
 void tst_EdsImporter::roundTripFixture()
 {
     QVERIFY(buildFixture(db));
+    // A node-ID value in a form of the user's own stays the same through the round trip.
+    QVERIFY(db->setSubIndexDefaultValue(0, 0x1800, 1, QStringLiteral("$nodeid + 0x180")));
     const GeneratorRun first = generate(db, dir->path(), QStringLiteral("dev"));
     QVERIFY(!first.error);
     const QString firstText = readText(first.path);
@@ -560,6 +674,36 @@ void tst_EdsImporter::roundTripFixture()
     QTemporaryDir third;
     const GeneratorRun last = generate(db, third.path(), QStringLiteral("dev"));
     QCOMPARE(withoutTimes(readText(last.path)), withoutTimes(firstText));
+}
+
+void tst_EdsImporter::roundTripExampleProject()
+{
+    const QString example = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
+    if (!QFileInfo::exists(example))
+        QSKIP("The bundled example project is not available");
+    // A copy, so that opening it never touches the committed file.
+    const QString copy = dir->filePath(QStringLiteral("iodevice.zvqt"));
+    QVERIFY(QFile::copy(example, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY2(db->openDataBase(copy), qPrintable(db->getLastError()));
+    const QList<quint16> objects = db->getIndexList(0, 0x1000, 0xFFFF);
+    QVERIFY(!objects.isEmpty());
+
+    QTemporaryDir firstDir;
+    const GeneratorRun first = generate(db, firstDir.path(), QStringLiteral("iodevice"));
+    QVERIFY2(!first.error, qPrintable(first.errorText));
+    const QString firstText = readText(first.path);
+    for (quint16 index : objects)
+        QVERIFY2(firstText.contains(QStringLiteral("\n[%1]\n").arg(index, 4, 16, QLatin1Char('0'))),
+                 qPrintable(QString::number(index, 16)));
+
+    newDataBase();
+    QVERIFY(import(db, first.path).succeeded);
+    QCOMPARE(db->getIndexList(0, 0x1000, 0xFFFF), objects);
+    QTemporaryDir secondDir;
+    const GeneratorRun again = generate(db, secondDir.path(), QStringLiteral("iodevice"));
+    QVERIFY(!again.error);
+    QCOMPARE(withoutTimes(readText(again.path)), withoutTimes(firstText));
 }
 
 void tst_EdsImporter::corpusImports_data()
@@ -650,6 +794,10 @@ void tst_EdsImporter::corpusRoundTrip()
     QVERIFY(!db->getIndexList(0, 0x1000, 0xFFFF).isEmpty());
     const GeneratorRun first = generate(db, dir->path(), QStringLiteral("device"));
     QVERIFY(!first.error);
+    // The generated file carries the device as the file describes it, not just something
+    // that stays equal to itself.
+    const QStringList differences = contentDifferences(path, first.path);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 
     newDataBase();
     QVERIFY(import(db, first.path).succeeded);

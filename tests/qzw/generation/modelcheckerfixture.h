@@ -7,6 +7,7 @@
 #include "generation/modelchecker.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMap>
 #include <QSettings>
 #include <QStringList>
@@ -143,5 +144,17 @@ struct Messages
         return result;
     }
 };
+
+// A check's findings are expected (printed when not), and errors of them, as many as the
+// check counted, are errors. The caller returns when QTest::currentTestFailed().
+inline void compareFindings(const Messages &messages, quint32 count, const QStringList &expected,
+                            quint32 errors)
+{
+    if (messages.findings() != expected)
+        qDebug().noquote() << messages.findings().join(QLatin1Char('\n'));
+    QCOMPARE(messages.findings(), expected);
+    QCOMPARE(count, errors);
+    QCOMPARE(messages.errors().size(), int(errors));
+}
 
 } // namespace fixture

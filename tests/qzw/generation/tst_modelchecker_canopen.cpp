@@ -281,11 +281,9 @@ void TestModelCheckerCanopen::lineChecks()
     Messages messages(checker);
     bool corrected = false;
     const quint32 count = checker.checkCANopenLine(line, db.get(), &corrected);
-    if (messages.findings() != expected)
-        qDebug().noquote() << messages.findings().join(QLatin1Char('\n'));
-    QCOMPARE(messages.findings(), expected);
-    QCOMPARE(count, errors);
-    QCOMPARE(messages.errors().size(), int(errors));
+    compareFindings(messages, count, expected, errors);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!corrected);
     // Both notes about the missing stack path come, and they are not errors.
     QVERIFY(messages.list.contains(stackFolderInfo));

@@ -212,11 +212,9 @@ void TestModelCheckerObjects::checks()
     Messages messages(checker);
     bool wasCorrected = false;
     const quint32 count = checker.checkCANopenLine(0, db.get(), &wasCorrected);
-    if (messages.findings() != expected)
-        qDebug().noquote() << messages.findings().join(QLatin1Char('\n'));
-    QCOMPARE(messages.findings(), expected);
-    QCOMPARE(count, errors);
-    QCOMPARE(messages.errors().size(), int(errors));
+    compareFindings(messages, count, expected, errors);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(wasCorrected, corrected);
 
     // A second check of the corrected project has nothing left to correct.

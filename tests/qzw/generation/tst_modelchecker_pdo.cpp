@@ -310,11 +310,9 @@ void TestModelCheckerPdo::checks()
     Messages messages(checker);
     bool corrected = false;
     const quint32 count = checker.checkCANopenLine(0, db.get(), &corrected);
-    if (messages.findings() != expected)
-        qDebug().noquote() << messages.findings().join(QLatin1Char('\n'));
-    QCOMPARE(messages.findings(), expected);
-    QCOMPARE(count, errors);
-    QCOMPARE(messages.errors().size(), int(errors));
+    compareFindings(messages, count, expected, errors);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!corrected);
 }
 

@@ -185,6 +185,7 @@ private Q_SLOTS:
     void camSdoServerFromFactory();
     void projectTextIsEscaped();
     void failedWriteIsRunError();
+    void exampleProjectCompiles();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -609,6 +610,27 @@ void tst_ObjDictGenerator::failedWriteIsRunError()
     QVERIFY(!generator.getErrorText().isEmpty());
     QVERIFY(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("gen_objdict.c"))).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// The bundled example project, as a user would generate it (its application variable comes
+// from a header the user names).
+void tst_ObjDictGenerator::exampleProjectCompiles()
+{
+    QTemporaryDir &dir = *tempDir;
+    const QString project = QDir(dir.path()).filePath(QStringLiteral("iodevice.zvqt"));
+    QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../../examples/iodevice.zvqt"), project));
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(project), qPrintable(db.getLastError()));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("iodevice_app.h")));
+    QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("iodevice_app.h")),
+                      QStringLiteral("extern UNSIGNED32 operatingTimeSeconds;\n")));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator, QStringLiteral("iodevice"));
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(headCount(text, QStringLiteral("CO_OD_ASSIGN_CNT")), tableEntries(text, QStringLiteral("od_assign[")));
+    QCOMPARE(headCount(text, QStringLiteral("CO_OBJ_DESC_CNT")), tableEntries(text, QStringLiteral("od_description[")));
+    checkCompiles(db, dir.path(), generator.pdoCalls(0), false);
 }
 
 QTEST_GUILESS_MAIN(tst_ObjDictGenerator)

@@ -49,8 +49,12 @@ typedef struct {
     UNSIGNED16 tableIdx;
     UNSIGNED16 attr;
     UNSIGNED16 defValIdx;
+#ifdef CO_CONFIG_LIMIT_CHECK
+    /* present only with limit checking, so a description table that does not match
+     * gen_define.h has surplus initialisers */
     UNSIGNED16 limitMinIdx;
     UNSIGNED16 limitMaxIdx;
+#endif
 } CO_OBJECT_DESC_T;
 
 #define CO_ODTYPE_DOM 2u
