@@ -615,6 +615,8 @@ bool DatabaseTextConverter::convertTextToSql()
         if (!ok)
             return false;
     }
+    // Texts stored past the setters are not in the sub-object cache yet.
+    objectDataBase->clearAllSubCaches();
     return true;
 }
 
@@ -779,13 +781,14 @@ QStringList DatabaseTextConverter::keysMetadataLast() const
 
 bool DatabaseTextConverter::objectColumnValue(const QString &table, const QString &key,
                                               const QString &where, QString &column,
-                                              QVariant &value)
+                                              QVariant &value, bool &exactText)
 {
     ColumnInfo info;
     if (!findColumn(table, key, info) || info.name == QLatin1String("objectindex")
         || info.name == QLatin1String("subindex"))
         return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
     column = info.name;
+    exactText = false;
     const QVariant raw = settings->value(key);
     if (info.name == metadataColumn) {
         value = raw.toByteArray();
@@ -796,8 +799,29 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
         if (!columnValue(info, where, raw, isStringIdColumn(table, info.name), value))
             return false;
         value = value.toString();
+        // The setters simplify white space; a text such as a string default value is kept
+        // exactly as saved.
+        const QString text = value.toString();
+        exactText = !info.isInteger() && !isStringIdColumn(table, info.name)
+                    && text != text.simplified();
     }
     return true;
+}
+
+bool DatabaseTextConverter::storeExactText(const QString &table, const QString &column,
+                                           const QVariant &value, quint64 index,
+                                           qint64 subIndex)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    if (subIndex < 0)
+        return run(query,
+                   QStringLiteral("UPDATE %1 SET %2 = ? WHERE objectindex = ?")
+                       .arg(table, quoted(column)),
+                   {value, qulonglong(index)});
+    return run(query,
+               QStringLiteral("UPDATE %1 SET %2 = ? WHERE objectindex = ? AND subindex = ?")
+                   .arg(table, quoted(column)),
+               {value, qulonglong(index), subIndex});
 }
 
 bool DatabaseTextConverter::importObjects(const QString &table)
@@ -818,9 +842,12 @@ bool DatabaseTextConverter::importObjects(const QString &table)
         for (const QString &key : keys) {
             QString column;
             QVariant value;
-            if (!objectColumnValue(table, key, where, column, value))
+            bool exactText = false;
+            if (!objectColumnValue(table, key, where, column, value, exactText))
                 return false;
             objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column, value);
+            if (exactText && !storeExactText(table, column, value, index, -1))
+                return false;
         }
     }
     return true;
@@ -852,10 +879,14 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
             for (const QString &key : keys) {
                 QString column;
                 QVariant value;
-                if (!objectColumnValue(table, key, where, column, value))
+                bool exactText = false;
+                if (!objectColumnValue(table, key, where, column, value, exactText))
                     return false;
                 objectDataBase->setSubindexSqlValue(table, QString::number(index),
                                                     QString::number(subIndex), column, value);
+                if (exactText
+                    && !storeExactText(table, column, value, index, qint64(subIndex)))
+                    return false;
             }
         }
     }

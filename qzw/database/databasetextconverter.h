@@ -84,7 +84,11 @@ private:
     // Column and value of key for the object and sub-object setters; the key columns are
     // refused.
     bool objectColumnValue(const QString &table, const QString &key, const QString &where,
-                           QString &column, QVariant &value);
+                           QString &column, QVariant &value, bool &exactText);
+    // Stores a text column as given, past the white-space simplification of the setters;
+    // subIndex -1 for an object.
+    bool storeExactText(const QString &table, const QString &column, const QVariant &value,
+                        quint64 index, qint64 subIndex);
 
     // Shared.
     // Clears the last run's error and warnings; false without database or file path.

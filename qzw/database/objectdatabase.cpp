@@ -40,7 +40,10 @@ ObjectDataBase::ObjectDataBase(QObject *parent)
         qDebug() << "Db last error: " << db.lastError().text();
     }
 
-    std::srand(static_cast<unsigned>(reinterpret_cast<quintptr>(QThread::currentThreadId())));
+    // The process id joins the thread id: two programs of the same user share the working-copy
+    // folder, and their main threads may well have the same identifier.
+    std::srand(static_cast<unsigned>(reinterpret_cast<quintptr>(QThread::currentThreadId()))
+               ^ static_cast<unsigned>(QCoreApplication::applicationPid() * 2654435761u));
 }
 
 ObjectDataBase::~ObjectDataBase()

@@ -72,6 +72,10 @@ bool ObjectDataBase::createNewDataBase()
         stringTexts.clear();
     }
     releaseStatementPath();
+    // Cached records of the previous project must not answer for the new one.
+    clearAllSubCaches();
+    clearSubIndexNameCache();
+    clearSPNCache();
     if (!opened) {
         qDebug() << "error sqlDbFile.open()" << db.lastError().text();
         return false;
@@ -240,6 +244,15 @@ bool ObjectDataBase::removeNode(quint8 line)
     }
     execBound(query, QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
               {line, line});
+    // The line's tables are gone: its cached sub-objects and names must not outlive them (a
+    // line added again under the same number would otherwise read the old records).
+    subCache.remove(line);
+    for (auto it = subIndexNameCache.begin(); it != subIndexNameCache.end();) {
+        if (((it.key() >> 8) & 0xFF) == line)
+            it = subIndexNameCache.erase(it);
+        else
+            ++it;
+    }
 
     if (removed)
         notifyChange(NodeRemoved, line);

@@ -139,7 +139,9 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
             qDebug() << Q_FUNC_INFO << sql << write.lastError().text();
     }
 
-    notifyChange(IndexChanged, line, index);
+    // A failed write changed nothing, so nothing is announced.
+    if (result)
+        notifyChange(IndexChanged, line, index);
     return result;
 }
 
@@ -222,7 +224,8 @@ bool ObjectDataBase::addSubIndex(quint8 line, quint16 index, quint8 subIndex, SU
 
     const bool result = writeSubIndexRow(line, index, subIndex, data, Q_FUNC_INFO);
 
-    notifyChange(SubIndexChanged, line, index, subIndex);
+    if (result)
+        notifyChange(SubIndexChanged, line, index, subIndex);
     return result;
 }
 

@@ -350,7 +350,7 @@ void ObjectDataBase::removeLineListSettings(const QString &table, quint8 line)
     const QStringList items = settingItems(table);
     for (const QString &item : items) {
         QSqlQuery query = newQuery();
-        if (item == lineType) {
+        if (item.contains(lineType)) {
             execBound(query, QStringLiteral("DELETE FROM %1 WHERE item = ?").arg(table), {item});
             continue;
         }

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QSqlQuery>
 
 bool ObjectDataBase::saveDatabaseAsText(const QString &path)
 {
@@ -32,7 +34,13 @@ bool ObjectDataBase::saveDatabaseAsText(const QString &path)
 bool ObjectDataBase::openTextDataBase(const QString &path)
 {
     lastError.clear();
+    // The text is read into a new project; the open one stays on disk until the text was
+    // read, so that a file that cannot be read does not cost the user the open project.
+    const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
+    const QString previousPath = projectPath;
+    const quint8 previousLine = currentLine;
     createNewDataBase();
+    const QString newCopy = db.databaseName();
 
     DatabaseTextConverter converter;
     converter.setObjectDataBase(this);
@@ -40,10 +48,24 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     if (!converter.convertTextToSql()) {
         lastError = converter.errorString();
         qDebug() << Q_FUNC_INFO << lastError;
-        // No half-read project stays behind, and no path under which a save would overwrite
-        // the file that could not be read.
-        createNewDataBase();
-        projectPath.clear();
+        // No half-read project stays behind: the previous project comes back as it was.
+        if (!previousCopy.isEmpty() && previousCopy != newCopy
+            && switchWorkingCopy(previousCopy)) {
+            applyConnectionSettings(true);
+            QSqlQuery query = newQuery();
+            execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF"));
+            cacheAllStrings();
+            projectPath = previousPath;
+            currentLine = previousLine;
+            tempFiles.removeAll(newCopy);
+            QFile::remove(newCopy);
+        } else {
+            createNewDataBase();
+            projectPath.clear();
+        }
+        ChangeSet replaced;
+        replaced.type = ProjectReplaced;
+        emit updateNotify(replaced);
         return false;
     }
     projectPath = path;

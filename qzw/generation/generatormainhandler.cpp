@@ -200,10 +200,12 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         Q_EMIT finished(result);
     };
 
-    // Check log.
+    // Check log. Without a project folder there is nowhere to put it (and the run ends with
+    // result 3 below); "/__zvqerrorlog.txt" would land in the root folder.
+    const bool haveFolder = !outputDir.isEmpty();
     const QString checkLog = outputDir + QLatin1String(checkLogName);
     QString writeError;
-    if (!AtomicFile::writeFile(checkLog, outputHandler->getLogging().toUtf8(), &writeError))
+    if (haveFolder && !AtomicFile::writeFile(checkLog, outputHandler->getLogging().toUtf8(), &writeError))
         log(tr("Warning: the check log %1 could not be written: %2")
                 .arg(QDir::toNativeSeparators(checkLog), writeError));
     if (errorCount > 0 && !ignoreCheckErrors) {
@@ -211,8 +213,10 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         endRun(ModelCheckFailed);
         return;
     }
-    QFile::copy(checkLog, checkLog + QStringLiteral(".bak"));
-    QFile::remove(checkLog);
+    if (haveFolder) {
+        QFile::copy(checkLog, checkLog + QStringLiteral(".bak"));
+        QFile::remove(checkLog);
+    }
     log(tr("\nCheck of model consistency finished.\n"));
 
     // Output folder.

@@ -70,13 +70,19 @@ bool GeneratorMainHandler::applyDbModifier(const QString &path, QString *error)
         return false;
     }
     DatabaseModifier modifier(dataBase);
-    const bool ok = modifier.setModifierFile(path) && modifier.applyModifierFile();
-    if (!ok) {
-        qDebug() << Q_FUNC_INFO << modifier.getErrorLine();
-        if (error)
-            *error = modifier.getErrorLine();
-    }
-    return ok;
+    QString reason;
+    if (!modifier.setModifierFile(path))
+        reason = QStringLiteral("%1 is missing, unreadable or not larger than 10 bytes.").arg(path);
+    else if (!modifier.applyModifierFile())
+        reason = modifier.getErrorLine().isEmpty()
+                     ? QStringLiteral("%1 holds no setting line that could be applied.").arg(path)
+                     : QStringLiteral("the line \"%1\" could not be applied.").arg(modifier.getErrorLine());
+    if (reason.isEmpty())
+        return true;
+    qDebug() << Q_FUNC_INFO << reason;
+    if (error)
+        *error = reason;
+    return false;
 }
 
 bool GeneratorMainHandler::saveProject()

@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
 
     Helper helper(3);
     COHelper coHelper;
+    Q_UNUSED(coHelper)
 
     auto *outputHandler = new CLIOutputHandler(nullptr);
     auto *app = new CLIMainApp(QCoreApplication::arguments(), outputHandler, nullptr);

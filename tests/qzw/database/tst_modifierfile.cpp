@@ -125,6 +125,39 @@ private Q_SLOTS:
             QCOMPARE(db.getJ1939Setting(j1939.at(i)), j1939.at(i + 1));
     }
 
+    // Every other row of both settings tables stays exactly as it was.
+    void quotedValueTouchesOneRow()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        for (const char *item : {"a", "b", "c"}) {
+            QVERIFY(db.setGeneralSetting(QLatin1String(item), QStringLiteral("orig")));
+            QVERIFY(db.setJ1939Setting(QLatin1String(item), QStringLiteral("orig")));
+        }
+        const auto rows = [&db]() {
+            QStringList list;
+            for (const char *table : {"GeneralSettings", "J1939Settings"}) {
+                QSqlQuery query = db.newQuery();
+                if (!db.execQuery(query, QStringLiteral("select item, value from %1").arg(QLatin1String(table))))
+                    return QStringList{QStringLiteral("<failed>")};
+                while (query.next())
+                    list.append(QStringLiteral("%1/%2=%3").arg(QLatin1String(table), query.value(0).toString(),
+                                                              query.value(1).toString()));
+            }
+            list.sort();
+            return list;
+        };
+        QStringList expected = rows();
+        expected.replace(expected.indexOf(QStringLiteral("J1939Settings/b=orig")),
+                         QStringLiteral("J1939Settings/b=a' where 1=1 --"));
+        expected.sort();
+
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(writeFile("J1939Settings:b:a' where 1=1 --\n")));
+        QVERIFY(modifier.applyModifierFile());
+        QCOMPARE(rows(), expected);
+    }
+
     void blockIsLiftedForJ1939Settings()
     {
         ObjectDataBase db;

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -97,7 +98,12 @@ private Q_SLOTS:
         QVERIFY(!node.ismaster && !node.lssslave && node.tpdocnt == 0 && node.multilinedata == 0);
 
         QCOMPARE(db.getActiveUDSServiceCount(0), quint8(5));
-        QCOMPARE(db.getUDSServiceSessions(0, UDS::TesterPresent), QStringLiteral("1"));
+        for (UDS::SID sid : {UDS::DiagnosticSessionControl, UDS::ECUReset, UDS::TesterPresent,
+                             UDS::ReadDataByIdentifier, UDS::WriteDataByIdentifier}) {
+            QVERIFY(db.isUDSServiceActive(0, sid));
+            QCOMPARE(db.getUDSServiceSessions(0, sid), QStringLiteral("1"));
+            QVERIFY(db.getUDSServiceUserLevels(0, sid).isEmpty());
+        }
         QCOMPARE(db.getDescriptionSetting("OrderCode"), QStringLiteral("0815-BUY-ME"));
 
         // Eleven per-line general items, the node, the replacement, three bookkeeping items.
@@ -111,6 +117,89 @@ private Q_SLOTS:
         QCOMPARE(types, expectedTypes);
         const auto nodeChange = spy.at(11).at(0).value<ObjectDataBase::ChangeSet>();
         QCOMPARE(nodeChange.line, quint8(0));
+    }
+
+    // Every table of a new project has exactly the columns (names, declared types, NOT NULL,
+    // keys) and uniqueness of the project file format; compared with a reference database
+    // built from the format's own statements.
+    void newProjectColumns_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("statement");
+        const char *const rows[][2] = {
+            {"Strings", "create table Strings (id integer primary key, string text)"},
+            {"Nodes", "create table Nodes (nodeId integer primary key, name text, edspath text, xddpath text, dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, issyncproducer integer, issyncconsumer integer, ishbconsumer integer, isemergencyproducer integer, isemergencyconsumer integer, ismpdosupported integer, iscanopengateway integer, allpdosstatic integer, excludegeneration integer, generatedcf integer, prefix text, outputpath text, iconpath text, isbootupmanager integer, isconfigmanager integer, excludepdolinking integer, multilinedata integer, lssslave)"},
+            {"GeneralSettings", "create table GeneralSettings (item text unique, value text)"},
+            {"DescriptionSettings", "create table DescriptionSettings (item text unique, value text)"},
+            {"EnergyBusSettings", "create table EnergyBusSettings (item text unique, value text)"},
+            {"J1939Settings", "create table J1939Settings (item text unique, value text)"},
+            {"MiscSettings", "create table MiscSettings (item text unique, value text)"},
+            {"Connections", "create table Connections (prodnode integer, prodindex integer, prodsub integer, connode integer, conindex integer, consub integer, priority integer)"},
+            {"LockedMappings", "create table LockedMappings (node integer, pdoindex integer)"},
+            {"LockedPDOs", "create table LockedPDOs (node integer, pdoindex integer)"},
+            {"VirtualNodes", "create table VirtualNodes (virtualnodeid integer primary key, line integer, dbnodeid integer, name text)"},
+            {"SignalGroups", "create table SignalGroups (sigid integer primary key, name text)"},
+            {"Signals", "create table Signals (sigid integer primary key, nodeid integer, name integer, datatype integer not null, accesstype text not null, defaultvalue text, signalgroup integer, ref integer, transmittype integer, transmittrigger integer, eventtimer integer, syncvalue integer, syncstartvalue integer, routing integer)"},
+            {"Groups", "create table Groups (name text, nodeidlist text)"},
+            {"Objects0", "create table Objects0 (objectindex integer primary key, name integer, datatype integer not null, objecttype integer not null, description integer, category integer, device_class integer, fwsupported integer, metadata blob)"},
+            {"SubObjects0", "create table SubObjects0 (objectindex integer not null, subindex integer not null, name integer, datatype integer not null, accesstype text not null, defaultvalue text, currentvalue text, pdomapping integer,lowlimit text, uplimit text, size integer, defaultineds integer, limitineds integer, refuseread integer, refusewrite integer, allowedaccesstypes text, implementation integer not null, varname text, description integer, category integer, writedefaulttoeds integer, cyclicread integer, dcfcomponent integer, changedbyuser integer, wizardsource integer, denotation integer, sharedlines integer, managedbyqyk integer, signalid integer, nvstorage integer,metadata blob,UNIQUE(objectindex,subindex))"},
+            {"PGNs0", "create table PGNs0 (number integer not null, edp_dp_key integer, priority integer, cycletime_ms integer, inhibittime_ms integer, mappingcount integer, direction integer, name integer, desc integer,issafe integer,srvt_ms integer, FD_TrailerFormat integer,FD_AssuranceType integer,FD_AssuranceDataSize integer,multisourceaddress integer,safetytype integer,FD_DataId integer)"},
+            {"SPNs0", "create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, datatype integer, implementation integer, varname text, defaultvalue text, name integer, desc integer, pos integer, bitsize integer, direction integer, slot_df integer, bitposition integer)"},
+            {"CANIDs0", "create table CANIDs0 (id integer not null, cycletime_ms integer, inhibittime_ms integer, mappingcount integer, direction integer, name integer, desc integer)"},
+            {"DataElements0", "create table DataElements0 (canid integer not null, number integer not null, datatype integer, implementation integer, varname text, defaultvalue text, name integer, desc integer, pos integer, bitsize integer, direction integer, bitpos integer)"},
+            {"UDSSettings0", "create table UDSSettings0 (sid integer not null, active integer, sessions text, userlevels text, UNIQUE(sid))"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    }
+
+    void newProjectColumns()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, statement);
+        const auto describe = [&table](QSqlQuery query) {
+            QStringList parts;
+            query.addBindValue(table);
+            if (!query.exec())
+                return QStringList{query.lastError().text()};
+            while (query.next()) {
+                QStringList fields;
+                for (int i = 0; i < query.record().count(); ++i)
+                    fields.append(query.value(i).toString());
+                parts.append(fields.join(QLatin1Char('|')));
+            }
+            return parts;
+        };
+        const QString columnsSql = QStringLiteral(
+            "select cid, name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)");
+        const QString uniqueSql = QStringLiteral(
+            "select il.\"unique\", group_concat(ii.name) from pragma_index_list(?) il, "
+            "pragma_index_info(il.name) ii group by il.name order by 2");
+
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QSqlQuery actualColumns = db.newQuery();
+        QVERIFY(actualColumns.prepare(columnsSql));
+        QSqlQuery actualUnique = db.newQuery();
+        QVERIFY(actualUnique.prepare(uniqueSql));
+
+        const QString name = QStringLiteral("reference_%1").arg(table);
+        {
+            QSqlDatabase reference = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            reference.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(reference.open());
+            QSqlQuery create(reference);
+            QVERIFY2(create.exec(statement), qPrintable(create.lastError().text()));
+            QSqlQuery expectedColumns(reference);
+            QVERIFY(expectedColumns.prepare(columnsSql));
+            QSqlQuery expectedUnique(reference);
+            QVERIFY(expectedUnique.prepare(uniqueSql));
+            const QStringList expected = describe(expectedColumns);
+            QVERIFY(!expected.isEmpty());
+            QCOMPARE(describe(actualColumns), expected);
+            QCOMPARE(describe(actualUnique), describe(expectedUnique));
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     void workingCopiesLiveWithTheInstance()

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void cacheStaysConsistent_data();
     void cacheStaysConsistent();
     void subIndexNames();
+    void cachesDroppedWithTheirTables();
 
     // Metadata
     void metadataBlobFormat();
@@ -234,10 +235,11 @@ void tst_ObjectStore::addIndexInsertUpdateAndMetadata()
     QVERIFY(!db->getIndex(0, 0x2101, untouched));
     QCOMPARE(untouched.name, QStringLiteral("x"));
 
-    // A failing statement (no such line) still notifies.
+    // A failing statement (no such line) changed nothing and announces nothing.
     spy.clear();
     QVERIFY(!db->addIndex(9, 0x2100, o));
-    QCOMPARE(spy.count(), 1);
+    QVERIFY(!db->addSubIndex(9, 0x2100, 1, SubData()));
+    QCOMPARE(spy.count(), 0);
 }
 
 void tst_ObjectStore::addSubIndexReplacesMetadataWithZero()
@@ -310,14 +312,32 @@ void tst_ObjectStore::writersRefusedWhileBlocked()
     QVERIFY(!db->deleteSubIndex(0, 0x2000, 1));
     QVERIFY(!db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("9")));
     db->setSubIndexName(0, 0x2000, 1, QStringLiteral("blocked"));
-    // Readers still answer.
+    db->setIndexName(0, 0x2000, QStringLiteral("blocked"));
+    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x2000"),
+                               QStringLiteral("datatype"), QStringLiteral("9"));
+    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x2002"),
+                               QStringLiteral("datatype"), QStringLiteral("9"));
+    db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                            QStringLiteral("1"), QStringLiteral("varname"), QStringLiteral("v"));
+    db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                            QStringLiteral("4"), QStringLiteral("varname"), QStringLiteral("v"));
+    // Readers still answer; the metadata setters still write.
     QVERIFY(db->hasSubIndex(0, 0x2000, 1));
+    QVERIFY(db->setSubIndexMetadata(0, 0x2000, 1, {{QStringLiteral("k"), QStringLiteral("v")}}));
     db->setBlockUpdates(false);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(db->getIndexList(0), QList<quint16>({0x2000}));
     QCOMPARE(db->getSubIndexList(0, 0x2000), QList<quint8>({1}));
     QCOMPARE(db->getSubIndexDefaultValue(0, 0x2000, 1), QString());
     QCOMPARE(db->getSubIndexName(0, 0x2000, 1, false), QStringLiteral("unnamed subindex"));
+    QCOMPARE(db->getIndexName(0, 0x2000), QStringLiteral("unnamed object"));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(db->getIndex(0, 0x2000, object));
+    QCOMPARE(object.datatype, quint16(5));
+    SubData read;
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QVERIFY(read.varname.isEmpty());
+    QCOMPARE(read.metadata.size(), 1);
 }
 
 void tst_ObjectStore::listsAndExistence()
@@ -459,6 +479,34 @@ void tst_ObjectStore::cacheStaysConsistent()
         compareAllFields(cached, stored);
         QVERIFY(stored != SubData());
     }
+}
+
+// Caches never answer for tables that are gone: a removed line added again, or a new project.
+void tst_ObjectStore::cachesDroppedWithTheirTables()
+{
+    QVERIFY(db->addNode(2, ObjectDataBase::NODE_DATA_T()));
+    SubData d;
+    d.name = QStringLiteral("old");
+    addSub(0x2000, 1, d, 2);
+    addSub(0x2000, 1, d, 0);
+    db->cacheAllSubs(2, 0);
+    db->cacheAllSubs(0, 0);
+    db->cacheSubIndexNames(2, 0);
+    db->cacheSubIndexNames(0, 0);
+
+    QVERIFY(db->removeNode(2));
+    QVERIFY(db->addNode(2, ObjectDataBase::NODE_DATA_T()));
+    SubData read;
+    QVERIFY(!db->getSubIndex(2, 0x2000, 1, read));
+    QCOMPARE(db->getSubIndexName(2, 0x2000, 1, false), QString());
+    // Other lines keep their cached entries.
+    QVERIFY(db->executeSql(QStringLiteral("delete from SubObjects0")));
+    QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 1, false), QStringLiteral("old"));
+
+    QVERIFY(db->createNewDataBase());
+    QVERIFY(!db->getSubIndex(0, 0x2000, 1, read));
+    QCOMPARE(db->getSubIndexName(0, 0x2000, 1, false), QString());
 }
 
 void tst_ObjectStore::subIndexNames()

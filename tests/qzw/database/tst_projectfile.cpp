@@ -114,6 +114,12 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(QStringLiteral("CANopen Zymoplan"));
         QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
         QVERIFY(dir.isValid());
+        // Working copies go to a folder of this run alone: the tests count them, and another
+        // process sharing the data folder would make the count wander.
+        const QString data = dir.filePath(QStringLiteral("appdata"));
+        QVERIFY(QDir().mkpath(data));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation).startsWith(data));
     }
 
     void cleanup() { QCoreApplication::setApplicationName(QStringLiteral("CANopen Zymoplan")); }
@@ -372,6 +378,7 @@ private Q_SLOTS:
         QVERIFY(db.openDataBase(path));
         QCOMPARE(sqlColumn(db, QStringLiteral("select count(*) from sqlite_master where type in ('trigger', 'view')")),
                  QStringList{QStringLiteral("0")});
+        QCOMPARE(sqlColumn(db, QStringLiteral("PRAGMA trusted_schema")), QStringList{QStringLiteral("0")});
         QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
         QVERIFY(db.setGeneralSetting(QStringLiteral("newitem"), QStringLiteral("x")));
         QCOMPARE(db.getNodeList(), QList<quint8>{0});

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,7 +135,7 @@ void buildRichProject(ObjectDataBase &db)
         "?,?,?,?,?,0,1,?,1,?)");
     QVERIFY(exec(db, subInsert,
                  {0x1000, 0, id(db, QStringLiteral("Device type")), QStringLiteral("ro"),
-                  QStringLiteral("0x00020191"), QStringLiteral("it's current"),
+                  QStringLiteral("0x00020191"), QStringLiteral(" it's  current\nline "),
                   QStringLiteral("devType"), id(db, QStringLiteral("sub desc")), 1, 1, 1, 454,
                   id(db, QStringLiteral("Denoted")), 12,
                   metadataBlob({{QStringLiteral("k"), QStringLiteral("v")}})}));
@@ -199,6 +200,7 @@ private Q_SLOTS:
     void malformedFileIsRefused_data();
     void malformedFileIsRefused();
     void unreadableFileIsRefused();
+    void failedOpenKeepsOpenProject();
     void failedWriteKeepsOldFile();
 
 private:
@@ -209,6 +211,10 @@ private:
 void TestTextForm::initTestCase()
 {
     QVERIFY(dir.isValid());
+    // Working copies go to a folder of this run alone, so that counting them is reliable.
+    const QString data = dir.filePath(QStringLiteral("appdata"));
+    QVERIFY(QDir().mkpath(data));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
 }
 
 QString TestTextForm::writeFile(const QString &name, const QByteArray &content)
@@ -248,6 +254,10 @@ void TestTextForm::roundTripKeepsEveryTable()
     QCOMPARE(expected.value(QStringLiteral("SPNs1")).size(), 5);
     QCOMPARE(expected.value(QStringLiteral("DataElements2")).size(), 3);
     QCOMPARE(expected.value(QStringLiteral("Connections")).size(), 2);
+    // White space inside a text value is kept, also through the object store's reads.
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(target.getSubIndex(0, 0x1000, 0, sub));
+    QCOMPARE(sub.currentvalue, QStringLiteral(" it's  current\nline "));
 
     // Written again, the second file equals the first.
     const QString again = dir.filePath(QStringLiteral("rich2.zvqt"));
@@ -394,6 +404,45 @@ void TestTextForm::unreadableFileIsRefused()
     DatabaseTextConverter converter;
     QVERIFY(!converter.convertTextToSql());
     QVERIFY(!converter.convertSqlToText());
+}
+
+// Opening a text form that cannot be read must not cost the user the project that is open.
+void TestTextForm::failedOpenKeepsOpenProject()
+{
+    ObjectDataBase db;
+    buildRichProject(db);
+    if (QTest::currentTestFailed())
+        return;
+    const QString project = dir.filePath(QStringLiteral("open.zvqp"));
+    QVERIFY(db.saveDatabaseAsSql(project));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("unsaved")));
+    const QMap<QString, QStringList> before = dump(db);
+    const QString workFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QStringList copiesBefore =
+        QDir(workFolder).entryList({QStringLiteral("vwkdatatemp_*")}, QDir::Files);
+
+    const QString bad = writeFile(QStringLiteral("broken.zvqt"),
+                                  "[Nodes]\n0\\name=a\n[PGNs0]\n65226\\priority=abc\n");
+    QVERIFY(!bad.isEmpty());
+    QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
+    QVERIFY(!db.openDataBase(bad));
+    QVERIFY2(db.getLastError().contains(QLatin1String("is no number")), qPrintable(db.getLastError()));
+    // Pages that saw the half-read project are told to show the project again.
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.last().at(0).value<ObjectDataBase::ChangeSet>().type,
+             qint32(ObjectDataBase::ProjectReplaced));
+
+    QCOMPARE(db.getProjectPath(), project);
+    QCOMPARE(dump(db), before);
+    QCOMPARE(db.getIndexName(0, 0x1000), QStringLiteral("Device type"));
+    QCOMPARE(QDir(workFolder).entryList({QStringLiteral("vwkdatatemp_*")}, QDir::Files), copiesBefore);
+    // Still usable and saved under its own path.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("after")));
+    QVERIFY(db.saveDatabase(QString()));
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(project));
+    QCOMPARE(saved.getGeneralSetting(QStringLiteral("marker")), QStringLiteral("after"));
+    QCOMPARE(saved.getPGNName(1, 0xF004, RX), QStringLiteral("EEC1"));
 }
 
 void TestTextForm::failedWriteKeepsOldFile()

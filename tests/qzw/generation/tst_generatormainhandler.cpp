@@ -561,6 +561,21 @@ private Q_SLOTS:
         QCOMPARE(own.getDataBase()->getNodeList(), QList<quint8>{0});
     }
 
+    // Without a project folder the run must not write its check log into the root folder.
+    void neverGivenProjectWritesNothing()
+    {
+        const QString rootLog = QStringLiteral("/__zvqerrorlog.txt");
+        if (QFile::exists(rootLog))
+            QSKIP("a check log already lies in the root folder");
+        GeneratorMainHandler own(output, nullptr);
+        QSignalSpy finished(&own, &GeneratorMainHandler::finished);
+        own.generate(false);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(finished.at(0).at(0).value<GeneratorMainHandler::GeneratorResult>()
+                != GeneratorMainHandler::GenerationOk);
+        QVERIFY(!QFile::exists(rootLog));
+    }
+
     void openProject()
     {
         // A project file on disk, opened by a relative path.

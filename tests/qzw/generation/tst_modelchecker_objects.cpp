@@ -16,6 +16,7 @@ private Q_SLOTS:
     void checks_data();
     void checks();
     void correctionReachesCacheAndStore();
+    void disabledCorrectionLeavesProject();
 };
 
 void TestModelCheckerObjects::checks_data()
@@ -256,6 +257,36 @@ void TestModelCheckerObjects::correctionReachesCacheAndStore()
     QVERIFY(db->getSubIndex(0, 0x2000, 0, stored));
     QCOMPARE(stored.defaultvalue, QStringLiteral("3"));
     QCOMPARE(stored.metadata.value(QStringLiteral("origin")), QStringLiteral("import"));
+}
+
+// With automatic correction off the checker reports but writes nothing: the count and the
+// implementation type of sub-index 0 stay as the project has them.
+void TestModelCheckerObjects::disabledCorrectionLeavesProject()
+{
+    auto db = newProject();
+    QVERIFY(db);
+    addCleanCanopenLine(*db, 0);
+    const Sub u8 = sub(5, QStringLiteral("rw"), QStringLiteral("0"));
+    addObject(*db, 0, 0x2000, 8, {{0, countEntry(QStringLiteral("2"))}, {1, u8}, {2, u8}, {3, u8}});
+    addObject(*db, 0, 0x2001, 8, {{0, sub(5, QStringLiteral("const"), QStringLiteral("1"), 0)}, {1, u8}});
+    db->cacheAllSubs(0, 0);
+    setAutoCorrectionDisabled(true);
+
+    ModelChecker checker;
+    Messages messages(checker);
+    bool corrected = false;
+    QCOMPARE(checker.checkCANopenLine(0, db.get(), &corrected), 0u);
+    QVERIFY(!corrected);
+    for (const QString &text : messages.list)
+        QVERIFY2(!text.startsWith(QLatin1String("<i>Corrected")), qPrintable(text));
+
+    db->clearAllSubCaches();
+    Sub count;
+    QVERIFY(db->getSubIndex(0, 0x2000, 0, count));
+    QCOMPARE(count.defaultvalue, QStringLiteral("2"));
+    Sub constEntry;
+    QVERIFY(db->getSubIndex(0, 0x2001, 0, constEntry));
+    QCOMPARE(constEntry.implementation, quint8(0));
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerObjects)

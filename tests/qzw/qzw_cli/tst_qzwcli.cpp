@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +20,48 @@
 namespace {
 
 const QString examplePath = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
+
+// A small device description: one manufacturer object, and one object above the range that
+// the console import takes (0x1000 to 0xBFFF).
+const char importedDevice[] = R"([FileInfo]
+FileVersion=1
+
+[DeviceInfo]
+VendorName=Import Vendor
+ProductName=Import Device
+NrOfRxPDO=0
+NrOfTxPDO=0
+
+[OptionalObjects]
+SupportedObjects=1
+1=0xC000
+
+[ManufacturerObjects]
+SupportedObjects=1
+1=0x2345
+
+[2345]
+ParameterName=Imported value
+ObjectType=0x7
+DataType=0x0005
+AccessType=rw
+DefaultValue=7
+PDOMapping=0
+
+[C000]
+ParameterName=Outside the range
+ObjectType=0x7
+DataType=0x0005
+AccessType=rw
+DefaultValue=1
+PDOMapping=0
+)";
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
 
 QByteArray checksum(const QString &path)
 {
@@ -58,6 +101,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void helpListsOptionsInOrder();
+    void saveAfterFailedCheck_data();
     void saveAfterFailedCheck();
     void failedModifierStopsRun();
     void exampleGenerates();
@@ -65,12 +109,23 @@ private Q_SLOTS:
     void importIntoExample();
     void importOfGarbageFails_data();
     void importOfGarbageFails();
+    void importBySuffix_data();
+    void importBySuffix();
+    void optionGivenTwice_data();
+    void optionGivenTwice();
+    void stackPath_data();
+    void stackPath();
+    void noQtDiagnostics();
+    void unconfirmedPostGenCommand();
+    void failedSave();
+    void modifierApplied();
 
 private:
     struct Result
     {
         int exitCode = -1;
         QString out;
+        QString err;
     };
     Result run(const QStringList &arguments, const QString &workDir = QString());
     // A J1939 project without its J1939 configuration: the model check reports errors.
@@ -109,6 +164,7 @@ tst_QzwCli::Result tst_QzwCli::run(const QStringList &arguments, const QString &
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
 }
 
@@ -142,6 +198,13 @@ void tst_QzwCli::failures_data()
                                                       << "Error - No project specified." << "";
     QTest::newRow("-save taken as project path") << QStringList{"-project", "-save"} << 3
                                                  << "Error - Open project failed." << "";
+    QTest::newRow("help first") << QStringList{"-help", "-project", missing, "-save"} << 0 << "" << "-dbmod";
+    QTest::newRow("help among unknown arguments") << QStringList{"--verbose", "-help", "x"} << 0 << "" << "-import";
+    QTest::newRow("double-dash option not recognised") << QStringList{"--project", missing} << 2
+                                                       << "Error - No project specified." << "Project not given.";
+    QTest::newRow("missing project with import and save")
+        << QStringList{"-project", missing, "-import", "none.eds", "-stackpath", "stack", "-save"} << 3
+        << "Error - Open project failed." << "";
 }
 
 void tst_QzwCli::failures()
@@ -161,6 +224,10 @@ void tst_QzwCli::failures()
         QCOMPARE(lines.last(), lastLine);
     if (!alsoPrinted.isEmpty())
         QVERIFY2(result.out.contains(alsoPrinted), qPrintable(result.out));
+    // Exactly one error line for a failure, none for success.
+    QCOMPARE(result.out.count(QLatin1String("Error - ")), exitCode == 0 ? 0 : 1);
+    if (exitCode == 3) // the driver's reasons go only to the discarded debug output
+        QCOMPARE(result.out, lastLine + QLatin1Char('\n'));
     // Nothing is written when the run stops early.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
 }
@@ -178,22 +245,42 @@ void tst_QzwCli::helpListsOptionsInOrder()
     QVERIFY(!result.out.contains(QLatin1String("-help")));
 }
 
+void tst_QzwCli::saveAfterFailedCheck_data()
+{
+    QTest::addColumn<QStringList>("saveOptions");
+    QTest::newRow("-save and -s") << QStringList{"-save", "-s"};
+    QTest::newRow("-save") << QStringList{"-save"};
+    QTest::newRow("-s") << QStringList{"-s"};
+    QTest::newRow("no save") << QStringList();
+}
+
 void tst_QzwCli::saveAfterFailedCheck()
 {
-    const QString folder = dir.path() + QStringLiteral("/checkfails");
+    QFETCH(QStringList, saveOptions);
+    const QString folder = dir.path() + QStringLiteral("/checkfails_")
+                           + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    QDir(folder).removeRecursively();
     const QString project = makeUncheckedJ1939Project(folder);
     QVERIFY(!project.isEmpty());
     QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
+    const QByteArray original = checksum(project);
 
-    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-save"), QStringLiteral("-s")});
+    const Result result = run(QStringList{QStringLiteral("-project"), project} + saveOptions);
     QCOMPARE(result.exitCode, 7);
     QVERIFY2(result.out.contains(QLatin1String("Error: ")), qPrintable(result.out));
     QVERIFY(!result.out.contains(QLatin1String("<strong>")));
     QCOMPARE(result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(),
              QStringLiteral("Error - Check of model consistency returns error."));
-    // Saved once: the backup holds the file as it was before.
-    QVERIFY(QFile::exists(project + QStringLiteral(".bak")));
     QVERIFY(QFile::exists(folder + QStringLiteral("/__zvqerrorlog.txt")));
+    if (saveOptions.isEmpty()) {
+        QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
+        QCOMPARE(checksum(project), original);
+        return;
+    }
+    // Saved once: the backup holds the file as it was before the run (a second save would
+    // have backed up the first save's file, which holds the run's corrections).
+    QCOMPARE(checksum(project + QStringLiteral(".bak")), original);
+    QVERIFY(checksum(project) != original);
 }
 
 void tst_QzwCli::failedModifierStopsRun()
@@ -211,6 +298,7 @@ void tst_QzwCli::failedModifierStopsRun()
     QCOMPARE(result.exitCode, 11);
     QCOMPARE(result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(),
              QStringLiteral("Error - Database modification failed."));
+    QVERIFY2(result.out.contains(QLatin1String("not larger than 10 bytes")), qPrintable(result.out));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/__zvqerrorlog.txt")));
     QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
 }
@@ -241,6 +329,7 @@ tst_QzwCli::Result tst_QzwCli::runCommand(const QString &executable, const QStri
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
 }
 
@@ -397,6 +486,218 @@ void tst_QzwCli::importOfGarbageFails()
     QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_define.h")));
     QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
     QCOMPARE(checksum(project), before);
+}
+
+void tst_QzwCli::importBySuffix_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("upper-case EDS") << "PROJECT.EDS" << true;
+    QTest::newRow("eds") << "device.eds" << true;
+    QTest::newRow("dcf") << "node5.dcf" << true;
+    QTest::newRow("icsv refused") << "objects.icsv" << false;
+    QTest::newRow("notes.txt refused") << "notes.txt" << false;
+    QTest::newRow("no suffix refused") << "device" << false;
+    // No importer for these kinds in this build yet: refused like an unknown suffix.
+    QTest::newRow("csv") << "objects.csv" << false;
+    QTest::newRow("doc text") << "mydoc.txt" << false;
+    QTest::newRow("file missing") << "" << false;
+}
+
+void tst_QzwCli::importBySuffix()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, accepted);
+    const QString folder = dir.path() + QStringLiteral("/suffix_")
+                           + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    QString importPath = folder + QStringLiteral("/absent.eds");
+    if (!fileName.isEmpty()) {
+        importPath = folder + QLatin1Char('/') + fileName;
+        QVERIFY(writeFile(importPath, QByteArray(importedDevice)));
+    }
+    const QByteArray before = checksum(project);
+
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-import"), importPath,
+                               QStringLiteral("-save")});
+    if (!accepted) {
+        QCOMPARE(result.exitCode, 5);
+        QCOMPARE(result.out, QStringLiteral("Import failed.\nError - Import error.\n"));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_define.h")));
+        QCOMPARE(checksum(project), before);
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/gen_define.h")));
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(project));
+    QCOMPARE(saved.getIndexName(0, 0x2345), QStringLiteral("Imported value"));
+    QVERIFY(!saved.hasIndex(0, 0xC000));
+    QVERIFY(saved.hasIndex(0, 0x2200)); // the example's own objects stay
+}
+
+void tst_QzwCli::optionGivenTwice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // GOOD: a copy of the example; MISSING: no such file; NOTES: a file no importer takes.
+    QTest::newRow("-project: first one missing") << QStringList{"-project", "MISSING", "-project", "GOOD"} << 3;
+    QTest::newRow("-project: first one good") << QStringList{"-project", "GOOD", "-project", "MISSING"} << 0;
+    QTest::newRow("-import: first one refused")
+        << QStringList{"-project", "GOOD", "-import", "NOTES", "-import", "GOOD"} << 5;
+}
+
+void tst_QzwCli::optionGivenTwice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString folder = dir.path() + QStringLiteral("/twice_")
+                           + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString notes = folder + QStringLiteral("/notes.txt");
+    QVERIFY(writeFile(notes, QByteArray(importedDevice)));
+    arguments.replaceInStrings(QStringLiteral("GOOD"), project);
+    arguments.replaceInStrings(QStringLiteral("MISSING"), folder + QStringLiteral("/missing.zvqt"));
+    arguments.replaceInStrings(QStringLiteral("NOTES"), notes);
+
+    const Result result = run(arguments);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(QStringLiteral("exit %1:\n%2").arg(result.exitCode).arg(result.out)));
+    QCOMPARE(QFile::exists(folder + QStringLiteral("/gen_define.h")), exitCode == 0);
+}
+
+void tst_QzwCli::stackPath_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("without -save") << false;
+    QTest::newRow("with -save") << true;
+}
+
+void tst_QzwCli::stackPath()
+{
+    QFETCH(bool, save);
+    const QString folder = dir.path() + (save ? QStringLiteral("/stack_saved") : QStringLiteral("/stack_run"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString stack = folder + QStringLiteral("/stack");
+    QVERIFY(QDir().mkpath(stack));
+    QString storedBefore;
+    {
+        ObjectDataBase before;
+        QVERIFY(before.openDataBase(project));
+        storedBefore = before.getMiscSetting(QStringLiteral("costackpath"));
+    }
+    QVERIFY(storedBefore != stack);
+
+    QStringList arguments{QStringLiteral("-project"), project, QStringLiteral("-stackpath"), stack};
+    if (save)
+        arguments << QStringLiteral("-save");
+    const Result result = run(arguments);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+
+    ObjectDataBase after;
+    QVERIFY(after.openDataBase(project));
+    QCOMPARE(after.getMiscSetting(QStringLiteral("costackpath")), save ? stack : storedBefore);
+}
+
+void tst_QzwCli::noQtDiagnostics()
+{
+    // Ask Qt for every category on standard error: the program's handler still drops it all.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=true"));
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("QTLOG %{function} %{message}"));
+
+    const QString folder = dir.path() + QStringLiteral("/quiet");
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+
+    Result result = runCommand(program, {QStringLiteral("-project"), folder + QStringLiteral("/none.zvqt")},
+                               environment, folder);
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(result.out, QStringLiteral("Error - Open project failed.\n"));
+    QCOMPARE(result.err, QString());
+
+    result = runCommand(program, {QStringLiteral("-project"), project}, environment, folder);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    QCOMPARE(result.err, QString());
+    QVERIFY2(!result.out.contains(QLatin1String("QTLOG")), qPrintable(result.out));
+    QVERIFY2(!result.out.contains(QLatin1String("GeneratorMainHandler::")), qPrintable(result.out));
+}
+
+void tst_QzwCli::unconfirmedPostGenCommand()
+{
+    const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
+    if (touch.isEmpty())
+        QSKIP("No touch program to use as post generation command.");
+    const QString folder = dir.path() + QStringLiteral("/postgen");
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString marker = folder + QStringLiteral("/command-ran");
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        QVERIFY(db.setMiscSetting(QStringLiteral("postGenEnabled"), QStringLiteral("1")));
+        QVERIFY(db.setMiscSetting(QStringLiteral("postgencmd"), touch));
+        QVERIFY(db.setMiscSetting(QStringLiteral("postgencmdargs"), marker));
+        QVERIFY(db.saveDatabase(project));
+    }
+
+    // The console program never asks: a command that was not confirmed on this computer is
+    // skipped, and the run says so.
+    const Result result = run({QStringLiteral("-project"), project});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    QVERIFY2(result.out.contains(QLatin1String("was not run")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(touch), qPrintable(result.out));
+    QVERIFY(!result.out.contains(QLatin1Char('<')));
+    QVERIFY(!QFile::exists(marker));
+}
+
+void tst_QzwCli::failedSave()
+{
+    // An SQLite copy of the example whose backup cannot be written: a folder holds its name.
+    const QString folder = dir.path() + QStringLiteral("/savefails");
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString project = folder + QStringLiteral("/iodevice.zvqp");
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(examplePath));
+        QVERIFY(db.saveDatabase(project));
+    }
+    QVERIFY(QDir().mkpath(project + QStringLiteral(".bak")));
+    const QByteArray before = checksum(project);
+
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-save")});
+    QCOMPARE(result.exitCode, 10);
+    const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Saving the project failed."));
+    QCOMPARE(lines.last(), QStringLiteral("Error - Saving the project failed."));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/gen_define.h")));
+    QCOMPARE(checksum(project), before);
+}
+
+void tst_QzwCli::modifierApplied()
+{
+    const QString folder = dir.path() + QStringLiteral("/dbmod_ok");
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString modifier = folder + QStringLiteral("/mod.txt");
+    QVERIFY(writeFile(modifier, "# build server settings\nGeneralSettings:buildserver_item:42\n"));
+
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-dbmod"), modifier,
+                               QStringLiteral("-save")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(project));
+    QCOMPARE(saved.getGeneralSetting(QStringLiteral("buildserver_item")), QStringLiteral("42"));
 }
 
 QTEST_GUILESS_MAIN(tst_QzwCli)
