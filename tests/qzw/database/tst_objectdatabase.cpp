@@ -157,7 +157,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, table);
         QFETCH(QString, statement);
-        const auto describe = [&table](QSqlQuery query) {
+        const auto describe = [&table](QSqlQuery &query) {
             QStringList parts;
             query.addBindValue(table);
             if (!query.exec())
