@@ -1,5 +1,7 @@
 #include "cohelper.h"
 
+#include "helper.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <iterator>
@@ -229,7 +231,7 @@ CANopen::ObjectCode COHelper::string2objectCode(const QString &text)
             return CANopen::ObjectCode(row.code);
     }
     bool ok = false;
-    const int number = t.toInt(&ok, 0);
+    const qint32 number = Helper::toInt32(t, &ok);
     if (ok) {
         for (const ObjectCodeName &row : objectCodes) {
             if (row.code == number)

@@ -26,18 +26,21 @@ QString EdsIniFile::decode(const QByteArray &data)
     return text;
 }
 
+QString EdsIniFile::unifyLineEnds(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 bool EdsIniFile::parse(const QByteArray &data)
 {
     sections.clear();
     sectionIndex.clear();
     error.clear();
 
-    QString text = decode(data);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-
     Section *current = nullptr;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = unifyLineEnds(decode(data)).split(QLatin1Char('\n'));
     for (const QString &rawLine : lines) {
         const QString line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))

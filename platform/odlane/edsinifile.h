@@ -31,6 +31,8 @@ public:
 
     // Text of the file's bytes: UTF-8 (without a byte-order mark), else Latin-1.
     static QString decode(const QByteArray &data);
+    // The text with every CR LF and every lone CR turned into LF.
+    static QString unifyLineEnds(QString text);
 
 private:
     struct Section

@@ -13,11 +13,6 @@ const QString nodeIdVariable = QStringLiteral("$NODEID");
 // Sub-index 0 holds the highest sub-index, so an array has at most 254 entries.
 constexpr quint32 maxCompactEntries = 254;
 
-quint32 readNumber(const QString &text)
-{
-    return Helper::toUInt32(text);
-}
-
 } // namespace
 
 EdsParser::EdsParser(QObject *parent) : QObject(parent)
@@ -36,6 +31,18 @@ QString EdsParser::normalizeNodeIdExpression(const QString &text)
         && expression.size() > suffix.size())
         expression = nodeIdVariable + QLatin1Char('+') + expression.left(expression.size() - suffix.size());
     return expression;
+}
+
+bool EdsParser::parseObjectSectionName(const QString &name, quint16 &index, int &subIndex)
+{
+    static const QRegularExpression objectName(QStringLiteral("^([0-9a-f]{4})(?:sub([0-9a-f]{1,2}))?$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = objectName.match(name);
+    if (!match.hasMatch())
+        return false;
+    index = quint16(match.captured(1).toUInt(nullptr, 16));
+    subIndex = match.captured(2).isEmpty() ? -1 : int(match.captured(2).toUInt(nullptr, 16));
+    return true;
 }
 
 quint16 EdsParser::readDataType(const QString &section) const
@@ -61,9 +68,9 @@ CANopenSubindex EdsParser::readSubObject(const QString &section, quint16 index, 
     sub.hasParameterValue = ini.contains(section, QStringLiteral("ParameterValue"));
     sub.parameterValue = normalizeNodeIdExpression(ini.value(section, QStringLiteral("ParameterValue")));
     sub.denotation = ini.value(section, QStringLiteral("Denotation"));
-    sub.pdoMapping = readNumber(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
+    sub.pdoMapping = Helper::toUInt32(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
 
-    const quint32 flags = readNumber(ini.value(section, QStringLiteral("ObjFlags")));
+    const quint32 flags = Helper::toUInt32(ini.value(section, QStringLiteral("ObjFlags")));
     sub.refuseWrite = flags & 0x1;
     sub.refuseRead = flags & 0x2;
 
@@ -88,26 +95,19 @@ bool EdsParser::LoadEds(const QString &path)
         return false;
     }
 
-    static const QRegularExpression objectName(QStringLiteral("^([0-9a-f]{4})$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression subName(QStringLiteral("^([0-9a-f]{4})sub([0-9a-f]{1,2})$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-
     // index -> section name, and index -> (sub-index -> section name), both sorted.
     QMap<quint16, QString> objects;
     QMap<quint16, QMap<quint8, QString>> subObjects;
     const QStringList sections = ini.sectionNames();
     for (const QString &section : sections) {
-        QRegularExpressionMatch match = objectName.match(section);
-        if (match.hasMatch()) {
-            objects.insert(quint16(match.captured(1).toUInt(nullptr, 16)), section);
+        quint16 index = 0;
+        int subIndex = -1;
+        if (!parseObjectSectionName(section, index, subIndex))
             continue;
-        }
-        match = subName.match(section);
-        if (match.hasMatch()) {
-            subObjects[quint16(match.captured(1).toUInt(nullptr, 16))]
-                .insert(quint8(match.captured(2).toUInt(nullptr, 16)), section);
-        }
+        if (subIndex < 0)
+            objects.insert(index, section);
+        else
+            subObjects[index].insert(quint8(subIndex), section);
     }
 
     for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
@@ -119,12 +119,12 @@ bool EdsParser::LoadEds(const QString &path)
         object.objectType = COHelper::string2objectCode(ini.value(section, QStringLiteral("ObjectType")));
         object.dataType = readDataType(section);
         object.parameterName = ini.value(section, QStringLiteral("ParameterName"));
-        object.subNumber = quint8(qMin<quint32>(readNumber(ini.value(section, QStringLiteral("SubNumber"))), 255));
-        object.compactSubObj = quint8(qMin(readNumber(ini.value(section, QStringLiteral("CompactSubObj"))),
+        object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(ini.value(section, QStringLiteral("SubNumber"))), 255));
+        object.compactSubObj = quint8(qMin(Helper::toUInt32(ini.value(section, QStringLiteral("CompactSubObj"))),
                                            maxCompactEntries));
         object.accessType = COHelper::normalizeAccessType(ini.value(section, QStringLiteral("AccessType")));
         object.defaultValue = normalizeNodeIdExpression(ini.value(section, QStringLiteral("DefaultValue")));
-        object.pdoMapping = readNumber(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
+        object.pdoMapping = Helper::toUInt32(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
         Q_EMIT newIndex(object);
 
         const bool structured = object.objectType == CANopen::OC_ARRAY

@@ -35,6 +35,10 @@ public:
     // blanks inside such an expression are dropped. Other texts come back unchanged.
     static QString normalizeNodeIdExpression(const QString &text);
 
+    // Index and sub-index of an object's section name ("1018", "1018sub2", in any case);
+    // subIndex is -1 for the object's own section. False for every other name.
+    static bool parseObjectSectionName(const QString &name, quint16 &index, int &subIndex);
+
 Q_SIGNALS:
     void newIndex(const CANopen::CANopenIndex &index);
     void newSubIndex(const CANopenSubindex &subIndex);

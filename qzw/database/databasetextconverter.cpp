@@ -85,6 +85,22 @@ DirectedKeys directedKeys(const QString &kind)
     return {};
 }
 
+// Columns holding ids of the string table, by table kind.
+bool isStringIdColumn(const QString &kind, const QString &column)
+{
+    if (kind == QLatin1String("Objects"))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+               || column == QLatin1String("device_class");
+    if (kind == QLatin1String("SubObjects"))
+        return column == QLatin1String("name") || column == QLatin1String("description")
+               || column == QLatin1String("denotation");
+    if (!directedKeys(kind).outer.isEmpty())
+        return column == QLatin1String("name") || column == QLatin1String("desc");
+    if (kind == QLatin1String("Signals"))
+        return column == QLatin1String("name");
+    return false;
+}
+
 QString quoted(const QString &column)
 {
     return QLatin1Char('"') + column + QLatin1Char('"');
@@ -212,22 +228,6 @@ bool DatabaseTextConverter::findColumn(const QString &table, const QString &key,
     return true;
 }
 
-bool DatabaseTextConverter::isStringIdColumn(const QString &table, const QString &column) const
-{
-    const QString kind = classify(table).kind;
-    if (kind == QLatin1String("Objects"))
-        return column == QLatin1String("name") || column == QLatin1String("description")
-               || column == QLatin1String("device_class");
-    if (kind == QLatin1String("SubObjects"))
-        return column == QLatin1String("name") || column == QLatin1String("description")
-               || column == QLatin1String("denotation");
-    if (!directedKeys(kind).outer.isEmpty())
-        return column == QLatin1String("name") || column == QLatin1String("desc");
-    if (kind == QLatin1String("Signals"))
-        return column == QLatin1String("name");
-    return false;
-}
-
 bool DatabaseTextConverter::startRun(const QString &path)
 {
     error.clear();
@@ -250,13 +250,51 @@ bool DatabaseTextConverter::newWorkDir()
 
 // ---- Writer ----------------------------------------------------------------------------------
 
-void DatabaseTextConverter::writeColumn(const QString &table, const QString &column,
-                                        const QVariant &value)
+// Every column of a row but the key columns that name its group; string ids are written as
+// their texts.
+void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &record,
+                                        const QStringList &keyColumns)
 {
-    if (isStringIdColumn(table, column))
-        settings->setValue(column, objectDataBase->getString(value.toUInt()));
-    else
-        settings->setValue(column, textOf(value));
+    for (int i = 0; i < record.count(); ++i) {
+        const QString column = record.fieldName(i);
+        const QVariant value = record.value(i);
+        if (keyColumns.contains(column, Qt::CaseInsensitive))
+            continue;
+        if (column == metadataColumn
+            && (kind == QLatin1String("Objects") || kind == QLatin1String("SubObjects"))) {
+            // "0" stands for no metadata; of an object only a map with entries is worth keeping.
+            const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
+            bool useful = !blob.isEmpty();
+            if (useful && kind == QLatin1String("Objects")) {
+                ObjectDataBase::MetadataMap map;
+                useful = ObjectDataBase::decodeMetadata(blob, map) && !map.isEmpty();
+            }
+            settings->setValue(column, useful ? blob : QByteArray("0"));
+        } else if (isStringIdColumn(kind, column)) {
+            settings->setValue(column, objectDataBase->getString(value.toUInt()));
+        } else {
+            settings->setValue(column, textOf(value));
+        }
+    }
+}
+
+// Every row of table in a group of its own, named by groupOf.
+bool DatabaseTextConverter::exportRecords(const QString &table, const QString &order,
+                                          const QStringList &keyColumns,
+                                          const std::function<QString(const QSqlRecord &)> &groupOf)
+{
+    QSqlQuery query = objectDataBase->newQuery();
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order)))
+        return false;
+    const QString kind = classify(table).kind;
+    GroupScope group(settings, table);
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        GroupScope row(settings, groupOf(record));
+        writeRecord(kind, record, keyColumns);
+    }
+    return true;
 }
 
 bool DatabaseTextConverter::convertSqlToText()
@@ -390,80 +428,31 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
 
 bool DatabaseTextConverter::exportNodes()
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("SELECT * FROM Nodes ORDER BY nodeId")))
-        return false;
-    GroupScope group(settings, nodesTable);
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        GroupScope node(settings, QString::number(record.value(QStringLiteral("nodeId")).toUInt()));
-        for (int i = 0; i < record.count(); ++i) {
-            if (record.fieldName(i).compare(QLatin1String("nodeId"), Qt::CaseInsensitive) != 0)
-                settings->setValue(record.fieldName(i), textOf(record.value(i)));
-        }
-    }
-    return true;
+    return exportRecords(nodesTable, QStringLiteral("nodeId"), {QStringLiteral("nodeId")},
+                         [](const QSqlRecord &record) {
+                             return QString::number(record.value(QStringLiteral("nodeId")).toUInt());
+                         });
 }
 
 bool DatabaseTextConverter::exportObjects(const QString &table)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY objectindex").arg(table)))
-        return false;
-    GroupScope group(settings, table);
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        const uint index = record.value(QStringLiteral("objectindex")).toUInt();
-        GroupScope object(settings, QStringLiteral("0x") + QString::number(index, 16));
-        for (int i = 0; i < record.count(); ++i) {
-            const QString column = record.fieldName(i);
-            const QVariant value = record.value(i);
-            if (column == QLatin1String("objectindex"))
-                continue;
-            if (column == metadataColumn) {
-                // "0" stands for no metadata; only a map with entries is worth keeping.
-                const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
-                ObjectDataBase::MetadataMap map;
-                const bool useful = !blob.isEmpty() && ObjectDataBase::decodeMetadata(blob, map)
-                                    && !map.isEmpty();
-                settings->setValue(column, useful ? blob : QByteArray("0"));
-            } else {
-                writeColumn(table, column, value);
-            }
-        }
-    }
-    return true;
+    return exportRecords(table, QStringLiteral("objectindex"), {QStringLiteral("objectindex")},
+                         [](const QSqlRecord &record) {
+                             const uint index = record.value(QStringLiteral("objectindex")).toUInt();
+                             return QStringLiteral("0x") + QString::number(index, 16);
+                         });
 }
 
 bool DatabaseTextConverter::exportSubObjects(const QString &table)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY objectindex, subindex").arg(table)))
-        return false;
-    GroupScope group(settings, table);
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        const uint index = record.value(QStringLiteral("objectindex")).toUInt();
-        const uint subIndex = record.value(QStringLiteral("subindex")).toUInt();
-        GroupScope entry(settings, QStringLiteral("0x%1/0x%2").arg(QString::number(index, 16),
-                                                                   QString::number(subIndex, 16)));
-        for (int i = 0; i < record.count(); ++i) {
-            const QString column = record.fieldName(i);
-            const QVariant value = record.value(i);
-            if (column == QLatin1String("objectindex") || column == QLatin1String("subindex"))
-                continue;
-            if (column == metadataColumn) {
-                const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
-                settings->setValue(column, blob.isEmpty() ? QByteArray("0") : blob);
-            } else {
-                writeColumn(table, column, value);
-            }
-        }
-    }
-    return true;
+    return exportRecords(table, QStringLiteral("objectindex, subindex"),
+                         {QStringLiteral("objectindex"), QStringLiteral("subindex")},
+                         [](const QSqlRecord &record) {
+                             const uint index = record.value(QStringLiteral("objectindex")).toUInt();
+                             const uint subIndex = record.value(QStringLiteral("subindex")).toUInt();
+                             return QStringLiteral("0x%1/0x%2").arg(QString::number(index, 16),
+                                                                    QString::number(subIndex, 16));
+                         });
 }
 
 // Rows are grouped by their number (and inner number). A number present in both directions
@@ -487,6 +476,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
     }
     query.finish();
 
+    const QString kind = classify(table).kind;
     GroupScope group(settings, table);
     QSet<QString> written;
     for (const QSqlRecord &record : std::as_const(rows)) {
@@ -503,53 +493,26 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
         }
         written.insert(path);
         GroupScope row(settings, path);
-        for (int i = 0; i < record.count(); ++i) {
-            const QString column = record.fieldName(i);
-            if (column == outerColumn || column == innerColumn)
-                continue;
-            writeColumn(table, column, record.value(i));
-        }
+        writeRecord(kind, record, {outerColumn, innerColumn});
     }
     return true;
 }
 
 bool DatabaseTextConverter::exportUDSSettings(const QString &table)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY sid").arg(table)))
-        return false;
-    GroupScope group(settings, table);
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        const QString sid = textOf(record.value(QStringLiteral("sid")));
-        GroupScope row(settings, QStringLiteral("sid/") + sid);
-        for (int i = 0; i < record.count(); ++i) {
-            if (record.fieldName(i) != QLatin1String("sid"))
-                settings->setValue(record.fieldName(i), textOf(record.value(i)));
-        }
-    }
-    return true;
+    return exportRecords(table, QStringLiteral("sid"), {QStringLiteral("sid")},
+                         [](const QSqlRecord &record) {
+                             return QStringLiteral("sid/") + textOf(record.value(QStringLiteral("sid")));
+                         });
 }
 
 // Tables without a key: every row in a group of its own, numbered from 1 in stored order.
 bool DatabaseTextConverter::exportRows(const QString &table)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)))
-        return false;
-    GroupScope group(settings, table);
     int number = 0;
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        GroupScope row(settings, QString::number(++number));
-        for (int i = 0; i < record.count(); ++i) {
-            const QString column = record.fieldName(i);
-            writeColumn(table, column, record.value(i));
-        }
-    }
-    return true;
+    return exportRecords(table, QStringLiteral("rowid"), {}, [&number](const QSqlRecord &) {
+        return QString::number(++number);
+    });
 }
 
 // ---- Reader ----------------------------------------------------------------------------------
@@ -679,7 +642,7 @@ bool DatabaseTextConverter::collectRowValues(const QString &table, const QString
             return fail(tr("Column %1 is given twice in [%2].").arg(column.name, where));
         QVariant value;
         if (!columnValue(column, where, settings->value(key),
-                         isStringIdColumn(table, column.name), value))
+                         isStringIdColumn(classify(table).kind, column.name), value))
             return false;
         columns.append(column.name);
         values.append(value);
@@ -796,13 +759,14 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
         value = raw.toString();   // the setter turns these into string ids itself
     } else {
         // What remains of the string id columns: device_class or denotation.
-        if (!columnValue(info, where, raw, isStringIdColumn(table, info.name), value))
+        const bool stringId = isStringIdColumn(classify(table).kind, info.name);
+        if (!columnValue(info, where, raw, stringId, value))
             return false;
         value = value.toString();
         // The setters simplify white space; a text such as a string default value is kept
         // exactly as saved.
         const QString text = value.toString();
-        exactText = !info.isInteger() && !isStringIdColumn(table, info.name)
+        exactText = !info.isInteger() && !stringId
                     && text != text.simplified();
     }
     return true;

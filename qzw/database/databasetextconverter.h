@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class ObjectDataBase;
+class QSqlRecord;
 class QTemporaryDir;
 
 // Converts a project to and from its text form (.zvqt): an INI file with one group per table,
@@ -95,12 +97,13 @@ private:
     bool startRun(const QString &path);
     // A fresh private folder for the settings file; the previous settings object goes first.
     bool newWorkDir();
-    // One column of a row; string ids are written as their texts.
-    void writeColumn(const QString &table, const QString &column, const QVariant &value);
+    void writeRecord(const QString &kind, const QSqlRecord &record,
+                     const QStringList &keyColumns);
+    bool exportRecords(const QString &table, const QString &order, const QStringList &keyColumns,
+                       const std::function<QString(const QSqlRecord &)> &groupOf);
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     QList<ColumnInfo> columnInfo(const QString &table);
     bool findColumn(const QString &table, const QString &key, ColumnInfo &column);
-    bool isStringIdColumn(const QString &table, const QString &column) const;
     bool fail(const QString &message);
     void warn(const QString &message);
 

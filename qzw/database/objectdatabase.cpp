@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QThread>
 

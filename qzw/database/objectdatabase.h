@@ -516,7 +516,8 @@ public:
     void fixSPNPositions();
 
     // Text form (.zvqt). Replaces the project by the one in the file; on failure the project
-    // is a new empty one without a path, and getLastError() says why.
+    // open before comes back (else a new empty one without a path), and
+    // getLastError() says why.
     bool openTextDataBase(const QString &path);
     // Writes the text form; the file is replaced only by a complete new one. On failure the
     // old file is untouched and getLastError() says why.
@@ -566,12 +567,19 @@ private:
     bool writeSetting(const QString &table, const QString &item, const QString &value,
                       ChangeType type, quint8 line);
     QStringList settingItems(const QString &table);
+    // Every (item, value) row of table, in one statement.
+    QList<QPair<QString, QString>> settingRows(const QString &table);
     QString descriptionItem(const QString &item) const;
+    // Gives a new line its own element of a general per-line list (a copy of the element it
+    // used so far).
+    void addLineElement(const QString &item, quint8 line);
     void removeLineListSettings(const QString &table, quint8 line);
     // (private: nodes)
 
-    bool writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
-                     const QString &levels, const char *caller);
+    // Writes one service row: the fields given, the others as stored (inactive and empty
+    // without a row).
+    bool writeUDSRow(quint8 line, UDS::SID sid, const bool *active, const QString *sessions,
+                     const QString *levels, const char *caller);
     // (private: objects)
     // The first column of the first row; an invalid variant without a row or on failure.
     QVariant readValue(const QString &select, const QVariantList &key);
@@ -648,7 +656,8 @@ private:
     static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);
     // (private: canid)
     // (private: files)
-    // Points the connection at another working copy; on failure it is back on the old one.
+    // Points the connection at another working copy, with the settings of an opened file;
+    // on failure it is back on the old one.
     bool switchWorkingCopy(const QString &copyPath);
     // Brings a freshly opened working copy up to the current format.
     void migrateOpenedProject();

@@ -3,7 +3,6 @@
 #include "objectdatabase.h"
 
 #include <QDebug>
-#include <QSqlError>
 
 namespace {
 

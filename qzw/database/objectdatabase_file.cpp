@@ -1,6 +1,7 @@
 #include "objectdatabase.h"
 
 #include "atomicfile.h"
+#include "helper.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -18,15 +19,6 @@ namespace {
 
 // Connections of their own for checking copies of untrusted files.
 std::atomic<int> checkConnectionCounter{0};
-
-// Unsigned number with the C rule for the base ("0x" hexadecimal, leading "0" octal); 0 for
-// anything that is no such number.
-quint32 readCNumber(const QString &text)
-{
-    bool ok = false;
-    const quint32 value = text.trimmed().toUInt(&ok, 0);
-    return ok ? value : 0;
-}
 
 enum class ProjectFileCheck { Accepted, NotAProject, WrongTool };
 
@@ -71,7 +63,7 @@ bool editionAccepts(QSqlDatabase &copy, const QList<quint8> &nodes)
     bool noJ1939Line = true;
     bool noCANopenLine = true;
     for (const quint8 line : nodes) {
-        const quint32 type = readCNumber(firstValue(
+        const quint32 type = Helper::toUInt32(firstValue(
             copy, QStringLiteral("select value from GeneralSettings where item = ?"),
             {QStringLiteral("line%1type").arg(line)}));
         if (type == 1 || type == 5)
@@ -360,6 +352,11 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     clearAllSubCaches();
     clearSubIndexNameCache();
     clearSPNCache();
+
+    applyConnectionSettings(true);
+    QSqlQuery query = newQuery();
+    if (!execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF")))
+        qDebug() << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
     return true;
 }
 
@@ -367,10 +364,6 @@ void ObjectDataBase::migrateOpenedProject()
 {
     const QList<quint8> nodes = getNodeList();
     QSqlQuery query = newQuery();
-
-    applyConnectionSettings(true);
-    if (!execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF")))
-        qDebug() << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
 
     // Global tables that older formats lack, first group.
     if (!execQuery(query, QStringLiteral("create table if not exists GeneralSettings (item text unique, value text)"))) {
@@ -419,12 +412,11 @@ void ObjectDataBase::migrateOpenedProject()
         QStringLiteral("transmittype"), QStringLiteral("transmittrigger"), QStringLiteral("eventtimer"),
         QStringLiteral("syncvalue"), QStringLiteral("syncstartvalue"), QStringLiteral("routing")}));
 
-    // Per-line migrations; the version is read anew before each test.
-    const auto formatVersion = [this]() {
-        bool ok = false;
-        const quint32 version = getMiscSetting(QStringLiteral("DatabaseVersion")).toUInt(&ok, 10);
-        return ok ? version : 0u;
-    };
+    // Per-line migrations. Opening never writes the version, so it is read once.
+    bool versionOk = false;
+    quint32 formatVersion = getMiscSetting(QStringLiteral("DatabaseVersion")).toUInt(&versionOk, 10);
+    if (!versionOk)
+        formatVersion = 0;
     for (const quint8 line : nodes) {
         const QString objects = QStringLiteral("Objects%1").arg(line);
         const QString subObjects = QStringLiteral("SubObjects%1").arg(line);
@@ -436,17 +428,17 @@ void ObjectDataBase::migrateOpenedProject()
             QStringLiteral("changedbyuser"), QStringLiteral("wizardsource"), QStringLiteral("denotation"),
             QStringLiteral("sharedlines"), QStringLiteral("nvstorage"), QStringLiteral("metadata blob"),
             QStringLiteral("managedbyqyk"), QStringLiteral("signalid")}));
-        if (formatVersion() < 101)
+        if (formatVersion < 101)
             addUniqueColumnsToSubDatabase(line, query);
-        if (formatVersion() < 105)
+        if (formatVersion < 105)
             execQuery(query, QStringLiteral("alter table DataElements%1 add bitpos integer").arg(line));
-        if (formatVersion() < 103)
+        if (formatVersion < 103)
             addUniqueColumnsToUDSSettings(line, query);
         runIgnoringFailures(*this, query, addColumnStatements(pgns, {
             QStringLiteral("issafe"), QStringLiteral("srvt_ms"), QStringLiteral("FD_TrailerFormat"),
             QStringLiteral("FD_AssuranceType"), QStringLiteral("FD_AssuranceDataSize"),
             QStringLiteral("multisourceaddress")}));
-        if (formatVersion() < 106)
+        if (formatVersion < 106)
             runIgnoringFailures(*this, query, addColumnStatements(pgns, {
                 QStringLiteral("safetytype"), QStringLiteral("FD_DataID")}));
     }
@@ -525,7 +517,7 @@ void ObjectDataBase::migrateOpenedProject()
         }
     }
 
-    if (formatVersion() < 100) {
+    if (formatVersion < 100) {
         for (const quint8 line : nodes) {
             if (getGeneralSetting(QStringLiteral("line%1type").arg(line)) == QLatin1String("2"))
                 fixSPNDirections(line);
@@ -542,7 +534,7 @@ void ObjectDataBase::migrateOpenedProject()
 
     cacheAllStrings();
 
-    if (formatVersion() < 105) {
+    if (formatVersion < 105) {
         fixDataElementPositions();
         fixSPNPositions();
     }
@@ -654,23 +646,28 @@ void ObjectDataBase::removeUnusedStrings()
     }
 
     QSet<qlonglong> used;
-    for (const quint8 line : getNodeList()) {
-        const QStringList statements = {
-            QStringLiteral("select name from Objects%1"), QStringLiteral("select description from Objects%1"),
-            QStringLiteral("select device_class from Objects%1"), QStringLiteral("select name from SubObjects%1"),
-            QStringLiteral("select denotation from SubObjects%1"), QStringLiteral("select description from SubObjects%1"),
-            QStringLiteral("select name from Signals"), QStringLiteral("select name from PGNs%1"),
-            QStringLiteral("select desc from PGNs%1"), QStringLiteral("select name from CANIDs%1"),
-            QStringLiteral("select desc from CANIDs%1"), QStringLiteral("select name from SPNs%1"),
-            QStringLiteral("select desc from SPNs%1"), QStringLiteral("select name from DataElements%1"),
-            QStringLiteral("select desc from DataElements%1")};
-        for (const QString &statement : statements) {
-            // A table the line does not have contributes nothing.
-            if (!execQuery(query, statement.contains(QLatin1String("%1")) ? statement.arg(line) : statement))
-                continue;
-            while (query.next())
-                used.insert(query.value(0).toLongLong());
-        }
+    // A table the project does not have contributes nothing.
+    const auto collect = [&](const QString &statement) {
+        if (!execQuery(query, statement))
+            return;
+        while (query.next())
+            used.insert(query.value(0).toLongLong());
+    };
+    const QList<quint8> lines = getNodeList();
+    if (!lines.isEmpty())
+        collect(QStringLiteral("select name from Signals"));
+    const QStringList lineStatements = {
+        QStringLiteral("select name from Objects%1"), QStringLiteral("select description from Objects%1"),
+        QStringLiteral("select device_class from Objects%1"), QStringLiteral("select name from SubObjects%1"),
+        QStringLiteral("select denotation from SubObjects%1"), QStringLiteral("select description from SubObjects%1"),
+        QStringLiteral("select name from PGNs%1"),
+        QStringLiteral("select desc from PGNs%1"), QStringLiteral("select name from CANIDs%1"),
+        QStringLiteral("select desc from CANIDs%1"), QStringLiteral("select name from SPNs%1"),
+        QStringLiteral("select desc from SPNs%1"), QStringLiteral("select name from DataElements%1"),
+        QStringLiteral("select desc from DataElements%1")};
+    for (const quint8 line : lines) {
+        for (const QString &statement : lineStatements)
+            collect(statement.arg(line));
     }
 
     QList<qlonglong> unused;

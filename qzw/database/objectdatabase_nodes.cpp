@@ -201,23 +201,16 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
     // Clipboard and staging nodes are no project lines: no list elements, no description.
     if (line < MaxProjectLines) {
         const QStringList items = getLineDependentSettingItems();
-        for (const QString &item : items) {
-            const QString value = getGeneralSetting(item);
-            QString element;
-            if (!value.isEmpty()) {
-                const QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
-                element = line < elements.size() ? elements.at(line) : elements.constLast();
-            }
-            setGeneralSettingForLine(item, element, line);
-        }
+        for (const QString &item : items)
+            addLineElement(item, line);
         initDescriptionSettings(line);
     }
 
     const bool udsTable = createUDSSettingsTable(line, create);
+    const bool active = true;
+    const QString session = QStringLiteral("1");
     for (UDS::SID sid : defaultUDSServices)
-        setUDSServiceActive(line, sid, true);
-    for (UDS::SID sid : defaultUDSServices)
-        setUDSServiceSessions(line, sid, QStringLiteral("1"));
+        writeUDSRow(line, sid, &active, &session, nullptr, Q_FUNC_INFO);
 
     if (rowWritten)
         notifyChange(NodeChanged, line);
@@ -326,9 +319,7 @@ QList<quint8> ObjectDataBase::getLineList()
 
 bool ObjectDataBase::hasNode(quint8 line)
 {
-    QSqlQuery query = newQuery();
-    return execBound(query, QStringLiteral("select nodeId from Nodes where nodeId = ?"), {line})
-           && query.next();
+    return hasRow(QStringLiteral("select nodeId from Nodes where nodeId = ?"), {line});
 }
 
 void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &column,

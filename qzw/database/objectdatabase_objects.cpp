@@ -331,22 +331,16 @@ bool ObjectDataBase::getSubIndex(quint8 line, quint16 index, quint8 subIndex,
 
 bool ObjectDataBase::hasIndex(quint8 line, quint16 index)
 {
-    QSqlQuery query = newQuery();
-    return execBound(query,
-                     QStringLiteral("select objectindex from %1 where objectindex = ?")
-                         .arg(objectsTable(line)),
-                     {index})
-           && query.next();
+    return hasRow(QStringLiteral("select objectindex from %1 where objectindex = ?")
+                      .arg(objectsTable(line)),
+                  {index});
 }
 
 bool ObjectDataBase::hasSubIndex(quint8 line, quint16 index, quint8 subIndex)
 {
-    QSqlQuery query = newQuery();
-    return execBound(query,
-                     QStringLiteral("select subindex from %1 where objectindex = ? and subindex = ?")
-                         .arg(subObjectsTable(line)),
-                     {index, subIndex})
-           && query.next();
+    return hasRow(QStringLiteral("select subindex from %1 where objectindex = ? and subindex = ?")
+                      .arg(subObjectsTable(line)),
+                  {index, subIndex});
 }
 
 QList<quint16> ObjectDataBase::getIndexList(quint8 line, quint16 from, quint16 to)
@@ -493,25 +487,20 @@ QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 subIn
     if (it != subIndexNameCache.constEnd())
         return it.value();
 
-    const QString table = subObjectsTable(line);
     QSqlQuery query = newQuery();
-    if (useDenotation
-        && execBound(query,
-                     QStringLiteral("select denotation from %1 where objectindex = ? and subindex = ?")
-                         .arg(table),
-                     {index, subIndex})
-        && query.next()) {
+    if (!execBound(query,
+                   QStringLiteral("select denotation, name from %1 where objectindex = ? and "
+                                  "subindex = ?")
+                       .arg(subObjectsTable(line)),
+                   {index, subIndex})
+        || !query.next())
+        return QString();
+    if (useDenotation) {
         const QString denotation = getString(query.value(0).toUInt());
         if (!denotation.isEmpty())
             return denotation;
     }
-    if (execBound(query,
-                  QStringLiteral("select name from %1 where objectindex = ? and subindex = ?")
-                      .arg(table),
-                  {index, subIndex})
-        && query.next())
-        return getString(query.value(0).toUInt());
-    return QString();
+    return getString(query.value(1).toUInt());
 }
 
 void ObjectDataBase::setCachedSubName(quint8 line, quint16 index, quint8 subIndex,

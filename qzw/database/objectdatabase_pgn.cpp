@@ -149,14 +149,7 @@ void ObjectDataBase::packElementPositions(const QList<quint32> &numbers, quint16
 
 void ObjectDataBase::checkPGNColumns(quint8 line)
 {
-    QSqlQuery query = newQuery();
-    if (!execQuery(query,
-                   QStringLiteral("SELECT name FROM PRAGMA_TABLE_INFO('PGNs%1') ORDER BY name")
-                       .arg(line)))
-        return;
-    int count = 0;
-    while (query.next())
-        ++count;
+    const int count = int(tableColumns(QStringLiteral("PGNs%1").arg(line)).size());
     // Compare with the full current column set, not an older threshold: a table that lacks
     // only the newest columns would otherwise refuse every insert.
     if (count > 0 && count < 9 + int(std::size(newerPGNColumns)))
@@ -166,12 +159,8 @@ void ObjectDataBase::checkPGNColumns(quint8 line)
 void ObjectDataBase::addMissingPGNColumns(quint8 line)
 {
     const QString table = QStringLiteral("PGNs%1").arg(line);
+    const QStringList existing = tableColumns(table);
     QSqlQuery query = newQuery();
-    QStringList existing;
-    if (execQuery(query, QStringLiteral("SELECT name FROM PRAGMA_TABLE_INFO('%1')").arg(table))) {
-        while (query.next())
-            existing.append(query.value(0).toString());
-    }
     for (const char *column : newerPGNColumns) {
         const QString name = QString::fromLatin1(column);
         if (existing.contains(name, Qt::CaseInsensitive))

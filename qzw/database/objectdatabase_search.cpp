@@ -77,6 +77,15 @@ QString columnSql(ObjectDataBase *odb, const QString &table, const QString &colu
     return QString();
 }
 
+// The text a text-form value is stored as: name and description columns hold a Strings id.
+QString storedText(ObjectDataBase *odb, const QString &column, const QVariant &value)
+{
+    QString text = value.toString();
+    if (column == QLatin1String("name") || column == QLatin1String("description"))
+        text = QString::number(odb->getStringId(text));
+    return text.simplified();
+}
+
 } // namespace
 
 // ---- Searches -----------------------------------------------------------------------------
@@ -371,10 +380,7 @@ void ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString 
     }
     const bool exists = query.next();
 
-    QString text = value.toString();
-    if (column == QLatin1String("name") || column == QLatin1String("description"))
-        text = QString::number(getStringId(text));
-    text = text.simplified();
+    const QString text = storedText(this, column, value);
 
     if (!exists) {
         sql = QStringLiteral("insert into %1 (objectindex, name, datatype, objecttype, "
@@ -430,10 +436,7 @@ void ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &in
     }
     const bool exists = query.next();
 
-    QString text = value.toString();
-    if (column == QLatin1String("name") || column == QLatin1String("description"))
-        text = QString::number(getStringId(text));
-    text = text.simplified();
+    const QString text = storedText(this, column, value);
     if (text.isEmpty())
         return;
 

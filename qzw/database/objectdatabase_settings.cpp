@@ -72,18 +72,13 @@ QString withElement(const QString &value, const QString &element, quint8 line)
 
 QString ObjectDataBase::readSetting(const QString &table, const QString &item)
 {
-    QSqlQuery query = newQuery();
-    if (execBound(query, QStringLiteral("select value from %1 where item = ?").arg(table), {item})
-        && query.next())
-        return query.value(0).toString();
-    return QString();
+    return readValue(QStringLiteral("select value from %1 where item = ?").arg(table), {item})
+        .toString();
 }
 
 bool ObjectDataBase::hasSetting(const QString &table, const QString &item)
 {
-    QSqlQuery query = newQuery();
-    return execBound(query, QStringLiteral("select item from %1 where item = ?").arg(table), {item})
-           && query.next();
+    return hasRow(QStringLiteral("select item from %1 where item = ?").arg(table), {item});
 }
 
 bool ObjectDataBase::writeSetting(const QString &table, const QString &item, const QString &value,
@@ -91,8 +86,9 @@ bool ObjectDataBase::writeSetting(const QString &table, const QString &item, con
 {
     QSqlQuery query = newQuery();
     bool ok;
-    if (hasSetting(table, item)) {
-        if (readSetting(table, item) == value)
+    if (execBound(query, QStringLiteral("select value from %1 where item = ?").arg(table), {item})
+        && query.next()) {
+        if (query.value(0).toString() == value)
             return true;
         ok = execBound(query, QStringLiteral("update %1 set value = ? where item = ?").arg(table),
                        {value, item});
@@ -120,6 +116,17 @@ QStringList ObjectDataBase::settingItems(const QString &table)
     while (query.next())
         items.append(query.value(0).toString());
     return items;
+}
+
+QList<QPair<QString, QString>> ObjectDataBase::settingRows(const QString &table)
+{
+    QList<QPair<QString, QString>> rows;
+    QSqlQuery query = newQuery();
+    if (!execQuery(query, QStringLiteral("select item, value from %1").arg(table)))
+        return rows;
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString()});
+    return rows;
 }
 
 QString ObjectDataBase::descriptionItem(const QString &item) const
@@ -201,6 +208,12 @@ bool ObjectDataBase::setGeneralSettingForLine(const QString &item, const QString
                                               quint8 line)
 {
     return setGeneralSetting(item, withElement(getGeneralSetting(item), value, line));
+}
+
+void ObjectDataBase::addLineElement(const QString &item, quint8 line)
+{
+    const QString value = getGeneralSetting(item);
+    setGeneralSetting(item, withElement(value, elementOf(value, line), line));
 }
 
 bool ObjectDataBase::setJ1939SettingForLine(const QString &item, const QString &value, quint8 line)
@@ -299,11 +312,11 @@ bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
         return false;
     bool ok = executeSql(QStringLiteral("drop table GeneralSettings"))
               && executeSql(QStringLiteral("create table GeneralSettings (item text unique, value text)"));
-    const QStringList generalItems = source->getGeneralSettingItems();
-    for (const QString &item : generalItems) {
+    const auto generalRows = source->settingRows(generalTable);
+    for (const auto &row : generalRows) {
         QSqlQuery query = newQuery();
         execBound(query, QStringLiteral("insert into GeneralSettings values(?, ?)"),
-                  {item, source->getGeneralSetting(item)});
+                  {row.first, row.second});
     }
     if (!ok)
         return false;
@@ -311,11 +324,11 @@ bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
     ok = executeSql(QStringLiteral("drop table DescriptionSettings"))
          && executeSql(QStringLiteral("create table DescriptionSettings (item text unique, value text)"));
     // Rows are copied as stored, whatever line the source currently addresses.
-    const QStringList descriptionItems = source->getDescriptionSettingItems();
-    for (const QString &item : descriptionItems) {
+    const auto descriptionRows = source->settingRows(descriptionTable);
+    for (const auto &row : descriptionRows) {
         QSqlQuery query = newQuery();
         execBound(query, QStringLiteral("insert into DescriptionSettings values(?, ?)"),
-                  {item, source->readSetting(descriptionTable, item)});
+                  {row.first, row.second});
     }
     return ok;
 }
@@ -347,8 +360,8 @@ void ObjectDataBase::removeLineJ1939Settings(quint8 line)
 void ObjectDataBase::removeLineListSettings(const QString &table, quint8 line)
 {
     const QString lineType = QStringLiteral("line%1type").arg(line);
-    const QStringList items = settingItems(table);
-    for (const QString &item : items) {
+    const auto rows = settingRows(table);
+    for (const auto &[item, value] : rows) {
         QSqlQuery query = newQuery();
         if (item.contains(lineType)) {
             execBound(query, QStringLiteral("DELETE FROM %1 WHERE item = ?").arg(table), {item});
@@ -357,17 +370,11 @@ void ObjectDataBase::removeLineListSettings(const QString &table, quint8 line)
         // Defines are C text whose commas are no line separators.
         if (item.endsWith(QLatin1String("defines")))
             continue;
-        if (!execBound(query, QStringLiteral("SELECT value FROM %1 WHERE item = ?").arg(table),
-                       {item})
-            || !query.next())
-            continue;
-        QStringList elements = query.value(0).toString().split(QLatin1Char(','),
-                                                               Qt::KeepEmptyParts);
+        QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
         if (line >= elements.size())
             continue;
         elements.removeAt(line);
-        QSqlQuery update = newQuery();
-        execBound(update, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
+        execBound(query, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
                   {elements.join(QLatin1Char(',')), item});
     }
 }

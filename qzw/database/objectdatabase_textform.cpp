@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QSqlQuery>
 
 bool ObjectDataBase::saveDatabaseAsText(const QString &path)
 {
@@ -45,15 +44,15 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     DatabaseTextConverter converter;
     converter.setObjectDataBase(this);
     converter.setInputFile(path);
-    if (!converter.convertTextToSql()) {
+    const bool ok = converter.convertTextToSql();
+    if (ok) {
+        projectPath = path;
+    } else {
         lastError = converter.errorString();
         qDebug() << Q_FUNC_INFO << lastError;
         // No half-read project stays behind: the previous project comes back as it was.
         if (!previousCopy.isEmpty() && previousCopy != newCopy
             && switchWorkingCopy(previousCopy)) {
-            applyConnectionSettings(true);
-            QSqlQuery query = newQuery();
-            execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF"));
             cacheAllStrings();
             projectPath = previousPath;
             currentLine = previousLine;
@@ -63,14 +62,9 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
             createNewDataBase();
             projectPath.clear();
         }
-        ChangeSet replaced;
-        replaced.type = ProjectReplaced;
-        emit updateNotify(replaced);
-        return false;
     }
-    projectPath = path;
     ChangeSet change;
     change.type = ProjectReplaced;
     emit updateNotify(change);
-    return true;
+    return ok;
 }

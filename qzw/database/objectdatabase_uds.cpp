@@ -6,12 +6,28 @@
 // UDSSettings<line>: sid, active, sessions, userlevels. Sessions and user levels are texts the
 // database stores without looking into them.
 
-bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, bool active, const QString &sessions,
-                                 const QString &levels, const char *caller)
+bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
+                                 const QString *sessions, const QString *levels,
+                                 const char *caller)
 {
+    bool storedActive = false;
+    QString storedSessions;
+    QString storedLevels;
     QSqlQuery query = newQuery();
+    if (execBound(query,
+                  QStringLiteral("select active,sessions,userlevels from UDSSettings%1 where sid = ?")
+                      .arg(line),
+                  {int(sid)})
+        && query.next()) {
+        storedActive = query.value(0).toLongLong() != 0;
+        storedSessions = query.value(1).toString();
+        storedLevels = query.value(2).toString();
+    }
+
     const QString sql = QStringLiteral("insert or replace into UDSSettings%1 values(?,?,?,?)").arg(line);
-    if (!execBound(query, sql, {int(sid), active ? 1 : 0, sessions, levels})) {
+    if (!execBound(query, sql,
+                   {int(sid), (active ? *active : storedActive) ? 1 : 0,
+                    sessions ? *sessions : storedSessions, levels ? *levels : storedLevels})) {
         qDebug() << caller << sql << query.lastError().text();
         return false;
     }
@@ -20,82 +36,42 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, bool active, const Q
 
 void ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)
 {
-    if (blockUpdates)
-        return;
-    QString sessions;
-    QString levels;
-    QSqlQuery query = newQuery();
-    if (execBound(query,
-                  QStringLiteral("select sessions,userlevels from UDSSettings%1 where sid = ?").arg(line),
-                  {int(sid)})
-        && query.next()) {
-        sessions = query.value(0).toString();
-        levels = query.value(1).toString();
-    }
-    writeUDSRow(line, sid, active, sessions, levels, Q_FUNC_INFO);
+    if (!blockUpdates)
+        writeUDSRow(line, sid, &active, nullptr, nullptr, Q_FUNC_INFO);
 }
 
 void ObjectDataBase::setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions)
 {
-    if (blockUpdates)
-        return;
-    bool active = false;
-    QString levels;
-    QSqlQuery query = newQuery();
-    if (execBound(query,
-                  QStringLiteral("select active,userlevels from UDSSettings%1 where sid = ?").arg(line),
-                  {int(sid)})
-        && query.next()) {
-        active = query.value(0).toLongLong() != 0;
-        levels = query.value(1).toString();
-    }
-    writeUDSRow(line, sid, active, sessions, levels, Q_FUNC_INFO);
+    if (!blockUpdates)
+        writeUDSRow(line, sid, nullptr, &sessions, nullptr, Q_FUNC_INFO);
 }
 
 void ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels)
 {
-    if (blockUpdates)
-        return;
-    bool active = false;
-    QString sessions;
-    QSqlQuery query = newQuery();
-    if (execBound(query,
-                  QStringLiteral("select active,sessions from UDSSettings%1 where sid = ?").arg(line),
-                  {int(sid)})
-        && query.next()) {
-        active = query.value(0).toLongLong() != 0;
-        sessions = query.value(1).toString();
-    }
-    writeUDSRow(line, sid, active, sessions, levels, Q_FUNC_INFO);
+    if (!blockUpdates)
+        writeUDSRow(line, sid, nullptr, nullptr, &levels, Q_FUNC_INFO);
 }
 
 bool ObjectDataBase::isUDSServiceActive(quint8 line, UDS::SID sid)
 {
-    QSqlQuery query = newQuery();
-    return execBound(query, QStringLiteral("select active from UDSSettings%1 where sid = ?").arg(line),
+    return readValue(QStringLiteral("select active from UDSSettings%1 where sid = ?").arg(line),
                      {int(sid)})
-           && query.next() && query.value(0).toLongLong() != 0;
+               .toLongLong()
+           != 0;
 }
 
 QString ObjectDataBase::getUDSServiceSessions(quint8 line, UDS::SID sid)
 {
-    QSqlQuery query = newQuery();
-    if (execBound(query, QStringLiteral("select sessions from UDSSettings%1 where sid = ?").arg(line),
-                  {int(sid)})
-        && query.next())
-        return query.value(0).toString();
-    return QString();
+    return readValue(QStringLiteral("select sessions from UDSSettings%1 where sid = ?").arg(line),
+                     {int(sid)})
+        .toString();
 }
 
 QString ObjectDataBase::getUDSServiceUserLevels(quint8 line, UDS::SID sid)
 {
-    QSqlQuery query = newQuery();
-    if (execBound(query,
-                  QStringLiteral("select userlevels from UDSSettings%1 where sid = ?").arg(line),
-                  {int(sid)})
-        && query.next())
-        return query.value(0).toString();
-    return QString();
+    return readValue(QStringLiteral("select userlevels from UDSSettings%1 where sid = ?").arg(line),
+                     {int(sid)})
+        .toString();
 }
 
 quint8 ObjectDataBase::getActiveUDSServiceCount(quint8 line)

@@ -1,5 +1,6 @@
 #include "projectconverter.h"
 
+#include "helper.h"
 #include "objectdatabase.h"
 
 #include <QCoreApplication>
@@ -8,14 +9,6 @@
 #include <QSettings>
 
 namespace {
-
-// Integer with the C rule for the base ("0x" hexadecimal, leading "0" octal); 0 otherwise.
-qlonglong readCNumber(const QString &text)
-{
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok, 0);
-    return ok ? value : 0;
-}
 
 quint8 lowByteOfDecimal(const QString &text)
 {
@@ -42,7 +35,7 @@ bool ProjectConverter::doGenericCorrection()
     qDebug() << Q_FUNC_INFO;
     if (!database)
         return true;
-    if (readCNumber(database->getGeneralSetting(QStringLiteral("drv_group_filter"))) == 1) {
+    if (Helper::toInt64(database->getGeneralSetting(QStringLiteral("drv_group_filter"))) == 1) {
         database->setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0"));
         const QString defines = database->getGeneralSetting(QStringLiteral("hw_defines"))
             + QStringLiteral("\n\n /* old group filter setting */\n#define CO_DRV_GROUP_FILTER 1u\n");
@@ -105,26 +98,25 @@ bool ProjectConverter::doEnergyBusCorrection()
     const auto kindItem = [](qlonglong number) { return QStringLiteral("sec_%1_kind").arg(number); };
 
     QMap<qlonglong, qlonglong> kinds;
+    const QStringList items = database->getEnergyBusSettingItems();
     for (int i = 0; i <= lastDevice; ++i) {
-        if (database->hasEnergyBusSetting(kindItem(i)))
-            kinds.insert(i, readCNumber(database->getEnergyBusSetting(kindItem(i))));
+        if (items.contains(kindItem(i)))
+            kinds.insert(i, Helper::toInt64(database->getEnergyBusSetting(kindItem(i))));
     }
 
     const int count = static_cast<int>(
-        readCNumber(database->getEnergyBusSetting(QStringLiteral("device_cnt"))) & 0xFF);
+        Helper::toInt64(database->getEnergyBusSetting(QStringLiteral("device_cnt"))) & 0xFF);
 
-    for (int j = 0; j <= lastDevice; ++j) {
-        if (j > count) {
-            database->removeEnergyBusSetting(deviceItem(j));
-            database->removeEnergyBusSetting(kindItem(j));
-        }
+    for (int j = count + 1; j <= lastDevice; ++j) {
+        database->removeEnergyBusSetting(deviceItem(j));
+        database->removeEnergyBusSetting(kindItem(j));
     }
 
     // Device j must start with the number j; a security device keeps the kind of its old number.
     for (int j = 1; j <= count; ++j) {
         const QString value = database->getEnergyBusSetting(deviceItem(j));
         const QStringList parts = value.split(QLatin1Char(' '));
-        const qlonglong oldNumber = readCNumber(parts.first());
+        const qlonglong oldNumber = Helper::toInt64(parts.first());
         if (oldNumber == j)
             continue;
         qDebug() << "correct " << value;

@@ -36,7 +36,8 @@ public Q_SLOTS:
 private:
     bool inVariant(const ObjectDataBase::MetadataMap &metadata) const;
     void writeFileInfo(QTextStream &out);
-    void writeDeviceInfo(QTextStream &out);
+    // indices: every object of the line, whatever file it goes into.
+    void writeDeviceInfo(QTextStream &out, const QList<quint16> &indices);
     void writeDummyUsage(QTextStream &out);
     void writeObjectLists(QTextStream &out, const QList<quint16> &indices);
     void writeObject(QTextStream &out, quint16 index, const ObjectDataBase::INDEX_DATA_T &object);

@@ -1,23 +1,19 @@
 #include "edsimporter.h"
 
+#include "edsdescriptionkeys.h"
+
 #include "odlane/cohelper.h"
 #include "odlane/edsinifile.h"
 #include "odlane/edsparser.h"
 
 #include "helper.h"
 
-#include <QDebug>
 #include <QFile>
-#include <QRegularExpression>
 
-EDSImporter::EDSImporter()
+EDSImporter::EDSImporter() : parser(new EdsParser(this))
 {
-    parser = new EdsParser(this);
-}
-
-EDSImporter::~EDSImporter()
-{
-    subEntries.clear();
+    connect(parser, &EdsParser::newIndex, this, &EDSImporter::newIndex, Qt::DirectConnection);
+    connect(parser, &EdsParser::newSubIndex, this, &EDSImporter::newSubIndex, Qt::DirectConnection);
 }
 
 void EDSImporter::doImport()
@@ -32,11 +28,6 @@ void EDSImporter::doImport()
     dataBase->setBlockUpdates(false);
     dataBase->setThreadLock(true);
 
-    delete parser.data();
-    parser = new EdsParser(this);
-    connect(parser, &EdsParser::newIndex, this, &EDSImporter::newIndex, Qt::DirectConnection);
-    connect(parser, &EdsParser::newSubIndex, this, &EDSImporter::newSubIndex, Qt::DirectConnection);
-
     subEntries.clear();
     if (!parser->LoadEds(importFile)) {
         // Nothing of an unreadable file may replace the line's description settings.
@@ -46,7 +37,7 @@ void EDSImporter::doImport()
         if (!subEntries.isEmpty() && !dataBase->addSubIndices(subEntries))
             writeFailed = true;
         dataBase->setCurrentLine(line);
-        if (!importDescriptionSettings())
+        if (!importDescriptionSettings(parser->iniFile()))
             writeFailed = true;
         if (!addMissingPdoObjects())
             writeFailed = true;
@@ -85,8 +76,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     if (!dataBase->addSubIndex(line, object.index, 0, first))
         writeFailed = true;
 
-    const QMap<QString, QString> names = parser ? parser->getCompactSubObjNames(object.index)
-                                                : QMap<QString, QString>();
+    const QMap<QString, QString> names = parser->getCompactSubObjNames(object.index);
     for (int sub = 1; sub <= object.compactSubObj; ++sub) {
         ObjectDataBase::SUBINDEX_DATA_T entry;
         entry.name = names.value(QString::number(sub),
@@ -153,12 +143,12 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
 
 bool EDSImporter::importDescriptionSettings()
 {
-    if (!dataBase)
-        return false;
     EdsIniFile ini;
-    if (!ini.load(importFile))
-        return false;
+    return dataBase && ini.load(importFile) && importDescriptionSettings(ini);
+}
 
+bool EDSImporter::importDescriptionSettings(const EdsIniFile &ini)
+{
     struct Group
     {
         const char *section;
@@ -166,14 +156,13 @@ bool EDSImporter::importDescriptionSettings()
     };
     const Group groups[] = {
         {"FileInfo", {"FileVersion", "FileRevision", "CreatedBy", "ModifiedBy"}},
-        {"DummyUsage", {"Dummy0001", "Dummy0002", "Dummy0003", "Dummy0004", "Dummy0005",
-                        "Dummy0006", "Dummy0007"}},
-        {"DeviceInfo", {"VendorName", "ProductName", "OrderCode", "LSS_Supported", "BaudRate_10",
-                        "BaudRate_20", "BaudRate_50", "BaudRate_125", "BaudRate_250",
-                        "BaudRate_500", "BaudRate_800", "BaudRate_1000", "NrOfRXPDO",
-                        "NrOfTXPDO",
-                        // written by the generator: without it a round trip would lose it
-                        "Granularity"}},
+        {"DummyUsage", EdsDescriptionKeys::dummyUsage},
+        {"DeviceInfo", QStringList{"VendorName", "ProductName", "OrderCode", "LSS_Supported"}
+                           + EdsDescriptionKeys::baudRates
+                           + QStringList{"NrOfRXPDO", "NrOfTXPDO",
+                                         // written by the generator: without it a round trip
+                                         // would lose it
+                                         "Granularity"}},
     };
     bool ok = true;
     for (const Group &group : groups) {
@@ -309,76 +298,56 @@ bool EDSImporter::importDescriptionComments()
     if (!file.open(QIODevice::ReadOnly))
         return true; // the parse has read it; without a second look there are no comments
 
-    QString text = EdsIniFile::decode(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-
-    static const QRegularExpression header(
-        QStringLiteral("^\\[([0-9a-f]{4})(?:sub([0-9a-f]{1,2}))?\\]"),
-        QRegularExpression::CaseInsensitiveOption);
-
+    const QStringList lines = EdsIniFile::unifyLineEnds(EdsIniFile::decode(file.readAll()))
+                                  .split(QLatin1Char('\n'));
     bool ok = true;
-    QString lastHeader;
-    QString buffer;
-    bool pending = false;
-
-    auto closeSection = [&](const QString &newHeader) {
-        // The comment lines of a section, joined by line ends; the last line end is not part
-        // of the description, or every round trip would add an empty line.
-        if (pending && !buffer.isEmpty()) {
-            if (buffer.endsWith(QLatin1Char('\n')))
-                buffer.chop(1);
-            const QRegularExpressionMatch match = header.match(lastHeader);
-            const quint16 index = match.hasMatch() ? quint16(match.captured(1).toUInt(nullptr, 16)) : 0;
-            if (match.hasMatch() && inRange(index)) {
-                if (!match.captured(2).isEmpty()) {
-                    const quint8 sub = quint8(match.captured(2).toUInt(nullptr, 16));
-                    ObjectDataBase::SUBINDEX_DATA_T data;
-                    if (dataBase->getSubIndex(line, index, sub, data)) {
-                        data.description = buffer;
-                        ok = dataBase->addSubIndex(line, index, sub, data) && ok;
-                    }
-                } else {
-                    ObjectDataBase::INDEX_DATA_T object;
-                    if (dataBase->getIndex(line, index, object)) {
-                        object.description = buffer;
-                        ok = dataBase->addIndex(line, index, object) && ok;
-                        // Only a VAR's section also holds the entries of its sub-index 0; the
-                        // sub-objects of a RECORD or ARRAY have sections of their own.
-                        ObjectDataBase::SUBINDEX_DATA_T data;
-                        const bool single = object.objecttype != CANopen::OC_ARRAY
-                                            && object.objecttype != CANopen::OC_RECORD;
-                        if (single && dataBase->getSubIndex(line, index, 0, data)) {
-                            data.description = buffer;
-                            ok = dataBase->addSubIndex(line, index, 0, data) && ok;
-                        }
-                    }
-                }
-            }
-        }
-        lastHeader = newHeader;
-        buffer.clear();
-        pending = false;
-    };
-
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &current = lines.at(i);
+    QString header;  // the line that opened the current section
+    QString comment; // its ";;" lines, each with its line end
+    for (const QString &current : lines) {
         if (current.startsWith(QLatin1String(";;"))) {
-            buffer += current.mid(2) + QLatin1Char('\n');
-            pending = true;
-            if (i == lines.size() - 1)
-                closeSection(QString());
-            continue;
+            comment += current.mid(2) + QLatin1Char('\n');
+        } else if (current.startsWith(QLatin1Char('['))) {
+            ok = storeDescription(header, comment) && ok;
+            header = current;
+            comment.clear();
         }
-        if (current.startsWith(QLatin1Char('['))) {
-            closeSection(current);
-            continue;
-        }
-        if (i == lines.size() - 1)
-            closeSection(QString());
+    }
+    return storeDescription(header, comment) && ok;
+}
+
+bool EDSImporter::storeDescription(const QString &header, QString comment)
+{
+    const qsizetype close = header.indexOf(QLatin1Char(']'));
+    quint16 index = 0;
+    int subIndex = -1;
+    if (comment.isEmpty() || close < 0
+        || !EdsParser::parseObjectSectionName(header.mid(1, close - 1), index, subIndex) || !inRange(index))
+        return true;
+    // The last line end is not part of the description, or every round trip would add an
+    // empty line.
+    comment.chop(1);
+
+    if (subIndex >= 0) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        if (!dataBase->getSubIndex(line, index, quint8(subIndex), data))
+            return true;
+        data.description = comment;
+        return dataBase->addSubIndex(line, index, quint8(subIndex), data);
+    }
+
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!dataBase->getIndex(line, index, object))
+        return true;
+    object.description = comment;
+    bool ok = dataBase->addIndex(line, index, object);
+    // Only a VAR's section also holds the entries of its sub-index 0; the sub-objects of a
+    // RECORD or ARRAY have sections of their own.
+    if (object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD)
+        return ok;
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    if (dataBase->getSubIndex(line, index, 0, data)) {
+        data.description = comment;
+        ok = dataBase->addSubIndex(line, index, 0, data) && ok;
     }
     return ok;
 }

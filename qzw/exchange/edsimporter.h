@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 
+class EdsIniFile;
 class EdsParser;
 
 // Imports an EDS or DCF file into one line: objects and sub-objects, the file's description
@@ -19,7 +20,6 @@ class EDSImporter : public BaseDataImporter
 
 public:
     EDSImporter();
-    ~EDSImporter() override;
 
     // Reads [FileInfo], [DeviceInfo], [DummyUsage] and [Comments] of the file into the
     // DescriptionSettings of the database's current line. Also used without a run.
@@ -39,7 +39,11 @@ private:
     bool addMissingPdoObjects();
     bool addPdoCommunicationObject(quint16 index, bool transmit);
     bool addPdoMappingObject(quint16 index);
+    bool importDescriptionSettings(const EdsIniFile &ini);
     bool importDescriptionComments();
+    // Stores the ";;" comment lines found after header as the description of its object or
+    // sub-object; true when there was nothing to store.
+    bool storeDescription(const QString &header, QString comment);
 
     QPointer<EdsParser> parser;
     QList<ObjectDataBase::SubEntry> subEntries;

@@ -129,7 +129,8 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     bool hasCANopen = false;
     bool hasJ1939 = false;
     bool hasRawCan = false;
-    for (quint8 node : dataBase->getNodeList()) {
+    const QList<quint8> nodes = dataBase->getNodeList();
+    for (quint8 node : nodes) {
         if (node >= 240)
             continue;
         const int type = lineType(node);
@@ -144,7 +145,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
             hasRawCan = true;
     }
     QList<quint8> lines;
-    for (quint8 node : dataBase->getNodeList()) {
+    for (quint8 node : nodes) {
         if (node < ObjectDataBase::ClipboardLine)
             lines.append(node);
     }
@@ -152,8 +153,10 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     for (quint8 l : lines) {
         dataBase->cacheAllSubs(l, 0);
         dataBase->cacheSubIndexNames(l, 0);
-        dataBase->cacheAllStrings();
     }
+    // The string table is the project's, not a line's: one read serves every line.
+    if (!lines.isEmpty())
+        dataBase->cacheAllStrings();
 
     // Model check.
     qint64 errorCount = 0;
@@ -256,6 +259,19 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         }
     };
 
+    // PGN documentation of the lines accept lets through, and the DBC file of every J1939 line.
+    auto pgnDocs = [&](const std::function<bool(quint8)> &accept, const QString &htmlSuffix) {
+        perLine(accept, GeneratorFactory::J1939TextDoc, plain,
+                tr("Generation of textual PGN documentation in %1 started").arg(dir),
+                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+        perLine(accept, GeneratorFactory::J1939Html, plain,
+                tr("Generation of HTML pgn documentation in %1 started").arg(dir),
+                tr("The file in %2.html in %1 is not writable").arg(dir, name), htmlSuffix);
+        perLine(isJ1939Line, GeneratorFactory::Dbc, plain,
+                tr("Generation of DBC_file in %1 started").arg(dir),
+                tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
+    };
+
     // 1: symbolic indices of every line
     if (hasCANopen || hasJ1939 || hasRawCan) {
         GeneratorSetup setup;
@@ -300,16 +316,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         runGeneratorStep(kindFor(GeneratorFactory::MultiProV4, GeneratorFactory::MultiPro), plain, 0, true, {},
                          tr("Generation of gen_mp.c in %1 started").arg(dir),
                          tr("The file gen_mp.c in %1 is not writable").arg(dir));
-        perLine(isJ1939Line, GeneratorFactory::J1939TextDoc, plain,
-                tr("Generation of textual PGN documentation in %1 started").arg(dir),
-                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
-        perLine(isJ1939Line, GeneratorFactory::J1939Html, plain,
-                tr("Generation of HTML pgn documentation in %1 started").arg(dir),
-                tr("The file in %2.html in %1 is not writable").arg(dir, name),
-                QStringLiteral("_j1939"));
-        perLine(isJ1939Line, GeneratorFactory::Dbc, plain,
-                tr("Generation of DBC_file in %1 started").arg(dir),
-                tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
+        pgnDocs(isJ1939Line, QStringLiteral("_j1939"));
     }
     // 10: SRDOs; a missing template ends the run
     int srdoObjects = 0;
@@ -364,15 +371,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                              tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(dir, name),
                              tr("The EDS file %2.eds in %1 is not writable").arg(dir, name));
         }
-        perLine(anyLine, GeneratorFactory::J1939TextDoc, plain,
-                tr("Generation of textual PGN documentation in %1 started").arg(dir),
-                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
-        perLine(anyLine, GeneratorFactory::J1939Html, plain,
-                tr("Generation of HTML pgn documentation in %1 started").arg(dir),
-                tr("The file in %2.html in %1 is not writable").arg(dir, name));
-        perLine(isJ1939Line, GeneratorFactory::Dbc, plain,
-                tr("Generation of DBC_file in %1 started").arg(dir),
-                tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
+        pgnDocs(anyLine, QString());
         if (dataBase->getJ1939Setting(QStringLiteral("j1939adapter")).toUInt() != 1) {
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
@@ -560,14 +559,15 @@ QStringList GeneratorMainHandler::collectEdsDefines(quint8 lineNumber)
 void GeneratorMainHandler::generateEdsFiles(bool multiLineFlag, quint8 lineNumber, const QStringList &defines)
 {
     auto setMultiLine = [multiLineFlag](AbstractGenerator *g) { g->multiLine = multiLineFlag; };
+    const bool canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
     for (const QString &define : defines) {
         GeneratorSetup setup;
         setup.edsDefine = define;
-        setup.canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+        setup.canFd = canFd;
         runGeneratorStep(GeneratorFactory::Eds, setup, lineNumber, true, setMultiLine,
                          tr("Generation of %2 EDS file in %1 started").arg(outputDir, define),
                          tr("The EDS file %2.eds in %1 is not writable").arg(outputDir, projectName));
-        if (dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0) {
+        if (canFd) {
             setup.canFd = false;
             setup.classical = true;
             runGeneratorStep(GeneratorFactory::Eds, setup, lineNumber, true, setMultiLine,

@@ -2,6 +2,8 @@
 
 #include "database/objectdatabase.h"
 
+#include "helper.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -31,40 +33,39 @@ ModelChecker::ModelChecker(QObject *parent)
 
 // ---- conversions and messages ---------------------------------------------------------------
 
+namespace {
+
+// Qt's own parsing (base 0 also takes "0b"), 0 when the text is no number.
+template<typename T, typename Convert>
+T converted(const QString &text, bool *ok, Convert convert)
+{
+    bool done = false;
+    const T value = convert(text, &done);
+    if (ok)
+        *ok = done;
+    return done ? value : 0;
+}
+
+} // namespace
+
 qint64 ModelChecker::number(const QString &text, bool *ok)
 {
-    bool converted = false;
-    const qint64 value = text.toLongLong(&converted, 0);
-    if (ok)
-        *ok = converted;
-    return converted ? value : 0;
+    return converted<qint64>(text, ok, [](const QString &t, bool *c) { return t.toLongLong(c, 0); });
 }
 
 quint64 ModelChecker::unsignedNumber(const QString &text, bool *ok)
 {
-    bool converted = false;
-    const quint64 value = text.toULongLong(&converted, 0);
-    if (ok)
-        *ok = converted;
-    return converted ? value : 0;
+    return converted<quint64>(text, ok, [](const QString &t, bool *c) { return t.toULongLong(c, 0); });
 }
 
 quint32 ModelChecker::unsigned32(const QString &text, bool *ok)
 {
-    bool converted = false;
-    const quint32 value = text.toUInt(&converted, 0);
-    if (ok)
-        *ok = converted;
-    return converted ? value : 0;
+    return converted<quint32>(text, ok, [](const QString &t, bool *c) { return t.toUInt(c, 0); });
 }
 
 qint64 ModelChecker::decimal(const QString &text, bool *ok)
 {
-    bool converted = false;
-    const qint64 value = text.toLongLong(&converted, 10);
-    if (ok)
-        *ok = converted;
-    return converted ? value : 0;
+    return converted<qint64>(text, ok, [](const QString &t, bool *c) { return t.toLongLong(c, 10); });
 }
 
 QString ModelChecker::hex4(quint32 value)
@@ -120,11 +121,6 @@ bool ModelChecker::hasIdx(quint16 index) const
     return database && database->hasIndex(line, index);
 }
 
-bool ModelChecker::hasSub(quint16 index, quint8 subIndex) const
-{
-    return database && database->hasSubIndex(line, index, subIndex);
-}
-
 QList<quint16> ModelChecker::indexList(quint16 from, quint16 to) const
 {
     return database ? database->getIndexList(line, from, to) : QList<quint16>();
@@ -140,12 +136,15 @@ QString ModelChecker::subDefault(quint16 index, quint8 subIndex) const
     return database ? database->getSubIndexDefaultValue(line, index, subIndex) : QString();
 }
 
+bool ModelChecker::readSub(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &record) const
+{
+    return database && database->getSubIndex(line, index, subIndex, record);
+}
+
 bool ModelChecker::writeSubIndexDefault(quint16 index, quint8 subIndex, const QString &value)
 {
-    if (!database)
-        return false;
     ObjectDataBase::SUBINDEX_DATA_T record;
-    if (!database->getSubIndex(line, index, subIndex, record))
+    if (!readSub(index, subIndex, record))
         return false;
     record.defaultvalue = value;
     return database->addSubIndex(line, index, subIndex, record);
@@ -256,7 +255,7 @@ quint32 ModelChecker::checkDefaultValues()
         QCoreApplication::processEvents();
         for (const quint8 sub : subIndexList(index, 0)) {
             ObjectDataBase::SUBINDEX_DATA_T record;
-            if (!database || !database->getSubIndex(line, index, sub, record))
+            if (!readSub(index, sub, record))
                 continue;
             const QString &value = record.defaultvalue;
             if (value.isEmpty())
@@ -330,7 +329,7 @@ QString ModelChecker::disableCobId(const QString &cobId)
     const QString numberText = match.captured(2);
 
     bool ok = false;
-    const quint32 value = numberText.toUInt(&ok, 0);
+    const quint32 value = Helper::toUInt32(numberText, &ok);
     // A number beyond 32 bits is no COB-ID; leave such a text for the user instead of
     // replacing it by a made-up one.
     if (!ok)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "database/objectdatabase.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
-class ObjectDataBase;
 struct ModelCheckerLineState;
 
 // A PDO communication object of the pre-defined connection set and the sub-index 1 texts
@@ -93,10 +94,11 @@ private:
     QString j1939ForLine(const QString &item) const;
     QString misc(const QString &item) const;
     bool hasIdx(quint16 index) const;
-    bool hasSub(quint16 index, quint8 subIndex) const;
     QList<quint16> indexList(quint16 from, quint16 to) const;
     QList<quint8> subIndexList(quint16 index, quint8 from) const;
     QString subDefault(quint16 index, quint8 subIndex) const;
+    // One read of a whole sub-object (from the cache when there is one); false when missing.
+    bool readSub(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &record) const;
 
 public:
     // Text conversions of the checks; failures give 0 (and *ok false).

@@ -57,7 +57,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
         error(tr("<strong>Error: </strong>General Settings: The ML master/slave settings size must be specified individually for each line. (e.g 0,1)"));
     }
 
-    checkMandatoryObjects(decimal(general(QStringLiteral("canfd_supported"))) == 1);
+    checkMandatoryObjects(state.canFd);
 
     if (hasIdx(0x1F81)) {
         const QString maxSlaves = general(QStringLiteral("max_slave_assignment")).trimmed();
@@ -181,10 +181,13 @@ void ModelChecker::checkStoreRestore()
     const bool byApplication =
         quint8(decimal(general(QStringLiteral("1010autostore_by_application")))) != 0;
     for (const quint16 index : {0x1010, 0x1011}) {
+        if (!hasIdx(index))
+            continue;
         for (const quint8 sub : {1, 2, 3}) {
-            if (!hasIdx(index) || !hasSub(index, sub))
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!readSub(index, sub, record))
                 continue;
-            const QString value = subDefault(index, sub);
+            const QString &value = record.defaultvalue;
             if (value.isEmpty())
                 continue;
             const quint32 number = unsigned32(value);
@@ -206,8 +209,7 @@ void ModelChecker::checkIdentity()
 {
     const QString identity = hex4(0x1018);
     ObjectDataBase::SUBINDEX_DATA_T vendor;
-    if (database)
-        database->getSubIndex(line, 0x1018, 1, vendor);
+    readSub(0x1018, 1, vendor);
     if (vendor.defaultvalue.isEmpty()) {
         error(tr("<strong>Error: </strong>Object 0x%1-0x01: The value of subindex 1 (vendor-ID) is empty.")
                   .arg(identity));
@@ -217,18 +219,18 @@ void ModelChecker::checkIdentity()
                    .arg(OwnVendorId, 0, 16));
     }
 
-    if (hasSub(0x1018, 2) && subDefault(0x1018, 2).isEmpty())
+    ObjectDataBase::SUBINDEX_DATA_T product;
+    if (readSub(0x1018, 2, product) && product.defaultvalue.isEmpty())
         error(tr("<strong>Error: </strong>Object 0x%1-0x02: The value of subindex 2 (product code) is empty.")
                   .arg(identity));
-    if (hasSub(0x1018, 3) && subDefault(0x1018, 3).isEmpty())
+    ObjectDataBase::SUBINDEX_DATA_T revision;
+    if (readSub(0x1018, 3, revision) && revision.defaultvalue.isEmpty())
         error(tr("<strong>Error: </strong>Object 0x%1-0x03: The value of subindex 3 (revision number) is empty.")
                   .arg(identity));
-    if (hasSub(0x1018, 4)) {
-        ObjectDataBase::SUBINDEX_DATA_T serial;
-        if (database && database->getSubIndex(line, 0x1018, 4, serial) && serial.implementation == 1)
-            report(tr("<strong>Warning</strong>: Object 0x%1: The implementation type of subindex 4 (serial number) is 'Managed Const'. This is not useful in most cases.")
-                       .arg(identity));
-    }
+    ObjectDataBase::SUBINDEX_DATA_T serial;
+    if (readSub(0x1018, 4, serial) && serial.implementation == 1)
+        report(tr("<strong>Warning</strong>: Object 0x%1: The implementation type of subindex 4 (serial number) is 'Managed Const'. This is not useful in most cases.")
+                   .arg(identity));
 }
 
 void ModelChecker::checkEmergencyConsumer()

@@ -57,9 +57,12 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
     if (j1939ForLine(QStringLiteral("startaddress")).trimmed().isEmpty())
         error(tr("<strong>Error: </strong>An address needs to defined in the J1939 configuration for line %1.").arg(line));
 
+    // The PGNs of both directions, read once for the three passes below.
+    const QList<quint32> pgnLists[2] = {database->getPGNList(line, directions[0], false),
+                                        database->getPGNList(line, directions[1], false)};
+
     // PGNs the J1939 stack handles itself.
-    for (const quint8 direction : directions) {
-        const QList<quint32> pgns = database->getPGNList(line, direction, false);
+    for (const QList<quint32> &pgns : pgnLists) {
         for (const quint32 special : std::as_const(specialPgns)) {
             if (pgns.contains(special))
                 error(tr("<strong>Error: </strong>Special PGN %1/0x%2 is handled by the J1939 stack directly and may not be included in the signal definitions.")
@@ -76,8 +79,9 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
 
     // Contents and lengths of the PGNs.
     bool longPgn = false;
-    for (const quint8 direction : directions) {
-        for (const quint32 pgnNumber : database->getPGNList(line, direction, false)) {
+    for (int i = 0; i < 2; ++i) {
+        const quint8 direction = directions[i];
+        for (const quint32 pgnNumber : pgnLists[i]) {
             ObjectDataBase::PGN pgn;
             database->getPGN(line, pgnNumber, direction, pgn);
             const QString pg = QStringLiteral("%1/0x%2").arg(pgnNumber).arg(pgnHex(pgnNumber));
@@ -124,8 +128,9 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
         error(tr("<strong>Error: </strong>CMDT packet count should not be 0 in J1939 configuration."));
 
     // Names, variable names and order of the SPNs.
-    for (const quint8 direction : directions) {
-        for (const quint32 pgnNumber : database->getPGNList(line, direction, false)) {
+    for (int i = 0; i < 2; ++i) {
+        const quint8 direction = directions[i];
+        for (const quint32 pgnNumber : pgnLists[i]) {
             quint16 lastPosition = 0;
             for (const quint32 spnNumber : database->getSPNList(line, pgnNumber, direction)) {
                 ObjectDataBase::SPN spn;

@@ -16,6 +16,22 @@ const QStringList &validAccessTypes()
     return types;
 }
 
+// Whether sub-index 0 must equal the highest sub-index, judged on sub-index 0 as read (a
+// default record when it is missing).
+bool fixedSubIndexCount(quint16 index, const ObjectDataBase::SUBINDEX_DATA_T &sub0)
+{
+    // The pre-defined error field counts its entries at run time.
+    if (index == 0x1003)
+        return false;
+    if (isPdoMappingObject(index)) {
+        if (sub0.accesstype == QLatin1String("rw")) // dynamic mapping
+            return false;
+        // 0xFD and above mark multiplexed PDO mappings.
+        return quint8(ModelChecker::unsignedNumber(sub0.defaultvalue)) < 253;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ModelChecker::isDynamicMapping(quint8 lineNumber, quint16 index)
@@ -27,17 +43,10 @@ bool ModelChecker::isDynamicMapping(quint8 lineNumber, quint16 index)
 
 bool ModelChecker::hasFixedSubIndexCount(quint8 lineNumber, quint16 index)
 {
-    // The pre-defined error field counts its entries at run time.
-    if (index == 0x1003)
-        return false;
-    if (isPdoMappingObject(index)) {
-        if (isDynamicMapping(lineNumber, index))
-            return false;
-        // 0xFD and above mark multiplexed PDO mappings.
-        const QString count = database ? database->getSubIndexDefaultValue(lineNumber, index, 0) : QString();
-        return quint8(unsignedNumber(count)) < 253;
-    }
-    return true;
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    if (database && index != 0x1003 && isPdoMappingObject(index))
+        database->getSubIndex(lineNumber, index, 0, sub0);
+    return fixedSubIndexCount(index, sub0);
 }
 
 void ModelChecker::checkArrays(quint16 index, bool *corrected)
@@ -56,34 +65,34 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
         if (subs.isEmpty()) {
             error(tr("<strong>Error: </strong>Object 0x%1: This array does not contain any sub-indices").arg(idx));
         } else {
+            // Sub-index 0 is read once, and again only after a correction changed it.
+            ObjectDataBase::SUBINDEX_DATA_T sub0;
+            bool sub0Read = readSub(index, 0, sub0);
             const quint8 highest = subs.last();
-            const quint8 declared = quint8(number(subDefault(index, 0)));
-            if (highest != declared && hasFixedSubIndexCount(line, index) && !autoCorrectionDisabled) {
+            const quint8 declared = quint8(number(sub0.defaultvalue));
+            if (highest != declared && fixedSubIndexCount(index, sub0) && !autoCorrectionDisabled) {
                 if (writeSubIndexDefault(index, 0, QString::number(highest))) {
                     report(tr("<i>Corrected: Object 0x%1</i>: The value of subindex 0 does not fit to the highest subindex.")
                                .arg(idx));
                     *corrected = true;
+                    sub0 = ObjectDataBase::SUBINDEX_DATA_T();
+                    sub0Read = readSub(index, 0, sub0);
                 } else {
                     error(tr("<strong>Error: </strong>Object 0x%1: The correction could not be written to the project.")
                               .arg(idx));
                 }
             }
 
-            ObjectDataBase::SUBINDEX_DATA_T sub0;
-            if (database && database->getSubIndex(line, index, 0, sub0)) {
-                const bool fixedCount = hasFixedSubIndexCount(line, index);
+            if (sub0Read) {
+                const bool fixedCount = fixedSubIndexCount(index, sub0);
                 if (!sub0.defaultineds && fixedCount)
                     error(tr("<strong>Error: </strong>Object 0x%1-0:The 'default value' flag must be set for this subindex.")
                               .arg(idx));
                 if (sub0.implementation != 1 && sub0.implementation != 3 && fixedCount
                     && !autoCorrectionDisabled && sub0.accesstype == QLatin1String("const")) {
-                    ObjectDataBase::SUBINDEX_DATA_T fresh;
-                    bool written = false;
-                    if (database->getSubIndex(line, index, 0, fresh)) {
-                        fresh.implementation = 1;
-                        written = database->addSubIndex(line, index, 0, fresh);
-                    }
-                    if (written) {
+                    ObjectDataBase::SUBINDEX_DATA_T managed = sub0;
+                    managed.implementation = 1;
+                    if (database->addSubIndex(line, index, 0, managed)) {
                         report(tr("<i>Corrected: Object 0x%1-0</i>:'Managed Const' is used as implementation type for this subindex.")
                                    .arg(idx));
                         *corrected = true;

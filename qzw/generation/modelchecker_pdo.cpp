@@ -60,29 +60,27 @@ void ModelChecker::checkPdoMappingObject(quint16 mapIndex, QString &mappingAcces
                   .arg(mapHex, hex4(commIndex)));
 
     const QList<quint8> subs = subIndexList(mapIndex, 0);
-    quint8 count = quint8(number(subDefault(mapIndex, 0)));
+    ObjectDataBase::SUBINDEX_DATA_T sub0;
+    if (readSub(mapIndex, 0, sub0))
+        mappingAccess = sub0.accesstype;
+    const quint8 count = quint8(number(sub0.defaultvalue));
     if (count <= 64 && subs.size() <= 1)
         error(tr("<strong>Error: </strong>Object 0x%1 of line %2: The PDO mapping table does not contain any mapped object.")
                   .arg(mapHex)
                   .arg(line));
+    if (!subs.isEmpty() && mappingAccess == QLatin1String("rw"))
+        state.dynamicMappingUsed = true;
 
     quint16 bitSum = 0;
+    quint8 entries = 0;
     for (const quint8 s : subs) {
-        ObjectDataBase::SUBINDEX_DATA_T sub;
-        const bool read = database && database->getSubIndex(line, mapIndex, s, sub);
-        if (s == 0) {
-            if (read) {
-                mappingAccess = sub.accesstype;
-                count = quint8(number(sub.defaultvalue));
-            }
-        } else if (read && sub.accesstype != mappingAccess) {
-            error(tr("<strong>Error: </strong>Object 0x%1: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping")
-                      .arg(mapHex));
-        }
-        if (mappingAccess == QLatin1String("rw"))
-            state.dynamicMappingUsed = true;
         if (s == 0)
             continue;
+        ++entries;
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (readSub(mapIndex, s, sub) && sub.accesstype != mappingAccess)
+            error(tr("<strong>Error: </strong>Object 0x%1: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping")
+                      .arg(mapHex));
 
         const MappingEntry entry = decodeEntry(sub.defaultvalue);
         if (s <= count)
@@ -95,12 +93,11 @@ void ModelChecker::checkPdoMappingObject(quint16 mapIndex, QString &mappingAcces
 
         const QString mappedIdx = hex4(entry.index);
         const QString mappedSub = hex2(entry.subIndex);
-        if (!hasSub(entry.index, entry.subIndex))
+        ObjectDataBase::SUBINDEX_DATA_T mapped;
+        if (!readSub(entry.index, entry.subIndex, mapped)) {
             error(tr("<strong>Error: </strong>Object 0x%1: The mapped object 0x%2:%3 does not exist.")
                       .arg(mapHex, mappedIdx, mappedSub));
-
-        ObjectDataBase::SUBINDEX_DATA_T mapped;
-        if (database && database->getSubIndex(line, entry.index, entry.subIndex, mapped)) {
+        } else {
             if (notMappable(mapped))
                 error(tr("<strong>Error: </strong>Object 0x%1: PDO mapping is not allowed for object 0x%2:%3.")
                           .arg(mapHex, mappedIdx, mappedSub));
@@ -129,13 +126,11 @@ void ModelChecker::checkPdoMappingObject(quint16 mapIndex, QString &mappingAcces
     if (bitSum > state.pdoSizeLimit)
         error(tr("<strong>Error: </strong>Object 0x%1: Size of PDO exceeds the limit. ").arg(mapHex));
 
-    const quint8 count2 = quint8(number(subDefault(mapIndex, 0)));
-    const quint8 entries = quint8(subIndexList(mapIndex, 1).size());
-    if (count2 > entries && count2 <= 64)
+    if (count > entries && count <= 64)
         error(tr("<strong>Error: </strong>Object 0x%1:  Invalid number of mapping entries.").arg(mapHex));
 
     // A dynamic TPDO 1-4 without entries would send empty frames on its default COB-ID.
-    if (mapIndex >= 0x1A00 && mapIndex <= 0x1A03 && count2 == 0 && isDynamicMapping(line, mapIndex)) {
+    if (mapIndex >= 0x1A00 && mapIndex <= 0x1A03 && count == 0 && isDynamicMapping(line, mapIndex)) {
         const QString cobId = subDefault(commIndex, 1);
         const QString disabled = disableCobId(cobId);
         if (disabled != cobId && !autoCorrectionDisabled) {
@@ -153,32 +148,31 @@ void ModelChecker::checkPdoMappingObject(quint16 mapIndex, QString &mappingAcces
 
 void ModelChecker::checkPdoCommunicationObjects()
 {
-    QList<quint16> commObjects = indexList(0x1400, 0x15FF);
-    commObjects += indexList(0x1800, 0x19FF);
-    for (const quint16 comm : std::as_const(commObjects)) {
+    const QList<quint16> tpdoComm = indexList(0x1800, 0x19FF);
+    for (const quint16 comm : indexList(0x1400, 0x15FF) + tpdoComm) {
         if (!hasIdx(comm + 0x200))
             error(tr("<strong>Error: </strong>Object 0x%1: The corresponding PDO mapping object 0x%2 does not exist.")
                       .arg(hex4(comm), hex4(comm + 0x200)));
 
         // One record for both reads: a missing sub-index 2 is judged by sub-index 1's flags.
         ObjectDataBase::SUBINDEX_DATA_T sub;
-        if (database)
-            database->getSubIndex(line, comm, 1, sub);
+        readSub(comm, 1, sub);
         if (!defaultGoesToEds(sub))
             report(tr("<strong>Hint: </strong>Subindex 1 of 0x%2 should have its default value in the EDS file.")
                        .arg(hex4(comm)));
-        if (database)
-            database->getSubIndex(line, comm, 2, sub);
+        readSub(comm, 2, sub);
         if (!defaultGoesToEds(sub))
             report(tr("<strong>Hint: </strong>Subindex 2 of 0x%2 should have its default value in the EDS file.")
                        .arg(hex4(comm)));
     }
 
-    for (const quint16 comm : indexList(0x1800, 0x19FF)) {
-        if (!hasSub(comm, 5) || !hasSub(comm, 3))
+    for (const quint16 comm : tpdoComm) {
+        ObjectDataBase::SUBINDEX_DATA_T inhibitTime;
+        ObjectDataBase::SUBINDEX_DATA_T eventTimer;
+        if (!readSub(comm, 5, eventTimer) || !readSub(comm, 3, inhibitTime))
             continue;
-        const quint32 inhibit = unsigned32(subDefault(comm, 3));
-        const quint32 event = unsigned32(subDefault(comm, 5));
+        const quint32 inhibit = unsigned32(inhibitTime.defaultvalue);
+        const quint32 event = unsigned32(eventTimer.defaultvalue);
         // The inhibit time counts 100 us, the event timer 1 ms.
         if (event != 0 && inhibit / 10 >= event)
             report(tr("<strong>Warning: </strong>Subindex 3 and 5 of 0x%1: Event timer value should be greater than inhibit time value.")
@@ -200,9 +194,8 @@ void ModelChecker::checkSrdos()
             const MappingEntry entry = decodeEntry(subDefault(mapIndex, s));
             const QString mappedIdx = hex4(entry.index);
             const QString mappedSub = hex2(entry.subIndex);
-            if (hasSub(entry.index, entry.subIndex)) {
-                ObjectDataBase::SUBINDEX_DATA_T mapped;
-                database->getSubIndex(line, entry.index, entry.subIndex, mapped);
+            ObjectDataBase::SUBINDEX_DATA_T mapped;
+            if (readSub(entry.index, entry.subIndex, mapped)) {
                 if (mapped.implementation != 2)
                     error(tr("<strong>Error: </strong>Object 0x%1: The object 0x%2:%3 mapped into an SRDO must be an application variable.")
                               .arg(mapHex, mappedIdx, mappedSub));

@@ -283,26 +283,27 @@ void PostGenProcessor::postGenProcessFinished(int code, QProcess::ExitStatus exi
 
 void PostGenProcessor::postGenProcessReadyReadStandardError()
 {
-    outputHeaderShown = false;
-    if (!errorHeaderShown) {
-        errorHeaderShown = true;
-        log(tr("Post generation process error output:\n"));
-    }
-    const QString text = QString::fromUtf8(process->readAllStandardError()).simplified();
-    if (outputHandler)
-        outputHandler->appendLoggingRaw(QVariant(QLatin1Char('\t') + text));
+    logProcessOutput(QProcess::StandardError);
 }
 
 void PostGenProcessor::postGenProcessReadyReadStandardOutput()
 {
-    errorHeaderShown = false;
-    if (!outputHeaderShown) {
-        outputHeaderShown = true;
-        log(tr("Post generation process standard output:\n"));
+    logProcessOutput(QProcess::StandardOutput);
+}
+
+void PostGenProcessor::logProcessOutput(QProcess::ProcessChannel channel)
+{
+    const bool errorOutput = channel == QProcess::StandardError;
+    bool &headerShown = errorOutput ? errorHeaderShown : outputHeaderShown;
+    (errorOutput ? outputHeaderShown : errorHeaderShown) = false;
+    if (!headerShown) {
+        headerShown = true;
+        log(errorOutput ? tr("Post generation process error output:\n")
+                        : tr("Post generation process standard output:\n"));
     }
-    const QString text = QString::fromUtf8(process->readAllStandardOutput()).simplified();
+    const QByteArray data = errorOutput ? process->readAllStandardError() : process->readAllStandardOutput();
     if (outputHandler)
-        outputHandler->appendLoggingRaw(QVariant(QLatin1Char('\t') + text));
+        outputHandler->appendLoggingRaw(QVariant(QLatin1Char('\t') + QString::fromUtf8(data).simplified()));
 }
 
 void PostGenProcessor::proceedGenerationSlot()

@@ -66,6 +66,8 @@ private:
     void advanceTo(PostGenStage next);
     void startChecker(const QString &file, const QString &startedText);
     void log(const QString &text);
+    // One chunk of the command's output; a stream's header comes again after the other stream.
+    void logProcessOutput(QProcess::ProcessChannel channel);
 
     QPointer<ObjectDataBase> dataBase;
     QString outputDir;

@@ -50,7 +50,8 @@ QString commonInitVars(ObjectDataBase *database, bool v4)
     text += QStringLiteral("\t{ %1TR_BUFFER_COUNTS },\n").arg(core);
     text += QStringLiteral("\t{ %1COB_COUNTS }, \n").arg(core);
 
-    const bool uds = decimalSetting(database, QStringLiteral("udsserver_supported")) == 1
+    const int udsServer = decimalSetting(database, QStringLiteral("udsserver_supported"));
+    const bool uds = udsServer == 1
                      || decimalSetting(database, QStringLiteral("udsclient_supported")) == 1;
     const QString udsSuffix = v4 ? QStringLiteral(" | CORE_PROT_TYPE_UDS")
                                  : QStringLiteral(" | MP_PROT_TYPE_UDS");
@@ -70,7 +71,7 @@ QString commonInitVars(ObjectDataBase *database, bool v4)
     text += QStringLiteral("\t{ ") + types.join(QStringLiteral(", ")) + QLatin1Char('}');
 
     const bool isoTp = quint8(decimalSetting(database, QStringLiteral("isotp_supported"))) == 1
-                       || quint8(decimalSetting(database, QStringLiteral("udsserver_supported"))) == 1;
+                       || quint8(udsServer) == 1;
     if (isoTp) {
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS }");
         if (v4)

@@ -4,7 +4,6 @@
 
 #include "database/objectdatabase.h"
 
-#include "atomicfile.h"
 #include "helper.h"
 
 #include <QCoreApplication>
@@ -18,12 +17,9 @@ namespace {
 // valid initialiser however many commas stand together.
 QString nodeIdList(const QString &setting)
 {
-    QString text = setting.trimmed();
-    static const QStringList onlyCommas = {
-        QStringLiteral(","),     QStringLiteral(",,"),     QStringLiteral(",,,"),
-        QStringLiteral(",,,,"),  QStringLiteral(",,,,,"),  QStringLiteral(",,,,,,"),
-        QStringLiteral(",,,,,,,")};
-    if (text.isEmpty() || onlyCommas.contains(text))
+    const QString text = setting.trimmed();
+    // empty, or up to seven commas and nothing else
+    if (text.size() <= 7 && text.count(QLatin1Char(',')) == text.size())
         return QStringLiteral("0u");
     QStringList elements = text.split(QLatin1Char(','));
     for (QString &element : elements) {
@@ -62,23 +58,19 @@ bool DefineGeneratorBase::writeLineSettings()
     const QString receiveBuffers = bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
     const QString transmitBuffers = bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
 
-    auto lineType = [this](quint8 l) { return decimalSetting(QStringLiteral("line%1type").arg(l)); };
-
     // The CAN edition writes these sections only for projects with a CANopen line.
     if (QCoreApplication::applicationName() == QLatin1String("CAN Zymoplan")) {
         bool canOpen = false;
-        for (quint8 l : lines)
-            canOpen |= lineType(l) == 1 || lineType(l) == 5;
+        for (quint8 l : lines) {
+            const int type = lineType(l);
+            canOpen |= type == 1 || type == 5;
+        }
         if (!canOpen)
             return true;
     }
 
-    auto objects = [this](quint8 l, quint16 from, quint16 to) {
-        return quint32(dataBase->getIndexList(l, from, to).size());
-    };
-    auto subs = [this](quint8 l, quint16 index, quint8 from) {
-        return quint32(dataBase->getSubIndexList(l, index, from).size());
-    };
+    auto objects = [this](quint8 l, quint16 from, quint16 to) -> quint32 { return indexCount(l, from, to); };
+    auto subs = [this](quint8 l, quint16 index, quint8 from) -> quint32 { return subIndexCount(l, index, from); };
     auto perLine = [&](const std::function<quint32(quint8)> &value) {
         QList<quint32> values;
         for (quint8 l : lines)
@@ -102,10 +94,12 @@ bool DefineGeneratorBase::writeLineSettings()
         bufferCountsWritten = true;
 
         stream << "/* Number of objects per line */\n";
+        QList<quint32> objectCounts;
+        for (quint8 l : lines)
+            objectCounts << objects(l, 0x1000, 0xFFFF);
         for (int position = 0; position < lines.size(); ++position)
-            stream << "#define CO_OBJECTS_LINE_" << position << "_CNT\t"
-                   << objects(lines.at(position), 0x1000, 0xFFFF) << "u\n";
-        stream << "#define CO_OBJECT_COUNTS\t" << perLine([&](quint8 l) { return objects(l, 0x1000, 0xFFFF); });
+            stream << "#define CO_OBJECTS_LINE_" << position << "_CNT\t" << objectCounts.at(position) << "u\n";
+        stream << "#define CO_OBJECT_COUNTS\t" << countList(objectCounts) << "\n";
         if (!multiProtocol)
             stream << "#define " << (v4 ? "CORE_" : "CO_") << "COB_COUNTS\t"
                    << perLine([&](quint8 l) { return getCANopenCobCount(l); });
@@ -118,9 +112,10 @@ bool DefineGeneratorBase::writeLineSettings()
             const quint32 servers = objects(l, 0x1200, 0x127F);
             if (servers != 0)
                 return servers;
-            if (lineType(l) == 1 && !canFdSupported)
+            const int type = lineType(l);
+            if (type == 1 && !canFdSupported)
                 return 1;
-            if (lineType(l) == 2 && cia510Server)
+            if (type == 2 && cia510Server)
                 return 1;
             return 0;
         });
@@ -131,12 +126,9 @@ bool DefineGeneratorBase::writeLineSettings()
             return (lineType(l) == 2 && cia510Client) ? 1 : 0;
         });
         stream << "#define CO_ASSIGN_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1F81, 1); });
-        const QString maxSlaves = dataBase->getGeneralSetting(QStringLiteral("max_slave_assignment")).trimmed();
-        const quint16 configuredSlaves = quint16(maxSlaves.toUInt());
+        const quint16 configuredSlaves = configuredSlaveCount();
         stream << "#define CO_MAX_ASSIGN_COUNTS\t" << perLine([&](quint8 l) -> quint32 {
-            if (!maxSlaves.isEmpty() && configuredSlaves != 0)
-                return configuredSlaves;
-            return subs(l, 0x1F81, 1);
+            return configuredSlaves != 0 ? configuredSlaves : subs(l, 0x1F81, 1);
         });
         stream << "#define CO_GUARDING_COUNTS\tCO_MAX_ASSIGN_COUNTS\n";
         stream << "#define CO_ERR_CTRL_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1016, 1); });
@@ -173,12 +165,8 @@ bool DefineGeneratorBase::writeLineSettings()
 void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
 {
     QTextStream &stream = out();
-    auto objects = [this](quint8 l, quint16 from, quint16 to) {
-        return quint16(dataBase->getIndexList(l, from, to).size());
-    };
-    auto subs = [this](quint8 l, quint16 index, quint8 from) {
-        return quint16(dataBase->getSubIndexList(l, index, from).size());
-    };
+    auto objects = [this](quint8 l, quint16 from, quint16 to) { return indexCount(l, from, to); };
+    auto subs = [this](quint8 l, quint16 index, quint8 from) { return subIndexCount(l, index, from); };
     auto has = [this](quint8 l, quint16 index) { return dataBase->hasIndex(l, index); };
     auto someLineHas = [&](quint16 index) {
         for (quint8 l : lines) {
@@ -197,35 +185,17 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         return sum;
     };
     auto decimal = [this](const char *item) { return decimalSetting(QLatin1String(item)); };
-    auto lineType = [this](quint8 l) { return decimalSetting(QStringLiteral("line%1type").arg(l)); };
     auto flag = [&stream](const char *name) { stream << "#define " << name << "\t1u\n"; };
 
     // Data types the stack must support (the clipboard and staging nodes hold no line's data).
     bool extendedTypes = false;
     bool utf8Type = false;
     for (quint8 l : lines) {
-        dataBase->cacheAllSubs(l, 0);
-        for (quint16 index : dataBase->getIndexList(l, 0x1000, 0xFFFF)) {
-            for (quint8 subIndex : dataBase->getSubIndexList(l, index, 0)) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                dataBase->getSubIndex(l, index, subIndex, data);
-                const quint16 type = data.datatype;
-                if (type == 0x000C || type == 0x0016 || type == 0x0018 || type == 0x0019 || type == 0x001B) {
-                    extendedTypes = true;
-                    break;
-                }
-            }
-        }
-    }
-    for (quint8 l : lines) {
-        for (quint16 index : dataBase->getIndexList(l, 0x2000, 0xFFFF)) {
-            for (quint8 subIndex : dataBase->getSubIndexList(l, index, 0)) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                dataBase->getSubIndex(l, index, subIndex, data);
-                if (data.datatype == 0x007C)
-                    utf8Type = true;
-            }
-        }
+        forEachSubIndex(l, [&](quint16 index, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+            const quint16 type = data.datatype;
+            extendedTypes |= type == 0x000C || type == 0x0016 || type == 0x0018 || type == 0x0019 || type == 0x001B;
+            utf8Type |= index >= 0x2000 && type == 0x007C;
+        });
     }
 
     stream << "/* Definition of numbers of CANopen services */\n";
@@ -296,7 +266,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     quint16 routeSum = 0;
     for (quint8 l : lines) {
         routes << subs(l, 0x1F2C, 1);
-        routeSum += subs(l, 0x1F2C, 1);
+        routeSum += routes.last();
     }
     if (routeSum != 0) {
         stream << "#define CO_NETWORK_ROUTING_COUNTS\t" << countList(routes) << "\n";
@@ -306,8 +276,11 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     // SDO servers and clients
     const quint16 serverObjects = sumOver([&](quint8 l) -> quint16 {
         const quint16 servers = objects(l, 0x1200, 0x127F);
-        if (servers == 0 && (lineType(l) == 1 || lineType(l) == 5) && !canFdSupported)
-            return 1;
+        if (servers == 0 && !canFdSupported) {
+            const int type = lineType(l);
+            if (type == 1 || type == 5)
+                return 1;
+        }
         return servers;
     });
     quint16 servers = serverObjects;
@@ -351,7 +324,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     quint16 srdoSum = 0;
     for (quint8 l : lines) {
         srdoCounts << objects(l, 0x1301, 0x137F);
-        srdoSum += objects(l, 0x1301, 0x137F);
+        srdoSum += srdoCounts.last();
     }
     if (srdoSum != 0) {
         flag("CO_SRDO_SUPPORTED");
@@ -393,22 +366,19 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     bool mpdoConsumer = false;
     bool damMpdo = false;
     quint16 samCount = 0;
-    for (quint8 l : lines) {
-        for (quint16 index : dataBase->getIndexList(l, 0x1A00, 0x1BFF)) {
-            const quint8 type = quint8(Helper::toUInt32(defaultOf(l, index, 0)));
-            mpdoProducer |= type >= 254;
-            samCount += type == 254 ? 1 : 0;
-            damMpdo |= type == 255;
+    // The number of mapped objects of a mapping parameter: 254 SAM-MPDO, 255 DAM-MPDO.
+    auto scanMpdos = [&](quint16 from, quint16 to, bool &seen) {
+        for (quint8 l : lines) {
+            for (quint16 index : dataBase->getIndexList(l, from, to)) {
+                const quint8 type = quint8(Helper::toUInt32(defaultOf(l, index, 0)));
+                seen |= type >= 254;
+                samCount += type == 254 ? 1 : 0;
+                damMpdo |= type == 255;
+            }
         }
-    }
-    for (quint8 l : lines) {
-        for (quint16 index : dataBase->getIndexList(l, 0x1600, 0x17FF)) {
-            const quint8 type = quint8(Helper::toUInt32(defaultOf(l, index, 0)));
-            mpdoConsumer |= type >= 254;
-            samCount += type == 254 ? 1 : 0;
-            damMpdo |= type == 255;
-        }
-    }
+    };
+    scanMpdos(0x1A00, 0x1BFF, mpdoProducer);
+    scanMpdos(0x1600, 0x17FF, mpdoConsumer);
     if (mpdoProducer)
         flag("CO_MPDO_PRODUCER");
     if (mpdoConsumer)
@@ -462,12 +432,11 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         flag("CO_BOOTUP_MANAGER");
         const quint16 slaves = sumOver([&](quint8 l) { return subs(l, 0x1F81, 1); });
         stream << "#define CO_SLAVE_ASSIGNMENT_CNT\t" << slaves << "u\n";
-        const quint32 configured =
-            dataBase->getGeneralSetting(QStringLiteral("max_slave_assignment")).trimmed().toUInt();
+        const quint16 configured = configuredSlaveCount();
         quint16 maxSlaves = 0;
         for (quint8 l : lines) {
             if (has(l, 0x1F81))
-                maxSlaves += quint16(configured);
+                maxSlaves += configured;
         }
         if (maxSlaves == 0)
             maxSlaves = slaves;

@@ -12,7 +12,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTextStream>
 
@@ -93,6 +92,39 @@ int DefineGeneratorBase::decimalJ1939Setting(const QString &item)
 quint32 DefineGeneratorBase::prefixedJ1939Setting(const QString &item)
 {
     return Helper::toUInt32(dataBase->getJ1939Setting(item));
+}
+
+int DefineGeneratorBase::lineType(quint8 lineNumber)
+{
+    return decimalSetting(QStringLiteral("line%1type").arg(lineNumber));
+}
+
+quint16 DefineGeneratorBase::indexCount(quint8 lineNumber, quint16 from, quint16 to)
+{
+    return quint16(dataBase->getIndexList(lineNumber, from, to).size());
+}
+
+quint16 DefineGeneratorBase::subIndexCount(quint8 lineNumber, quint16 index, quint8 from)
+{
+    return quint16(dataBase->getSubIndexList(lineNumber, index, from).size());
+}
+
+quint16 DefineGeneratorBase::configuredSlaveCount()
+{
+    return quint16(dataBase->getGeneralSetting(QStringLiteral("max_slave_assignment")).trimmed().toUInt());
+}
+
+void DefineGeneratorBase::forEachSubIndex(
+    quint8 lineNumber, const std::function<void(quint16, const ObjectDataBase::SUBINDEX_DATA_T &)> &visit)
+{
+    dataBase->cacheAllSubs(lineNumber, 0);
+    for (quint16 index : dataBase->getIndexList(lineNumber, 0x1000, 0xFFFF)) {
+        for (quint8 subIndex : dataBase->getSubIndexList(lineNumber, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T data;
+            if (dataBase->getSubIndex(lineNumber, index, subIndex, data))
+                visit(index, data);
+        }
+    }
 }
 
 QString DefineGeneratorBase::countList(const QList<quint32> &values)
@@ -194,12 +226,14 @@ QString DefineGeneratorBase::readUserSection()
     QFile file(outputPath());
     if (!file.exists())
         return QString();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    auto unreadable = [&]() {
         warn(tr("The previous file %1 could not be read (%2); its user-specific section is not "
                 "carried over.")
                  .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
         return QString();
-    }
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return unreadable();
     QTextStream in(&file);
     QStringList kept;
     bool inside = false;
@@ -212,12 +246,8 @@ QString DefineGeneratorBase::readUserSection()
         if (textLine.compare(startMarker, Qt::CaseInsensitive) == 0)
             inside = true;
     }
-    if (file.error() != QFileDevice::NoError) {
-        warn(tr("The previous file %1 could not be read (%2); its user-specific section is not "
-                "carried over.")
-                 .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
-        return QString();
-    }
+    if (file.error() != QFileDevice::NoError)
+        return unreadable();
     if (inside) {
         // Without its end marker the section ran on into the file's own tail; that tail is
         // written anew, so it must not be kept (the closing #endif would stand twice).
@@ -292,7 +322,7 @@ bool DefineGeneratorBase::writeFileHead()
     bool j1939Line = false;
     bool rawCanLine = false;
     for (quint8 l : projectLines()) {
-        const int type = decimalSetting(QStringLiteral("line%1type").arg(l));
+        const int type = lineType(l);
         canOpenLine |= type == 1 || type == 5;
         j1939Line |= type == 2 || type == 5;
         rawCanLine |= type == 4;
@@ -409,67 +439,77 @@ quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
         counted << lineNumber;
     }
 
-    auto objects = [this](quint8 l, quint16 from, quint16 to) {
-        return quint16(dataBase->getIndexList(l, from, to).size());
-    };
-    auto subs = [this](quint8 l, quint16 index, quint8 from) {
-        return quint16(dataBase->getSubIndexList(l, index, from).size());
-    };
     auto on = [this](const char *item) { return decimalSetting(QLatin1String(item)) > 0; };
 
+    // The settings are the same for every line counted.
     const QString additional = dataBase->getGeneralSetting(QStringLiteral("additional_cob_count"));
-    const QString maxSlaves = dataBase->getGeneralSetting(QStringLiteral("max_slave_assignment")).trimmed();
+    const quint16 configuredSlaves = configuredSlaveCount();
+    const bool usdoClient = canFdSupported && quint16(prefixedSetting(QStringLiteral("usdo_client_cnt"))) != 0;
+    const bool oneHeartbeatBuffer = on("only_one_hb_buffer");
+    const bool lss = on("lss_supported");
+    const bool idNego = on("idnego_supported");
+    const int sleepMode = decimalSetting(QStringLiteral("sleep_mode_selection"));
+    const bool flyingMaster = !v4 && decimalSetting(QStringLiteral("flyma_supported")) == 1;
+    // UDS and ISO-TP have message objects of their own in a multi-protocol project.
+    const bool isoTp = !multiProtocol && decimalSetting(QStringLiteral("isotp_supported")) == 1;
+    quint8 uds = 0;
+    if (!multiProtocol) {
+        if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
+            uds += v4 ? 7 : 6;
+        if (decimalSetting(QStringLiteral("udsclient_supported")) == 1) {
+            const quint8 clients = quint8(Helper::toUInt32(
+                dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), 0)));
+            uds += quint8(3 * clients);
+        }
+    }
 
     quint16 count = 0;
     for (quint8 l : counted) {
         const bool hasDeviceType = dataBase->hasIndex(l, 0x1000);
         if (canFdSupported) {
             count += 2;
-            if (quint16(prefixedSetting(QStringLiteral("usdo_client_cnt"))) != 0)
+            if (usdoClient)
                 count += 2;
         }
         if (hasDeviceType)
             count += 2;
         if (dataBase->hasIndex(l, 0x1014))
             count += 1;
-        const quint16 emcyConsumers = subs(l, 0x1028, 0);
+        const quint16 emcyConsumers = subIndexCount(l, 0x1028, 0);
         if (emcyConsumers > 0)
             count += emcyConsumers - 1;
-        const quint16 sdoServers = objects(l, 0x1200, 0x127F);
+        const quint16 sdoServers = indexCount(l, 0x1200, 0x127F);
         count += (sdoServers == 0 && hasDeviceType) ? 2 : 2 * sdoServers;
         if (dataBase->hasIndex(l, 0x1300))
             count += 2;
-        count += 2 * objects(l, 0x1280, 0x12FF);
-        count += objects(l, 0x1A00, 0x1BFF);
-        count += objects(l, 0x1600, 0x17FF);
+        count += 2 * indexCount(l, 0x1280, 0x12FF);
+        count += indexCount(l, 0x1A00, 0x1BFF);
+        count += indexCount(l, 0x1600, 0x17FF);
         if (dataBase->hasIndex(l, 0x1005))
             count += 1;
-        const quint16 heartbeat = subs(l, 0x1016, 0);
+        const quint16 heartbeat = subIndexCount(l, 0x1016, 0);
         if (heartbeat > 1)
-            count += on("only_one_hb_buffer") ? 1 : heartbeat - 1;
+            count += oneHeartbeatBuffer ? 1 : heartbeat - 1;
         if (dataBase->hasIndex(l, 0x1012))
             count += 2;
         const quint8 nmtMaster =
             quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt());
-        if (on("lss_supported")) {
+        if (lss) {
             count += 2;
             if (v4 && canFdSupported && nmtMaster != 0)
                 count += 1;
         }
-        if (on("idnego_supported"))
+        if (idNego)
             count += 2;
-        if (dataBase->hasIndex(l, 0x1F81)) {
-            const quint16 configured = quint16(maxSlaves.toUInt());
-            count += (!maxSlaves.isEmpty() && configured != 0) ? configured : subs(l, 0x1F81, 1);
-        }
-        const int sleepMode = decimalSetting(QStringLiteral("sleep_mode_selection"));
+        if (dataBase->hasIndex(l, 0x1F81))
+            count += configuredSlaves != 0 ? configuredSlaves : subIndexCount(l, 0x1F81, 1);
         if (sleepMode == 2)
             count += 3;
         else if (sleepMode == 1)
             count += nmtMaster != 0 ? 16 : 2;
         if (dataBase->hasIndex(l, 0x1F10))
             count += 1;
-        count += 2 * objects(l, 0x1301, 0x137F);
+        count += 2 * indexCount(l, 0x1301, 0x137F);
 
         if (!additional.contains(QLatin1Char(','))) {
             if (Helper::toUInt32(additional) != 0)
@@ -484,26 +524,16 @@ quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
         if (v4) {
             if (Helper::toUInt32(dataBase->getSubIndexDefaultValue(l, 0x1F80, 0)) & 0x20)
                 count += 10;
-        } else if (decimalSetting(QStringLiteral("flyma_supported")) == 1 && dataBase->hasIndex(l, 0x1F80)) {
+        } else if (flyingMaster && dataBase->hasIndex(l, 0x1F80)) {
             count += 10;
         }
 
-        if (!multiProtocol) {
-            if (decimalSetting(QStringLiteral("isotp_supported")) == 1) {
-                const quint8 clients = quint8(Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_client_con"), l)));
-                const quint8 servers = quint8(Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_server_con"), l)));
-                count += quint8(2 * clients + 2 * servers);
-            }
-            quint8 uds = 0;
-            if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
-                uds += v4 ? 7 : 6;
-            if (decimalSetting(QStringLiteral("udsclient_supported")) == 1) {
-                const quint8 clients = quint8(Helper::toUInt32(
-                    dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), 0)));
-                uds += quint8(3 * clients);
-            }
-            count += uds;
+        if (isoTp) {
+            const quint8 clients = quint8(Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_client_con"), l)));
+            const quint8 servers = quint8(Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_server_con"), l)));
+            count += quint8(2 * clients + 2 * servers);
         }
+        count += uds;
     }
     return count;
 }
@@ -514,24 +544,24 @@ quint16 DefineGeneratorBase::getJ1939CobCount(quint8 lineNumber)
     const bool canFdOne = decimalSetting(QStringLiteral("canfd_supported")) == 1;
 
     quint16 count = (v4 && canFdOne) ? 4 : 3;
-    if (on(QStringLiteral("diagsupport"))) {
-        count += 1;
-        const QList<int> classic = {7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39};
-        const QList<int> reduced = {7, 13, 14, 16, 17, 18, 22, 23};
+    // One message object for each diagnostic message switched on; the V4 stack knows fewer.
+    auto countMessages = [&](const QString &item, const QList<int> &classic, const QList<int> &reduced) {
         for (int dm : v4 ? reduced : classic) {
-            if (on(QStringLiteral("diagsupport_dm%1").arg(dm)))
+            if (on(item.arg(dm)))
                 count += 1;
         }
+    };
+    if (on(QStringLiteral("diagsupport"))) {
+        count += 1;
+        countMessages(QStringLiteral("diagsupport_dm%1"), {7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39},
+                      {7, 13, 14, 16, 17, 18, 22, 23});
     }
     const bool diagTool = on(QStringLiteral("diagtoolsupport"));
     if (diagTool) {
         count += 1;
-        const QList<int> classic = {1, 2, 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39};
-        const QList<int> reduced = {1, 2, 7, 13, 14, 16, 17, 18, 22, 23};
-        for (int dm : v4 ? reduced : classic) {
-            if (on(QStringLiteral("diagsupport_dmtool%1").arg(dm)))
-                count += 1;
-        }
+        countMessages(QStringLiteral("diagsupport_dmtool%1"),
+                      {1, 2, 7, 13, 14, 16, 17, 18, 22, 23, 57, 34, 36, 37, 39},
+                      {1, 2, 7, 13, 14, 16, 17, 18, 22, 23});
     }
     quint16 transmit = quint16(dataBase->getPGNList(lineNumber, ObjectDataBase::DirectionTransmit).size());
     if (transmit != 0)
@@ -573,21 +603,16 @@ quint16 DefineGeneratorBase::getJ1939CobCount(quint8 lineNumber)
 
 QString DefineGeneratorBase::getNVSDefine()
 {
-    QStringList counts;
+    QList<quint32> counts;
     for (quint8 l : projectLines()) {
-        dataBase->cacheAllSubs(l, 0);
         quint32 stored = 0;
-        for (quint16 index : dataBase->getIndexList(l, 0x1000, 0xFFFF)) {
-            for (quint8 subIndex : dataBase->getSubIndexList(l, index, 0)) {
-                ObjectDataBase::SUBINDEX_DATA_T data;
-                if (dataBase->getSubIndex(l, index, subIndex, data) && data.nvstorage)
-                    ++stored;
-            }
-        }
-        counts << QStringLiteral("%1u").arg(stored);
+        forEachSubIndex(l, [&](quint16, const ObjectDataBase::SUBINDEX_DATA_T &data) {
+            if (data.nvstorage)
+                ++stored;
+        });
+        counts << stored;
     }
-    const QString text = QStringLiteral("#define CO_STORE_NVS_CNT\t") + counts.join(QStringLiteral(", "))
-                         + QLatin1Char('\n');
+    const QString text = QStringLiteral("#define CO_STORE_NVS_CNT\t") + countList(counts) + QLatin1Char('\n');
     qDebug().noquote() << Q_FUNC_INFO << metaObject()->className() << text;
     return text;
 }

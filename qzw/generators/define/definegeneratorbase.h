@@ -1,11 +1,13 @@
 #pragma once
 
+#include "database/objectdatabase.h"
 #include "generation/abstractgenerator.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AtomicFile;
@@ -36,9 +38,6 @@ public:
     QString getNVSDefine();
     // One line's element of a comma-separated GeneralSettings item (beyond the end: the last).
     QString getPerLineSetting(const QString &item, quint8 lineNumber);
-
-    // Problems with the previous file that did not stop the run (unreadable file, a
-    // user-specific section without its end marker).
 
     // The user-specific section kept from the previous file, for the driver to log.
     QString userSection;
@@ -105,6 +104,17 @@ protected:
     bool canFdSupported = false;
 
 private:
+    // Line type of a line: 1 CANopen, 2 J1939, 4 raw CAN, 5 CANopen and J1939.
+    int lineType(quint8 lineNumber);
+    // Objects of a line in from..to, and sub-objects of an object from sub-index from on.
+    quint16 indexCount(quint8 lineNumber, quint16 from, quint16 to);
+    quint16 subIndexCount(quint8 lineNumber, quint16 index, quint8 from);
+    // The configured maximum number of slaves (GeneralSettings max_slave_assignment); 0: none.
+    quint16 configuredSlaveCount();
+    // Calls visit for every readable sub-object of the objects 0x1000..0xFFFF of a line.
+    void forEachSubIndex(quint8 lineNumber,
+                         const std::function<void(quint16 index, const ObjectDataBase::SUBINDEX_DATA_T &data)> &visit);
+
     void scanDeviceProfiles();
     void writeServiceCounts(const QList<quint8> &lines);
     void writeUsdoDefines(const QList<quint8> &lines);

@@ -2,8 +2,6 @@
 
 #include "objdictgeneratorbase.h"
 
-#include <QStringList>
-
 // Writes gen_objdict.c for the classic stack: file head (and gen_user.h), variable and
 // constant tables, object descriptions, assignment table, static PDO mapping tables and the
 // structure of all OD variables. The file replaces the previous one only when the whole run
@@ -33,6 +31,10 @@ protected:
     bool writeApplicationVariables();
     bool writeOdDataVariables();
     QString formatVariableComment(quint32 key) const;
+    // One element of a numeric array (value parts as converted for the group); REAL32 values
+    // carry realPrecision decimals, the extended-width groups take their macro form.
+    QString numericElement(TypeGroup group, quint64 bits, qint64 signedValue, float real,
+                           int realPrecision) const;
 
     // Object descriptions and assignment table.
     bool writeObjectDescriptions();
@@ -50,6 +52,9 @@ protected:
     bool writePdoMappingTables();
     void writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
     void writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
+    // Start of a PDO initialisation call up to its mapping table argument; the PDO number.
+    quint16 writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
+                             bool transmit);
     // Whether writePdoMappingTables wrote the table named after this PDO (routed RPDO form
     // and TPDOs; a mapping that declares no entries gets no table).
     bool hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex);

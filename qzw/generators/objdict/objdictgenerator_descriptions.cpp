@@ -2,8 +2,6 @@
 
 #include "objdictgenerator.h"
 
-#include "atomicfile.h"
-
 #include <QTextStream>
 
 namespace {

@@ -2,8 +2,6 @@
 
 #include "objdictgenerator.h"
 
-#include "atomicfile.h"
-
 #include <QTextStream>
 
 namespace {
@@ -54,18 +52,28 @@ bool ObjDictGenerator::writePdoMappingTables()
 
     QTextStream &s = out();
     s << "\n/* static PDO mapping tables */\n";
-    auto fillers = [&](int from, const QString &filler) {
-        for (int j = from; j <= width; ++j) {
-            s << filler;
-            if (j < width)
-                s << ",";
-            s << "\n";
-        }
-    };
+    const QString emptyEntry = QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul}");
 
     for (quint8 l : pdoLines) {
         rpdoMapTables[l].clear();
         const QString suffix = lineSuffix(l);
+        auto openTable = [&](bool transmit, int number, int declaredCount) {
+            s << "static CO_CONST " << (transmit ? "PDO_TR_MAP_TABLE_T" : "PDO_REC_MAP_TABLE_T")
+              << " CO_CONST_STORAGE_CLASS\tmapTable" << (transmit ? "TPDO" : "RPDO") << suffix << number
+              << " = {\n";
+            s << "\t(UNSIGNED8)" << declaredCount << "u,\n";
+            s << "\t{\n";
+        };
+        // Unused entries up to the widest mapping of the file, then the table's end.
+        auto closeTable = [&](int from, const QString &filler) {
+            for (int j = from; j <= width; ++j) {
+                s << filler;
+                if (j < width)
+                    s << ",";
+                s << "\n";
+            }
+            s << "\t}\n" << "};\n";
+        };
 
         for (quint16 c : dataBase->getIndexList(l, 0x1800, 0x19FF)) {
             if (!hasStaticMapping(l, c))
@@ -76,10 +84,7 @@ bool ObjDictGenerator::writePdoMappingTables()
             const quint8 k = mappingCount(l, mapping);
             if (k == 0)
                 continue;
-            s << "static CO_CONST PDO_TR_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableTPDO" << suffix << number
-              << " = {\n";
-            s << QStringLiteral("\t(UNSIGNED8)%1u,\n").arg(k);
-            s << "\t{\n";
+            openTable(true, number, k);
             const int m = k > 64 ? 1 : k;
             for (int j = 1; j <= m; ++j) {
                 const quint32 v = mappingValue(l, mapping, quint8(j));
@@ -91,8 +96,7 @@ bool ObjDictGenerator::writePdoMappingTables()
                 s << "\t\t{" << getVariableReference(l, index, sub) << ", " << length << "u, "
                   << (numeric ? "CO_TRUE" : "CO_FALSE") << ", " << hex32(v) << " },\n";
             }
-            fillers(m + 1, QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul}"));
-            s << "\t}\n" << "};\n";
+            closeTable(m + 1, emptyEntry);
         }
 
         if (routed) {
@@ -109,10 +113,7 @@ bool ObjDictGenerator::writePdoMappingTables()
                 const quint8 k = mappingCount(l, mapping);
                 if (k == 0)
                     continue;
-                s << "static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO" << suffix
-                  << number << " = {\n";
-                s << QStringLiteral("\t(UNSIGNED8)%1u,\n").arg(k);
-                s << "\t{\n";
+                openTable(false, number, k);
                 const int m = k > 64 ? 1 : k;
                 for (int j = 1; j <= m; ++j) {
                     const quint32 v = mappingValue(l, mapping, quint8(j));
@@ -128,9 +129,8 @@ bool ObjDictGenerator::writePdoMappingTables()
                     s << "\t\t{" << getVariableReference(l, index, sub) << ", " << length << "u, "
                       << "CO_TRUE" << ", " << hex32(v) << ", {" << route.join(QLatin1Char(',')) << "} },\n";
                 }
-                fillers(m + 1, QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul,") + zeroRoute
-                                   + QLatin1Char('}'));
-                s << "\t}\n" << "};\n";
+                closeTable(m + 1, QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul,") + zeroRoute
+                                      + QLatin1Char('}'));
             }
         } else {
             QList<PDOMappingTable> &tables = rpdoMapTables[l];
@@ -144,18 +144,14 @@ bool ObjDictGenerator::writePdoMappingTables()
             for (int k = 0; k < tables.size(); ++k) {
                 const PDOMappingTable &table = tables.at(k);
                 s << "/* unique rpdo defintion */\n";
-                s << "static CO_CONST PDO_REC_MAP_TABLE_T CO_CONST_STORAGE_CLASS\tmapTableRPDO" << suffix << k
-                  << " = {\n";
-                s << "\t(UNSIGNED8)" << table.declaredCount << "u,\n";
-                s << "\t{\n";
+                openTable(false, k, table.declaredCount);
                 for (int j = 1; j <= table.count; ++j) {
                     const PDOMappingTable::Entry &entry = table.entries[j - 1];
                     const quint32 length = bitwise ? entry.bitLength : entry.bitLength / 8;
                     s << "\t\t{" << entry.variable << ", " << length << "u, " << "CO_TRUE" << ", "
                       << hex32(entry.mappingValue) << " },\n";
                 }
-                fillers(table.count + 1, QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul}"));
-                s << "\t}\n" << "};\n";
+                closeTable(table.count + 1, emptyEntry);
             }
         }
     }
@@ -163,10 +159,10 @@ bool ObjDictGenerator::writePdoMappingTables()
     return true;
 }
 
-void ObjDictGenerator::writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex)
+quint16 ObjDictGenerator::writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
+                                           bool transmit)
 {
-    const quint16 number = quint16(communicationIndex - 0x17FF);
-    const QString suffix = lineSuffix(lineNumber);
+    const quint16 number = quint16(communicationIndex - (transmit ? 0x17FF : 0x13FF));
     auto position = [&](quint8 sub) { return constIndexMap.value(subKey(lineNumber, communicationIndex, sub), 0); };
     auto optional = [&](quint8 sub, const char *array) {
         if (dataBase->hasSubIndex(lineNumber, communicationIndex, sub))
@@ -175,42 +171,32 @@ void ObjDictGenerator::writeTpdoInit(QTextStream &stream, quint8 lineNumber, qui
             stream << ", 0u";
     };
 
-    stream << "    /* initialize TPDO " << number << " */\n";
-    stream << "    retVal = coPdoTransmitInit(";
-    if (!suffix.isEmpty())
+    stream << "    /* initialize " << (transmit ? "TPDO " : "RPDO ") << number << " */\n";
+    stream << "    retVal = " << (transmit ? "coPdoTransmitInit(" : "coPdoReceiveInit(");
+    if (isMultiLineOutput())
         stream << lineNumber << ", ";
     stream << number << "u, od_const_u8[" << position(2) << "]";
     optional(3, "od_const_u16");
     optional(5, "od_const_u16");
-    optional(6, "od_const_u8");
+    if (transmit)
+        optional(6, "od_const_u8");
+    return number;
+}
+
+void ObjDictGenerator::writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex)
+{
+    const quint16 number = writePdoInitHead(stream, lineNumber, communicationIndex, true);
     // A PDO whose table was not written (no declared entries) is handed no table.
     if (hasOwnMappingTable(lineNumber, communicationIndex))
-        stream << ", &mapTableTPDO" << suffix << number << ");\n";
+        stream << ", &mapTableTPDO" << lineSuffix(lineNumber) << number << ");\n";
     else
         stream << ", NULL);\n";
 }
 
 void ObjDictGenerator::writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex)
 {
-    const quint16 number = quint16(communicationIndex - 0x13FF);
-    const QString suffix = lineSuffix(lineNumber);
-    auto position = [&](quint8 sub) { return constIndexMap.value(subKey(lineNumber, communicationIndex, sub), 0); };
-    auto optional = [&](quint8 sub, const char *array) {
-        if (dataBase->hasSubIndex(lineNumber, communicationIndex, sub))
-            stream << ", " << array << "[" << position(sub) << "]";
-        else
-            stream << ", 0u";
-    };
-
-    stream << "    /* initialize RPDO " << number << " */\n";
-    stream << "    retVal = coPdoReceiveInit(";
-    if (!suffix.isEmpty())
-        stream << lineNumber << ", ";
-    stream << number << "u, od_const_u8[" << position(2) << "]";
-    optional(3, "od_const_u16");
-    optional(5, "od_const_u16");
-
-    QString reference = QStringLiteral("&mapTableRPDO%1%2").arg(suffix).arg(number);
+    const quint16 number = writePdoInitHead(stream, lineNumber, communicationIndex, false);
+    QString reference = QStringLiteral("&mapTableRPDO%1%2").arg(lineSuffix(lineNumber)).arg(number);
     bool shared = false;
     findRpdoMapTable(lineNumber, communicationIndex, reference, &shared);
     // Only a written table may be named: the shared one found above, or the PDO's own table

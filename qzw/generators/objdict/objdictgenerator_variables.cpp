@@ -2,8 +2,8 @@
 
 #include "objdictgenerator.h"
 
-#include "atomicfile.h"
 #include "helper.h"
+#include "odlane/cohelper.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -96,27 +96,25 @@ NumericValue convertLimit(const QString &text, TypeGroup group)
     return v;
 }
 
-const char *const typeNames[ObjDictGeneratorBase::NumericGroupCount] = {
-    "UNSIGNED8", "UNSIGNED16", "UNSIGNED24", "UNSIGNED32", "UNSIGNED40", "UNSIGNED48",
-    "UNSIGNED64", "INTEGER8", "INTEGER16", "INTEGER24", "INTEGER32", "REAL32"};
-
-// Data type whose macro form renders the extended-width groups.
-quint32 macroType(TypeGroup group)
+// C type name of a numeric group's arrays ("UNSIGNED8" ...).
+QString typeName(TypeGroup group)
 {
-    switch (group) {
-    case TypeGroup::U24:
-        return 22;
-    case TypeGroup::U40:
-        return 24;
-    case TypeGroup::U48:
-        return 25;
-    case TypeGroup::U64:
-        return 27;
-    case TypeGroup::I24:
-        return 16;
-    default:
-        return 0;
-    }
+    return COHelper::index2DataTypeString(ObjDictGeneratorBase::groupDataType(group));
+}
+
+// Writes "head<count>] = {\n" and the elements, one a line.
+void writeArray(QTextStream &s, const QString &head, const QStringList &elements)
+{
+    s << head << elements.size() << "] = {\n" << elements.join(QStringLiteral(",\n")) << "};\n";
+}
+
+// "\t<size><suffix>" for every size.
+QStringList sizeElements(const QList<quint32> &sizes, const char *suffix)
+{
+    QStringList elements;
+    for (quint32 size : sizes)
+        elements << QStringLiteral("\t%1%2").arg(size).arg(QLatin1String(suffix));
+    return elements;
 }
 
 // Sub-objects of the communication objects that the stack keeps itself.
@@ -165,6 +163,29 @@ QString visibleStringBody(const QString &text)
 }
 
 } // namespace
+
+QString ObjDictGenerator::numericElement(TypeGroup group, quint64 bits, qint64 signedValue, float real,
+                                         int realPrecision) const
+{
+    switch (group) {
+    case TypeGroup::U8:
+        return QStringLiteral("\t(UNSIGNED8)%1u").arg(bits);
+    case TypeGroup::U16:
+        return QStringLiteral("\t(UNSIGNED16)%1u").arg(bits);
+    case TypeGroup::U32:
+        return QStringLiteral("\t(UNSIGNED32)%1UL").arg(bits);
+    case TypeGroup::I8:
+        return QStringLiteral("\t(INTEGER8)%1").arg(signedValue);
+    case TypeGroup::I16:
+        return QStringLiteral("\t(INTEGER16)%1").arg(signedValue);
+    case TypeGroup::I32:
+        return QStringLiteral("\t(INTEGER32)%1L").arg(signedValue);
+    case TypeGroup::R32:
+        return QStringLiteral("\t(REAL32)%1f").arg(double(real), 0, 'f', realPrecision);
+    default:
+        return QStringLiteral("\t") + formatValueMacro(groupDataType(group), bits, signedValue);
+    }
+}
 
 QString ObjDictGenerator::formatVariableComment(quint32 key) const
 {
@@ -228,30 +249,6 @@ bool ObjDictGenerator::writeConstants()
         }
     }
 
-    auto element = [this](TypeGroup group, const NumericValue &v) -> QString {
-        switch (group) {
-        case TypeGroup::U8:
-            return QStringLiteral("\t(UNSIGNED8)%1u").arg(v.bits);
-        case TypeGroup::U16:
-            return QStringLiteral("\t(UNSIGNED16)%1u").arg(v.bits);
-        case TypeGroup::U32:
-            return QStringLiteral("\t(UNSIGNED32)%1UL").arg(v.bits);
-        case TypeGroup::I8:
-            return QStringLiteral("\t(INTEGER8)%1").arg(v.signedValue);
-        case TypeGroup::I16:
-            return QStringLiteral("\t(INTEGER16)%1").arg(v.signedValue);
-        case TypeGroup::I32:
-            return QStringLiteral("\t(INTEGER32)%1L").arg(v.signedValue);
-        case TypeGroup::R32:
-            return QStringLiteral("\t(REAL32)%1f").arg(double(v.real), 0, 'f', 8);
-        default:
-            return QStringLiteral("\t") + formatValueMacro(macroType(group), v.bits, v.signedValue);
-        }
-    };
-    auto writeArray = [&s](const QString &head, const QStringList &elements) {
-        s << head << elements.size() << "] = {\n" << elements.join(QStringLiteral(",\n")) << "};\n";
-    };
-
     static const TypeGroup order[] = {TypeGroup::U8,  TypeGroup::U16, TypeGroup::U32, TypeGroup::U24,
                                       TypeGroup::U40, TypeGroup::U48, TypeGroup::U64, TypeGroup::I8,
                                       TypeGroup::I16, TypeGroup::I24, TypeGroup::I32, TypeGroup::R32};
@@ -261,37 +258,31 @@ bool ObjDictGenerator::writeConstants()
             continue;
         QStringList elements;
         for (const NumericValue &v : list)
-            elements << element(group, v);
-        writeArray(QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tod_const_%2[")
-                       .arg(QLatin1String(typeNames[int(group)]), groupSuffix(group)),
+            elements << numericElement(group, v.bits, v.signedValue, v.real, 8);
+        writeArray(s, QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tod_const_%2[")
+                          .arg(typeName(group), groupSuffix(group)),
                    elements);
         constWritten[int(group)] = true;
     }
 
-    auto sizeElements = [](const QList<quint32> &sizes) {
-        QStringList elements;
-        for (quint32 size : sizes)
-            elements << QStringLiteral("\t%1").arg(size);
-        return elements;
-    };
     if (!visStrings.isEmpty()) {
         QStringList elements;
         for (const QString &text : visStrings)
             elements << QStringLiteral("\t\"%1\"").arg(visibleStringBody(text));
-        writeArray(QStringLiteral("static CO_CONST VIS_STRING CO_CONST_STORAGE_CLASS\tod_const_vis_string["),
+        writeArray(s, QStringLiteral("static CO_CONST VIS_STRING CO_CONST_STORAGE_CLASS\tod_const_vis_string["),
                    elements);
-        writeArray(QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_vis_string_len["),
-                   sizeElements(visSizes));
+        writeArray(s, QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_vis_string_len["),
+                   sizeElements(visSizes, ""));
         constVisStringWritten = true;
     }
     if (!utf8Strings.isEmpty()) {
         QStringList elements;
         for (const QString &text : utf8Strings)
             elements << QStringLiteral("\t") + Helper::UTF8String2ArrayString(text);
-        writeArray(QStringLiteral("static CO_CONST UTF8_STRING CO_CONST_STORAGE_CLASS\tod_const_utf8_string["),
+        writeArray(s, QStringLiteral("static CO_CONST UTF8_STRING CO_CONST_STORAGE_CLASS\tod_const_utf8_string["),
                    elements);
-        writeArray(QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_utf8_string_len["),
-                   sizeElements(utf8Sizes));
+        writeArray(s, QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_utf8_string_len["),
+                   sizeElements(utf8Sizes, ""));
         constUtf8StringWritten = true;
     }
     return true;
@@ -331,33 +322,11 @@ bool ObjDictGenerator::writeManagedVariables()
     if (!specifier.isEmpty())
         specifier = QLatin1Char(' ') + specifier + QLatin1Char(' ');
 
-    auto element = [this](TypeGroup group, const NumericValue &v) -> QString {
-        switch (group) {
-        case TypeGroup::U8:
-            return QStringLiteral("\t(UNSIGNED8)%1u").arg(v.bits);
-        case TypeGroup::U16:
-            return QStringLiteral("\t(UNSIGNED16)%1u").arg(v.bits);
-        case TypeGroup::U32:
-            return QStringLiteral("\t(UNSIGNED32)%1UL").arg(v.bits);
-        case TypeGroup::I8:
-            return QStringLiteral("\t(INTEGER8)%1").arg(v.signedValue);
-        case TypeGroup::I16:
-            return QStringLiteral("\t(INTEGER16)%1").arg(v.signedValue);
-        case TypeGroup::I32:
-            return QStringLiteral("\t(INTEGER32)%1L").arg(v.signedValue);
-        case TypeGroup::R32:
-            return QStringLiteral("\t(REAL32)%1f").arg(double(v.real), 0, 'f', 7);
-        default:
-            return QStringLiteral("\t") + formatValueMacro(macroType(group), v.bits, v.signedValue);
-        }
-    };
-
     for (int g = 0; g < NumericGroupCount; ++g) {
         const TypeGroup group = TypeGroup(g);
         if (values[g].isEmpty())
             continue;
-        const QString typeName = QLatin1String(typeNames[g]);
-        s << "static " << typeName << (group == TypeGroup::I8 ? "  " : " ") << "CO_STORAGE_CLASS\tod_"
+        s << "static " << typeName(group) << (group == TypeGroup::I8 ? "  " : " ") << "CO_STORAGE_CLASS\tod_"
           << groupSuffix(group) << "[" << values[g].size() << "]" << specifier;
         if (initialise) {
             s << "= {\n";
@@ -365,7 +334,8 @@ bool ObjDictGenerator::writeManagedVariables()
             for (int i = 0; i < values[g].size(); ++i) {
                 if (i > 0)
                     s << separator;
-                s << element(group, values[g].at(i)) << formatVariableComment(keys[g].at(i));
+                const NumericValue &v = values[g].at(i);
+                s << numericElement(group, v.bits, v.signedValue, v.real, 7) << formatVariableComment(keys[g].at(i));
             }
             s << "};\n";
         } else {
@@ -425,7 +395,7 @@ bool ObjDictGenerator::writeApplicationVariables()
         const TypeGroup group = TypeGroup(g);
         if (names[g].isEmpty())
             continue;
-        s << "static " << typeNames[g] << (group == TypeGroup::I8 ? "  " : " ")
+        s << "static " << typeName(group) << (group == TypeGroup::I8 ? "  " : " ")
           << "CO_CONST_STORAGE_CLASS * CO_CONST \tod_ptr_" << groupSuffix(group) << "["
           << names[g].size() << "] = {\n";
         for (int i = 0; i < names[g].size(); ++i) {
@@ -442,48 +412,38 @@ bool ObjDictGenerator::writeApplicationVariables()
         pointerWritten[g] = true;
     }
 
-    auto writeArray = [&s](const QString &head, const QStringList &elements, const QString &separator) {
-        s << head << elements.size() << "] = {\n" << elements.join(separator) << "};\n";
-    };
     auto pointers = [](const QStringList &list) {
         QStringList elements;
         for (const QString &name : list)
             elements << QStringLiteral("\t&(%1[0])").arg(name);
         return elements;
     };
-    auto sizes = [](const QList<quint32> &list) {
-        QStringList elements;
-        for (quint32 size : list)
-            elements << QStringLiteral("\t%1ul").arg(size);
-        return elements;
-    };
-    const QString comma = QStringLiteral(",\n");
     if (!visNames.isEmpty()) {
-        writeArray(QStringLiteral("static VIS_STRING\tod_vis_string["), pointers(visNames), comma);
-        writeArray(QStringLiteral("static UNSIGNED32\tod_vis_string_len["), sizes(visSizes), comma);
-        writeArray(QStringLiteral("static UNSIGNED32\tod_vis_string_actLen["), sizes(visSizes), comma);
+        writeArray(s, QStringLiteral("static VIS_STRING\tod_vis_string["), pointers(visNames));
+        writeArray(s, QStringLiteral("static UNSIGNED32\tod_vis_string_len["), sizeElements(visSizes, "ul"));
+        writeArray(s, QStringLiteral("static UNSIGNED32\tod_vis_string_actLen["), sizeElements(visSizes, "ul"));
         visStringWritten = true;
     }
     if (!utf8Names.isEmpty()) {
-        writeArray(QStringLiteral("static VIS_STRING\tod_utf8_string["), pointers(utf8Names), comma);
-        writeArray(QStringLiteral("static UNSIGNED32\tod_utf8_string_len["), sizes(utf8Sizes), comma);
-        writeArray(QStringLiteral("static UNSIGNED32\tod_utf8_string_actLen["), sizes(utf8Sizes), comma);
+        writeArray(s, QStringLiteral("static VIS_STRING\tod_utf8_string["), pointers(utf8Names));
+        writeArray(s, QStringLiteral("static UNSIGNED32\tod_utf8_string_len["), sizeElements(utf8Sizes, "ul"));
+        writeArray(s, QStringLiteral("static UNSIGNED32\tod_utf8_string_actLen["), sizeElements(utf8Sizes, "ul"));
         utf8StringWritten = true;
     }
     if (!octetNames.isEmpty()) {
-        writeArray(QStringLiteral("static OCTET_STRING\t*od_octet_string["), pointers(octetNames), comma);
-        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_len["),
-                   sizes(octetSizes), comma);
-        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_actLen["),
-                   sizes(octetSizes), comma);
+        writeArray(s, QStringLiteral("static OCTET_STRING\t*od_octet_string["), pointers(octetNames));
+        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_len["),
+                   sizeElements(octetSizes, "ul"));
+        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_actLen["),
+                   sizeElements(octetSizes, "ul"));
         octetStringWritten = true;
     }
     if (domainCount > 0) {
         const QStringList nulls(domainCount, QStringLiteral("\tNULL"));
         const QStringList zeros(domainCount, QStringLiteral("\t0ul"));
-        writeArray(QStringLiteral("static CO_DOMAIN_PTR\tod_domain["), nulls, comma);
-        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_len["), zeros, comma);
-        writeArray(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_actLen["), zeros, comma);
+        writeArray(s, QStringLiteral("static CO_DOMAIN_PTR\tod_domain["), nulls);
+        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_len["), zeros);
+        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_actLen["), zeros);
         domainWritten = true;
     }
     return true;

@@ -178,13 +178,17 @@ ObjDictGeneratorBase::TypeGroup ObjDictGeneratorBase::typeGroup(quint16 dataType
     }
 }
 
+quint16 ObjDictGeneratorBase::groupDataType(TypeGroup group)
+{
+    static const quint16 dataTypes[NumericGroupCount] = {5, 6, 22, 7, 24, 25, 27, 2, 3, 16, 4, 8};
+    return isNumericGroup(group) ? dataTypes[int(group)] : 0;
+}
+
 QString ObjDictGeneratorBase::groupSuffix(TypeGroup group)
 {
-    static const char *const suffixes[NumericGroupCount] = {"u8",  "u16", "u24", "u32", "u40", "u48",
-                                                            "u64", "i8",  "i16", "i24", "i32", "r32"};
     if (!isNumericGroup(group))
         return QString();
-    return QLatin1String(suffixes[int(group)]);
+    return COHelper::index2DataTypeShortString(groupDataType(group)).toLower();
 }
 
 QString ObjDictGeneratorBase::dataTypeMacroName(quint16 dataType)

@@ -64,6 +64,8 @@ public:
     static constexpr int NumericGroupCount = 12;
     static TypeGroup typeGroup(quint16 dataType);
     static bool isNumericGroup(TypeGroup group) { return int(group) < NumericGroupCount; }
+    // Data type whose values a numeric group holds (UNSIGNED8 for U8 ...); 0 for the others.
+    static quint16 groupDataType(TypeGroup group);
     // "u8", "i16", "r32" ...: the suffix of the numeric arrays od_const_, od_, od_ptr_;
     // empty for the other groups.
     static QString groupSuffix(TypeGroup group);

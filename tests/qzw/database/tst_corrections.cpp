@@ -10,7 +10,7 @@ class tst_Corrections : public QObject
     Q_OBJECT
 
 private:
-    // A new project with the given GeneralSettings items, corrected by one operation.
+    // Stores GeneralSettings items given as item, value pairs.
     static void setItems(ObjectDataBase &db, const QStringList &items)
     {
         for (int i = 0; i + 1 < items.size(); i += 2)

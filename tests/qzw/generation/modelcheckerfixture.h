@@ -157,4 +157,36 @@ inline void compareFindings(const Messages &messages, quint32 count, const QStri
     QCOMPARE(messages.errors().size(), int(errors));
 }
 
+// Columns of a data-driven check of line 0: what the row adds to a clean CANopen line, the
+// auto-correction switch, the expected findings and how many of them are errors.
+inline void addLineCheckColumns()
+{
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("autoCorrectionOff");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<quint32>("errors");
+}
+
+// Builds the current row's project, checks line 0 and compares the findings; gives the project
+// and whether the check corrected it. The caller returns when QTest::currentTestFailed().
+inline void runLineCheck(std::unique_ptr<ObjectDataBase> &db, bool &corrected)
+{
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, autoCorrectionOff);
+    QFETCH(QStringList, expected);
+    QFETCH(quint32, errors);
+
+    db = newProject();
+    QVERIFY(db);
+    addCleanCanopenLine(*db, 0);
+    setup(*db);
+    setAutoCorrectionDisabled(autoCorrectionOff);
+
+    ModelChecker checker;
+    Messages messages(checker);
+    corrected = false;
+    const quint32 count = checker.checkCANopenLine(0, db.get(), &corrected);
+    compareFindings(messages, count, expected, errors);
+}
+
 } // namespace fixture

@@ -21,10 +21,7 @@ private Q_SLOTS:
 
 void TestModelCheckerObjects::checks_data()
 {
-    QTest::addColumn<ProjectSetup>("setup");
-    QTest::addColumn<bool>("autoCorrectionOff");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<quint32>("errors");
+    addLineCheckColumns();
     QTest::addColumn<bool>("corrected");
 
     const auto u8 = [](const QString &value) { return sub(5, QStringLiteral("rw"), value); };
@@ -197,23 +194,11 @@ void TestModelCheckerObjects::checks_data()
 
 void TestModelCheckerObjects::checks()
 {
-    QFETCH(ProjectSetup, setup);
-    QFETCH(bool, autoCorrectionOff);
-    QFETCH(QStringList, expected);
-    QFETCH(quint32, errors);
     QFETCH(bool, corrected);
 
-    auto db = newProject();
-    QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
-    setup(*db);
-    setAutoCorrectionDisabled(autoCorrectionOff);
-
-    ModelChecker checker;
-    Messages messages(checker);
+    std::unique_ptr<ObjectDataBase> db;
     bool wasCorrected = false;
-    const quint32 count = checker.checkCANopenLine(0, db.get(), &wasCorrected);
-    compareFindings(messages, count, expected, errors);
+    runLineCheck(db, wasCorrected);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(wasCorrected, corrected);

@@ -76,10 +76,7 @@ private Q_SLOTS:
 
 void TestModelCheckerPdo::checks_data()
 {
-    QTest::addColumn<ProjectSetup>("setup");
-    QTest::addColumn<bool>("autoCorrectionOff");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<quint32>("errors");
+    addLineCheckColumns();
 
     QTest::newRow("static RPDO and TPDO pass")
         << ProjectSetup([](ObjectDataBase &db) {
@@ -295,22 +292,9 @@ void TestModelCheckerPdo::checks_data()
 
 void TestModelCheckerPdo::checks()
 {
-    QFETCH(ProjectSetup, setup);
-    QFETCH(bool, autoCorrectionOff);
-    QFETCH(QStringList, expected);
-    QFETCH(quint32, errors);
-
-    auto db = newProject();
-    QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
-    setup(*db);
-    setAutoCorrectionDisabled(autoCorrectionOff);
-
-    ModelChecker checker;
-    Messages messages(checker);
+    std::unique_ptr<ObjectDataBase> db;
     bool corrected = false;
-    const quint32 count = checker.checkCANopenLine(0, db.get(), &corrected);
-    compareFindings(messages, count, expected, errors);
+    runLineCheck(db, corrected);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!corrected);

@@ -128,6 +128,8 @@ private:
         QString err;
     };
     Result run(const QStringList &arguments, const QString &workDir = QString());
+    // A folder below the test's folder named after prefix and the current data row.
+    QString dataTagFolder(const QString &prefix) const;
     // A J1939 project without its J1939 configuration: the model check reports errors.
     QString makeUncheckedJ1939Project(const QString &folder);
     // A copy of the bundled example in a folder of its own; empty when it cannot be made.
@@ -151,21 +153,15 @@ void tst_QzwCli::initTestCase()
 
 tst_QzwCli::Result tst_QzwCli::run(const QStringList &arguments, const QString &workDir)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workDir.isEmpty() ? dir.path() : workDir);
-    process.start();
-    Result result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runCommand(program, arguments, QProcessEnvironment::systemEnvironment(),
+                      workDir.isEmpty() ? dir.path() : workDir);
+}
+
+QString tst_QzwCli::dataTagFolder(const QString &prefix) const
+{
+    return dir.path() + QLatin1Char('/') + prefix
+           + QString::fromLatin1(QTest::currentDataTag())
+                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
 }
 
 QString tst_QzwCli::makeUncheckedJ1939Project(const QString &folder)
@@ -257,8 +253,7 @@ void tst_QzwCli::saveAfterFailedCheck_data()
 void tst_QzwCli::saveAfterFailedCheck()
 {
     QFETCH(QStringList, saveOptions);
-    const QString folder = dir.path() + QStringLiteral("/checkfails_")
-                           + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString folder = dataTagFolder(QStringLiteral("checkfails_"));
     QDir(folder).removeRecursively();
     const QString project = makeUncheckedJ1939Project(folder);
     QVERIFY(!project.isEmpty());
@@ -269,8 +264,7 @@ void tst_QzwCli::saveAfterFailedCheck()
     QCOMPARE(result.exitCode, 7);
     QVERIFY2(result.out.contains(QLatin1String("Error: ")), qPrintable(result.out));
     QVERIFY(!result.out.contains(QLatin1String("<strong>")));
-    QCOMPARE(result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(),
-             QStringLiteral("Error - Check of model consistency returns error."));
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
     QVERIFY(QFile::exists(folder + QStringLiteral("/__zvqerrorlog.txt")));
     if (saveOptions.isEmpty()) {
         QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
@@ -288,16 +282,13 @@ void tst_QzwCli::failedModifierStopsRun()
     const QString folder = dir.path() + QStringLiteral("/dbmod");
     const QString project = makeUncheckedJ1939Project(folder);
     QVERIFY(!project.isEmpty());
-    QFile small(folder + QStringLiteral("/mod.txt"));
-    QVERIFY(small.open(QIODevice::WriteOnly));
-    small.write("0123456789"); // ten bytes: refused
-    small.close();
+    const QString small = folder + QStringLiteral("/mod.txt");
+    QVERIFY(writeFile(small, "0123456789")); // ten bytes: refused
 
-    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-dbmod"), small.fileName(),
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-dbmod"), small,
                                QStringLiteral("-save")});
     QCOMPARE(result.exitCode, 11);
-    QCOMPARE(result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).last(),
-             QStringLiteral("Error - Database modification failed."));
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - Database modification failed."));
     QVERIFY2(result.out.contains(QLatin1String("not larger than 10 bytes")), qPrintable(result.out));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/__zvqerrorlog.txt")));
     QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
@@ -467,14 +458,11 @@ void tst_QzwCli::importOfGarbageFails_data()
 void tst_QzwCli::importOfGarbageFails()
 {
     QFETCH(QByteArray, content);
-    const QString folder = dir.path() + QStringLiteral("/garbage_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString folder = dataTagFolder(QStringLiteral("garbage_"));
     const QString project = copyExample(folder);
     QVERIFY(!project.isEmpty());
     const QString eds = folder + QStringLiteral("/broken.eds");
-    QFile file(eds);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), qint64(content.size()));
-    file.close();
+    QVERIFY(writeFile(eds, content));
     const QByteArray before = checksum(project);
 
     const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-import"), eds,
@@ -509,8 +497,7 @@ void tst_QzwCli::importBySuffix()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, accepted);
-    const QString folder = dir.path() + QStringLiteral("/suffix_")
-                           + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString folder = dataTagFolder(QStringLiteral("suffix_"));
     QDir(folder).removeRecursively();
     const QString project = copyExample(folder);
     QVERIFY(!project.isEmpty());
@@ -554,8 +541,7 @@ void tst_QzwCli::optionGivenTwice()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
-    const QString folder = dir.path() + QStringLiteral("/twice_")
-                           + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+    const QString folder = dataTagFolder(QStringLiteral("twice_"));
     QDir(folder).removeRecursively();
     const QString project = copyExample(folder);
     QVERIFY(!project.isEmpty());

@@ -90,8 +90,7 @@ void tst_CommonGeneratorHelper::commonInitVars()
         QVERIFY(addLine(db, quint8(l), lineTypes.at(l)));
     if (helperNodes)
         QVERIFY(addClipboardAndStaging(db));
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-        QVERIFY(db.setGeneralSetting(it.key(), it.value()));
+    QVERIFY(setGeneralSettings(db, settings));
 
     QCOMPARE(CommonGeneratorHelper(&db).getCommonInitVars(), classic);
     QCOMPARE(CommonGeneratorHelperV4(&db).getCommonInitVars(), v4);

@@ -29,15 +29,7 @@ std::unique_ptr<DefineGeneratorBase> makeGenerator(bool v4)
 
 ProjectSetup withSettings(const ProjectSetup &base, const QMap<QString, QString> &settings)
 {
-    return [base, settings](ObjectDataBase &db) {
-        if (!base(db))
-            return false;
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-            if (!db.setGeneralSetting(it.key(), it.value()))
-                return false;
-        }
-        return true;
-    };
+    return [base, settings](ObjectDataBase &db) { return base(db) && setGeneralSettings(db, settings); };
 }
 
 ProjectSetup lines(int count)
@@ -71,11 +63,8 @@ bool richProject(ObjectDataBase &db)
         {QStringLiteral("bootup_manager"), QStringLiteral("1")},
         {QStringLiteral("sdo_blocktransfer_supported"), QStringLiteral("1")},
     };
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-        if (!db.setGeneralSetting(it.key(), it.value()))
-            return false;
-    }
-    return addList(db, 0, 0x1016, {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")})
+    return setGeneralSettings(db, settings)
+           && addList(db, 0, 0x1016, {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")})
            && addObject(db, 0, 0x1010, ObjectArray, storeSubs)
            && addList(db, 0, 0x1003, {QStringLiteral("0"), QStringLiteral("0")}, Unsigned32, ObjectArray)
            && addList(db, 1, 0x1F2C, {QStringLiteral("0")})
