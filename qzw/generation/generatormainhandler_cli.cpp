@@ -5,6 +5,7 @@
 #include "database/databasemodifier.h"
 #include "objectdatabase.h"
 #include "basedataimporter.h"
+#include "csvimporter.h"
 #include "edsimporter.h"
 
 #include <QDebug>
@@ -33,8 +34,11 @@ bool GeneratorMainHandler::importFile(const QString &path)
     int last = 0xBFFF;
     if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf")) {
         importer = std::make_unique<EDSImporter>();
+    } else if (suffix == QLatin1String("csv")) {
+        // "icsv" stays refused: only the plain suffix is an object list for the console.
+        importer = std::make_unique<CsvImporter>();
     } else {
-        // CSV and documentation-text importers are not available in this build.
+        // The documentation-text importer is not available in this build.
         qDebug() << Q_FUNC_INFO << "no importer for" << suffix;
         return false;
     }

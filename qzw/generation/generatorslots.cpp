@@ -15,7 +15,9 @@
 #include "generatorfactory.h"
 
 #include "abstractgenerator.h"
+#include "exchange/csvgenerator.h"
 #include "exchange/edsgenerator.h"
+#include "exchange/icsvgenerator.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/objdict/objdictgenerator.h"
@@ -89,9 +91,16 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case IndicationV4: // new indicationgeneratorv4
         break;
-    case Csv:          // new CSVGenerator
+    case Csv:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new CSVGenerator; };
         break;
-    case Icsv:         // new ICSVGenerator; setDescriptionColumn(false) when setup.withoutDescriptionColumn
+    case Icsv:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new ICSVGenerator;
+            if (setup.withoutDescriptionColumn)
+                generator->setDescriptionColumn(false);
+            return generator;
+        };
         break;
     case Xdd:          // new XDDGenerator
         break;

@@ -57,6 +57,11 @@ DefaultValue=1
 PDOMapping=0
 )";
 
+// The same two objects as an object list.
+const char importedList[] = "index,sub,objectcode,datatype,edsname,access,value\n"
+                            "0x2345,0x00,VARIABLE,UNSIGNED8,Imported value,rw,7\n"
+                            "0xC000,0x00,VARIABLE,UNSIGNED8,Outside the range,rw,1\n";
+
 bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
@@ -487,8 +492,9 @@ void tst_QzwCli::importBySuffix_data()
     QTest::newRow("icsv refused") << "objects.icsv" << false;
     QTest::newRow("notes.txt refused") << "notes.txt" << false;
     QTest::newRow("no suffix refused") << "device" << false;
-    // No importer for these kinds in this build yet: refused like an unknown suffix.
-    QTest::newRow("csv") << "objects.csv" << false;
+    QTest::newRow("csv") << "objects.csv" << true;
+    QTest::newRow("upper-case CSV") << "OBJECTS.CSV" << true;
+    // No importer for this kind in this build yet: refused like an unknown suffix.
     QTest::newRow("doc text") << "mydoc.txt" << false;
     QTest::newRow("file missing") << "" << false;
 }
@@ -504,7 +510,8 @@ void tst_QzwCli::importBySuffix()
     QString importPath = folder + QStringLiteral("/absent.eds");
     if (!fileName.isEmpty()) {
         importPath = folder + QLatin1Char('/') + fileName;
-        QVERIFY(writeFile(importPath, QByteArray(importedDevice)));
+        const bool list = QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+        QVERIFY(writeFile(importPath, QByteArray(list ? importedList : importedDevice)));
     }
     const QByteArray before = checksum(project);
 

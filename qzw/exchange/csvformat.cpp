@@ -1,0 +1,152 @@
+#include "csvformat.h"
+
+#include "helper.h"
+
+namespace CsvFormat {
+
+QString indexText(quint16 index)
+{
+    return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+}
+
+QString subIndexText(quint8 subIndex)
+{
+    return QStringLiteral("0x%1").arg(subIndex, 2, 16, QLatin1Char('0'));
+}
+
+QString implementationText(quint8 code)
+{
+    switch (code) {
+    case 0: return QStringLiteral("ManagedVariable");
+    case 1: return QStringLiteral("ManagedConst");
+    case 2: return QStringLiteral("Variable");
+    case 3: return QStringLiteral("VirtualObject");
+    default: return QString();
+    }
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString normalizedValue(quint16 dataType, const QString &stored, bool wide64)
+{
+    bool ok = false;
+    QString result;
+    switch (dataType) {
+    case 2: case 3: case 4: case 16:
+        result = QString::number(Helper::toInt32(stored, &ok));
+        break;
+    case 5: case 18: case 100: case 101: case 102: case 103: case 104: case 105: {
+        const quint32 value = Helper::toUInt32(stored, &ok);
+        ok = ok && value <= 0xFFFF;
+        result = QString::number(value);
+        break;
+    }
+    case 6: case 7: case 22:
+    case 106: case 107: case 108: case 109: case 110: case 111: case 112:
+    case 117: case 118: case 119:
+        result = QString::number(Helper::toUInt32(stored, &ok));
+        break;
+    case 8: {
+        const float value = stored.trimmed().toFloat(&ok);
+        result = QString::number(double(value), 'g', 6);
+        break;
+    }
+    case 17: {
+        const double value = stored.trimmed().toDouble(&ok);
+        result = QString::number(value, 'g', 6);
+        break;
+    }
+    case 21:
+        result = wide64 ? QString::number(Helper::toInt64(stored, &ok))
+                        : QString::number(Helper::toInt32(stored, &ok));
+        break;
+    case 24: case 25: case 27:
+        result = wide64 ? QString::number(Helper::toUInt64(stored, &ok))
+                        : QString::number(Helper::toUInt32(stored, &ok));
+        break;
+    default:
+        return stored;
+    }
+    return ok ? result : stored;
+}
+
+int separatorLinesBefore(quint16 previous, quint16 index)
+{
+    int lines = 0;
+    if (previous < 0x2000 && index >= 0x2000)
+        ++lines;
+    if (previous < 0x6000 && index >= 0x6000)
+        ++lines;
+    return lines;
+}
+
+QString field(const QString &text, QChar separator)
+{
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString joinFields(const QStringList &fields, QChar separator)
+{
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += separator;
+        line += field(fields.at(i), separator);
+    }
+    return line;
+}
+
+void FieldSplitter::addLine(const QString &line)
+{
+    if (started) // the line break belongs to the open quoted field
+        current += QLatin1Char('\n');
+    started = true;
+    taken += line.size() + 1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (inQuotes) {
+            if (c != QLatin1Char('"')) {
+                current += c;
+            } else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                current += c;
+                ++i;
+            } else {
+                inQuotes = false;
+            }
+        } else if (c == separator) {
+            done.append(current);
+            current.clear();
+            fieldStart = true;
+        } else if (c == QLatin1Char('"') && fieldStart) {
+            inQuotes = true;
+            fieldStart = false;
+        } else {
+            current += c;
+            fieldStart = false;
+        }
+    }
+}
+
+QStringList FieldSplitter::fields() const
+{
+    QStringList result = done;
+    result.append(current);
+    return result;
+}
+
+QStringList FieldSplitter::split(const QString &line, QChar separator)
+{
+    FieldSplitter splitter(separator);
+    splitter.addLine(line);
+    return splitter.fields();
+}
+
+} // namespace CsvFormat

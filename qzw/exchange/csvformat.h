@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Shared pieces of the comma-separated object lists: the ICSV file (written and read) and the
+// CSV documentation table (written only).
+namespace CsvFormat {
+
+// "0x1a00" and "0x0a": the index and sub-index forms of both files.
+QString indexText(quint16 index);
+QString subIndexText(quint8 subIndex);
+
+// "ManagedVariable", "ManagedConst", "Variable", "VirtualObject"; empty for other codes.
+QString implementationText(quint8 code);
+QString yesNo(bool value);
+
+// The default value as the files carry it: numbers of the known numeric types in decimal
+// (reals in "%g" form), everything else, and anything that does not parse, as stored.
+// wide64: the 64-bit types are read with their full width (the CSV table) instead of as
+// 32-bit numbers (the ICSV file, which thereby keeps larger values as stored).
+QString normalizedValue(quint16 dataType, const QString &stored, bool wide64);
+
+// Blank separator lines before the object at index when the previous one was at previous:
+// one when crossing 0x2000, one when crossing 0x6000.
+int separatorLinesBefore(quint16 previous, quint16 index);
+
+// A field as written: unchanged unless it holds the separator, a double quote or a line
+// break; such a field is quoted with its double quotes doubled (RFC 4180), so that it stays
+// one field when read back.
+QString field(const QString &text, QChar separator = QLatin1Char(','));
+QString joinFields(const QStringList &fields, QChar separator = QLatin1Char(','));
+
+// Splits records into fields, honouring quoted fields (RFC 4180) that may run over several
+// lines. A double quote only opens a quoted field at the start of a field, so that unquoted
+// files with a stray quote inside a field read as before. Feed the lines of one record until
+// needsMoreLines() is false.
+class FieldSplitter
+{
+public:
+    explicit FieldSplitter(QChar separator) : separator(separator) {}
+
+    // The first or the next physical line of the record (without its line end).
+    void addLine(const QString &line);
+    // A quoted field is still open at the end of the lines fed so far.
+    bool needsMoreLines() const { return inQuotes; }
+    // Characters taken so far, to bound a record that never closes its quote.
+    qsizetype size() const { return taken; }
+    QStringList fields() const;
+
+    static QStringList split(const QString &line, QChar separator);
+
+private:
+    QChar separator;
+    QStringList done;
+    QString current;
+    bool started = false;
+    bool inQuotes = false;
+    bool fieldStart = true;
+    qsizetype taken = 0;
+};
+
+} // namespace CsvFormat

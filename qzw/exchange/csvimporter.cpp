@@ -1,0 +1,308 @@
+#include "csvimporter.h"
+
+#include "csvformat.h"
+
+#include "odlane/canopentypes.h"
+#include "odlane/cohelper.h"
+
+#include "helper.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+// A quoted field that never closes would otherwise swallow the rest of the file into one row.
+constexpr qsizetype maxRecordLength = 1 << 20;
+
+bool isPdoMappingObject(quint16 index)
+{
+    return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+}
+
+} // namespace
+
+CsvImporter::CsvImporter() = default;
+
+bool CsvImporter::getCopyList(QList<SubAddress> &copyListRef)
+{
+    copyListRef = copyList;
+    qDebug() << "mcl" << copyList.size();
+    return !copyList.isEmpty();
+}
+
+bool CsvImporter::getDeleteList(QList<SubAddress> &deleteListRef)
+{
+    deleteListRef = deleteList;
+    qDebug() << "mdl" << deleteList.size();
+    return !deleteList.isEmpty();
+}
+
+void CsvImporter::doImport()
+{
+    beginImport();
+    copyList.clear();
+    deleteList.clear();
+    if (!dataBase) {
+        failImport(tr("No project database has been given for the import."));
+        finishImport();
+        return;
+    }
+    dataBase->setBlockUpdates(false);
+
+    QFile file(importFile);
+    if (importFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        failImport(tr("The file %1 could not be opened for reading.").arg(importFile));
+        finishImport();
+        return;
+    }
+
+    bool readFailed = false;
+    const bool committed = dataBase->runInTransaction([&]() {
+        QTextStream in(&file);
+        in.setEncoding(QStringConverter::Utf8);
+        bool haveColumns = false;
+        int lineNumber = 0;
+        while (!in.atEnd()) {
+            const QString text = in.readLine();
+            ++lineNumber;
+            if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+                continue;
+            if (!haveColumns) {
+                if (text.contains(QLatin1Char(',')))
+                    separator = QLatin1Char(',');
+                else if (text.contains(QLatin1Char(';')))
+                    separator = QLatin1Char(';');
+                columns.clear();
+                for (const QString &name : CsvFormat::FieldSplitter::split(text.toLower(), separator))
+                    columns.append(name.trimmed());
+                haveColumns = true;
+                continue;
+            }
+
+            CsvFormat::FieldSplitter splitter(separator);
+            splitter.addLine(text);
+            const int firstLine = lineNumber;
+            while (splitter.needsMoreLines() && !in.atEnd() && splitter.size() <= maxRecordLength) {
+                splitter.addLine(in.readLine());
+                ++lineNumber;
+            }
+            if (splitter.needsMoreLines()) {
+                qDebug() << Q_FUNC_INFO << importFile << "line" << firstLine << "quoted field not closed, row skipped";
+                continue;
+            }
+            const QStringList fields = splitter.fields();
+            if (text.startsWith(QLatin1Char('d')))
+                handleDeleteLine(fields);
+            else if (text.startsWith(QLatin1Char('c')))
+                handleCopyLine(fields);
+            else if (!parseDataRow(fields))
+                return false;
+        }
+        if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+            readFailed = true;
+            return false;
+        }
+        return true;
+    });
+
+    if (!committed) {
+        // Nothing of the file was kept, so nothing is left to copy or delete either.
+        copyList.clear();
+        deleteList.clear();
+        if (readFailed)
+            failImport(tr("The file %1 could not be read completely: %2").arg(importFile, file.errorString()));
+        else
+            failImport(tr("The content of %1 could not be written into the project: %2")
+                           .arg(importFile, dataBase->getLastError()));
+    }
+    finishImport();
+}
+
+void CsvImporter::handleCopyLine(const QStringList &fields)
+{
+    qDebug() << Q_FUNC_INFO << fields << fields.size();
+    if (fields.size() == 3) {
+        const quint16 target = quint16(Helper::toUInt32(fields.at(1)));
+        const quint16 source = quint16(Helper::toUInt32(fields.at(2)));
+        if (target != 0 && source != 0) {
+            copyList.append({target, 0, true});
+            copyList.append({source, 0, true});
+        }
+    } else if (fields.size() == 4) {
+        const quint16 index = quint16(Helper::toUInt32(fields.at(1)));
+        const quint8 target = quint8(Helper::toUInt32(fields.at(2)));
+        const quint8 source = quint8(Helper::toUInt32(fields.at(3)));
+        if (index != 0 && target != source) {
+            copyList.append({index, target, false});
+            copyList.append({index, source, false});
+        }
+    }
+}
+
+void CsvImporter::handleDeleteLine(const QStringList &fields)
+{
+    qDebug() << Q_FUNC_INFO << fields << fields.size();
+    if (fields.size() == 2) {
+        const quint16 index = quint16(Helper::toUInt32(fields.at(1)));
+        if (index != 0)
+            deleteList.append({index, 0, true});
+    } else if (fields.size() == 3) {
+        const quint16 index = quint16(Helper::toUInt32(fields.at(1)));
+        bool ok = false;
+        const quint8 subIndex = quint8(Helper::toUInt32(fields.at(2), &ok));
+        if (index != 0 && ok)
+            deleteList.append({index, subIndex, false});
+    }
+}
+
+void CsvImporter::applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index,
+                                           quint8 subIndex, const QString &implementation) const
+{
+    static const quint16 u8s = COHelper::mapDataTypeString(QStringLiteral("U8S"));
+    if (u8s != 0 && data.datatype == u8s)
+        data.implementation = 1;
+    if (data.accesstype == QLatin1String("const"))
+        data.implementation = 1;
+    if (implementation.toLower() == QLatin1String("virtualobject")) {
+        data.implementation = 3;
+    } else if (data.datatype == CAN::DT_DOMAIN) {
+        // The stack reaches a domain only through an application variable.
+        data.implementation = 2;
+        data.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+    }
+}
+
+bool CsvImporter::parseDataRow(const QStringList &fields)
+{
+    if (fields.size() < 5)
+        return true;
+    const qsizetype indexColumn = columns.indexOf(QLatin1String("index"));
+    if (indexColumn < 0)
+        return true;
+    static const char *const usedColumns[] = {
+        "index", "sub", "objectcode", "datatype", "edsname", "varname", "access", "mapable", "hasdefault",
+        "defaultineds", "value", "description", "size", "implementation", "haslimit", "lowlimit", "uplimit",
+        "nvstorage", "line",
+    };
+    for (const char *name : usedColumns) {
+        if (columns.indexOf(QLatin1String(name)) >= fields.size())
+            return true; // a short row would shift its values into the wrong fields
+    }
+    auto column = [&](const char *name) -> const QString * {
+        const qsizetype c = columns.indexOf(QLatin1String(name));
+        return c < 0 ? nullptr : &fields.at(c);
+    };
+    auto value = [&](const char *name, const QString &fallback = QString()) {
+        const QString *text = column(name);
+        return text ? *text : fallback;
+    };
+
+    bool ok = false;
+    const quint16 index = quint16(Helper::toUInt32(fields.at(indexColumn), &ok));
+    if (!ok)
+        return true;
+    if (index < firstIndex || index > lastIndex)
+        return true;
+    const quint8 subIndex = quint8(Helper::toUInt32(value("sub")));
+
+    const QString objectCode = value("objectcode", QStringLiteral("VARIABLE"));
+    const quint16 rowType = COHelper::mapDataTypeString(value("datatype").trimmed().toLower());
+    const QString varName = value("varname");
+    QString name = value("edsname");
+    if (name.isEmpty())
+        name = !varName.isEmpty() ? varName : QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
+    const QString access = COHelper::normalizeAccessType(value("access", QStringLiteral("ro")).trimmed().toLower());
+    const PDOMapping mapping = column("mapable") ? PDOMapping::fromCSVString(value("mapable").trimmed().toLower())
+                                                 : PDOMapping();
+    const bool hasDefault = column("hasdefault") ? Helper::toInt64(value("hasdefault")) != 0 : true;
+    const quint8 writeDefault = column("defaultineds") ? quint8(Helper::toUInt32(value("defaultineds"))) : 1;
+    const QString defaultValue = value("value");
+    const QString description = value("description").replace(QLatin1String(Helper::csvDescLinebreak),
+                                                             QLatin1String("\n"));
+    const quint16 size = quint16(Helper::toUInt32(value("size")));
+    const QString implementation = value("implementation", QStringLiteral("none"));
+    bool limits = column("lowlimit") || column("uplimit");
+    if (column("haslimit"))
+        limits = value("haslimit").trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    const bool nvStorage = value("nvstorage").trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+
+    if (objectCode == QLatin1String("ARRAY"))
+        arrayDataType = rowType;
+
+    quint8 target = line;
+    if (const QString *lineText = column("line")) {
+        const uint number = lineText->trimmed().toUInt(&ok, 10);
+        if (!ok || number > 0xFF)
+            return true;
+        target = quint8(number);
+    }
+
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    data.name = name;
+    if (!varName.isEmpty()) {
+        data.implementation = 2;
+        data.varname = varName;
+    }
+    auto setLimits = [&]() {
+        data.limitineds = limits;
+        QString low, high;
+        COHelper::getDefaultLimits(data.datatype, low, high);
+        data.lowlimit = value("lowlimit");
+        data.uplimit = value("uplimit");
+        if (data.lowlimit.isEmpty())
+            data.lowlimit = low;
+        if (data.uplimit.isEmpty())
+            data.uplimit = high;
+    };
+
+    if (subIndex != 0) {
+        if (!dataBase->hasSubIndex(target, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T first;
+            first.name = QStringLiteral("Highest Subindex supported");
+            first.datatype = 5;
+            first.accesstype = QStringLiteral("ro");
+            first.implementation = 1;
+            if (!dataBase->addSubIndex(target, index, 0, first))
+                return false;
+        }
+        data.description = description;
+        data.datatype = rowType != 0 ? rowType : arrayDataType;
+        data.defaultineds = hasDefault;
+        data.writedefaulttoeds = writeDefault;
+    } else {
+        if (!dataBase->hasIndex(target, index)) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = name;
+            if (rowType != 0)
+                object.datatype = rowType;
+            object.objecttype = COHelper::string2objectCode(objectCode);
+            object.description = description;
+            if (!dataBase->addIndex(target, index, object))
+                return false;
+        }
+        ObjectDataBase::INDEX_DATA_T object;
+        if (dataBase->getIndex(target, index, object)
+            && (object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD)) {
+            data.datatype = 5;
+            data.defaultineds = true;
+            data.writedefaulttoeds = 1;
+            if (isPdoMappingObject(index) && access == QLatin1String("rw"))
+                data.implementation = 0;
+        } else {
+            data.defaultineds = hasDefault;
+            data.datatype = rowType != 0 ? rowType : 5;
+            data.writedefaulttoeds = writeDefault;
+        }
+    }
+    data.accesstype = access;
+    data.pdomapping = mapping;
+    data.defaultvalue = defaultValue;
+    setLimits();
+    if (size != 0)
+        data.size = size;
+    applyImplementationRules(data, index, subIndex, implementation);
+    data.nvstorage = nvStorage;
+    return dataBase->addSubIndex(target, index, subIndex, data);
+}

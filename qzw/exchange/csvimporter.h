@@ -1,0 +1,53 @@
+#pragma once
+
+#include "basedataimporter.h"
+
+#include "database/objectdatabase.h"
+
+#include <QList>
+#include <QStringList>
+
+// One entry of the copy and delete lists of a CSV import.
+struct SubAddress
+{
+    quint16 index = 0;
+    quint8 subIndex = 0;
+    bool wholeObject = false; // the whole object; subIndex is 0 then
+
+    bool operator==(const SubAddress &o) const
+    {
+        return index == o.index && subIndex == o.subIndex && wholeObject == o.wholeObject;
+    }
+};
+
+// Reads a comma- or semicolon-separated object list whose first line names the columns (the
+// ICSV file among them) into one line, in one transaction: a failed write leaves the project
+// as it was. Copy ("c...") and delete ("d...") lines are collected for the caller, who applies
+// them after the import: the copy list in pairs (target, source), the delete list entry by
+// entry. Objects outside the importer's index range are left out.
+class CsvImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    CsvImporter();
+
+public Q_SLOTS:
+    void doImport() override;
+    bool getCopyList(QList<SubAddress> &copyListRef);
+    bool getDeleteList(QList<SubAddress> &deleteListRef);
+
+private:
+    // Each returns false only when a write to the database failed.
+    bool parseDataRow(const QStringList &fields);
+    void handleCopyLine(const QStringList &fields);
+    void handleDeleteLine(const QStringList &fields);
+    void applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 subIndex,
+                                  const QString &implementation) const;
+
+    QStringList columns;
+    QChar separator = QLatin1Char(',');
+    quint16 arrayDataType = 0;
+    QList<SubAddress> copyList;
+    QList<SubAddress> deleteList;
+};

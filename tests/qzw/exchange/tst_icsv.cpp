@@ -1,0 +1,615 @@
+#include "csvtestsupport.h"
+
+#include "exchange/icsvgenerator.h"
+#include "generation/generatorfactory.h"
+#include "odlane/cohelper.h"
+
+#include "helper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace EdsTest;
+using namespace CsvTest;
+
+class tst_Icsv : public QObject
+{
+    Q_OBJECT
+
+private:
+    ObjectDataBase *db = nullptr;
+    QTemporaryDir *dir = nullptr;
+
+    QString writeIcsv(quint8 line = 0, bool withDescription = true)
+    {
+        ICSVGenerator generator;
+        generator.setDescriptionColumn(withDescription);
+        QString error;
+        if (!runGenerator(generator, db, dir->path(), QStringLiteral("dev"), line, false, &error))
+            return QStringLiteral("<error %1>").arg(error);
+        return readText(dir->filePath(QStringLiteral("dev.icsv")));
+    }
+    QString fileWith(const QByteArray &content)
+    {
+        const QString path = dir->filePath(QStringLiteral("in.csv"));
+        return writeText(path, content) ? path : QString();
+    }
+    // The row of index/sub-index ("" for an object row) in written text.
+    static QStringList row(const QString &text, const QString &index, const QString &sub)
+    {
+        for (const QStringList &fields : rows(text)) {
+            if (fields.size() > 1 && fields.at(0) == index && fields.at(1) == sub)
+                return fields;
+        }
+        return {QStringLiteral("<no row %1 %2>").arg(index, sub)};
+    }
+    static QStringList corpusFiles()
+    {
+        QStringList files;
+        QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        files.sort();
+        return files;
+    }
+    static QString expectedDescription(const QString &description)
+    {
+        return ICSVGenerator::descriptionField(description).replace(QLatin1String(Helper::csvDescLinebreak),
+                                                                    QLatin1String("\n"));
+    }
+    // What reading the ICSV file of line from gives back in line to, by the reading rules;
+    // empty when every object and sub-object came back so.
+    QString compareRoundTrip(quint8 from, quint8 to);
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("qzwtest"));
+    }
+    void init()
+    {
+        db = new ObjectDataBase;
+        QVERIFY(db->createNewDataBase());
+        QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
+        dir = new QTemporaryDir;
+        QVERIFY(dir->isValid());
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            dir->setAutoRemove(false);
+        delete dir;
+        delete db;
+    }
+
+    void headAndColumns_data();
+    void headAndColumns();
+    void objectAndSubObjectRows();
+    void separatorLines_data();
+    void separatorLines();
+    void values_data();
+    void values();
+    void fieldsWithSeparatorsAreQuoted();
+    void multiLineFileName();
+    void abortedRunKeepsOldFile();
+    void unwritableFileIsError();
+    void pluggedIntoFactory();
+
+    void readsRows();
+    void readsSemicolonHeaderInAnyCase();
+    void readsQuotedFields();
+    void skipsMalformedRows();
+    void copyAndDeleteLines_data();
+    void copyAndDeleteLines();
+    void unreadableFileFails();
+    void failedWriteLeavesProjectAsItWas();
+
+    void roundTripFixture();
+    void roundTripCorpus_data();
+    void roundTripCorpus();
+};
+
+void tst_Icsv::headAndColumns_data()
+{
+    QTest::addColumn<bool>("withDescription");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("with description") << true << 18;
+    QTest::newRow("without description") << false << 17;
+}
+
+void tst_Icsv::headAndColumns()
+{
+    QFETCH(bool, withDescription);
+    QFETCH(int, columns);
+    QVERIFY(buildFixture(db));
+    const QString text = writeIcsv(0, withDescription);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 3), (QStringList{"#", "# This is an importable ICSV file for the dev project.", "#"}));
+    QCOMPARE(lines.at(3).split(QLatin1Char(',')).size(), columns);
+    QCOMPARE(lines.at(3).contains(QLatin1String(",description,")), withDescription);
+    // Every row has exactly as many fields as the column line, separator lines aside.
+    const QList<QStringList> all = rows(text);
+    for (qsizetype i = 4; i < all.size(); ++i) {
+        if (all.at(i) != QStringList{QStringLiteral(" ")})
+            QVERIFY2(all.at(i).size() == columns, qPrintable(all.at(i).join(QLatin1Char('|'))));
+    }
+}
+
+void tst_Icsv::objectAndSubObjectRows()
+{
+    QVERIFY(db->addIndex(0, 0x1600, object(QStringLiteral("RPDO mapping"), 8, QStringLiteral("first\nsecond"))));
+    QVERIFY(db->addSubIndex(0, 0x1600, 0, sub(QStringLiteral("Count"), 5, QStringLiteral("rw"), QStringLiteral("1"))));
+    Sub entry = sub(QStringLiteral("Entry $s"), 7, QStringLiteral("rw"), QStringLiteral("0x20000108"));
+    entry.description = QStringLiteral("a\r\nb");
+    QVERIFY(db->addSubIndex(0, 0x1600, 1, entry));
+    ObjectDataBase::INDEX_DATA_T array = object(QStringLiteral("RPDO mapping"), 8, QStringLiteral("first\nsecond"));
+    array.datatype = 7;
+    QVERIFY(db->addIndex(0, 0x1600, array));
+    QVERIFY(db->addIndex(0, 0x2000, object(QStringLiteral("Speed"), 7, QStringLiteral("of the motor"))));
+    Sub speed = sub(QStringLiteral("Speed"), 6, QStringLiteral("rw"), QStringLiteral("0x10"), PDOMapping::TPDO);
+    speed.implementation = 2;
+    speed.varname = QStringLiteral("speed_$I");
+    speed.description = QStringLiteral("own text, not written");
+    QVERIFY(db->addSubIndex(0, 0x2000, 0, speed));
+
+    const QString text = writeIcsv();
+    // ARRAY: an object row and a sub-index 0 row, both naming the element type.
+    QCOMPARE(row(text, "0x1600", ""),
+             (QStringList{"0x1600", "", "ARRAY", "UNSIGNED32", "RPDO mapping", "", "", "", "", "", "",
+                          "first<br/>second", "", "", "", "", "", ""}));
+    QCOMPARE(row(text, "0x1600", "0x00").mid(2, 3), (QStringList{"", "UNSIGNED32", "Count"}));
+    QCOMPARE(row(text, "0x1600", "0x01"),
+             (QStringList{"0x1600", "0x01", "", "UNSIGNED32", "Entry 1", "", "rw", "no", "1", "1", "536871176",
+                          "a<br/><br/>b", "0", "ManagedVariable", "no", "0", "0", "no"}));
+    // VAR: no object row; its sub-index 0 row carries VARIABLE and the object's description.
+    QCOMPARE(row(text, "0x2000", "").first(), QStringLiteral("<no row 0x2000 >"));
+    QCOMPARE(row(text, "0x2000", "0x00"),
+             (QStringList{"0x2000", "0x00", "VARIABLE", "UNSIGNED16", "Speed", "speed_2000", "rw", "tpdo", "1", "1",
+                          "16", "of the motor", "0", "Variable", "no", "0", "0", "no"}));
+
+    // Reading it back: the ARRAY's sub-index 0 is an UNSIGNED8 again, its entries keep their
+    // type, and the line breaks come back.
+    QVERIFY(importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1).succeeded);
+    QCOMPARE(db->getSubIndexDataType(1, 0x1600, 0), quint16(5));
+    QCOMPARE(db->getSubIndexDataType(1, 0x1600, 1), quint16(7));
+    Sub back;
+    QVERIFY(db->getSubIndex(1, 0x1600, 1, back));
+    QCOMPARE(back.description, QStringLiteral("a\n\nb"));
+    Object backObject;
+    QVERIFY(db->getIndex(1, 0x1600, backObject));
+    QCOMPARE(backObject.description, QStringLiteral("first\nsecond"));
+    QCOMPARE(backObject.objecttype, 8);
+}
+
+void tst_Icsv::separatorLines_data()
+{
+    QTest::addColumn<QList<int>>("indices");
+    QTest::addColumn<QStringList>("expected"); // "o" an object's rows, "-" a separator line
+    QTest::newRow("0x1000 0x2000 0x6000") << QList<int>{0x1000, 0x2000, 0x6000}
+                                         << QStringList{"o", "-", "-", "o", "-", "-", "o", "-"};
+    QTest::newRow("0x1000 0x6000") << QList<int>{0x1000, 0x6000} << QStringList{"o", "-", "-", "-", "o", "-"};
+    QTest::newRow("first at 0x2001") << QList<int>{0x2001, 0x2002} << QStringList{"-", "o", "-", "o", "-"};
+}
+
+void tst_Icsv::separatorLines()
+{
+    QFETCH(QList<int>, indices);
+    QFETCH(QStringList, expected);
+    for (int index : indices) {
+        QVERIFY(db->addIndex(0, quint16(index), object(QStringLiteral("V"), 7)));
+        QVERIFY(db->addSubIndex(0, quint16(index), 0, sub(QStringLiteral("V"), 5, QStringLiteral("ro"), "1")));
+    }
+    QStringList shape;
+    for (const QString &line : writeIcsv().split(QLatin1Char('\n')).mid(4, -1)) {
+        if (!line.isEmpty())
+            shape.append(line == QLatin1String(" ") ? QStringLiteral("-") : QStringLiteral("o"));
+    }
+    QCOMPARE(shape, expected);
+}
+
+void tst_Icsv::values_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("icsv");
+    QTest::addColumn<QString>("csv");
+
+    QTest::newRow("UNSIGNED8 hex") << 5 << "0x10" << "16" << "16";
+    QTest::newRow("UNSIGNED8 octal") << 5 << "010" << "8" << "8";
+    QTest::newRow("UNSIGNED8 above 16 bits") << 5 << "0x10000" << "0x10000" << "0x10000";
+    QTest::newRow("node-ID expression") << 7 << "$NODEID+0x180" << "$NODEID+0x180" << "$NODEID+0x180";
+    QTest::newRow("INTEGER16 -1") << 3 << "-1" << "-1" << "-1";
+    QTest::newRow("UNSIGNED32 max") << 7 << "0xFFFFFFFF" << "4294967295" << "4294967295";
+    QTest::newRow("UNSIGNED64 small") << 27 << "0x10" << "16" << "16";
+    QTest::newRow("UNSIGNED64 above 32 bits") << 27 << "0x100000000" << "0x100000000" << "4294967296";
+    QTest::newRow("INTEGER64 negative large") << 21 << "-5000000000" << "-5000000000" << "-5000000000";
+    QTest::newRow("REAL32") << 8 << "1.50" << "1.5" << "1.5";
+    QTest::newRow("REAL64 seven digits") << 17 << "3.1415926" << "3.14159" << "3.14159";
+    QTest::newRow("VISIBLE_STRING") << 9 << "0x10" << "0x10" << "0x10";
+    QTest::newRow("empty") << 5 << "" << "" << "";
+}
+
+void tst_Icsv::values()
+{
+    QFETCH(int, type);
+    QFETCH(QString, stored);
+    QFETCH(QString, icsv);
+    QFETCH(QString, csv);
+    QCOMPARE(CsvFormat::normalizedValue(quint16(type), stored, false), icsv);
+    QCOMPARE(CsvFormat::normalizedValue(quint16(type), stored, true), csv);
+}
+
+void tst_Icsv::fieldsWithSeparatorsAreQuoted()
+{
+    QVERIFY(db->addIndex(0, 0x2000, object(QStringLiteral("Plain"), 7, QStringLiteral("one, \"two\""))));
+    QVERIFY(db->addSubIndex(0, 0x2000, 0, sub(QStringLiteral("Plain"), 5, QStringLiteral("ro"), "1")));
+    const QString text = writeIcsv();
+    // Only fields holding a comma or a quote are quoted; others stay as they were.
+    QVERIFY2(text.contains(QLatin1String("0x2000,0x00,VARIABLE,UNSIGNED8,Plain,,ro,no,1,1,1,\"one, \"\"two\"\"\",0,")),
+             qPrintable(text));
+}
+
+void tst_Icsv::multiLineFileName()
+{
+    QVERIFY(buildFixture(db, 1));
+    ICSVGenerator generator;
+    QVERIFY(runGenerator(generator, db, dir->path(), QStringLiteral("dev"), 1, true));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"dev_1.icsv"});
+}
+
+void tst_Icsv::abortedRunKeepsOldFile()
+{
+    QVERIFY(buildFixture(db));
+    const QString path = dir->filePath(QStringLiteral("dev.icsv"));
+    QVERIFY(writeText(path, "old content\n"));
+    ICSVGenerator generator;
+    generator.setOutputDir(dir->path());
+    generator.setDataBase(db);
+    generator.setProjectName(QStringLiteral("dev"));
+    generator.setLine(0);
+    QCOMPARE(generator.startGeneration(), GeneratorStatus(AbstractGenerator::StatusOk));
+    QCOMPARE(generator.abortGeneration(), GeneratorStatus(AbstractGenerator::StatusOk));
+    generator.waitForFinished();
+    QVERIFY(generator.hasError());
+    QCOMPARE(readText(path), QStringLiteral("old content\n"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"dev.icsv"});
+}
+
+void tst_Icsv::unwritableFileIsError()
+{
+    QVERIFY(buildFixture(db));
+    // A folder in the place of the file: it cannot be replaced by a file.
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("dev.icsv/x")));
+    ICSVGenerator generator;
+    QString error;
+    QVERIFY(!runGenerator(generator, db, dir->path(), QStringLiteral("dev"), 0, false, &error));
+    QVERIFY2(error.contains(QLatin1String("dev.icsv")), qPrintable(error));
+    QVERIFY(QFileInfo(dir->filePath(QStringLiteral("dev.icsv/x"))).isDir());
+}
+
+void tst_Icsv::pluggedIntoFactory()
+{
+    QVERIFY(buildFixture(db));
+    GeneratorSetup setup;
+    setup.withoutDescriptionColumn = true;
+    std::unique_ptr<AbstractGenerator> generator(GeneratorFactory::create(GeneratorFactory::Icsv, setup));
+    QVERIFY(generator);
+    QVERIFY(runGenerator(*generator, db, dir->path(), QStringLiteral("dev")));
+    QCOMPARE(generator->objectName(), QStringLiteral("ICSV documentation"));
+    QVERIFY(!readText(dir->filePath(QStringLiteral("dev.icsv"))).contains(QLatin1String("description")));
+    std::unique_ptr<AbstractGenerator> csv(GeneratorFactory::create(GeneratorFactory::Csv, GeneratorSetup()));
+    QVERIFY(csv);
+}
+
+void tst_Icsv::readsRows()
+{
+    const QString path = fileWith(
+        "# comment\n"
+        "\n"
+        "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,description,"
+        "size,implementation,haslimit,lowlimit,uplimit,nvstorage\r\n"
+        "0x2001,,RECORD,UNSIGNED8,Rec,,,,,,,a<br/>b,,,,,,\r\n"
+        "0x2000,0x03,,DOMAIN,Blob,,rw,no,1,1,,,0,,no,,,no\r\n"
+        "0x200A,0,VARIABLE,unsigned16,,,RW,optional,0,2,0x20,,4,virtualobject,yes,,100,yes\n"
+        "0x200B,0,VARIABLE,UNSIGNED8,,myvar,const,no,1,1,5,,,,no,,,no\n"
+        "0xC000,0,VARIABLE,UNSIGNED8,Outside,,ro,no,1,1,1,,,,no,,,no\n");
+    const CsvImport run = importCsv(db, path);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
+
+    Object record;
+    QVERIFY(db->getIndex(0, 0x2001, record));
+    QCOMPARE(record.objecttype, 9);
+    QCOMPARE(record.description, QStringLiteral("a\nb"));
+    // A sub-object row without a sub-index 0 gets one; a DOMAIN is an application variable.
+    Sub first;
+    QVERIFY(db->getSubIndex(0, 0x2000, 0, first));
+    QCOMPARE(first.name, QStringLiteral("Highest Subindex supported"));
+    QCOMPARE(first.implementation, quint8(1));
+    Sub domain;
+    QVERIFY(db->getSubIndex(0, 0x2000, 3, domain));
+    QCOMPARE(domain.implementation, quint8(2));
+    QCOMPARE(domain.varname, QStringLiteral("v_81923"));
+    QCOMPARE(domain.datatype, quint16(15));
+
+    Sub nameless;
+    QVERIFY(db->getSubIndex(0, 0x200A, 0, nameless));
+    QCOMPARE(nameless.name, QStringLiteral("Object_200a"));
+    QCOMPARE(db->getIndexName(0, 0x200A), QStringLiteral("Object_200a"));
+    QCOMPARE(nameless.datatype, quint16(6));
+    QCOMPARE(nameless.accesstype, QStringLiteral("rw"));
+    QCOMPARE(nameless.pdomapping, PDOMapping(PDOMapping::Optional));
+    QCOMPARE(nameless.defaultineds, false);
+    QCOMPARE(nameless.writedefaulttoeds, quint8(2));
+    QCOMPARE(nameless.defaultvalue, QStringLiteral("0x20"));
+    QCOMPARE(nameless.size, quint32(4));
+    QCOMPARE(nameless.implementation, quint8(3));
+    QCOMPARE(nameless.limitineds, true);
+    QCOMPARE(nameless.lowlimit, QStringLiteral("0")); // empty: the type's own limit
+    QCOMPARE(nameless.uplimit, QStringLiteral("100"));
+    QCOMPARE(nameless.nvstorage, true);
+
+    Sub named;
+    QVERIFY(db->getSubIndex(0, 0x200B, 0, named));
+    QCOMPARE(named.name, QStringLiteral("myvar"));
+    QCOMPARE(named.varname, QStringLiteral("myvar"));
+    QCOMPARE(named.implementation, quint8(1)); // const wins over the variable name
+
+    QVERIFY(!db->hasIndex(0, 0xC000)); // outside the importer's range
+}
+
+void tst_Icsv::readsSemicolonHeaderInAnyCase()
+{
+    const QString path = fileWith("Index;Sub;DataType;EDSname;Access;line\n"
+                                  "0x2100;0;UNSIGNED32;Counter;rw;1\n");
+    QVERIFY(importCsv(db, path).succeeded);
+    QVERIFY(!db->hasIndex(0, 0x2100));
+    Sub counter;
+    QVERIFY(db->getSubIndex(1, 0x2100, 0, counter)); // the row names its own line
+    QCOMPARE(counter.name, QStringLiteral("Counter"));
+    QCOMPARE(counter.datatype, quint16(7));
+    QCOMPARE(counter.accesstype, QStringLiteral("rw"));
+    QCOMPARE(counter.limitineds, false);
+}
+
+void tst_Icsv::readsQuotedFields()
+{
+    const QString path = fileWith("index,sub,objectcode,datatype,edsname,value,description\n"
+                                  "0x2000,0,VARIABLE,VISIBLE_STRING,\"Name, with comma\",-1,\"say \"\"hi\"\"\n"
+                                  "second line\"\n"
+                                  "0x2001,0,VARIABLE,UNSIGNED8,5\" display,=1+2,x\n");
+    QVERIFY(importCsv(db, path).succeeded);
+    Sub quoted;
+    QVERIFY(db->getSubIndex(0, 0x2000, 0, quoted));
+    QCOMPARE(quoted.name, QStringLiteral("Name, with comma"));
+    QCOMPARE(quoted.defaultvalue, QStringLiteral("-1"));
+    QCOMPARE(db->getIndexName(0, 0x2000), QStringLiteral("Name, with comma"));
+    Object object;
+    QVERIFY(db->getIndex(0, 0x2000, object));
+    QCOMPARE(object.description, QStringLiteral("say \"hi\"\nsecond line"));
+    // A quote inside an unquoted field is an ordinary character; values are taken as stored.
+    Sub plain;
+    QVERIFY(db->getSubIndex(0, 0x2001, 0, plain));
+    QCOMPARE(plain.name, QStringLiteral("5\" display"));
+    QCOMPARE(plain.defaultvalue, QStringLiteral("=1+2"));
+}
+
+void tst_Icsv::skipsMalformedRows()
+{
+    const QString path = fileWith("index,sub,objectcode,datatype,edsname,value\n"
+                                  "0x2000,0,VARIABLE,UNSIGNED8,Short\n"           // misses the value column
+                                  "0x2001,0,VARIABLE\n"                            // fewer than 5 fields
+                                  "zz,0,VARIABLE,UNSIGNED8,Bad index,1\n"
+                                  "0x2002,0,VARIABLE,UNSIGNED8,Good,1\n"
+                                  "0x2003,0,VARIABLE,UNSIGNED8,\"never closed,1\n"
+                                  "0x2004,0,VARIABLE,UNSIGNED8,Swallowed,1\n");
+    const CsvImport run = importCsv(db, path);
+    QVERIFY(run.succeeded);
+    QCOMPARE(db->getIndexList(0), QList<quint16>{0x2002});
+}
+
+void tst_Icsv::copyAndDeleteLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QList<SubAddress>>("copies");
+    QTest::addColumn<QList<SubAddress>>("deletes");
+    using L = QList<SubAddress>;
+    QTest::newRow("copy object") << QByteArray("c,0x2001,0x2000") << L{{0x2001, 0, true}, {0x2000, 0, true}} << L{};
+    QTest::newRow("copy object to 0") << QByteArray("c,0,0x2000") << L{} << L{};
+    QTest::newRow("copy sub-object") << QByteArray("copy,0x2000,2,1") << L{{0x2000, 2, false}, {0x2000, 1, false}} << L{};
+    QTest::newRow("copy sub-object onto itself") << QByteArray("c,0x2000,1,1") << L{} << L{};
+    QTest::newRow("delete object") << QByteArray("d,0x2000") << L{} << L{{0x2000, 0, true}};
+    QTest::newRow("delete sub-object") << QByteArray("del,0x2000,3") << L{} << L{{0x2000, 3, false}};
+    QTest::newRow("delete bad sub-index") << QByteArray("d,0x2000,x") << L{} << L{};
+    QTest::newRow("delete five fields") << QByteArray("d,0x2000,1,2,3") << L{} << L{};
+}
+
+void tst_Icsv::copyAndDeleteLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QList<SubAddress>, copies);
+    QFETCH(QList<SubAddress>, deletes);
+    const CsvImport run = importCsv(db, fileWith("index,sub,datatype\n" + line + "\n"));
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.copyList, copies);
+    QCOMPARE(run.deleteList, deletes);
+    QVERIFY(db->getIndexList(0).isEmpty());
+}
+
+void tst_Icsv::unreadableFileFails()
+{
+    const CsvImport run = importCsv(db, dir->filePath(QStringLiteral("missing.csv")));
+    QVERIFY(!run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+}
+
+void tst_Icsv::failedWriteLeavesProjectAsItWas()
+{
+    QVERIFY(db->addIndex(0, 0x2100, object(QStringLiteral("Kept"), 7)));
+    // Line 9 does not exist: its row cannot be written, and the rows before it are undone.
+    const QString path = fileWith("index,sub,objectcode,datatype,edsname,line\n"
+                                  "0x2000,0,VARIABLE,UNSIGNED8,First,0\n"
+                                  "c,0x2001,0x2000\n"
+                                  "0x2001,0,VARIABLE,UNSIGNED8,Elsewhere,9\n");
+    const CsvImport run = importCsv(db, path);
+    QVERIFY(!run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(QLatin1String("in.csv")), qPrintable(run.errors.first()));
+    QCOMPARE(db->getIndexList(0), QList<quint16>{0x2100});
+    QVERIFY(run.copyList.isEmpty());
+}
+
+QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
+{
+    static const quint16 u8s = COHelper::mapDataTypeString(QStringLiteral("U8S"));
+    // An object without sub-index 0 has no row to carry it (an empty ARRAY of a device file).
+    QList<quint16> written;
+    for (quint16 i : db->getIndexList(from, 0x1000, 0xFFFF)) {
+        if (db->hasSubIndex(from, i, 0))
+            written.append(i);
+    }
+    if (written != db->getIndexList(to, 0x1000, 0xFFFF)) {
+        QStringList a, b;
+        for (quint16 i : written)
+            a << QString::number(i, 16);
+        for (quint16 i : db->getIndexList(to, 0x1000, 0xFFFF))
+            b << QString::number(i, 16);
+        return QStringLiteral("different object lists:\n%1\n%2").arg(a.join(QLatin1Char(' ')), b.join(QLatin1Char(' ')));
+    }
+    for (quint16 index : std::as_const(written)) {
+        Object o, b;
+        db->getIndex(from, index, o);
+        db->getIndex(to, index, b);
+        const bool compound = o.objecttype == 8 || o.objecttype == 9;
+        Sub sub0;
+        db->getSubIndex(from, index, 0, sub0);
+        const QString where = QStringLiteral("0x%1: ").arg(index, 4, 16, QLatin1Char('0'));
+        const QString objectName = compound ? o.name : sub0.name;
+        // A type without a name is written as an empty field and read as the default.
+        auto known = [](quint16 type) { return COHelper::isKnownDataType(type) ? type : quint16(5); };
+        if (b.name != Helper::substituteVariables(objectName, index, 0, 0) || b.objecttype != o.objecttype
+            || b.datatype != known(compound ? o.datatype : sub0.datatype)
+            || b.description != expectedDescription(o.description))
+            return where + QStringLiteral("object %1 %2 %3 \"%4\"").arg(b.name).arg(b.objecttype).arg(b.datatype).arg(b.description);
+        if (db->getSubIndexList(from, index) != db->getSubIndexList(to, index))
+            return where + QStringLiteral("different sub-index lists");
+        for (quint8 s : db->getSubIndexList(from, index)) {
+            Sub e, r;
+            db->getSubIndex(from, index, s, e);
+            db->getSubIndex(to, index, s, r);
+            // What the reading rules make of what the writer wrote.
+            e.name = Helper::substituteVariables(e.name, index, s, 0);
+            e.varname = e.implementation == 2 ? Helper::substituteVariables(e.varname, index, s, 0) : QString();
+            e.implementation = e.varname.isEmpty() ? 0 : 2;
+            if (s == 0 && compound) {
+                e.datatype = 5;
+                e.defaultineds = true;
+                e.writedefaulttoeds = 1;
+                if (((index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF))
+                    && e.accesstype == QLatin1String("rw"))
+                    e.implementation = 0;
+            }
+            e.accesstype = COHelper::normalizeAccessType(e.accesstype);
+            if ((u8s != 0 && e.datatype == u8s) || e.accesstype == QLatin1String("const"))
+                e.implementation = 1;
+            Sub original;
+            db->getSubIndex(from, index, s, original);
+            if (original.implementation == 3) {
+                e.implementation = 3;
+            } else if (e.datatype == 15) {
+                e.implementation = 2;
+                e.varname = QStringLiteral("v_%1%2").arg(index).arg(s);
+            }
+            if (!COHelper::isKnownDataType(e.datatype))
+                e.datatype = s == 0 ? 5 : r.datatype; // a sub-object takes the array's type then
+            e.defaultvalue = CsvFormat::normalizedValue(original.datatype, original.defaultvalue, false);
+            e.description = s == 0 ? QString() : expectedDescription(e.description);
+            QString low, high;
+            COHelper::getDefaultLimits(e.datatype, low, high);
+            if (e.lowlimit.isEmpty())
+                e.lowlimit = low;
+            if (e.uplimit.isEmpty())
+                e.uplimit = high;
+            e.size &= 0xFFFF;
+            const QStringList expected = {e.name, QString::number(e.datatype), e.accesstype, e.pdomapping.getCSVStringValue(),
+                                          e.defaultvalue, QString::number(e.defaultineds), QString::number(e.writedefaulttoeds),
+                                          QString::number(e.limitineds), e.lowlimit, e.uplimit, QString::number(e.size),
+                                          QString::number(e.implementation), e.varname, e.description,
+                                          QString::number(e.nvstorage)};
+            const QStringList got = {r.name, QString::number(r.datatype), r.accesstype, r.pdomapping.getCSVStringValue(),
+                                     r.defaultvalue, QString::number(r.defaultineds), QString::number(r.writedefaulttoeds),
+                                     QString::number(r.limitineds), r.lowlimit, r.uplimit, QString::number(r.size),
+                                     QString::number(r.implementation), r.varname, r.description,
+                                     QString::number(r.nvstorage)};
+            if (expected != got)
+                return where + QStringLiteral("sub %1\nexpected %2\ngot      %3")
+                                   .arg(s).arg(expected.join(QLatin1Char('|')), got.join(QLatin1Char('|')));
+        }
+    }
+    return QString();
+}
+
+void tst_Icsv::roundTripFixture()
+{
+    QVERIFY(buildFixture(db));
+    // What the fixture lacks: separators and quotes in names and descriptions, a line break
+    // in a name, every implementation, non-volatile storage, sizes and large values.
+    QVERIFY(db->addIndex(0, 0x2200, object(QStringLiteral("Tricky, \"quoted\" record"), 9,
+                                           QStringLiteral("Line one,\r\nline \"two\"\n\n  spaced   out  "))));
+    QVERIFY(db->addSubIndex(0, 0x2200, 0, sub(QStringLiteral("Count"), 5, QStringLiteral("ro"), QStringLiteral("4"))));
+    Sub a = sub(QStringLiteral("Name with\nbreak, comma"), 9, QStringLiteral("rw"), QStringLiteral("a,b \"c\""));
+    a.size = 12;
+    a.nvstorage = true;
+    a.description = QStringLiteral("desc, with comma");
+    QVERIFY(db->addSubIndex(0, 0x2200, 1, a));
+    Sub b = sub(QStringLiteral("Application value"), 27, QStringLiteral("rww"), QStringLiteral("0x123456789"),
+                PDOMapping::Default);
+    b.implementation = 2;
+    b.varname = QStringLiteral("app_$S");
+    b.defaultineds = false;
+    b.writedefaulttoeds = 2;
+    QVERIFY(db->addSubIndex(0, 0x2200, 2, b));
+    Sub c = sub(QStringLiteral("Virtual"), 4, QStringLiteral("rw"), QStringLiteral("-7"));
+    c.implementation = 3;
+    c.limitineds = true;
+    c.lowlimit = QStringLiteral("-10");
+    c.uplimit = QStringLiteral("10");
+    QVERIFY(db->addSubIndex(0, 0x2200, 3, c));
+    Sub d = sub(QStringLiteral("Constant"), 8, QStringLiteral("const"), QStringLiteral("2.5"));
+    d.implementation = 1;
+    QVERIFY(db->addSubIndex(0, 0x2200, 4, d));
+
+    QVERIFY(!writeIcsv().startsWith(QLatin1String("<error")));
+    const CsvImport run = importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1, 0, 0xFFFF);
+    QVERIFY(run.succeeded);
+    const QString difference = compareRoundTrip(0, 1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_Icsv::roundTripCorpus_data()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList files = corpusFiles();
+    if (files.isEmpty())
+        QSKIP("The EDS corpus is not available");
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+}
+
+void tst_Icsv::roundTripCorpus()
+{
+    QFETCH(QString, path);
+    QVERIFY(EdsTest::import(db, path, 0, false, 0x1000, 0xFFFF).succeeded);
+    QVERIFY(!db->getIndexList(0).isEmpty());
+    QVERIFY(!writeIcsv().startsWith(QLatin1String("<error")));
+    QVERIFY(importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1, 0, 0xFFFF).succeeded);
+    const QString difference = compareRoundTrip(0, 1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+QTEST_GUILESS_MAIN(tst_Icsv)
+#include "tst_icsv.moc"
