@@ -241,7 +241,8 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     const GeneratorSetup plain;
     auto anyLine = [](quint8) { return true; };
     // One step for every line that accept lets through. A line that is CANopen and J1939 both
-    // gets suffix on its file names, when one is given.
+    // gets suffix on its file names, when one is given, so that its two texts and two pages
+    // do not replace each other.
     auto perLine = [&](const std::function<bool(quint8)> &accept, GeneratorFactory::Kind kind,
                        const GeneratorSetup &setup, const QString &startedText,
                        const QString &notWritableText, const QString &suffix = QString()) {
@@ -263,7 +264,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     auto pgnDocs = [&](const std::function<bool(quint8)> &accept, const QString &htmlSuffix) {
         perLine(accept, GeneratorFactory::J1939TextDoc, plain,
                 tr("Generation of textual PGN documentation in %1 started").arg(dir),
-                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name), htmlSuffix);
         perLine(accept, GeneratorFactory::J1939Html, plain,
                 tr("Generation of HTML pgn documentation in %1 started").arg(dir),
                 tr("The file in %2.html in %1 is not writable").arg(dir, name), htmlSuffix);
@@ -284,7 +285,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     if (hasCANopen) {
         perLine(isCANopenLine, GeneratorFactory::TextDoc, plain,
                 tr("Generation of textual object dictionary documentation in %1 started").arg(dir),
-                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name));
+                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name), QStringLiteral("_co"));
         perLine(isCANopenLine, GeneratorFactory::Html, plain,
                 tr("Generation of HTML object dictionary documentation in %1 started").arg(dir),
                 tr("The file in %2.html in %1 is not writable").arg(dir, name), QStringLiteral("_co"));

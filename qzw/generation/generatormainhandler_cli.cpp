@@ -6,6 +6,7 @@
 #include "objectdatabase.h"
 #include "basedataimporter.h"
 #include "csvimporter.h"
+#include "doctxtimporter.h"
 #include "edsimporter.h"
 
 #include <QDebug>
@@ -37,8 +38,12 @@ bool GeneratorMainHandler::importFile(const QString &path)
     } else if (suffix == QLatin1String("csv")) {
         // "icsv" stays refused: only the plain suffix is an object list for the console.
         importer = std::make_unique<CsvImporter>();
+    } else if (suffix == QLatin1String("txt") && info.baseName().contains(QLatin1String("doc"))) {
+        // The PGN text of the documentation; the range covers every PGN.
+        importer = std::make_unique<DOCTXTImporter>();
+        first = 0;
+        last = 0x3FFFF;
     } else {
-        // The documentation-text importer is not available in this build.
         qDebug() << Q_FUNC_INFO << "no importer for" << suffix;
         return false;
     }

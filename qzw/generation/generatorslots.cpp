@@ -17,7 +17,11 @@
 #include "abstractgenerator.h"
 #include "exchange/csvgenerator.h"
 #include "exchange/edsgenerator.h"
+#include "exchange/htmlgenerator.h"
 #include "exchange/icsvgenerator.h"
+#include "exchange/j1939htmlgenerator.h"
+#include "exchange/j1939textdocgenerator.h"
+#include "exchange/textdocgenerator.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/objdict/objdictgenerator.h"
@@ -28,9 +32,11 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     switch (kind) {
     case Indices:      // new IndicesGenerator; setLineList(setup.lineList)
         break;
-    case TextDoc:      // new TextDocGenerator
+    case TextDoc:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new TextDocGenerator; };
         break;
-    case Html:         // new HTMLGenerator
+    case Html:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new HTMLGenerator; };
         break;
     case ObjDict:
         entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
@@ -50,9 +56,11 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case MultiProV4:   // new MultiProGeneratorV4
         break;
-    case J1939TextDoc: // new J1939TextDocGenerator
+    case J1939TextDoc:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new J1939TextDocGenerator; };
         break;
-    case J1939Html:    // new J1939HTMLGenerator
+    case J1939Html:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new J1939HTMLGenerator; };
         break;
     case Dbc:          // new DBCGenerator
         break;

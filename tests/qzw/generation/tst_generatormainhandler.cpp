@@ -296,6 +296,11 @@ private Q_SLOTS:
         makeLines(lines);
         QCOMPARE(run(), int(GeneratorMainHandler::GenerationOk));
         QCOMPARE(recorder.started, expected);
+        // Only a line that is CANopen and J1939 gets file-name suffixes.
+        for (int i = 0; i < recorder.started.size(); ++i) {
+            if (lineTypes.value(recorder.started.at(i).section(QLatin1Char('@'), 1).toInt()) != 5)
+                QVERIFY2(recorder.details.at(i).contains(QLatin1String("suffix= ")), qPrintable(recorder.started.at(i)));
+        }
         // Each step's completion comes before the next step starts.
         int completed = 0;
         QString previous;
@@ -327,6 +332,9 @@ private Q_SLOTS:
         const int define = recorder.started.indexOf(QStringLiteral("CoDefine@0"));
         QVERIFY(recorder.details.at(html).contains(QLatin1String("suffix=_co")));
         QVERIFY(recorder.details.at(j1939Html).contains(QLatin1String("suffix=_j1939")));
+        // The two texts of the line would otherwise share one file name.
+        QVERIFY(recorder.details.at(recorder.started.indexOf(QStringLiteral("TextDoc@0"))).contains(QLatin1String("suffix=_co ")));
+        QVERIFY(recorder.details.at(recorder.started.indexOf(QStringLiteral("J1939TextDoc@0"))).contains(QLatin1String("suffix=_j1939 ")));
         QVERIFY(recorder.details.at(define).endsWith(QLatin1String("j1939=1 mp=1")));
         QVERIFY(QFile::exists(path("Html_0_co.txt")));
     }

@@ -1,0 +1,175 @@
+#include "doctxtimporter.h"
+
+#include "database/objectdatabase.h"
+#include "odlane/cohelper.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+// Decimal number of a field; false when the field is none.
+bool decimal(const QString &text, quint32 &value)
+{
+    bool ok = false;
+    value = text.toUInt(&ok, 10);
+    return ok;
+}
+
+} // namespace
+
+DOCTXTImporter::DOCTXTImporter() = default;
+
+void DOCTXTImporter::doImport()
+{
+    beginImport();
+    if (!dataBase) {
+        failImport(tr("No project database has been given for the import."));
+        finishImport();
+        return;
+    }
+    dataBase->setBlockUpdates(false);
+    qDebug() << "Importing " << importFile;
+
+    QFile file(importFile);
+    if (importFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        failImport(tr("The file %1 could not be opened for reading.").arg(importFile));
+        finishImport();
+        return;
+    }
+
+    bool readFailed = false;
+    const bool committed = dataBase->runInTransaction([&]() {
+        QTextStream in(&file);
+        in.setEncoding(QStringConverter::Utf8);
+        for (QString text = in.readLine(); !text.isNull(); text = in.readLine()) {
+            qDebug() << text;
+            bool ok = true;
+            if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.startsWith(QLatin1String("PGN/SPN Do"))) {
+                continue;
+            } else if (text.startsWith(QLatin1String("PGN:"))) {
+                bool valid = false;
+                ok = parsePGNLine(text, valid);
+                if (valid) {
+                    spnPosition = 0;
+                } else {
+                    currentPgn = 0xFFFFFFFF;
+                    currentDirection = 0;
+                    qDebug() << "invalid pgn: " << text;
+                }
+            } else if (currentDirection == 0) {
+                continue; // no valid PGN to add to
+            } else if (text.startsWith(QLatin1String("\tDescription:"))) {
+                ok = parseDescriptionLine(text);
+            } else if (text.startsWith(QLatin1String("\tSPN:"))) {
+                ok = parseSPNLine(text);
+            }
+            if (!ok)
+                return false;
+        }
+        if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+            readFailed = true;
+            return false;
+        }
+        dataBase->updatePGNMappingCounts();
+        return true;
+    });
+
+    if (!committed) {
+        if (readFailed)
+            failImport(tr("The file %1 could not be read completely: %2").arg(importFile, file.errorString()));
+        else
+            failImport(tr("The content of %1 could not be written into the project: %2")
+                           .arg(importFile, dataBase->getLastError()));
+    }
+    finishImport();
+}
+
+bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
+{
+    valid = false;
+    const QStringList fields = text.split(QLatin1Char('\t'));
+    if (fields.size() < 10)
+        return true;
+    const qsizetype slash = fields.at(1).indexOf(QLatin1Char('/'));
+    quint32 number = 0;
+    if (slash < 0 || !decimal(fields.at(1).mid(slash + 1), number))
+        return true;
+    currentPgn = number;
+
+    ObjectDataBase::PGN pgn;
+    pgn.name = fields.at(3);
+    pgn.number = number;
+    if (fields.at(5) == QLatin1String("TX")) {
+        currentDirection = ObjectDataBase::DirectionTransmit;
+    } else if (fields.at(5) == QLatin1String("RX")) {
+        currentDirection = ObjectDataBase::DirectionReceive;
+    } else {
+        currentDirection = 0;
+        return true;
+    }
+    pgn.direction = currentDirection;
+    quint32 cycle = 0;
+    quint32 priority = 0;
+    quint32 inhibit = 0;
+    if (!decimal(fields.at(7), cycle) || !decimal(fields.at(9), priority))
+        return true;
+    if (fields.size() >= 12 && !decimal(fields.at(11), inhibit))
+        return true;
+    pgn.cycletime_ms = quint16(cycle);
+    pgn.priority = quint8(priority);
+    pgn.inhibittime_ms = quint16(inhibit);
+    valid = true;
+    return dataBase->addPGN(line, number, pgn);
+}
+
+bool DOCTXTImporter::parseDescriptionLine(const QString &text)
+{
+    const QStringList fields = text.split(QLatin1Char('\t'));
+    ObjectDataBase::PGN pgn;
+    if (fields.size() <= 2 || !dataBase->getPGN(line, currentPgn, currentDirection, pgn))
+        return true;
+    pgn.desc = fields.at(2);
+    return dataBase->addPGN(line, currentPgn, pgn);
+}
+
+bool DOCTXTImporter::parseSPNLine(const QString &text)
+{
+    const QStringList fields = text.split(QLatin1Char('\t'));
+    if (fields.size() < 7)
+        return true;
+    quint32 number = 0;
+    if (!decimal(fields.at(2), number))
+        return true;
+    currentSpn = number;
+
+    ObjectDataBase::SPN spn;
+    spn.name = fields.at(4);
+    spn.datatype = COHelper::mapDataTypeString(fields.at(6));
+    // A written "Variable:" marks an application variable even when its name is empty.
+    bool variable = false;
+    if (fields.size() >= 9) {
+        if (fields.at(7) == QLatin1String("Size:")) {
+            quint32 bits = 0;
+            decimal(fields.at(8), bits);
+            spn.bitsize = quint16(bits);
+        } else if (fields.at(7) == QLatin1String("Variable:")) {
+            spn.varname = fields.at(8);
+            variable = true;
+        }
+    }
+    if (fields.size() >= 11 && fields.at(9) == QLatin1String("Variable:")) {
+        spn.varname = fields.at(10);
+        variable = true;
+    }
+    spn.implementation = variable ? 2 : 0;
+    spn.pos = spnPosition;
+    spn.desc.clear();
+    spn.defaultvalue = QStringLiteral("0");
+    spn.direction = currentDirection;
+    spn.pgnnumber = currentPgn;
+    spn.spnnumber = number;
+    ++spnPosition;
+    return dataBase->addSPN(line, currentPgn, currentDirection, number, spn);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "basedataimporter.h"
+
+#include <QString>
+
+// Reads the PGN/SPN text that J1939TextDocGenerator writes back into one line, both
+// directions, in one transaction. Description and SPN lines belong to the last valid PGN
+// line; after an invalid one they are skipped until the next valid PGN line.
+class DOCTXTImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    DOCTXTImporter();
+
+public Q_SLOTS:
+    void doImport() override;
+
+private:
+    // Each returns false only when a write to the database failed; parsePGNLine reports
+    // whether the line was a valid PGN line through valid.
+    bool parsePGNLine(const QString &line, bool &valid);
+    bool parseDescriptionLine(const QString &line);
+    bool parseSPNLine(const QString &line);
+
+    quint32 currentPgn = 0xFFFFFFFF;
+    quint32 currentSpn = 0;
+    quint8 currentDirection = 0;
+    quint8 spnPosition = 0;
+};
