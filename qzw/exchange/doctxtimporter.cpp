@@ -33,8 +33,14 @@ void DOCTXTImporter::doImport()
     qDebug() << "Importing " << importFile;
 
     QFile file(importFile);
-    if (importFile.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        failImport(tr("The file %1 could not be opened for reading.").arg(importFile));
+    if (importFile.isEmpty()) {
+        // setFile has refused the path: it does not exist or cannot be read.
+        failImport(tr("No readable file has been given for the import."));
+        finishImport();
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        failImport(tr("The file %1 could not be opened for reading: %2").arg(importFile, file.errorString()));
         finishImport();
         return;
     }
