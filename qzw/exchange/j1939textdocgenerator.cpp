@@ -16,10 +16,13 @@ GeneratorStatus J1939TextDocGenerator::startGeneration()
     return startTextGeneration(QStringLiteral("j1939 textual documentation"));
 }
 
+GeneratorStatus J1939TextDocGenerator::abortGeneration()
+{
+    return busy ? StatusOk : NotRunning;
+}
+
 void J1939TextDocGenerator::doJob()
 {
-    // The run is short and always written whole: an abort request does not cut it.
-    abortRequested = false;
     if (!dataBase) {
         error = true;
         errorText = tr("No project database has been given for the PGN text.");

@@ -14,6 +14,9 @@ public:
     J1939TextDocGenerator();
 
     GeneratorStatus startGeneration() override;
+    // The run is short and always written whole: an abort request is accepted but does not
+    // cut it.
+    GeneratorStatus abortGeneration() override;
 
 public Q_SLOTS:
     void doJob() override;
