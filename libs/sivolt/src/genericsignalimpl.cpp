@@ -3,15 +3,16 @@
 #include "statisticcalculator.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
-#include <QReadWriteLock>
-#include <QThread>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
 #include <type_traits>
 #include <variant>
 
@@ -130,17 +131,23 @@ void scaleAs(GenericValue &value, double scaling, double offset)
 
 } // namespace
 
+// The locks and the updater are the standard library's: the race checker sees every
+// synchronisation between the callers and the updater, which it cannot in Qt's own.
+using ReadLocker = std::shared_lock<std::shared_mutex>;
+using WriteLocker = std::unique_lock<std::shared_mutex>;
+using StateLocker = std::unique_lock<std::mutex>;
+
 template<typename T>
 struct GenericSignalImpl<T>::Private
 {
     // Guards the history.
-    mutable QReadWriteLock historyLock;
+    mutable std::shared_mutex historyLock;
     QList<T> history;
 
     // Guards what the updater shares with callers: the calculator, the cached statistics and
     // the updater flag; also the current value and the age timer.
-    mutable QMutex stateMutex;
-    QWaitCondition updaterWake;
+    mutable std::mutex stateMutex;
+    std::condition_variable updaterWake;
     T currentValue;
     Calculator calculator{ std::in_place_type<StatisticCalculator<int>>, std::optional<int>() };
     double cachedAverage = 0.0;
@@ -152,8 +159,8 @@ struct GenericSignalImpl<T>::Private
     std::atomic<quint8> valueHandling{ GenericSignal::NVHT_Replace };
 
     // Serialises starting and stopping the updater; never taken by the updater itself.
-    QMutex controlMutex;
-    std::unique_ptr<QThread> updaterThread;
+    std::mutex controlMutex;
+    std::thread updaterThread;
 
     CAN::CANopenDataType type() const { return CAN::CANopenDataType(datatype.load()); }
 
@@ -168,11 +175,12 @@ struct GenericSignalImpl<T>::Private
 
     void updateCalculations()
     {
-        QMutexLocker locker(&stateMutex);
+        StateLocker locker(stateMutex);
         while (updatingEnabled) {
             refreshCached();
             // A stop wakes the updater at once instead of after the whole pause.
-            updaterWake.wait(&stateMutex, 100);
+            updaterWake.wait_for(locker, std::chrono::milliseconds(100),
+                                 [this] { return !updatingEnabled; });
         }
     }
 
@@ -180,20 +188,16 @@ struct GenericSignalImpl<T>::Private
     void setUpdatingEnabled(bool enable)
     {
         {
-            QMutexLocker locker(&stateMutex);
+            StateLocker locker(stateMutex);
             updatingEnabled = enable;
             std::visit([enable](auto &c) { c.setLogValues(enable); }, calculator);
-            if (!enable)
-                updaterWake.wakeAll();
         }
         if (enable) {
-            if (!updaterThread) {
-                updaterThread.reset(QThread::create([this] { updateCalculations(); }));
-                updaterThread->start(QThread::InheritPriority);
-            }
-        } else if (updaterThread) {
-            updaterThread->wait(QDeadlineTimer(QDeadlineTimer::Forever));
-            updaterThread.reset();
+            if (!updaterThread.joinable())
+                updaterThread = std::thread([this] { updateCalculations(); });
+        } else if (updaterThread.joinable()) {
+            updaterWake.notify_all();
+            updaterThread.join();
         }
     }
 
@@ -203,10 +207,10 @@ struct GenericSignalImpl<T>::Private
             return 0.0;
         QList<T> snapshot;
         {
-            QReadLocker locker(&historyLock);
+            ReadLocker locker(historyLock);
             snapshot = history;
         }
-        QMutexLocker locker(&stateMutex);
+        StateLocker locker(stateMutex);
         return std::visit(
             [&snapshot](const auto &c) {
                 using X = typename CalculatorElement<std::decay_t<decltype(c)>>::type;
@@ -228,7 +232,7 @@ GenericSignalImpl<T>::GenericSignalImpl() : d(new Private)
 template<typename T>
 GenericSignalImpl<T>::~GenericSignalImpl()
 {
-    QMutexLocker locker(&d->controlMutex);
+    std::lock_guard<std::mutex> locker(d->controlMutex);
     d->setUpdatingEnabled(false);
 }
 
@@ -238,7 +242,7 @@ bool GenericSignalImpl<T>::setNewValue(T value, double scaling, double offset)
     // Scaled before it is stored, so no entry is changed while others may read the history.
     scaleAndAppendValue(value, scaling, offset);
     {
-        QWriteLocker locker(&d->historyLock);
+        WriteLocker locker(d->historyLock);
         switch (d->valueHandling.load()) {
         case GenericSignal::NVHT_Replace:
             if (!d->history.isEmpty())
@@ -252,7 +256,7 @@ bool GenericSignalImpl<T>::setNewValue(T value, double scaling, double offset)
             return false;
         }
     }
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     std::visit(
         [&value](auto &c) {
             using X = typename CalculatorElement<std::decay_t<decltype(c)>>::type;
@@ -269,7 +273,7 @@ template<typename T>
 void GenericSignalImpl<T>::appendValues(const QList<T> &values, double scaling, double offset)
 {
     {
-        QWriteLocker locker(&d->historyLock);
+        WriteLocker locker(d->historyLock);
         d->history.append(values);
     }
     updateScaledValues(scaling, offset);
@@ -279,10 +283,10 @@ template<typename T>
 void GenericSignalImpl<T>::clearValues()
 {
     {
-        QWriteLocker locker(&d->historyLock);
+        WriteLocker locker(d->historyLock);
         d->history = QList<T>(); // releases the storage too
     }
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     std::visit([](auto &c) { c.clear(); }, d->calculator);
 }
 
@@ -302,7 +306,7 @@ void GenericSignalImpl<T>::scaleAndAppendValue(T &value, double scaling, double 
 template<typename T>
 void GenericSignalImpl<T>::updateScaledValues(double scaling, double offset)
 {
-    QWriteLocker locker(&d->historyLock);
+    WriteLocker locker(d->historyLock);
     for (T &entry : d->history)
         scaleAndAppendValue(entry, scaling, offset);
 }
@@ -310,7 +314,7 @@ void GenericSignalImpl<T>::updateScaledValues(double scaling, double offset)
 template<typename T>
 void GenericSignalImpl<T>::setDatatype(CAN::CANopenDataType datatype)
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     d->datatype = datatype;
     withElementType(datatype, [this](auto element) {
         using X = typename decltype(element)::type;
@@ -327,7 +331,7 @@ CAN::CANopenDataType GenericSignalImpl<T>::getDatatype() const
 template<typename T>
 void GenericSignalImpl<T>::setValueHandling(GenericSignal::NewValueHandlingType handling)
 {
-    QMutexLocker locker(&d->controlMutex);
+    std::lock_guard<std::mutex> locker(d->controlMutex);
     d->valueHandling = quint8(handling);
     d->setUpdatingEnabled(handling == GenericSignal::NVHT_Append);
 }
@@ -341,14 +345,14 @@ GenericSignal::NewValueHandlingType GenericSignalImpl<T>::getValueHandling() con
 template<typename T>
 T GenericSignalImpl<T>::getValue() const
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return d->currentValue;
 }
 
 template<typename T>
 bool GenericSignalImpl<T>::getValue(int index, T &value) const
 {
-    QReadLocker locker(&d->historyLock);
+    ReadLocker locker(d->historyLock);
     if (index < 0 || index >= d->history.size())
         return false;
     value = d->history.at(index);
@@ -358,63 +362,63 @@ bool GenericSignalImpl<T>::getValue(int index, T &value) const
 template<typename T>
 const QList<T> GenericSignalImpl<T>::getValues() const
 {
-    QReadLocker locker(&d->historyLock);
+    ReadLocker locker(d->historyLock);
     return d->history;
 }
 
 template<typename T>
 uint GenericSignalImpl<T>::getValueCount() const
 {
-    QReadLocker locker(&d->historyLock);
+    ReadLocker locker(d->historyLock);
     return uint(d->history.size());
 }
 
 template<typename T>
 double GenericSignalImpl<T>::getAgeInSeconds()
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return d->ageTimer.isValid() ? d->ageTimer.elapsed() / 1000.0 : -1.0;
 }
 
 template<typename T>
 double GenericSignalImpl<T>::getAverage() const
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return d->cachedAverage;
 }
 
 template<typename T>
 double GenericSignalImpl<T>::getDeviation() const
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return d->cachedDeviation;
 }
 
 template<typename T>
 double GenericSignalImpl<T>::getMax() const
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return std::visit([](const auto &c) { return double(c.getMaximum()); }, d->calculator);
 }
 
 template<typename T>
 double GenericSignalImpl<T>::getMin() const
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return std::visit([](const auto &c) { return double(c.getMinimum()); }, d->calculator);
 }
 
 template<typename T>
 double GenericSignalImpl<T>::getLowerThreshold(double deviationFactor)
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return d->cachedAverage - deviationFactor * d->cachedDeviation;
 }
 
 template<typename T>
 double GenericSignalImpl<T>::getUpperThreshold(double deviationFactor)
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     return deviationFactor * d->cachedDeviation + d->cachedAverage;
 }
 
@@ -424,7 +428,7 @@ QList<T> GenericSignalImpl<T>::getDeviators(double deviationFactor)
     const double upper = getUpperThreshold(deviationFactor);
     const double lower = getLowerThreshold(deviationFactor);
     QList<T> deviators;
-    QReadLocker locker(&d->historyLock);
+    ReadLocker locker(d->historyLock);
     for (const T &entry : std::as_const(d->history)) {
         const double raw = entry.rawValue.toDouble();
         if (raw > upper || raw < lower)
@@ -440,10 +444,10 @@ unsigned char GenericSignalImpl<T>::getRating(double deviationFactor, bool useUs
 {
     T newest;
     {
-        QReadLocker locker(&d->historyLock);
+        ReadLocker locker(d->historyLock);
         if (d->history.size() < 2)
             return 100;
-        newest = d->history.last();
+        newest = d->history.constLast(); // const: readers share the list, a detach would write
     }
     double lower = userLowerThreshold;
     double upper = userUpperThreshold;
@@ -489,7 +493,7 @@ void GenericSignalImpl<T>::getValueStatistics(double &average, QVariant &maximum
 {
     count = getValueCount();
     {
-        QMutexLocker locker(&d->stateMutex);
+        StateLocker locker(d->stateMutex);
         average = std::visit([](const auto &c) { return c.getAverage(); }, d->calculator);
         deviation = std::visit([](const auto &c) { return c.getDeviation(); }, d->calculator);
         maximum = QVariant(std::visit([](const auto &c) { return double(c.getMaximum()); }, d->calculator));
@@ -501,7 +505,7 @@ void GenericSignalImpl<T>::getValueStatistics(double &average, QVariant &maximum
 template<typename T>
 void GenericSignalImpl<T>::updateAverageAndDeviation()
 {
-    QMutexLocker locker(&d->stateMutex);
+    StateLocker locker(d->stateMutex);
     d->refreshCached();
 }
 

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -242,14 +243,15 @@ private Q_SLOTS:
         connect(&tester, &CyclicOccurrenceTester::sigNewItemState, this,
                 [&emissions](CAN::CyclicState, quint32, quint16) { ++emissions; },
                 Qt::DirectConnection);
-        QThread *feeder = QThread::create([&tester] {
+        // The tester's own timers keep expiring entries on this thread meanwhile.
+        std::atomic<bool> done{ false };
+        std::thread feeder([&tester, &done] {
             for (int i = 0; i < 2000; ++i)
                 tester.handleItemTimeStamp(atMs(i * (i % 3 == 0 ? 10 : 100)), quint32(i));
+            done = true;
         });
-        feeder->start();
-        QTRY_VERIFY_WITH_TIMEOUT(feeder->isFinished(), 30000);
-        feeder->wait();
-        delete feeder;
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+        feeder.join();
         QVERIFY(emissions > 0);
     }
 };

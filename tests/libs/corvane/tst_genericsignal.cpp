@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -203,10 +205,7 @@ private Q_SLOTS:
         QVERIFY(managerTimer()->isActive());
 
         // From another thread the change is handed to the manager's thread.
-        QThread *worker = QThread::create([] { SignalManager::getInstance().setTimerInterval(30); });
-        worker->start();
-        worker->wait();
-        delete worker;
+        std::thread([] { SignalManager::getInstance().setTimerInterval(30); }).join();
         QTRY_COMPARE(managerTimer()->interval(), 30);
         waitForNextTick();
     }
@@ -214,18 +213,15 @@ private Q_SLOTS:
     void announcedFromOtherThreads()
     {
         TestSignal signal;
-        QList<QThread *> workers;
+        std::vector<std::thread> workers;
         for (int i = 0; i < 4; ++i) {
-            workers.append(QThread::create([&signal] {
+            workers.emplace_back([&signal] {
                 for (int n = 0; n < 1000; ++n)
                     signal.enableNotifications();
-            }));
-            workers.last()->start();
+            });
         }
-        for (QThread *worker : std::as_const(workers)) {
-            worker->wait();
-            delete worker;
-        }
+        for (std::thread &worker : workers)
+            worker.join();
         waitForNextTick();
         QVERIFY(*signal.processed >= 1);
         const int seen = *signal.processed;

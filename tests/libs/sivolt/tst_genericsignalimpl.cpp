@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QTest>
-#include <QThread>
 
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using History = GenericSignalImpl<CANopenObjectValue>;
 
@@ -324,9 +325,9 @@ private Q_SLOTS:
             History history;
             history.setDatatype(round % 2 ? CAN::INTEGER32 : CAN::REAL32);
             std::atomic<bool> stop{ false };
-            QList<QThread *> feeders;
+            std::vector<std::thread> feeders;
             for (int f = 0; f < 2; ++f) {
-                feeders.append(QThread::create([&history, &stop, f] {
+                feeders.emplace_back([&history, &stop, f] {
                     int n = 0;
                     while (!stop) {
                         history.setNewValue(raw(n++ % 50 + f), 1.0, 0.0);
@@ -339,20 +340,17 @@ private Q_SLOTS:
                         if (n % 200 == 0)
                             history.clearValues();
                     }
-                }));
-                feeders.last()->start();
+                });
             }
             for (int toggle = 0; toggle < 10; ++toggle) {
                 history.setValueHandling(toggle % 2 ? GenericSignal::NVHT_Replace : GenericSignal::NVHT_Append);
                 history.setDatatype(toggle % 3 ? CAN::UNSIGNED16 : CAN::REAL64);
-                QThread::yieldCurrentThread();
+                std::this_thread::yield();
             }
             history.setValueHandling(GenericSignal::NVHT_Append);
             stop = true;
-            for (QThread *feeder : std::as_const(feeders)) {
-                feeder->wait();
-                delete feeder;
-            }
+            for (std::thread &feeder : feeders)
+                feeder.join();
             // Destroyed with a running updater.
         }
         if (threadsBefore > 0)
