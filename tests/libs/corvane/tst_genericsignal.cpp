@@ -68,7 +68,14 @@ class TestGenericSignal : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { SignalManager::getInstance().setTimerInterval(20); }
+    void initTestCase()
+    {
+        // Created here, on the test's thread: the manager ticks every 200 ms unless told else.
+        QVERIFY(managerTimer()->isActive());
+        QCOMPARE(managerTimer()->interval(), 200);
+        QCOMPARE(SignalManager::getInstance().thread(), thread());
+        SignalManager::getInstance().setTimerInterval(20);
+    }
 
     void values()
     {
