@@ -120,6 +120,7 @@ void TestVorlinBaseApplication::debugOutput_data()
     QTest::newRow("console and standard") << QStringList{"--with-debug", "--debug-standard"} << false;
     QTest::newRow("log only") << QStringList{"--debug-log"} << false;
     QTest::newRow("other case") << QStringList{"--WITH-DEBUG"} << false;
+    QTest::newRow("instrument functions") << QStringList{"--instrument-functions"} << false;
 }
 
 // The probe writes debug message x and warning w; with console output each is one line
