@@ -56,6 +56,7 @@ private Q_SLOTS:
     void switches();
     void debugOutput_data();
     void debugOutput();
+    void linesOfThreadsDoNotInterleave();
     void escapedException_data();
     void escapedException();
     void exceptionOnWorkerThreadShowsBoxOnGuiThread();
@@ -163,6 +164,27 @@ void TestVorlinBaseApplication::debugOutput()
             found << files.next();
         QCOMPARE(found, QStringList());
     }
+}
+
+void TestVorlinBaseApplication::linesOfThreadsDoNotInterleave()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(QZW_BIN_DIR "/glimmet_debugprobe"), {"--with-debug", "--probe-threads"});
+    QVERIFY(probe.waitForFinished(60000));
+    const QStringList lines = QString::fromLocal8Bit(probe.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QRegularExpression line("^Time: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: (thread \\d message \\d+ with some text.*|x|w|.*Line: \\d+)$");
+    int threadLines = 0;
+    for (const QString &l : lines) {
+        QVERIFY2(line.match(l).hasMatch(), qPrintable(l));
+        threadLines += l.contains("thread ");
+    }
+    QCOMPARE(threadLines, 800);
 }
 
 void TestVorlinBaseApplication::escapedException_data()
