@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void beforeSend_data();
     void beforeSend();
     void afterDestructionQtHandlesMessages();
+    void clientKeepsNewestBreadcrumbs();
+    void unusableFolderRecordsNothing();
 
 private:
     std::unique_ptr<SentryHandler> handler;
@@ -220,6 +223,40 @@ void TestSentryHandler::afterDestructionQtHandlesMessages()
     const QtMessageHandler current = qInstallMessageHandler(nullptr);
     QVERIFY(current != &SentryHandler::sentryQtMessageHandler);
     QVERIFY(!crashreport::isRunning());
+}
+
+void TestSentryHandler::clientKeepsNewestBreadcrumbs()
+{
+    SentryHandler::userConsentGive();
+    for (int i = 0; i < crashreport::maxBreadcrumbs + 5; ++i)
+        SentryHandler::addSentryBreadcrumb("test", QString::number(i), "info");
+    const QList<QJsonObject> crumbs = crashreport::breadcrumbs();
+    QCOMPARE(crumbs.size(), crashreport::maxBreadcrumbs);
+    QCOMPARE(crumbs.first().value("message").toString(), QStringLiteral("5"));
+    const QJsonObject stored = readJson(crashreport::captureEvent(QJsonObject{{"level", "error"}}));
+    QCOMPARE(stored.value("breadcrumbs").toArray().size(), crashreport::maxBreadcrumbs);
+}
+
+void TestSentryHandler::unusableFolderRecordsNothing()
+{
+    handler.reset();
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QList<crashreport::Level> logged;
+    crashreport::Options options;
+    options.databasePath = dir.filePath("file/sentry");
+    options.requireUserConsent = false;
+    options.debug = true;
+    options.logger = [&logged](crashreport::Level level, const QString &) { logged.append(level); };
+    QVERIFY(!crashreport::init(options));
+    QCOMPARE(logged, QList<crashreport::Level>{crashreport::Level::Error});
+    QVERIFY(!crashreport::isRunning());
+    crashreport::addBreadcrumb(crashreport::newBreadcrumb("default", "x"));
+    QVERIFY(crashreport::breadcrumbs().isEmpty());
+    QCOMPARE(crashreport::captureEvent(QJsonObject{{"level", "error"}}), QString());
+    crashreport::close();
 }
 
 int main(int argc, char **argv)
