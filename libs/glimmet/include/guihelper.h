@@ -1,0 +1,51 @@
+#pragma once
+
+#include "glimmet_global.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <QVariant>
+
+class QComboBox;
+class QLabel;
+class QSettings;
+class QTableWidget;
+
+// Message boxes centred over a parent window, and saving and restoring the input widgets of a
+// form in the settings, each under its object name. A widget with the dynamic property
+// "ExcludeSaving" (whatever its value) is left out; tables take part only with "SaveTable".
+// Without a settings object the application's settings scope is used (organisation and the
+// application property "AppNameWithVersion"), or the given INI file.
+class GLIMMET_EXPORT GuiHelper
+{
+public:
+    GuiHelper() {}
+    GuiHelper &operator=(const GuiHelper &) { return *this; }
+    GuiHelper &operator=(GuiHelper &&) { return *this; }
+
+    // Modal box; the parent only places it. Gives the standard button that closed it.
+    static int showMessageBox(QWidget *parent, QString title, QString text, QString informativeText,
+                              QMessageBox::StandardButtons buttons, QMessageBox::Icon icon);
+    // Non-modal box as a child of the parent; nothing without a parent. Always -1.
+    static int showNonBlockingMessageBox(QWidget *parent, QString title, QString text, QString informativeText,
+                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon);
+
+    static void saveSettings(QWidget *form, const QString &group, const QString &fileName = QString(),
+                             QSettings *settings = nullptr);
+    // False when the settings hold no such group (nothing is changed then).
+    static bool restoreSettings(QWidget *form, const QString &group, const QString &fileName = QString(),
+                                QSettings *settings = nullptr);
+    static void saveSetting(const QString &group, const QString &key, const QVariant &value,
+                            const QString &fileName = QString(), QSettings *settings = nullptr);
+    static QVariant restoreSetting(const QString &group, const QString &key, const QString &fileName = QString(),
+                                   QSettings *settings = nullptr);
+
+    // Selects the first item whose user-role data equals the value; index gets its row, or the
+    // item count when there is none.
+    static bool setComboboxValue(QComboBox *comboBox, const QVariant &value, int *index = nullptr);
+    static void makeLabelBold(QLabel *label, bool bold);
+
+private:
+    static void saveTable(QTableWidget *table, QSettings &settings);
+    static void restoreTable(QTableWidget *table, QSettings &settings);
+};

@@ -1,0 +1,88 @@
+#include "basemainform.h"
+
+#include "guihelper.h"
+
+namespace {
+constexpr int coalescingMs = 50;
+constexpr quint8 lastLineTarget = 32;
+} // namespace
+
+BaseMainForm::BaseMainForm(QWidget *parent)
+    : QWidget(parent)
+{
+    pendingChange.type = ObjectDataBase::NoChange;
+    updateTimer.setSingleShot(true);
+    connect(&updateTimer, &QTimer::timeout, this, &BaseMainForm::updateTimerSlot);
+}
+
+BaseMainForm::~BaseMainForm() = default;
+
+bool BaseMainForm::setDatabase(ObjectDataBase *db)
+{
+    if (!db)
+        return false;
+    database = db;
+    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+    // Queued: the database may be changed by a worker thread, the page lives in the GUI thread.
+    connect(db, &ObjectDataBase::updateNotify, this, &BaseMainForm::updateDataSlot, Qt::QueuedConnection);
+    Q_EMIT newDatabase();
+    return true;
+}
+
+void BaseMainForm::handleEditAction(int action)
+{
+    Q_UNUSED(action)
+    GuiHelper::showMessageBox(this, tr("Not supported."), tr("This action is not supported in this form."),
+                              QString(), QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void BaseMainForm::updateDataSlot(ObjectDataBase::ChangeSet modification)
+{
+    if (modification == pendingChange) {
+        updateTimer.start(coalescingMs);
+        return;
+    }
+    if (pendingChange.type != ObjectDataBase::NoChange)
+        updateData(pendingChange);
+    pendingChange = modification;
+    updateTimer.start(coalescingMs);
+}
+
+void BaseMainForm::updateTimerSlot()
+{
+    if (pendingChange.type == ObjectDataBase::NoChange)
+        return;
+    const ObjectDataBase::ChangeSet change = pendingChange;
+    pendingChange.type = ObjectDataBase::NoChange;
+    updateData(change);
+}
+
+void BaseMainForm::copySubIndexToAllLines(uchar line, ushort index, uchar subIndex)
+{
+    if (!database)
+        return;
+    ObjectDataBase::SUBINDEX_DATA_T subObject;
+    // Nothing to copy rather than a made-up record.
+    if (!database->getSubIndex(line, index, subIndex, subObject))
+        return;
+    const QList<quint8> nodes = database->getNodeList();
+    for (const quint8 target : nodes) {
+        if (target > lastLineTarget || target == line)
+            continue;
+        if (!database->hasIndex(target, index)) {
+            ObjectDataBase::INDEX_DATA_T object;
+            // No sub-object without its object: a line that cannot get the object is skipped.
+            if (!database->getIndex(0, index, object))
+                continue;
+            if (!database->addIndex(target, index, object))
+                return;
+        }
+        if (!database->addSubIndex(target, index, subIndex, subObject))
+            return;
+        if (subIndex == 0) {
+            ObjectDataBase::INDEX_DATA_T object;
+            if (database->getIndex(0, index, object) && !database->addIndex(target, index, object))
+                return;
+        }
+    }
+}

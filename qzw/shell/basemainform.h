@@ -1,0 +1,51 @@
+#pragma once
+
+#include "objectdatabase.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+// Base of every editor page. The project database arrives through setDatabase and is held
+// weakly; its change notifications reach the page in the GUI thread, coalesced: a run of
+// equal change sets becomes one updateData 50 ms after the last, and a different change set
+// delivers the pending one at once, so every distinct change arrives, in order.
+class BaseMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum EditAction { Copy = 0, Cut = 1, Paste = 2, Delete = 3, Duplicate = 4 };
+
+    explicit BaseMainForm(QWidget *parent = nullptr);
+    ~BaseMainForm() override;
+
+    // False for a null database; nothing is connected then.
+    virtual bool setDatabase(ObjectDataBase *db);
+    // Pages without edit actions keep this warning.
+    virtual void handleEditAction(int action);
+
+    // Copies one sub-object into every other line from 0 to 32 (never the clipboard or the
+    // staging node), giving a line the object record of line 0 where it lacks the object.
+    void copySubIndexToAllLines(uchar line, ushort index, uchar subIndex);
+
+Q_SIGNALS:
+    void newDatabase();
+
+public Q_SLOTS:
+    virtual void updateData(ObjectDataBase::ChangeSet modification) = 0;
+    virtual void saveData() = 0;
+    virtual void handleExpertMode(bool exportModeActive) = 0;
+    void updateDataSlot(ObjectDataBase::ChangeSet modification);
+    // Delivers the pending change set now; the main window flushes a page this way.
+    void updateTimerSlot();
+
+protected:
+    QPointer<ObjectDataBase> database;
+    bool multiLine = false;
+    bool firstUpdate = true;
+
+private:
+    ObjectDataBase::ChangeSet pendingChange;
+    QTimer updateTimer;
+};

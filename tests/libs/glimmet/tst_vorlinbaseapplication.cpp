@@ -1,0 +1,247 @@
+#include "dialoganswerer.h"
+#include "emergencyreserve_p.h"
+#include "vorlinbaseapplication.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// Throws from its event handler what the test asks for.
+class Thrower : public QObject
+{
+public:
+    enum Kind { BadAlloc, RuntimeError, Int };
+    explicit Thrower(Kind kind)
+        : kind(kind)
+    {
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        switch (kind) {
+        case BadAlloc:
+            throw std::bad_alloc();
+        case RuntimeError:
+            throw std::runtime_error("broken");
+        case Int:
+            throw 42;
+        }
+        return true;
+    }
+    Kind kind;
+};
+
+const char outOfMemoryText[] = "The application run out of memory.\n"
+                               "This could occure when handling a large amount of data.\n"
+                               "Please check the performance settings in the settings dialog.\n\n"
+                               "The application will close now.";
+
+} // namespace
+
+class TestVorlinBaseApplication : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void twoExceptionsReleaseReserveOnce();
+    void switches_data();
+    void switches();
+    void debugOutput_data();
+    void debugOutput();
+    void linesOfThreadsDoNotInterleave();
+    void escapedException_data();
+    void escapedException();
+    void exceptionOnWorkerThreadShowsBoxOnGuiThread();
+};
+
+void TestVorlinBaseApplication::twoExceptionsReleaseReserveOnce()
+{
+    auto *app = static_cast<VorlinBaseApplication *>(qApp);
+    int stops = 0;
+    app->setStopFunction([&stops] { ++stops; });
+    QVERIFY(glimmet_private::emergencyReserveHeld());
+
+    DialogAnswerer answerer;
+    Thrower thrower(Thrower::RuntimeError);
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QCOMPARE(app->exec(), 2);
+    }
+    QCOMPARE(answerer.count(), 2);
+    QCOMPARE(stops, 2);
+    QVERIFY(!glimmet_private::emergencyReserveHeld());
+    QVERIFY(!glimmet_private::releaseEmergencyReserve());
+    app->setStopFunction({});
+}
+
+void TestVorlinBaseApplication::switches_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("none") << QStringList{"qzw"} << int(DebugCrashHandler::NoOutput);
+    QTest::newRow("log then console") << QStringList{"qzw", "--debug-log", "--with-debug"}
+                                      << int(DebugCrashHandler::ConsoleOutput);
+    QTest::newRow("console then log") << QStringList{"qzw", "--with-debug", "--debug-log"}
+                                      << int(DebugCrashHandler::ConsoleOutput);
+    QTest::newRow("log") << QStringList{"qzw", "--debug-log"} << int(DebugCrashHandler::LogFileOutput);
+    QTest::newRow("console and standard") << QStringList{"qzw", "--debug-standard", "--with-debug"}
+                                          << int(DebugCrashHandler::StandardDebug);
+    QTest::newRow("detailed") << QStringList{"qzw", "--debug-detailed"} << int(DebugCrashHandler::StandardDebug);
+    QTest::newRow("instrument wins") << QStringList{"qzw", "--instrument-functions", "--with-debug"}
+                                     << int(DebugCrashHandler::InstrumentFunctions);
+    QTest::newRow("other case") << QStringList{"qzw", "--With-Debug", "--DEBUG-LOG"} << int(DebugCrashHandler::NoOutput);
+    QTest::newRow("with value") << QStringList{"qzw", "--with-debug=1"} << int(DebugCrashHandler::NoOutput);
+    QTest::newRow("project path only") << QStringList{"qzw", "/tmp/--with-debug"} << int(DebugCrashHandler::NoOutput);
+}
+
+void TestVorlinBaseApplication::switches()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, type);
+    QCOMPARE(int(VorlinBaseApplication::debugHandlingTypeForArguments(arguments)), type);
+}
+
+void TestVorlinBaseApplication::debugOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("console");
+
+    QTest::newRow("default") << QStringList{} << false;
+    QTest::newRow("with-debug") << QStringList{"--with-debug"} << true;
+    QTest::newRow("log and console") << QStringList{"--with-debug", "--debug-log"} << true;
+    QTest::newRow("console and standard") << QStringList{"--with-debug", "--debug-standard"} << false;
+    QTest::newRow("log only") << QStringList{"--debug-log"} << false;
+    QTest::newRow("other case") << QStringList{"--WITH-DEBUG"} << false;
+    QTest::newRow("instrument functions") << QStringList{"--instrument-functions"} << false;
+}
+
+// The probe writes debug message x and warning w; with console output each is one line
+// "Time: hh:mm:ss.zzz: " and the text, otherwise nothing is written anywhere.
+void TestVorlinBaseApplication::debugOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, console);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+    env.insert("XDG_DOCUMENTS_DIR", home.filePath("Documents"));
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(QZW_BIN_DIR "/glimmet_debugprobe"), arguments);
+    QVERIFY(probe.waitForFinished(60000));
+    QCOMPARE(probe.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(probe.readAllStandardError());
+    QCOMPARE(probe.readAllStandardOutput(), QByteArray());
+
+    if (console) {
+        const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 2, qPrintable(err));
+        const QRegularExpression line("^Time: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: (.*)$");
+        for (const QString &l : lines)
+            QVERIFY2(line.match(l).hasMatch(), qPrintable(l));
+        QCOMPARE(line.match(lines.at(0)).captured(1), QStringLiteral("x"));
+        QCOMPARE(line.match(lines.at(1)).captured(1), QStringLiteral("w"));
+    } else {
+        QCOMPARE(err, QString());
+        // Only the crash-report folder exists, and without consent it stays empty.
+        QDirIterator files(home.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        QStringList found;
+        while (files.hasNext())
+            found << files.next();
+        QCOMPARE(found, QStringList());
+    }
+}
+
+void TestVorlinBaseApplication::linesOfThreadsDoNotInterleave()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(QZW_BIN_DIR "/glimmet_debugprobe"), {"--with-debug", "--probe-threads"});
+    QVERIFY(probe.waitForFinished(60000));
+    const QStringList lines = QString::fromLocal8Bit(probe.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QRegularExpression line("^Time: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d: (thread \\d message \\d+ with some text.*|x|w|.*Line: \\d+)$");
+    int threadLines = 0;
+    for (const QString &l : lines) {
+        QVERIFY2(line.match(l).hasMatch(), qPrintable(l));
+        threadLines += l.contains("thread ");
+    }
+    QCOMPARE(threadLines, 800);
+}
+
+void TestVorlinBaseApplication::escapedException_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("bad_alloc") << int(Thrower::BadAlloc) << 1;
+    QTest::newRow("runtime_error") << int(Thrower::RuntimeError) << 2;
+    QTest::newRow("int") << int(Thrower::Int) << 3;
+}
+
+void TestVorlinBaseApplication::escapedException()
+{
+    QFETCH(int, kind);
+    QFETCH(int, exitCode);
+
+    auto *app = static_cast<VorlinBaseApplication *>(qApp);
+    DialogAnswerer answerer;
+    Thrower thrower{Thrower::Kind(kind)};
+    bool notified = false;
+    QTimer::singleShot(0, app, [&] {
+        QEvent event(QEvent::User);
+        notified = app->notify(&thrower, &event);
+    });
+    QCOMPARE(app->exec(), exitCode);
+    QVERIFY(notified);
+    QCOMPARE(answerer.count(), 1);
+    const DialogAnswerer::Seen &box = answerer.seen().first();
+    QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+    QCOMPARE(box.title, QStringLiteral("Out of memory"));
+    QCOMPARE(box.text, QString::fromLatin1(outOfMemoryText));
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(box.pressed, QStringLiteral("OK"));
+}
+
+void TestVorlinBaseApplication::exceptionOnWorkerThreadShowsBoxOnGuiThread()
+{
+    auto *app = static_cast<VorlinBaseApplication *>(qApp);
+    DialogAnswerer answerer;
+    QThread worker;
+    auto *thrower = new Thrower(Thrower::BadAlloc);
+    thrower->moveToThread(&worker);
+    connect(&worker, &QThread::finished, thrower, &QObject::deleteLater);
+    worker.start();
+    QCoreApplication::postEvent(thrower, new QEvent(QEvent::User));
+    QCOMPARE(app->exec(), 1);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Out of memory"));
+    worker.quit();
+    QVERIFY(worker.wait(60000));
+}
+
+int main(int argc, char **argv)
+{
+    VorlinBaseApplication app(argc, argv, QStringLiteral("J1939 Zymoplan"), QStringLiteral("4.2.0"));
+    TestVorlinBaseApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_vorlinbaseapplication.moc"
