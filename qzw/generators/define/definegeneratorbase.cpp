@@ -371,11 +371,6 @@ void DefineGeneratorBase::writeUserSectionAndTail()
 
 // ---- sections still to come ----------------------------------------------------------------
 
-bool DefineGeneratorBase::writeEnergyBusDefines()
-{
-    return true;
-}
-
 bool DefineGeneratorBase::writeStaticIndicationDefines()
 {
     return true;
@@ -392,21 +387,6 @@ bool DefineGeneratorBase::writeJ1939Defines()
 }
 
 bool DefineGeneratorBase::writeMultiLineDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeUdsIsoTpDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeVirtualObjectDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeHardwareDefines()
 {
     return true;
 }

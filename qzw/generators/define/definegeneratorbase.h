@@ -4,6 +4,7 @@
 #include "generation/abstractgenerator.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -57,16 +58,30 @@ protected:
     bool writeUserDefines();
     void writeUserSectionAndTail();
 
-    // The sections below are not generated yet: each writes nothing and answers true.
+    // EnergyBus device classes (EnergyBus edition only).
     bool writeEnergyBusDefines();
+    // ISO-TP connection counts and UDS server and client switches.
+    bool writeUdsIsoTpDefines();
+    // Sizes of the virtual object dictionary (gen_vobjdict.c) and virtual variables per type.
+    bool writeVirtualObjectDefines();
+    // The hardware target(s): timer interval, byte order, driver filters, user defines.
+    bool writeHardwareDefines();
+
+    // The sections below are not generated yet: each writes nothing and answers true.
     bool writeStaticIndicationDefines();
     bool writeBufferDefines();
     bool writeJ1939Defines();
     bool writeMultiLineDefines();
-    bool writeUdsIsoTpDefines();
-    bool writeVirtualObjectDefines();
-    bool writeHardwareDefines();
     bool writeCobDefines();
+
+    // Virtual objects (a sub-object with implementation 3) with an index from 0x1000 to
+    // 0xBFFF on the counted lines, and their virtual sub-objects per data type.
+    struct VirtualCounts
+    {
+        quint16 objects = 0;
+        QMap<quint16, quint16> subObjectsByType;
+    };
+    VirtualCounts countVirtualObjects();
 
     // The stream of the open output file.
     QTextStream &out();

@@ -73,6 +73,37 @@ bool richProject(ObjectDataBase &db)
            && addList(db, 1, 0x1028, {QStringLiteral("0x81")}, Unsigned32, ObjectArray);
 }
 
+// Stores EnergyBusSettings items.
+ProjectSetup withEnergyBus(const ProjectSetup &base, const QMap<QString, QString> &settings)
+{
+    return [base, settings](ObjectDataBase &db) {
+        if (!base(db))
+            return false;
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            if (!db.setEnergyBusSetting(it.key(), it.value()))
+                return false;
+        }
+        return true;
+    };
+}
+
+// Object 0x2100 of a line: a managed UNSIGNED8 count and three virtual UNSIGNED16 entries.
+bool addVirtualObject(ObjectDataBase &db, quint8 line, quint16 index)
+{
+    Subs subs{{0, sub(Unsigned8, QStringLiteral("ro"), QStringLiteral("3"))}};
+    for (quint8 s = 1; s <= 3; ++s)
+        subs.insert(s, sub(Unsigned16, QStringLiteral("rw"), QStringLiteral("0"), 3));
+    return addObject(db, line, index, ObjectRecord, subs);
+}
+
+// Line 0 with two virtual objects (one beyond 0xBFFF), line 1 without, line 2 with a single
+// (virtual) object.
+bool virtualObjectLines(ObjectDataBase &db)
+{
+    return canOpenProject(db, 2) && addVirtualObject(db, 0, 0x2100) && addVirtualObject(db, 0, 0xC000)
+           && addLine(db, 2, 1) && addVirtualObject(db, 2, 0x2200);
+}
+
 QStringList fileLines(const QString &text)
 {
     return text.split(QLatin1Char('\n'));
@@ -126,6 +157,8 @@ private Q_SLOTS:
     void j1939CobCounts_data();
     void j1939CobCounts();
     void perLineSettingAndNvs();
+    void sections_data();
+    void sections();
     void compilesWithGcc_data();
     void compilesWithGcc();
 };
@@ -635,6 +668,207 @@ void tst_DefineGenerator::perLineSettingAndNvs()
     QCOMPARE(generator.getNVSDefine(), QStringLiteral("#define CO_STORE_NVS_CNT\t5u, 0u\n"));
 }
 
+void tst_DefineGenerator::sections_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("multiProtocol");
+    QTest::addColumn<QString>("edition"); // application name; empty: the default one
+    QTest::addColumn<QStringList>("blocks"); // texts the file holds
+    QTest::addColumn<QStringList>("absent"); // line starts the file does not hold
+
+    // ---- UDS and ISO-TP
+    const QString udsServer = QStringLiteral(
+        "#define UDS_SERVER_SUPPORTED\t1u\n#define UDS_SECURITY_SEED_KEY_LEN\t0u\n#define UDS_SESSION_TIMEOUT\t0u\n");
+    for (bool v4 : {false, true}) {
+        const char *variant = v4 ? "V4" : "classic";
+        QTest::newRow(qPrintable(QStringLiteral("%1: two lines, UDS server").arg(QLatin1String(variant))))
+            << v4 << withSettings(lines(2), {{"udsserver_supported", "1"}}) << false << QString()
+            << QStringList{"\n/* ISO-TP Defines */\n#define ISOTP_SUPPORTED\t1u\n#define ISOTP_CLIENT_CONNECTION_CNT\t2u\n"
+                           "#define ISOTP_SERVER_CONNECTION_CNT\t4u\n#define ISOTP_CLIENT_COUNTS\t1u,1u\n"
+                           "#define ISOTP_SERVER_COUNTS\t2u,2u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t1u\n"
+                           "#define ISOTP_EVENT_DYNAMIC_CLIENT\t1u\n"
+                           + QString(v4 ? "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t1u\n" : "")
+                           + "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t1u\n" + udsServer}
+            << QStringList{"#define UDS_CLIENT"};
+        QTest::newRow(qPrintable(QStringLiteral("%1: ISO-TP and UDS server lists").arg(QLatin1String(variant))))
+            << v4
+            << withSettings(lines(2), {{"udsserver_supported", "1"}, {"isotp_supported", "1"},
+                                       {"isotp_client_con", "2,0"}, {"isotp_server_con", "1,1"},
+                                       {"uds_only_appl_session_check", "1"}, {"uds_seedkey_length", "4"}})
+            << false << QString()
+            << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t4u\n#define ISOTP_SERVER_CONNECTION_CNT\t6u\n"
+                           "#define ISOTP_CLIENT_COUNTS\t3u,1u\n#define ISOTP_SERVER_COUNTS\t3u,3u\n",
+                           "#define UDS_SECURITY_SEED_KEY_LEN\t4u\n#define UDS_SESSION_TIMEOUT\t0u\n"
+                           "#define UDS_ONLY_APPL_REQUIRED_SESSION_CHECK\t1u\n"}
+            << QStringList{"#define UDS_ONLY_APPL_SECURITY_LEVEL_CHECK"};
+        // Empty and broken elements count 0 and are written as 0; the list is as long as the
+        // setting, whatever the number of lines.
+        QTest::newRow(qPrintable(QStringLiteral("%1: ISO-TP alone, awkward lists").arg(QLatin1String(variant))))
+            << v4 << withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_client_con", "2,,x"}}) << false
+            << QString()
+            << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t2u\n#define ISOTP_SERVER_CONNECTION_CNT\t0u\n"
+                           "#define ISOTP_CLIENT_COUNTS\t2u,0u,0u\n#define ISOTP_SERVER_COUNTS\t0u\n"
+                           + QString(v4 ? "#define ISOTP_EVENT_DYNAMIC_SERVER\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT\t0u\n" : "")
+                           + "/* Hardware settings */\n"}
+            << QStringList{"#define ISOTP_EVENT_DYNAMIC_SSPLIT", "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK",
+                           "#define UDS_"};
+        QTest::newRow(qPrintable(QStringLiteral("%1: dynamic indications set to 0").arg(QLatin1String(variant))))
+            << v4
+            << withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_dyn_server_ind", "0"},
+                                       {"isotp_dyn_client_ind", "0"}, {"isotp_dyn_split_ind", "0"},
+                                       {"isotp_dyn_client_txack_ind", "0"}})
+            << false << QString()
+            << QStringList{v4 ? "#define ISOTP_EVENT_DYNAMIC_SERVER\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT\t0u\n"
+                                "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t0u\n"
+                              : "#define ISOTP_SERVER_COUNTS\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t0u\n"}
+            << QStringList();
+    }
+    QTest::newRow("UDS client only, clipboard and staging nodes")
+        << false
+        << withSettings([](ObjectDataBase &db) { return canOpenProject(db, 2) && addClipboardAndStaging(db); },
+                        {{"udsclient_supported", "1"}, {"uds_client_cnt", "3"}})
+        << false << QString()
+        << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t6u\n#define ISOTP_SERVER_CONNECTION_CNT\t12u\n"
+                       "#define ISOTP_CLIENT_COUNTS\t3u,3u\n#define ISOTP_SERVER_COUNTS\t6u,6u\n",
+                       "#define UDS_CLIENT_SUPPORTED\t1u\n#define UDS_CLIENT_CNT\t6\n"}
+        << QStringList{"#define UDS_SERVER", "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD"};
+    QTest::newRow("V4 UDS client with partial download")
+        << true << withSettings(lines(1), {{"udsclient_supported", "1"}, {"uds_client_partial_download", "1"}})
+        << false << QString()
+        << QStringList{"#define UDS_CLIENT_SUPPORTED\t1u\n#define UDS_CLIENT_CNT\t0\n"
+                       "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD\t1u\n"}
+        << QStringList();
+
+    // ---- virtual objects
+    const QString classicTypes = QStringLiteral(
+        "\n#define CO_VIRTUAL_INDEX_CNT %1u\n/* number of virtual objects */\n#define CO_VIRTUAL_U8_CNT \t0u\n"
+        "#define CO_VIRTUAL_U16_CNT\t%2u\n#define CO_VIRTUAL_U32_CNT\t0u\n#define CO_VIRTUAL_I8_CNT \t0u\n"
+        "#define CO_VIRTUAL_I16_CNT\t0u\n#define CO_VIRTUAL_I32_CNT\t0u\n#define CO_VIRTUAL_R32_CNT\t0u\n"
+        "#define CO_VIRTUAL_U24_CNT\t0u\n#define CO_VIRTUAL_OS_CNT \t0u\n#define CO_VIRTUAL_VS_CNT \t0u\n"
+        "#define CO_VIRTUAL_DOMAIN_CNT\t0u\n\n");
+    const QString v4Types = QStringLiteral(
+        "\n#define CO_VIRTUAL_INDEX_CNT %1u\n/* number of virtual objects */\n#define CO_VIRTUAL_U8_CNT\t0u\n"
+        "#define CO_VIRTUAL_U16_CNT\t%2u\n#define CO_VIRTUAL_U32_CNT\t0u\n#define CO_VIRTUAL_I8_CNT\t0u\n"
+        "#define CO_VIRTUAL_I16_CNT\t0u\n#define CO_VIRTUAL_I32_CNT\t0u\n#define CO_VIRTUAL_R32_CNT\t0u\n"
+        "#define CO_VIRTUAL_U24_CNT\t0u\n\n");
+    const ProjectSetup oneVirtual = [](ObjectDataBase &db) { return canOpenProject(db, 1) && addVirtualObject(db, 0, 0x2100); };
+    QTest::newRow("classic: one virtual object")
+        << false << oneVirtual << false << QString()
+        << QStringList{classicTypes.arg(1).arg(3) + "#define CO_VOD_ASSIGN_CNT 1u\n#define CO_VOBJ_DESC_CNT 3u\n"}
+        << QStringList{"#define CO_VIRTUAL_OBJECT_CNT"};
+    QTest::newRow("V4: one virtual object")
+        << true << oneVirtual << false << QString()
+        << QStringList{v4Types.arg(1).arg(3) + "#define CO_VOD_ASSIGN_CNT 1u\n#define CO_VOBJ_DESC_CNT 3u\n"}
+        << QStringList{"#define CO_VIRTUAL_OS_CNT"};
+    QTest::newRow("V4 multi-protocol: sizes only")
+        << true << oneVirtual << true << QString()
+        << QStringList{"\n#define CO_VOD_ASSIGN_CNT 1u\n#define CO_VOBJ_DESC_CNT 3u\n"}
+        << QStringList{"#define CO_VIRTUAL_INDEX_CNT"};
+    // 0xC000 counts for the sizes only, the single object of line 2 for the type counts only
+    QTest::newRow("classic: lines with and without virtual objects")
+        << false << ProjectSetup(virtualObjectLines) << false << QString()
+        << QStringList{classicTypes.arg(2).arg(6)
+                       + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n#define CO_VIRTUAL_OBJECT_CNT 2u, 0u\n"}
+        << QStringList();
+    QTest::newRow("V4: lines with and without virtual objects")
+        << true << ProjectSetup(virtualObjectLines) << false << QString()
+        << QStringList{v4Types.arg(1).arg(3) + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n"}
+        << QStringList{"#define CO_VIRTUAL_OBJECT_CNT"};
+
+    // ---- EnergyBus
+    const QMap<QString, QString> energyBus{{"device_cnt", "4"},
+                                           {"device_1", "1 EnergyBus Controller"},
+                                           {"device_2", "2 Battery"},
+                                           {"device_3", "12 Battery"},
+                                           {"device_4", "3 Security Device/Extension"},
+                                           {"sec_1_kind", "0"},
+                                           {"int_offset_bat", "2"},
+                                           {"ebc_max_dev_number", "0x10"},
+                                           {"ebc_max_bat_number", "4"},
+                                           {"ebc_max_hmi_number", "0x2"},
+                                           {"ext_start_pos_bat", "5"}};
+    QTest::newRow("EnergyBus controller with security extension")
+        << false << withEnergyBus(lines(1), energyBus) << false << QStringLiteral("EnergyBus Ombrel")
+        << QStringList{"/* EnergyBus Defines */\n#define EB_VIRTUAL_DEV_CNT\t3u\n#define EB_EBC_CNT\t1u\n"
+                       "#define EB_BATTERY_CNT\t2u\n#define EB_LOCAL_BATTERY_SUBIDX_OFFS\t2u\n"
+                       "#define EB_NETWORK_VIRTUAL_DEV_CNT\t16u\n#define EB_NETWORK_BATTERY_CNT\t4u\n"
+                       "#define EB_NETWORK_SECURITY_CNT\t1u\n#define EB_NETWORK_BATTERY_SUBIDX_OFFS\t5u\n\n"}
+        << QStringList{"#define EB_SECURITY_CNT", "#define EB_NETWORK_HMI"};
+    QMap<QString, QString> securityDevice = energyBus;
+    securityDevice.insert(QStringLiteral("sec_1_kind"), QStringLiteral("1"));
+    securityDevice.insert(QStringLiteral("int_offset_sec"), QStringLiteral("   "));
+    QTest::newRow("V4 EnergyBus with security device")
+        << true << withEnergyBus(lines(1), securityDevice) << false << QStringLiteral("EnergyBus Ombrel")
+        << QStringList{"#define EB_VIRTUAL_DEV_CNT\t4u\n#define EB_EBC_CNT\t1u\n#define EB_SECURITY_CNT\t1u\n"
+                       "#define EB_LOCAL_SECURITY_SUBIDX_OFFS\t0u\n#define EB_BATTERY_CNT\t2u\n"}
+        << QStringList();
+    QTest::newRow("EnergyBus settings in another edition")
+        << false << withEnergyBus(lines(1), energyBus) << false << QStringLiteral("EnergyBus  Ombrel")
+        << QStringList{"/* Hardware settings */"} << QStringList{"/* EnergyBus Defines */", "#define EB_"};
+
+    // ---- hardware targets
+    QTest::newRow("classic: no hardware item")
+        << false << lines(1) << false << QString() << QStringList{"/* Hardware settings */\n/*  */\n\n"}
+        << QStringList{"#define CO_TIMER_INTERVAL", "#ifdef"};
+    const QMap<QString, QString> twoTargets{{"targetsettings_cnt", "2"},       {"targetsettings_active", "1"},
+                                            {"all_targets", "1"},              {"targetsettings_0_name", "Eval"},
+                                            {"co_timer_interval", "1000"},     {"targetsettings_1_name", "Board"},
+                                            {"targetsettings_1_timer", "500"}, {"targetsettings_1_targetid", "  "}};
+    for (bool v4 : {false, true}) {
+        const QString timer = v4 ? QStringLiteral("CORE_TIMER_INTERVAL") : QStringLiteral("CO_TIMER_INTERVAL");
+        QTest::newRow(v4 ? "V4: all targets" : "classic: all targets")
+            << v4 << withSettings(lines(1), twoTargets) << false << QString()
+            << QStringList{QStringLiteral("/* Hardware settings */\n#ifdef TARGET_0\n/* EvalTARGET_0 */\n#define %1\t1000u\n"
+                                          "#endif /* TARGET_0*/ \n\n#define TARGET_1 1u\n#ifdef TARGET_1\n"
+                                          "/* Board TARGET_1 */\n#define %1\t500u\n#endif /* TARGET_1*/ \n\n\n")
+                               .arg(timer)}
+            << QStringList{"#define TARGET_0"};
+    }
+    QTest::newRow("classic: active target beyond the count")
+        << false
+        << withSettings(lines(1), {{"targetsettings_cnt", "1"}, {"targetsettings_active", "2"},
+                                   {"co_timer_interval", "MY_TICK"}, {"targetsettings_2_timer", "7"},
+                                   {"hw_defines", "#define MY_TICK 10u"}, {"co_srdo_interval", "0x10"},
+                                   {"endian", "1"}})
+        << false << QString()
+        << QStringList{"/* Hardware settings */\n/*  */\n#define CO_TIMER_INTERVAL\tMY_TICK\n#define CO_BIG_ENDIAN\t1u\n"
+                       "\n/* target-specific defines */\n#define MY_TICK 10u\n#define CO_SRDO_TIMER_INTERVAL\t0x10u\n\n"}
+        << QStringList();
+    QTest::newRow("classic: active target, count beyond a byte")
+        << false
+        << withSettings(lines(1), {{"targetsettings_cnt", "258"}, {"targetsettings_active", "1"},
+                                   {"targetsettings_1_name", "Board"}, {"targetsettings_1_fullcan", "0x101"},
+                                   {"targetsettings_1_groupfilter", "1"}, {"targetsettings_1_defines", "#define X 1"}})
+        << false << QString()
+        << QStringList{"/* Hardware settings */\n/* Board  */\n#define CO_TIMER_INTERVAL\t0u\n#define CO_DRV_FILTER\t1u\n"
+                       "#define CO_DRV_GROUP_FILTER\t1u\n\n/* target-specific defines */\n#define X 1\n\n"}
+        << QStringList{"#ifdef"};
+}
+
+void tst_DefineGenerator::sections()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, multiProtocol);
+    QFETCH(QString, edition);
+    QFETCH(QStringList, blocks);
+    QFETCH(QStringList, absent);
+
+    if (!edition.isEmpty())
+        initApplication(edition);
+    QTemporaryDir dir;
+    const QString text = generate(v4, setup, dir.path(), multiProtocol, multiProtocol);
+    initApplication();
+    QVERIFY(!text.isEmpty());
+    for (const QString &block : blocks)
+        QVERIFY2(text.contains(block), qPrintable(QStringLiteral("missing:\n") + block + "\n---\n" + text));
+    for (const QString &start : absent) {
+        for (const QString &line : fileLines(text))
+            QVERIFY2(!line.startsWith(start), qPrintable(QStringLiteral("unexpected: ") + line));
+    }
+}
+
 void tst_DefineGenerator::compilesWithGcc_data()
 {
     QTest::addColumn<bool>("v4");
@@ -663,6 +897,17 @@ void tst_DefineGenerator::compilesWithGcc_data()
         << v4 + rich + QStringList{"CO_USDO_SERVER_MAX_CONN_COUNTS", "CO_USDO_CLIENT_MAX_CONN_COUNTS"};
     // CANopen and J1939 lines: no COB counts, the J1939 timer instead
     QStringList mixedLists = common + QStringList{"CO_REC_BUFFER_COUNTS", "CO_TR_BUFFER_COUNTS", "J1939_TIMER_INTERVAL"};
+    // UDS and ISO-TP, virtual objects and hardware targets
+    const ProjectSetup udsVirtualHardware = withSettings(
+        virtualObjectLines, {{"udsserver_supported", "1"}, {"udsclient_supported", "1"}, {"uds_client_cnt", "1,2"},
+                             {"isotp_supported", "1"}, {"isotp_client_con", "1,,x"}, {"isotp_server_con", "2"},
+                             {"targetsettings_cnt", "2"}, {"all_targets", "1"}, {"co_timer_interval", "MY_TICK"},
+                             {"hw_defines", "#define MY_TICK 10u"}, {"targetsettings_1_timer", "0x20"},
+                             {"co_srdo_interval", "20"}});
+    QTest::newRow("classic UDS, virtual objects, targets")
+        << false << udsVirtualHardware << classic + QStringList{"ISOTP_CLIENT_COUNTS", "ISOTP_SERVER_COUNTS", "CO_VIRTUAL_OBJECT_CNT", "CO_VOD_ASSIGN_CNT"};
+    QTest::newRow("V4 UDS, virtual objects, targets")
+        << true << udsVirtualHardware << v4 + QStringList{"ISOTP_CLIENT_COUNTS", "ISOTP_SERVER_COUNTS", "CO_VOD_ASSIGN_CNT"};
     QTest::newRow("classic CANopen and J1939")
         << false
         << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); })
@@ -712,7 +957,7 @@ void tst_DefineGenerator::compilesWithGcc()
             }
             uses += QStringLiteral("const CO_NODE_ID_FCT_T probe%1[] = { %2 };\n").arg(++n).arg(name);
         } else if (name.endsWith(QLatin1String("_COUNTS")) || name == QLatin1String("CO_NODE_IDS")
-                   || name == QLatin1String("CO_STORE_NVS_CNT")) {
+                   || name == QLatin1String("CO_STORE_NVS_CNT") || name == QLatin1String("CO_VIRTUAL_OBJECT_CNT")) {
             uses += QStringLiteral("const unsigned long probe%1[] = { %2 };\n").arg(++n).arg(name);
         } else {
             uses += QStringLiteral("const unsigned long probe%1 = (%2);\n").arg(++n).arg(name);
@@ -729,7 +974,8 @@ void tst_DefineGenerator::compilesWithGcc()
     QVERIFY(writeText(dir.filePath(QStringLiteral("probe.c")), probe));
 
     QString diagnostics;
-    const bool compiled = gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {QStringLiteral("-Wall")}, &diagnostics);
+    const bool compiled = gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"),
+                                         {QStringLiteral("-Wall"), QStringLiteral("-Wextra")}, &diagnostics);
     if (!compiled)
         dir.setAutoRemove(false);
     QVERIFY2(compiled, qPrintable(diagnostics + "\n" + header + "\n" + probe));

@@ -748,14 +748,14 @@ void tst_ObjDictGenerator::stackInit_data()
                       && addUdsService(db, 0, 0x31, "1", "2");
            })
         << Settings{{"udsserver_supported", "1"}, {"udsclient_supported", "1"}, {"udsserver_version", "4"},
-                    {"uds_client_cnt", "2"}, {"uds_server_active", "1"}}
+                    {"uds_client_cnt", "2"}, {"uds_server_active", "1"}, {"new_init_structure", "1"}}
         << QStringList{"\tstatic UDS_REQ_SESSION_TYPE_TABLE_T\tsessionTbl_0[] = {\n",
                        "\tconst UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n",
                        "\t/* UDS common initialization */ \n\tretVal = udsStackInit_common(&udsServiceInitVars);\n",
                        "\tretVal = udsStackInit_line(&udsLine0);\n"}
         << QStringList();
     QTest::newRow("UDS client, version 1, new init structure")
-        << none << Settings{{"udsclient_supported", "1"}, {"new_init_structure", "1"}}
+        << none << Settings{{"udsclient_supported", "1"}, {"isotp_supported", "1"}, {"new_init_structure", "1"}}
         << QStringList{"\tconst UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n", "udsStackInit_line(&udsLine0);\n"}
         << QStringList{"sessionTbl_0"};
 }

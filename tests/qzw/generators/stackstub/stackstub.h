@@ -16,8 +16,10 @@ typedef UNSIGNED8 BOOL_T;
 #define CO_TRUE 1u
 #define CO_FALSE 0u
 
-/* timer tick of the stack in microseconds */
+/* timer tick of the stack in microseconds, unless the hardware settings name one */
+#ifndef CO_TIMER_INTERVAL
 #define CO_TIMER_INTERVAL 1000u
+#endif
 
 /* application function that returns the node-id of a line */
 typedef UNSIGNED8 (*CO_NODE_ID_FCT_T)(void);
