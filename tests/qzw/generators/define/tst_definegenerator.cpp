@@ -1084,6 +1084,30 @@ void tst_DefineGenerator::countSections_data()
         << true << false << QString()
         << QStringList{"#define J1939_DEST_BUFFER_CNT\t5u\n#define J1939_DEST_BUFFER_COUNTS\t2u,0u,3u\n"}
         << QStringList();
+    // one line of both protocols, safe parameter groups
+    const ProjectSetup bothOnOneLine = [](ObjectDataBase &db) {
+        if (!canOpenProject(db, 1) || !addLine(db, 0, 5) || !addJ1939Line(db, 1, {0xFEF1}))
+            return false;
+        ObjectDataBase::PGN safe;
+        safe.name = QStringLiteral("safe");
+        safe.direction = ObjectDataBase::DirectionTransmit;
+        safe.issafe = true;
+        safe.inhibittime_ms = 10;
+        return db.addPGN(1, 0xFEF5, safe) && addLine(db, 0, 5);
+    };
+    QTest::newRow("classic: CANopen and J1939 on one line, safety")
+        << false << withSettings(withJ1939(bothOnOneLine, {{"safetysupport", "1"}, {"sdm_timer_interval", "0"}}),
+                                 {{"additional_cob_count", "1"}})
+        << true << true << QString()
+        << QStringList{"#define J1939_SDG_SUPPORTED\t1u\n#define J1939_SDG_TIMER_INTERVAL\t0\n",
+                       "#define J1939_TRANSMIT_PGN_COUNTS\t 0u, 1u\n",
+                       "#define J1939_SDG_TRANS_CNT\t1u\n#define J1939_SDG_TRANS_COUNTS\t 0u, 1u\n"
+                       "#define J1939_SDG_REC_COUNTS\t 0u, 0u\n",
+                       "#define CO_INHIBIT_SUPPORTED\t1u\n",
+                       // line 0: CANopen 8 + 1 and J1939 3 + 2 (safety) + 1, plus 1;
+                       // line 1: J1939 3 + 3 (two transmit groups) + 2 + 1, plus 1
+                       "#define CO_COB_COUNTS 16, 10\n#define CO_COB_CNT \t26\n"}
+        << QStringList{"#define J1939_SDG_REC_CNT"};
     QTest::newRow("CAN edition without J1939 line")
         << false << canOpenAndRaw << false << true << QStringLiteral("CAN Zymoplan") << QStringList()
         << QStringList{"/* J1939 Defines */", "#define J1939_SUPPORTED"};

@@ -691,6 +691,11 @@ void tst_ObjDictGenerator::stackInit_data()
                        "        retVal = coNmtInit(0u);\n        if (retVal != RET_OK) {\n            return(retVal);\n"
                        "        }\n        CO_HANDLE_WATCHDOG\n    }\n    return(RET_OK);\n}\n"}
         << QStringList{"pModes"};
+    QTest::newRow("LSS and NMT master")
+        << none << Settings{{"nmtmaster", "1"}, {"lss_supported", "1"}}
+        << QStringList{"\n    /* initialize LSS Master */\n    retVal = coLssMasterInit();\n",
+                       "    /* initialize NMT master */ \n    retVal = coNmtInit(1u);\n"}
+        << QStringList{"coLssInit"};
     QTest::newRow("LSS slave, NMT master")
         << none << Settings{{"nmtmaster", "3"}, {"lss_supported", "1"}}
         << QStringList{"    /* initialize LSS Slave */\n    retVal =  coLssInit();\n",
