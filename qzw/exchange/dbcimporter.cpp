@@ -41,6 +41,9 @@ void DBCImporter::doImport()
         return;
     }
 
+    // Only a PGN the line had before can hold SPNs already; new ones are not asked about.
+    const QList<quint32> before = dataBase->getPGNList(line, transmit);
+    existingPgns = QSet<quint32>(before.cbegin(), before.cend());
     QStringList withoutPgn;
     QStringList repeated;
     QHash<quint32, QString> imported;
@@ -69,12 +72,9 @@ void DBCImporter::doImport()
         }
         return true;
     });
-    if (!written) {
+    if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
-    } else {
-        dataBase->updatePGNMappingCounts();
-    }
     if (!withoutPgn.isEmpty())
         remarks << tr("%n message(s) of %1 have an identifier without a parameter group number "
                       "and were not imported: %2", nullptr, int(withoutPgn.size()))
@@ -98,15 +98,15 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         dbcAttribute(message.attributes, QStringLiteral("GenMsgCycleTime"))));
     pgn.priority = quint8((message.id >> 26) & 7);
     pgn.direction = transmit;
-    if (!dataBase->addPGN(line, pgnNumber, pgn))
-        return false;
-    qDebug() << "addPGN:" << pgnNumber;
     if (message.signalList.isEmpty())
-        return true;
+        return addPGN(pgn);
 
     // A PGN that the line had already keeps its SPNs; new ones take free numbers.
-    const QList<quint32> existing = dataBase->getSPNList(line, pgnNumber, transmit);
-    usedSpnNumbers = QSet<quint32>(existing.cbegin(), existing.cend());
+    usedSpnNumbers.clear();
+    if (existingPgns.contains(pgnNumber)) {
+        const QList<quint32> existing = dataBase->getSPNList(line, pgnNumber, transmit);
+        usedSpnNumbers = QSet<quint32>(existing.cbegin(), existing.cend());
+    }
     nextFreeFrom.clear();
 
     quint32 running = 0;
@@ -171,6 +171,16 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         running += length;
         ++position;
     }
+    // Written once its SPNs are known, so no later pass has to count them.
+    pgn.mappingcount = clamp16(quint32(usedSpnNumbers.size()));
+    return addPGN(pgn);
+}
+
+bool DBCImporter::addPGN(const ObjectDataBase::PGN &pgn)
+{
+    if (!dataBase->addPGN(line, currentPGN, pgn))
+        return false;
+    qDebug() << "addPGN:" << currentPGN;
     return true;
 }
 

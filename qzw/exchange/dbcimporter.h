@@ -32,10 +32,12 @@ private:
     bool importMessage(const DbcMessage &message, quint32 pgnNumber);
     // Fills a gap of bits: several SPNs when no single data type has its length.
     bool addDummyEntry(quint32 bits, quint8 &position);
+    bool addPGN(const ObjectDataBase::PGN &pgn);
     bool addSPN(quint32 number, const ObjectDataBase::SPN &spn);
     quint32 freeSpnNumber(quint32 from);
 
     quint32 currentPGN = 0;
+    QSet<quint32> existingPgns;
     // SPN numbers of the current PGN, and per searched start the next number to try.
     QSet<quint32> usedSpnNumbers;
     QHash<quint32, quint32> nextFreeFrom;
