@@ -153,8 +153,17 @@ void J1939Importer::doImport()
     finishImport();
 }
 
+void J1939Importer::prepareGroups()
+{
+    const QList<quint32> tx = dataBase->getPGNList(line, transmit);
+    const QList<quint32> rx = dataBase->getPGNList(line, receive);
+    transmitBefore = QSet<quint32>(tx.cbegin(), tx.cend());
+    receiveBefore = QSet<quint32>(rx.cbegin(), rx.cend());
+}
+
 bool J1939Importer::importText(const QString &text, QStringList &remarks)
 {
+    prepareGroups();
     dummyCounter = 0x7E100;
     runningPosition = 0;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -244,14 +253,18 @@ bool J1939Importer::finishGroup(bool lastGroup)
     groupOpen = false;
     const quint32 pgn = groupPgn;
 
+    // Only a PGN the line had, or that this import wrote, can hold SPNs already.
+    const bool known = transmitBefore.contains(pgn);
     if (groupAdded && (!groupRows.isEmpty() || lastGroup)) {
         if (!dataBase->addPGN(line, pgn, groupRecord))
             return false;
+        transmitBefore.insert(pgn);
     }
     if (!lastGroup) {
         // A parameter group left without SPNs goes, in either direction.
         for (const quint8 direction : {transmit, receive}) {
             if ((direction == transmit && groupAdded && !groupRows.isEmpty())
+                || !(direction == transmit ? transmitBefore : receiveBefore).contains(pgn)
                 || !dataBase->hasPGN(line, pgn, direction)
                 || !dataBase->getSPNList(line, pgn, direction).isEmpty())
                 continue;
@@ -264,7 +277,7 @@ bool J1939Importer::finishGroup(bool lastGroup)
         return true;
 
     // A group that comes again puts its SPNs after those it has.
-    const QList<quint32> existing = dataBase->getSPNList(line, pgn, transmit);
+    const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
     quint8 position = quint8(existing.size());
     QSet<quint32> used(existing.cbegin(), existing.cend());
     for (const SpnRow &row : std::as_const(groupRows))

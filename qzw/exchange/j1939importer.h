@@ -52,6 +52,8 @@ protected:
         quint16 start = 0;
     };
 
+    // Notes the line's PGNs before the import, so that new groups need no queries.
+    void prepareGroups();
     // Starts a parameter group; the previous one is written first. addRecord false: the
     // group's PGN is neither added nor given SPNs (the annex defines it elsewhere).
     bool beginGroup(quint32 pgn, const ObjectDataBase::PGN &record, bool addRecord);
@@ -71,6 +73,8 @@ protected:
 private:
     bool importText(const QString &text, QStringList &remarks);
 
+    QSet<quint32> transmitBefore; // transmit PGNs of the line before the import, and written since
+    QSet<quint32> receiveBefore;
     bool groupOpen = false;
     bool groupAdded = true;
     quint32 groupPgn = 0;

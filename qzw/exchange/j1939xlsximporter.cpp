@@ -95,6 +95,7 @@ void J1939XLSXImporter::doImport()
 
 bool J1939XLSXImporter::importRows(QString &error)
 {
+    prepareGroups();
     const XlsxDocument::Range range = workbook->dimension();
     for (int r = range.firstRow; r <= range.lastRow && r > 0; ++r) {
         if (workbook->cellAt(r, 1).value_or(QString()) == QLatin1String("Revised")) {

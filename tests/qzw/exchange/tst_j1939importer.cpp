@@ -68,6 +68,7 @@ private Q_SLOTS:
     void positions();
     void groupsAndRecords();
     void gapsAndNumbers();
+    void groupComingAgainAndOldPGNs();
     void cutRecordAndUnreadableFile();
 };
 
@@ -203,6 +204,33 @@ void tst_J1939Importer::gapsAndNumbers()
                             "4 6 D 0 9 2 d\n"
                             "10004 7 dummy7 105 0 2 dummy7\n"
                             "5 8 E 10 160 2 e"));
+}
+
+void tst_J1939Importer::groupComingAgainAndOldPGNs()
+{
+    // Before the import: a receive PGN 65000 without SPNs and a transmit PGN 65100 with one.
+    ObjectDataBase::PGN old;
+    old.direction = ObjectDataBase::DirectionReceive;
+    QVERIFY(db->addPGN(Staging, 65000, old));
+    old.direction = TX;
+    QVERIFY(db->addPGN(Staging, 65100, old));
+    ObjectDataBase::SPN spn;
+    spn.name = QStringLiteral("Old");
+    spn.datatype = 5;
+    QVERIFY(db->addSPN(Staging, 65100, TX, 7, spn));
+
+    const Run result = import({
+        record(QStringLiteral("65000"), QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65100"), QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65000"), QStringLiteral("3"), QStringLiteral("C"), QStringLiteral("2"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65200"), QStringLiteral("4"), QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("1 byte")),
+    });
+    QVERIFY(result.succeeded);
+    QVERIFY(!db->hasPGN(Staging, 65000, ObjectDataBase::DirectionReceive));
+    // New SPNs come after those the group has; the gap is counted from the group's start.
+    QCOMPARE(describeSPNs(db.get(), 65100), QStringLiteral("7 0 Old 5 0 2 \n10000 1 dummy8 5 0 2 dummy8\n2 2 B 5 0 2 b"));
+    QCOMPARE(describeSPNs(db.get(), 65000),
+             QStringLiteral("1 0 A 5 0 2 a\n10000 1 dummy8 5 0 2 dummy8\n3 2 C 5 0 2 c"));
 }
 
 void tst_J1939Importer::cutRecordAndUnreadableFile()

@@ -1,9 +1,7 @@
 #include "annextestsupport.h"
 
 #include "exchange/j1939xlsximporter.h"
-
-#include <quazip.h>
-#include <quazipfile.h>
+#include "xlsxtestwriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,78 +9,9 @@
 #include <memory>
 
 using namespace AnnexTest;
+using XlsxTest::writeWorkbook;
 
 namespace {
-
-QString escaped(const QString &text)
-{
-    return text.toHtmlEscaped();
-}
-
-bool addEntry(QuaZip &zip, const QString &name, const QByteArray &data)
-{
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-        return false;
-    const bool ok = file.write(data) == data.size();
-    file.close();
-    return ok && file.getZipError() == 0;
-}
-
-// A workbook with one sheet: whole numbers become number cells, texts alternate between
-// shared and inline strings, empty texts get no cell.
-bool writeWorkbook(const QString &path, const QString &sheet, const QList<QStringList> &rows)
-{
-    QStringList shared;
-    QString cells;
-    for (int r = 0; r < rows.size(); ++r) {
-        cells += QStringLiteral("<row r=\"%1\">").arg(r + 1);
-        for (int c = 0; c < rows[r].size(); ++c) {
-            const QString &value = rows[r][c];
-            if (value.isEmpty())
-                continue;
-            const QString ref = QString(QChar(u'A' + c)) + QString::number(r + 1);
-            bool number = false;
-            value.toUInt(&number);
-            if (number) {
-                cells += QStringLiteral("<c r=\"%1\"><v>%2</v></c>").arg(ref, value);
-            } else if ((r + c) % 2) {
-                cells += QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(ref).arg(shared.size());
-                shared << value;
-            } else {
-                cells += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(ref, escaped(value));
-            }
-        }
-        cells += QStringLiteral("</row>");
-    }
-    QString sst;
-    for (const QString &s : std::as_const(shared))
-        sst += QStringLiteral("<si><r><t>%1</t></r><rPh><t>x</t></rPh></si>").arg(escaped(s));
-
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    const QString ns = QStringLiteral("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
-    bool ok = addEntry(zip, QStringLiteral("xl/workbook.xml"),
-                       QStringLiteral("<?xml version=\"1.0\"?><workbook %1><sheets>"
-                                      "<sheet name=\"Notes\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                      "<sheet name=\"%2\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>")
-                           .arg(ns, escaped(sheet)).toUtf8())
-              && addEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"),
-                          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                          "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\" Type=\"x\"/>"
-                          "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/sheet2.xml\" Type=\"x\"/></Relationships>")
-              && addEntry(zip, QStringLiteral("xl/sharedStrings.xml"),
-                          QStringLiteral("<?xml version=\"1.0\"?><sst %1>%2</sst>").arg(ns, sst).toUtf8())
-              && addEntry(zip, QStringLiteral("xl/worksheets/sheet1.xml"),
-                          QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData/></worksheet>").arg(ns).toUtf8())
-              && addEntry(zip, QStringLiteral("xl/worksheets/sheet2.xml"),
-                          QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData>%2</sheetData></worksheet>")
-                              .arg(ns, cells).toUtf8());
-    zip.close();
-    return ok && zip.getZipError() == 0;
-}
 
 const QStringList currentHeadings = {
     QStringLiteral("Revised"), QStringLiteral("PGN"), QStringLiteral("PG Label"), QStringLiteral("PG Acronym"),
@@ -134,6 +63,7 @@ private Q_SLOTS:
     void missingColumnsAndSheet();
     void brokenArchives_data();
     void brokenArchives();
+    void tooManyEntries();
 };
 
 void tst_J1939XLSXImporter::groups_data()
@@ -225,6 +155,17 @@ void tst_J1939XLSXImporter::brokenArchives()
     QCOMPARE(result.errors.size(), 1);
     QVERIFY(result.errors.at(0).contains(QLatin1String("broken.xlsx")));
     QCOMPARE(result.lastProgress, 100);
+}
+
+void tst_J1939XLSXImporter::tooManyEntries()
+{
+    const QString path = dir.filePath(QStringLiteral("many.xlsx"));
+    QVERIFY(writeWorkbook(path, QStringLiteral("SPs & PGs"), {currentHeadings}, 10000));
+    J1939XLSXImporter importer;
+    const Run result = run(importer, db.get(), path);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.at(0).contains(QLatin1String("more than 10000 entries")), qPrintable(result.errors.at(0)));
 }
 
 QTEST_GUILESS_MAIN(tst_J1939XLSXImporter)
