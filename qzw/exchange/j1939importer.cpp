@@ -241,9 +241,9 @@ void J1939Importer::addSpnRow(const SpnRow &row)
         groupRows << row;
 }
 
-QString J1939Importer::dummyName(quint16 pieceBits, quint16 /*restBits*/) const
+QString J1939Importer::dummyName(quint16 chunkBits, quint16 /*restBits*/) const
 {
-    return tr("dummy%1").arg(pieceBits);
+    return tr("dummy%1").arg(chunkBits);
 }
 
 bool J1939Importer::finishGroup(bool lastGroup)
@@ -292,10 +292,10 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 ushort rest = gap;
                 ObjectDataBase::SPN dummy;
                 dummy.datatype = getDataTypeAndRest(rest, false);
-                const quint16 piece = rest == 0 && gap > 64 ? gap : quint16(gap - rest);
+                const quint16 chunk = rest == 0 && gap > 64 ? gap : quint16(gap - rest);
                 if (dummy.datatype == 10)
-                    dummy.bitsize = piece; // an octet string carries its length
-                dummy.name = dummyName(piece, rest);
+                    dummy.bitsize = chunk; // an octet string carries its length
+                dummy.name = dummyName(chunk, rest);
                 dummy.varname = dummy.name;
                 dummy.defaultvalue = QStringLiteral("0");
                 dummy.implementation = 2;
@@ -305,7 +305,7 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 used.insert(dummyCounter);
                 if (!dataBase->addSPN(line, pgn, transmit, dummyCounter++, dummy))
                     return false;
-                runningPosition = quint16(runningPosition + piece);
+                runningPosition = quint16(runningPosition + chunk);
                 gap = rest;
             }
         }

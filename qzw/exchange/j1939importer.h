@@ -61,8 +61,8 @@ protected:
     // Writes the open group. A group without named SPNs is dropped (and a PGN of its number
     // without SPNs removed in both directions), except the file's last group.
     bool finishGroup(bool lastGroup);
-    // Name of a filler of pieceBits of a gap, with restBits of the gap still to come.
-    virtual QString dummyName(quint16 pieceBits, quint16 restBits) const;
+    // Name of a filler of chunkBits of a gap, with restBits of the gap still to come.
+    virtual QString dummyName(quint16 chunkBits, quint16 restBits) const;
 
     // Variable-length parameters become strings (type 121) carrying their bits.
     bool variableLengthAsString = false;

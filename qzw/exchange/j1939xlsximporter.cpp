@@ -41,7 +41,7 @@ J1939XLSXImporter::J1939XLSXImporter()
 
 J1939XLSXImporter::~J1939XLSXImporter() = default;
 
-QString J1939XLSXImporter::dummyName(quint16 /*pieceBits*/, quint16 restBits) const
+QString J1939XLSXImporter::dummyName(quint16 /*chunkBits*/, quint16 restBits) const
 {
     return tr("dummy%1").arg(restBits);
 }

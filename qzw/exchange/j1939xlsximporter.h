@@ -22,7 +22,7 @@ public Q_SLOTS:
     void doImport() override;
 
 protected:
-    QString dummyName(quint16 pieceBits, quint16 restBits) const override;
+    QString dummyName(quint16 chunkBits, quint16 restBits) const override;
 
 private:
     enum Column {
