@@ -177,3 +177,20 @@ QString BaseDataImporter::makeVariableName(uint number, const QString &text)
     variableNames.insert(name);
     return name;
 }
+
+QString BaseDataImporter::makeAbbreviation(const QString &text)
+{
+    QString name;
+    for (const QChar c : text) {
+        // Small letters go; capitals, digits and the rest stay, in lower case.
+        if (c == QLatin1Char('_') || c.toUpper() != c)
+            continue;
+        const QChar lower = c.toLower();
+        if ((lower >= QLatin1Char('a') && lower <= QLatin1Char('z'))
+            || (lower >= QLatin1Char('0') && lower <= QLatin1Char('9')))
+            name.append(lower);
+    }
+    if (name.isEmpty() || name.at(0).isDigit())
+        name.prepend(QLatin1Char('v'));
+    return name;
+}

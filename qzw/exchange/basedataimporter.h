@@ -46,6 +46,10 @@ public:
     static ushort getDataTypeForBitSize(ushort bits, bool isSigned);
     static ushort getDataTypeAndRest(ushort &bits, bool isSigned);
     QString makeVariableName(uint number, const QString &text);
+    // C identifier from a signal name: its capitals, digits and other non-letters in lower
+    // case ("EngineSpeed_2" gives "es2"); what an identifier cannot hold is dropped, and a
+    // name that would start with a digit or be empty gets the prefix "v".
+    static QString makeAbbreviation(const QString &text);
 
     // Read only by the project importer.
     uchar sourceLine = 0;

@@ -1,0 +1,683 @@
+#include "dbcreader.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace {
+
+struct Token
+{
+    enum Kind { End, Word, String, Punct };
+    Kind kind = End;
+    QString text;
+    int line = 0;
+    bool lineStart = false; // first token of its line
+};
+
+// Splits DBC text into words, texts in double quotes (which may span lines) and the
+// punctuation of the format. Lines starting with '#' or "//" are comments.
+class Lexer
+{
+public:
+    explicit Lexer(const QString &text) : s(text) {}
+
+    Token next()
+    {
+        Token t;
+        bool newLine = pos == 0;
+        for (;;) {
+            while (pos < s.size() && s.at(pos).isSpace()) {
+                if (s.at(pos) == QLatin1Char('\n')) {
+                    ++line;
+                    newLine = true;
+                }
+                ++pos;
+            }
+            if (newLine && pos < s.size()
+                && (s.at(pos) == QLatin1Char('#')
+                    || (s.at(pos) == QLatin1Char('/') && pos + 1 < s.size()
+                        && s.at(pos + 1) == QLatin1Char('/')))) {
+                while (pos < s.size() && s.at(pos) != QLatin1Char('\n'))
+                    ++pos;
+                continue;
+            }
+            break;
+        }
+        t.line = line;
+        t.lineStart = newLine;
+        if (pos >= s.size())
+            return t;
+        const QChar c = s.at(pos);
+        if (isPunct(c)) {
+            t.kind = Token::Punct;
+            t.text = c;
+            ++pos;
+            return t;
+        }
+        if (c == QLatin1Char('"')) {
+            t.kind = Token::String;
+            ++pos;
+            QString text;
+            while (pos < s.size()) {
+                const QChar d = s.at(pos);
+                if (d == QLatin1Char('"')) {
+                    ++pos;
+                    t.text = text;
+                    return t;
+                }
+                if (d == QLatin1Char('\\') && pos + 1 < s.size()
+                    && (s.at(pos + 1) == QLatin1Char('"') || s.at(pos + 1) == QLatin1Char('\\'))) {
+                    text += s.at(pos + 1);
+                    pos += 2;
+                    continue;
+                }
+                if (d == QLatin1Char('\n'))
+                    ++line;
+                if (d != QLatin1Char('\r'))
+                    text += d;
+                ++pos;
+            }
+            unterminatedLine = t.line;
+            t.kind = Token::End;
+            return t;
+        }
+        const int start = pos;
+        while (pos < s.size()) {
+            const QChar d = s.at(pos);
+            if (d.isSpace() || isPunct(d) || d == QLatin1Char('"'))
+                break;
+            ++pos;
+        }
+        t.kind = Token::Word;
+        t.text = s.mid(start, pos - start);
+        return t;
+    }
+
+    int unterminatedLine = 0;
+
+private:
+    static bool isPunct(QChar c)
+    {
+        switch (c.unicode()) {
+        case ':': case ';': case '|': case '@': case '(': case ')': case '[': case ']': case ',':
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    const QString &s;
+    int pos = 0;
+    int line = 1;
+};
+
+// Statements ended by ';' (they may span lines).
+const QSet<QString> &semicolonStatements()
+{
+    static const QSet<QString> set = {
+        QStringLiteral("CM_"), QStringLiteral("BA_DEF_"), QStringLiteral("BA_DEF_DEF_"),
+        QStringLiteral("BA_"), QStringLiteral("VAL_"), QStringLiteral("VAL_TABLE_"),
+        QStringLiteral("SIG_VALTYPE_"), QStringLiteral("BO_TX_BU_"), QStringLiteral("SG_MUL_VAL_"),
+        QStringLiteral("BA_DEF_REL_"), QStringLiteral("BA_REL_"), QStringLiteral("BA_DEF_DEF_REL_"),
+        QStringLiteral("SIG_GROUP_"), QStringLiteral("EV_"), QStringLiteral("ENVVAR_DATA_"),
+        QStringLiteral("SGTYPE_"), QStringLiteral("SGTYPE_VAL_"), QStringLiteral("BA_DEF_SGTYPE_"),
+        QStringLiteral("BA_SGTYPE_"), QStringLiteral("SIG_TYPE_REF_"), QStringLiteral("SIGTYPE_VALTYPE_"),
+        QStringLiteral("CAT_DEF_"), QStringLiteral("CAT_"), QStringLiteral("FILTER"),
+        QStringLiteral("BU_SG_REL_"), QStringLiteral("BU_EV_REL_"), QStringLiteral("BU_BO_REL_"),
+        QStringLiteral("ENVVAR_DTYPE_"), QStringLiteral("EV_DATA_"),
+    };
+    return set;
+}
+
+// Statements that end with their line.
+const QSet<QString> &lineStatements()
+{
+    static const QSet<QString> set = {
+        QStringLiteral("VERSION"), QStringLiteral("NS_"), QStringLiteral("BS_"),
+        QStringLiteral("BU_"), QStringLiteral("BO_"), QStringLiteral("SG_"),
+    };
+    return set;
+}
+
+bool isStatementKeyword(const Token &t)
+{
+    return t.kind == Token::Word
+           && (semicolonStatements().contains(t.text) || lineStatements().contains(t.text));
+}
+
+bool parseId(const QString &text, quint32 &id)
+{
+    bool ok = false;
+    // Base 0: "0x" hexadecimal, a leading 0 octal, else decimal.
+    const qulonglong value = text.toULongLong(&ok, 0);
+    if (!ok || value > 0xFFFFFFFFull)
+        return false;
+    id = quint32(value);
+    return true;
+}
+
+bool parseBits(const QString &text, quint32 &value)
+{
+    bool ok = false;
+    const uint v = text.toUInt(&ok, 10);
+    if (!ok || v > 0xFFFF)
+        return false;
+    value = v;
+    return true;
+}
+
+bool parseDouble(const QString &text, double &value)
+{
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
+const ushort cp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+} // namespace
+
+class DbcReaderPrivate
+{
+public:
+    void parse(const QString &text);
+
+    void warn(int line, const QString &reason)
+    {
+        warnings << QStringLiteral("%1:%2: %3").arg(fileName).arg(line).arg(reason);
+    }
+    Token next()
+    {
+        if (hasPeek) {
+            hasPeek = false;
+            return peeked;
+        }
+        return lexer->next();
+    }
+    const Token &peek()
+    {
+        if (!hasPeek) {
+            peeked = lexer->next();
+            hasPeek = true;
+        }
+        return peeked;
+    }
+    // The remaining tokens of the line of first.
+    std::vector<Token> restOfLine(const Token &first)
+    {
+        std::vector<Token> tokens{first};
+        while (peek().kind != Token::End && !peek().lineStart)
+            tokens.push_back(next());
+        return tokens;
+    }
+    // Tokens up to the closing ';' (not included). False when the statement is cut short by
+    // the end of the file or by a new statement at the start of a line.
+    bool untilSemicolon(const Token &first, std::vector<Token> &tokens)
+    {
+        tokens = {first};
+        for (;;) {
+            const Token &t = peek();
+            if (t.kind == Token::End || (t.lineStart && isStatementKeyword(t)))
+                return false;
+            Token token = next();
+            if (token.kind == Token::Punct && token.text == QLatin1String(";"))
+                return true;
+            tokens.push_back(std::move(token));
+        }
+    }
+
+    void readMessage(const std::vector<Token> &t);
+    void readSignal(const std::vector<Token> &t);
+    void readComment(const std::vector<Token> &t);
+    void readAttributeDefinition(const std::vector<Token> &t);
+    void readAttributeDefault(const std::vector<Token> &t);
+    void readAttribute(const std::vector<Token> &t);
+    DbcMessage *messageOf(const Token &idToken, const char *statement);
+
+    QString fileName;
+    DbcDatabase db;
+    DbcReader::Error error = DbcReader::NoError;
+    QString errorString;
+    QStringList warnings;
+
+    Lexer *lexer = nullptr;
+    Token peeked;
+    bool hasPeek = false;
+    QHash<quint32, int> messageIndex;
+    int currentMessage = -1;     // message that following "SG_" lines belong to
+    bool skippingMessage = false; // the current "BO_" was refused; its signals go with it
+};
+
+void DbcReaderPrivate::parse(const QString &text)
+{
+    Lexer lex(text);
+    lexer = &lex;
+    bool inNamespaceList = false;
+    bool inNodeList = false;
+    bool afterSemicolon = false;
+    for (;;) {
+        Token t = next();
+        if (t.kind == Token::End)
+            break;
+        const bool sameLineStatement = afterSemicolon && isStatementKeyword(t);
+        afterSemicolon = false;
+        if (!t.lineStart && !sameLineStatement) {
+            // Left over from a statement that was refused part-way.
+            continue;
+        }
+        const bool aloneOnLine = peek().kind == Token::End || peek().lineStart;
+        if (inNamespaceList) {
+            // "NS_ :" is followed by one symbol per line.
+            if (t.kind == Token::Word && aloneOnLine)
+                continue;
+            inNamespaceList = false;
+        }
+        if (inNodeList) {
+            // Some tools write the nodes of "BU_:" one per line.
+            if (t.kind == Token::Word && aloneOnLine && !isStatementKeyword(t)) {
+                db.nodes << t.text;
+                continue;
+            }
+            inNodeList = false;
+        }
+        const QString keyword = t.kind == Token::Word ? t.text : QString();
+        if (keyword != QLatin1String("SG_")) {
+            currentMessage = -1;
+            skippingMessage = false;
+        }
+        if (lineStatements().contains(keyword)) {
+            const std::vector<Token> tokens = restOfLine(t);
+            if (keyword == QLatin1String("VERSION")) {
+                if (tokens.size() > 1 && tokens[1].kind == Token::String)
+                    db.version = tokens[1].text;
+            } else if (keyword == QLatin1String("NS_")) {
+                inNamespaceList = true;
+            } else if (keyword == QLatin1String("BU_")) {
+                inNodeList = true;
+                for (size_t k = 1; k < tokens.size(); ++k) {
+                    if (tokens[k].kind == Token::Word)
+                        db.nodes << tokens[k].text;
+                }
+            } else if (keyword == QLatin1String("BO_")) {
+                readMessage(tokens);
+            } else if (keyword == QLatin1String("SG_")) {
+                readSignal(tokens);
+            }
+            continue;
+        }
+        if (semicolonStatements().contains(keyword)) {
+            std::vector<Token> tokens;
+            if (!untilSemicolon(t, tokens)) {
+                if (lexer->unterminatedLine)
+                    break;
+                warn(t.line, QStringLiteral("the %1 statement ends without \";\"").arg(keyword));
+                continue;
+            }
+            afterSemicolon = true;
+            if (keyword == QLatin1String("CM_"))
+                readComment(tokens);
+            else if (keyword == QLatin1String("BA_DEF_"))
+                readAttributeDefinition(tokens);
+            else if (keyword == QLatin1String("BA_DEF_DEF_"))
+                readAttributeDefault(tokens);
+            else if (keyword == QLatin1String("BA_"))
+                readAttribute(tokens);
+            continue;
+        }
+        warn(t.line, QStringLiteral("\"%1\" is no DBC statement").arg(t.text));
+        restOfLine(t);
+    }
+    if (lexer->unterminatedLine) {
+        error = DbcReader::FormatError;
+        errorString = QStringLiteral("%1:%2: the text in double quotes that begins here is not closed")
+                          .arg(fileName).arg(lexer->unterminatedLine);
+    }
+    lexer = nullptr;
+}
+
+void DbcReaderPrivate::readMessage(const std::vector<Token> &t)
+{
+    skippingMessage = true;
+    const int line = t[0].line;
+    // BO_ <id> <name> : <dlc> [<transmitter>]
+    if (t.size() < 5 || t[1].kind != Token::Word || t[2].kind != Token::Word
+        || t[3].text != QLatin1String(":") || t[4].kind != Token::Word) {
+        warn(line, QStringLiteral("the message has too few fields and was skipped with its signals"));
+        return;
+    }
+    DbcMessage m;
+    bool dlcOk = false;
+    m.dlc = t[4].text.toUInt(&dlcOk, 0);
+    if (!parseId(t[1].text, m.id) || !dlcOk) {
+        warn(line, QStringLiteral("the message's identifier or length is no number; it was skipped with its signals"));
+        return;
+    }
+    if (messageIndex.contains(m.id)) {
+        warn(line, QStringLiteral("the message repeats identifier %1 of line %2 and was skipped with its signals")
+                       .arg(m.id).arg(db.messages.at(messageIndex.value(m.id)).sourceLine));
+        return;
+    }
+    m.name = t[2].text;
+    if (t.size() > 5 && t[5].kind == Token::Word)
+        m.transmitter = t[5].text;
+    m.sourceLine = line;
+    messageIndex.insert(m.id, int(db.messages.size()));
+    db.messages.append(m);
+    currentMessage = int(db.messages.size()) - 1;
+    skippingMessage = false;
+}
+
+void DbcReaderPrivate::readSignal(const std::vector<Token> &t)
+{
+    const int line = t[0].line;
+    if (currentMessage < 0) {
+        if (!skippingMessage)
+            warn(line, QStringLiteral("the signal stands outside a message and was skipped"));
+        return;
+    }
+    // SG_ <name> [<indicator>] : <start>|<length>@<order><sign> (<factor>,<offset>)
+    //     [<min>|<max>] "<unit>" <receivers>
+    DbcSignal s;
+    size_t k = 1;
+    auto word = [&](QString &out) {
+        if (k >= t.size() || t[k].kind != Token::Word)
+            return false;
+        out = t[k++].text;
+        return true;
+    };
+    auto punct = [&](const char *p) {
+        if (k >= t.size() || t[k].kind != Token::Punct || t[k].text != QLatin1String(p))
+            return false;
+        ++k;
+        return true;
+    };
+    QString start, length, orderSign, factor, offset, minimum, maximum;
+    bool ok = word(s.name);
+    if (ok && !punct(":"))
+        ok = word(s.multiplexIndicator) && punct(":");
+    ok = ok && word(start) && punct("|") && word(length) && punct("@") && word(orderSign)
+         && punct("(") && word(factor) && punct(",") && word(offset) && punct(")") && punct("[")
+         && word(minimum) && punct("|") && word(maximum) && punct("]");
+    if (!ok) {
+        warn(line, QStringLiteral("the signal has too few fields and was skipped"));
+        return;
+    }
+    if (!parseBits(start, s.startBit) || !parseBits(length, s.length) || orderSign.size() != 2
+        || (orderSign[0] != QLatin1Char('0') && orderSign[0] != QLatin1Char('1'))
+        || (orderSign[1] != QLatin1Char('+') && orderSign[1] != QLatin1Char('-'))
+        || !parseDouble(factor, s.factor) || !parseDouble(offset, s.offset)
+        || !parseDouble(minimum, s.minimum) || !parseDouble(maximum, s.maximum)) {
+        warn(line, QStringLiteral("the signal %1 has a field that is no number and was skipped").arg(s.name));
+        return;
+    }
+    s.bigEndian = orderSign[0] == QLatin1Char('0');
+    s.isSigned = orderSign[1] == QLatin1Char('-');
+    if (k < t.size() && t[k].kind == Token::String)
+        s.unit = t[k++].text;
+    for (; k < t.size(); ++k) {
+        if (t[k].kind == Token::Word)
+            s.receivers << t[k].text;
+    }
+    s.sourceLine = line;
+    DbcMessage &m = db.messages[currentMessage];
+    if (m.signal(s.name)) {
+        warn(line, QStringLiteral("the signal %1 is already defined in message %2 and was skipped")
+                       .arg(s.name, m.name));
+        return;
+    }
+    m.signalList.append(s);
+}
+
+DbcMessage *DbcReaderPrivate::messageOf(const Token &idToken, const char *statement)
+{
+    quint32 id = 0;
+    if (idToken.kind != Token::Word || !parseId(idToken.text, id)) {
+        warn(idToken.line, QStringLiteral("the %1 statement names no message identifier and was skipped")
+                               .arg(QLatin1String(statement)));
+        return nullptr;
+    }
+    const auto it = messageIndex.constFind(id);
+    if (it == messageIndex.constEnd()) {
+        warn(idToken.line, QStringLiteral("the %1 statement names message %2, which is not defined; it was skipped")
+                               .arg(QLatin1String(statement)).arg(id));
+        return nullptr;
+    }
+    return &db.messages[*it];
+}
+
+void DbcReaderPrivate::readComment(const std::vector<Token> &t)
+{
+    const int line = t[0].line;
+    const Token &last = t.back();
+    if (t.size() < 2 || last.kind != Token::String) {
+        warn(line, QStringLiteral("the comment has no text in double quotes and was skipped"));
+        return;
+    }
+    if (t.size() == 2) {
+        db.comment = last.text;
+        return;
+    }
+    const QString &target = t[1].text;
+    if (target == QLatin1String("BO_") && t.size() == 4) {
+        if (DbcMessage *m = messageOf(t[2], "CM_"))
+            m->comment = last.text;
+        return;
+    }
+    if (target == QLatin1String("SG_") && t.size() == 5) {
+        if (DbcMessage *m = messageOf(t[2], "CM_")) {
+            if (DbcSignal *s = m->signal(t[3].text))
+                s->comment = last.text;
+            else
+                warn(line, QStringLiteral("the comment names signal %1, which message %2 does not have; it was skipped")
+                               .arg(t[3].text, m->name));
+        }
+        return;
+    }
+    if ((target == QLatin1String("BU_") || target == QLatin1String("EV_")) && t.size() == 4)
+        return; // nodes and environment variables are not kept
+    warn(line, QStringLiteral("the comment has an unexpected form and was skipped"));
+}
+
+void DbcReaderPrivate::readAttributeDefinition(const std::vector<Token> &t)
+{
+    const int line = t[0].line;
+    DbcAttributeDefinition d;
+    size_t k = 1;
+    if (k < t.size() && t[k].kind == Token::Word) {
+        const QString &o = t[k].text;
+        if (o == QLatin1String("BU_"))
+            d.object = DbcAttributeDefinition::Object::Node;
+        else if (o == QLatin1String("BO_"))
+            d.object = DbcAttributeDefinition::Object::Message;
+        else if (o == QLatin1String("SG_"))
+            d.object = DbcAttributeDefinition::Object::Signal;
+        else if (o == QLatin1String("EV_"))
+            d.object = DbcAttributeDefinition::Object::EnvironmentVariable;
+        else {
+            warn(line, QStringLiteral("the attribute definition names an unknown object type %1 and was skipped").arg(o));
+            return;
+        }
+        ++k;
+    }
+    if (k + 1 >= t.size() || t[k].kind != Token::String || t[k + 1].kind != Token::Word) {
+        warn(line, QStringLiteral("the attribute definition has too few fields and was skipped"));
+        return;
+    }
+    d.name = t[k++].text;
+    const QString type = t[k++].text;
+    auto range = [&]() {
+        if (k + 1 < t.size()) {
+            d.minimum = t[k].text;
+            d.maximum = t[k + 1].text;
+        }
+    };
+    if (type == QLatin1String("INT")) {
+        d.type = DbcAttributeDefinition::Type::Int;
+        range();
+    } else if (type == QLatin1String("HEX")) {
+        d.type = DbcAttributeDefinition::Type::Hex;
+        range();
+    } else if (type == QLatin1String("FLOAT")) {
+        d.type = DbcAttributeDefinition::Type::Float;
+        range();
+    } else if (type == QLatin1String("STRING")) {
+        d.type = DbcAttributeDefinition::Type::String;
+    } else if (type == QLatin1String("ENUM")) {
+        d.type = DbcAttributeDefinition::Type::Enum;
+        for (; k < t.size(); ++k) {
+            if (t[k].kind == Token::String)
+                d.enumValues << t[k].text;
+        }
+    } else {
+        warn(line, QStringLiteral("the attribute definition %1 has the unknown type %2 and was skipped").arg(d.name, type));
+        return;
+    }
+    for (DbcAttributeDefinition &existing : db.attributeDefinitions) {
+        if (existing.name == d.name) {
+            d.defaultValue = existing.defaultValue;
+            existing = d;
+            return;
+        }
+    }
+    db.attributeDefinitions.append(d);
+}
+
+void DbcReaderPrivate::readAttributeDefault(const std::vector<Token> &t)
+{
+    if (t.size() != 3 || t[1].kind != Token::String || t[2].kind == Token::Punct) {
+        warn(t[0].line, QStringLiteral("the attribute default has an unexpected form and was skipped"));
+        return;
+    }
+    for (DbcAttributeDefinition &d : db.attributeDefinitions) {
+        if (d.name == t[1].text) {
+            d.defaultValue = t[2].text;
+            return;
+        }
+    }
+    warn(t[0].line, QStringLiteral("the default names attribute %1, which is not defined; it was skipped").arg(t[1].text));
+}
+
+void DbcReaderPrivate::readAttribute(const std::vector<Token> &t)
+{
+    const int line = t[0].line;
+    const Token &value = t.back();
+    if (t.size() < 3 || t[1].kind != Token::String || value.kind == Token::Punct) {
+        warn(line, QStringLiteral("the attribute value has too few fields and was skipped"));
+        return;
+    }
+    const QString &name = t[1].text;
+    static const QSet<QString> objects = {QStringLiteral("BU_"), QStringLiteral("BO_"),
+                                          QStringLiteral("SG_"), QStringLiteral("EV_")};
+    if (t.size() == 3 && !(value.kind == Token::Word && objects.contains(value.text))) {
+        setDbcAttribute(db.attributes, name, value.text);
+        return;
+    }
+    const QString &target = t[2].text;
+    if (target == QLatin1String("BO_") && t.size() == 5) {
+        if (DbcMessage *m = messageOf(t[3], "BA_"))
+            m->attributes.append({name, value.text});
+        return;
+    }
+    if (target == QLatin1String("SG_") && t.size() == 6) {
+        if (DbcMessage *m = messageOf(t[3], "BA_")) {
+            if (DbcSignal *s = m->signal(t[4].text))
+                s->attributes.append({name, value.text});
+            else
+                warn(line, QStringLiteral("the attribute value names signal %1, which message %2 does not have; it was skipped")
+                               .arg(t[4].text, m->name));
+        }
+        return;
+    }
+    if ((target == QLatin1String("BU_") || target == QLatin1String("EV_")) && t.size() == 5)
+        return; // nodes and environment variables are not kept
+    warn(line, QStringLiteral("the attribute value has an unexpected form and was skipped"));
+}
+
+DbcReader::DbcReader() : d(new DbcReaderPrivate)
+{
+}
+
+DbcReader::~DbcReader() = default;
+
+bool DbcReader::parseFile(const QString &path)
+{
+    d.reset(new DbcReaderPrivate);
+    d->fileName = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->error = FileError;
+        d->errorString = QStringLiteral("%1: the file cannot be opened: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.size() > maxFileSize) {
+        d->error = SizeError;
+        d->errorString = QStringLiteral("%1: the file is larger than %2 bytes").arg(path).arg(maxFileSize);
+        return false;
+    }
+    const QByteArray data = file.read(maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        d->error = FileError;
+        d->errorString = QStringLiteral("%1: the file cannot be read: %2").arg(path, file.errorString());
+        return false;
+    }
+    return parseData(data, path);
+}
+
+bool DbcReader::parseData(const QByteArray &data, const QString &fileName)
+{
+    d.reset(new DbcReaderPrivate);
+    d->fileName = fileName.isEmpty() ? QStringLiteral("<data>") : fileName;
+    if (data.size() > maxFileSize) {
+        d->error = SizeError;
+        d->errorString = QStringLiteral("%1: the file is larger than %2 bytes").arg(d->fileName).arg(maxFileSize);
+        return false;
+    }
+    d->parse(decode(data));
+    return d->error == NoError;
+}
+
+const DbcDatabase &DbcReader::database() const
+{
+    return d->db;
+}
+
+DbcReader::Error DbcReader::error() const
+{
+    return d->error;
+}
+
+QString DbcReader::errorString() const
+{
+    return d->errorString;
+}
+
+QStringList DbcReader::warnings() const
+{
+    return d->warnings;
+}
+
+QString DbcReader::decode(const QByteArray &data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    text.resize(data.size());
+    QChar *out = text.data();
+    for (const char c : data) {
+        const uchar b = uchar(c);
+        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(b);
+    }
+    return text;
+}

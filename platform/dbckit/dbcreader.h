@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dbcdatabase.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DbcReaderPrivate;
+
+// Reads the DBC text format. Statements that cannot be read (too few fields, numbers that
+// are no numbers, a signal outside a message, a repeated identifier) are skipped and each
+// becomes one warning naming its line; statements the tool has no use for (value tables,
+// signal groups, environment variables, ...) are skipped silently. Only an unreadable or
+// oversized file and a text left open at the end of the file fail the whole read.
+//
+// The file may be UTF-8 or Windows-1252 (the usual encoding of DBC tools) with any line ends.
+class DbcReader
+{
+public:
+    enum Error {
+        NoError,
+        FileError,   // the file cannot be opened or read
+        SizeError,   // larger than maxFileSize
+        FormatError, // a text in double quotes is not closed
+    };
+
+    // Larger files are refused rather than read into memory.
+    static constexpr qint64 maxFileSize = 128 * 1024 * 1024;
+
+    DbcReader();
+    ~DbcReader();
+    DbcReader(const DbcReader &) = delete;
+    DbcReader &operator=(const DbcReader &) = delete;
+
+    bool parseFile(const QString &path);
+    // fileName only names the source in messages.
+    bool parseData(const QByteArray &data, const QString &fileName = QString());
+
+    const DbcDatabase &database() const;
+    Error error() const;
+    // Names the file and the line.
+    QString errorString() const;
+    // "<file>:<line>: <reason>", in file order.
+    QStringList warnings() const;
+
+    // Text of the bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
+    static QString decode(const QByteArray &data);
+
+private:
+    std::unique_ptr<DbcReaderPrivate> d;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "basedataimporter.h"
+
+#include "dbckit/dbcdatabase.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+// Reads a DBC file into memory, per CAN identifier: message name, cycle time and signals in
+// bit order. Writes nothing into the project. Runs like every importer in a worker thread
+// of its own; the raw-CAN DBC importer starts it and waits for it.
+//
+// Also the shared ground of the DBC importers: reading a file into a DbcDatabase with its
+// remarks, where a signal lies, and unique variable names.
+class BASEDBCImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    struct DBCSignal
+    {
+        int dataType = 0;
+        double factor = 0;
+        double offset = 0;
+        double minimum = 0;
+        double maximum = 0;
+        quint32 startBit = 0; // lowest bit the signal covers
+        quint16 length = 0;
+        QString unit; // as written, double quotes included
+        QString name; // with the multiplexer indicator, if any, after a blank
+        bool bigEndian = false;
+    };
+
+    BASEDBCImporter();
+
+    // Identifiers as written in the file (an extended frame keeps bit 31), in file order.
+    QList<quint32> getCANIDs() const { return canIds; }
+    quint32 getCycleTime(quint32 canId) const { return cycleTimes.value(canId, 0); }
+    // A null text for an unknown identifier.
+    QString getMessageName(quint32 canId) const { return messageNames.value(canId); }
+    // Sorted by start bit.
+    QList<DBCSignal> getSignals(quint32 canId) const { return signalTable.value(canId); }
+
+    // Start bit of an "SG_" line of a DBC file.
+    static quint16 startBitOfLine(const QString &line);
+    static bool lessByStartBit(const QString &first, const QString &second);
+    static bool lessSignalByStartBit(const DBCSignal &first, const DBCSignal &second);
+
+    // Reads path into db. False when the file cannot be read at all (error says why, naming
+    // the file and line). remarks get one sentence each about lines that were skipped and
+    // about big-endian signals, whose byte order the project cannot keep.
+    static bool readFile(const QString &path, DbcDatabase &db, QString &error, QStringList &remarks);
+    // Where a signal goes in the project's little-endian layout: the lowest bit it covers.
+    static quint32 placedStartBit(const DbcSignal &signal) { return signal.lowestBit(); }
+    // The signal's name with its multiplexer indicator after a blank, as the project keeps it.
+    static QString projectSignalName(const DbcSignal &signal);
+    // Signals of message sorted by placedStartBit; signals of one start bit keep file order.
+    static QList<const DbcSignal *> signalsInBitOrder(const DbcMessage &message);
+    // name, or name with "_2", "_3", ... when used already holds it; the result joins used.
+    static QString uniqueName(const QString &name, QSet<QString> &used);
+
+public Q_SLOTS:
+    void doImport() override;
+
+private:
+    QList<quint32> canIds;
+    QMap<quint32, quint32> cycleTimes;
+    QMap<quint32, QString> messageNames;
+    QHash<quint32, QList<DBCSignal>> signalTable;
+};

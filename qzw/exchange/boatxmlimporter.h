@@ -1,0 +1,39 @@
+#pragma once
+
+#include "basedataimporter.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+class QXmlStreamReader;
+
+// Imports an NMEA 2000 PGN list in XML (one "PGNInfo" element per parameter group with its
+// "Field" elements) into one line: a transmit PGN per group and an SPN per field, in field
+// order. Afterwards every transmit PGN of the line without SPNs, or with an SPN whose bit
+// length has no data type, is removed, and the removed groups are named in one message.
+// Everything happens in one transaction: a broken document changes nothing.
+class BoatXMLImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    BoatXMLImporter();
+
+    static constexpr qint64 maxFileSize = 256 * 1024 * 1024;
+
+public Q_SLOTS:
+    void doImport() override;
+
+private:
+    bool readDocument(QXmlStreamReader &reader);
+    // PGN number of the group (0 when none was read).
+    quint32 readPGNInfo(QXmlStreamReader &reader, bool &ok);
+    quint32 readField(QXmlStreamReader &reader, quint32 pgn, bool &ok);
+    bool removeIncompleteGroups(QStringList &removed);
+
+    quint32 fieldCounter = 0;
+    // Per imported PGN: false once one of its SPNs has no data type.
+    QHash<quint32, bool> typesKnown;
+    QSet<quint32> withFields;
+};

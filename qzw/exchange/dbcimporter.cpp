@@ -1,0 +1,229 @@
+#include "dbcimporter.h"
+
+#include "basedbcimporter.h"
+
+#include "dbckit/dbcdatabase.h"
+
+#include "helper.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
+
+quint16 clamp16(quint32 value)
+{
+    return quint16(qMin<quint32>(value, 0xFFFF));
+}
+
+} // namespace
+
+DBCImporter::DBCImporter() = default;
+
+void DBCImporter::doImport()
+{
+    beginImport();
+    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    if (!dataBase) {
+        failImport(tr("No project database has been given for the import."));
+        finishImport();
+        return;
+    }
+    dataBase->setBlockUpdates(false);
+
+    DbcDatabase db;
+    QString error;
+    QStringList remarks;
+    if (!BASEDBCImporter::readFile(importFile, db, error, remarks)) {
+        failImport(error);
+        finishImport();
+        return;
+    }
+
+    // Only a PGN the line had before can hold SPNs already; new ones are not asked about.
+    const QList<quint32> before = dataBase->getPGNList(line, transmit);
+    existingPgns = QSet<quint32>(before.cbegin(), before.cend());
+    QStringList withoutPgn;
+    QStringList repeated;
+    QHash<quint32, QString> imported;
+    const int total = int(db.messages.size());
+    int done = 0;
+    const bool written = dataBase->runInTransaction([&]() {
+        for (const DbcMessage &message : std::as_const(db.messages)) {
+            ++done;
+            // Bit 31 (extended frame), the priority and the source address fall away.
+            const quint32 pgn = (message.id >> 8) & 0x3FFFF;
+            if (pgn == 0) {
+                withoutPgn << message.name;
+                continue;
+            }
+            // Several senders of one parameter group share its PGN: the first one defines it.
+            if (imported.contains(pgn)) {
+                repeated << tr("%1 (PGN 0x%2, as %3)").arg(message.name)
+                                .arg(pgn, 0, 16).arg(imported.value(pgn));
+                continue;
+            }
+            imported.insert(pgn, message.name);
+            if (!importMessage(message, pgn))
+                return false;
+            if (total > 0 && done % 256 == 0)
+                Q_EMIT progress(uchar(done * 99 / total));
+        }
+        return true;
+    });
+    if (!written)
+        failImport(tr("The content of %1 could not be written into the project; nothing was "
+                      "imported: %2").arg(importFile, dataBase->getLastError()));
+    if (!withoutPgn.isEmpty())
+        remarks << tr("%n message(s) of %1 have an identifier without a parameter group number "
+                      "and were not imported: %2", nullptr, int(withoutPgn.size()))
+                       .arg(importFile, withoutPgn.join(QLatin1String(", ")));
+    if (!repeated.isEmpty())
+        remarks << tr("%n message(s) of %1 repeat the parameter group of an earlier message and "
+                      "were not imported: %2", nullptr, int(repeated.size()))
+                       .arg(importFile, repeated.join(QLatin1String(", ")));
+    for (const QString &remark : std::as_const(remarks))
+        Q_EMIT importError(remark);
+    finishImport();
+}
+
+bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
+{
+    currentPGN = pgnNumber;
+    ObjectDataBase::PGN pgn;
+    pgn.name = message.name;
+    pgn.desc = message.comment;
+    pgn.cycletime_ms = clamp16(Helper::toUInt32(
+        dbcAttribute(message.attributes, QStringLiteral("GenMsgCycleTime"))));
+    pgn.priority = quint8((message.id >> 26) & 7);
+    pgn.direction = transmit;
+    if (message.signalList.isEmpty())
+        return addPGN(pgn);
+
+    // A PGN that the line had already keeps its SPNs; new ones take free numbers.
+    usedSpnNumbers.clear();
+    if (existingPgns.contains(pgnNumber)) {
+        const QList<quint32> existing = dataBase->getSPNList(line, pgnNumber, transmit);
+        usedSpnNumbers = QSet<quint32>(existing.cbegin(), existing.cend());
+    }
+    nextFreeFrom.clear();
+
+    quint32 running = 0;
+    quint8 position = 0;
+    for (const DbcSignal *signal : BASEDBCImporter::signalsInBitOrder(message)) {
+        // "SPN" and the older "GenSigStartValue" carry the number; the first value stays
+        // unless a later one is not 0.
+        quint32 spnNumber = 0;
+        bool haveNumber = false;
+        int sigType = 0;
+        QString implementation;
+        QString bitSize;
+        QString variableName;
+        for (const DbcAttributeValue &a : signal->attributes) {
+            if (a.name == QLatin1String("SPN") || a.name == QLatin1String("GenSigStartValue")) {
+                const quint32 value = a.value.toUInt();
+                if (!haveNumber || value != 0) {
+                    spnNumber = value;
+                    haveNumber = true;
+                }
+            } else if (a.name == QLatin1String("SigType")) {
+                sigType = a.value.toInt();
+            } else if (a.name == QLatin1String("vorlin_implementation_type")) {
+                implementation = a.value;
+            } else if (a.name == QLatin1String("vorlin_bitsize")) {
+                bitSize = a.value;
+            } else if (a.name == QLatin1String("vorlin_variable_name")) {
+                variableName = a.value;
+            }
+        }
+
+        const quint32 length = signal->length;
+        ObjectDataBase::SPN spn;
+        spn.name = BASEDBCImporter::projectSignalName(*signal);
+        spn.desc = signal->comment;
+        spn.defaultvalue = QStringLiteral("0");
+        spn.datatype = getDataTypeForBitSize(clamp16(length), false);
+        if (sigType == 8) // "StringDelimiter"
+            spn.datatype = 121;
+        spn.implementation = 2;
+        if (!implementation.isNull())
+            spn.implementation = (implementation.isEmpty() || !implementation.at(0).isDigit()
+                                  || implementation.at(0) == QLatin1Char('0')) ? 0 : 2;
+        if (!bitSize.isNull())
+            spn.bitsize = clamp16(bitSize.toUInt());
+        else if (spn.datatype == 0 || spn.datatype == 10)
+            spn.bitsize = clamp16(length); // no type of this width: the length must not get lost
+        if (variableName.isNull())
+            variableName = makeAbbreviation(spn.name);
+        spn.varname = variableName.isEmpty()
+                          ? variableName
+                          : BASEDBCImporter::uniqueName(variableName, usedVariableNames);
+
+        const quint32 start = BASEDBCImporter::placedStartBit(*signal);
+        if (start > running && !addDummyEntry(start - running, position))
+            return false;
+        running = start;
+
+        spn.pos = position;
+        if (!addSPN(freeSpnNumber(spnNumber), spn))
+            return false;
+        running += length;
+        ++position;
+    }
+    // Written once its SPNs are known, so no later pass has to count them.
+    pgn.mappingcount = clamp16(quint32(usedSpnNumbers.size()));
+    return addPGN(pgn);
+}
+
+bool DBCImporter::addPGN(const ObjectDataBase::PGN &pgn)
+{
+    if (!dataBase->addPGN(line, currentPGN, pgn))
+        return false;
+    qDebug() << "addPGN:" << currentPGN;
+    return true;
+}
+
+bool DBCImporter::addDummyEntry(quint32 bits, quint8 &position)
+{
+    while (bits > 0) {
+        ObjectDataBase::SPN spn;
+        spn.name = QStringLiteral("Dummy");
+        spn.desc = QStringLiteral("Dummy Entry");
+        spn.defaultvalue = QStringLiteral("0");
+        spn.implementation = 0;
+        if (bits > 64) {
+            // An octet string carries its length in the bit size.
+            spn.datatype = 10;
+            spn.bitsize = clamp16(bits);
+            bits = 0;
+        } else {
+            // A width without a data type of its own becomes several fillers, so that the
+            // SPNs behind the gap keep their places.
+            ushort rest = ushort(bits);
+            spn.datatype = getDataTypeAndRest(rest, false);
+            bits = rest;
+        }
+        spn.pos = position;
+        if (!addSPN(freeSpnNumber(firstDummyNumber), spn))
+            return false;
+        ++position;
+    }
+    return true;
+}
+
+bool DBCImporter::addSPN(quint32 number, const ObjectDataBase::SPN &spn)
+{
+    usedSpnNumbers.insert(number);
+    return dataBase->addSPN(line, currentPGN, transmit, number, spn);
+}
+
+quint32 DBCImporter::freeSpnNumber(quint32 from)
+{
+    // Every number from `from` below the remembered one is taken already.
+    quint32 number = qMax(from, nextFreeFrom.value(from, from));
+    while (usedSpnNumbers.contains(number))
+        ++number;
+    nextFreeFrom.insert(from, number + 1);
+    return number;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "basedataimporter.h"
+
+#include "database/objectdatabase.h"
+
+#include <QHash>
+#include <QSet>
+
+struct DbcMessage;
+struct DbcSignal;
+
+// Imports a DBC file into a J1939 line: each message becomes a transmit PGN and each signal
+// an SPN, in bit order, with "Dummy" SPNs in the gaps. Reads back the attributes that the
+// DBC file generator writes ("SPN", "SigType", "vorlin_implementation_type",
+// "vorlin_variable_name", "vorlin_bitsize", "GenMsgCycleTime"). The whole import is one
+// transaction: a failed write leaves the project as it was.
+class DBCImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    DBCImporter();
+
+    // First SPN number of the filler SPNs.
+    static constexpr quint32 firstDummyNumber = 0x7E100;
+
+public Q_SLOTS:
+    void doImport() override;
+
+private:
+    bool importMessage(const DbcMessage &message, quint32 pgnNumber);
+    // Fills a gap of bits: several SPNs when no single data type has its length.
+    bool addDummyEntry(quint32 bits, quint8 &position);
+    bool addPGN(const ObjectDataBase::PGN &pgn);
+    bool addSPN(quint32 number, const ObjectDataBase::SPN &spn);
+    quint32 freeSpnNumber(quint32 from);
+
+    quint32 currentPGN = 0;
+    QSet<quint32> existingPgns;
+    // SPN numbers of the current PGN, and per searched start the next number to try.
+    QSet<quint32> usedSpnNumbers;
+    QHash<quint32, quint32> nextFreeFrom;
+    QSet<QString> usedVariableNames;
+};

@@ -1,0 +1,160 @@
+#include "j1939xlsximporter.h"
+
+#include "xlsxdocument.h"
+
+#include <QDebug>
+
+namespace {
+
+struct Heading
+{
+    QStringList names; // current annex naming first, then the older one
+    bool required;
+};
+
+// In the order in which missing columns are named.
+const Heading &heading(int column)
+{
+    static const Heading headings[] = {
+        {{QStringLiteral("Default Priority")}, true},
+        {{QStringLiteral("PG Acronym"), QStringLiteral("Acronym")}, true},
+        {{QStringLiteral("PG Description"), QStringLiteral("PGN Description")}, false},
+        {{QStringLiteral("PG Label"), QStringLiteral("Parameter Group Label")}, true},
+        {{QStringLiteral("PGN")}, true},
+        {{QStringLiteral("SP Label"), QStringLiteral("SPN Name")}, true},
+        {{QStringLiteral("SP Length"), QStringLiteral("SPN Length")}, true},
+        {{QStringLiteral("SP Position in PG"), QStringLiteral("SPN Position in PGN")}, true},
+        {{QStringLiteral("SPN")}, true},
+        {{QStringLiteral("Transmission Rate")}, true},
+    };
+    return headings[column];
+}
+
+constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
+
+} // namespace
+
+J1939XLSXImporter::J1939XLSXImporter()
+{
+    variableLengthAsString = true;
+}
+
+J1939XLSXImporter::~J1939XLSXImporter() = default;
+
+QString J1939XLSXImporter::dummyName(quint16 /*chunkBits*/, quint16 restBits) const
+{
+    return tr("dummy%1").arg(restBits);
+}
+
+QString J1939XLSXImporter::text(int row, Column column) const
+{
+    if (columns[column] == 0)
+        return QString();
+    return workbook->cellAt(row, columns[column]).value_or(QString());
+}
+
+void J1939XLSXImporter::doImport()
+{
+    beginImport();
+    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    dummyCounter = 0x7E100;
+    if (!dataBase) {
+        failImport(tr("No project database has been given for the import."));
+        finishImport();
+        return;
+    }
+    dataBase->setBlockUpdates(false);
+
+    workbook = std::make_unique<XlsxDocument>(importFile);
+    if (importFile.isEmpty() || !workbook->load()) {
+        failImport(tr("The file %1 could not be read as a workbook: %2").arg(importFile, workbook->errorString()));
+        workbook.reset();
+        finishImport();
+        return;
+    }
+    if (!workbook->selectSheet(QStringLiteral("SPs & PGs"))
+        && !workbook->selectSheet(QStringLiteral("SPNs & PGNs"))) {
+        failImport(workbook->errorString().isEmpty()
+                       ? tr("Error in parsing XLSX file.\nSPs & PGs table does not exist in file")
+                       : tr("The file %1 could not be read as a workbook: %2").arg(importFile, workbook->errorString()));
+        workbook.reset();
+        finishImport();
+        return;
+    }
+
+    QString error;
+    const bool written = dataBase->runInTransaction([&]() { return importRows(error); });
+    if (!error.isEmpty())
+        failImport(error);
+    else if (!written)
+        failImport(tr("The content of %1 could not be written into the project; nothing was "
+                      "imported: %2").arg(importFile, dataBase->getLastError()));
+    workbook.reset();
+    finishImport();
+}
+
+bool J1939XLSXImporter::importRows(QString &error)
+{
+    prepareGroups();
+    const XlsxDocument::Range range = workbook->dimension();
+    for (int r = range.firstRow; r <= range.lastRow && r > 0; ++r) {
+        if (workbook->cellAt(r, 1).value_or(QString()) == QLatin1String("Revised")) {
+            headingRow = quint32(r);
+            break;
+        }
+    }
+    if (headingRow > 0) {
+        for (int c = range.firstColumn; c <= range.lastColumn && c > 0; ++c) {
+            const QString name = workbook->cellAt(int(headingRow), c).value_or(QString());
+            for (int k = 0; k < ColumnCount; ++k) {
+                if (heading(k).names.contains(name))
+                    columns[k] = c;
+            }
+        }
+    }
+    bool missing = false;
+    QStringList names;
+    for (int k = 0; k < ColumnCount; ++k) {
+        if (columns[k] != 0)
+            continue;
+        missing = missing || heading(k).required;
+        names << heading(k).names;
+    }
+    if (missing) {
+        error = tr("Error in parsing XLSX file. The following columns could not be found: \n")
+                + names.join(QLatin1String(", "));
+        return false;
+    }
+
+    for (int r = int(headingRow) + 1; r <= range.lastRow; ++r) {
+        const std::optional<quint32> pgn = workbook->unsignedAt(r, columns[Pgn]);
+        if (!pgn)
+            continue;
+        if (*pgn != currentPGN && !readPGNRow(*pgn, r))
+            return false;
+        readSPNRow(r);
+    }
+    return finishGroup(true);
+}
+
+bool J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
+{
+    ObjectDataBase::PGN record;
+    const bool elsewhere = text(row, PgDescription).contains(QLatin1String("See document"), Qt::CaseInsensitive);
+    record.name = text(row, PgAcronym) + QLatin1Char(' ') + text(row, PgLabel);
+    record.priority = quint8(workbook->unsignedAt(row, columns[DefaultPriority]).value_or(0));
+    getCycleTimeAndInhibitTime(record.cycletime_ms, record.inhibittime_ms, text(row, TransmissionRate));
+    record.direction = transmit;
+    // The SPN rows of a group defined elsewhere go with it: no SPNs without their PGN.
+    return beginGroup(pgn, record, !elsewhere);
+}
+
+void J1939XLSXImporter::readSPNRow(int row)
+{
+    SpnRow spn;
+    spn.number = workbook->unsignedAt(row, columns[Spn]).value_or(0);
+    spn.name = text(row, SpLabel);
+    spn.bits = parseLength(text(row, SpLength), &spn.variable);
+    spn.start = parsePosition(text(row, SpPosition), &spn.hasPosition);
+    addSpnRow(spn);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "j1939importer.h"
+
+#include <memory>
+
+class XlsxDocument;
+
+// Imports the J1939 digital annex workbook (sheet "SPs & PGs", or "SPNs & PGNs" in older
+// annexes): columns are found by their headings in the row whose first cell reads
+// "Revised"; parameter groups that the annex defines in other documents ("See document")
+// are left out; variable-length parameters become strings with their bits.
+class J1939XLSXImporter : public J1939Importer
+{
+    Q_OBJECT
+
+public:
+    J1939XLSXImporter();
+    ~J1939XLSXImporter() override;
+
+public Q_SLOTS:
+    void doImport() override;
+
+protected:
+    QString dummyName(quint16 chunkBits, quint16 restBits) const override;
+
+private:
+    enum Column {
+        DefaultPriority,
+        PgAcronym,
+        PgDescription,
+        PgLabel,
+        Pgn,
+        SpLabel,
+        SpLength,
+        SpPosition,
+        Spn,
+        TransmissionRate,
+        ColumnCount
+    };
+
+    bool importRows(QString &error);
+    bool readPGNRow(quint32 pgn, int row);
+    void readSPNRow(int row);
+    QString text(int row, Column column) const;
+
+    std::unique_ptr<XlsxDocument> workbook;
+    quint32 headingRow = 0;
+    int columns[ColumnCount] = {};
+};

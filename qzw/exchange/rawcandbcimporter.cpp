@@ -1,0 +1,163 @@
+#include "rawcandbcimporter.h"
+
+#include "basedbcimporter.h"
+
+#include "database/objectdatabase.h"
+
+#include <QDebug>
+#include <QMutex>
+
+#include <memory>
+
+namespace {
+
+constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
+// Element numbers and the mapping count are 8-bit wide in the stack's tables.
+constexpr int maxElements = 256;
+
+} // namespace
+
+RawCanDBCImporter::RawCanDBCImporter() = default;
+
+RawCanDBCImporter::~RawCanDBCImporter() = default;
+
+quint32 RawCanDBCImporter::canIdOf(quint32 dbcIdentifier)
+{
+    if (dbcIdentifier <= 0x7FF)
+        return dbcIdentifier;
+    return (dbcIdentifier & 0x1FFFFFFF) | extendedFlag;
+}
+
+void RawCanDBCImporter::doImport()
+{
+    beginImport();
+    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    if (!dataBase) {
+        failImport(tr("No project database has been given for the import."));
+        finishImport();
+        return;
+    }
+    dataBase->setBlockUpdates(false);
+
+    // The reader's messages arrive in its thread while this one waits; they are read here
+    // only after its thread has ended.
+    auto ownReader = std::make_unique<BASEDBCImporter>();
+    reader = ownReader.get();
+    QStringList messages;
+    connect(reader, qOverload<const QString &>(&BaseDataImporter::importError), this,
+            [&messages](const QString &text) { messages << text; }, Qt::DirectConnection);
+    reader->setLine(line);
+    reader->setDataBase(dataBase);
+    if (!reader->setFile(importFile)) {
+        failImport(tr("The file %1 does not exist or cannot be read.").arg(importFile));
+        finishImport();
+        return;
+    }
+    if (!reader->start()) {
+        failImport(tr("The file %1 could not be read.").arg(importFile));
+        finishImport();
+        return;
+    }
+    reader->wait();
+
+    if (!reader->lastImportSucceeded()) {
+        failImport(messages.value(0, tr("The file %1 could not be read.").arg(importFile)));
+        for (qsizetype k = 1; k < messages.size(); ++k)
+            Q_EMIT importError(messages.at(k));
+        finishImport();
+        return;
+    }
+
+    QStringList repeated;
+    const QList<quint32> ids = reader->getCANIDs();
+    const bool written = dataBase->runInTransaction([&]() {
+        int done = 0;
+        for (const quint32 id : ids) {
+            ++done;
+            if (importedIds.contains(canIdOf(id))) {
+                repeated << reader->getMessageName(id);
+                continue;
+            }
+            if (!importCanId(id))
+                return false;
+            if (done % 256 == 0)
+                Q_EMIT progress(uchar(done * 99 / ids.size()));
+        }
+        return true;
+    });
+    if (!written)
+        failImport(tr("The content of %1 could not be written into the project; nothing was "
+                      "imported: %2").arg(importFile, dataBase->getLastError()));
+    if (!repeated.isEmpty())
+        messages << tr("%n message(s) of %1 have the CAN-ID of an earlier message and were not "
+                       "imported: %2", nullptr, int(repeated.size()))
+                        .arg(importFile, repeated.join(QLatin1String(", ")));
+    if (!tooManyElements.isEmpty())
+        messages << tr("A CAN-ID holds at most %1 data elements; the signals beyond them were not "
+                       "imported for: %2").arg(maxElements).arg(tooManyElements.join(QLatin1String(", ")));
+    for (const QString &text : std::as_const(messages))
+        Q_EMIT importError(text);
+    reader = nullptr;
+    ownReader.reset();
+    finishImport();
+}
+
+bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
+{
+    const quint32 canId = canIdOf(dbcIdentifier);
+    importedIds.insert(canId);
+    const QList<BASEDBCImporter::DBCSignal> signalList = reader->getSignals(dbcIdentifier);
+
+    QList<ObjectDataBase::SPN> elements;
+    quint32 running = 0;
+    bool truncated = false;
+    for (const BASEDBCImporter::DBCSignal &signal : signalList) {
+        if (elements.size() >= maxElements) {
+            truncated = true;
+            break;
+        }
+        if (signal.startBit > running) {
+            const quint32 bits = signal.startBit - running;
+            ObjectDataBase::SPN padding;
+            padding.name = tr("padding");
+            padding.varname = tr("dummy%1").arg(bits);
+            padding.defaultvalue = QStringLiteral("0");
+            padding.datatype = getDataTypeForBitSize(ushort(qMin<quint32>(bits, 0xFFFF)), false);
+            padding.pos = quint8(signal.startBit);
+            padding.implementation = 0;
+            padding.bitsize = quint16(qMin<quint32>(bits, 0xFFFF));
+            elements << padding;
+            if (elements.size() >= maxElements) {
+                truncated = true;
+                break;
+            }
+        }
+        running = signal.startBit;
+
+        ObjectDataBase::SPN element;
+        element.name = signal.name;
+        element.defaultvalue = QStringLiteral("0");
+        element.datatype = quint16(signal.dataType);
+        element.pos = quint8(signal.startBit);
+        element.implementation = 2;
+        element.varname = BASEDBCImporter::uniqueName(makeAbbreviation(signal.name), usedVariableNames);
+        element.bitsize = signal.length;
+        elements << element;
+        running += signal.length;
+    }
+    if (truncated)
+        tooManyElements << reader->getMessageName(dbcIdentifier);
+
+    ObjectDataBase::CANID record;
+    record.name = reader->getMessageName(dbcIdentifier);
+    record.cycletime_ms = quint16(qMin<quint32>(reader->getCycleTime(dbcIdentifier), 0xFFFF));
+    record.mappingcount = quint16(elements.size());
+    record.direction = transmit;
+    if (!dataBase->addCANID(line, canId, record))
+        return false;
+    for (int n = 0; n < elements.size(); ++n) {
+        if (!dataBase->addDataElement(line, canId, transmit, quint32(n), elements.at(n)))
+            return false;
+    }
+    return true;
+}

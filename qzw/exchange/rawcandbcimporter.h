@@ -1,0 +1,36 @@
+#pragma once
+
+#include "basedataimporter.h"
+
+#include <QPointer>
+#include <QSet>
+
+class BASEDBCImporter;
+
+// Imports a DBC file into a raw-CAN line: one transmit CAN-ID per message and one data
+// element per signal, with "padding" elements in the gaps. The file is read by a
+// BASEDBCImporter run inside this importer's run; the writes form one transaction.
+class RawCanDBCImporter : public BaseDataImporter
+{
+    Q_OBJECT
+
+public:
+    RawCanDBCImporter();
+    ~RawCanDBCImporter() override;
+
+    // The project's flag of an extended (29-bit) identifier.
+    static constexpr quint32 extendedFlag = 0x20000000;
+    // CAN-ID of the identifier as written in a DBC file (bit 31 marks an extended frame there).
+    static quint32 canIdOf(quint32 dbcIdentifier);
+
+public Q_SLOTS:
+    void doImport() override;
+
+private:
+    bool importCanId(quint32 dbcIdentifier);
+
+    QPointer<BASEDBCImporter> reader;
+    QSet<quint32> importedIds;
+    QSet<QString> usedVariableNames;
+    QStringList tooManyElements;
+};

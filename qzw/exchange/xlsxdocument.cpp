@@ -1,0 +1,285 @@
+#include "xlsxdocument.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+quint64 cellKey(int row, int column)
+{
+    return (quint64(quint32(row)) << 32) | quint32(column);
+}
+
+// "BC12" -> row 12, column 55.
+bool parseCellReference(QStringView ref, int &row, int &column)
+{
+    int k = 0;
+    int c = 0;
+    while (k < ref.size() && ref[k].isLetter()) {
+        const char16_t ch = ref[k].toUpper().unicode();
+        if (ch < u'A' || ch > u'Z' || c > 0xFFFF)
+            return false;
+        c = c * 26 + (ch - u'A' + 1);
+        ++k;
+    }
+    bool ok = false;
+    const int r = ref.mid(k).toInt(&ok);
+    if (!ok || c == 0 || r <= 0)
+        return false;
+    row = r;
+    column = c;
+    return true;
+}
+
+// Joins the entry's folder and a relationship target ("worksheets/sheet1.xml" or
+// "/xl/worksheets/sheet1.xml").
+QString resolve(const QString &base, const QString &target)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    QStringList parts = base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &p : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String(".."))
+        {
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (p != QLatin1String(".")) {
+            parts << p;
+        }
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+XlsxDocument::XlsxDocument(const QString &filePath) : path(filePath)
+{
+}
+
+// Unpacks one entry in pieces and hands every XML token to onToken; false with the error set
+// when the entry is missing, too large or no well-formed XML.
+static bool readEntry(const QString &archivePath, const QString &entry, qint64 &totalRead,
+                      QString &error, const std::function<void(QXmlStreamReader &)> &onToken)
+{
+    QuaZip zip(archivePath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        error = QStringLiteral("the file is no zip archive (code %1)").arg(zip.getZipError());
+        return false;
+    }
+    if (zip.getEntriesCount() > XlsxDocument::maxEntries) {
+        error = QStringLiteral("the archive has more than %1 entries").arg(XlsxDocument::maxEntries);
+        return false;
+    }
+    if (!zip.setCurrentFile(entry)) {
+        error = QStringLiteral("the archive has no part %1").arg(entry);
+        return false;
+    }
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("the part %1 cannot be unpacked (code %2)").arg(entry).arg(file.getZipError());
+        return false;
+    }
+    QXmlStreamReader reader;
+    qint64 entryRead = 0;
+    for (;;) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        entryRead += chunk.size();
+        totalRead += chunk.size();
+        if (entryRead > XlsxDocument::maxEntrySize || totalRead > XlsxDocument::maxTotalSize) {
+            error = QStringLiteral("the part %1 unpacks to more than the %2 bytes read at most")
+                        .arg(entry).arg(XlsxDocument::maxEntrySize);
+            return false;
+        }
+        reader.addData(chunk);
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                break;
+            if (reader.hasError())
+                break;
+            if (token == QXmlStreamReader::DTD) {
+                error = QStringLiteral("the part %1 has a document type definition, which is not read").arg(entry);
+                return false;
+            }
+            onToken(reader);
+        }
+        if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            break;
+    }
+    if (file.getZipError() != UNZ_OK) {
+        error = QStringLiteral("the part %1 cannot be unpacked (code %2)").arg(entry).arg(file.getZipError());
+        return false;
+    }
+    if (reader.hasError()) {
+        error = QStringLiteral("the part %1 is no readable XML (line %2): %3")
+                    .arg(entry).arg(reader.lineNumber()).arg(reader.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool XlsxDocument::load()
+{
+    error.clear();
+    totalRead = 0;
+    sheetOrder.clear();
+    sheetEntries.clear();
+    sharedStrings.clear();
+
+    // Sheet names and their relationship ids, then the ids' parts.
+    QList<QPair<QString, QString>> sheets;
+    if (!readEntry(path, QStringLiteral("xl/workbook.xml"), totalRead, error, [&](QXmlStreamReader &r) {
+            if (r.isStartElement() && r.name() == QLatin1String("sheet")) {
+                QString id;
+                for (const QXmlStreamAttribute &a : r.attributes()) {
+                    if (a.name() == QLatin1String("id"))
+                        id = a.value().toString();
+                }
+                sheets.append({r.attributes().value(QLatin1String("name")).toString(), id});
+            }
+        }))
+        return false;
+    QHash<QString, QString> targets;
+    if (!readEntry(path, QStringLiteral("xl/_rels/workbook.xml.rels"), totalRead, error, [&](QXmlStreamReader &r) {
+            if (r.isStartElement() && r.name() == QLatin1String("Relationship"))
+                targets.insert(r.attributes().value(QLatin1String("Id")).toString(),
+                               r.attributes().value(QLatin1String("Target")).toString());
+        }))
+        return false;
+    for (const auto &sheet : std::as_const(sheets)) {
+        sheetOrder << sheet.first;
+        sheetEntries.insert(sheet.first, resolve(QStringLiteral("xl"), targets.value(sheet.second)));
+    }
+
+    // Shared strings are optional; rich text runs are joined, phonetic hints left out.
+    QuaZip zip(path);
+    if (zip.open(QuaZip::mdUnzip) && zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"))) {
+        zip.close();
+        QString current;
+        bool inText = false;
+        int phonetic = 0;
+        if (!readEntry(path, QStringLiteral("xl/sharedStrings.xml"), totalRead, error, [&](QXmlStreamReader &r) {
+                if (r.isStartElement()) {
+                    if (r.name() == QLatin1String("si"))
+                        current.clear();
+                    else if (r.name() == QLatin1String("rPh"))
+                        ++phonetic;
+                    else if (r.name() == QLatin1String("t"))
+                        inText = phonetic == 0;
+                } else if (r.isEndElement()) {
+                    if (r.name() == QLatin1String("si"))
+                        sharedStrings << current;
+                    else if (r.name() == QLatin1String("rPh"))
+                        --phonetic;
+                    else if (r.name() == QLatin1String("t"))
+                        inText = false;
+                } else if (r.isCharacters() && inText) {
+                    current += r.text();
+                }
+            }))
+            return false;
+    }
+    return true;
+}
+
+bool XlsxDocument::selectSheet(const QString &name)
+{
+    const auto entry = sheetEntries.constFind(name);
+    if (entry == sheetEntries.constEnd())
+        return false;
+    cells.clear();
+    range = Range();
+
+    int row = 0;
+    int column = 0;
+    QString type;
+    QString text;
+    bool inValue = false;
+    bool inCell = false;
+    bool bad = false;
+    const bool ok = readEntry(path, *entry, totalRead, error, [&](QXmlStreamReader &r) {
+        if (r.isStartElement()) {
+            const QStringView n = r.name();
+            if (n == QLatin1String("row")) {
+                const QStringView ref = r.attributes().value(QLatin1String("r"));
+                row = ref.isEmpty() ? row + 1 : ref.toInt();
+                column = 0;
+            } else if (n == QLatin1String("c")) {
+                inCell = true;
+                text.clear();
+                type = r.attributes().value(QLatin1String("t")).toString();
+                const QStringView ref = r.attributes().value(QLatin1String("r"));
+                int refRow = row;
+                int refColumn = column + 1;
+                if (!ref.isEmpty() && !parseCellReference(ref, refRow, refColumn))
+                    bad = true;
+                row = refRow;
+                column = refColumn;
+            } else if (inCell && (n == QLatin1String("v") || n == QLatin1String("t"))) {
+                inValue = true;
+            }
+        } else if (r.isEndElement()) {
+            const QStringView n = r.name();
+            if (n == QLatin1String("v") || n == QLatin1String("t")) {
+                inValue = false;
+            } else if (n == QLatin1String("c")) {
+                inCell = false;
+                if (row <= 0 || column <= 0)
+                    return;
+                QString value = text;
+                if (type == QLatin1String("s")) {
+                    bool isIndex = false;
+                    const int index = text.toInt(&isIndex);
+                    value = isIndex ? sharedStrings.value(index) : QString();
+                }
+                if (value.isEmpty())
+                    return;
+                cells.insert(cellKey(row, column), value);
+                if (range.firstRow == 0 || row < range.firstRow)
+                    range.firstRow = row;
+                range.lastRow = qMax(range.lastRow, row);
+                if (range.firstColumn == 0 || column < range.firstColumn)
+                    range.firstColumn = column;
+                range.lastColumn = qMax(range.lastColumn, column);
+            }
+        } else if (r.isCharacters() && inValue) {
+            text += r.text();
+        }
+    });
+    if (ok && bad) {
+        error = QStringLiteral("the sheet %1 has a cell reference that is none").arg(name);
+        return false;
+    }
+    return ok;
+}
+
+std::optional<QString> XlsxDocument::cellAt(int row, int column) const
+{
+    const auto it = cells.constFind(cellKey(row, column));
+    if (it == cells.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<quint32> XlsxDocument::unsignedAt(int row, int column) const
+{
+    const std::optional<QString> text = cellAt(row, column);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const quint32 value = text->trimmed().toUInt(&ok);
+    if (ok)
+        return value;
+    // Numbers may be written as "65226.0" or "6.5226E4".
+    const double d = text->trimmed().toDouble(&ok);
+    if (!ok || d < 0 || d > 4294967295.0 || std::floor(d) != d)
+        return std::nullopt;
+    return quint32(d);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Reads the cells of an XLSX workbook (a zip archive of XML parts): sheets by name, shared
+// and inline strings, numbers as written, and the used range. The archive comes from
+// outside: the entries, their uncompressed sizes and the total read are capped, the XML is
+// read in pieces as it is unpacked, and a document type definition is refused.
+class XlsxDocument
+{
+public:
+    static constexpr int maxEntries = 10000;
+    static constexpr qint64 maxEntrySize = 256 * 1024 * 1024;
+    static constexpr qint64 maxTotalSize = 512 * 1024 * 1024;
+
+    struct Range
+    {
+        int firstRow = 0;
+        int lastRow = 0;
+        int firstColumn = 0;
+        int lastColumn = 0;
+    };
+
+    explicit XlsxDocument(const QString &path);
+
+    // Reads the workbook's sheet list and shared strings. False with errorString() when the
+    // file is no readable workbook.
+    bool load();
+    QString errorString() const { return error; }
+    QStringList sheetNames() const { return sheetOrder; }
+
+    // Reads the cells of the sheet; false when there is no such sheet or it cannot be read.
+    bool selectSheet(const QString &name);
+    // Rows and columns that hold cells (1-based; all 0 for an empty sheet).
+    Range dimension() const { return range; }
+    // Text of the cell (a shared or inline string, or a number as written); nothing when the
+    // sheet has no such cell.
+    std::optional<QString> cellAt(int row, int column) const;
+    // The cell as an unsigned number; nothing when it is missing or not a whole number.
+    std::optional<quint32> unsignedAt(int row, int column) const;
+
+private:
+    QString path;
+    QString error;
+    qint64 totalRead = 0;
+    QStringList sheetOrder;
+    QHash<QString, QString> sheetEntries; // sheet name -> entry path in the archive
+    QStringList sharedStrings;
+    QHash<quint64, QString> cells;
+    Range range;
+};

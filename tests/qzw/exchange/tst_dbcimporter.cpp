@@ -1,0 +1,512 @@
+#include "database/objectdatabase.h"
+#include "exchange/basedbcimporter.h"
+#include "exchange/dbcimporter.h"
+#include "exchange/rawcandbcimporter.h"
+
+#include "dbckit/dbcwriter.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
+constexpr quint8 Staging = ObjectDataBase::StagingLine;
+
+struct Run
+{
+    bool succeeded = false;
+    QStringList errors;
+    int lastProgress = -1;
+};
+
+template<class Importer>
+Run runImporter(Importer &importer, ObjectDataBase *db, const QString &path, quint8 line = Staging)
+{
+    Run run;
+    importer.setLine(line);
+    importer.setDataBase(db);
+    importer.setFile(path);
+    QObject::connect(&importer, qOverload<const QString &>(&BaseDataImporter::importError),
+                     [&run](const QString &text) { run.errors << text; });
+    QObject::connect(&importer, &BaseDataImporter::progress,
+                     [&run](uchar value) { run.lastProgress = value; });
+    if (!importer.start())
+        return run;
+    importer.wait();
+    run.succeeded = importer.lastImportSucceeded();
+    return run;
+}
+
+// One row per element: "number pos name type bitsize impl varname".
+QString describeSPNs(ObjectDataBase *db, quint8 line, quint32 pgn, bool rawCan = false)
+{
+    QStringList out;
+    const QList<quint32> numbers = rawCan ? db->getDataElementList(line, pgn, TX)
+                                          : db->getSPNList(line, pgn, TX);
+    for (const quint32 n : numbers) {
+        ObjectDataBase::SPN s;
+        if (rawCan)
+            db->getDataElement(line, pgn, TX, n, s);
+        else
+            db->getSPN(line, pgn, TX, n, s);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(QString::number(n, 16)).arg(s.pos).arg(s.name).arg(s.datatype)
+                   .arg(s.bitsize).arg(s.implementation).arg(s.varname);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+const QByteArray head = "VERSION \"\"\n\nNS_ :\n\tCM_\n\nBS_:\n\nBU_: ECU\n\n";
+
+} // namespace
+
+class tst_DbcImporter : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString write(const QByteArray &text, const QString &name = QStringLiteral("in.dbc"))
+    {
+        const QString path = dir->filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        file.write(text);
+        return path;
+    }
+    void freshDatabase()
+    {
+        db = std::make_unique<ObjectDataBase>();
+        QVERIFY(db->createNewDataBase());
+        QVERIFY(db->addNode(0, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    }
+    Run importJ1939(const QByteArray &text)
+    {
+        DBCImporter importer;
+        return runImporter(importer, db.get(), write(text));
+    }
+    Run importRaw(const QByteArray &text)
+    {
+        RawCanDBCImporter importer;
+        return runImporter(importer, db.get(), write(text));
+    }
+    static QString canmatrixPython();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectDataBase> db;
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { freshDatabase(); }
+    void cleanup() { db.reset(); }
+
+    void abbreviations_data();
+    void abbreviations();
+    void reader();
+    void j1939Messages();
+    void j1939Signals();
+    void j1939Attributes();
+    void j1939Comments();
+    void j1939BigEndianAndGaps();
+    void j1939RoundTripFromWrittenFile();
+    void rawCan();
+    void rawCanIdentifiers_data();
+    void rawCanIdentifiers();
+    void unreadableFilesFail();
+    void failedWriteKeepsNothing();
+    void corpus_data();
+    void corpus();
+};
+
+void tst_DbcImporter::initTestCase()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void tst_DbcImporter::abbreviations_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("abbreviation");
+    QTest::newRow("capitals") << "EngineTemp" << "et";
+    QTest::newRow("underscore and digit") << "EngineSpeed_2" << "es2";
+    QTest::newRow("blank dropped") << "ECU Instance" << "ecui";
+    QTest::newRow("leading digit") << "2ndGear" << "v2g";
+    QTest::newRow("nothing left") << "speed" << "v";
+    QTest::newRow("signs dropped") << "A-B.C (D)" << "abcd";
+    QTest::newRow("multiplexer indicator") << "Sig m1" << "s1";
+}
+
+void tst_DbcImporter::abbreviations()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, abbreviation);
+    QCOMPARE(BaseDataImporter::makeAbbreviation(name), abbreviation);
+}
+
+void tst_DbcImporter::reader()
+{
+    const QString path = write(head + "BO_ 100 Hundred: 8 ECU\n SG_ b : 8|16@1- (1,0) [0|0] \"V\" ECU\n SG_ a : 0|8@1+ (0.5,2) [1|9] \"\" ECU\n"
+                                      "BO_ 1000 Thousand: 8 ECU\n SG_ c : 0|16@1+ (1,0) [0|0] \"\" ECU\n\n"
+                                      "BO_ 2566834688 Ext: 8 ECU\n\nBA_ \"GenMsgCycleTime\" BO_ 1000 0x64;\n");
+    BASEDBCImporter reader;
+    const Run run = runImporter(reader, db.get(), path);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(run.lastProgress, 100);
+    QCOMPARE(reader.getCANIDs(), (QList<quint32>{100, 1000, 2566834688u}));
+    const QList<BASEDBCImporter::DBCSignal> s = reader.getSignals(100);
+    QCOMPARE(s.size(), 2);
+    QCOMPARE(s[0].name, QStringLiteral("a"));
+    QCOMPARE(s[0].startBit, 0u);
+    QCOMPARE(s[0].dataType, 5);
+    QCOMPARE(s[0].factor, 0.5);
+    QCOMPARE(s[0].offset, 2.0);
+    QCOMPARE(s[0].maximum, 9.0);
+    QCOMPARE(s[0].unit, QStringLiteral("\"\""));
+    QCOMPARE(s[1].name, QStringLiteral("b"));
+    QCOMPARE(s[1].startBit, 8u);
+    QCOMPARE(s[1].dataType, 3); // "-": signed 16 bits; "+" gives 6 as for c
+    QCOMPARE(reader.getSignals(1000).at(0).dataType, 6);
+    QCOMPARE(reader.getCycleTime(1000), 100u);
+    QCOMPARE(reader.getCycleTime(100), 0u);
+    QCOMPARE(reader.getMessageName(2566834688u), QStringLiteral("Ext"));
+    QVERIFY(reader.getMessageName(5).isNull());
+    QVERIFY(reader.getSignals(5).isEmpty());
+    QCOMPARE(BASEDBCImporter::startBitOfLine(QStringLiteral(" SG_ x m1 : 12|4@1+ (1,0) [0|0] \"\" ECU")), quint16(12));
+}
+
+void tst_DbcImporter::j1939Messages()
+{
+    const Run run = importJ1939(head
+        + "BO_ 2566834688 DM_Lamp: 8 ECU\n SG_ Alpha : 0|8@1+ (1,0) [0|0] \"\" ECU\n"
+          "BO_ 2364539904 EEC1: 8 ECU\n SG_ Beta : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+          "BO_ 2566834689 SameGroup: 8 ECU\n SG_ c : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+          "BO_ 100 NoGroup: 8 ECU\n SG_ d : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+          "BO_ 2365587456 Empty: 8 ECU\n\n"
+          "BA_ \"GenMsgCycleTime\" BO_ 2566834688 100;\n");
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.lastProgress, 100);
+    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{0xF004, 0xFECA, 0x10000}));
+    ObjectDataBase::PGN empty;
+    QVERIFY(db->getPGN(Staging, 0x10000, TX, empty));
+    QCOMPARE(empty.mappingcount, quint16(0));
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 0xFECA, TX, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("DM_Lamp"));
+    QCOMPARE(pgn.priority, quint8(6));
+    QCOMPARE(pgn.cycletime_ms, quint16(100));
+    QCOMPARE(pgn.mappingcount, quint16(1));
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA), QStringLiteral("0 0 Alpha 5 0 2 a"));
+    // A BO_ line right after the signals of the message before opens its own message.
+    QVERIFY(db->getPGN(Staging, 0xF004, TX, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("EEC1"));
+    QCOMPARE(pgn.priority, quint8(3));
+    QCOMPARE(pgn.cycletime_ms, quint16(0));
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xF004), QStringLiteral("0 0 Beta 5 0 2 b"));
+    // The second sender of 0xFECA and the identifier without a PGN are named, not lost silently.
+    QCOMPARE(run.errors.size(), 2);
+    QVERIFY(run.errors.at(0).contains(QLatin1String("NoGroup")));
+    QVERIFY(run.errors.at(1).contains(QLatin1String("SameGroup")));
+}
+
+void tst_DbcImporter::j1939Signals()
+{
+    const Run run = importJ1939(head
+        + "BO_ 2566834688 Msg: 8 ECU\n SG_ Second : 16|8@1+ (1,0) [0|0] \"\" ECU\n SG_ First : 0|8@1+ (1,0) [0|0] \"\" ECU\n"
+          " SG_ Odd : 24|9@1+ (1,0) [0|0] \"\" ECU\n SG_ After : 42|2@1+ (1,0) [0|0] \"\" ECU\n"
+          " SG_ ECU_Instance : 44|3@1+ (1,0) [0|0] \"\" ECU\n SG_ ECUInst : 47|1@1+ (1,0) [0|0] \"\" ECU\n\n"
+          "BO_ 2566834944 Other: 8 ECU\n SG_ EcuI : 0|8@1- (1,0) [0|0] \"\" ECU\n");
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
+    // Gaps get "Dummy" SPNs numbered from 0x7E100; a 9-bit signal keeps its length in the bit
+    // size; a 9-bit gap becomes 8 + 1 bits; variable names stay unique on the line.
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
+             QStringLiteral("0 0 First 5 0 2 f\n"
+                            "7e100 1 Dummy 5 0 0 \n"
+                            "1 2 Second 5 0 2 s\n"
+                            "2 3 Odd 0 9 2 o\n"
+                            "7e101 4 Dummy 5 0 0 \n"
+                            "7e102 5 Dummy 1 0 0 \n"
+                            "3 6 After 100 0 2 a\n"
+                            "4 7 ECU_Instance 101 0 2 ecui\n"
+                            "5 8 ECUInst 1 0 2 ecui_2"));
+    // The J1939 line does not look at the value type: a signed 8-bit signal is UNSIGNED8.
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECB), QStringLiteral("0 0 EcuI 5 0 2 ei"));
+}
+
+void tst_DbcImporter::j1939Attributes()
+{
+    const Run run = importJ1939(head
+        + "BO_ 2566834688 Msg: 8 ECU\n SG_ Number : 0|8@1+ (1,0) [0|0] \"\" ECU\n SG_ Text : 8|8@1+ (1,0) [0|0] \"\" ECU\n"
+          " SG_ Managed : 16|8@1+ (1,0) [0|0] \"\" ECU\n SG_ Sel M : 24|8@1+ (1,0) [0|0] \"\" ECU\n"
+          " SG_ Twice : 32|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+          "BA_ \"SPN\" SG_ 2566834688 Number 190;\n"
+          "BA_ \"SigType\" SG_ 2566834688 Text 8;\nBA_ \"vorlin_bitsize\" SG_ 2566834688 Text 200;\n"
+          "BA_ \"vorlin_variable_name\" SG_ 2566834688 Text \"myText\";\n"
+          "BA_ \"vorlin_implementation_type\" SG_ 2566834688 Managed 0;\n"
+          "BA_ \"SPN\" SG_ 2566834688 Sel 191;\n"
+          "BA_ \"SPN\" SG_ 2566834688 Twice 190;\n");
+    QVERIFY(run.succeeded);
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
+             QStringLiteral("be 0 Number 5 0 2 n\n"
+                            "0 1 Text 121 200 2 myText\n"
+                            "1 2 Managed 5 0 0 m\n"
+                            "bf 3 Sel M 5 0 2 sm\n"
+                            "c0 4 Twice 5 0 2 t"));
+}
+
+void tst_DbcImporter::j1939Comments()
+{
+    const Run run = importJ1939(head
+        + "BO_ 2566834688 One: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+          "BO_ 2566834944 Two: 8 ECU\n\n"
+          "CM_ BO_ 2566834688 \"Single line\";\nCM_ BO_ 2566834944 \"first\nsecond\nthird\";\n"
+          "CM_ SG_ 2566834688 a \"signal \\\"text\\\"\nwith a second line\";\n");
+    QVERIFY(run.succeeded);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 0xFECA, TX, pgn));
+    QCOMPARE(pgn.desc, QStringLiteral("Single line"));
+    QVERIFY(db->getPGN(Staging, 0xFECB, TX, pgn));
+    QCOMPARE(pgn.desc, QStringLiteral("first\nsecond\nthird"));
+    ObjectDataBase::SPN spn;
+    QVERIFY(db->getSPN(Staging, 0xFECA, TX, 0, spn));
+    QCOMPARE(spn.desc, QStringLiteral("signal \"text\"\nwith a second line"));
+}
+
+void tst_DbcImporter::j1939BigEndianAndGaps()
+{
+    // A Motorola signal from bit 7 over 16 bits covers bytes 0 and 1: bits 0 to 15.
+    const Run run = importJ1939(head
+        + "BO_ 2566834688 Moto: 8 ECU\n SG_ Word : 7|16@0+ (1,0) [0|0] \"\" ECU\n SG_ Low : 23|8@0+ (1,0) [0|0] \"\" ECU\n"
+          " SG_ Far : 128|16@1+ (1,0) [0|0] \"\" ECU\n");
+    QVERIFY(run.succeeded);
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
+             QStringLiteral("0 0 Word 6 0 2 w\n1 1 Low 5 0 2 l\n7e100 2 Dummy 10 104 0 \n2 3 Far 6 0 2 f"));
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(run.errors.at(0).contains(QLatin1String("byte order")));
+    QVERIFY(run.errors.at(0).contains(QLatin1String("Word (Moto)")));
+}
+
+void tst_DbcImporter::j1939RoundTripFromWrittenFile()
+{
+    // A file as the DBC file generator writes it for a J1939 line.
+    DbcDatabase out;
+    DbcMessage m;
+    m.id = 0x98FECA21 | DbcMessage::ExtendedFlag;
+    m.name = QStringLiteral("Lamps");
+    m.dlc = 8;
+    m.comment = QStringLiteral("Lamp states");
+    m.attributes = {{QStringLiteral("VFrameFormat"), QStringLiteral("3")},
+                    {QStringLiteral("GenMsgCycleTime"), QStringLiteral("250")},
+                    {QStringLiteral("GenMsgSendType"), QStringLiteral("0")}};
+    DbcSignal s;
+    s.name = QStringLiteral("Protect");
+    s.length = 2;
+    s.comment = QStringLiteral("Protect lamp");
+    s.attributes = {{QStringLiteral("SPN"), QStringLiteral("987")},
+                    {QStringLiteral("vorlin_implementation_type"), QStringLiteral("1")},
+                    {QStringLiteral("vorlin_variable_name"), QStringLiteral("protectLamp")}};
+    m.signalList << s;
+    s.name = QStringLiteral("Amber");
+    s.startBit = 2;
+    s.comment.clear();
+    s.attributes = {{QStringLiteral("SPN"), QStringLiteral("624")},
+                    {QStringLiteral("vorlin_implementation_type"), QStringLiteral("0")}};
+    m.signalList << s;
+    out.messages << m;
+    DBCImporter importer;
+    const Run run = runImporter(importer, db.get(), write(DbcWriter::toText(out)), 0);
+    QVERIFY(run.succeeded);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(0, 0xFECA, TX, pgn));
+    QCOMPARE(pgn.name, m.name);
+    QCOMPARE(pgn.desc, m.comment);
+    QCOMPARE(pgn.priority, quint8(6));
+    QCOMPARE(pgn.cycletime_ms, quint16(250));
+    QCOMPARE(describeSPNs(db.get(), 0, 0xFECA),
+             QStringLiteral("3db 0 Protect 100 0 2 protectLamp\n270 1 Amber 100 0 0 a"));
+}
+
+void tst_DbcImporter::rawCan()
+{
+    const Run run = importRaw(head
+        + "BO_ 256 Frame: 8 ECU\n SG_ EngineTemp : 16|16@1+ (1,0) [0|0] \"\" ECU\n SG_ Level : 0|8@1- (1,0) [0|0] \"\" ECU\n"
+          "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n\n"
+          "BO_ 300 Empty: 8 ECU\n\nBA_ \"GenMsgCycleTime\" BO_ 256 20;\n");
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.lastProgress, 100);
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(db->getCANIDList(Staging, TX), (QList<quint32>{256, 300, 0x20000000}));
+    ObjectDataBase::CANID canid;
+    QVERIFY(db->getCANID(Staging, 256, TX, canid));
+    QCOMPARE(canid.name, QStringLiteral("Frame"));
+    QCOMPARE(canid.mappingcount, quint16(3));
+    QCOMPARE(canid.cycletime_ms, quint16(20));
+    QCOMPARE(describeSPNs(db.get(), Staging, 256, true),
+             QStringLiteral("0 0 Level 2 8 2 l\n1 16 padding 5 8 0 dummy8\n2 16 EngineTemp 6 16 2 et"));
+    QVERIFY(db->getCANID(Staging, 300, TX, canid));
+    QCOMPARE(canid.mappingcount, quint16(0));
+    QCOMPARE(canid.cycletime_ms, quint16(0));
+}
+
+void tst_DbcImporter::rawCanIdentifiers_data()
+{
+    QTest::addColumn<QByteArray>("identifier");
+    QTest::addColumn<quint32>("canId");
+    QTest::newRow("standard") << QByteArray("2047") << quint32(2047);
+    QTest::newRow("above 2047 without the DBC's flag") << QByteArray("2048") << quint32(0x20000800);
+    QTest::newRow("extended, bit 31 dropped") << QByteArray("2566834688") << quint32(0x38FECA00);
+    QTest::newRow("extended small identifier") << QByteArray("0x80000005") << quint32(0x20000005);
+}
+
+void tst_DbcImporter::rawCanIdentifiers()
+{
+    QFETCH(QByteArray, identifier);
+    QFETCH(quint32, canId);
+    const Run run = importRaw("BO_ " + identifier + " Frame: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n");
+    QVERIFY(run.succeeded);
+    QCOMPARE(db->getCANIDList(Staging, TX), QList<quint32>{canId});
+    QCOMPARE(db->getDataElementList(Staging, canId, TX), QList<quint32>{0});
+}
+
+void tst_DbcImporter::unreadableFilesFail()
+{
+    const QByteArray open = "BO_ 2566834688 Msg: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n\nCM_ BO_ 2566834688 \"never closed;\n";
+    for (int kind = 0; kind < 2; ++kind) {
+        const Run broken = kind == 0 ? importJ1939(open) : importRaw(open);
+        QVERIFY(!broken.succeeded);
+        QCOMPARE(broken.lastProgress, 100);
+        QCOMPARE(broken.errors.size(), 1);
+        QVERIFY2(broken.errors.at(0).contains(QLatin1String("in.dbc:4")), qPrintable(broken.errors.at(0)));
+
+        std::unique_ptr<BaseDataImporter> importer;
+        if (kind == 0)
+            importer = std::make_unique<DBCImporter>();
+        else
+            importer = std::make_unique<RawCanDBCImporter>();
+        const Run missing = runImporter(*importer, db.get(), dir->filePath(QStringLiteral("missing.dbc")));
+        QVERIFY(!missing.succeeded);
+        QCOMPARE(missing.errors.size(), 1);
+    }
+    QVERIFY(db->getPGNList(Staging, TX).isEmpty());
+    QVERIFY(db->getCANIDList(Staging, TX).isEmpty());
+}
+
+void tst_DbcImporter::failedWriteKeepsNothing()
+{
+    // Line 7 has no tables: the first write fails, the import fails and says why.
+    DBCImporter importer;
+    const Run run = runImporter(importer, db.get(),
+                                write("BO_ 2566834688 Msg: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n"), 7);
+    QVERIFY(!run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(run.errors.at(0).contains(QLatin1String("could not be written")));
+}
+
+QString tst_DbcImporter::canmatrixPython()
+{
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        const QString program = QStandardPaths::findExecutable(candidate);
+        if (program.isEmpty() && !QFileInfo(candidate).isExecutable())
+            continue;
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import canmatrix.formats")});
+        if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return candidate;
+    }
+    return QString();
+}
+
+void tst_DbcImporter::corpus_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("vehicle");
+    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    for (const char *folder : {"features", "vehicles"}) {
+        const QDir d(corpus.filePath(QLatin1String(folder)));
+        const QStringList files = d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name);
+        for (const QString &f : files)
+            QTest::newRow(qPrintable(QLatin1String(folder) + QLatin1Char('/') + f))
+                << d.filePath(f) << (QLatin1String(folder) == QLatin1String("vehicles"));
+    }
+}
+
+void tst_DbcImporter::corpus()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, vehicle);
+
+    DBCImporter j1939;
+    const Run first = runImporter(j1939, db.get(), path);
+    RawCanDBCImporter raw;
+    const Run second = runImporter(raw, db.get(), path, 0);
+    QCOMPARE(first.lastProgress, 100);
+    QCOMPARE(second.lastProgress, 100);
+    QCOMPARE(first.succeeded, second.succeeded);
+    if (!first.succeeded) {
+        // Only a broken file may fail, and it leaves nothing behind.
+        QVERIFY(db->getPGNList(Staging, TX).isEmpty());
+        QVERIFY(db->getCANIDList(0, TX).isEmpty());
+        return;
+    }
+    if (!vehicle)
+        return;
+
+    // Every frame and signal that canmatrix reads is a CAN-ID with one element per signal.
+    static const QString python = canmatrixPython();
+    if (python.isEmpty())
+        QSKIP("python3 with canmatrix is not installed");
+    QProcess dump;
+    dump.start(python, {QStringLiteral("-c"),
+                        QStringLiteral("import sys, logging\nlogging.disable(logging.CRITICAL)\n"
+                                       "import canmatrix.formats\n"
+                                       "cm = canmatrix.formats.loadp_flat(sys.argv[1])\n"
+                                       "for f in cm.frames:\n"
+                                       "    print('FRAME', f.arbitration_id.id, int(f.arbitration_id.extended), f.name,"
+                                       " ','.join(s.name for s in f.signals))\n"),
+                        path});
+    QVERIFY(dump.waitForFinished(120000));
+    // Element names (without multiplexer indicator) per CAN-ID name, and of the whole line.
+    QHash<QString, quint32> idByName;
+    QHash<QString, QSet<QString>> elementsByFrame;
+    QSet<QString> allElements;
+    for (const quint32 id : db->getCANIDList(0, TX)) {
+        const QString name = db->getCANIDName(0, id, TX);
+        idByName.insert(name, id);
+        for (const quint32 n : db->getDataElementList(0, id, TX)) {
+            ObjectDataBase::SPN e;
+            QVERIFY(db->getDataElement(0, id, TX, n, e));
+            elementsByFrame[name].insert(e.name.section(QLatin1Char(' '), 0, 0));
+            allElements.insert(e.name.section(QLatin1Char(' '), 0, 0));
+        }
+    }
+    int frames = 0;
+    const QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() != 5 || f[0] != QLatin1String("FRAME"))
+            continue; // canmatrix's own complaints
+        ++frames;
+        QVERIFY2(idByName.contains(f[3]), qPrintable(line));
+        // The pseudo-message of unplaced signals has an identifier that means nothing.
+        if (f[3] != QLatin1String("VECTOR__INDEPENDENT_SIG_MSG"))
+            QCOMPARE(idByName.value(f[3]), f[1].toUInt() | (f[2] == QLatin1String("1") ? RawCanDBCImporter::extendedFlag : 0));
+        for (const QString &signal : f[4].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            // canmatrix joins the signals of a message it refuses to the message before.
+            QVERIFY2(elementsByFrame.value(f[3]).contains(signal) || allElements.contains(signal),
+                     qPrintable(f[3] + QLatin1Char(' ') + signal));
+        }
+    }
+    QVERIFY(frames > 0);
+}
+
+QTEST_GUILESS_MAIN(tst_DbcImporter)
+#include "tst_dbcimporter.moc"

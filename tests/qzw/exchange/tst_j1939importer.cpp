@@ -1,0 +1,254 @@
+#include "annextestsupport.h"
+
+#include "exchange/j1939importer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace AnnexTest;
+
+namespace {
+
+// One annex record: fields 4, 5, 6, 12, 14 and 16 to 19 as given, field 29 "J1939DA".
+QString record(const QString &pgn, const QString &spn, const QString &name, const QString &position,
+               const QString &length, const QString &rate = QStringLiteral("100 ms"))
+{
+    QStringList f(30);
+    f[4] = pgn;
+    f[5] = QStringLiteral("Label ") + pgn;
+    f[6] = QStringLiteral("ACR");
+    f[12] = rate;
+    f[14] = QStringLiteral("6");
+    f[16] = position;
+    f[17] = spn;
+    f[18] = name;
+    f[19] = length;
+    f[29] = QStringLiteral("J1939DA");
+    return f.join(QChar(0x00A7));
+}
+
+} // namespace
+
+class tst_J1939Importer : public QObject
+{
+    Q_OBJECT
+
+private:
+    Run import(const QStringList &lines)
+    {
+        const QString path = dir.filePath(QStringLiteral("annex.csv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return Run();
+        file.write(lines.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+        J1939Importer importer;
+        return run(importer, db.get(), path);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ObjectDataBase> db;
+
+private Q_SLOTS:
+    void init()
+    {
+        db = std::make_unique<ObjectDataBase>();
+        QVERIFY(db->createNewDataBase());
+        QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    }
+    void cleanup() { db.reset(); }
+
+    void rates_data();
+    void rates();
+    void lengths_data();
+    void lengths();
+    void positions_data();
+    void positions();
+    void groupsAndRecords();
+    void gapsAndNumbers();
+    void groupComingAgainAndOldPGNs();
+    void cutRecordAndUnreadableFile();
+};
+
+void tst_J1939Importer::rates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("cycle");
+    QTest::addColumn<int>("inhibit");
+    QTest::newRow("ms") << "100 ms" << true << 100 << 7;
+    QTest::newRow("s") << "0.5 s" << true << 500 << 7;
+    QTest::newRow("inhibit only") << "no faster than 100 ms" << true << 7 << 100;
+    QTest::newRow("both") << "Every 100 ms, on change but no faster than every 20 ms" << true << 100 << 20;
+    QTest::newRow("inhibit above cycle") << "Every 10 ms, no faster than 20 ms" << true << 10 << 0;
+    QTest::newRow("on request") << "On request" << false << 7 << 7;
+    QTest::newRow("minutes") << "5 min" << true << 5 << 7;
+    QTest::newRow("three times") << "1 ms 2 ms 3 ms" << false << 7 << 7;
+}
+
+void tst_J1939Importer::rates()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QFETCH(int, cycle);
+    QFETCH(int, inhibit);
+    quint16 c = 7;
+    quint16 i = 7;
+    QCOMPARE(J1939Importer::getCycleTimeAndInhibitTime(c, i, text), found);
+    QCOMPARE(int(c), cycle);
+    QCOMPARE(int(i), inhibit);
+}
+
+void tst_J1939Importer::lengths_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("variable");
+    QTest::newRow("bits") << "2 bits" << 2 << false;
+    QTest::newRow("byte") << "1 byte" << 8 << false;
+    QTest::newRow("bytes") << "4 bytes" << 32 << false;
+    QTest::newRow("bare") << "8" << 8 << false;
+    QTest::newRow("variable") << "Variable - up to 1785 bytes" << 14280 << true;
+    QTest::newRow("variable, blank in figure") << "Variable - up to 1 785 bytes" << 14280 << true;
+    QTest::newRow("variable without figure") << "Variable" << 0 << false;
+}
+
+void tst_J1939Importer::lengths()
+{
+    QFETCH(QString, text);
+    QFETCH(int, bits);
+    QFETCH(bool, variable);
+    bool mark = !variable;
+    QCOMPARE(int(J1939Importer::parseLength(text, &mark)), bits);
+    QCOMPARE(mark, variable);
+}
+
+void tst_J1939Importer::positions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("1") << "1" << 0 << true;
+    QTest::newRow("2") << "2" << 8 << true;
+    QTest::newRow("1.3") << "1.3" << 2 << true;
+    QTest::newRow("2.5") << "2.5" << 12 << true;
+    QTest::newRow("3-4") << "3-4" << 16 << true;
+    QTest::newRow("5.1-6.8") << "5.1-6.8" << 32 << true;
+    QTest::newRow("1,3") << "1,3" << 0 << true;
+    QTest::newRow("a") << "a" << 0 << false;
+    QTest::newRow("empty") << "" << 0 << false;
+    QTest::newRow("byte 0") << "0" << 0 << false;
+}
+
+void tst_J1939Importer::positions()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(bool, valid);
+    bool ok = !valid;
+    QCOMPARE(int(J1939Importer::parsePosition(text, &ok)), start);
+    QCOMPARE(ok, valid);
+}
+
+void tst_J1939Importer::groupsAndRecords()
+{
+    // A record over three lines; a group without SPN names; a hexadecimal PGN; a comment.
+    const QString split = record(QStringLiteral("65226"), QStringLiteral("0x10"), QStringLiteral("Lamp"),
+                                 QStringLiteral("1"), QStringLiteral("1 byte"));
+    const int cut1 = split.indexOf(QLatin1String("Lamp"));
+    const int cut2 = split.indexOf(QLatin1String("1 byte"));
+    const Run result = import({
+        QStringLiteral("# comment"),
+        record(QStringLiteral("61444"), QString(), QString(), QStringLiteral("1"), QStringLiteral("1 byte")),
+        split.left(cut1 + 2), split.mid(cut1 + 2, cut2 - cut1 - 2 + 3), split.mid(cut2 + 3),
+        record(QStringLiteral("0xFECB"), QStringLiteral("5"), QStringLiteral("Hex"), QStringLiteral("1"), QStringLiteral("1 byte")),
+        QString(),
+        record(QStringLiteral("65227"), QString(), QString(), QStringLiteral("1"), QStringLiteral("1 byte"), QStringLiteral("On request")),
+    });
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.lastProgress, 100);
+    // 61444 had no named SPN and was removed when 65226 began; the file's last group stays.
+    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{65226, 65227}));
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 65226, TX, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("ACR Label 65226"));
+    QCOMPARE(pgn.priority, quint8(6));
+    QCOMPARE(pgn.cycletime_ms, quint16(100));
+    QCOMPARE(describeSPNs(db.get(), 65226), QStringLiteral("16 0 Lamp 5 0 2 lamp"));
+}
+
+void tst_J1939Importer::gapsAndNumbers()
+{
+    const QString g = QStringLiteral("65000");
+    const Run result = import({
+        record(g, QStringLiteral("10000"), QStringLiteral("A"), QStringLiteral("1.1"), QStringLiteral("1 bits")),
+        record(g, QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("1.3"), QStringLiteral("2 bits")),
+        record(g, QStringLiteral("3"), QStringLiteral("C"), QString(), QStringLiteral("3 bits")),
+        record(g, QStringLiteral("4"), QStringLiteral("D"), QStringLiteral("3.1"), QStringLiteral("9 bits")),
+        record(g, QStringLiteral("5"), QStringLiteral("E"), QStringLiteral("5"), QStringLiteral("Variable - up to 20 bytes")),
+    });
+    QVERIFY(result.succeeded);
+    // Each SPN starts at its printed position: a one-bit gap gets its filler, a 9-bit gap two
+    // (8 + 1 bits); fillers take numbers the group does not use; C has no position and
+    // follows B; D's 9 bits keep their length.
+    QCOMPARE(describeSPNs(db.get(), 65000),
+             QStringLiteral("10000 0 A 1 0 2 a\n"
+                            "10001 1 dummy1 1 0 2 dummy1\n"
+                            "2 2 B 100 0 2 b\n"
+                            "3 3 C 101 0 2 c\n"
+                            "10002 4 dummy8 5 0 2 dummy8\n"
+                            "10003 5 dummy1 1 0 2 dummy1\n"
+                            "4 6 D 0 9 2 d\n"
+                            "10004 7 dummy7 105 0 2 dummy7\n"
+                            "5 8 E 10 160 2 e"));
+}
+
+void tst_J1939Importer::groupComingAgainAndOldPGNs()
+{
+    // Before the import: a receive PGN 65000 without SPNs and a transmit PGN 65100 with one.
+    ObjectDataBase::PGN old;
+    old.direction = ObjectDataBase::DirectionReceive;
+    QVERIFY(db->addPGN(Staging, 65000, old));
+    old.direction = TX;
+    QVERIFY(db->addPGN(Staging, 65100, old));
+    ObjectDataBase::SPN spn;
+    spn.name = QStringLiteral("Old");
+    spn.datatype = 5;
+    QVERIFY(db->addSPN(Staging, 65100, TX, 7, spn));
+
+    const Run result = import({
+        record(QStringLiteral("65000"), QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65100"), QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65000"), QStringLiteral("3"), QStringLiteral("C"), QStringLiteral("2"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65200"), QStringLiteral("4"), QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("1 byte")),
+    });
+    QVERIFY(result.succeeded);
+    QVERIFY(!db->hasPGN(Staging, 65000, ObjectDataBase::DirectionReceive));
+    // New SPNs come after those the group has; the gap is counted from the group's start.
+    QCOMPARE(describeSPNs(db.get(), 65100), QStringLiteral("7 0 Old 5 0 2 \n10000 1 dummy8 5 0 2 dummy8\n2 2 B 5 0 2 b"));
+    QCOMPARE(describeSPNs(db.get(), 65000),
+             QStringLiteral("1 0 A 5 0 2 a\n10000 1 dummy8 5 0 2 dummy8\n3 2 C 5 0 2 c"));
+}
+
+void tst_J1939Importer::cutRecordAndUnreadableFile()
+{
+    const QString whole = record(QStringLiteral("65000"), QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1 byte"));
+    const QString cut = record(QStringLiteral("65001"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("1 byte"));
+    Run result = import({whole, cut.left(cut.indexOf(QLatin1String("1 byte")))});
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY(result.errors.at(0).contains(QLatin1String("line 2")));
+    QCOMPARE(db->getPGNList(Staging, TX), QList<quint32>{65000});
+
+    J1939Importer importer;
+    result = run(importer, db.get(), dir.filePath(QStringLiteral("missing.csv")));
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors.size(), 1);
+    QCOMPARE(result.lastProgress, 100);
+}
+
+QTEST_GUILESS_MAIN(tst_J1939Importer)
+#include "tst_j1939importer.moc"

@@ -1,0 +1,172 @@
+#include "annextestsupport.h"
+
+#include "exchange/j1939xlsximporter.h"
+#include "xlsxtestwriter.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace AnnexTest;
+using XlsxTest::writeWorkbook;
+
+namespace {
+
+const QStringList currentHeadings = {
+    QStringLiteral("Revised"), QStringLiteral("PGN"), QStringLiteral("PG Label"), QStringLiteral("PG Acronym"),
+    QStringLiteral("PG Description"), QStringLiteral("Transmission Rate"), QStringLiteral("Default Priority"),
+    QStringLiteral("SPN"), QStringLiteral("SP Label"), QStringLiteral("SP Length"), QStringLiteral("SP Position in PG")};
+const QStringList olderHeadings = {
+    QStringLiteral("Revised"), QStringLiteral("PGN"), QStringLiteral("Parameter Group Label"), QStringLiteral("Acronym"),
+    QStringLiteral("PGN Description"), QStringLiteral("Transmission Rate"), QStringLiteral("Default Priority"),
+    QStringLiteral("SPN"), QStringLiteral("SPN Name"), QStringLiteral("SPN Length"), QStringLiteral("SPN Position in PGN")};
+
+QStringList row(const QString &pgn, const QString &description, const QString &spn, const QString &name,
+                const QString &length, const QString &position)
+{
+    return {QString(), pgn, QStringLiteral("Lamps"), QStringLiteral("DM1"), description,
+            QStringLiteral("1 s"), QStringLiteral("6"), spn, name, length, position};
+}
+
+} // namespace
+
+class tst_J1939XLSXImporter : public QObject
+{
+    Q_OBJECT
+
+private:
+    Run import(const QString &sheet, const QList<QStringList> &rows)
+    {
+        const QString path = dir.filePath(QStringLiteral("annex.xlsx"));
+        QFile::remove(path);
+        if (!writeWorkbook(path, sheet, rows))
+            return Run();
+        J1939XLSXImporter importer;
+        return run(importer, db.get(), path);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ObjectDataBase> db;
+
+private Q_SLOTS:
+    void init()
+    {
+        db = std::make_unique<ObjectDataBase>();
+        QVERIFY(db->createNewDataBase());
+        QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    }
+    void cleanup() { db.reset(); }
+
+    void groups_data();
+    void groups();
+    void missingColumnsAndSheet();
+    void brokenArchives_data();
+    void brokenArchives();
+    void tooManyEntries();
+};
+
+void tst_J1939XLSXImporter::groups_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("current names") << "SPs & PGs" << currentHeadings;
+    QTest::newRow("older names") << "SPNs & PGNs" << olderHeadings;
+}
+
+void tst_J1939XLSXImporter::groups()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, headings);
+    const Run result = import(sheet, {
+        {QStringLiteral("Title of the annex")},
+        headings,
+        row(QStringLiteral("65226"), QStringLiteral("Active diagnostic codes"), QStringLiteral("1213"),
+            QStringLiteral("Malfunction Lamp"), QStringLiteral("2 bits"), QStringLiteral("1.7")),
+        row(QStringLiteral("65226"), QString(), QStringLiteral("10000"), QStringLiteral("Code"),
+            QStringLiteral("2 bytes"), QStringLiteral("3.2")),
+        row(QStringLiteral("65226"), QString(), QStringLiteral("1214"), QStringLiteral("Text"),
+            QStringLiteral("Variable - up to 1785 bytes"), QStringLiteral("5-6")),
+        row(QStringLiteral("not a number"), QString(), QStringLiteral("1"), QStringLiteral("Skipped"),
+            QStringLiteral("1 byte"), QStringLiteral("1")),
+        row(QStringLiteral("64000"), QStringLiteral("see DOCUMENT J1939-81"), QStringLiteral("2"),
+            QStringLiteral("Elsewhere"), QStringLiteral("1 byte"), QStringLiteral("1")),
+        row(QStringLiteral("65000"), QString(), QStringLiteral("3"), QString(), QStringLiteral("1 byte"), QStringLiteral("1")),
+    });
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.lastProgress, 100);
+    // The "See document" group is left out with its SPN rows; the last group stays without SPNs.
+    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{65000, 65226}));
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 65226, TX, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("DM1 Lamps"));
+    QCOMPARE(pgn.cycletime_ms, quint16(1000));
+    QCOMPARE(pgn.priority, quint8(6));
+    // A 6-bit gap, a 9-bit gap (dummy1 of 8 bits, dummy0 of 1 bit) with numbers the group
+    // does not use, an overlap without filler, and a variable length as a string of 14280 bits.
+    QCOMPARE(describeSPNs(db.get(), 65226),
+             QStringLiteral("10001 0 dummy0 104 0 2 dummy0\n"
+                            "1213 1 Malfunction Lamp 100 0 2 malfunctionlamp\n"
+                            "10002 2 dummy1 5 0 2 dummy1\n"
+                            "10003 3 dummy0 1 0 2 dummy0\n"
+                            "10000 4 Code 6 0 2 code\n"
+                            "1214 5 Text 121 14280 2 text"));
+}
+
+void tst_J1939XLSXImporter::missingColumnsAndSheet()
+{
+    QStringList headings = currentHeadings;
+    headings.removeAll(QStringLiteral("Transmission Rate"));
+    Run result = import(QStringLiteral("SPs & PGs"), {headings});
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors, QStringList{QStringLiteral("Error in parsing XLSX file. The following columns could not be found: \nTransmission Rate")});
+
+    headings.removeAll(QStringLiteral("PG Description"));
+    result = import(QStringLiteral("SPs & PGs"), {headings});
+    QCOMPARE(result.errors, QStringList{QStringLiteral("Error in parsing XLSX file. The following columns could not be found: \n"
+                                                      "PG Description, PGN Description, Transmission Rate")});
+
+    result = import(QStringLiteral("Other"), {currentHeadings});
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.lastProgress, 100);
+    QCOMPARE(result.errors, QStringList{QStringLiteral("Error in parsing XLSX file.\nSPs & PGs table does not exist in file")});
+    QVERIFY(db->getPGNList(Staging, TX).isEmpty());
+}
+
+void tst_J1939XLSXImporter::brokenArchives_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("no zip") << QByteArray("PK\x03\x04 this is not a zip archive");
+    QTest::newRow("text") << QByteArray("Revised;PGN\n");
+}
+
+void tst_J1939XLSXImporter::brokenArchives()
+{
+    QFETCH(QByteArray, content);
+    const QString path = dir.filePath(QStringLiteral("broken.xlsx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    J1939XLSXImporter importer;
+    const Run result = run(importer, db.get(), path);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY(result.errors.at(0).contains(QLatin1String("broken.xlsx")));
+    QCOMPARE(result.lastProgress, 100);
+}
+
+void tst_J1939XLSXImporter::tooManyEntries()
+{
+    const QString path = dir.filePath(QStringLiteral("many.xlsx"));
+    QVERIFY(writeWorkbook(path, QStringLiteral("SPs & PGs"), {currentHeadings}, 10000));
+    J1939XLSXImporter importer;
+    const Run result = run(importer, db.get(), path);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.at(0).contains(QLatin1String("more than 10000 entries")), qPrintable(result.errors.at(0)));
+}
+
+QTEST_GUILESS_MAIN(tst_J1939XLSXImporter)
+#include "tst_j1939xlsximporter.moc"
