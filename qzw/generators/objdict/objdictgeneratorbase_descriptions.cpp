@@ -2,6 +2,8 @@
 
 #include "objdictgeneratorbase.h"
 
+#include "odlane/cohelper.h"
+
 #include <QTextStream>
 
 namespace {
@@ -166,6 +168,17 @@ bool ObjDictGeneratorBase::writeObjectDescription(QTextStream &stream, quint8 li
     const bool limits = prefixedSetting(QStringLiteral("limit_check")) >= 1;
     const quint32 key = subKey(lineNumber, index, subIndex);
 
+    // A type the stack has no name for (a complex type of the device description, say)
+    // would leave a macro name without its type; its value is a block of bytes to the stack.
+    if (COHelper::index2DataTypeShortString(sub.datatype).isEmpty()) {
+        warnings.append(tr("The sub-object 0x%1:%2 of line %3 has the data type 0x%4, which the stack does "
+                           "not know; it is described as DOMAIN.")
+                            .arg(index, 4, 16, QLatin1Char('0'))
+                            .arg(subIndex)
+                            .arg(lineNumber)
+                            .arg(sub.datatype, 4, 16, QLatin1Char('0')));
+        sub.datatype = 15;
+    }
     const QString columns = descriptionTypeColumns(sub, lineNumber, index, subIndex);
     stream << "\t{ (UNSIGNED8)" << subIndex << "u, " << columns << ", ";
     const quint16 value = sub.implementation == 1 ? constIndexMap.value(key, 0)
