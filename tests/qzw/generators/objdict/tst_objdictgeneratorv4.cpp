@@ -469,7 +469,8 @@ void tst_ObjDictGeneratorV4::limitsAndTables()
     QVERIFY(addObject(db, 0, 0x2000, ObjectRecord,
                       {{0, constant(Unsigned8, QStringLiteral("0x05"))}, {1, writable}, {2, readOnly},
                        {3, var(4, QStringLiteral("rw"), QStringLiteral("-1"), 0)},
-                       {4, var(4, QStringLiteral("rw"), QStringLiteral("2"), 0)}}));
+                       {4, var(4, QStringLiteral("rw"), QStringLiteral("2"), 0)},
+                       {5, var(Unsigned32, QStringLiteral("rw"), QStringLiteral("$NODEID+0x180"), 0)}}));
     QVERIFY(setGeneralSettings(db, {{"limit_check", "0x1"}, {"init_static_variables", "1"},
                                     {"static_memory_specifier", "SPEC"}}));
 
@@ -482,6 +483,10 @@ void tst_ObjDictGeneratorV4::limitsAndTables()
     QVERIFY(text.contains(QStringLiteral("CO_ATTR_LIMIT,  (UNSIGNED16)0u, (UNSIGNED16)0u, (UNSIGNED16)1u},/* 0x2000:1*/ \n")));
     QVERIFY(text.contains(QStringLiteral("CO_ATTR_LIMIT,  (UNSIGNED16)0u, (UNSIGNED16)0u, (UNSIGNED16)0u},/* 0x2000:2*/ \n")));
     QVERIFY(!text.contains(QStringLiteral("77u")));
+    // The managed table takes no node-id offset: "$NODEID+..." is no number there.
+    QVERIFY(text.contains(QStringLiteral("static UNSIGNED32 CORE_STORAGE_CLASS\tod_u32[1] SPEC = {\n"
+                                         "\t(UNSIGNED32)0UL /* 0x2000:5 */};\n")));
+    QVERIFY(text.contains(QStringLiteral("\t(UNSIGNED32)384UL};\n")));
     QVERIFY(text.contains(QStringLiteral("static INTEGER32 CORE_STORAGE_CLASS\tod_i32[2] SPEC = {\n"
                                          "\t(INTEGER32)-1L /* 0x2000:3 */,\n \t(INTEGER32)2L /* 0x2000:4 */};\n")));
     // No 16-bit table: its null line keeps the structure's shape.
