@@ -240,6 +240,14 @@ QString ObjDictGenerator::getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub,
     return macro;
 }
 
+QString ObjDictGenerator::pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit)
+{
+    if (!transmit)
+        return QStringLiteral("CO_TRUE");
+    const quint16 type = dataBase->getSubIndexDataType(lineNumber, index, subIndex);
+    return (type <= 8 || type == 16) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
+}
+
 // ---- sections of a later stage ---------------------------------------------------------------
 
 bool ObjDictGenerator::writeStringDefaultValues()

@@ -24,16 +24,9 @@ protected:
     QString getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber, quint16 index,
                              quint8 subIndex);
 
-    // Static PDO mapping tables and the PDO initialisation calls that name them.
-    bool writePdoMappingTables() override;
-    void writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
-    void writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
-    // Start of a PDO initialisation call up to its mapping table argument; the PDO number.
-    quint16 writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
-                             bool transmit);
-    // Whether writePdoMappingTables wrote the table named after this PDO (routed RPDO form
-    // and TPDOs; a mapping that declares no entries gets no table).
-    bool hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex);
+    // Classic mapping entries flag numeric TPDO values; RPDO entries are always numeric.
+    QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) override;
+    QString pdoFillerType() const override { return QStringLiteral("CO_FALSE"); }
 
     // Stack initialisation: coCanOpenStackInit (coCanOpenStackInitPara when the NMT role is
     // chosen at run time) of a single-line device, and j1939OdInit of the CAM11/CAM21 SDO server.
@@ -70,5 +63,4 @@ protected:
 
 private:
     void writeIndicationPointers(QTextStream &stream);
-    bool routedRpdoForm(const QList<quint8> &pdoLines);
 };

@@ -107,13 +107,29 @@ protected:
     // cannot be described.
     bool writeObjectDescriptions();
     bool writeOdAssignTable();
-    virtual bool writePdoMappingTables() = 0;
+    // Static PDO mapping tables; identical static RPDO tables of a line are written once.
+    bool writePdoMappingTables();
     bool writeOdDataVariables();
     virtual bool writeJ1939OdInit() = 0;
     virtual bool writeStackInitMultiLine() = 0;
     virtual bool writeStackInitSingleLine() = 0;
     virtual bool writeUserOverwriteCobIdSettings() = 0;
     virtual bool writeUserOverwriteStringDefaults() = 0;
+
+    // ---- PDO tables and calls --------------------------------------------------------------
+    // Third column of a mapping entry: the data type of the mapped sub-object (V4) or the
+    // classic numeric flag; and that of an unused entry.
+    virtual QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) = 0;
+    virtual QString pdoFillerType() const = 0;
+    void writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
+    void writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
+    // Start of a PDO initialisation call up to its mapping table argument; the PDO number.
+    quint16 writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
+                             bool transmit);
+    // Whether writePdoMappingTables wrote the table named after this PDO (routed RPDO form
+    // and TPDOs; a mapping that declares no entries gets no table).
+    bool hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex);
+    bool routedRpdoForm(const QList<quint8> &pdoLines);
 
     // ---- pieces of the head ---------------------------------------------------------------
     // "/*", the title line, the date line and " */".

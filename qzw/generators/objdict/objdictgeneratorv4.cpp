@@ -232,14 +232,16 @@ QString ObjDictGeneratorV4::descriptionTypeColumns(ObjectDataBase::SUBINDEX_DATA
     return type + QStringLiteral(", ") + getDataSpecification(sub, lineNumber, index, subIndex);
 }
 
+QString ObjDictGeneratorV4::pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool)
+{
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    dataBase->getSubIndex(lineNumber, index, subIndex, sub);
+    return getDataTypeName(sub);
+}
+
 // ---- sections of a later stage ---------------------------------------------------------------
 
 bool ObjDictGeneratorV4::writeStringDefaultValues()
-{
-    return true;
-}
-
-bool ObjDictGeneratorV4::writePdoMappingTables()
 {
     return true;
 }

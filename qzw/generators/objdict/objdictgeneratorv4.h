@@ -29,10 +29,12 @@ protected:
     bool prepareOutputFile() override;
     QString descriptionTypeColumns(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber, quint16 index,
                                    quint8 subIndex) override;
+    // The CORE_DTYPE_ name of the mapped sub-object (of a default record when it is missing).
+    QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) override;
+    QString pdoFillerType() const override { return QStringLiteral("CORE_DTYPE_NON_NUMERIC"); }
 
     // Sections of a later stage; each writes nothing yet and answers true.
     bool writeStringDefaultValues() override;
-    bool writePdoMappingTables() override;
     bool writeJ1939OdInit() override;
     bool writeStackInitMultiLine() override;
     bool writeStackInitSingleLine() override;

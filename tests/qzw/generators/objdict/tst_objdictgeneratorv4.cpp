@@ -28,6 +28,18 @@ public:
     using ObjDictGeneratorV4::ObjDictGeneratorV4;
 
     QList<quint8> lines() const { return lineList; }
+    // Every PDO call of the line, each followed by its check block.
+    QString pdoCalls(quint8 lineNumber)
+    {
+        QString text;
+        QTextStream s(&text);
+        for (quint16 c : dataBase->getIndexList(lineNumber, 0x1400, 0x15FF))
+            writeRpdoInit(s, lineNumber, c);
+        for (quint16 c : dataBase->getIndexList(lineNumber, 0x1800, 0x19FF))
+            writeTpdoInit(s, lineNumber, c);
+        s.flush();
+        return text;
+    }
     bool isMultiLine() const { return multiLine || generateML; }
     QList<QList<int>> srdoVariables() const
     {
@@ -115,6 +127,46 @@ bool addRichLine(ObjectDataBase &db, quint8 line)
            && addObject(db, line, 0x2005, ObjectRecord, {{1, limited}});
 }
 
+// A PDO communication object with transmission type, inhibit and event time.
+bool addPdoCommunication(ObjectDataBase &db, quint8 line, quint16 index)
+{
+    return addObject(db, line, index, ObjectRecord,
+                     {{0, constant(Unsigned8, QStringLiteral("5"))},
+                      {1, constant(Unsigned32, QStringLiteral("$NODEID+0x180"))},
+                      {2, constant(Unsigned8, QStringLiteral("254"))},
+                      {3, constant(Unsigned16, QStringLiteral("10"))},
+                      {5, constant(Unsigned16, QStringLiteral("100"))}});
+}
+
+bool addMapping(ObjectDataBase &db, quint8 line, quint16 index, const QString &countAccess, const QString &count,
+                const QStringList &entries)
+{
+    Subs subs;
+    subs.insert(0, var(Unsigned8, countAccess, count, 1));
+    for (int i = 0; i < entries.size(); ++i)
+        subs.insert(quint8(i + 1), constant(Unsigned32, entries.at(i)));
+    return addObject(db, line, index, ObjectRecord, subs);
+}
+
+// TPDO 1 static (two entries), TPDO 2 dynamic ("rw"), TPDO 3 static with a count of 65;
+// RPDO 1 and 3 map the same, RPDO 2 is static in capitals ("RW").
+bool addPdoLine(ObjectDataBase &db, quint8 line)
+{
+    bool ok = addVar(db, line, 0x1000, constant(Unsigned32, QStringLiteral("0x191")))
+              && addVar(db, line, 0x2000, var(Unsigned8, QStringLiteral("rw"), QStringLiteral("0"), 0))
+              && addVar(db, line, 0x2001, var(Unsigned16, QStringLiteral("rw"), QStringLiteral("0"), 0));
+    for (quint16 c : {0x1400, 0x1401, 0x1402, 0x1800, 0x1801, 0x1802})
+        ok = ok && addPdoCommunication(db, line, c);
+    return ok && addMapping(db, line, 0x1600, QStringLiteral("ro"), QStringLiteral("1"), {QStringLiteral("0x20000008")})
+           && addMapping(db, line, 0x1601, QStringLiteral("RW"), QStringLiteral("1"), {QStringLiteral("0x20010010")})
+           && addMapping(db, line, 0x1602, QStringLiteral("ro"), QStringLiteral("1"), {QStringLiteral("0x20000008")})
+           && addMapping(db, line, 0x1A00, QStringLiteral("ro"), QStringLiteral("2"),
+                         {QStringLiteral("0x20000008"), QStringLiteral("0x20010010")})
+           && addMapping(db, line, 0x1A01, QStringLiteral("rw"), QStringLiteral("1"), {QStringLiteral("0x20000008")})
+           && addMapping(db, line, 0x1A02, QStringLiteral("ro"), QStringLiteral("65"),
+                         {QStringLiteral("0x20010010"), QStringLiteral("0x20000008")});
+}
+
 // Headers of the application variables of the rich line.
 const char appHeader[] = "extern UNSIGNED8 appSrdo;\nextern UNSIGNED64 appU64;\nextern char appText[8];\n"
                          "extern OCTET_STRING appOctets[4];\n";
@@ -165,6 +217,9 @@ private Q_SLOTS:
     void limitsAndTables();
     void compactArray();
     void unknownObjectTypeIsRunError();
+    void pdoTables_data();
+    void pdoTables();
+    void noPdoLines();
     void richProjectCompiles_data();
     void richProjectCompiles();
     void corpusFilesCompile_data();
@@ -177,7 +232,8 @@ private:
     QString generate(ObjectDataBase &db, ProbeGenerator &generator, bool camMode = false);
     // gen_define.h and gen_indication.h beside it, then gcc over gen_objdict.c with the
     // count checks; multiLine selects the multi-line stand-in.
-    void checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText = QString());
+    void checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText = QString(),
+                       const QString &bodyExtra = QString());
 };
 
 QString tst_ObjDictGeneratorV4::generate(ObjectDataBase &db, ProbeGenerator &generator, bool camMode)
@@ -188,7 +244,8 @@ QString tst_ObjDictGeneratorV4::generate(ObjectDataBase &db, ProbeGenerator &gen
     return readText(QDir(tempDir->path()).filePath(QStringLiteral("gen_objdict.c")));
 }
 
-void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText)
+void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText,
+                                           const QString &bodyExtra)
 {
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
@@ -207,7 +264,7 @@ void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, c
     QVERIFY(runGenerator(indication, db, dir));
     QVERIFY2(!indication.hasError(), qPrintable(indication.getErrorText()));
 
-    const QString text = withCountChecks(readText(QDir(dir).filePath(QStringLiteral("gen_objdict.c"))));
+    const QString text = withCountChecks(readText(QDir(dir).filePath(QStringLiteral("gen_objdict.c")))) + bodyExtra;
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), text));
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra"), QStringLiteral("-include"),
                      QStringLiteral("app.h")};
@@ -527,6 +584,99 @@ void tst_ObjDictGeneratorV4::unknownObjectTypeIsRunError()
     QVERIFY(generator.hasError());
     QVERIFY2(generator.getErrorText().contains(QStringLiteral("0x2000")), qPrintable(generator.getErrorText()));
     QCOMPARE(readText(path), QStringLiteral("old"));
+}
+
+// ---- PDO mapping tables ------------------------------------------------------------------------
+
+void tst_ObjDictGeneratorV4::pdoTables_data()
+{
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<QString>("bitwise");
+    QTest::addColumn<bool>("routing");
+
+    QTest::newRow("single line") << QList<int>{0} << "" << false;
+    QTest::newRow("single line, bitwise") << QList<int>{0} << "0x1" << false;
+    QTest::newRow("lines 0, 2 and 27") << QList<int>{0, 2, 27} << "" << false;
+    QTest::newRow("routing") << QList<int>{0, 1} << "1" << true;
+}
+
+void tst_ObjDictGeneratorV4::pdoTables()
+{
+    QFETCH(QList<int>, lines);
+    QFETCH(QString, bitwise);
+    QFETCH(bool, routing);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int l : lines)
+        QVERIFY(addLine(db, quint8(l), 1) && addPdoLine(db, quint8(l)));
+    if (routing)
+        QVERIFY(addObject(db, 0, 0x1F2C, ObjectArray,
+                          {{0, constant(Unsigned8, QStringLiteral("1"))}, {1, constant(Unsigned32, QStringLiteral("0"))}}));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("bitwise_mapping"), bitwise));
+    // Without objects on line 1 only generateML makes the run multi-line.
+    if (lines.size() > 1)
+        QVERIFY(db.setMiscSetting(QStringLiteral("generateML"), QStringLiteral("true")));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, generator);
+    QVERIFY(!text.isEmpty());
+    const bool multi = lines.size() > 1;
+    const QString length8 = bitwise.isEmpty() ? QStringLiteral("1u") : QStringLiteral("8u");
+    const QString length16 = bitwise.isEmpty() ? QStringLiteral("2u") : QStringLiteral("16u");
+    const QString route = routing ? QStringLiteral(", {0,0}") : QString();
+    for (int l : lines) {
+        const QString suffix = multi ? QString(QChar(l < 26 ? 'a' + l : 'B' + l - 26)) : QString();
+        // Widest mapping: 2 entries (the count of 65 has two sub-objects).
+        QVERIFY2(text.contains(QStringLiteral("/* Mapping table TPDO 1*/\n"
+                                              "static CORE_CONST PDO_TR_MAP_TABLE_T CORE_CONST_STORAGE_CLASS\tmapTableTPDO%1%2 = {\n"
+                                              "\t(UNSIGNED8)2u,\n\t{\n"
+                                              "\t\t{&od_u8[%3], %4, CORE_DTYPE_U8, 0x20000008UL },\n"
+                                              "\t\t{&od_u16[%3], %5, CORE_DTYPE_U16, 0x20010010UL },\n\t}\n};\n")
+                                   .arg(suffix).arg(1).arg(lines.indexOf(l)).arg(length8, length16)),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("mapTableTPDO%1%2 = {\n\t(UNSIGNED8)65u,\n\t{\n"
+                                             "\t\t{&od_u16[%3], %4, CORE_DTYPE_U16, 0x20010010UL },\n"
+                                             "\t\t{NULL, (UNSIGNED8)0u, CORE_DTYPE_NON_NUMERIC, 0ul}\n\t}\n};\n")
+                                  .arg(suffix).arg(3).arg(lines.indexOf(l)).arg(length16)));
+        QVERIFY(!text.contains(QStringLiteral("mapTableTPDO%1%2 ").arg(suffix).arg(2)));
+
+        const QString calls = generator.pdoCalls(quint8(l));
+        const QString lineArg = multi ? QStringLiteral("%1, ").arg(l) : QString();
+        QVERIFY2(calls.contains(QStringLiteral("    /* initialize TPDO 1 */\n    retVal = coPdoTransmitInit(%1%2u, od_const_u8[")
+                                    .arg(lineArg).arg(1)),
+                 qPrintable(calls));
+        QVERIFY(calls.contains(QStringLiteral(", &mapTableTPDO%1%2);\n").arg(suffix).arg(1)));
+        QVERIFY(calls.contains(QStringLiteral("coPdoTransmitInit(%1%2u, ").arg(lineArg).arg(2)));
+        QCOMPARE(calls.count(QStringLiteral(", NULL);\n")), 1); // TPDO 2: dynamic
+        if (routing) {
+            QVERIFY(text.contains(QStringLiteral("mapTableRPDO%1%2 = {\n\t(UNSIGNED8)1u,\n\t{\n"
+                                                 "\t\t{&od_u8[%3], %4, CORE_DTYPE_U8, 0x20000008UL%5 },\n"
+                                                 "\t\t{NULL, (UNSIGNED8)0u, CORE_DTYPE_NON_NUMERIC, 0ul,{0,0}}\n")
+                                      .arg(suffix).arg(1).arg(lines.indexOf(l)).arg(length8, route)));
+            QVERIFY(calls.contains(QStringLiteral(", &mapTableRPDO%1%2);\n").arg(suffix).arg(3)));
+        } else {
+            // RPDO 1 and 3 share table 0; RPDO 2 ("RW" is static) has table 1.
+            QCOMPARE(calls.count(QStringLiteral(", &mapTableRPDO%1%2);\n").arg(suffix).arg(0)), 2);
+            QCOMPARE(calls.count(QStringLiteral(", &mapTableRPDO%1%2);\n").arg(suffix).arg(1)), 1);
+        }
+    }
+    if (!routing)
+        QCOMPARE(text.count(QStringLiteral("/* unique rpdo defintion */\n")), 2 * lines.size());
+    QString probe;
+    for (int l : lines)
+        probe += generator.pdoCalls(quint8(l));
+    probe.replace(QStringLiteral(");\n"), QStringLiteral(");\n    if (retVal != RET_OK) {\n        return(retVal);\n    }\n"));
+    checkCompiles(db, multi, QString(), QStringLiteral("\nRET_T probePdoInit(void)\n{\n    RET_T retVal;\n") + probe
+                                          + QStringLiteral("    return(RET_OK);\n}\n"));
+}
+
+void tst_ObjDictGeneratorV4::noPdoLines()
+{
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    ProbeGenerator generator;
+    QVERIFY(generate(db, generator).contains(QStringLiteral("\n/* static PDO mapping tables */\n\n\n/**********")));
 }
 
 // ---- compile checks --------------------------------------------------------------------------
