@@ -24,7 +24,9 @@
 #include "exchange/textdocgenerator.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/gendefinegenerator.h"
+#include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
+#include "generators/objdict/objdictgeneratorv4.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
 {
@@ -45,7 +47,12 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return generator;
         };
         break;
-    case ObjDictV4:    // new ObjDictGeneratorV4(setup.compactArray); the same
+    case ObjDictV4:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new ObjDictGeneratorV4(setup.compactArray);
+            generator->camSdoServerMode = setup.cam11SdoServer;
+            return generator;
+        };
         break;
     case VobjDict:     // new VobjDictGenerator(setup.compactArray); special := setup.specialVirtualObjects;
                        // hasVirtualObjects -> VobjDictGenerator::hasVirtualObjects
@@ -95,9 +102,11 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case SdmV4:        // new SDMGeneratorV4
         break;
-    case Indication:   // new indicationgenerator
+    case Indication:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new indicationgenerator; };
         break;
-    case IndicationV4: // new indicationgeneratorv4
+    case IndicationV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new indicationgeneratorv4; };
         break;
     case Csv:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new CSVGenerator; };

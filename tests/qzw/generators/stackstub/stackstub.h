@@ -47,7 +47,9 @@ typedef struct {
     UNSIGNED8 isoTpClientCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 isoTpServerCnt[STACKSTUB_MAX_LINES];
 #endif
+#if defined(CO_USDO_SUPPORTED) || defined(STACKSTUB_CAN_FD)
     BOOL_T fdMode[STACKSTUB_MAX_LINES];
+#endif
 } CO_COMMON_INIT_VAL_T;
 
 typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;

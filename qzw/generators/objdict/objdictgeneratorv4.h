@@ -1,0 +1,43 @@
+#pragma once
+
+#include "objdictgeneratorbase.h"
+
+// Writes gen_objdict.c for the V4 stack (CORE_ names, a data specification column of its own
+// in od_description) and, when string defaults are wanted, gen_user.h. Run, members and the
+// table writers are those of the classic generator; the head and the description columns
+// are the V4 ones. A failure is an error of the run and leaves the previous file in place.
+class ObjDictGeneratorV4 : public ObjDictGeneratorBase
+{
+    Q_OBJECT
+
+public:
+    explicit ObjDictGeneratorV4(bool compactArrayDescription = false);
+
+    // The memory-specifier defaults of the head.
+    QString writeMemorySpecifiers();
+    // The static indication function pointers of the head; a run without line list reads
+    // the USDO settings of line 0 (and keeps line 0 in the list).
+    QString writeStaticIndicationPointers();
+
+    // "CORE_DTYPE_U32" ...; TIME_OF_DAY turns into UNSIGNED48 in sub.
+    static QString getDataTypeName(ObjectDataBase::SUBINDEX_DATA_T &sub);
+    // "CO_DSPEC_VAR" ...: the stack service or the table that holds the value.
+    QString getDataSpecification(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber, quint16 index,
+                                 quint8 subIndex);
+
+protected:
+    bool prepareOutputFile() override;
+    QString descriptionTypeColumns(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber, quint16 index,
+                                   quint8 subIndex) override;
+    // The CORE_DTYPE_ name of the mapped sub-object (of a default record when it is missing).
+    QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) override;
+    QString pdoFillerType() const override { return QStringLiteral("CORE_DTYPE_NON_NUMERIC"); }
+
+    // Sections of a later stage; each writes nothing yet and answers true.
+    bool writeStringDefaultValues() override;
+    bool writeJ1939OdInit() override;
+    bool writeStackInitMultiLine() override;
+    bool writeStackInitSingleLine() override;
+    bool writeUserOverwriteCobIdSettings() override;
+    bool writeUserOverwriteStringDefaults() override;
+};
