@@ -677,6 +677,11 @@ void tst_ObjDictGenerator::stackInit_data()
                        "        retVal = coNmtInit(0u);\n        if (retVal != RET_OK) {\n            return(retVal);\n"
                        "        }\n        CO_HANDLE_WATCHDOG\n    }\n    return(RET_OK);\n}\n"}
         << QStringList{"pModes"};
+    QTest::newRow("LSS and NMT master")
+        << none << Settings{{"nmtmaster", "1"}, {"lss_supported", "1"}}
+        << QStringList{"\n    /* initialize LSS Master */\n    retVal = coLssMasterInit();\n",
+                       "    /* initialize NMT master */ \n    retVal = coNmtInit(1u);\n"}
+        << QStringList{"coLssInit"};
     QTest::newRow("LSS slave, NMT master")
         << none << Settings{{"nmtmaster", "3"}, {"lss_supported", "1"}}
         << QStringList{"    /* initialize LSS Slave */\n    retVal =  coLssInit();\n",
@@ -734,14 +739,14 @@ void tst_ObjDictGenerator::stackInit_data()
                       && addUdsService(db, 0, 0x31, "1", "2");
            })
         << Settings{{"udsserver_supported", "1"}, {"udsclient_supported", "1"}, {"udsserver_version", "4"},
-                    {"uds_client_cnt", "2"}, {"uds_server_active", "1"}}
+                    {"uds_client_cnt", "2"}, {"uds_server_active", "1"}, {"new_init_structure", "1"}}
         << QStringList{"\tstatic UDS_REQ_SESSION_TYPE_TABLE_T\tsessionTbl_0[] = {\n",
                        "\tconst UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n",
                        "\t/* UDS common initialization */ \n\tretVal = udsStackInit_common(&udsServiceInitVars);\n",
                        "\tretVal = udsStackInit_line(&udsLine0);\n"}
         << QStringList();
     QTest::newRow("UDS client, version 1, new init structure")
-        << none << Settings{{"udsclient_supported", "1"}, {"new_init_structure", "1"}}
+        << none << Settings{{"udsclient_supported", "1"}, {"isotp_supported", "1"}, {"new_init_structure", "1"}}
         << QStringList{"\tconst UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n", "udsStackInit_line(&udsLine0);\n"}
         << QStringList{"sessionTbl_0"};
 }
