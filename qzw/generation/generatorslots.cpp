@@ -22,6 +22,8 @@
 #include "exchange/j1939htmlgenerator.h"
 #include "exchange/j1939textdocgenerator.h"
 #include "exchange/textdocgenerator.h"
+#include "generators/decl/extdeclgenerator.h"
+#include "generators/decl/indicesgenerator.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/indication/indicationgenerator.h"
@@ -32,7 +34,12 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
 {
     Entry entry;
     switch (kind) {
-    case Indices:      // new IndicesGenerator; setLineList(setup.lineList)
+    case Indices:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new IndicesGenerator;
+            generator->setLineList(setup.lineList);
+            return generator;
+        };
         break;
     case TextDoc:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new TextDocGenerator; };
@@ -94,9 +101,11 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return new EDSGenerator(setup.edsDefine, setup.canFd, setup.classical);
         };
         break;
-    case ExtDecl:      // new ExtDeclGenerator
+    case ExtDecl:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new ExtDeclGenerator; };
         break;
-    case ExtDeclV4:    // new ExtDeclGeneratorV4
+    case ExtDeclV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new ExtDeclGeneratorV4; };
         break;
     case Sdm:          // new SDMGenerator
         break;
