@@ -29,6 +29,7 @@
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
 #include "generators/objdict/objdictgeneratorv4.h"
+#include "generators/pgn/pgngenerator.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
 {
@@ -80,9 +81,11 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case SrdoStatic:   // new SrdoGeneratorStatic; static flag := setup.staticSrdoData
         break;
-    case Pgn:          // new PGNGenerator
+    case Pgn:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new PGNGenerator; };
         break;
-    case PgnV4:        // new PGNGeneratorV4
+    case PgnV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new PGNGeneratorV4; };
         break;
     case CoDefine:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new CoDefineGenerator; };
