@@ -1073,11 +1073,14 @@ void tst_DefineGenerator::countSections_data()
         << QStringList{"/* COB definitions */"};
     const ProjectSetup threeJ1939 = [twoJ1939](ObjectDataBase &db) { return twoJ1939(db) && addJ1939Line(db, 2, {}); };
     QTest::newRow("V4: destination buffers per used line")
-        << true << withSettings(withJ1939(threeJ1939, {{"j1939fd_multipgbuffer", "4"}}), {{"canfd_supported", "1"}})
+        << true
+        << withSettings(withJ1939(threeJ1939, {{"j1939fd_multipgbuffer", "4"}}),
+                        {{"canfd_supported", "1"}, {"receivebuffersize", "10u,12"}, {"transmitbuffersize", "6,,7U"}})
         << true << false << QString()
         << QStringList{"#define J1939_DEST_BUFFER_CNT\t12u\n#define J1939_DEST_BUFFER_COUNTS\t4u,4u,4u\n",
                        "#define J1939_RECEIVE_PGN_CFG_CNT\t1u\n#define J1939_RECEIVE_PGN_CNT\t1u\n",
-                       "#define CORE_REC_BUFFER_COUNTS\t10u\n"}
+                       "#define CORE_CONFIG_REC_BUFFER_CNT\t22u\n#define CORE_CONFIG_TRANS_BUFFER_CNT\t13u\n",
+                       "#define CORE_REC_BUFFER_COUNTS\t10u,12u\n#define CORE_TR_BUFFER_COUNTS\t6u,0u,7U\n"}
         << QStringList();
     QTest::newRow("classic: destination buffer list with a hole")
         << false << withSettings(withJ1939(twoJ1939, {{"j1939fd_multipgbuffer", "2,,3"}}), {{"canfd_supported", "1"}})

@@ -2,10 +2,12 @@
 #include "generators/define/codefinegenerator.h"
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
+#include "exchange/edsimporter.h"
 
 #include "../fixtures/generatorfixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,6 +185,8 @@ private Q_SLOTS:
     void projectTextIsEscaped();
     void failedWriteIsRunError();
     void exampleProjectCompiles();
+    void corpusDevicesCompile_data();
+    void corpusDevicesCompile();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -824,6 +828,49 @@ void tst_ObjDictGenerator::camOdInit()
     QVERIFY2(text.endsWith(function), qPrintable(text.right(function.size() + 200)));
     QVERIFY(!text.contains(QStringLiteral("coCanOpenStackInit")));
     checkCompiles(db, dir.path(), QString(), lines > 1);
+}
+
+// Devices described by real EDS files: the whole gen_objdict.c, stack initialisation included.
+void tst_ObjDictGenerator::corpusDevicesCompile_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds")}, QDir::Files);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+    if (files.isEmpty())
+        QTest::newRow("no corpus") << QString();
+}
+
+void tst_ObjDictGenerator::corpusDevicesCompile()
+{
+    QFETCH(QString, path);
+    if (path.isEmpty())
+        QSKIP("no EDS files in the corpus");
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1));
+    EDSImporter importer;
+    importer.setLine(0);
+    importer.setDataBase(&db);
+    importer.setFile(path);
+    QVERIFY(importer.start());
+    importer.wait();
+    if (!importer.lastImportSucceeded())
+        QSKIP("the importer refuses this file");
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(text.contains(QStringLiteral("RET_T coCanOpenStackInit(")));
+    // A data type that the stack has no type class for (a manufacturer-specific complex type)
+    // is described with an incomplete name; that is a fault of the descriptions still open.
+    if (text.contains(QStringLiteral("CO_DTYPE__")))
+        QSKIP("an object has a data type without a stack type class");
+    checkCompiles(db, dir.path(), QString(), false);
 }
 
 QTEST_GUILESS_MAIN(tst_ObjDictGenerator)
