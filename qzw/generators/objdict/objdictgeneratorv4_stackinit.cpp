@@ -614,7 +614,10 @@ bool ObjDictGeneratorV4::writeStackInitMultiLine()
         if (canFdSupported)
             s << "                  , BOOL_T *pModes\n";
         s << "       )\n" << "{\n" << "    RET_T retVal;\n";
-        if (!options)
+        // The body reads the options only for a line whose NMT role is chosen at run time.
+        const bool usesOptions =
+            options && quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), n).toInt()) == 2;
+        if (!usesOptions)
             s << "    (void) pCoOptions; /* currently unused */\n\n";
         if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
             s << helper.getUdsLineInit(n, true) << "\n";

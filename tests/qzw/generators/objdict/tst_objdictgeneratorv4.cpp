@@ -167,6 +167,24 @@ bool addPdoLine(ObjectDataBase &db, quint8 line)
                          {QStringLiteral("0x20010010"), QStringLiteral("0x20000008")});
 }
 
+// The communication objects whose services the start functions initialise: SYNC, guarding,
+// TIME (producer), emergency, heartbeat (two consumers), EMCY consumer, a second SDO server,
+// an SDO client, GFC and SRD.
+bool addServiceObjects(ObjectDataBase &db, quint8 line)
+{
+    return addVar(db, line, 0x1005, constant(Unsigned32, QStringLiteral("0x80")))
+           && addVar(db, line, 0x100C, constant(Unsigned16, QStringLiteral("0")))
+           && addVar(db, line, 0x1012, constant(Unsigned32, QStringLiteral("0x40000100")))
+           && addVar(db, line, 0x1014, constant(Unsigned32, QStringLiteral("$NODEID+0x80")))
+           && addList(db, line, 0x1016, {QStringLiteral("0"), QStringLiteral("0")})
+           && addVar(db, line, 0x1017, constant(Unsigned16, QStringLiteral("1000")))
+           && addList(db, line, 0x1028, {QStringLiteral("0x81")})
+           && addList(db, line, 0x1201, {QStringLiteral("0x601"), QStringLiteral("0x581")})
+           && addList(db, line, 0x1280, {QStringLiteral("0x602"), QStringLiteral("0x582"), QStringLiteral("2")})
+           && addVar(db, line, 0x1300, constant(Unsigned8, QStringLiteral("1")))
+           && addVar(db, line, 0x1F10, constant(Unsigned8, QStringLiteral("0")));
+}
+
 // Headers of the application variables of the rich line.
 const char appHeader[] = "extern UNSIGNED8 appSrdo;\nextern UNSIGNED64 appU64;\nextern char appText[8];\n"
                          "extern OCTET_STRING appOctets[4];\n";
@@ -219,6 +237,8 @@ private Q_SLOTS:
     void unknownObjectTypeIsRunError();
     void pdoTables_data();
     void pdoTables();
+    void startFunctions_data();
+    void startFunctions();
     void noPdoLines();
     void richProjectCompiles_data();
     void richProjectCompiles();
@@ -683,6 +703,126 @@ void tst_ObjDictGeneratorV4::noPdoLines()
     QVERIFY(singleLineProject(db));
     ProbeGenerator generator;
     QVERIFY(generate(db, generator).contains(QStringLiteral("\n/* static PDO mapping tables */\n\n\n/**********")));
+}
+
+// ---- service initialisation and start functions ------------------------------------------------
+
+void tst_ObjDictGeneratorV4::startFunctions_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("single line, services, options, CAN FD")
+        << "services"
+        << Settings{{"nmtmaster", "2"}, {"lss_supported", "1"}, {"event_led", "1"}, {"enable_dynamic", "1"},
+                    {"canfd_supported", "1"}, {"usdo_client_cnt", "1"}, {"usdo_client_enabled", "1"}}
+        << QStringList{"RET_T coCanOpenStackInitPara(\n         CO_EVENT_STORE_T pLoadFunction,\n"
+                       "         CO_INIT_OPTION_T *pCoOptions\n         , BOOL_T *pModes\n    )\n",
+                       "    if (pModes != NULL) {\n        serviceInitVars.fdMode[0] = pModes[0];\n    }\n",
+                       "   { CO_NODE_ID_FUNCTIONS }, \n   { CO_TRUE }\n};\n",
+                       "    /* initialize error control */\n    retVal = coErrorCtrlInit(od_const_u16[",
+                       "], 2u);\n",
+                       "    retVal = coTimeInit(CO_TRUE, CO_FALSE);\n",
+                       "    retVal = coEmcyConsumerInit(1u);\n",
+                       "    coLedInit();\n\n",
+                       "    if (serviceInitVars.fdMode[0] == CO_TRUE) {\n         retVal = coUsdoClientInit();\n",
+                       "    retVal = coSdoServerInit(2u);\n",
+                       "    /* initialize sdo clients(s) */\n",
+                       "        /* initialize LSS Master */\n        retVal = coLssMasterInit();\n",
+                       "        /* initialize NMT slave */ \n        retVal = coNmtInit(0u);\n"}
+        << QStringList{"commonInitVars", "coreStackInit", "(Node Guarding)", "CORE_HANDLE_WATCHDOG\n    }\n    CO_HANDLE"};
+    QTest::newRow("single line, nothing configured")
+        << "pdo"
+        << Settings{{"event_led", "1"}, {"usdo_client_cnt", "0x10000"}, {"usdo_client_enabled", "1"},
+                    {"canfd_supported", "1"}, {"fct_store", "  "}}
+        << QStringList{"RET_T coCanOpenStackInit(\n         CO_EVENT_STORE_T pLoadFunction,\n         BOOL_T *pModes\n",
+                       "#else\n    if (pLoadFunction != NULL) {\n        return(RET_PARAMETER_INVALID);\n",
+                       "    /* initialize NMT slave */ \n    retVal = coNmtInit(0u);\n"}
+        << QStringList{"coErrorCtrlInit", "coLedInit", "coUsdoClientInit", "coSyncInit"};
+    QTest::newRow("lines 0 and 2, options, core structure")
+        << "lines 0 1 2"
+        << Settings{{"nmtmaster", "0,2"}, {"new_init_structure", "1"}, {"fct_store", "myStore"}}
+        << QStringList{"\nUNSIGNED8 canLineTable[CAN_LINE_ARRAY_DECL] = {0, 2 };\n",
+                       "RET_T coCanOpenStackInitPara(\n",
+                       "        pCoInitOpt = &pCoOptions[2];\n        retVal = coCanOpenStackInit_line2(2, pCoInitOpt);\n",
+                       "    retVal = coreStackInit(&commonInitVars);\n    if (retVal != RET_OK) {\n        return (retVal);\n",
+                       "   \tcase 0:\n   \t\tretVal = coCanOpenStackInit_line0(canLine, pCoOptions);\n",
+                       "   \tcase 2:\n",
+                       // Line 0 has 15 objects and line 1 one: line 2's objects follow them.
+                       "    coOdInitOdPtr(canLine, &od_assign[0], 15, od_description, ",
+                       "    coOdInitOdPtr(canLine, &od_assign[16], 15, od_description, ",
+                       "    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n",
+                       "#else\n    (void)pLoadFunction;\n#endif",
+                       "     * Currently this function is only required to initialize PDO Routing.\n",
+                       // Line 0 has the fixed slave role and so does not read the options.
+                       "RET_T coCanOpenStackInit_line0(\n                  UNSIGNED8 canLine,\n"
+                       "                  CO_INIT_OPTION_T *pCoOptions\n       )\n{\n    RET_T retVal;\n"
+                       "    (void) pCoOptions; /* currently unused */\n\n"}
+        << QStringList{"   \tcase 1:", "coCanOpenStackInit_line1"};
+    QTest::newRow("routing with a dynamic RPDO, CAN FD, UDS")
+        << "routing"
+        << Settings{{"canfd_supported", "1"}, {"usdo_client_cnt", "2,2"}, {"usdo_client_enabled", "0,1"},
+                    {"udsserver_supported", "1"}}
+        << QStringList{"    retVal = coPdoNetworkRouting();\n",
+                       "    CAN_LINE_TYPE    CAN_LINE;\n",
+                       "        serviceInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n",
+                       "        if (pModes[canLine] == CO_TRUE) {\n            /* initialize usdo clients(s) */\n",
+                       "    (void) pCoOptions; /* currently unused */\n\n"}
+        << QStringList{"pCoInitOpt = &"};
+    QTest::newRow("CAM11/CAM21 SDO server, line 1 empty")
+        << "cam" << Settings{}
+        << QStringList{"RET_T\tj1939OdInit(\n\tUNSIGNED8 canLine\n)\n{\n\tswitch (canLine) {\n\t\tcase 0:\n"}
+        << QStringList{"case 1:", "coCanOpenStackInit"};
+}
+
+void tst_ObjDictGeneratorV4::startFunctions()
+{
+    QFETCH(QString, setup);
+    QFETCH(Settings, settings);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addPdoLine(db, 0));
+    bool multi = false;
+    if (setup == QLatin1String("services")) {
+        QVERIFY(addServiceObjects(db, 0));
+    } else if (setup == QLatin1String("lines 0 1 2")) {
+        QVERIFY(addLine(db, 1, 1) && addVar(db, 1, 0x1000, constant(Unsigned32, QStringLiteral("0"))));
+        QVERIFY(addLine(db, 2, 1) && addPdoLine(db, 2));
+        multi = true;
+    } else if (setup == QLatin1String("routing")) {
+        QVERIFY(addLine(db, 1, 1) && addPdoLine(db, 1));
+        QVERIFY(addObject(db, 0, 0x1F2C, ObjectArray,
+                          {{0, constant(Unsigned8, QStringLiteral("1"))}, {1, constant(Unsigned32, QStringLiteral("0"))}}));
+        QVERIFY(addPdoCommunication(db, 1, 0x1403)
+                && addMapping(db, 1, 0x1603, QStringLiteral("rw"), QStringLiteral("1"), {QStringLiteral("0x20000008")}));
+        multi = true;
+    } else if (setup == QLatin1String("cam")) {
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        multi = true;
+    }
+    QVERIFY(setGeneralSettings(db, settings));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, generator, setup == QLatin1String("cam"));
+    QVERIFY(!text.isEmpty());
+    for (const QString &part : expected)
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral("\n----\n") + text));
+    for (const QString &part : absent)
+        QVERIFY2(!text.contains(part), qPrintable(part));
+    if (setup == QLatin1String("lines 0 1 2")) {
+        // Without start options (the multi-protocol form) the run-time role is the NMT slave.
+        quint16 offset = 0;
+        quint16 descriptions = 0;
+        const QString body = generator.writeCanOpenLineInit(2, offset, descriptions, false);
+        QVERIFY(body.contains(QStringLiteral("    /* initialize NMT slave */ \n    retVal = coNmtInit(canLine, 0u);\n")));
+        QVERIFY(!body.contains(QStringLiteral("pCoOptions")));
+        QCOMPARE(offset, quint16(15));
+    }
+    checkCompiles(db, multi);
 }
 
 // ---- compile checks --------------------------------------------------------------------------
