@@ -741,9 +741,10 @@ void tst_ObjDictGeneratorV4::startFunctions_data()
                        "#else\n    if (pLoadFunction != NULL) {\n        return(RET_PARAMETER_INVALID);\n",
                        "    /* initialize NMT slave */ \n    retVal = coNmtInit(0u);\n"}
         << QStringList{"coErrorCtrlInit", "coLedInit", "coUsdoClientInit", "coSyncInit"};
-    QTest::newRow("lines 0 and 2, options, core structure")
+    QTest::newRow("lines 0 and 2, options, core structure, UDS")
         << "lines 0 1 2"
-        << Settings{{"nmtmaster", "0,2"}, {"new_init_structure", "1"}, {"fct_store", "myStore"}}
+        << Settings{{"nmtmaster", "0,2"}, {"new_init_structure", "1"}, {"fct_store", "myStore"},
+                    {"udsserver_supported", "1"}}
         << QStringList{"\nUNSIGNED8 canLineTable[CAN_LINE_ARRAY_DECL] = {0, 2 };\n",
                        "RET_T coCanOpenStackInitPara(\n",
                        "        pCoInitOpt = &pCoOptions[2];\n        retVal = coCanOpenStackInit_line2(2, pCoInitOpt);\n",
