@@ -29,9 +29,8 @@ protected:
     QString pdoFillerType() const override { return QStringLiteral("CO_FALSE"); }
 
     // Stack initialisation: coCanOpenStackInit (coCanOpenStackInitPara when the NMT role is
-    // chosen at run time) of a single-line device, and j1939OdInit of the CAM11/CAM21 SDO server.
+    // chosen at run time) of a single-line device.
     bool writeStackInitSingleLine() override;
-    bool writeJ1939OdInit() override;
 
     // Pieces of the stack initialisation; multi writes the per-line form (canLine argument).
     enum class ServiceBlock : quint8 {

@@ -110,7 +110,8 @@ protected:
     // Static PDO mapping tables; identical static RPDO tables of a line are written once.
     bool writePdoMappingTables();
     bool writeOdDataVariables();
-    virtual bool writeJ1939OdInit() = 0;
+    // j1939OdInit of the CAM11/CAM21 SDO server; the same text for both flavours.
+    bool writeJ1939OdInit();
     virtual bool writeStackInitMultiLine() = 0;
     virtual bool writeStackInitSingleLine() = 0;
     virtual bool writeUserOverwriteCobIdSettings() = 0;

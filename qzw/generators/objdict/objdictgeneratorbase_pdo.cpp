@@ -211,3 +211,41 @@ void ObjDictGeneratorBase::writeRpdoInit(QTextStream &stream, quint8 lineNumber,
     else
         stream << ", NULL);\n";
 }
+
+// ---- CAM11/CAM21 SDO server of a J1939 device ------------------------------------------------
+
+bool ObjDictGeneratorBase::writeJ1939OdInit()
+{
+    QTextStream &s = out();
+    s << "\n";
+    if (dataBase->getLineList().size() > 1) {
+        s << "RET_T\tj1939OdInit(\n" << "\tUNSIGNED8 canLine\n" << ")\n" << "{\n" << "\tswitch (canLine) {\n";
+        quint32 offset = 0;
+        for (quint8 l : linesWithObjects(1)) {
+            // The offset and count follow od_assign, which has no entry for a virtual object.
+            quint32 assigned = 0;
+            quint32 subObjects = 0;
+            for (quint16 index : objectsOf(l)) {
+                if (hasAssignEntry(l, index))
+                    ++assigned;
+                subObjects += quint32(dataBase->getSubIndexList(l, index, 0).size());
+            }
+            s << "\t\tcase " << l << ":\n"
+              << "\t\t/* initialize object dictionary variables and pointers */\n"
+              << "\t\tcoOdInitOdPtr(canLine, &od_assign[" << offset << "], " << assigned << ", od_description, "
+              << subObjects << ", NULL, &od_data_variables);\n"
+              << "\n"
+              << "\t\tbreak;\n";
+            offset += assigned;
+        }
+        s << "\tdefault:\n" << "\tbreak;\n" << "\t}\n" << "\treturn(RET_OK);\n" << "}\n";
+    } else {
+        s << "RET_T\tj1939OdInit(void)\n"
+          << "{\n"
+          << "\tcoOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, NULL, "
+             "&od_data_variables);\n"
+          << "\n\treturn(RET_OK);\n"
+          << "}\n";
+    }
+    return true;
+}

@@ -115,7 +115,14 @@ bool ObjDictGeneratorV4::prepareOutputFile()
 
     if (isMultiLineOutput() && !camSdoServerMode) {
         s << "/* these functions may be used by the application to initialize only a sub set of all lines.*/\n";
-        for (quint8 l : lineList) {
+        // The lines of the run, then the other lines whose functions the file defines (a run
+        // made multi-line by generateML alone lists line 0 only), so none is used undeclared.
+        QList<quint8> lines = lineList;
+        for (quint8 l : linesWithObjects(2)) {
+            if (!lines.contains(l))
+                lines.append(l);
+        }
+        for (quint8 l : lines) {
             if (canFdSupported)
                 s << QStringLiteral("RET_T coCanOpenStackInit_line%1(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions, BOOL_T *pModes);").arg(l);
             else
@@ -242,21 +249,6 @@ QString ObjDictGeneratorV4::pdoEntryType(quint8 lineNumber, quint16 index, quint
 // ---- sections of a later stage ---------------------------------------------------------------
 
 bool ObjDictGeneratorV4::writeStringDefaultValues()
-{
-    return true;
-}
-
-bool ObjDictGeneratorV4::writeJ1939OdInit()
-{
-    return true;
-}
-
-bool ObjDictGeneratorV4::writeStackInitMultiLine()
-{
-    return true;
-}
-
-bool ObjDictGeneratorV4::writeStackInitSingleLine()
 {
     return true;
 }

@@ -33,11 +33,40 @@ protected:
     QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) override;
     QString pdoFillerType() const override { return QStringLiteral("CORE_DTYPE_NON_NUMERIC"); }
 
+public:
+    // Check block after a stack call that returns retVal, indented by indent blanks.
+    static void writeRetValCheck(QTextStream &stream, quint8 indent);
+    // The definition of serviceInitVars.
+    QString writeServiceInitVars();
+    // The service initialisation of one line of a multi-line device (calls with canLine):
+    // its od_assign part starts at assignmentOffset, which grows by the line's assigned
+    // objects, as descriptionCount grows by its sub-objects; options: the start function
+    // has start options (pCoOptions with a master flag).
+    QString writeCanOpenLineInit(quint8 lineNumber, quint16 &assignmentOffset, quint16 &descriptionCount,
+                                 bool options);
+    // The service initialisation of a single-line device.
+    QString writeCanOpenInit();
+
+protected:
+    // coCanOpenStackInit (or ...Para) of a single-line device.
+    bool writeStackInitSingleLine() override;
+    // Line table, common, per-line, dispatcher and finishing functions of a multi-line device.
+    bool writeStackInitMultiLine() override;
+
     // Sections of a later stage; each writes nothing yet and answers true.
     bool writeStringDefaultValues() override;
-    bool writeJ1939OdInit() override;
-    bool writeStackInitMultiLine() override;
-    bool writeStackInitSingleLine() override;
     bool writeUserOverwriteCobIdSettings() override;
     bool writeUserOverwriteStringDefaults() override;
+
+private:
+    // USDO clients of the line: usdo_client_cnt (low 16 bits) and usdo_client_enabled set.
+    bool usdoClientsConfigured(quint8 lineNumber);
+    // Sub-objects of 0x1016 less one (0 without the object).
+    quint8 heartbeatConsumers(quint8 lineNumber);
+    // Producer and consumer flags of TIME from the COB-ID of 0x1012.
+    QString timeRoles(quint8 lineNumber);
+    // Position of the line's first entry in od_assign.
+    quint16 assignOffset(quint8 lineNumber);
+    // Registration of the load function, or its refusal without a store function.
+    QString loadFunctionBlock();
 };

@@ -379,7 +379,9 @@ void tst_QzwCli::exampleGenerates()
     const QString probe = stack + QStringLiteral("/probe.c");
     QVERIFY(GeneratorFixtures::writeText(probe, GeneratorFixtures::withCountChecks(GeneratorFixtures::readText(objdict))));
     QProcess compiler;
+    // The console program generates with the core initialisation structure.
     compiler.start(gcc, {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
+                         QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE"),
                          QStringLiteral("-Werror"), QStringLiteral("-fsyntax-only"),
                          QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../generators/stackstub"),
                          QStringLiteral("-I") + folder, QStringLiteral("-I") + stack, QStringLiteral("-include"),

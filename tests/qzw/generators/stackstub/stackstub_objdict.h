@@ -263,6 +263,12 @@ typedef struct {
 #endif
     UNSIGNED8 ssdoCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 csdoCnt[STACKSTUB_MAX_LINES];
+#if defined(STACKSTUB_V4) && defined(CO_USDO_SERVER_MAX_CONN_CNT)
+    UNSIGNED8 usdoServerCnt[STACKSTUB_MAX_LINES];
+#endif
+#if defined(STACKSTUB_V4) && defined(CO_USDO_CLIENT_MAX_CONN_CNT)
+    UNSIGNED8 usdoClientCnt[STACKSTUB_MAX_LINES];
+#endif
     UNSIGNED8 errCtrlCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 errHistCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 actErrHistCnt[STACKSTUB_MAX_LINES];
@@ -311,6 +317,46 @@ RET_T coLssMasterInit(void);
 RET_T coLssInit(void);
 RET_T coNmtInit(UNSIGNED8 master);
 #endif
+
+#ifdef STACKSTUB_V4
+/* V4 stack: further results, the lines of a multi-line device and its service calls */
+#define RET_PARAMETER_INVALID 4
+#ifndef CAN_LINE_ARRAY_DECL
+#define CAN_LINE_ARRAY_DECL STACKSTUB_MAX_LINES
+#endif
+#ifndef CAN_MULTI_LINE_CNT
+#define CAN_MULTI_LINE_CNT 2u
+#endif
+RET_T coreStackInit(CORE_COMMON_INIT_VAL_T *pInitVals);
+#ifdef STACKSTUB_MULTI_LINE
+/* the generated start function of the lines' common part, as the stack's header declares it */
+#ifdef STACKSTUB_CAN_FD
+RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction, BOOL_T *pModes);
+#else
+RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction);
+#endif
+RET_T coSdoServerInit(UNSIGNED8 canLine, UNSIGNED8 sdoNr);
+RET_T coUsdoServerInit(UNSIGNED8 canLine);
+RET_T coUsdoClientInit(UNSIGNED8 canLine);
+RET_T coSdoClientInit(UNSIGNED8 canLine, UNSIGNED8 sdoNr);
+RET_T coErrorCtrlInit(UNSIGNED8 canLine, UNSIGNED16 hbTime, UNSIGNED8 hbConsCnt);
+RET_T coEmcyProducerInit(UNSIGNED8 canLine);
+RET_T coSyncInit(UNSIGNED8 canLine, UNSIGNED32 cobId);
+RET_T coEmcyConsumerInit(UNSIGNED8 canLine, UNSIGNED8 emcyConsCnt);
+RET_T coTimeInit(UNSIGNED8 canLine, BOOL_T producer, BOOL_T consumer);
+RET_T coSrdInit(UNSIGNED8 canLine);
+RET_T isoTpInit(UNSIGNED8 canLine);
+void coIdNegoInit(UNSIGNED8 canLine);
+RET_T coGuardingInit(UNSIGNED8 canLine);
+RET_T coGfcInit(UNSIGNED8 canLine, BOOL_T producer, BOOL_T consumer);
+RET_T coSrdoInit(UNSIGNED8 canLine, UNSIGNED16 srdoNr);
+void coLedInit(UNSIGNED8 canLine);
+RET_T coLssMasterInit(UNSIGNED8 canLine);
+RET_T coLssInit(UNSIGNED8 canLine);
+RET_T coNmtInit(UNSIGNED8 canLine, UNSIGNED8 master);
+RET_T coPdoNetworkRouting(void);
+#endif
+#endif /* STACKSTUB_V4 */
 
 /* UDS server and client */
 #include "stackstub_uds.h"
