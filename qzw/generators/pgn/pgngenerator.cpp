@@ -214,6 +214,13 @@ void PGNGeneratorBase::doJob()
     writeManagedVariables(multiLineOutput);
     writePgnMappingTables(multiLineOutput);
     Q_EMIT progress(50);
+    writeTxPgnConfig(multiLineOutput);
+    Q_EMIT progress(70);
+    writeRxPgnConfig(multiLineOutput);
+    Q_EMIT progress(90);
+    writeNameInformation(multiLineOutput);
+    writePgnConfiguration(multiLineOutput);
+    writeJ1939StackInit(multiLineOutput);
     commitOutputFile(*outputFile);
     outputDevice = nullptr;
     outputFile.reset();

@@ -59,6 +59,15 @@ public:
     // ---- section writers -------------------------------------------------------------------
     bool writeManagedVariables(bool multiLineOutput);
     bool writePgnMappingTables(bool multiLineOutput);
+    bool writeTxPgnConfig(bool multiLineOutput);
+    bool writeRxPgnConfig(bool multiLineOutput);
+    bool writeNameInformation(bool multiLineOutput);
+    // True when a J1939 line got its line record.
+    bool writePgnConfiguration(bool multiLineOutput);
+    // j1939StackInit with the service values (the classic flavour inside the function).
+    bool writeJ1939StackInit(bool multiLineOutput);
+    // The three CAN FD trailer lines of a configuration record.
+    static QString getAtfTypeName(ObjectDataBase::PGN record);
 
     // "&mv_<type>[<slot>]"; dataType 0: the SPN's own.
     QString getManagedVariableAddress(quint8 lineNumber, quint32 number, quint32 signal, quint8 direction,
@@ -84,6 +93,12 @@ protected:
     bool safetySupport = false;
 
 private:
+    // The configuration records of a line and direction: the PGNs the mapping tables hold
+    // (safe ones left out with safety support) without the address claim, which has a record
+    // of its own. Array sizes, entries and the line record all count this one list.
+    QList<quint32> configuredPgns(quint8 lineNumber, quint8 direction);
+    bool isJ1939Line(quint8 lineNumber);
+    void writePgnConfig(bool multiLineOutput, quint8 direction);
     // Lines 0..31 with a PGN (or, with CAN-IDs, a CAN-ID) in either direction.
     QList<quint8> linesWithSignals(bool withCanIds);
     // Mapping table of one PGN or CAN-ID.
@@ -111,4 +126,7 @@ class PGNGeneratorV4 : public PGNGeneratorBase
 
 public:
     PGNGeneratorV4() : PGNGeneratorBase(true) {}
+
+    // The V4 name of the start-up writer: service values before the function.
+    bool writeServiceInitVars(bool multiLineOutput) { return writeJ1939StackInit(multiLineOutput); }
 };

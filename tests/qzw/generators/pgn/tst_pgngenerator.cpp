@@ -120,6 +120,21 @@ QString withUses(const QString &text)
     return text + QStringLiteral("const void *const stackstubUses[] = { %1 };\n").arg(uses.join(QStringLiteral(", ")));
 }
 
+// The configuration arrays sized by their initialisers, followed by checks that make the
+// compiler refuse an array whose entries differ from the count its head names.
+QString withConfigCountChecks(QString text)
+{
+    static const QRegularExpression head(QStringLiteral("(jPgn(?:Transmit|Receive)Config\\w*)\\[([^\\]]+)\\](?=\\s*=)"));
+    QString checks;
+    for (auto it = head.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        checks += QStringLiteral("typedef char %1Check[(sizeof(%1) / sizeof(%1[0]) == (%2)) ? 1 : -1];\n")
+                      .arg(m.captured(1), m.captured(2));
+    }
+    text.replace(head, QStringLiteral("\\1[]"));
+    return text + checks;
+}
+
 } // namespace
 
 class tst_PGNGenerator : public QObject
@@ -152,12 +167,23 @@ private Q_SLOTS:
     void filesCompile();
     void rawCanTablesCompile_data();
     void rawCanTablesCompile();
+    void configTables_data();
+    void configTables();
+    void startAddresses_data();
+    void startAddresses();
+    void stackInit_data();
+    void stackInit();
+    void completeFilesCompile_data();
+    void completeFilesCompile();
+    void countMismatchFailsCompile();
     void unopenableFileIsError();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
     QString generate(ObjectDataBase &db, bool v4);
-    bool compile(ObjectDataBase &db, bool v4, QString &log);
+    // Generates gen_define.h, gen_extern_decl.h and gen_pgn.c and compiles gen_pgn.c; strict:
+    // -Wall -Wextra, else -fsyntax-only -Werror only.
+    bool compile(ObjectDataBase &db, bool v4, QString &log, bool strict = true, const QStringList &defines = {});
 };
 
 QString tst_PGNGenerator::generate(ObjectDataBase &db, bool v4)
@@ -402,7 +428,7 @@ void tst_PGNGenerator::mappingTables()
         QVERIFY(!text.contains(QStringLiteral("tx_mapping_60928[]")));
 }
 
-bool tst_PGNGenerator::compile(ObjectDataBase &db, bool v4, QString &log)
+bool tst_PGNGenerator::compile(ObjectDataBase &db, bool v4, QString &log, bool strict, const QStringList &defines)
 {
     const QString dir = tempDir->path();
     const bool hasRawCan = !db.getCANIDList(0, 0).isEmpty() || !db.getCANIDList(1, 0).isEmpty();
@@ -426,10 +452,15 @@ bool tst_PGNGenerator::compile(ObjectDataBase &db, bool v4, QString &log)
     // through an expression, and (classic) the variables of safe PGNs.
     const QString application = QStringLiteral(
         "#include \"gen_define.h\"\n#include \"j1939_j1939.h\"\n"
-        "struct { UNSIGNED16 f; } var;\nUNSIGNED24 wide;\nUNSIGNED16 safeValue;\n");
-    if (!writeText(QDir(dir).filePath(QStringLiteral("probe.c")), application + withUses(text)))
+        "struct { UNSIGNED16 f; } var;\nUNSIGNED24 wide;\nUNSIGNED16 safeValue;\nUNSIGNED8 safeOut;\n");
+    if (!writeText(QDir(dir).filePath(QStringLiteral("probe.c")), application + withConfigCountChecks(withUses(text))))
         return false;
-    const bool ok = gccSyntaxCheck(dir, QStringLiteral("probe.c"), {QStringLiteral("-Wall"), QStringLiteral("-Wextra")}, &log);
+    QStringList args = defines;
+    if (strict)
+        args << QStringLiteral("-Wall") << QStringLiteral("-Wextra");
+    if (db.getLineList().size() > 1)
+        args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
+    const bool ok = gccSyntaxCheck(dir, QStringLiteral("probe.c"), args, &log);
     if (!ok)
         log += text;
     return ok;
@@ -513,6 +544,233 @@ void tst_PGNGenerator::rawCanTablesCompile()
     QString log;
     QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), {QStringLiteral("-Wall"), QStringLiteral("-Wextra")}, &log),
              qPrintable(log + text));
+}
+
+
+using Settings = QMap<QString, QString>;
+
+void tst_PGNGenerator::configTables_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<Settings>("general");
+    QTest::addColumn<QStringList>("blocks");
+    const QString entry = QStringLiteral("    {\n\t%1u, /* PGN number */ \n\t&%2_mapping_%1[0], \n"
+                                         "\t0u, /* cycletime in ms */ \n\t0u, /* inhibit time in ms */ \n"
+                                         "\t0u, /* priority */ \n\t0u /* number of mappings */\n    }");
+    QTest::newRow("classic") << false << Settings{} << QStringList{
+        "/*  TX PGN definitions */\nstatic CO_CONST J1939_PGN_CONFIG_T\tjPgnTransmitConfig[J1939_TRANSMIT_PGN_CNT] = {\n"
+            + entry.arg(65265).arg("tx") + ",\n" + entry.arg(65266).arg("tx") + "\n};\n",
+        "/*  RX PGN definitions */\nstatic CO_CONST J1939_PGN_CONFIG_T\tjPgnReceiveConfig[J1939_RECEIVE_PGN_CNT]= {\n"
+            + entry.arg(65267).arg("rx") + "\n};\n",
+        "/*  J1939 device Identifiy information (NAME PGN) */\n"
+        "static CO_CONST J1939_PGN_CONFIG_T\taddrTrCfg = {\n\t60928u, /* PGN number */\n"
+        "\t&tx_mapping_60928[0],\n\t0u, /* cycletime in ms */\n\t250u, /* inhibitime in us */\n"
+        "\t6u, /* priority */\n\t10u /* number of mappings */\n};\n",
+        "/*  J1939 PGN configuration */\nJ1939_CONFIG_T  j1939Config = {\n\t&jPgnTransmitConfig[0],\n"
+        "\tJ1939_TRANSMIT_PGN_CNT, \n\t&jPgnReceiveConfig[0], \n\tJ1939_RECEIVE_PGN_CNT, \n"
+        "\t&addrTrCfg,\n\t254u \n};\n"};
+    QTest::newRow("classic, CAN FD") << false << Settings{{"canfd_supported", "1"}} << QStringList{
+        "\t0u, /* number of mappings */\n\tJ1939_ATF_SAE_NONE,\n\tJ1939_ADT_NONE,\n\t0u\n    },\n",
+        "\tINVALID_VALUE,\n\tJ1939_ADT_MANU_CYBERSEC,\n\t4u\n    }\n};\n",
+        "\t10u, /* number of mappings */\n\tJ1939_ATF_SAE_NONE,\n\tJ1939_ADT_NONE,\n\t0\n};\n"};
+    QTest::newRow("V4") << true << Settings{} << QStringList{
+        "static CORE_CONST  J1939_PGN_CONFIG_T\tjPgnTransmitConfig[J1939_TRANSMIT_PGN_CNT] = {\n",
+        "static  CORE_CONST  J1939_PGN_CONFIG_T\tjPgnReceiveConfig[J1939_RECEIVE_PGN_CFG_CNT]= {\n"
+        "    {\n\t65267u, /* PGN number */ \n\t&rx_mapping_65267[0], \n\t&rx_mapping_65267_data[0], \n"
+        "\t0u, /* number of mappings */\n#ifdef J1939_MULTI_SRC_ADDR \n\t4u,\n#endif /* J1939_MULTI_SRC_ADDR */\n",
+        "#ifdef J1939_MULTI_SRC_ADDR\n\t0u,\n#endif /* J1939_MULTI_SRC_ADDR */\n\t0u, /* cycletime in ms */ \n"
+        "\t0u, /* inhibit time in ms */ \n\t0u /* priority */ \n    },\n",
+        "static CORE_CONST J1939_PGN_CONFIG_T\taddrTrCfg = {\n\t60928u, /* PGN number */\n"
+        "\t&j1939AddressClaimMapping[0],\n\t&tx_mapping_60928_data[0],\n\t9u, /* number of mappings */\n",
+        "J1939_CONFIG_T  j1939Config = {\n\t&jPgnTransmitConfig[0],\n\tJ1939_TRANSMIT_PGN_CNT, \n"
+        "\t&jPgnReceiveConfig[0], \n\tJ1939_RECEIVE_PGN_CFG_CNT, \n"};
+}
+
+void tst_PGNGenerator::configTables()
+{
+    QFETCH(bool, v4);
+    QFETCH(Settings, general);
+    QFETCH(QStringList, blocks);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 2));
+    QVERIFY(addPgn(db, 0, 0xFEF1, tx, {}) && addPgn(db, 0, 0xFEF2, tx, {}));
+    ObjectDataBase::PGN received;
+    received.name = QStringLiteral("in");
+    received.direction = rx;
+    received.multisourceaddress = 4;
+    received.FD_TrailerFormat = 7;
+    received.FD_AssuranceType = 1;
+    received.FD_AssuranceDataSize = 4;
+    QVERIFY(db.addPGN(0, 0xFEF3, received));
+    QVERIFY(setGeneralSettings(db, general));
+    const QString text = generate(db, v4);
+    for (const QString &block : blocks)
+        QVERIFY2(text.contains(block), qPrintable(block + QStringLiteral("\n----\n") + text));
+}
+
+void tst_PGNGenerator::startAddresses_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("starts");
+    QTest::newRow("one line, 128") << 1 << "128" << QStringList{"128u"};
+    QTest::newRow("one line, 0x80u") << 1 << "0x80u" << QStringList{"0x80u"};
+    QTest::newRow("one line, none") << 1 << "" << QStringList{"254u"};
+    QTest::newRow("three lines, list") << 3 << "10,20" << QStringList{"10u", "20u", "20u"};
+    QTest::newRow("two lines, one value") << 2 << "10" << QStringList{"10", "10"};
+}
+
+void tst_PGNGenerator::startAddresses()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, setting);
+    QFETCH(QStringList, starts);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int l = 0; l < lines; ++l)
+        QVERIFY(addLine(db, quint8(l), 2));
+    QVERIFY(addPgn(db, 0, 0xFEF1, tx, {}));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("startaddress"), setting));
+    const QString text = generate(db, false);
+    for (int l = 0; l < lines; ++l) {
+        const QString suffix = lines > 1 ? QStringLiteral("_l%1").arg(l) : QString();
+        // Only line 0 sends a PGN of its own; the others have none but the address claim.
+        const QString transmit = l == 0 ? QStringLiteral("\t&jPgnTransmitConfig%1[0],\n").arg(suffix)
+                                        : QStringLiteral("\t0, \n");
+        const QString count = lines > 1 ? QString::number(l == 0 ? 1 : 0) : QStringLiteral("J1939_TRANSMIT_PGN_CNT");
+        const QString record = QStringLiteral("J1939_CONFIG_T  j1939Config%1 = {\n%2\t%3, \n\t0, \n\t%4, \n"
+                                              "\t&addrTrCfg%1,\n\t%5 \n};\n")
+                                   .arg(suffix, transmit, count,
+                                        lines > 1 ? QStringLiteral("0") : QStringLiteral("J1939_RECEIVE_PGN_CNT"),
+                                        starts.at(l));
+        QVERIFY2(text.contains(record), qPrintable(record + QStringLiteral("----\n") + text));
+    }
+}
+
+void tst_PGNGenerator::stackInit_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<Settings>("general");
+    QTest::addColumn<QString>("cia510");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<int>("watchdogs");
+
+    const Settings plain{{"new_init_structure", "1"}};
+    QTest::newRow("classic, one line") << false << 1 << plain << "" << QStringList{
+        "\n/*  J1939 stack initialization function */\n\nRET_T j1939StackInit(\n\tvoid\n\t)\n{\nRET_T retVal;\n"
+        "CO_COMMON_INIT_VAL_T    commonInitVars = {\n",
+        "CO_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n\t5u,\n\t{ J1939_RECEIVE_PGN_COUNTS },\n"
+        "\t{ J1939_TRANSMIT_PGN_COUNTS },\n\t{ J1939_SSDO_COUNTS },\n\t{ J1939_CSDO_COUNTS }};\n\n"
+        "\tretVal = commonStackInit(&commonInitVars);\n\tif (retVal != RET_OK) {\n\t\treturn(retVal);\n\t}\n"
+        "\tCO_HANDLE_WATCHDOG\n\tretVal = j1939StackInit_common(&serviceInitVars);\n",
+        "\n\t/* initilization of managed variables for address claiming */ \n\tmv_u32[0] = 0;\n",
+        "\tretVal = j1939StackInit_line(&j1939Config);\n\tif (retVal != RET_OK) {\n\t\treturn(retVal);\n\t}\n"
+        "\tCO_HANDLE_WATCHDOG\n\n\treturn RET_OK;\n}\n"} << 3;
+    QTest::newRow("classic, three lines, CAN FD, CiA 510") << false << 3 << Settings{{"new_init_structure", "1"}, {"canfd_supported", "1"}}
+        << "0x1" << QStringList{
+        "RET_T j1939StackInit(\n\tBOOL_T *pModes\n\t)\n{\nRET_T retVal;\nUNSIGNED8 i;\n",
+        "\t{ J1939_CSDO_COUNTS },\n\t{ J1939_DEST_BUFFER_COUNTS }\n};\n\n\tif (pModes != NULL) {\n"
+        "\t\tfor (i = 0; i < CO_MULTI_LINE_CNT; i++)  {\n\t\t\tcommonInitVars.fdMode[i] = pModes[i];\n\t\t}\n\t}\n",
+        "\tretVal = j1939StackInit_line(0, &j1939Config_l0);\n",
+        "\tretVal = j1939StackInit_line(1, &j1939Config_l1);\n",
+        "\tretVal = j1939StackInit_line(2, &j1939Config_l2);\n",
+        "\n\t/* initialize object dictionary for CiA510 server */\n\tretVal = j1939OdInit(0);\n"} << 9;
+    QTest::newRow("classic, old structure") << false << 1 << Settings{{"init_static_variables", "1"}} << "" << QStringList{
+        "CO_COMMON_INIT_VAL_T    commonInitVars = {\n",
+        "const J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n\t3u,\n\t{ CO_REC_BUFFER_COUNTS },\n"} << 3;
+    QTest::newRow("V4, two lines, CAN FD") << true << 2 << Settings{{"canfd_supported", "1"}} << "" << QStringList{
+        "CORE_CONST J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n\t6u,\n\t{ J1939_RECEIVE_PGN_CFG_COUNTS },\n",
+        "\t{ J1939_CSDO_COUNTS },\n\t{ J1939_DEST_BUFFER_COUNTS }\n};\n\n/*  J1939 stack initialization function */\n"
+        "RET_T j1939StackInit(\n\tBOOL_T *pModes\n\t)\n{\nRET_T retVal;\nUNSIGNED8 i;\n\tif (pModes != NULL) {\n"
+        "\t\tfor (i = 0; i < CAN_MULTI_LINE_CNT; i++)  {\n",
+        "\tretVal = coreStackInit(&commonInitVars);\n"} << 5;
+}
+
+void tst_PGNGenerator::stackInit()
+{
+    QFETCH(bool, v4);
+    QFETCH(int, lines);
+    QFETCH(Settings, general);
+    QFETCH(QString, cia510);
+    QFETCH(QStringList, blocks);
+    QFETCH(int, watchdogs);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int l = 0; l < lines; ++l)
+        QVERIFY(addJ1939Line(db, quint8(l), {0xFEF1}));
+    QVERIFY(setGeneralSettings(db, general));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("cia510serversupport"), cia510));
+    const QString text = generate(db, v4);
+    for (const QString &block : blocks)
+        QVERIFY2(text.contains(block), qPrintable(block + QStringLiteral("\n----\n") + text));
+    const int start = text.indexOf(QStringLiteral("RET_T j1939StackInit("));
+    QCOMPARE(text.mid(start).count(v4 ? QStringLiteral("\tCORE_HANDLE_WATCHDOG\n") : QStringLiteral("\tCO_HANDLE_WATCHDOG\n")),
+             watchdogs);
+}
+
+void tst_PGNGenerator::completeFilesCompile_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<Settings>("general");
+    QTest::addColumn<Settings>("j1939");
+    for (bool v4 : {false, true}) {
+        const char *flavour = v4 ? "V4" : "classic";
+        for (const char *structure : {"0", "1"}) {
+            QTest::addRow("%s, structure %s, one line", flavour, structure)
+                << v4 << 1 << Settings{{"new_init_structure", structure}} << Settings{};
+            QTest::addRow("%s, structure %s, two lines, CAN FD", flavour, structure)
+                << v4 << 2 << Settings{{"new_init_structure", structure}, {"canfd_supported", "1"}} << Settings{};
+        }
+        QTest::addRow("%s, UDS server, safety off", flavour)
+            << v4 << 1 << Settings{{"new_init_structure", "1"}, {"udsserver_supported", "1"}} << Settings{};
+        QTest::addRow("%s, UDS client, two lines, safety on", flavour)
+            << v4 << 2 << Settings{{"new_init_structure", "1"}, {"udsclient_supported", "1"}}
+            << Settings{{"safetysupport", "1"}};
+        QTest::addRow("%s, CAN FD, safety on, dynamic", flavour)
+            << v4 << 1 << Settings{{"new_init_structure", "1"}, {"canfd_supported", "1"}}
+            << Settings{{"safetysupport", "1"}, {"dynsupport", "1"}};
+    }
+}
+
+void tst_PGNGenerator::completeFilesCompile()
+{
+    QFETCH(bool, v4);
+    QFETCH(int, lines);
+    QFETCH(Settings, general);
+    QFETCH(Settings, j1939);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int l = 0; l < lines; ++l)
+        QVERIFY(j1939Line(db, quint8(l), QStringLiteral("(UNSIGNED8 *)&wide")));
+    QVERIFY(addPgn(db, 0, 0xFEF9, rx, {{300, Unsigned16, 2, "safeValue"}}, 0, true));
+    QVERIFY(addPgn(db, 0, 0xFEFA, rx, {{301, Unsigned8, 2, "multiValue"}}, 3));
+    QVERIFY(addPgn(db, 0, 0xFEFB, tx, {{302, Unsigned8, 2, "safeOut"}}, 0, true));
+    QVERIFY(setGeneralSettings(db, general));
+    QVERIFY(setJ1939(db, j1939));
+    QStringList defines;
+    if (general.value(QStringLiteral("new_init_structure")) == QLatin1String("1"))
+        defines << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
+    if (general.value(QStringLiteral("canfd_supported")) == QLatin1String("1"))
+        defines << QStringLiteral("-DSTACKSTUB_CAN_FD");
+    QString log;
+    QVERIFY2(compile(db, v4, log, false, defines), qPrintable(log));
+}
+
+void tst_PGNGenerator::countMismatchFailsCompile()
+{
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    // The check of the compile tests: a transmit array one entry short of its count fails.
+    const QString dir = tempDir->path();
+    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")),
+                      withConfigCountChecks(QStringLiteral("static const int jPgnTransmitConfig[3] = { 1, 2 };\n"
+                                                     "const int *use = jPgnTransmitConfig;\n"))));
+    QString log;
+    QVERIFY(!gccSyntaxCheck(dir, QStringLiteral("probe.c"), {}, &log));
 }
 
 void tst_PGNGenerator::unopenableFileIsError()

@@ -61,4 +61,110 @@ typedef struct {
 } CORE_MAPPING_T;
 #endif
 
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
+#define STACKSTUB_J1939_FD 1
+#endif
+
+/* CAN FD assurance trailer of a parameter group */
+enum {
+    J1939_ATF_SAE_NONE, J1939_ATF_MANU_CYBERSEC_32, J1939_ATF_MANU_CYBERSEC_64,
+    J1939_ATF_MANU_FUNC_SAFETY_32, J1939_ATF_MANU_FUNC_SAFETY_64, J1939_ATF_MANU_FUNC_CYB_SAFE_32
+};
+enum {
+    J1939_ADT_NONE, J1939_ADT_MANU_CYBERSEC, J1939_ADT_MANU_FUNC_SAFETY, J1939_ADT_MANU_FUNC_CYB_SAFE
+};
+
+/* configuration of one transmitted or received parameter group */
+typedef struct {
+    UNSIGNED32 pgn;
+    const J1939_MAPPING_T *pMapping;
+#ifdef STACKSTUB_V4
+    UNSIGNED8 **pData;
+    UNSIGNED8 mappingCnt;
+#ifdef J1939_MULTI_SRC_ADDR
+    UNSIGNED8 srcAddrCnt;
+#endif
+    UNSIGNED16 cycleTime;
+    UNSIGNED16 inhibitTime;
+    UNSIGNED8 priority;
+#else
+    UNSIGNED16 cycleTime;
+    UNSIGNED16 inhibitTime;
+    UNSIGNED8 priority;
+    UNSIGNED8 mappingCnt;
+#endif
+#ifdef STACKSTUB_J1939_FD
+    UNSIGNED8 trailerFormat;
+    UNSIGNED8 assuranceType;
+    UNSIGNED8 assuranceDataSize;
+#endif
+} J1939_PGN_CONFIG_T;
+
+/* configuration of one J1939 line */
+typedef struct {
+    const J1939_PGN_CONFIG_T *pTransmit;
+    UNSIGNED16 transmitCnt;
+    const J1939_PGN_CONFIG_T *pReceive;
+    UNSIGNED16 receiveCnt;
+    const J1939_PGN_CONFIG_T *pAddressClaim;
+    UNSIGNED8 preferredAddress;
+} J1939_CONFIG_T;
+
+#ifdef STACKSTUB_V4
+/* the NAME mapping of the stack itself */
+extern const J1939_MAPPING_T j1939AddressClaimMapping[];
+#endif
+
+/* service values: count lists with one entry per line */
+typedef struct {
+    UNSIGNED8 version;
+#if defined(STACKSTUB_V4) || defined(STACKSTUB_NEW_INIT_STRUCTURE)
+#ifdef STACKSTUB_V4
+    UNSIGNED16 receiveCfgCnt[STACKSTUB_MAX_LINES];
+#endif
+    UNSIGNED16 receiveCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 transmitCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 ssdoCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 csdoCnt[STACKSTUB_MAX_LINES];
+#if defined(STACKSTUB_V4) && defined(STACKSTUB_J1939_FD)
+    UNSIGNED8 destBufferCnt[STACKSTUB_MAX_LINES];
+#endif
+#ifdef J1939_SDG_SUPPORTED
+    UNSIGNED8 sdgTransmitCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 sdgReceiveCnt[STACKSTUB_MAX_LINES];
+#endif
+#if !defined(STACKSTUB_V4) && defined(STACKSTUB_J1939_FD)
+    UNSIGNED8 destBufferCnt[STACKSTUB_MAX_LINES];
+#endif
+#else
+    /* the old structure of the classic stack */
+    UNSIGNED16 recBufferCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 trBufferCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 cobCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 receiveCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 transmitCnt[STACKSTUB_MAX_LINES];
+#endif
+} J1939_SERVICE_INIT_VAL_T;
+
+/* start-up calls */
+#ifdef STACKSTUB_J1939_FD
+RET_T j1939StackInit(BOOL_T *pModes);
+#else
+RET_T j1939StackInit(void);
+#endif
+RET_T j1939StackInit_common(const J1939_SERVICE_INIT_VAL_T *pInitVals);
+#ifdef STACKSTUB_MULTI_LINE
+RET_T j1939StackInit_line(UNSIGNED8 canLine, const J1939_CONFIG_T *pConfig);
+#else
+RET_T j1939StackInit_line(const J1939_CONFIG_T *pConfig);
+#endif
+#ifdef J1939_CAM11_CAM21_SUPPORTED
+/* object dictionary of the CiA 510 server, written into gen_objdict.c */
+#ifdef STACKSTUB_MULTI_LINE
+RET_T j1939OdInit(UNSIGNED8 canLine);
+#else
+RET_T j1939OdInit(void);
+#endif
+#endif
+
 #endif /* STACKSTUB_J1939_H */
