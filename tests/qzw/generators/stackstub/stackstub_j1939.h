@@ -146,6 +146,11 @@ typedef struct {
 #endif
 } J1939_SERVICE_INIT_VAL_T;
 
+/* linkage of the functions a C# application imports */
+#ifndef EXTERN_DECL
+#define EXTERN_DECL
+#endif
+
 /* start-up calls */
 #ifdef STACKSTUB_J1939_FD
 RET_T j1939StackInit(BOOL_T *pModes);
