@@ -197,9 +197,9 @@ std::unique_ptr<AtomicFile> AbstractGenerator::openOutputFile(const QString &pat
     return file;
 }
 
-bool AbstractGenerator::commitOutputFile(AtomicFile &file)
+bool AbstractGenerator::commitOutputFile(AtomicFile &file, bool whenAborted)
 {
-    if (abortRequested) {
+    if (abortRequested && !whenAborted) {
         file.cancel();
         error = true;
         errorText = tr("Generation aborted.");

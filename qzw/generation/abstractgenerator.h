@@ -99,7 +99,9 @@ protected:
     // target only in commitOutputFile(). Every failure sets error and errorText; a file that
     // is never committed (failure, abort, early return) leaves the target as it was.
     std::unique_ptr<AtomicFile> openOutputFile(const QString &path);
-    bool commitOutputFile(AtomicFile &file);
+    // whenAborted: the caller has finished the file despite an abort request (a generator
+    // whose abort only shortens the content); otherwise an abort request drops the file.
+    bool commitOutputFile(AtomicFile &file, bool whenAborted = false);
     // One-shot form: the whole text, UTF-8.
     bool writeOutputFile(const QString &path, const QString &content);
 

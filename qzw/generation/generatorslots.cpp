@@ -22,15 +22,25 @@
 #include "exchange/j1939htmlgenerator.h"
 #include "exchange/j1939textdocgenerator.h"
 #include "exchange/textdocgenerator.h"
+#include "generators/decl/extdeclgenerator.h"
+#include "generators/decl/indicesgenerator.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/gendefinegenerator.h"
+#include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
+#include "generators/objdict/objdictgeneratorv4.h"
+#include "generators/pgn/pgngenerator.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
 {
     Entry entry;
     switch (kind) {
-    case Indices:      // new IndicesGenerator; setLineList(setup.lineList)
+    case Indices:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new IndicesGenerator;
+            generator->setLineList(setup.lineList);
+            return generator;
+        };
         break;
     case TextDoc:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new TextDocGenerator; };
@@ -45,7 +55,12 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return generator;
         };
         break;
-    case ObjDictV4:    // new ObjDictGeneratorV4(setup.compactArray); the same
+    case ObjDictV4:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new ObjDictGeneratorV4(setup.compactArray);
+            generator->camSdoServerMode = setup.cam11SdoServer;
+            return generator;
+        };
         break;
     case VobjDict:     // new VobjDictGenerator(setup.compactArray); special := setup.specialVirtualObjects;
                        // hasVirtualObjects -> VobjDictGenerator::hasVirtualObjects
@@ -66,9 +81,11 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case SrdoStatic:   // new SrdoGeneratorStatic; static flag := setup.staticSrdoData
         break;
-    case Pgn:          // new PGNGenerator
+    case Pgn:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new PGNGenerator; };
         break;
-    case PgnV4:        // new PGNGeneratorV4
+    case PgnV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new PGNGeneratorV4; };
         break;
     case CoDefine:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new CoDefineGenerator; };
@@ -87,17 +104,21 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return new EDSGenerator(setup.edsDefine, setup.canFd, setup.classical);
         };
         break;
-    case ExtDecl:      // new ExtDeclGenerator
+    case ExtDecl:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new ExtDeclGenerator; };
         break;
-    case ExtDeclV4:    // new ExtDeclGeneratorV4
+    case ExtDeclV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new ExtDeclGeneratorV4; };
         break;
     case Sdm:          // new SDMGenerator
         break;
     case SdmV4:        // new SDMGeneratorV4
         break;
-    case Indication:   // new indicationgenerator
+    case Indication:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new indicationgenerator; };
         break;
-    case IndicationV4: // new indicationgeneratorv4
+    case IndicationV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new indicationgeneratorv4; };
         break;
     case Csv:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new CSVGenerator; };

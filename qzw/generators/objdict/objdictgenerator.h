@@ -12,57 +12,25 @@ class ObjDictGenerator : public ObjDictGeneratorBase
 
 public:
     explicit ObjDictGenerator(bool compactArrayDescription = false);
-    ~ObjDictGenerator() override;
 
     // Check block after a stack call that returns retVal, indented by indent blanks.
     static void writeRetValCheck(QTextStream &stream, quint8 indent);
 
-public Q_SLOTS:
-    void doJob() override;
-
 protected:
-    // Opens the output and writes the head; writes or removes gen_user.h. False (and the
-    // run's error) when a file cannot be written.
-    bool prepareOutputFile();
-
-    // Variable tables; they fill the position maps the later sections read.
-    bool writeManagedVariables();
-    bool writeConstants();
-    bool writeApplicationVariables();
-    bool writeOdDataVariables();
-    QString formatVariableComment(quint32 key) const;
-    // One element of a numeric array (value parts as converted for the group); REAL32 values
-    // carry realPrecision decimals, the extended-width groups take their macro form.
-    QString numericElement(TypeGroup group, quint64 bits, qint64 signedValue, float real,
-                           int realPrecision) const;
-
-    // Object descriptions and assignment table.
-    bool writeObjectDescriptions();
-    bool writeObjectDescription(QTextStream &stream, quint8 lineNumber, quint16 index, quint8 subIndex,
-                                quint8 &compactStart);
-    bool writeOdAssignTable();
-    bool writeObjectTypeEntries(QTextStream &stream, quint8 lineNumber, quint16 index, bool compact);
+    bool prepareOutputFile() override;
+    QString descriptionTypeColumns(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber, quint16 index,
+                                   quint8 subIndex) override;
+    // Data type and service in one macro ("CO_DTYPE_U8_VAR"), padded to 18 characters.
     QString getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber, quint16 index,
                              quint8 subIndex);
-    static QString getAttributeMacro(quint16 dataType, const QString &accessType, const PDOMapping &mapping,
-                                     bool defaultInEds, bool limitInEds, bool nvStorage, bool compact);
-    quint16 getValueTableIndex(quint8 lineNumber, quint16 index, quint8 subIndex);
 
-    // Static PDO mapping tables and the PDO initialisation calls that name them.
-    bool writePdoMappingTables();
-    void writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
-    void writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
-    // Start of a PDO initialisation call up to its mapping table argument; the PDO number.
-    quint16 writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
-                             bool transmit);
-    // Whether writePdoMappingTables wrote the table named after this PDO (routed RPDO form
-    // and TPDOs; a mapping that declares no entries gets no table).
-    bool hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex);
+    // Classic mapping entries flag numeric TPDO values; RPDO entries are always numeric.
+    QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) override;
+    QString pdoFillerType() const override { return QStringLiteral("CO_FALSE"); }
 
     // Stack initialisation: coCanOpenStackInit (coCanOpenStackInitPara when the NMT role is
-    // chosen at run time) of a single-line device, and j1939OdInit of the CAM11/CAM21 SDO server.
-    bool writeStackInitSingleLine();
-    bool writeJ1939OdInit();
+    // chosen at run time) of a single-line device.
+    bool writeStackInitSingleLine() override;
 
     // Pieces of the stack initialisation; multi writes the per-line form (canLine argument).
     enum class ServiceBlock : quint8 {
@@ -87,24 +55,11 @@ protected:
     void writeLoadFunctionBlock(QTextStream &stream);
 
     // Sections of a later stage; each writes nothing yet and answers true.
-    bool writeStringDefaultValues();
-    bool writeUserOverwriteStringDefaults();
-    bool writeStackInitMultiLine();
-    bool writeUserOverwriteCobIdSettings();
-
-    // Written flags of the arrays, read by writeOdDataVariables.
-    bool constWritten[NumericGroupCount] = {};
-    bool managedWritten[NumericGroupCount] = {};
-    bool pointerWritten[NumericGroupCount] = {};
-    bool constVisStringWritten = false;
-    bool constUtf8StringWritten = false;
-    bool visStringWritten = false;
-    bool utf8StringWritten = false;
-    bool octetStringWritten = false;
-    bool domainWritten = false;
+    bool writeStringDefaultValues() override;
+    bool writeUserOverwriteStringDefaults() override;
+    bool writeStackInitMultiLine() override;
+    bool writeUserOverwriteCobIdSettings() override;
 
 private:
-    bool writeUserHeader();
     void writeIndicationPointers(QTextStream &stream);
-    bool routedRpdoForm(const QList<quint8> &pdoLines);
 };

@@ -84,8 +84,93 @@ public:
     }
     static quint32 objectKey(quint8 line, quint16 index) { return (quint32(line) << 24) | index; }
 
+public Q_SLOTS:
+    // The run of both flavours: line mode, SRDO variables, then the sections in file order.
+    // The file replaces the previous one only when no section failed.
+    void doJob() override;
+
 protected:
-    explicit ObjDictGeneratorBase(bool compactArrayDescription);
+    // coreNames: the V4 stack's CORE_ names of the memory specifiers and its description
+    // columns; otherwise the classic CO_ names.
+    ObjDictGeneratorBase(bool compactArrayDescription, bool coreNames);
+
+    // ---- sections of the file, in the order of the run ----------------------------------
+    // Opens the output and writes the head; writes or removes gen_user.h. False (and the
+    // run's error) when a file cannot be written.
+    virtual bool prepareOutputFile() = 0;
+    // Variable tables; they fill the position maps the later sections read.
+    bool writeManagedVariables();
+    bool writeConstants();
+    virtual bool writeStringDefaultValues() = 0;
+    bool writeApplicationVariables();
+    // Object descriptions and assignment table; false with the run's error when an object
+    // cannot be described.
+    bool writeObjectDescriptions();
+    bool writeOdAssignTable();
+    // Static PDO mapping tables; identical static RPDO tables of a line are written once.
+    bool writePdoMappingTables();
+    bool writeOdDataVariables();
+    // j1939OdInit of the CAM11/CAM21 SDO server; the same text for both flavours.
+    bool writeJ1939OdInit();
+    virtual bool writeStackInitMultiLine() = 0;
+    virtual bool writeStackInitSingleLine() = 0;
+    virtual bool writeUserOverwriteCobIdSettings() = 0;
+    virtual bool writeUserOverwriteStringDefaults() = 0;
+
+    // ---- PDO tables and calls --------------------------------------------------------------
+    // Third column of a mapping entry: the data type of the mapped sub-object (V4) or the
+    // classic numeric flag; and that of an unused entry.
+    virtual QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) = 0;
+    virtual QString pdoFillerType() const = 0;
+    void writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
+    void writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex);
+    // Start of a PDO initialisation call up to its mapping table argument; the PDO number.
+    quint16 writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
+                             bool transmit);
+    // Whether writePdoMappingTables wrote the table named after this PDO (routed RPDO form
+    // and TPDOs; a mapping that declares no entries gets no table).
+    bool hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex);
+    bool routedRpdoForm(const QList<quint8> &pdoLines);
+
+    // ---- pieces of the head ---------------------------------------------------------------
+    // "/*", the title line, the date line and " */".
+    void writeHeadComment(QTextStream &stream, const QString &title);
+    // The includes of the applicationheader setting; names that cannot stand in an include
+    // (empty parts of two blanks, quotes, line breaks) are left out.
+    void writeApplicationHeaders(QTextStream &stream);
+    // CO_OD_ASSIGN_CNT and CO_OBJ_DESC_CNT: the entries the description writers will write.
+    void writeObjectCounts(QTextStream &stream);
+    // gen_user.h with the prototypes of the user functions; blankAfterIncludes is the
+    // classic form.
+    bool writeUserHeader(bool blankAfterIncludes);
+    // Whether the UDS headers are included.
+    bool udsIncluded();
+
+    // ---- table pieces ---------------------------------------------------------------------
+    // text with the memory-specifier macros of the flavour: CO_CONST, CO_STORAGE_CLASS and
+    // CO_CONST_STORAGE_CLASS become CORE_ names for the V4 stack.
+    QString specifiers(const QString &text) const;
+    // One entry of od_description; sets compactStart to the sub-index when the entry is
+    // the compact one that ends the object.
+    bool writeObjectDescription(QTextStream &stream, quint8 lineNumber, quint16 index, quint8 subIndex,
+                                quint8 &compactStart);
+    // The data type column(s) of a description entry (TIME_OF_DAY turns into UNSIGNED48 in sub).
+    virtual QString descriptionTypeColumns(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber,
+                                           quint16 index, quint8 subIndex) = 0;
+    bool writeObjectTypeEntries(QTextStream &stream, quint8 lineNumber, quint16 index, bool compact);
+    static QString getAttributeMacro(quint16 dataType, const QString &accessType, const PDOMapping &mapping,
+                                     bool defaultInEds, bool limitInEds, bool nvStorage, bool compact);
+    quint16 getValueTableIndex(quint8 lineNumber, quint16 index, quint8 subIndex);
+    // Suffix of the stack service that serves a sub-object of a communication object
+    // ("_SYNC", "_RPDO" ...); nullptr for the others.
+    static const char *serviceSuffix(quint16 index, quint8 subIndex);
+    QString formatVariableComment(quint32 key) const;
+    // One element of a numeric array (value parts as converted for the group); REAL32 values
+    // carry realPrecision decimals, the extended-width groups take their macro form.
+    QString numericElement(TypeGroup group, quint64 bits, qint64 signedValue, float real,
+                           int realPrecision) const;
+
+    const bool coreNames;
 
     // ---- run decisions ------------------------------------------------------------------
     // multiLine and lineList from the project (line 1 with objects: multi-line).
@@ -160,6 +245,17 @@ protected:
         quint8 subIndex = 0;
     };
     QList<SrdoVariable> srdoMappedVariables;
+
+    // Written flags of the arrays, read by writeOdDataVariables.
+    bool constWritten[NumericGroupCount] = {};
+    bool managedWritten[NumericGroupCount] = {};
+    bool pointerWritten[NumericGroupCount] = {};
+    bool constVisStringWritten = false;
+    bool constUtf8StringWritten = false;
+    bool visStringWritten = false;
+    bool utf8StringWritten = false;
+    bool octetStringWritten = false;
+    bool domainWritten = false;
 
     QString outputPath() const;
 };

@@ -3,6 +3,8 @@
 #include "generatorfactory.h"
 #include "objectdatabase.h"
 
+#include "../generators/fixtures/generatorfixtures.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -355,13 +357,39 @@ void tst_QzwCli::exampleGenerates()
     QVERIFY(edsText.contains(QLatin1String("NrOfTxPDO=2")));
     QVERIFY(edsText.contains(QLatin1String("[2200]")));
 
-    // The run writes the object dictionary source once its generator is part of the build.
-    std::unique_ptr<AbstractGenerator> objdict(GeneratorFactory::create(GeneratorFactory::ObjDictV4, GeneratorSetup()));
-    if (objdict)
-        QVERIFY2(QFile::exists(folder + QStringLiteral("/gen_objdict.c")), qPrintable(result.out));
-
     // Without -save the project file stays as it was.
     QCOMPARE(checksum(project), before);
+
+    // The console program generates for the V4 stack: gen_objdict.c compiles with the
+    // gen_define.h and gen_indication.h of the same run against the stack stand-in, and its
+    // tables hold as many entries as the head counts.
+    const QString objdict = folder + QStringLiteral("/gen_objdict.c");
+    QVERIFY2(QFile::exists(objdict), qPrintable(result.out));
+    QVERIFY2(QFile::exists(folder + QStringLiteral("/gen_indication.h")), qPrintable(result.out));
+    const QString gcc = GeneratorFixtures::gccPath();
+    if (gcc.isEmpty())
+        QSKIP("gcc is not installed");
+    const QString stack = folder + QStringLiteral("/stack");
+    QVERIFY(QDir().mkpath(stack) && GeneratorFixtures::writeStackHeaders(stack, true));
+    // The application declares the variable the example maps into its dictionary.
+    QVERIFY(GeneratorFixtures::writeText(stack + QStringLiteral("/app.h"),
+                                         QStringLiteral("#include \"gen_define.h\"\n#define STACKSTUB_V4 1\n"
+                                                        "#include \"stackstub.h\"\n"
+                                                        "extern UNSIGNED32 operatingTimeSeconds;\n")));
+    const QString probe = stack + QStringLiteral("/probe.c");
+    QVERIFY(GeneratorFixtures::writeText(probe, GeneratorFixtures::withCountChecks(GeneratorFixtures::readText(objdict))));
+    QProcess compiler;
+    // The console program generates with the core initialisation structure.
+    compiler.start(gcc, {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
+                         QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE"),
+                         QStringLiteral("-Werror"), QStringLiteral("-fsyntax-only"),
+                         QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../generators/stackstub"),
+                         QStringLiteral("-I") + folder, QStringLiteral("-I") + stack, QStringLiteral("-include"),
+                         stack + QStringLiteral("/app.h"), probe});
+    QVERIFY(compiler.waitForFinished(60000));
+    QVERIFY2(compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0,
+             compiler.readAllStandardError().constData());
+
 }
 
 void tst_QzwCli::unwritableOutputFolder()

@@ -1,5 +1,6 @@
 #include "generation/generatorfactory.h"
 #include "generators/define/codefinegenerator.h"
+#include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
 #include "exchange/edsimporter.h"
 
@@ -111,22 +112,13 @@ bool singleLineProject(ObjectDataBase &db)
            && addVar(db, 0, 0x2000, var(1, QStringLiteral("ro"), QStringLiteral("0"), 0));
 }
 
-// The files gen_objdict.c includes besides gen_define.h and gen_user.h.
-bool writeStackHeaders(const QString &dir)
+// The headers gen_objdict.c includes besides gen_define.h, gen_indication.h and gen_user.h.
+bool writeIncludes(const QString &dir)
 {
-    const QString stub = QStringLiteral("#include \"stackstub.h\"\n");
-    for (const char *name : {"co_canopen.h", "co_datatype.h", "core_datatype.h", "co_odaccess.h",
-                             "j1939_cam11_cam21.h"}) {
-        if (!writeText(QDir(dir).filePath(QLatin1String(name)), stub))
-            return false;
-    }
-    for (const char *name : {"gen_indication.h", "iso_tp.h", "uds_uds.h"}) {
-        if (!writeText(QDir(dir).filePath(QLatin1String(name)), QStringLiteral("/* empty */\n")))
-            return false;
-    }
-    return writeText(QDir(dir).filePath(QStringLiteral("app.h")),
-                     QStringLiteral("extern UNSIGNED8 appByte;\nextern UNSIGNED16 appWord;\n"
-                                    "extern char appText[8];\n"));
+    return writeStackHeaders(dir, false)
+           && writeText(QDir(dir).filePath(QStringLiteral("app.h")),
+                        QStringLiteral("extern UNSIGNED8 appByte;\nextern UNSIGNED16 appWord;\n"
+                                       "extern char appText[8];\n"));
 }
 
 // Number of entry lines of one table of the file (lines beginning with "\t{").
@@ -228,23 +220,17 @@ void tst_ObjDictGenerator::checkCompiles(ObjectDataBase &db, const QString &dir,
 {
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
-    QVERIFY(writeStackHeaders(dir));
+    QVERIFY(writeIncludes(dir));
     CoDefineGenerator define;
     QVERIFY(runGenerator(define, db, dir));
     QVERIFY2(!define.hasError(), qPrintable(define.getErrorText()));
+    indicationgenerator indication;
+    QVERIFY(runGenerator(indication, db, dir));
+    QVERIFY2(!indication.hasError(), qPrintable(indication.getErrorText()));
 
     QString text = readText(QDir(dir).filePath(QStringLiteral("gen_objdict.c")));
     QVERIFY(!text.isEmpty());
-    QString checks;
-    if (text.contains(QStringLiteral("od_assign[CO_OD_ASSIGN_CNT]"))) {
-        text.replace(QStringLiteral("od_assign[CO_OD_ASSIGN_CNT]"), QStringLiteral("od_assign[]"));
-        checks += QStringLiteral("typedef char assignCountCheck[(sizeof(od_assign) / sizeof(od_assign[0]) "
-                                 "== CO_OD_ASSIGN_CNT) ? 1 : -1];\n");
-    }
-    text.replace(QStringLiteral("od_description[CO_OBJ_DESC_CNT]"), QStringLiteral("od_description[]"));
-    checks += QStringLiteral("typedef char descriptionCountCheck[(sizeof(od_description) / "
-                             "sizeof(od_description[0]) == CO_OBJ_DESC_CNT) ? 1 : -1];\n");
-    text += checks;
+    text = withCountChecks(text);
     // The UDS tables are local to the stack initialisation: their sizes are checked there
     // against the counts that the line structures carry.
     const QRegularExpression tableMembers(QStringLiteral("\t\t(sessionTbl_\\d+),\n\t\t(\\d+),\n\t\t(\\w+),\n\t\t(\\d+),\n"));

@@ -59,5 +59,7 @@ typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 
 /* declarations used by gen_objdict.c */
 #include "stackstub_objdict.h"
+/* declarations used by gen_pgn.c */
+#include "stackstub_j1939.h"
 
 #endif /* STACKSTUB_H */

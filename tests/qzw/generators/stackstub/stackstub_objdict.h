@@ -1,7 +1,8 @@
 /*
  * Stand-in declarations for gen_objdict.c: data types, table records, description and
  * attribute constants and the PDO initialisation calls. Included by stackstub.h.
- * Define STACKSTUB_MULTI_LINE for the multi-line form of the stack calls.
+ * Define STACKSTUB_MULTI_LINE for the multi-line form of the stack calls and STACKSTUB_V4
+ * for the V4 stack (CORE_ names, data specification column).
  */
 #ifndef STACKSTUB_OBJDICT_H
 #define STACKSTUB_OBJDICT_H 1
@@ -43,6 +44,7 @@ typedef struct {
     UNSIGNED16 odDescIdx;
 } CO_OD_ASSIGN_T;
 
+#ifndef STACKSTUB_V4
 typedef struct {
     UNSIGNED8 subIndex;
     UNSIGNED16 dType;
@@ -56,6 +58,21 @@ typedef struct {
     UNSIGNED16 limitMaxIdx;
 #endif
 } CO_OBJECT_DESC_T;
+
+#else
+typedef struct {
+    UNSIGNED8 subIndex;
+    UNSIGNED8 dType;
+    UNSIGNED8 dSpec;
+    UNSIGNED16 tableIdx;
+    UNSIGNED16 attr;
+    UNSIGNED16 defValIdx;
+#ifdef CO_CONFIG_LIMIT_CHECK
+    UNSIGNED16 limitMinIdx;
+    UNSIGNED16 limitMaxIdx;
+#endif
+} CO_OBJECT_DESC_T;
+#endif
 
 #define CO_ODTYPE_DOM 2u
 #define CO_ODTYPE_VAR 7u
@@ -72,6 +89,7 @@ typedef struct {
 #define CO_ATTR_STORE 0x0080u
 #define CO_ATTR_COMPACT 0x0100u
 
+#ifndef STACKSTUB_V4
 /* data type classes of the descriptions */
 enum {
     CO_DTYPE_BOOL, CO_DTYPE_BOOL_CONST, CO_DTYPE_BOOL_VAR, CO_DTYPE_BOOL_PTR, CO_DTYPE_BOOL_SRDO, CO_DTYPE_BOOL_SYNC, CO_DTYPE_BOOL_EMCY, CO_DTYPE_BOOL_ERRCTRL, CO_DTYPE_BOOL_STORE, CO_DTYPE_BOOL_TIME, CO_DTYPE_BOOL_NMT, CO_DTYPE_BOOL_SDO_SERVER, CO_DTYPE_BOOL_SDO_CLIENT, CO_DTYPE_BOOL_GFC, CO_DTYPE_BOOL_RPDO, CO_DTYPE_BOOL_RMAP, CO_DTYPE_BOOL_TPDO, CO_DTYPE_BOOL_TMAP, CO_DTYPE_BOOL_SRD, CO_DTYPE_BOOL_NETWORK, CO_DTYPE_BOOL_FLYMA,
@@ -101,6 +119,26 @@ enum {
     CO_DTYPE_U56, CO_DTYPE_U56_CONST, CO_DTYPE_U56_VAR, CO_DTYPE_U56_PTR, CO_DTYPE_U56_SRDO,
     CO_DTYPE_STACKSTUB_END
 };
+
+#else
+/* V4: data type and data specification are columns of their own */
+enum {
+    CORE_DTYPE_BOOL, CORE_DTYPE_U8, CORE_DTYPE_U16, CORE_DTYPE_U24, CORE_DTYPE_U32, CORE_DTYPE_U40,
+    CORE_DTYPE_U48, CORE_DTYPE_U56, CORE_DTYPE_U64, CORE_DTYPE_I8, CORE_DTYPE_I16, CORE_DTYPE_I24,
+    CORE_DTYPE_I32, CORE_DTYPE_I40, CORE_DTYPE_I48, CORE_DTYPE_I56, CORE_DTYPE_I64, CORE_DTYPE_R32,
+    CORE_DTYPE_R64, CORE_DTYPE_STRING_NULL, CORE_DTYPE_OCTET_STRING, CORE_DTYPE_US, CORE_DTYPE_TD,
+    CORE_DTYPE_DOMAIN, CORE_DTYPE_UTF8, CORE_DTYPE_VSN, CORE_DTYPE_VSA, CORE_DTYPE_U9, CORE_DTYPE_U10,
+    CORE_DTYPE_U11, CORE_DTYPE_U12, CORE_DTYPE_U13, CORE_DTYPE_U14, CORE_DTYPE_U15, CORE_DTYPE_U18,
+    CORE_DTYPE_U19, CORE_DTYPE_U21, CORE_DTYPE_U29,
+    CORE_DTYPE_NON_NUMERIC /* unused entry of a PDO mapping table */
+};
+enum {
+    CO_DSPEC, CO_DSPEC_VAR, CO_DSPEC_CONST, CO_DSPEC_PTR, CO_DSPEC_SRDO, CO_DSPEC_SYNC, CO_DSPEC_EMCY,
+    CO_DSPEC_ERRCTRL, CO_DSPEC_STORE, CO_DSPEC_TIME, CO_DSPEC_NMT, CO_DSPEC_SDO_SERVER,
+    CO_DSPEC_SDO_CLIENT, CO_DSPEC_GFC, CO_DSPEC_RPDO, CO_DSPEC_RMAP, CO_DSPEC_TPDO, CO_DSPEC_TMAP,
+    CO_DSPEC_SRD, CO_DSPEC_NETWORK, CO_DSPEC_FLYMA
+};
+#endif
 
 /* all OD arrays for the stack */
 typedef struct {
@@ -201,12 +239,12 @@ RET_T coPdoReceiveInit(UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit
     const PDO_REC_MAP_TABLE_T *mapTable);
 #endif
 
-/* stack initialisation and indications */
+/* stack initialisation */
 #define RET_INVALID_PARAMETER 3
 typedef struct { UNSIGNED8 master; } CO_INIT_OPTION_T;
-typedef RET_T (*CO_EVENT_STORE_T)(UNSIGNED8 subIndex);
-typedef void (*CO_EVENT_PDO_T)(UNSIGNED16 pdoNr);
-typedef void (*CO_EVENT_NMT_T)(BOOL_T execute, UNSIGNED8 newState);
+
+/* indication function types, as gen_indication.h declares the functions */
+#include "stackstub_indication.h"
 
 /*
  * Service initialisation values, one entry per line in each list. The version member comes
@@ -225,6 +263,12 @@ typedef struct {
 #endif
     UNSIGNED8 ssdoCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 csdoCnt[STACKSTUB_MAX_LINES];
+#if defined(STACKSTUB_V4) && defined(CO_USDO_SERVER_MAX_CONN_CNT)
+    UNSIGNED8 usdoServerCnt[STACKSTUB_MAX_LINES];
+#endif
+#if defined(STACKSTUB_V4) && defined(CO_USDO_CLIENT_MAX_CONN_CNT)
+    UNSIGNED8 usdoClientCnt[STACKSTUB_MAX_LINES];
+#endif
     UNSIGNED8 errCtrlCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 errHistCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 actErrHistCnt[STACKSTUB_MAX_LINES];
@@ -273,6 +317,46 @@ RET_T coLssMasterInit(void);
 RET_T coLssInit(void);
 RET_T coNmtInit(UNSIGNED8 master);
 #endif
+
+#ifdef STACKSTUB_V4
+/* V4 stack: further results, the lines of a multi-line device and its service calls */
+#define RET_PARAMETER_INVALID 4
+#ifndef CAN_LINE_ARRAY_DECL
+#define CAN_LINE_ARRAY_DECL STACKSTUB_MAX_LINES
+#endif
+#ifndef CAN_MULTI_LINE_CNT
+#define CAN_MULTI_LINE_CNT 2u
+#endif
+RET_T coreStackInit(CORE_COMMON_INIT_VAL_T *pInitVals);
+#ifdef STACKSTUB_MULTI_LINE
+/* the generated start function of the lines' common part, as the stack's header declares it */
+#ifdef STACKSTUB_CAN_FD
+RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction, BOOL_T *pModes);
+#else
+RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction);
+#endif
+RET_T coSdoServerInit(UNSIGNED8 canLine, UNSIGNED8 sdoNr);
+RET_T coUsdoServerInit(UNSIGNED8 canLine);
+RET_T coUsdoClientInit(UNSIGNED8 canLine);
+RET_T coSdoClientInit(UNSIGNED8 canLine, UNSIGNED8 sdoNr);
+RET_T coErrorCtrlInit(UNSIGNED8 canLine, UNSIGNED16 hbTime, UNSIGNED8 hbConsCnt);
+RET_T coEmcyProducerInit(UNSIGNED8 canLine);
+RET_T coSyncInit(UNSIGNED8 canLine, UNSIGNED32 cobId);
+RET_T coEmcyConsumerInit(UNSIGNED8 canLine, UNSIGNED8 emcyConsCnt);
+RET_T coTimeInit(UNSIGNED8 canLine, BOOL_T producer, BOOL_T consumer);
+RET_T coSrdInit(UNSIGNED8 canLine);
+RET_T isoTpInit(UNSIGNED8 canLine);
+void coIdNegoInit(UNSIGNED8 canLine);
+RET_T coGuardingInit(UNSIGNED8 canLine);
+RET_T coGfcInit(UNSIGNED8 canLine, BOOL_T producer, BOOL_T consumer);
+RET_T coSrdoInit(UNSIGNED8 canLine, UNSIGNED16 srdoNr);
+void coLedInit(UNSIGNED8 canLine);
+RET_T coLssMasterInit(UNSIGNED8 canLine);
+RET_T coLssInit(UNSIGNED8 canLine);
+RET_T coNmtInit(UNSIGNED8 canLine, UNSIGNED8 master);
+RET_T coPdoNetworkRouting(void);
+#endif
+#endif /* STACKSTUB_V4 */
 
 /* UDS server and client */
 #include "stackstub_uds.h"

@@ -1,6 +1,6 @@
 // Static PDO mapping tables of gen_objdict.c and the PDO initialisation calls that name them.
 
-#include "objdictgenerator.h"
+#include "objdictgeneratorbase.h"
 
 #include <QTextStream>
 
@@ -18,7 +18,7 @@ bool isTpdo(quint16 communicationIndex)
 
 } // namespace
 
-bool ObjDictGenerator::routedRpdoForm(const QList<quint8> &pdoLines)
+bool ObjDictGeneratorBase::routedRpdoForm(const QList<quint8> &pdoLines)
 {
     int routes = 0;
     for (quint8 l : pdoLines)
@@ -26,7 +26,7 @@ bool ObjDictGenerator::routedRpdoForm(const QList<quint8> &pdoLines)
     return routes != 0;
 }
 
-bool ObjDictGenerator::hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex)
+bool ObjDictGeneratorBase::hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex)
 {
     const QList<quint8> pdoLines = linesWithObjects(2);
     if (!pdoLines.contains(lineNumber) || !hasStaticMapping(lineNumber, communicationIndex))
@@ -36,7 +36,7 @@ bool ObjDictGenerator::hasOwnMappingTable(quint8 lineNumber, quint16 communicati
     return isTpdo(communicationIndex) || routedRpdoForm(pdoLines);
 }
 
-bool ObjDictGenerator::writePdoMappingTables()
+bool ObjDictGeneratorBase::writePdoMappingTables()
 {
     const QList<quint8> pdoLines = linesWithObjects(2);
     const bool bitwise = prefixedSetting(QStringLiteral("bitwise_mapping")) != 0;
@@ -52,15 +52,16 @@ bool ObjDictGenerator::writePdoMappingTables()
 
     QTextStream &s = out();
     s << "\n/* static PDO mapping tables */\n";
-    const QString emptyEntry = QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul}");
+    const QString fillerStart = QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, ") + pdoFillerType() + QStringLiteral(", 0ul");
+    const QString emptyEntry = fillerStart + QLatin1Char('}');
 
     for (quint8 l : pdoLines) {
         rpdoMapTables[l].clear();
         const QString suffix = lineSuffix(l);
         auto openTable = [&](bool transmit, int number, int declaredCount) {
-            s << "static CO_CONST " << (transmit ? "PDO_TR_MAP_TABLE_T" : "PDO_REC_MAP_TABLE_T")
-              << " CO_CONST_STORAGE_CLASS\tmapTable" << (transmit ? "TPDO" : "RPDO") << suffix << number
-              << " = {\n";
+            s << specifiers(QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tmapTable")
+                                .arg(QLatin1String(transmit ? "PDO_TR_MAP_TABLE_T" : "PDO_REC_MAP_TABLE_T")))
+              << (transmit ? "TPDO" : "RPDO") << suffix << number << " = {\n";
             s << "\t(UNSIGNED8)" << declaredCount << "u,\n";
             s << "\t{\n";
         };
@@ -90,11 +91,11 @@ bool ObjDictGenerator::writePdoMappingTables()
                 const quint32 v = mappingValue(l, mapping, quint8(j));
                 const quint16 index = quint16(v >> 16);
                 const quint8 sub = quint8((v >> 8) & 0xFF);
-                const quint32 length = (bitwise && width != 0) ? (v & 0xFF) : (v & 0xFF) / 8;
-                const quint16 type = dataBase->getSubIndexDataType(l, index, sub);
-                const bool numeric = type <= 8 || type == 16;
+                // The classic form keeps bytes while no mapping object has an entry sub-object.
+                const bool bits = bitwise && (coreNames || width != 0);
+                const quint32 length = bits ? (v & 0xFF) : (v & 0xFF) / 8;
                 s << "\t\t{" << getVariableReference(l, index, sub) << ", " << length << "u, "
-                  << (numeric ? "CO_TRUE" : "CO_FALSE") << ", " << hex32(v) << " },\n";
+                  << pdoEntryType(l, index, sub, true) << ", " << hex32(v) << " },\n";
             }
             closeTable(m + 1, emptyEntry);
         }
@@ -125,12 +126,12 @@ bool ObjDictGenerator::writePdoMappingTables()
                         const bool shared = dataBase->getSubIndex(other, index, sub, record) && record.sharedlines;
                         route << QString::number(shared ? findTpdoNumber(other, v) : 0);
                     }
-                    const quint32 length = bitwise ? (v & 0xFF) : ((v >> 3) & 0x1F);
+                    const quint32 length = bitwise ? (v & 0xFF) : (v & 0xFF) / 8;
                     s << "\t\t{" << getVariableReference(l, index, sub) << ", " << length << "u, "
-                      << "CO_TRUE" << ", " << hex32(v) << ", {" << route.join(QLatin1Char(',')) << "} },\n";
+                      << pdoEntryType(l, index, sub, false) << ", " << hex32(v) << ", {"
+                      << route.join(QLatin1Char(',')) << "} },\n";
                 }
-                closeTable(m + 1, QStringLiteral("\t\t{NULL, (UNSIGNED8)0u, CO_FALSE, 0ul,") + zeroRoute
-                                      + QLatin1Char('}'));
+                closeTable(m + 1, fillerStart + QLatin1Char(',') + zeroRoute + QLatin1Char('}'));
             }
         } else {
             QList<PDOMappingTable> &tables = rpdoMapTables[l];
@@ -148,8 +149,10 @@ bool ObjDictGenerator::writePdoMappingTables()
                 for (int j = 1; j <= table.count; ++j) {
                     const PDOMappingTable::Entry &entry = table.entries[j - 1];
                     const quint32 length = bitwise ? entry.bitLength : entry.bitLength / 8;
-                    s << "\t\t{" << entry.variable << ", " << length << "u, " << "CO_TRUE" << ", "
-                      << hex32(entry.mappingValue) << " },\n";
+                    const quint32 v = entry.mappingValue;
+                    s << "\t\t{" << entry.variable << ", " << length << "u, "
+                      << pdoEntryType(l, quint16(v >> 16), quint8((v >> 8) & 0xFF), false) << ", "
+                      << hex32(v) << " },\n";
                 }
                 closeTable(table.count + 1, emptyEntry);
             }
@@ -159,7 +162,7 @@ bool ObjDictGenerator::writePdoMappingTables()
     return true;
 }
 
-quint16 ObjDictGenerator::writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
+quint16 ObjDictGeneratorBase::writePdoInitHead(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex,
                                            bool transmit)
 {
     const quint16 number = quint16(communicationIndex - (transmit ? 0x17FF : 0x13FF));
@@ -183,7 +186,7 @@ quint16 ObjDictGenerator::writePdoInitHead(QTextStream &stream, quint8 lineNumbe
     return number;
 }
 
-void ObjDictGenerator::writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex)
+void ObjDictGeneratorBase::writeTpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex)
 {
     const quint16 number = writePdoInitHead(stream, lineNumber, communicationIndex, true);
     // A PDO whose table was not written (no declared entries) is handed no table.
@@ -193,7 +196,7 @@ void ObjDictGenerator::writeTpdoInit(QTextStream &stream, quint8 lineNumber, qui
         stream << ", NULL);\n";
 }
 
-void ObjDictGenerator::writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex)
+void ObjDictGeneratorBase::writeRpdoInit(QTextStream &stream, quint8 lineNumber, quint16 communicationIndex)
 {
     const quint16 number = writePdoInitHead(stream, lineNumber, communicationIndex, false);
     QString reference = QStringLiteral("&mapTableRPDO%1%2").arg(lineSuffix(lineNumber)).arg(number);
@@ -207,4 +210,42 @@ void ObjDictGenerator::writeRpdoInit(QTextStream &stream, quint8 lineNumber, qui
         stream << ", " << reference << ");\n";
     else
         stream << ", NULL);\n";
+}
+
+// ---- CAM11/CAM21 SDO server of a J1939 device ------------------------------------------------
+
+bool ObjDictGeneratorBase::writeJ1939OdInit()
+{
+    QTextStream &s = out();
+    s << "\n";
+    if (dataBase->getLineList().size() > 1) {
+        s << "RET_T\tj1939OdInit(\n" << "\tUNSIGNED8 canLine\n" << ")\n" << "{\n" << "\tswitch (canLine) {\n";
+        quint32 offset = 0;
+        for (quint8 l : linesWithObjects(1)) {
+            // The offset and count follow od_assign, which has no entry for a virtual object.
+            quint32 assigned = 0;
+            quint32 subObjects = 0;
+            for (quint16 index : objectsOf(l)) {
+                if (hasAssignEntry(l, index))
+                    ++assigned;
+                subObjects += quint32(dataBase->getSubIndexList(l, index, 0).size());
+            }
+            s << "\t\tcase " << l << ":\n"
+              << "\t\t/* initialize object dictionary variables and pointers */\n"
+              << "\t\tcoOdInitOdPtr(canLine, &od_assign[" << offset << "], " << assigned << ", od_description, "
+              << subObjects << ", NULL, &od_data_variables);\n"
+              << "\n"
+              << "\t\tbreak;\n";
+            offset += assigned;
+        }
+        s << "\tdefault:\n" << "\tbreak;\n" << "\t}\n" << "\treturn(RET_OK);\n" << "}\n";
+    } else {
+        s << "RET_T\tj1939OdInit(void)\n"
+          << "{\n"
+          << "\tcoOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, NULL, "
+             "&od_data_variables);\n"
+          << "\n\treturn(RET_OK);\n"
+          << "}\n";
+    }
+    return true;
 }

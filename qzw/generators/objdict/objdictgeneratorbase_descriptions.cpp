@@ -1,6 +1,8 @@
 // Object descriptions (od_description) and the assignment table (od_assign) of gen_objdict.c.
 
-#include "objdictgenerator.h"
+#include "objdictgeneratorbase.h"
+
+#include "odlane/cohelper.h"
 
 #include <QTextStream>
 
@@ -57,42 +59,17 @@ bool subMatches(int condition, quint8 sub)
 
 } // namespace
 
-QString ObjDictGenerator::getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber,
-                                           quint16 index, quint8 subIndex)
+const char *ObjDictGeneratorBase::serviceSuffix(quint16 index, quint8 subIndex)
 {
-    if (sub.datatype == 12)
-        sub.datatype = 25;
-    QString macro = QStringLiteral("CO_DTYPE_") + dataTypeMacroName(sub.datatype);
-    if (sub.implementation == 1) {
-        if (macro == QLatin1String("CO_DTYPE_OS"))
-            macro = QStringLiteral("CO_DTYPE_VS");
-        macro += QLatin1String("_CONST");
-    } else {
-        const char *suffix = nullptr;
-        for (const IndexRange &row : suffixRows) {
-            if (index < row.first || index > row.last)
-                continue;
-            if (subMatches(row.subCondition, subIndex))
-                suffix = row.suffix;
-            break;
-        }
-        if (suffix) {
-            macro += QLatin1String(suffix);
-        } else if (isStaticSrdoVariable(lineNumber, index, subIndex)) {
-            macro += QLatin1String("_SRDO");
-        } else if (sub.datatype != 15) {
-            if (sub.implementation == 0)
-                macro += QLatin1String("_VAR");
-            else if (sub.implementation == 2)
-                macro += QLatin1String("_PTR");
-        }
+    for (const IndexRange &row : suffixRows) {
+        if (index < row.first || index > row.last)
+            continue;
+        return subMatches(row.subCondition, subIndex) ? row.suffix : nullptr;
     }
-    if (macro.size() < 18)
-        macro = macro.leftJustified(18, QLatin1Char(' '));
-    return macro;
+    return nullptr;
 }
 
-QString ObjDictGenerator::getAttributeMacro(quint16 dataType, const QString &accessType,
+QString ObjDictGeneratorBase::getAttributeMacro(quint16 dataType, const QString &accessType,
                                             const PDOMapping &mapping, bool defaultInEds,
                                             bool limitInEds, bool nvStorage, bool compact)
 {
@@ -135,7 +112,7 @@ QString ObjDictGenerator::getAttributeMacro(quint16 dataType, const QString &acc
     return attr;
 }
 
-quint16 ObjDictGenerator::getValueTableIndex(quint8 lineNumber, quint16 index, quint8 subIndex)
+quint16 ObjDictGeneratorBase::getValueTableIndex(quint8 lineNumber, quint16 index, quint8 subIndex)
 {
     for (const ValueRow &row : valueRows) {
         if (index < row.first || index > row.last)
@@ -152,11 +129,11 @@ quint16 ObjDictGenerator::getValueTableIndex(quint8 lineNumber, quint16 index, q
     return variableIndexMap.value(subKey(keyLine, index, subIndex), 0);
 }
 
-bool ObjDictGenerator::writeObjectDescriptions()
+bool ObjDictGeneratorBase::writeObjectDescriptions()
 {
     QTextStream &s = out();
     s << "\n/* description of the objects */\n";
-    s << "CO_CONST CO_OBJECT_DESC_T CO_CONST_STORAGE_CLASS od_description[CO_OBJ_DESC_CNT] = {\n";
+    s << specifiers(QStringLiteral("CO_CONST CO_OBJECT_DESC_T CO_CONST_STORAGE_CLASS od_description[CO_OBJ_DESC_CNT] = {\n"));
     quint16 counter = 0;
     for (quint8 l : linesWithObjects(1)) {
         for (quint16 index : objectsOf(l)) {
@@ -181,7 +158,7 @@ bool ObjDictGenerator::writeObjectDescriptions()
     return true;
 }
 
-bool ObjDictGenerator::writeObjectDescription(QTextStream &stream, quint8 lineNumber, quint16 index,
+bool ObjDictGeneratorBase::writeObjectDescription(QTextStream &stream, quint8 lineNumber, quint16 index,
                                               quint8 subIndex, quint8 &compactStart)
 {
     ObjectDataBase::SUBINDEX_DATA_T sub;
@@ -191,8 +168,19 @@ bool ObjDictGenerator::writeObjectDescription(QTextStream &stream, quint8 lineNu
     const bool limits = prefixedSetting(QStringLiteral("limit_check")) >= 1;
     const quint32 key = subKey(lineNumber, index, subIndex);
 
-    const QString macro = getDataTypeMacro(sub, lineNumber, index, subIndex);
-    stream << "\t{ (UNSIGNED8)" << subIndex << "u, " << macro << ", ";
+    // A type the stack has no name for (a complex type of the device description, say)
+    // would leave a macro name without its type; its value is a block of bytes to the stack.
+    if (COHelper::index2DataTypeShortString(sub.datatype).isEmpty()) {
+        warnings.append(tr("The sub-object 0x%1:%2 of line %3 has the data type 0x%4, which the stack does "
+                           "not know; it is described as DOMAIN.")
+                            .arg(index, 4, 16, QLatin1Char('0'))
+                            .arg(subIndex)
+                            .arg(lineNumber)
+                            .arg(sub.datatype, 4, 16, QLatin1Char('0')));
+        sub.datatype = 15;
+    }
+    const QString columns = descriptionTypeColumns(sub, lineNumber, index, subIndex);
+    stream << "\t{ (UNSIGNED8)" << subIndex << "u, " << columns << ", ";
     const quint16 value = sub.implementation == 1 ? constIndexMap.value(key, 0)
                                                   : getValueTableIndex(lineNumber, index, subIndex);
     stream << QStringLiteral("(UNSIGNED16)%1u, ").arg(value);
@@ -218,23 +206,26 @@ bool ObjDictGenerator::writeObjectDescription(QTextStream &stream, quint8 lineNu
     return true;
 }
 
-bool ObjDictGenerator::writeOdAssignTable()
+bool ObjDictGeneratorBase::writeOdAssignTable()
 {
     const QList<quint8> lines = linesWithObjects(1);
     if (lines.isEmpty())
         return false;
     QTextStream &s = out();
     s << "\n/* object dictionary assignment */\n";
-    s << "CO_CONST CO_OD_ASSIGN_T CO_CONST_STORAGE_CLASS od_assign[CO_OD_ASSIGN_CNT] = {\n";
+    s << specifiers(QStringLiteral("CO_CONST CO_OD_ASSIGN_T CO_CONST_STORAGE_CLASS od_assign[CO_OD_ASSIGN_CNT] = {\n"));
     for (quint8 l : lines) {
-        for (quint16 index : objectsOf(l))
+        for (quint16 index : objectsOf(l)) {
             writeObjectTypeEntries(s, l, index, compactArrayDescription);
+            if (error)
+                return false;
+        }
     }
     s << "};\n";
     return true;
 }
 
-bool ObjDictGenerator::writeObjectTypeEntries(QTextStream &stream, quint8 lineNumber, quint16 index,
+bool ObjDictGeneratorBase::writeObjectTypeEntries(QTextStream &stream, quint8 lineNumber, quint16 index,
                                               bool compact)
 {
     // The same rule as the count in the file head.
@@ -273,7 +264,17 @@ bool ObjDictGenerator::writeObjectTypeEntries(QTextStream &stream, quint8 lineNu
         type = QStringLiteral("CO_ODTYPE_STRUCT");
         break;
     default:
-        // An empty field would not compile.
+        // The V4 stack has no name for it, so the object cannot be described; the classic
+        // table takes 0, as an empty field would not compile.
+        if (coreNames) {
+            error = true;
+            errorText = tr("The object 0x%1 of line %2 has the object type %3, which the stack cannot "
+                           "describe; gen_objdict.c was not written.")
+                            .arg(index, 4, 16, QLatin1Char('0'))
+                            .arg(lineNumber)
+                            .arg(object.objecttype);
+            return false;
+        }
         type = QStringLiteral("0");
         break;
     }

@@ -1,6 +1,6 @@
 // Variable and constant tables of gen_objdict.c and the structure that hands them to the stack.
 
-#include "objdictgenerator.h"
+#include "objdictgeneratorbase.h"
 
 #include "helper.h"
 #include "odlane/cohelper.h"
@@ -164,7 +164,7 @@ QString visibleStringBody(const QString &text)
 
 } // namespace
 
-QString ObjDictGenerator::numericElement(TypeGroup group, quint64 bits, qint64 signedValue, float real,
+QString ObjDictGeneratorBase::numericElement(TypeGroup group, quint64 bits, qint64 signedValue, float real,
                                          int realPrecision) const
 {
     switch (group) {
@@ -187,7 +187,7 @@ QString ObjDictGenerator::numericElement(TypeGroup group, quint64 bits, qint64 s
     }
 }
 
-QString ObjDictGenerator::formatVariableComment(quint32 key) const
+QString ObjDictGeneratorBase::formatVariableComment(quint32 key) const
 {
     const QString index = QStringLiteral("%1").arg((key >> 8) & 0xFFFF, 4, 16, QLatin1Char('0'));
     if (isMultiLineOutput())
@@ -195,7 +195,7 @@ QString ObjDictGenerator::formatVariableComment(quint32 key) const
     return tr(" /* 0x%2:%3 */").arg(index).arg(key & 0xFF);
 }
 
-bool ObjDictGenerator::writeConstants()
+bool ObjDictGeneratorBase::writeConstants()
 {
     QTextStream &s = out();
     s << "\n/* definition of constants */" << "\n";
@@ -259,8 +259,8 @@ bool ObjDictGenerator::writeConstants()
         QStringList elements;
         for (const NumericValue &v : list)
             elements << numericElement(group, v.bits, v.signedValue, v.real, 8);
-        writeArray(s, QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tod_const_%2[")
-                          .arg(typeName(group), groupSuffix(group)),
+        writeArray(s, specifiers(QStringLiteral("static CO_CONST %1 CO_CONST_STORAGE_CLASS\tod_const_%2[")
+                                     .arg(typeName(group), groupSuffix(group))),
                    elements);
         constWritten[int(group)] = true;
     }
@@ -269,9 +269,9 @@ bool ObjDictGenerator::writeConstants()
         QStringList elements;
         for (const QString &text : visStrings)
             elements << QStringLiteral("\t\"%1\"").arg(visibleStringBody(text));
-        writeArray(s, QStringLiteral("static CO_CONST VIS_STRING CO_CONST_STORAGE_CLASS\tod_const_vis_string["),
+        writeArray(s, specifiers(QStringLiteral("static CO_CONST VIS_STRING CO_CONST_STORAGE_CLASS\tod_const_vis_string[")),
                    elements);
-        writeArray(s, QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_vis_string_len["),
+        writeArray(s, specifiers(QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_vis_string_len[")),
                    sizeElements(visSizes, ""));
         constVisStringWritten = true;
     }
@@ -279,16 +279,16 @@ bool ObjDictGenerator::writeConstants()
         QStringList elements;
         for (const QString &text : utf8Strings)
             elements << QStringLiteral("\t") + Helper::UTF8String2ArrayString(text);
-        writeArray(s, QStringLiteral("static CO_CONST UTF8_STRING CO_CONST_STORAGE_CLASS\tod_const_utf8_string["),
+        writeArray(s, specifiers(QStringLiteral("static CO_CONST UTF8_STRING CO_CONST_STORAGE_CLASS\tod_const_utf8_string[")),
                    elements);
-        writeArray(s, QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_utf8_string_len["),
+        writeArray(s, specifiers(QStringLiteral("static CO_CONST UNSIGNED32 CO_CONST_STORAGE_CLASS\tod_const_utf8_string_len[")),
                    sizeElements(utf8Sizes, ""));
         constUtf8StringWritten = true;
     }
     return true;
 }
 
-bool ObjDictGenerator::writeManagedVariables()
+bool ObjDictGeneratorBase::writeManagedVariables()
 {
     QTextStream &s = out();
     s << "\n/* definition of managed variables */" << "\n";
@@ -326,7 +326,7 @@ bool ObjDictGenerator::writeManagedVariables()
         const TypeGroup group = TypeGroup(g);
         if (values[g].isEmpty())
             continue;
-        s << "static " << typeName(group) << (group == TypeGroup::I8 ? "  " : " ") << "CO_STORAGE_CLASS\tod_"
+        s << "static " << typeName(group) << (group == TypeGroup::I8 ? "  " : " ") << specifiers(QStringLiteral("CO_STORAGE_CLASS")) << "\tod_"
           << groupSuffix(group) << "[" << values[g].size() << "]" << specifier;
         if (initialise) {
             s << "= {\n";
@@ -346,7 +346,7 @@ bool ObjDictGenerator::writeManagedVariables()
     return true;
 }
 
-bool ObjDictGenerator::writeApplicationVariables()
+bool ObjDictGeneratorBase::writeApplicationVariables()
 {
     QTextStream &s = out();
     s << "\n/* definition of application variables */" << "\n";
@@ -396,7 +396,7 @@ bool ObjDictGenerator::writeApplicationVariables()
         if (names[g].isEmpty())
             continue;
         s << "static " << typeName(group) << (group == TypeGroup::I8 ? "  " : " ")
-          << "CO_CONST_STORAGE_CLASS * CO_CONST \tod_ptr_" << groupSuffix(group) << "["
+          << specifiers(QStringLiteral("CO_CONST_STORAGE_CLASS * CO_CONST ")) << "\tod_ptr_" << groupSuffix(group) << "["
           << names[g].size() << "] = {\n";
         for (int i = 0; i < names[g].size(); ++i) {
             const QString &name = names[g].at(i);
@@ -432,9 +432,9 @@ bool ObjDictGenerator::writeApplicationVariables()
     }
     if (!octetNames.isEmpty()) {
         writeArray(s, QStringLiteral("static OCTET_STRING\t*od_octet_string["), pointers(octetNames));
-        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_len["),
+        writeArray(s, specifiers(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_len[")),
                    sizeElements(octetSizes, "ul"));
-        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_actLen["),
+        writeArray(s, specifiers(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_octet_string_actLen[")),
                    sizeElements(octetSizes, "ul"));
         octetStringWritten = true;
     }
@@ -442,19 +442,19 @@ bool ObjDictGenerator::writeApplicationVariables()
         const QStringList nulls(domainCount, QStringLiteral("\tNULL"));
         const QStringList zeros(domainCount, QStringLiteral("\t0ul"));
         writeArray(s, QStringLiteral("static CO_DOMAIN_PTR\tod_domain["), nulls);
-        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_len["), zeros);
-        writeArray(s, QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_actLen["), zeros);
+        writeArray(s, specifiers(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_len[")), zeros);
+        writeArray(s, specifiers(QStringLiteral("static UNSIGNED32 CO_STORAGE_CLASS\tod_domain_actLen[")), zeros);
         domainWritten = true;
     }
     return true;
 }
 
-bool ObjDictGenerator::writeOdDataVariables()
+bool ObjDictGeneratorBase::writeOdDataVariables()
 {
     QTextStream &s = out();
     s << "\n/**********************************************************************/\n";
     s << "/* Structure for all OD variables */\n";
-    s << "CO_CONST CO_OD_DATA_VARIABLES_T od_data_variables = {\n";
+    s << specifiers(QStringLiteral("CO_CONST CO_OD_DATA_VARIABLES_T od_data_variables = {\n"));
     bool first = true;
     auto member = [&](const char *array, bool written) {
         if (written)

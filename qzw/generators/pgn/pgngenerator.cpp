@@ -1,0 +1,423 @@
+#include "pgngenerator.h"
+
+#include "generators/objdict/objdictgeneratorbase.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+#include "odlane/cohelper.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+
+#include <iterator>
+
+namespace {
+
+constexpr quint32 addressClaimingPgn = 0xEE00;
+
+// The NAME fields of the Address Claiming PGN, in the order of the NAME.
+struct NameField
+{
+    const char *name;
+    quint32 spn;
+    quint16 dataType;
+    qint16 v4BitPosition; // -1: classic only
+    const char *setting;  // per-line J1939 setting; nullptr: fixed or "addresscapable"
+};
+
+const NameField nameFields[] = {
+    {"Identity Number", 2837, 119, 0, "identitynumber"},
+    {"Manufacturer Code", 2838, 108, 21, "manufacturercode"},
+    {"ECU Instance", 2840, 101, 32, "ecuinstance"},
+    {"Function Instance", 2839, 103, 35, "functioninstance"},
+    {"Function", 2841, 5, 40, "function"},
+    {"reserved", 0, 1, -1, nullptr},
+    {"Vehicle System", 2842, 105, 49, "vehiclesystem"},
+    {"Vehicle System Instance", 2843, 102, 56, "vehicleinstance"},
+    {"Industry Group", 2846, 101, 60, "industrygroup"},
+    {"Addr Claiming Supported", 2844, 1, 63, nullptr},
+};
+
+// The start-up assignments of the NAME fields, in their order.
+struct NameInit
+{
+    quint32 spn;
+    const char *array;
+    const char *setting; // nullptr: "addresscapable"
+};
+
+const NameInit nameInits[] = {
+    {2837, "u32", "identitynumber"}, {2838, "u16", "manufacturercode"}, {2839, "u8", "functioninstance"},
+    {2840, "u8", "ecuinstance"},     {2841, "u8", "function"},          {2842, "u8", "vehiclesystem"},
+    {2843, "u8", "vehicleinstance"}, {2844, "u8", nullptr},             {2846, "u8", "industrygroup"},
+};
+
+// Managed-variable arrays, in the order they are written.
+enum Array { U8, I8, U16, I16, U32, I32, U64, ArrayCount, NoArray = -1 };
+
+struct ArrayInfo
+{
+    const char *suffix;
+    const char *cType;
+    const char *valueSuffix;
+    int bits;
+    bool isSigned;
+};
+
+const ArrayInfo arrays[ArrayCount] = {
+    {"u8", "UNSIGNED8", "u", 8, false},    {"i8", "INTEGER8", "u", 8, true},
+    {"u16", "UNSIGNED16", "u", 16, false}, {"i16", "INTEGER16", "u", 16, true},
+    {"u32", "UNSIGNED32", "UL", 32, false}, {"i32", "INTEGER32", "UL", 32, true},
+    {"u64", "UNSIGNED64", "", 64, false},
+};
+
+// Array of a managed signal; the signed arrays hold data elements only.
+int arrayOf(quint16 dataType, bool dataElement)
+{
+    switch (dataType) {
+    case 1: case 5: case 100: case 101: case 102: case 103: case 104: case 105:
+        return U8;
+    case 6: case 106: case 107: case 108: case 109: case 110: case 111: case 112:
+        return U16;
+    case 7: case 22: case 117: case 118: case 119: case 129:
+        return U32;
+    case 24: case 25: case 27:
+        return U64;
+    case 2:
+        return dataElement ? I8 : NoArray;
+    case 3:
+        return dataElement ? I16 : NoArray;
+    case 4: case 16:
+        return dataElement ? I32 : NoArray;
+    default:
+        return NoArray;
+    }
+}
+
+quint64 allOnes(quint16 dataType, int array)
+{
+    const int bits = array == U64 ? 64 : COHelper::getDataLengthBits(dataType);
+    return bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+}
+
+quint64 cut(quint64 value, int bits)
+{
+    return bits >= 64 ? value : value & ((quint64(1) << bits) - 1);
+}
+
+} // namespace
+
+PGNGeneratorBase::PGNGeneratorBase(bool v4) : v4(v4) {}
+
+PGNGeneratorBase::~PGNGeneratorBase() = default;
+
+bool PGNGeneratorBase::isOutputWritable()
+{
+    return isFileWritable(QStringLiteral("%1/gen_pgn.c").arg(outputDir));
+}
+
+GeneratorStatus PGNGeneratorBase::startGeneration()
+{
+    if (busy)
+        return GeneratorBusy;
+    setObjectName(QStringLiteral("gen_pgn.c"));
+    // The driver's thread adds the NAME before the worker blocks the project.
+    if (dataBase) {
+        dataBase->setThreadLock(true);
+        declareIdentify(true);
+        dataBase->setThreadLock(false);
+    }
+    return startWorker();
+}
+
+bool PGNGeneratorBase::declareIdentify(bool)
+{
+    const bool addressCapable =
+        dataBase->getJ1939Setting(QStringLiteral("addresscapable")).toInt() != 0;
+    for (quint8 lineNumber : dataBase->getLineList()) {
+        const int lineType = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+        const int transmitCount = dataBase->getPGNList(lineNumber, ObjectDataBase::DirectionTransmit, false).size();
+        if (lineType != 2 && lineType != 5 && transmitCount <= 1)
+            continue;
+
+        ObjectDataBase::PGN pgn;
+        pgn.name = tr("Address Claiming");
+        pgn.desc = tr("This PGN is used to send the Address Claiming.");
+        pgn.number = addressClaimingPgn;
+        pgn.direction = ObjectDataBase::DirectionTransmit;
+        pgn.priority = 6;
+        pgn.inhibittime_ms = 250;
+        const bool pgnAdded = dataBase->addPGN(lineNumber, addressClaimingPgn, pgn);
+        qDebug() << "add Address Claiming PGN returns: " << pgnAdded;
+
+        bool spnAdded = false;
+        quint8 position = 0;
+        for (const NameField &field : nameFields) {
+            if (v4 && field.v4BitPosition < 0)
+                continue;
+            ObjectDataBase::SPN spn;
+            spn.name = QLatin1String(field.name);
+            spn.desc.clear();
+            spn.datatype = field.dataType;
+            spn.implementation = 0;
+            // Positions in NAME order, so that every reader lists the fields the same way.
+            spn.pos = position++;
+            spn.bitposition = v4 ? quint16(field.v4BitPosition) : 0;
+            if (field.setting)
+                spn.defaultvalue = dataBase->getJ1939SettingForLine(QLatin1String(field.setting), lineNumber);
+            else if (field.spn == 2844)
+                spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
+            else
+                spn.defaultvalue = QStringLiteral("0");
+            spnAdded = dataBase->addSPN(lineNumber, addressClaimingPgn, ObjectDataBase::DirectionTransmit,
+                                        field.spn, spn);
+        }
+        qDebug() << "add Address Claiming last SPN returns: " << spnAdded;
+    }
+    return true;
+}
+
+void PGNGeneratorBase::setOutputDevice(QIODevice *device)
+{
+    outputDevice = device;
+}
+
+void PGNGeneratorBase::appendToDevice(const QString &text)
+{
+    if (!outputDevice)
+        return;
+    QTextStream s(outputDevice.data());
+    s << text;
+    s.flush();
+}
+
+void PGNGeneratorBase::readSafetySupport()
+{
+    if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() > 0)
+        safetySupport = true;
+}
+
+void PGNGeneratorBase::doJob()
+{
+    // Nodes from 32 on (clipboard, staging) are no lines.
+    const bool multiLineOutput = dataBase->getLineList().size() >= 2;
+    if (multiLineOutput && !v4)
+        multiLine = true;
+    readSafetySupport();
+    // The base ends the run (block, busy flag, thread) also after a failed open.
+    if (!prepareOutputFile(multiLineOutput))
+        return;
+    Q_EMIT progress(25);
+    writeManagedVariables(multiLineOutput);
+    writePgnMappingTables(multiLineOutput);
+    Q_EMIT progress(50);
+    writeTxPgnConfig(multiLineOutput);
+    Q_EMIT progress(70);
+    writeRxPgnConfig(multiLineOutput);
+    Q_EMIT progress(90);
+    writeNameInformation(multiLineOutput);
+    writePgnConfiguration(multiLineOutput);
+    writeJ1939StackInit(multiLineOutput);
+    commitOutputFile(*outputFile);
+    outputDevice = nullptr;
+    outputFile.reset();
+}
+
+bool PGNGeneratorBase::prepareOutputFile(bool)
+{
+    const bool noStdlib = QFile::exists(QStringLiteral("%1/no_stdlib_include.txt").arg(outputDir));
+    outputFile = openOutputFile(QStringLiteral("%1/gen_pgn.c").arg(outputDir));
+    if (!outputFile)
+        return false;
+    outputDevice = outputFile->device();
+    QTextStream s(outputDevice.data());
+    const QString core = v4 ? QStringLiteral("CORE") : QStringLiteral("CO");
+    s << "/*\n";
+    s << ObjDictGeneratorBase::commentText(QStringLiteral(" * J1939 PGN definitions for %1 - generated by %2 %3")
+                                               .arg(projectName, QCoreApplication::applicationName(), appVersion)
+                                           + (v4 ? QStringLiteral(" (V4)") : QString()))
+      << "\n";
+    s << " * " << QDateTime::currentDateTime().toString(Qt::TextDate) << "\n";
+    s << " */\n\n";
+    if (!noStdlib)
+        s << "#include <stdlib.h>\n\n";
+    s << "#include <gen_define.h>\n";
+    s << "#include <j1939_j1939.h>\n";
+    if (dataBase->getGeneralSetting(QStringLiteral("udsserver_supported")).toInt() == 1
+        || dataBase->getGeneralSetting(QStringLiteral("udsclient_supported")).toInt() == 1) {
+        s << (v4 ? "#include <core_isotp.h>\n" : "#include <iso_tp.h>\n");
+        s << "#include <uds_uds.h>\n";
+    }
+    s << "#include <gen_extern_decl.h>\n";
+    s << "\n";
+    s << "/* definition of memory specifier */\n";
+    s << "#ifndef " << core << "_CONST\n";
+    s << "#define " << core << "_CONST const\n";
+    s << "#endif\n\n";
+    s << "/* definition of watchdog handle during initialization */\n";
+    s << "#ifndef " << core << "_HANDLE_WATCHDOG\n";
+    s << "#define " << core << "_HANDLE_WATCHDOG\n";
+    s << "#endif /* " << core << "_HANDLE_WATCHDOG */\n\n";
+    s << "\n";
+    return true;
+}
+
+// ---- managed variables ----------------------------------------------------------------------
+
+QList<quint8> PGNGeneratorBase::linesWithSignals(bool withCanIds)
+{
+    QList<quint8> result;
+    for (quint8 lineNumber : dataBase->getLineList()) {
+        if (!dataBase->getPGNList(lineNumber, 0, false).isEmpty()
+            || (withCanIds && !dataBase->getCANIDList(lineNumber, 0).isEmpty()))
+            result << lineNumber;
+    }
+    return result;
+}
+
+bool PGNGeneratorBase::writeManagedVariables(bool)
+{
+    struct Element
+    {
+        SlotKey key;
+        quint64 value = 0;
+        qint64 signedValue = 0;
+    };
+    QList<Element> elements[ArrayCount];
+
+    auto addSlots = [&](const SlotKey &key, int array, quint64 value, qint64 signedValue, int count) {
+        managedVariableSlots.insert(key, quint16(elements[array].size()));
+        for (int i = 0; i < count; ++i)
+            elements[array].append(Element{key, value, signedValue});
+    };
+
+    for (quint8 lineNumber : linesWithSignals(true)) {
+        dataBase->cacheAllSPNs(lineNumber);
+        for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
+            for (quint32 pgn : dataBase->getPGNList(lineNumber, direction, false)) {
+                int copies = 1;
+                if (v4) {
+                    // A multi-source PGN holds one value per source address.
+                    ObjectDataBase::PGN record;
+                    dataBase->getPGN(lineNumber, pgn, direction, record);
+                    copies = qMax(1, int(record.multisourceaddress));
+                }
+                for (quint32 number : dataBase->getSPNList(lineNumber, pgn, direction)) {
+                    ObjectDataBase::SPN spn;
+                    dataBase->getSPN(lineNumber, pgn, direction, number, spn);
+                    const int array = arrayOf(spn.datatype, false);
+                    if (spn.implementation != 0 || array == NoArray)
+                        continue;
+                    const quint64 value = pgn == addressClaimingPgn
+                                              ? cut(Helper::toUInt64(spn.defaultvalue), arrays[array].bits)
+                                              : allOnes(spn.datatype, array);
+                    addSlots(SlotKey{lineNumber, direction, pgn, number}, array, value, 0, copies);
+                }
+            }
+            for (quint32 canId : dataBase->getCANIDList(lineNumber, direction)) {
+                for (quint32 number : dataBase->getDataElementList(lineNumber, canId, direction)) {
+                    ObjectDataBase::SPN element;
+                    dataBase->getDataElement(lineNumber, canId, direction, number, element);
+                    const int array = arrayOf(element.datatype, true);
+                    if (element.implementation != 0 || array == NoArray)
+                        continue;
+                    const quint64 value = cut(Helper::toUInt64(element.defaultvalue), arrays[array].bits);
+                    addSlots(SlotKey{lineNumber, direction, canId, number}, array, value,
+                             Helper::toInt64(element.defaultvalue), 1);
+                }
+            }
+        }
+    }
+    dataBase->clearSPNCache();
+
+    QString text;
+    QTextStream s(&text);
+    s << "\n/* definition of managed variables */" << "\n";
+    const bool initialised = dataBase->getGeneralSetting(QStringLiteral("init_static_variables")).toInt() == 1;
+    for (int array = 0; array < ArrayCount; ++array) {
+        const QList<Element> &list = elements[array];
+        if (list.isEmpty())
+            continue;
+        const ArrayInfo &info = arrays[array];
+        s << "static " << info.cType << "\tmv_" << info.suffix << "[" << list.size() << "]";
+        if (!initialised) {
+            s << ";\n";
+            continue;
+        }
+        s << "= {\n";
+        for (int i = 0; i < list.size(); ++i) {
+            const Element &e = list.at(i);
+            if (array == U64)
+                s << "\t" << formatValueMacro(27, e.value, 0);
+            else if (info.isSigned)
+                s << "\t(" << info.cType << ")" << e.signedValue << info.valueSuffix;
+            else
+                s << "\t(" << info.cType << ")" << e.value << info.valueSuffix;
+            s << getManagedVariableComment(e.key);
+            s << (i + 1 < list.size() ? ",\n" : "");
+        }
+        s << "};\n";
+    }
+    s.flush();
+    appendToDevice(text);
+    return true;
+}
+
+QString PGNGeneratorBase::getManagedVariableComment(const SlotKey &key) const
+{
+    if (multiLine)
+        return tr(" /* %1-%2:%3 */").arg(key.line).arg(key.number).arg(key.signal);
+    return tr(" /* %1:%2 */").arg(key.number).arg(key.signal);
+}
+
+QString PGNGeneratorBase::getManagedVariableAddress(quint8 lineNumber, quint32 number, quint32 signal,
+                                                    quint8 direction, quint16 dataType)
+{
+    const quint16 type = dataType != 0 ? dataType
+                                       : quint16(dataBase->getSPNDataType(lineNumber, number, signal, direction));
+    QString suffix = COHelper::index2DataTypeShortString(type).toLower();
+    static const QStringList toU8{"b", "u2", "u3", "u4", "u5", "u6", "u7"};
+    static const QStringList toU16{"u9", "u10", "u11", "u12", "u13", "u14", "u15"};
+    static const QStringList toU32{"u18", "u19", "u24", "u21", "u29"};
+    static const QStringList toU64{"u40", "u48", "u56", "u64"};
+    if (toU8.contains(suffix))
+        suffix = QStringLiteral("u8");
+    else if (toU16.contains(suffix))
+        suffix = QStringLiteral("u16");
+    else if (toU32.contains(suffix))
+        suffix = QStringLiteral("u32");
+    else if (toU64.contains(suffix))
+        suffix = QStringLiteral("u64");
+    const quint16 slot = managedVariableSlots.value(SlotKey{lineNumber, direction, number, signal}, 0);
+    return QStringLiteral("&mv_%1[%2]").arg(suffix).arg(slot);
+}
+
+QString PGNGeneratorBase::writeManagedVariableInit(bool)
+{
+    const QString addressCapable =
+        dataBase->getJ1939Setting(QStringLiteral("addresscapable")).toInt() != 0 ? QStringLiteral("1")
+                                                                                  : QStringLiteral("0");
+    QString text;
+    for (quint8 lineNumber : linesWithSignals(false)) {
+        for (const NameInit &field : nameInits) {
+            auto it = managedVariableSlots.constFind(
+                SlotKey{lineNumber, ObjectDataBase::DirectionTransmit, addressClaimingPgn, field.spn});
+            if (it == managedVariableSlots.constEnd())
+                continue;
+            QString value = addressCapable;
+            if (field.setting) {
+                // As the initialised arrays: a value that is no number (or none) starts at 0.
+                value = dataBase->getJ1939SettingForLine(QLatin1String(field.setting), lineNumber).trimmed();
+                bool ok = false;
+                Helper::toUInt64(value, &ok);
+                if (!ok)
+                    value = QStringLiteral("0");
+            }
+            text += QStringLiteral("\tmv_%1[%2] = %3;\n").arg(QLatin1String(field.array)).arg(it.value()).arg(value);
+        }
+    }
+    return text;
+}
