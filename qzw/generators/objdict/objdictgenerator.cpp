@@ -265,7 +265,3 @@ bool ObjDictGenerator::writeStackInitMultiLine()
     return true;
 }
 
-bool ObjDictGenerator::writeUserOverwriteCobIdSettings()
-{
-    return true;
-}

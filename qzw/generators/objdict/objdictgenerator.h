@@ -58,7 +58,6 @@ protected:
     bool writeStringDefaultValues() override;
     bool writeUserOverwriteStringDefaults() override;
     bool writeStackInitMultiLine() override;
-    bool writeUserOverwriteCobIdSettings() override;
 
 private:
     void writeIndicationPointers(QTextStream &stream);

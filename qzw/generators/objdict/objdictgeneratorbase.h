@@ -114,7 +114,9 @@ protected:
     bool writeJ1939OdInit();
     virtual bool writeStackInitMultiLine() = 0;
     virtual bool writeStackInitSingleLine() = 0;
-    virtual bool writeUserOverwriteCobIdSettings() = 0;
+    // The function that writes the configured COB-IDs over the predefined connection set:
+    // genLoadIndication (V4) or userOverwriteCobIdSettings (classic).
+    bool writeUserOverwriteCobIdSettings();
     virtual bool writeUserOverwriteStringDefaults() = 0;
 
     // ---- PDO tables and calls --------------------------------------------------------------

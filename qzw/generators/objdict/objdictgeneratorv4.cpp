@@ -253,10 +253,6 @@ bool ObjDictGeneratorV4::writeStringDefaultValues()
     return true;
 }
 
-bool ObjDictGeneratorV4::writeUserOverwriteCobIdSettings()
-{
-    return true;
-}
 
 bool ObjDictGeneratorV4::writeUserOverwriteStringDefaults()
 {

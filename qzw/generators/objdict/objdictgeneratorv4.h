@@ -55,7 +55,6 @@ protected:
 
     // Sections of a later stage; each writes nothing yet and answers true.
     bool writeStringDefaultValues() override;
-    bool writeUserOverwriteCobIdSettings() override;
     bool writeUserOverwriteStringDefaults() override;
 
 private:

@@ -318,6 +318,17 @@ RET_T coLssInit(void);
 RET_T coNmtInit(UNSIGNED8 master);
 #endif
 
+/* object dictionary access of the COB-ID overwrite function */
+#ifdef STACKSTUB_MULTI_LINE
+UNSIGNED8 coNmtGetNodeId(UNSIGNED8 canLine);
+RET_T coOdGetDefaultVal_u32(UNSIGNED8 canLine, UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue);
+RET_T coOdSetCobid(UNSIGNED8 canLine, UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId);
+#else
+UNSIGNED8 coNmtGetNodeId(void);
+RET_T coOdGetDefaultVal_u32(UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue);
+RET_T coOdSetCobid(UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId);
+#endif
+
 #ifdef STACKSTUB_V4
 /* V4 stack: further results, the lines of a multi-line device and its service calls */
 #define RET_PARAMETER_INVALID 4
