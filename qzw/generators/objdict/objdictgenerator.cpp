@@ -250,16 +250,6 @@ QString ObjDictGenerator::pdoEntryType(quint8 lineNumber, quint16 index, quint8 
 
 // ---- sections of a later stage ---------------------------------------------------------------
 
-bool ObjDictGenerator::writeStringDefaultValues()
-{
-    return true;
-}
-
-bool ObjDictGenerator::writeUserOverwriteStringDefaults()
-{
-    return true;
-}
-
 bool ObjDictGenerator::writeStackInitMultiLine()
 {
     return true;

@@ -101,7 +101,9 @@ protected:
     // Variable tables; they fill the position maps the later sections read.
     bool writeManagedVariables();
     bool writeConstants();
-    virtual bool writeStringDefaultValues() = 0;
+    // stringDefaultValues, the default bytes of the string application variables of the
+    // lines with more than one object, each filling its variable's size.
+    bool writeStringDefaultValues();
     bool writeApplicationVariables();
     // Object descriptions and assignment table; false with the run's error when an object
     // cannot be described.
@@ -117,7 +119,8 @@ protected:
     // The function that writes the configured COB-IDs over the predefined connection set:
     // genLoadIndication (V4) or userOverwriteCobIdSettings (classic).
     bool writeUserOverwriteCobIdSettings();
-    virtual bool writeUserOverwriteStringDefaults() = 0;
+    // userOverwriteStringDefaultvalues, which copies them into the variables.
+    bool writeUserOverwriteStringDefaults();
 
     // ---- PDO tables and calls --------------------------------------------------------------
     // Third column of a mapping entry: the data type of the mapped sub-object (V4) or the

@@ -258,6 +258,7 @@ private Q_SLOTS:
     void startFunctions();
     void cobIdOverwrite_data();
     void cobIdOverwrite();
+    void stringDefaults();
     void noPdoLines();
     void richProjectCompiles_data();
     void richProjectCompiles();
@@ -903,6 +904,53 @@ void tst_ObjDictGeneratorV4::cobIdOverwrite()
     // form is compiled as well.
     checkCompiles(db, lines > 1, QString(), QString(),
                   lines > 1 ? QStringList{QStringLiteral("-DGEN_OVERWRITE_PREDEF_CONN_SET=1u")} : QStringList{});
+}
+
+// ---- string defaults ------------------------------------------------------------------------------
+
+void tst_ObjDictGeneratorV4::stringDefaults()
+{
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("generate_string_defaults"), QStringLiteral("1")));
+    ProbeGenerator empty;
+    QVERIFY(generate(db, empty).contains(QStringLiteral("RET_T userOverwriteStringDefaultvalues(void)\n{\n\n"
+                                                        "    return(RET_OK);\n}\n")));
+
+    auto appString = [](quint16 type, const QString &value, int size, const QString &name) {
+        Sub record = var(type, QStringLiteral("rw"), value, 2, name);
+        record.size = size;
+        return record;
+    };
+    QVERIFY(addObject(db, 0, 0x2000, ObjectRecord,
+                      {{0, constant(Unsigned8, QStringLiteral("2"))},
+                       {1, appString(9, QStringLiteral("Hello"), 5, QStringLiteral("appHello"))},
+                       {2, appString(10, QStringLiteral("|x0A0b"), 4, QStringLiteral("appBytes$s"))}}));
+    QVERIFY(addVar(db, 0, 0x2001, appString(9, QStringLiteral("*/ long"), 4, QStringLiteral("appCut"))));
+    // A line with a single object has no string defaults.
+    QVERIFY(addLine(db, 1, 1) && addVar(db, 1, 0x2000, appString(9, QStringLiteral("x"), 1, QStringLiteral("appLine1"))));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, generator);
+    QVERIFY2(text.contains(QStringLiteral(
+                 "\n/* definition of string default values for variables */\n"
+                 "static CORE_CONST char stringDefaultValues[] = {\n"
+                 "/* Hello */ \n0x48, 0x65, 0x6c, 0x6c, 0x6f, \n"
+                 "/* 0A0b */ \n0x0a, 0x0b, 0x00, 0x00, \n"
+                 "/* * / long */ \n0x2a, 0x2f, 0x20, 0x6c, \n"
+                 "0x00}; \n\n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("RET_T userOverwriteStringDefaultvalues(void)\n{\n"
+                                         "    /* 0: 2000 - 1 */\n    memcpy(appHello, &stringDefaultValues[0], 5);\n"
+                                         "    /* 0: 2000 - 2 */\n    memcpy(appBytes2, &stringDefaultValues[5], 4);\n"
+                                         "    /* 0: 2001 - 0 */\n    memcpy(appCut, &stringDefaultValues[9], 4);\n"
+                                         "\n    return(RET_OK);\n}\n")));
+    QVERIFY(!text.contains(QStringLiteral("appLine1, ")));
+    QCOMPARE(generator.getWarnings().size(), 1);
+    QVERIFY(generator.getWarnings().constFirst().contains(QStringLiteral("0x2001:0")));
+    checkCompiles(db, true,
+                  QStringLiteral("extern char appHello[5];\nextern OCTET_STRING appBytes2[4];\nextern char appCut[4];\n"
+                                 "extern char appLine1[1];\n"));
 }
 
 // ---- compile checks --------------------------------------------------------------------------
