@@ -88,6 +88,7 @@ typedef struct {
 #define CO_ATTR_LIMIT 0x0040u
 #define CO_ATTR_STORE 0x0080u
 #define CO_ATTR_COMPACT 0x0100u
+#define CO_ATTR_DYNOD 0x0200u
 
 #ifndef STACKSTUB_V4
 /* data type classes of the descriptions */
