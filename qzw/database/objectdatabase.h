@@ -15,6 +15,7 @@
 
 
 #include "dravel/uds.h"
+#include "perlinelist.h"
 #include "odlane/pdomapping.h"
 #include <atomic>
 #include <functional>
@@ -84,7 +85,7 @@ public:
     static constexpr quint8 DirectionTransmit = 0x55;
     static constexpr quint8 DirectionReceive = 0x77;
     // Lines below this are project lines; 254 is the object clipboard, 255 profiles/staging.
-    static constexpr quint8 MaxProjectLines = 32;
+    static constexpr quint8 MaxProjectLines = ProjectLines::MaxLines;
     static constexpr quint8 ClipboardLine = 254;
     static constexpr quint8 StagingLine = 255;
     static constexpr quint32 InvalidId = 0xFFFFFFFFu;
@@ -146,7 +147,10 @@ public:
     QString getEnergyBusSetting(const QString &item);
     QString getJ1939Setting(const QString &item);
     QString getMiscSetting(const QString &item);
-    // One element of a per-line list ("a,b,c"); beyond the end the last element.
+    // A setting holding one element per project line (see PerLineList).
+    PerLineList getGeneralSettingList(const QString &item);
+    PerLineList getJ1939SettingList(const QString &item);
+    // One line's element of a per-line list (see PerLineList for the rules).
     QString getGeneralSettingForLine(const QString &item, quint8 line);
     QString getJ1939SettingForLine(const QString &item, quint8 line);
     // Setters answer true without writing or announcing when the value is already stored;
@@ -216,6 +220,8 @@ public:
     QList<quint8> getNodeList();
     // The project lines only: nodes below MaxProjectLines, ascending.
     QList<quint8> getLineList();
+    // The line's "line<n>type" setting.
+    LineType getLineType(quint8 line);
     bool hasNode(quint8 line);
     // Column must be a Nodes column; an empty (after simplifying) value changes nothing.
     void setNodeSqlValue(const QString &nodeId, const QString &column, const QString &value);

@@ -63,12 +63,14 @@ bool editionAccepts(QSqlDatabase &copy, const QList<quint8> &nodes)
     bool noJ1939Line = true;
     bool noCANopenLine = true;
     for (const quint8 line : nodes) {
-        const quint32 type = Helper::toUInt32(firstValue(
+        // Read C-style here, as older tools did.
+        const quint32 stored = Helper::toUInt32(firstValue(
             copy, QStringLiteral("select value from GeneralSettings where item = ?"),
-            {QStringLiteral("line%1type").arg(line)}));
-        if (type == 1 || type == 5)
+            {ProjectLines::lineTypeItem(line)}));
+        const LineType type = ProjectLines::lineType(QString::number(stored));
+        if (ProjectLines::carriesCANopen(type))
             noCANopenLine = false;
-        if (type == 2 || type == 5)
+        if (ProjectLines::carriesJ1939(type))
             noJ1939Line = false;
     }
     if (application == ObjectDataBase::tr("CANopen Zymoplan"))
@@ -489,19 +491,19 @@ void ObjectDataBase::migrateOpenedProject()
         UDS::SecurityAccess, UDS::CommunicationControl, UDS::InputOutputControlByIdentifier,
         UDS::RequestDownload, UDS::RequestUpload, UDS::TransferData, UDS::RequestTransferExit};
     for (const quint8 line : nodes) {
-        const QString typeItem = QStringLiteral("line%1type").arg(line);
+        const QString typeItem = ProjectLines::lineTypeItem(line);
         if (getGeneralSetting(typeItem).isEmpty()) {
             // The version item, as older tools wrote the edition name there.
             const QString createTool = getMiscSetting(QStringLiteral("CreateToolVersion"));
             QString type;
             if (createTool == QLatin1String("CANopen Zymoplan"))
-                type = QStringLiteral("1");
+                type = QString::number(int(LineType::CANopen));
             else if (createTool == QLatin1String("J1939 Zymoplan"))
-                type = QStringLiteral("2");
+                type = QString::number(int(LineType::J1939));
             else
-                type = getIndexList(line, 0x1000, 0xFFFF).size() > getPGNList(line, 0).size()
-                           ? QStringLiteral("1")
-                           : QStringLiteral("2");
+                type = QString::number(int(getIndexList(line, 0x1000, 0xFFFF).size() > getPGNList(line, 0).size()
+                                               ? LineType::CANopen
+                                               : LineType::J1939));
             setGeneralSetting(typeItem, type);
         }
         createUDSSettingsTable(line, query);
@@ -519,7 +521,8 @@ void ObjectDataBase::migrateOpenedProject()
 
     if (formatVersion < 100) {
         for (const quint8 line : nodes) {
-            if (getGeneralSetting(QStringLiteral("line%1type").arg(line)) == QLatin1String("2"))
+            // Only the exact text: older files may hold other spellings of the type.
+            if (getGeneralSetting(ProjectLines::lineTypeItem(line)) == QString::number(int(LineType::J1939)))
                 fixSPNDirections(line);
         }
     }

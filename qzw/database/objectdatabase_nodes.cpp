@@ -310,11 +310,12 @@ QList<quint8> ObjectDataBase::getNodeList()
 
 QList<quint8> ObjectDataBase::getLineList()
 {
-    QList<quint8> lines = getNodeList();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](quint8 node) { return node >= MaxProjectLines; }),
-                lines.end());
-    return lines;
+    return ProjectLines::fromNodes(getNodeList());
+}
+
+LineType ObjectDataBase::getLineType(quint8 line)
+{
+    return ProjectLines::lineType(getGeneralSetting(ProjectLines::lineTypeItem(line)));
 }
 
 bool ObjectDataBase::hasNode(quint8 line)
@@ -358,12 +359,16 @@ void ObjectDataBase::makeNodePathsAbsolute()
 
 void ObjectDataBase::trimLineSetting(const QString &item, quint8 line)
 {
-    const QStringList elements = getGeneralSetting(item).split(QLatin1Char(','),
-                                                                Qt::KeepEmptyParts);
-    // Also keeps an absent item absent instead of storing an empty one.
-    if (elements.size() <= line + 1)
-        return;
-    setGeneralSetting(item, elements.mid(0, line + 1).join(QLatin1Char(',')));
+    // Keeps the elements of the lines up to and including line.
+    QList<quint8> lines;
+    for (quint8 l : getLineList()) {
+        if (l <= line)
+            lines.append(l);
+    }
+    const QString value = getGeneralSetting(item);
+    const QString trimmed = PerLineList(value, lines, QString()).trimmed();
+    if (trimmed != value)
+        setGeneralSetting(item, trimmed);
 }
 
 void ObjectDataBase::trimLineSettings()
@@ -371,8 +376,12 @@ void ObjectDataBase::trimLineSettings()
     const QList<quint8> lines = getLineList();
     if (lines.isEmpty())
         return;
-    const quint8 highest = *std::max_element(lines.cbegin(), lines.cend());
     const QStringList items = getLineDependentSettingItems();
-    for (const QString &item : items)
-        trimLineSetting(item, highest);
+    for (const QString &item : items) {
+        const QString value = getGeneralSetting(item);
+        // Also keeps an absent item absent instead of storing an empty one.
+        const QString trimmed = PerLineList(value, lines, QString()).trimmed();
+        if (trimmed != value)
+            setGeneralSetting(item, trimmed);
+    }
 }

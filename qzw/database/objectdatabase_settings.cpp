@@ -49,23 +49,6 @@ QString lineSuffix(quint8 line)
     return QLatin1Char('_') + QString::number(line);
 }
 
-QString elementOf(const QString &value, quint8 line)
-{
-    if (value.isEmpty())
-        return QString();
-    const QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    return line < elements.size() ? elements.at(line) : elements.constLast();
-}
-
-QString withElement(const QString &value, const QString &element, quint8 line)
-{
-    QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    while (elements.size() <= line)
-        elements.append(QStringLiteral(" "));
-    elements[line] = element;
-    return elements.join(QLatin1Char(','));
-}
-
 } // namespace
 
 // ---- Generic item/value access -----------------------------------------------------------------
@@ -161,14 +144,24 @@ QString ObjectDataBase::getMiscSetting(const QString &item)
     return readSetting(miscTable, item);
 }
 
+PerLineList ObjectDataBase::getGeneralSettingList(const QString &item)
+{
+    return PerLineList(getGeneralSetting(item), getLineList(), PerLineList::defaultFor(item));
+}
+
+PerLineList ObjectDataBase::getJ1939SettingList(const QString &item)
+{
+    return PerLineList(getJ1939Setting(item), getLineList(), PerLineList::defaultFor(item));
+}
+
 QString ObjectDataBase::getGeneralSettingForLine(const QString &item, quint8 line)
 {
-    return elementOf(getGeneralSetting(item), line);
+    return getGeneralSettingList(item).element(line);
 }
 
 QString ObjectDataBase::getJ1939SettingForLine(const QString &item, quint8 line)
 {
-    return elementOf(getJ1939Setting(item), line);
+    return getJ1939SettingList(item).element(line);
 }
 
 // ---- Setters -----------------------------------------------------------------------------------
@@ -207,20 +200,22 @@ bool ObjectDataBase::setJ1939Setting(const QString &item, const QString &value)
 bool ObjectDataBase::setGeneralSettingForLine(const QString &item, const QString &value,
                                               quint8 line)
 {
-    return setGeneralSetting(item, withElement(getGeneralSetting(item), value, line));
+    return setGeneralSetting(item, getGeneralSettingList(item).withElement(line, value));
 }
 
 void ObjectDataBase::addLineElement(const QString &item, quint8 line)
 {
     const QString value = getGeneralSetting(item);
-    setGeneralSetting(item, withElement(value, elementOf(value, line), line));
+    // An absent item stays absent: every line reads its default.
+    if (!value.isEmpty())
+        setGeneralSetting(item, getGeneralSettingList(item).withLineAdded(line));
 }
 
 bool ObjectDataBase::setJ1939SettingForLine(const QString &item, const QString &value, quint8 line)
 {
     if (blockUpdates)
         return false;
-    return setJ1939Setting(item, withElement(getJ1939Setting(item), value, line));
+    return setJ1939Setting(item, getJ1939SettingList(item).withElement(line, value));
 }
 
 // ---- Item lists and existence tests ------------------------------------------------------------
@@ -359,7 +354,11 @@ void ObjectDataBase::removeLineJ1939Settings(quint8 line)
 
 void ObjectDataBase::removeLineListSettings(const QString &table, quint8 line)
 {
-    const QString lineType = QStringLiteral("line%1type").arg(line);
+    const QString lineType = ProjectLines::lineTypeItem(line);
+    // The node row may already be gone; the line still owns its element.
+    QList<quint8> lines = getLineList();
+    if (!lines.contains(line))
+        lines.append(line);
     const auto rows = settingRows(table);
     for (const auto &[item, value] : rows) {
         QSqlQuery query = newQuery();
@@ -370,11 +369,10 @@ void ObjectDataBase::removeLineListSettings(const QString &table, quint8 line)
         // Defines are C text whose commas are no line separators.
         if (item.endsWith(QLatin1String("defines")))
             continue;
-        QStringList elements = value.split(QLatin1Char(','), Qt::KeepEmptyParts);
-        if (line >= elements.size())
+        const QString reduced = PerLineList(value, lines, QString()).withLineRemoved(line);
+        if (reduced == value)
             continue;
-        elements.removeAt(line);
         execBound(query, QStringLiteral("update %1 SET value = ? WHERE item = ?").arg(table),
-                  {elements.join(QLatin1Char(',')), item});
+                  {reduced, item});
     }
 }

@@ -11,60 +11,21 @@
 
 #include <functional>
 
-namespace {
-
-// "1,,3" -> "1,0,3": every empty element of the node-id list becomes 0, so the list stays a
-// valid initialiser however many commas stand together.
-QString nodeIdList(const QString &setting)
-{
-    const QString text = setting.trimmed();
-    // empty, or up to seven commas and nothing else
-    if (text.size() <= 7 && text.count(QLatin1Char(',')) == text.size())
-        return QStringLiteral("0u");
-    QStringList elements = text.split(QLatin1Char(','));
-    for (QString &element : elements) {
-        if (element.trimmed().isEmpty())
-            element = QStringLiteral("0");
-    }
-    return elements.join(QLatin1Char(','));
-}
-
-// The application's node-id functions as stored; an empty element is no function.
-QString nodeIdFunctionList(const QString &setting)
-{
-    QStringList elements = setting.split(QLatin1Char(','));
-    for (QString &element : elements) {
-        if (element.trimmed().isEmpty())
-            element = QStringLiteral("NULL");
-    }
-    return elements.join(QLatin1Char(','));
-}
-
-} // namespace
-
 bool DefineGeneratorBase::writeLineSettings()
 {
     QTextStream &stream = out();
     const QList<quint8> lines = projectLines();
 
-    // Adding a line stores an empty element for it, so a list without any value counts as not
-    // set and takes the default, like a missing item.
-    auto bufferSetting = [this](const QString &item, const QString &fallback) {
-        const QString value = dataBase->getGeneralSetting(item);
-        if (!dataBase->hasGeneralSetting(item) || value.split(QLatin1Char(',')).join(QString()).trimmed().isEmpty())
-            return fallback;
-        return value;
-    };
-    const QString receiveBuffers = bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
-    const QString transmitBuffers = bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+    // Every per-line list below has exactly one entry per line (missing and empty elements
+    // follow PerLineList), so the stack's arrays match CO_MULTI_LINE_CNT.
+    const QStringList receiveBuffers = dataBase->getGeneralSettingList(QStringLiteral("receivebuffersize")).elements();
+    const QStringList transmitBuffers = dataBase->getGeneralSettingList(QStringLiteral("transmitbuffersize")).elements();
 
     // The CAN edition writes these sections only for projects with a CANopen line.
     if (QCoreApplication::applicationName() == QLatin1String("CAN Zymoplan")) {
         bool canOpen = false;
-        for (quint8 l : lines) {
-            const int type = lineType(l);
-            canOpen |= type == 1 || type == 5;
-        }
+        for (quint8 l : lines)
+            canOpen |= ProjectLines::carriesCANopen(lineType(l));
         if (!canOpen)
             return true;
     }
@@ -89,8 +50,8 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CANOPEN_SUPPORTED\t1u\n";
         stream << "/* Number of receive/transmit buffer entries per line */\n";
         const char *core = v4 ? "CORE_" : "CO_";
-        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << numberListLiteral(receiveBuffers, v4) << "\n";
-        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << numberListLiteral(transmitBuffers, v4) << "\n";
+        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << numberListLiteral(receiveBuffers) << "\n";
+        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << numberListLiteral(transmitBuffers) << "\n";
         bufferCountsWritten = true;
 
         stream << "/* Number of objects per line */\n";
@@ -112,10 +73,10 @@ bool DefineGeneratorBase::writeLineSettings()
             const quint32 servers = objects(l, 0x1200, 0x127F);
             if (servers != 0)
                 return servers;
-            const int type = lineType(l);
-            if (type == 1 && !canFdSupported)
+            const LineType type = lineType(l);
+            if (type == LineType::CANopen && !canFdSupported)
                 return 1;
-            if (type == 2 && cia510Server)
+            if (type == LineType::J1939 && cia510Server)
                 return 1;
             return 0;
         });
@@ -123,7 +84,7 @@ bool DefineGeneratorBase::writeLineSettings()
             const quint32 clients = objects(l, 0x1280, 0x12FF);
             if (clients != 0)
                 return clients;
-            return (lineType(l) == 2 && cia510Client) ? 1 : 0;
+            return (lineType(l) == LineType::J1939 && cia510Client) ? 1 : 0;
         });
         stream << "#define CO_ASSIGN_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1F81, 1); });
         const quint16 configuredSlaves = configuredSlaveCount();
@@ -141,17 +102,24 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CO_ACT_ERR_HIST_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1032, 1); });
         stream << "#define CO_EMCY_CONS_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1028, 1); });
 
-        stream << "#define CO_NODE_IDS\t"
-               << nodeIdList(dataBase->getGeneralSetting(QStringLiteral("co_node_id"))) << "\n";
-        const QString functions = dataBase->getGeneralSetting(QStringLiteral("co_node_id_fct"));
-        if (functions.trimmed().size() > lines.size()) {
-            stream << "#define CO_NODE_ID_FUNCTIONS\t" << nodeIdFunctionList(functions) << "\n\n";
-        } else {
-            QStringList none;
-            for (int i = 0; i < lines.size(); ++i)
-                none << QStringLiteral("NULL");
-            stream << "#define CO_NODE_ID_FUNCTIONS " << none.join(QStringLiteral(", ")) << "\n";
+        // Node-ids keep their own text; an unset one is 0 (the list's default).
+        QStringList nodeIds = dataBase->getGeneralSettingList(QStringLiteral("co_node_id")).elements();
+        for (QString &nodeId : nodeIds)
+            nodeId = nodeId.trimmed();
+        stream << "#define CO_NODE_IDS\t" << nodeIds.join(QStringLiteral(", ")) << "\n";
+        // An empty element names no function.
+        QStringList functions = dataBase->getGeneralSettingList(QStringLiteral("co_node_id_fct")).elements();
+        bool someFunction = false;
+        for (QString &function : functions) {
+            function = function.trimmed();
+            someFunction |= !function.isEmpty();
+            if (function.isEmpty())
+                function = QStringLiteral("NULL");
         }
+        if (someFunction)
+            stream << "#define CO_NODE_ID_FUNCTIONS\t" << functions.join(QStringLiteral(", ")) << "\n\n";
+        else
+            stream << "#define CO_NODE_ID_FUNCTIONS " << functions.join(QStringLiteral(", ")) << "\n";
         const QString networkId = dataBase->getGeneralSetting(QStringLiteral("co_network_id"));
         if (!networkId.isEmpty())
             stream << "#define CO_NETWORK_ID\t" << networkId << "\n";
@@ -224,7 +192,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     bool masterSeen = false;
     bool nonMasterSeen = false;
     for (quint8 l : lines) {
-        const quint8 master = quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt());
+        const quint8 master = quint8(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l)));
         if (master == 1) {
             masterSeen = true;
         } else if (master == 2) {
@@ -276,17 +244,14 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     // SDO servers and clients
     const quint16 serverObjects = sumOver([&](quint8 l) -> quint16 {
         const quint16 servers = objects(l, 0x1200, 0x127F);
-        if (servers == 0 && !canFdSupported) {
-            const int type = lineType(l);
-            if (type == 1 || type == 5)
-                return 1;
-        }
+        if (servers == 0 && !canFdSupported && ProjectLines::carriesCANopen(lineType(l)))
+            return 1;
         return servers;
     });
     quint16 servers = serverObjects;
     quint16 j1939Lines = 0;
     for (quint8 l : lines)
-        j1939Lines += lineType(l) == 2 ? 1 : 0;
+        j1939Lines += lineType(l) == LineType::J1939 ? 1 : 0;
     if (serverObjects != 0 && prefixedJ1939Setting(QStringLiteral("cia510serversupport")) == 1)
         servers += j1939Lines;
     const quint16 clientObjects = sumOver([&](quint8 l) { return objects(l, 0x1280, 0x12FF); });
@@ -555,13 +520,13 @@ void DefineGeneratorBase::writeUsdoDefines(const QList<quint8> &lines)
     };
 
     if (!v4) {
-        if (dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled")).toUInt() != 0) {
+        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled"))) != 0) {
             stream << "#define CO_USDO_SERVER_MAX_CON\t"
                    << quint16(prefixedSetting(QStringLiteral("usdo_server_cnt"))) << "u\n";
             writeDomainCount();
             writeFunctions(serverFunctions);
         }
-        if (dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled")).toUInt() != 0) {
+        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled"))) != 0) {
             stream << "#define CO_USDO_CLIENT_SUPPORTED\t1u\n";
             stream << "#define CO_USDO_CLIENT_MAX_CON\t"
                    << quint16(prefixedSetting(QStringLiteral("usdo_client_cnt"))) << "u\n";
@@ -576,14 +541,16 @@ void DefineGeneratorBase::writeUsdoDefines(const QList<quint8> &lines)
     quint16 clientTotal = 0;
     bool someServer = false;
     bool someClient = false;
+    // Each list read once for all lines.
+    const PerLineList serverEnabledList = dataBase->getGeneralSettingList(QStringLiteral("usdo_server_enabled"));
+    const PerLineList clientEnabledList = dataBase->getGeneralSettingList(QStringLiteral("usdo_client_enabled"));
+    const PerLineList serverCountList = dataBase->getGeneralSettingList(QStringLiteral("usdo_server_cnt"));
+    const PerLineList clientCountList = dataBase->getGeneralSettingList(QStringLiteral("usdo_client_cnt"));
     for (quint8 l : lines) {
-        auto forLine = [&](const char *item) {
-            return dataBase->getGeneralSettingForLine(QLatin1String(item), l);
-        };
-        const bool serverEnabled = forLine("usdo_server_enabled") == QLatin1String("1");
-        const bool clientEnabled = forLine("usdo_client_enabled") == QLatin1String("1");
-        const quint16 server = serverEnabled ? quint16(Helper::toUInt32(forLine("usdo_server_cnt"))) : 0;
-        const quint16 client = clientEnabled ? quint16(Helper::toUInt32(forLine("usdo_client_cnt"))) : 0;
+        const bool serverEnabled = serverEnabledList.element(l) == QLatin1String("1");
+        const bool clientEnabled = clientEnabledList.element(l) == QLatin1String("1");
+        const quint16 server = serverEnabled ? quint16(Helper::toUInt32(serverCountList.element(l))) : 0;
+        const quint16 client = clientEnabled ? quint16(Helper::toUInt32(clientCountList.element(l))) : 0;
         serverEntries << QStringLiteral("%1u").arg(server);
         clientEntries << QStringLiteral("%1u").arg(client);
         serverTotal += server;

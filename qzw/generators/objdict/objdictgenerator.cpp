@@ -174,8 +174,9 @@ bool ObjDictGenerator::prepareOutputFile()
     // gen_user.h carries the prototypes of the user functions of this file.
     int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
     if (overwrite == 0) {
-        for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l)
-            overwrite += dataBase->getGeneralSettingForLine(QStringLiteral("overwrite_predef"), l).toInt();
+        const PerLineList perLine = dataBase->getGeneralSettingList(QStringLiteral("overwrite_predef"));
+        for (const QString &element : perLine.elements())
+            overwrite += int(Helper::toDecimal(element));
     }
     const QString userHeaderPath = QStringLiteral("%1/gen_user.h").arg(outputDir);
     if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
@@ -295,9 +296,9 @@ void ObjDictGenerator::writeIndicationPointers(QTextStream &stream)
     };
     stream << "/* definition of static indication function pointers */\n";
     writeRows(indicationRows, int(std::size(indicationRows)));
-    if (dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled")).toUInt() != 0)
+    if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled"))) != 0)
         writeRows(usdoServerRows, int(std::size(usdoServerRows)));
-    if (dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled")).toUInt() != 0)
+    if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled"))) != 0)
         writeRows(usdoClientRows, int(std::size(usdoClientRows)));
 }
 

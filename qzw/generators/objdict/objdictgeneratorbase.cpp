@@ -59,7 +59,7 @@ QTextStream &ObjDictGeneratorBase::out()
 
 int ObjDictGeneratorBase::decimalSetting(const QString &item)
 {
-    return dataBase->getGeneralSetting(item).toInt();
+    return int(Helper::toDecimal(dataBase->getGeneralSetting(item)));
 }
 
 qint64 ObjDictGeneratorBase::prefixedSetting(const QString &item)
@@ -211,32 +211,12 @@ QString ObjDictGeneratorBase::dataTypeMacroName(quint16 dataType)
 
 QString ObjDictGeneratorBase::commentText(const QString &text)
 {
-    QString result = text;
-    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // Neither may a comment end early nor may a nested opener provoke a warning.
-    result.replace(QLatin1String("*/"), QLatin1String("* /"));
-    result.replace(QLatin1String("/*"), QLatin1String("/ *"));
-    return result;
+    return Helper::cCommentText(text);
 }
 
 QString ObjDictGeneratorBase::cStringBody(const QString &text)
 {
-    QString result;
-    const QByteArray bytes = text.toUtf8();
-    for (const char c : bytes) {
-        const uchar byte = uchar(c);
-        if (byte == '"' || byte == '\\' || byte == '?') {
-            result += QLatin1Char('\\');
-            result += QLatin1Char(c);
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            result += QLatin1Char(c);
-        } else {
-            // Octal escapes have a fixed length, unlike \x, which would swallow following digits.
-            result += QStringLiteral("\\%1").arg(byte, 3, 8, QLatin1Char('0'));
-        }
-    }
-    return result;
+    return Helper::cStringBody(text);
 }
 
 // ---- shared predicates ---------------------------------------------------------------------
