@@ -11,12 +11,6 @@
 
 namespace {
 
-// Data types whose width is the element's own bitsize rather than a fixed type width.
-bool hasOwnBitSize(quint16 datatype)
-{
-    return datatype == 10 || datatype == 120 || datatype == 121;
-}
-
 // Columns every PGN table has today beyond the nine of the first format.
 const char *const newerPGNColumns[] = {
     "issafe",           "srvt_ms",           "FD_TrailerFormat", "FD_AssuranceType",
@@ -39,7 +33,7 @@ ObjectDataBase::ChangeSet pgnChange(qint32 type, quint8 line, quint32 pgn, quint
 
 quint16 ObjectDataBase::packedLengthBits(quint16 datatype, quint16 bitsize)
 {
-    if (hasOwnBitSize(datatype))
+    if (COHelper::hasElementWidth(datatype))
         return bitsize;
     return COHelper::getDataLengthBits(datatype);
 }

@@ -112,7 +112,8 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
                 if (spn.implementation == 0)
                     error(tr("<strong>Error: </strong>PG (%1) transmitted as SDM may not contain managed variables.").arg(pg));
                 const quint16 type = spn.datatype;
-                if (type == 0 || type == 9 || type == 15 || type == 120 || type == 121)
+                if (type == CAN::DT_UNKNOWN || type == CAN::DT_VISIBLE_STRING || type == CAN::DT_DOMAIN
+                    || type == CAN::DT_VIS_STRING_NULL || type == CAN::DT_VIS_STRING_ASTERIKS)
                     error(tr("<strong>Error: </strong>PG (%1) contains unsuppported data types.").arg(pg));
             }
             if (bitLength > 64) {

@@ -1,5 +1,6 @@
 #include "helper.h"
 #include "modelchecker.h"
+#include "odlane/cohelper.h"
 
 #include "database/objectdatabase.h"
 
@@ -153,25 +154,25 @@ void ModelChecker::checkObjects(quint16 index, quint8 subIndex, qint32 objectTyp
 
     bool checkLimits = true;
     switch (sub.datatype) {
-    case 10:
+    case CAN::DT_OCTET_STRING:
         if (sub.implementation == 0)
             error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for octet strings.")
                       .arg(idx, si));
         return;
-    case 9:
+    case CAN::DT_VISIBLE_STRING:
         if (sub.implementation == 0)
             error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead.")
                       .arg(idx, si));
         return;
-    case 124:
+    case CAN::DT_UTF8_STRING:
         if (sub.implementation == 0)
             error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for UTF8 strings. Use 'Managed Const' or 'Variable' instead.")
                       .arg(idx, si));
         break;
-    case 0:
+    case CAN::DT_UNKNOWN:
         error(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.").arg(idx, si));
         break;
-    case 15:
+    case CAN::DT_DOMAIN:
         checkLimits = false;
         break;
     default:

@@ -5,6 +5,7 @@
 #include "database/objectdatabase.h"
 
 #include "helper.h"
+#include "odlane/cohelper.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -299,11 +300,12 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
             flag("CO_SRDO_IGNORE_DATA_STATE");
         if (decimal("static_srdo_data") == 1) {
             // entries of the static SRDO mapping, by data type of the mapped sub-object
-            static const QList<QPair<quint16, const char *>> entryTypes = {
-                {5, "SRDO_OD_ENTRY_U8_CNT"},  {6, "SRDO_OD_ENTRY_U16_CNT"},
-                {7, "SRDO_OD_ENTRY_U32_CNT"}, {0x1B, "SRDO_OD_ENTRY_U64_CNT"},
-                {2, "SRDO_OD_ENTRY_I8_CNT"},  {3, "SRDO_OD_ENTRY_I16_CNT"},
-                {4, "SRDO_OD_ENTRY_I32_CNT"}, {8, "SRDO_OD_ENTRY_R32_CNT"}};
+            // (the stack's entry types, in the order of its defines, by their short names)
+            static const char *const entryTypeNames[] = {"U8", "U16", "U32", "U64", "I8", "I16", "I32", "R32"};
+            QList<QPair<quint16, QString>> entryTypes;
+            for (const char *name : entryTypeNames)
+                entryTypes.append({COHelper::mapDataTypeString(QLatin1String(name)),
+                                   QStringLiteral("SRDO_OD_ENTRY_%1_CNT").arg(QLatin1String(name))});
             QList<quint16> typeCounts(entryTypes.size(), 0);
             for (quint8 l : lines) {
                 for (quint16 index : dataBase->getIndexList(l, 0x1381, 0x13B0)) {

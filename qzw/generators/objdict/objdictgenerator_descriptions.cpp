@@ -1,6 +1,7 @@
 // Object descriptions (od_description) and the assignment table (od_assign) of gen_objdict.c.
 
 #include "objdictgenerator.h"
+#include "odlane/cohelper.h"
 
 #include <QTextStream>
 
@@ -60,8 +61,9 @@ bool subMatches(int condition, quint8 sub)
 QString ObjDictGenerator::getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber,
                                            quint16 index, quint8 subIndex)
 {
-    if (sub.datatype == 12)
-        sub.datatype = 25;
+    // TIME_OF_DAY values are described as the type that holds them.
+    if (sub.datatype == CAN::DT_TIME_OF_DAY)
+        sub.datatype = COHelper::storageDataType(sub.datatype);
     QString macro = QStringLiteral("CO_DTYPE_") + dataTypeMacroName(sub.datatype);
     if (sub.implementation == 1) {
         if (macro == QLatin1String("CO_DTYPE_OS"))

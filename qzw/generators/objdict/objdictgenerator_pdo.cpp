@@ -1,6 +1,7 @@
 // Static PDO mapping tables of gen_objdict.c and the PDO initialisation calls that name them.
 
 #include "objdictgenerator.h"
+#include "odlane/cohelper.h"
 
 #include <QTextStream>
 
@@ -92,7 +93,8 @@ bool ObjDictGenerator::writePdoMappingTables()
                 const quint8 sub = quint8((v >> 8) & 0xFF);
                 const quint32 length = (bitwise && width != 0) ? (v & 0xFF) : (v & 0xFF) / 8;
                 const quint16 type = dataBase->getSubIndexDataType(l, index, sub);
-                const bool numeric = type <= 8 || type == 16;
+                // (the codes up to REAL32, and INTEGER24, as the stack tells them apart)
+                const bool numeric = type <= CAN::DT_REAL32 || type == CAN::DT_INTEGER24;
                 s << "\t\t{" << getVariableReference(l, index, sub) << ", " << length << "u, "
                   << (numeric ? "CO_TRUE" : "CO_FALSE") << ", " << hex32(v) << " },\n";
             }
