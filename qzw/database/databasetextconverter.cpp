@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QDebug>
 #include <QFile>
@@ -32,11 +33,6 @@ const QStringList rowTables = {
     QStringLiteral("LockedPDOs"),   QStringLiteral("SignalGroups"), QStringLiteral("Signals"),
     QStringLiteral("VirtualNodes"),
 };
-const QStringList lineTables = {
-    QStringLiteral("Objects"), QStringLiteral("SubObjects"),   QStringLiteral("PGNs"),
-    QStringLiteral("SPNs"),    QStringLiteral("CANIDs"),       QStringLiteral("DataElements"),
-    QStringLiteral("UDSSettings"),
-};
 
 // A table of the schema: one of the fixed names, followed by the line for per-line tables.
 struct TableName
@@ -49,19 +45,11 @@ struct TableName
 
 TableName classify(const QString &name)
 {
-    if (name == nodesTable || name == stringsTable || settingsTables.contains(name)
-        || rowTables.contains(name))
-        return {name, -1};
-    static const QRegularExpression perLine(
-        QStringLiteral("^(Objects|SubObjects|PGNs|SPNs|CANIDs|DataElements|UDSSettings)"
-                       "(0|[1-9][0-9]{0,2})$"));
-    const QRegularExpressionMatch match = perLine.match(name);
-    if (!match.hasMatch())
+    int line = -1;
+    const ProjectSchema::Table *table = ProjectSchema::tableOf(name, &line);
+    if (!table)
         return {};
-    const int line = match.captured(2).toInt();
-    if (line > 255)
-        return {};
-    return {lineTables.at(lineTables.indexOf(match.captured(1))), line};
+    return {QLatin1String(table->name), line};
 }
 
 // The key columns of the four tables whose rows are identified by a number, an optional
@@ -85,25 +73,16 @@ DirectedKeys directedKeys(const QString &kind)
     return {};
 }
 
-// Columns holding ids of the string table, by table kind.
+// Columns holding ids of the string table, as the schema says.
 bool isStringIdColumn(const QString &kind, const QString &column)
 {
-    if (kind == QLatin1String("Objects"))
-        return column == QLatin1String("name") || column == QLatin1String("description")
-               || column == QLatin1String("device_class");
-    if (kind == QLatin1String("SubObjects"))
-        return column == QLatin1String("name") || column == QLatin1String("description")
-               || column == QLatin1String("denotation");
-    if (!directedKeys(kind).outer.isEmpty())
-        return column == QLatin1String("name") || column == QLatin1String("desc");
-    if (kind == QLatin1String("Signals"))
-        return column == QLatin1String("name");
-    return false;
+    const ProjectSchema::Table *table = ProjectSchema::table(kind);
+    return table && table->isStringId(column);
 }
 
 QString quoted(const QString &column)
 {
-    return QLatin1Char('"') + column + QLatin1Char('"');
+    return ProjectSchema::quoteIdentifier(column);
 }
 
 QString textOf(const QVariant &value)
@@ -199,18 +178,12 @@ bool DatabaseTextConverter::run(QSqlQuery &query, const QString &sql, const QVar
 
 QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const QString &table)
 {
-    const auto it = columnCache.constFind(table);
-    if (it != columnCache.constEnd())
-        return it.value();
+    // The schema's columns, not the working copy's: no name from a file reaches a statement.
     QList<ColumnInfo> columns;
-    QSqlQuery query = objectDataBase->newQuery();
-    const QString sql = QStringLiteral("SELECT name, type FROM pragma_table_info(?)");
-    if (objectDataBase->execBound(query, sql, {table})) {
-        while (query.next())
-            columns.append({query.value(0).toString(), query.value(1).toString().toLower()});
+    if (const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr)) {
+        for (const ProjectSchema::Column &column : known->columns)
+            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column)});
     }
-    if (!columns.isEmpty())
-        columnCache.insert(table, columns);
     return columns;
 }
 

@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -333,17 +334,7 @@ QString ObjectDataBase::createTempFileName()
 
 bool ObjectDataBase::createSubObjectsTable(int line, QSqlQuery &query)
 {
-    const QString sql = QStringLiteral(
-        "create table if not exists SubObjects%1 (objectindex integer not null, subindex integer "
-        "not null, name integer, datatype integer not null, accesstype text not null, "
-        "defaultvalue text, currentvalue text, pdomapping integer,lowlimit text, uplimit text, "
-        "size integer, defaultineds integer, limitineds integer, refuseread integer, refusewrite "
-        "integer, allowedaccesstypes text, implementation integer not null, varname text, "
-        "description integer, category integer, writedefaulttoeds integer, cyclicread integer, "
-        "dcfcomponent integer, changedbyuser integer, wizardsource integer, denotation integer, "
-        "sharedlines integer, managedbyqyk integer, signalid integer, nvstorage integer,metadata "
-        "blob,UNIQUE(objectindex,subindex))").arg(line);
-    if (!execQuery(query, sql)) {
+    if (!execQuery(query, ProjectSchema::createStatement(*ProjectSchema::table(QStringLiteral("SubObjects")), line))) {
         qDebug() << Q_FUNC_INFO << query.lastError().text();
         return false;
     }
@@ -352,10 +343,7 @@ bool ObjectDataBase::createSubObjectsTable(int line, QSqlQuery &query)
 
 bool ObjectDataBase::createUDSSettingsTable(int line, QSqlQuery &query)
 {
-    const QString sql = QStringLiteral(
-        "create table if not exists UDSSettings%1 (sid integer not null, active integer, "
-        "sessions text, userlevels text, UNIQUE(sid))").arg(line);
-    if (!execQuery(query, sql)) {
+    if (!execQuery(query, ProjectSchema::createStatement(*ProjectSchema::table(QStringLiteral("UDSSettings")), line))) {
         qDebug() << Q_FUNC_INFO << query.lastError().text();
         return false;
     }

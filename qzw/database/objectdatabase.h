@@ -116,6 +116,9 @@ public:
     void setCurrentLine(quint8 line) { currentLine = line; }
     quint8 getCurrentLine() const { return currentLine; }
     QString getLastError() const { return lastError; }
+    // What the last openDataBase of a project file left behind (tables, columns that are no
+    // part of a project); empty otherwise.
+    QStringList getOpenWarnings() const { return openWarnings; }
     QString getProjectPath() const { return projectPath; }
 
     // Runs fn as one transaction on the statement path (commit on true, roll back on false).
@@ -544,6 +547,7 @@ private:
     bool holdsThreadLockLocked() const;
 
     QString lastError;
+    QStringList openWarnings;
     QSqlDatabase db;
     std::atomic<bool> blockUpdates{false};
     QString projectPath;

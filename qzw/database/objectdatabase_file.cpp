@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "projectfilereader.h"
+#include "projectschema.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -80,54 +82,11 @@ bool editionAccepts(QSqlDatabase &copy, const QList<quint8> &nodes)
     return true;
 }
 
-// A single number from a statement without outside values; -1 when it fails.
-qlonglong countOf(QSqlDatabase &connection, const QString &sql)
-{
-    QSqlQuery query(connection);
-    if (!execDirect(query, sql) || !query.next())
-        return -1;
-    return query.value(0).toLongLong();
-}
-
-bool isSound(QSqlDatabase &connection)
-{
-    QSqlQuery query(connection);
-    return execDirect(query, QStringLiteral("PRAGMA quick_check")) && query.next()
-           && query.value(0).toString() == QLatin1String("ok");
-}
-
-// The checks run on a copy that nothing else uses. Triggers and views are no part of the
-// format; removed here, nothing in the file can act on the statements that follow.
+// The copy was built from the schema by ProjectFileReader; left to decide are the lines and
+// the edition.
 ProjectFileCheck inspectCopy(QSqlDatabase &copy, const QString &copyPath)
 {
-    if (!execDirect(copy, QStringLiteral("PRAGMA trusted_schema = OFF")) || !isSound(copy)) {
-        qDebug() << "project file check:" << copyPath << "is no sound SQLite database";
-        return ProjectFileCheck::NotAProject;
-    }
-    if (countOf(copy, QStringLiteral("select count(*) from sqlite_master where type = 'table' "
-                                     "and lower(sql) like 'create virtual%'")) != 0) {
-        qDebug() << "project file check:" << copyPath << "holds virtual tables";
-        return ProjectFileCheck::NotAProject;
-    }
-    const QString countActive =
-        QStringLiteral("select count(*) from sqlite_master where type in ('trigger', 'view')");
-    const qlonglong active = countOf(copy, countActive);
-    if (active < 0)
-        return ProjectFileCheck::NotAProject;
-    if (active > 0) {
-        qDebug() << "project file check: removing triggers and views from" << copyPath;
-        // Views and triggers own no pages, so dropping their schema rows leaves the file sound.
-        const bool removed =
-            execDirect(copy, QStringLiteral("PRAGMA writable_schema = ON"))
-            && execDirect(copy, QStringLiteral("delete from sqlite_master where type in ('trigger', 'view')"))
-            && execDirect(copy, QStringLiteral("PRAGMA writable_schema = OFF"));
-        // Reopening reloads the schema without them.
-        copy.close();
-        if (!removed || !copy.open() || !execDirect(copy, QStringLiteral("PRAGMA trusted_schema = OFF"))
-            || countOf(copy, countActive) != 0 || !isSound(copy))
-            return ProjectFileCheck::NotAProject;
-    }
-
+    Q_UNUSED(copyPath)
     // Line numbers become parts of table names and are bytes everywhere else.
     QList<quint8> nodes;
     QSqlQuery query(copy);
@@ -163,24 +122,6 @@ ProjectFileCheck checkProjectCopy(const QString &copyPath)
     }
     QSqlDatabase::removeDatabase(name);
     return result;
-}
-
-// Runs statements whose failure is expected (the column or table already exists).
-void runIgnoringFailures(ObjectDataBase &database, QSqlQuery &query, const QStringList &statements)
-{
-    for (const QString &sql : statements)
-        database.execQuery(query, sql);
-}
-
-QStringList addColumnStatements(const QString &table, const QStringList &columns)
-{
-    QStringList statements;
-    for (const QString &column : columns) {
-        const QString definition =
-            column.contains(QLatin1Char(' ')) ? column : column + QLatin1String(" integer");
-        statements.append(QStringLiteral("alter table %1 add %2").arg(table, definition));
-    }
-    return statements;
 }
 
 // Rebuilds table under its new definition (created by create) and copies the rows by column
@@ -272,6 +213,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 {
     Q_UNUSED(flag)
     lastError.clear();
+    openWarnings.clear();
 
     if (path.endsWith(QLatin1String("zvqt"))) {
         // The text reader starts from a new empty project; a file it cannot read must not
@@ -286,18 +228,17 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     if (path.isEmpty())
         return false;
 
-    // The user's file is read once, into a copy; everything else works on that copy.
+    // The file is data: its rows are read into a working copy built from this system's own
+    // schema, so nothing the file brings along (triggers, views, constraints, extra columns)
+    // can act on the project.
     const QString copyPath = createTempFileName();
-    QFile source(path);
-    if (!source.copy(copyPath)) {
-        qDebug() << Q_FUNC_INFO << "Error detected: " << "\nCopy " << path << " to " << copyPath
-                 << source.errorString();
-        QFile::remove(copyPath);
+    ProjectFileReader reader;
+    if (!reader.build(path, copyPath)) {
+        lastError = reader.errorString();
+        qDebug() << Q_FUNC_INFO << lastError;
         return false;
     }
-    // A read-only project opens editable.
-    QFile::setPermissions(copyPath, QFile::permissions(copyPath) | QFileDevice::WriteOwner
-                                        | QFileDevice::WriteUser);
+    openWarnings = reader.warnings();
 
     const ProjectFileCheck check = checkProjectCopy(copyPath);
     if (check != ProjectFileCheck::Accepted) {
@@ -367,120 +308,12 @@ void ObjectDataBase::migrateOpenedProject()
     const QList<quint8> nodes = getNodeList();
     QSqlQuery query = newQuery();
 
-    // Global tables that older formats lack, first group.
-    if (!execQuery(query, QStringLiteral("create table if not exists GeneralSettings (item text unique, value text)"))) {
-        qDebug() << "in open" << query.lastError().text();
-        qDebug() << "Create VirtualNodes" << false;
-    } else if (!execQuery(query, QStringLiteral("create table if not exists DescriptionSettings (item text unique, value text)"))
-               || !execQuery(query, QStringLiteral("create table if not exists VirtualNodes (virtualnodeid integer primary key, line integer, dbnodeid integer, name text)"))) {
-        qDebug() << "Create VirtualNodes" << false;
-    }
-    if (!execQuery(query, QStringLiteral("create table if not exists SignalGroups (sigid integer primary key, name text)")))
-        qDebug() << "Create SignalGroups" << false;
-    if (!execQuery(query, QStringLiteral(
-            "create table if not exists Signals (sigid integer primary key, nodeid integer, name integer, "
-            "datatype integer not null, accesstype text not null, defaultvalue text, signalgroup integer, "
-            "ref integer ,transmittype integer, transmittrigger integer, eventtimer integer, syncvalue "
-            "integer, syncstartvalue integer, routing integer)")))
-        qDebug() << "Create Signals" << false;
-    if (!execQuery(query, QStringLiteral("create table if not exists Groups (groupid integer primary key, name text, nodeidlist text)")))
-        qDebug() << "Create Groups" << false;
-    execQuery(query, QStringLiteral("create table if not exists EnergyBusSettings (item text unique, value text)"));
-    execQuery(query, QStringLiteral("create table if not exists J1939Settings (item text unique, value text)"));
-    const bool miscOk = execQuery(query, QStringLiteral("create table if not exists MiscSettings (item text unique, value text)"));
-
-    // Missing columns of global and line-0 tables.
-    const QStringList spnColumns = {QStringLiteral("pos"), QStringLiteral("bitsize"),
-                                    QStringLiteral("direction"), QStringLiteral("slot_df"),
-                                    QStringLiteral("bitposition")};
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("SubObjects0"), {QStringLiteral("writedefaulttoeds")}));
-    for (int line = 0; line <= 3; ++line)
-        runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("SPNs%1").arg(line), spnColumns));
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("SubObjects0"), {
-        QStringLiteral("cyclicread"), QStringLiteral("dcfcomponent"), QStringLiteral("changedbyuser"),
-        QStringLiteral("wizardsource"), QStringLiteral("sharedlines"), QStringLiteral("managedbyqyk"),
-        QStringLiteral("signalid"), QStringLiteral("nvstorage"), QStringLiteral("metadata blob")}));
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("Nodes"), {
-        QStringLiteral("dcfpath text"), QStringLiteral("tpdocnt"), QStringLiteral("rpdocnt"),
-        QStringLiteral("ismaster"), QStringLiteral("issyncproducer"), QStringLiteral("issyncconsumer"),
-        QStringLiteral("ishbconsumer"), QStringLiteral("isemergencyproducer"),
-        QStringLiteral("isemergencyconsumer"), QStringLiteral("ismpdosupported"),
-        QStringLiteral("iscanopengateway"), QStringLiteral("allpdosstatic"),
-        QStringLiteral("excludegeneration"), QStringLiteral("generatedcf"), QStringLiteral("prefix text"),
-        QStringLiteral("outputpath text"), QStringLiteral("iconpath text"),
-        QStringLiteral("isbootupmanager"), QStringLiteral("isconfigmanager"),
-        QStringLiteral("excludepdolinking"), QStringLiteral("multilinedata"), QStringLiteral("lssslave")}));
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("Signals"), {
-        QStringLiteral("transmittype"), QStringLiteral("transmittrigger"), QStringLiteral("eventtimer"),
-        QStringLiteral("syncvalue"), QStringLiteral("syncstartvalue"), QStringLiteral("routing")}));
-
-    // Per-line migrations. Opening never writes the version, so it is read once.
+    // The working copy was created from the schema, so every table and column exists; what
+    // older formats need beyond that are the data steps below.
     bool versionOk = false;
     quint32 formatVersion = getMiscSetting(QStringLiteral("DatabaseVersion")).toUInt(&versionOk, 10);
     if (!versionOk)
         formatVersion = 0;
-    for (const quint8 line : nodes) {
-        const QString objects = QStringLiteral("Objects%1").arg(line);
-        const QString subObjects = QStringLiteral("SubObjects%1").arg(line);
-        const QString pgns = QStringLiteral("PGNs%1").arg(line);
-        runIgnoringFailures(*this, query, addColumnStatements(objects, {
-            QStringLiteral("fwsupported"), QStringLiteral("device_class"), QStringLiteral("metadata blob")}));
-        runIgnoringFailures(*this, query, addColumnStatements(subObjects, {
-            QStringLiteral("writedefaulttoeds"), QStringLiteral("cyclicread"), QStringLiteral("dcfcomponent"),
-            QStringLiteral("changedbyuser"), QStringLiteral("wizardsource"), QStringLiteral("denotation"),
-            QStringLiteral("sharedlines"), QStringLiteral("nvstorage"), QStringLiteral("metadata blob"),
-            QStringLiteral("managedbyqyk"), QStringLiteral("signalid")}));
-        if (formatVersion < 101)
-            addUniqueColumnsToSubDatabase(line, query);
-        if (formatVersion < 105)
-            execQuery(query, QStringLiteral("alter table DataElements%1 add bitpos integer").arg(line));
-        if (formatVersion < 103)
-            addUniqueColumnsToUDSSettings(line, query);
-        runIgnoringFailures(*this, query, addColumnStatements(pgns, {
-            QStringLiteral("issafe"), QStringLiteral("srvt_ms"), QStringLiteral("FD_TrailerFormat"),
-            QStringLiteral("FD_AssuranceType"), QStringLiteral("FD_AssuranceDataSize"),
-            QStringLiteral("multisourceaddress")}));
-        if (formatVersion < 106)
-            runIgnoringFailures(*this, query, addColumnStatements(pgns, {
-                QStringLiteral("safetytype"), QStringLiteral("FD_DataID")}));
-    }
-
-    // Global tables, second group, and the line-0 tables of J1939 and raw CAN.
-    execQuery(query, QStringLiteral("alter table Connections add priority integer"));
-    const bool secondGroupOk = miscOk
-        && execQuery(query, QStringLiteral("create table if not exists Connections (prodnode integer, prodindex integer, prodsub integer, connode integer, conindex integer, consub integer, priority integer)"))
-        && execQuery(query, QStringLiteral("create table if not exists LockedMappings (node integer, pdoindex integer)"))
-        && execQuery(query, QStringLiteral("create table if not exists LockedPDOs (node integer, pdoindex integer)"));
-    if (secondGroupOk) {
-        if (!execQuery(query, QStringLiteral(
-                "create table if not exists PGNs0 (number integer not null, edp_dp_key integer, priority "
-                "integer, cycletime_ms integer, inhibittime_ms integer, mappingcount integer, direction "
-                "integer, name integer, desc integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
-                "integer,FD_AssuranceType integer,FD_AssuranceDataSize integer,multisourceaddress "
-                "integer,safetytype integer,FD_DataId integer)"))) {
-            qDebug() << "create table PGNs0" << query.lastError().text();
-            qDebug() << "create table SPNs0" << query.lastError().text();
-        } else if (!execQuery(query, QStringLiteral(
-                       "create table if not exists SPNs0 (pgnnumber integer not null, spnnumber integer "
-                       "not null, datatype integer, implementation integer, varname text, defaultvalue "
-                       "text, name integer, desc integer, pos integer, bitsize integer, direction "
-                       "integer, slot_df integer, bitposition integer)"))) {
-            qDebug() << "create table SPNs0" << query.lastError().text();
-        }
-    } else {
-        qDebug() << "in open" << query.lastError().text();
-        qDebug() << "create table PGNs0" << query.lastError().text();
-        qDebug() << "create table SPNs0" << query.lastError().text();
-    }
-    if (!execQuery(query, QStringLiteral(
-            "create table if not exists CANIDs0 (id integer not null, cycletime_ms integer, "
-            "inhibittime_ms integer, mappingcount integer, direction integer, name integer, desc integer)")))
-        qDebug() << "create table CANIDs0" << query.lastError().text();
-    if (!execQuery(query, QStringLiteral(
-            "create table if not exists DataElements0 (canid integer not null, number integer not "
-            "null, datatype integer, implementation integer, varname text, defaultvalue text, name "
-            "integer, desc integer, pos integer, bitsize integer, direction integer, bitpos integer)")))
-        qDebug() << "create table DataElements0" << query.lastError().text();
 
     // Line types of older files, and the default UDS services of lines that offer none.
     const UDS::SID fullSessionServices[] = {
@@ -657,20 +490,19 @@ void ObjectDataBase::removeUnusedStrings()
             used.insert(query.value(0).toLongLong());
     };
     const QList<quint8> lines = getNodeList();
-    if (!lines.isEmpty())
-        collect(QStringLiteral("select name from Signals"));
-    const QStringList lineStatements = {
-        QStringLiteral("select name from Objects%1"), QStringLiteral("select description from Objects%1"),
-        QStringLiteral("select device_class from Objects%1"), QStringLiteral("select name from SubObjects%1"),
-        QStringLiteral("select denotation from SubObjects%1"), QStringLiteral("select description from SubObjects%1"),
-        QStringLiteral("select name from PGNs%1"),
-        QStringLiteral("select desc from PGNs%1"), QStringLiteral("select name from CANIDs%1"),
-        QStringLiteral("select desc from CANIDs%1"), QStringLiteral("select name from SPNs%1"),
-        QStringLiteral("select desc from SPNs%1"), QStringLiteral("select name from DataElements%1"),
-        QStringLiteral("select desc from DataElements%1")};
-    for (const quint8 line : lines) {
-        for (const QString &statement : lineStatements)
-            collect(statement.arg(line));
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        const QList<int> names = table.perLine ? QList<int>(lines.cbegin(), lines.cend()) : QList<int>{-1};
+        // Global string ids count only in a project with lines.
+        if (lines.isEmpty())
+            continue;
+        for (const ProjectSchema::Column &column : table.columns) {
+            if (!column.stringId)
+                continue;
+            for (int line : names)
+                collect(QStringLiteral("select %1 from %2")
+                            .arg(ProjectSchema::quoteIdentifier(QLatin1String(column.name)),
+                                 ProjectSchema::quoteIdentifier(table.nameFor(line))));
+        }
     }
 
     QList<qlonglong> unused;

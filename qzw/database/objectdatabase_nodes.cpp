@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,36 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// The global tables of a new project, in the order they are created.
-const char *const globalTables[] = {
-    "create table Strings (id integer primary key, string text)",
-    "create table Nodes (nodeId integer primary key, name text, edspath text, xddpath text, "
-    "dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, issyncproducer integer, "
-    "issyncconsumer integer, ishbconsumer integer, isemergencyproducer integer, "
-    "isemergencyconsumer integer, ismpdosupported integer, iscanopengateway integer, "
-    "allpdosstatic integer, excludegeneration integer, generatedcf integer, prefix text, "
-    "outputpath text, iconpath text, isbootupmanager integer, isconfigmanager integer, "
-    "excludepdolinking integer, multilinedata integer, lssslave)",
-    "create table GeneralSettings (item text unique, value text)",
-    "create table DescriptionSettings (item text unique, value text)",
-    "create table EnergyBusSettings (item text unique, value text)",
-    "create table J1939Settings (item text unique, value text)",
-    "create table MiscSettings (item text unique, value text)",
-    "create table Connections (prodnode integer, prodindex integer, prodsub integer, connode "
-    "integer, conindex integer, consub integer, priority integer)",
-    "create table LockedMappings (node integer, pdoindex integer)",
-    "create table LockedPDOs (node integer, pdoindex integer)",
-    "create table VirtualNodes (virtualnodeid integer primary key, line integer, dbnodeid "
-    "integer, name text)",
-    "create table SignalGroups (sigid integer primary key, name text)",
-    "create table Signals (sigid integer primary key, nodeid integer, name integer, datatype "
-    "integer not null, accesstype text not null, defaultvalue text, signalgroup integer, ref "
-    "integer, transmittype integer, transmittrigger integer, eventtimer integer, syncvalue "
-    "integer, syncstartvalue integer, routing integer)",
-    "create table Groups (name text, nodeidlist text)",
-};
-constexpr int globalTableCount = int(sizeof(globalTables) / sizeof(globalTables[0]));
 
 // Services every line offers from the start, with session "1".
 const UDS::SID defaultUDSServices[] = {UDS::DiagnosticSessionControl, UDS::ECUReset,
@@ -83,20 +54,14 @@ bool ObjectDataBase::createNewDataBase()
 
     applyConnectionSettings(false);
 
-    int created = 0;
-    for (; created < globalTableCount; ++created) {
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        if (table.perLine)
+            continue;
         QSqlQuery query = newQuery();
-        if (!execQuery(query, QString::fromLatin1(globalTables[created]))) {
-            qDebug() << Q_FUNC_INFO << globalTables[created] << query.lastError().text();
+        if (!execQuery(query, ProjectSchema::createStatement(table))) {
+            qDebug() << Q_FUNC_INFO << table.name << query.lastError().text();
             break;
         }
-    }
-    // Marks of the format tables no operation fills, as the creation chain reached them.
-    const char *const marks[] = {"Create VirtualNodes", "Create SignalGroups", "Create Signals",
-                                 "Create Groups"};
-    for (int i = 0; i < 4; ++i) {
-        if (created <= globalTableCount - 4 + i)
-            qDebug() << marks[i] << false;
     }
 
     addNode(0, NODE_DATA_T());
@@ -142,8 +107,13 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         } else {
             rowWritten = execBound(
                 write,
-                QStringLiteral("insert into Nodes values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                               "?,?,?,?,?)"),
+                QStringLiteral("insert into Nodes (nodeId, name, edspath, xddpath, dcfpath, tpdocnt, "
+                               "rpdocnt, ismaster, issyncproducer, issyncconsumer, ishbconsumer, "
+                               "isemergencyproducer, isemergencyconsumer, ismpdosupported, "
+                               "iscanopengateway, allpdosstatic, excludegeneration, generatedcf, "
+                               "prefix, outputpath, iconpath, isbootupmanager, isconfigmanager, "
+                               "excludepdolinking, multilinedata, lssslave) "
+                               "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {line, data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt,
                  data.rpdocnt, flag(data.ismaster), flag(data.issyncproducer),
                  flag(data.issyncconsumer), flag(data.ishbconsumer),
@@ -160,42 +130,11 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         qDebug() << Q_FUNC_INFO << query.lastError().text();
     }
 
+    // The line's tables, UDSSettings among them (created below with its default services).
     QSqlQuery create = newQuery();
-    const QString objects = QStringLiteral(
-        "create table if not exists Objects%1 (objectindex integer primary key, name integer, "
-        "datatype integer not null, objecttype integer not null, description integer, category "
-        "integer, device_class integer, fwsupported integer, metadata blob)").arg(line);
-    if (!execQuery(create, objects))
-        qDebug() << "create table Objects" << line << create.lastError().text();
-    createSubObjectsTable(line, create);
-    const QList<QPair<QString, QString>> lineTables = {
-        {QStringLiteral("create table PGNs%1"),
-         QStringLiteral("create table if not exists PGNs%1 (number integer not null, edp_dp_key "
-                        "integer, priority integer, cycletime_ms integer, inhibittime_ms integer, "
-                        "mappingcount integer, direction integer, name integer, desc "
-                        "integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
-                        "integer,FD_AssuranceType integer,FD_AssuranceDataSize "
-                        "integer,multisourceaddress integer,safetytype integer,FD_DataId "
-                        "integer)")},
-        {QStringLiteral("create table SPNs%1"),
-         QStringLiteral("create table if not exists SPNs%1 (pgnnumber integer not null, spnnumber "
-                        "integer not null, datatype integer, implementation integer, varname "
-                        "text, defaultvalue text, name integer, desc integer, pos integer, "
-                        "bitsize integer, direction integer, slot_df integer, bitposition "
-                        "integer)")},
-        {QStringLiteral("create table CANIDs%1"),
-         QStringLiteral("create table if not exists CANIDs%1 (id integer not null, cycletime_ms "
-                        "integer, inhibittime_ms integer, mappingcount integer, direction "
-                        "integer, name integer, desc integer)")},
-        {QStringLiteral("create table DataElements%1"),
-         QStringLiteral("create table if not exists DataElements%1 (canid integer not null, "
-                        "number integer not null, datatype integer, implementation integer, "
-                        "varname text, defaultvalue text, name integer, desc integer, pos "
-                        "integer, bitsize integer, direction integer, bitpos integer)")},
-    };
-    for (const auto &table : lineTables) {
-        if (!execQuery(create, table.second.arg(line)))
-            qDebug() << table.first.arg(line) << create.lastError().text();
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        if (table.perLine && !execQuery(create, ProjectSchema::createStatement(table, line)))
+            qDebug() << "create table" << table.nameFor(line) << create.lastError().text();
     }
 
     // Clipboard and staging nodes are no project lines: no list elements, no description.
@@ -223,10 +162,10 @@ bool ObjectDataBase::removeNode(quint8 line)
         return false;
 
     QSqlQuery query = newQuery();
-    const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
-                                  "CANIDs", "DataElements", "UDSSettings"};
-    for (const char *table : tables)
-        execQuery(query, QStringLiteral("drop table %1%2").arg(QLatin1String(table)).arg(line));
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        if (table.perLine)
+            execQuery(query, QStringLiteral("drop table %1").arg(ProjectSchema::quoteIdentifier(table.nameFor(line))));
+    }
 
     const bool removed = execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"),
                                    {line});

@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -205,10 +206,8 @@ bool ObjectDataBase::setGeneralSettingForLine(const QString &item, const QString
 
 void ObjectDataBase::addLineElement(const QString &item, quint8 line)
 {
-    const QString value = getGeneralSetting(item);
-    // An absent item stays absent: every line reads its default.
-    if (!value.isEmpty())
-        setGeneralSetting(item, getGeneralSettingList(item).withLineAdded(line));
+    // An absent item is stored empty: every line reads its default.
+    setGeneralSetting(item, getGeneralSettingList(item).withLineAdded(line));
 }
 
 bool ObjectDataBase::setJ1939SettingForLine(const QString &item, const QString &value, quint8 line)
@@ -306,7 +305,7 @@ bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
     if (!source)
         return false;
     bool ok = executeSql(QStringLiteral("drop table GeneralSettings"))
-              && executeSql(QStringLiteral("create table GeneralSettings (item text unique, value text)"));
+              && executeSql(ProjectSchema::createStatement(*ProjectSchema::table(generalTable)));
     const auto generalRows = source->settingRows(generalTable);
     for (const auto &row : generalRows) {
         QSqlQuery query = newQuery();
@@ -317,7 +316,7 @@ bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
         return false;
 
     ok = executeSql(QStringLiteral("drop table DescriptionSettings"))
-         && executeSql(QStringLiteral("create table DescriptionSettings (item text unique, value text)"));
+         && executeSql(ProjectSchema::createStatement(*ProjectSchema::table(descriptionTable)));
     // Rows are copied as stored, whatever line the source currently addresses.
     const auto descriptionRows = source->settingRows(descriptionTable);
     for (const auto &row : descriptionRows) {
