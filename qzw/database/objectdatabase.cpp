@@ -379,7 +379,7 @@ quint32 ObjectDataBase::getStringId(const QString &text)
     }
     // A duplicate row is harmless: unused rows are dropped at the next save.
     QSqlQuery insert = newQuery();
-    execBound(insert, QStringLiteral("insert into Strings values(NULL, ?)"), {text});
+    execBound(insert, QStringLiteral("insert into Strings (string) values(?)"), {text});
     QSqlQuery select = newQuery();
     if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
                   {text})

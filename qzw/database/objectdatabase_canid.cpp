@@ -1,6 +1,7 @@
 // Raw CAN identifiers (CANIDs<n>) and their data elements (DataElements<n>).
 
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QDebug>
 
@@ -37,7 +38,7 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 canId, const CANID &canid)
                 .arg(line),
             {nameId, descId, canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount, canId,
              canid.direction},
-            QStringLiteral("insert into CANIDs%1 values(?,?,?,?,?,?,?)").arg(line),
+            ProjectSchema::insertStatement("CANIDs", line),
             {canId, canid.cycletime_ms, canid.inhibittime_ms, canid.mappingcount,
              canid.direction, nameId, descId},
             Q_FUNC_INFO))
@@ -132,7 +133,7 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 canId, quint8 direction
                 .arg(line),
             {nameId, descId, element.defaultvalue, element.datatype, element.implementation,
              element.varname, element.slot_df, canId, number, direction},
-            QStringLiteral("insert into DataElements%1 values(?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+            ProjectSchema::insertStatement("DataElements", line),
             {canId, number, element.datatype, element.implementation, element.varname,
              element.defaultvalue, nameId, descId, element.pos, element.bitsize, direction,
              element.slot_df},

@@ -1,6 +1,7 @@
 // J1939 parameter groups (PGNs<n>) and their suspect parameters (SPNs<n>).
 
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include "odlane/cohelper.h"
 
@@ -196,7 +197,7 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, const PGN &pgn)
             QStringLiteral("select number from PGNs%1 where number = ? and direction = ?")
                 .arg(line),
             {number, pgn.direction}, update, updateValues,
-            QStringLiteral("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+            ProjectSchema::insertStatement("PGNs", line),
             insertValues, Q_FUNC_INFO))
         return false;
     Q_EMIT updateNotify(pgnChange(PGNChanged, line, number, 0, pgn.direction));
@@ -315,7 +316,7 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgnNumber, quint8 direction, qu
                 .arg(line),
             {nameId, descId, spn.defaultvalue, spn.datatype, spn.implementation, spn.varname,
              spn.pos, spn.bitsize, spn.slot_df, spn.bitposition, pgnNumber, spnNumber, direction},
-            QStringLiteral("insert into SPNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
+            ProjectSchema::insertStatement("SPNs", line),
             {pgnNumber, spnNumber, spn.datatype, spn.implementation, spn.varname,
              spn.defaultvalue, nameId, descId, spn.pos, spn.bitsize, direction, spn.slot_df,
              spn.bitposition},

@@ -77,7 +77,7 @@ bool ObjectDataBase::writeSetting(const QString &table, const QString &item, con
         ok = execBound(query, QStringLiteral("update %1 set value = ? where item = ?").arg(table),
                        {value, item});
     } else {
-        ok = execBound(query, QStringLiteral("insert into %1 values(?, ?)").arg(table),
+        ok = execBound(query, ProjectSchema::insertStatement(*ProjectSchema::table(table)),
                        {item, value});
     }
     if (!ok) {
@@ -294,8 +294,7 @@ bool ObjectDataBase::addDescriptionSettingDefault(const QString &item, const QSt
     if (hasDescriptionSetting(name))
         return true;
     QSqlQuery query = newQuery();
-    return execBound(query, QStringLiteral("insert into DescriptionSettings values(?, ?)"),
-                     {name, value});
+    return execBound(query, ProjectSchema::insertStatement("DescriptionSettings"), {name, value});
 }
 
 // ---- Copy from another project ------------------------------------------------------------------
@@ -309,7 +308,7 @@ bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
     const auto generalRows = source->settingRows(generalTable);
     for (const auto &row : generalRows) {
         QSqlQuery query = newQuery();
-        execBound(query, QStringLiteral("insert into GeneralSettings values(?, ?)"),
+        execBound(query, ProjectSchema::insertStatement("GeneralSettings"),
                   {row.first, row.second});
     }
     if (!ok)
@@ -321,7 +320,7 @@ bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
     const auto descriptionRows = source->settingRows(descriptionTable);
     for (const auto &row : descriptionRows) {
         QSqlQuery query = newQuery();
-        execBound(query, QStringLiteral("insert into DescriptionSettings values(?, ?)"),
+        execBound(query, ProjectSchema::insertStatement("DescriptionSettings"),
                   {row.first, row.second});
     }
     return ok;

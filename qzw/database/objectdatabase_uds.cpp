@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -24,7 +25,7 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
         storedLevels = query.value(2).toString();
     }
 
-    const QString sql = QStringLiteral("insert or replace into UDSSettings%1 values(?,?,?,?)").arg(line);
+    const QString sql = ProjectSchema::insertStatement("UDSSettings", line, "insert or replace");
     if (!execBound(query, sql,
                    {int(sid), (active ? *active : storedActive) ? 1 : 0,
                     sessions ? *sessions : storedSessions, levels ? *levels : storedLevels})) {

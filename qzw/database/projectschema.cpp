@@ -173,6 +173,21 @@ QString createStatement(const Table &table, int line)
         .arg(table.nameFor(line), parts.join(QStringLiteral(", ")));
 }
 
+QString insertStatement(const Table &table, int line, const char *verb)
+{
+    const QStringList marks(table.columns.size(), QStringLiteral("?"));
+    return QStringLiteral("%1 into %2 (%3) values(%4)")
+        .arg(QLatin1String(verb), table.nameFor(line), table.columnNames().join(QLatin1Char(',')),
+             marks.join(QLatin1Char(',')));
+}
+
+QString insertStatement(const char *baseName, int line, const char *verb)
+{
+    const Table *known = table(QLatin1String(baseName));
+    Q_ASSERT(known);
+    return known ? insertStatement(*known, line, verb) : QString();
+}
+
 QString baseType(const Column &column)
 {
     return QString::fromLatin1(column.type).section(QLatin1Char(' '), 0, 0);

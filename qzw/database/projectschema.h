@@ -41,6 +41,10 @@ const Table *tableOf(const QString &storedName, int *line);
 
 // "create table if not exists <name> (...)" of table for line (ignored for global tables).
 QString createStatement(const Table &table, int line = -1);
+// "<verb> into <name> (every column, in order) values(?, ...)": an insert of whole rows
+// naming its columns, verb "insert" or "insert or replace".
+QString insertStatement(const Table &table, int line = -1, const char *verb = "insert");
+QString insertStatement(const char *baseName, int line = -1, const char *verb = "insert");
 // The declared type without constraints ("integer" of "integer not null").
 QString baseType(const Column &column);
 
