@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTime>
 
 #include <atomic>
@@ -127,7 +128,7 @@ ProjectFileCheck checkProjectCopy(const QString &copyPath)
 // Rebuilds table under its new definition (created by create) and copies the rows by column
 // name: columns added by migrations sit at the end of old tables, so a copy by position would
 // shift values between columns. When the copy fails the old table is put back as it was.
-bool rebuildTable(ObjectDataBase &database, QSqlQuery &query, const QString &table,
+bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table,
                   const std::function<bool()> &create, bool keepLastDuplicate, bool logFailures)
 {
     const QString old = table + QLatin1String("_old");
@@ -159,7 +160,7 @@ bool rebuildTable(ObjectDataBase &database, QSqlQuery &query, const QString &tab
     const QString list = columns.join(QLatin1Char(','));
     QString copy;
     if (keepLastDuplicate) {
-        QSqlQuery count = database.newQuery();
+        SqlRows count;
         if (database.execQuery(count, QStringLiteral("select count(*) - count(distinct sid) from %1").arg(old))
             && count.next() && count.value(0).toInt() > 0)
             qDebug() << "rebuild" << table << ":" << count.value(0).toInt()
@@ -212,7 +213,7 @@ bool copyInto(const QString &sourcePath, AtomicFile &target, QString &error)
 bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 {
     Q_UNUSED(flag)
-    lastError.clear();
+    clearLastError();
     openWarnings.clear();
 
     if (path.endsWith(QLatin1String("zvqt"))) {
@@ -234,9 +235,8 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     const QString copyPath = createTempFileName();
     ProjectFileReader reader;
     if (!reader.build(path, copyPath)) {
-        lastError = reader.errorString();
-        qDebug() << Q_FUNC_INFO << lastError;
-        return false;
+        qDebug() << Q_FUNC_INFO << reader.errorString();
+        return setLastError(reader.errorString());
     }
     openWarnings = reader.warnings();
 
@@ -244,7 +244,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     if (check != ProjectFileCheck::Accepted) {
         QFile::remove(copyPath);
         if (check == ProjectFileCheck::WrongTool) {
-            lastError = tr("File was not created with this tool.");
+            setLastError(tr("File was not created with this tool."));
             Q_EMIT wrongTool();
         } else {
             qDebug() << Q_FUNC_INFO << path << "is no project file";
@@ -262,7 +262,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 
     ChangeSet change;
     change.type = ProjectReplaced;
-    Q_EMIT updateNotify(change);
+    announce(change);
     return true;
 }
 
@@ -281,7 +281,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
             qDebug() << Q_FUNC_INFO << "cannot reopen" << previous << db.lastError().text();
     }
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.clear();
     }
     releaseStatementPath();
@@ -297,7 +297,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     clearSPNCache();
 
     applyConnectionSettings(true);
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF")))
         qDebug() << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
     return true;
@@ -306,7 +306,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
 void ObjectDataBase::migrateOpenedProject()
 {
     const QList<quint8> nodes = getNodeList();
-    QSqlQuery query = newQuery();
+    SqlRows query;
 
     // The working copy was created from the schema, so every table and column exists; what
     // older formats need beyond that are the data steps below.
@@ -382,13 +382,13 @@ void ObjectDataBase::migrateOpenedProject()
         qDebug() << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
 }
 
-bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, QSqlQuery &query)
+bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, SqlRows &query)
 {
     return rebuildTable(*this, query, QStringLiteral("SubObjects%1").arg(line),
                         [&]() { return createSubObjectsTable(line, query); }, false, true);
 }
 
-bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, QSqlQuery &query)
+bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, SqlRows &query)
 {
     return rebuildTable(*this, query, QStringLiteral("UDSSettings%1").arg(line),
                         [&]() { return createUDSSettingsTable(line, query); }, true, false);
@@ -399,7 +399,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
     // Direction of every PGN number that exists in one direction only.
     QMap<quint32, quint8> directions;
     QSet<quint32> inBothDirections;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execQuery(query, QStringLiteral("select number, direction from PGNs%1").arg(line))) {
         while (query.next()) {
             const quint32 number = query.value(0).toUInt();
@@ -427,7 +427,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
         return true;
 
     runInTransaction([&]() {
-        QSqlQuery update = newQuery();
+        SqlRows update;
         const QString sql = QStringLiteral("update SPNs%1 SET direction = ? where pgnnumber = ?").arg(line);
         for (const quint32 number : wrong) {
             if (!execBound(update, sql, {directions.value(number), number}))
@@ -475,7 +475,7 @@ bool ObjectDataBase::saveDatabase(const QString &path)
 void ObjectDataBase::removeUnusedStrings()
 {
     QList<qlonglong> ids;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execQuery(query, QStringLiteral("select id from Strings"))) {
         while (query.next())
             ids.append(query.value(0).toLongLong());
@@ -512,7 +512,7 @@ void ObjectDataBase::removeUnusedStrings()
     }
     if (!unused.isEmpty()) {
         runInTransaction([&]() {
-            QSqlQuery remove = newQuery();
+            SqlRows remove;
             for (const qlonglong id : std::as_const(unused)) {
                 if (!execBound(remove, QStringLiteral("delete from Strings where id = ?"), {id}))
                     qDebug() << Q_FUNC_INFO << remove.lastError().text();
@@ -539,7 +539,7 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
 
     if (QFileInfo(target).completeSuffix().toLower() == QLatin1String("data")) {
         // A project template: its sub-objects count as coming from the template.
-        QSqlQuery query = newQuery();
+        SqlRows query;
         if (!execQuery(query, QStringLiteral("update SubObjects0 set changedbyuser=0 where changedbyuser = 1"))
             || !execQuery(query, QStringLiteral("update SubObjects0 set wizardsource=454 where changedbyuser = 0")))
             qDebug() << Q_FUNC_INFO << query.lastError().text();

@@ -37,7 +37,7 @@ bool ObjectDataBase::createNewDataBase()
     db.setDatabaseName(path);
     const bool opened = db.open();
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.clear();
         stringIds.clear();
         stringTexts.clear();
@@ -57,7 +57,7 @@ bool ObjectDataBase::createNewDataBase()
     for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
         if (table.perLine)
             continue;
-        QSqlQuery query = newQuery();
+        SqlRows query;
         if (!execQuery(query, ProjectSchema::createStatement(table))) {
             qDebug() << Q_FUNC_INFO << table.name << query.lastError().text();
             break;
@@ -68,7 +68,7 @@ bool ObjectDataBase::createNewDataBase()
 
     ChangeSet replaced;
     replaced.type = ProjectReplaced;
-    Q_EMIT updateNotify(replaced);
+    announce(replaced);
 
     setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
@@ -82,10 +82,10 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         return false;
 
     bool rowWritten = false;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
         const bool exists = query.next();
-        QSqlQuery write = newQuery();
+        SqlRows write;
         if (exists) {
             // The five later columns keep their stored values.
             rowWritten = execBound(
@@ -131,7 +131,7 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
     }
 
     // The line's tables, UDSSettings among them (created below with its default services).
-    QSqlQuery create = newQuery();
+    SqlRows create;
     for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
         if (table.perLine && !execQuery(create, ProjectSchema::createStatement(table, line)))
             qDebug() << "create table" << table.nameFor(line) << create.lastError().text();
@@ -161,7 +161,7 @@ bool ObjectDataBase::removeNode(quint8 line)
     if (blockUpdates)
         return false;
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
         if (table.perLine)
             execQuery(query, QStringLiteral("drop table %1").arg(ProjectSchema::quoteIdentifier(table.nameFor(line))));
@@ -178,12 +178,15 @@ bool ObjectDataBase::removeNode(quint8 line)
               {line, line});
     // The line's tables are gone: its cached sub-objects and names must not outlive them (a
     // line added again under the same number would otherwise read the old records).
-    subCache.remove(line);
-    for (auto it = subIndexNameCache.begin(); it != subIndexNameCache.end();) {
-        if (((it.key() >> 8) & 0xFF) == line)
-            it = subIndexNameCache.erase(it);
-        else
-            ++it;
+    {
+        CacheLock locker(cacheMutex);
+        subCache.remove(line);
+        for (auto it = subIndexNameCache.begin(); it != subIndexNameCache.end();) {
+            if (((it.key() >> 8) & 0xFF) == line)
+                it = subIndexNameCache.erase(it);
+            else
+                ++it;
+        }
     }
 
     if (removed)
@@ -193,7 +196,7 @@ bool ObjectDataBase::removeNode(quint8 line)
 
 bool ObjectDataBase::getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral(
                        "select name,edspath,xddpath,dcfpath,tpdocnt,rpdocnt,ismaster, "
@@ -239,7 +242,7 @@ bool ObjectDataBase::getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data)
 QList<quint8> ObjectDataBase::getNodeList()
 {
     QList<quint8> nodes;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select nodeId from Nodes order by nodeId")))
         return nodes;
     while (query.next())
@@ -274,7 +277,7 @@ void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &colum
         qDebug() << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
         return;
     }
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(column);
     if (!execBound(query, sql, {simplified, node}))
         qDebug() << Q_FUNC_INFO << sql << query.lastError().text();

@@ -25,8 +25,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
     if (Helper::toInt64(general(QStringLiteral("limit_check"))) == 1)
         limitCheck = true;
     if (database) {
-        database->setCurrentLine(line);
-        granularity = quint8(Helper::toInt64(database->getDescriptionSetting(QStringLiteral("Granularity"))));
+        granularity = quint8(Helper::toInt64(database->getDescriptionSetting(QStringLiteral("Granularity"), line)));
     }
     state.canFd = Helper::toDecimal(general(QStringLiteral("canfd_supported"))) == 1;
     state.pdoSizeLimit = state.canFd ? 512 : 64;
