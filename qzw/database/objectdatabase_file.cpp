@@ -311,7 +311,7 @@ void ObjectDataBase::migrateOpenedProject()
     // The working copy was created from the schema, so every table and column exists; what
     // older formats need beyond that are the data steps below.
     bool versionOk = false;
-    quint32 formatVersion = getMiscSetting(QStringLiteral("DatabaseVersion")).toUInt(&versionOk, 10);
+    quint32 formatVersion = quint32(Helper::toUnsignedDecimal(getMiscSetting(QStringLiteral("DatabaseVersion")), &versionOk));
     if (!versionOk)
         formatVersion = 0;
 

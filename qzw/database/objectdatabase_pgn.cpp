@@ -13,11 +13,6 @@
 namespace {
 
 // Columns every PGN table has today beyond the nine of the first format.
-const char *const newerPGNColumns[] = {
-    "issafe",           "srvt_ms",           "FD_TrailerFormat", "FD_AssuranceType",
-    "FD_AssuranceDataSize", "multisourceaddress", "safetytype",       "FD_DataID",
-};
-
 ObjectDataBase::ChangeSet pgnChange(qint32 type, quint8 line, quint32 pgn, quint32 spn,
                                     quint8 direction)
 {
@@ -147,7 +142,7 @@ void ObjectDataBase::checkPGNColumns(quint8 line)
     const int count = int(tableColumns(QStringLiteral("PGNs%1").arg(line)).size());
     // Compare with the full current column set, not an older threshold: a table that lacks
     // only the newest columns would otherwise refuse every insert.
-    if (count > 0 && count < 9 + int(std::size(newerPGNColumns)))
+    if (count > 0 && count < int(ProjectSchema::table(QStringLiteral("PGNs"))->columns.size()))
         addMissingPGNColumns(line);
 }
 
@@ -156,12 +151,13 @@ void ObjectDataBase::addMissingPGNColumns(quint8 line)
     const QString table = QStringLiteral("PGNs%1").arg(line);
     const QStringList existing = tableColumns(table);
     SqlRows query;
-    for (const char *column : newerPGNColumns) {
-        const QString name = QString::fromLatin1(column);
+    for (const ProjectSchema::Column &column : ProjectSchema::table(QStringLiteral("PGNs"))->columns) {
+        const QString name = QString::fromLatin1(column.name);
         if (existing.contains(name, Qt::CaseInsensitive))
             continue;
         // A failure here only means the column is there already.
-        execQuery(query, QStringLiteral("alter table %1 add %2 integer").arg(table, name));
+        execQuery(query, QStringLiteral("alter table %1 add %2 %3")
+                             .arg(table, ProjectSchema::quoteIdentifier(name), ProjectSchema::baseType(column)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "perlinelist.h"
 
+#include "helper.h"
+
 #include <algorithm>
 
 // ---- ProjectLines ------------------------------------------------------------------------------
@@ -17,9 +19,7 @@ QList<quint8> ProjectLines::fromNodes(const QList<quint8> &nodes)
 
 LineType ProjectLines::lineType(const QString &stored)
 {
-    bool ok = false;
-    const int value = stored.trimmed().toInt(&ok, 10);
-    switch (ok ? value : 0) {
+    switch (Helper::toDecimal(stored)) {
     case int(LineType::CANopen):
         return LineType::CANopen;
     case int(LineType::J1939):

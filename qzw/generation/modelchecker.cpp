@@ -1,4 +1,5 @@
 #include "modelchecker.h"
+#include "odlane/cohelper.h"
 
 #include "database/objectdatabase.h"
 
@@ -224,21 +225,17 @@ quint32 ModelChecker::checkDefaultValues()
             const QString &value = record.defaultvalue;
             if (value.isEmpty())
                 continue;
+            // Values the stack keeps in its numeric arrays must read as numbers of their class.
             bool ok = true;
-            switch (record.datatype) {
-            case 1: case 5: case 6: case 7: case 22: case 24: case 25: case 27:
-            case 100: case 101: case 102: case 103: case 104: case 105:
-                if (!value.contains(QLatin1String("$NODEID")))
-                    value.toULongLong(&ok, 0);
-                break;
-            case 2: case 3: case 4: case 16:
-                value.toInt(&ok, 0);
-                break;
-            case 8:
+            const quint16 type = record.datatype;
+            const bool stored = COHelper::storageDataType(type) != 0;
+            if (stored && COHelper::isReal(type)) {
                 value.toFloat(&ok);
-                break;
-            default:
-                break;
+            } else if (stored && COHelper::isSigned(type)) {
+                Helper::toInt32(value, &ok);
+            } else if (stored && COHelper::isUnsigned(type)) {
+                if (!value.contains(QLatin1String("$NODEID")))
+                    Helper::toUInt64(value, &ok);
             }
             if (!ok) {
                 Q_EMIT newError(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
