@@ -440,9 +440,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
 
 void ObjectDataBase::fixDataElementPositions()
 {
-    for (const quint8 line : getNodeList()) {
-        if (line >= MaxProjectLines)
-            continue;
+    for (const quint8 line : getLineList()) {
         for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
             for (const quint32 canId : getCANIDList(line, direction))
                 recalculateDataElementPositions(line, direction, canId);
@@ -452,9 +450,7 @@ void ObjectDataBase::fixDataElementPositions()
 
 void ObjectDataBase::fixSPNPositions()
 {
-    for (const quint8 line : getNodeList()) {
-        if (line >= MaxProjectLines)
-            continue;
+    for (const quint8 line : getLineList()) {
         for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
             for (const quint32 pgn : getPGNList(line, direction, false))
                 recalculateSPNPositions(line, direction, pgn, true);

@@ -310,7 +310,8 @@ void EDSGenerator::writeObject(QTextStream &out, quint16 index, const ObjectData
 
 void EDSGenerator::writeEntries(QTextStream &out, const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
-    quint32 dataType = sub.datatype < 100 ? sub.datatype : 5;
+    // The tool's own narrow unsigned types go into an EDS as UNSIGNED8.
+    quint32 dataType = sub.datatype < CAN::DT_UNSIGNED2 ? sub.datatype : quint32(CAN::DT_UNSIGNED8);
     const auto edsType = sub.metadata.constFind(QStringLiteral("eds_datatype"));
     if (edsType != sub.metadata.constEnd())
         dataType = Helper::toUInt32(*edsType);

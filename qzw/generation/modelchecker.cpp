@@ -150,8 +150,6 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
             count = 1;
         } else if (lineCount > 1) {
             for (const quint8 node : nodes) {
-                if (node >= 32)
-                    continue;
                 const QString server = database->getGeneralSettingForLine(QStringLiteral("uds_server_active"), node);
                 const QString client = database->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), node);
                 if (quint8(Helper::toInt64(server)) != 0 && quint8(Helper::toInt64(client)) != 0) {

@@ -163,8 +163,9 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     for (quint8 l : lines) {
         forEachSubIndex(l, [&](quint16 index, const ObjectDataBase::SUBINDEX_DATA_T &data) {
             const quint16 type = data.datatype;
-            extendedTypes |= type == 0x000C || type == 0x0016 || type == 0x0018 || type == 0x0019 || type == 0x001B;
-            utf8Type |= index >= 0x2000 && type == 0x007C;
+            extendedTypes |= type == CAN::DT_TIME_OF_DAY || type == CAN::DT_UNSIGNED24 || type == CAN::DT_UNSIGNED40
+                             || type == CAN::DT_UNSIGNED48 || type == CAN::DT_UNSIGNED64;
+            utf8Type |= index >= 0x2000 && type == CAN::DT_UTF8_STRING;
         });
     }
 

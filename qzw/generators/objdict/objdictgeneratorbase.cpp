@@ -77,7 +77,7 @@ QList<quint16> ObjDictGeneratorBase::objectsOf(quint8 lineNumber)
 QList<quint8> ObjDictGeneratorBase::linesWithObjects(int minObjects)
 {
     QList<quint8> lines;
-    for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
+    for (quint8 l : dataBase->getLineList()) {
         if (objectsOf(l).size() >= minObjects)
             lines.append(l);
     }
@@ -90,8 +90,8 @@ void ObjDictGeneratorBase::decideLineMode()
     if (!objectsOf(1).isEmpty()) {
         multiLine = true;
         lineList.clear();
-        for (quint8 node : dataBase->getNodeList()) {
-            if (node < ObjectDataBase::MaxProjectLines && objectsOf(node).size() > 1)
+        for (quint8 node : dataBase->getLineList()) {
+            if (objectsOf(node).size() > 1)
                 lineList.append(node);
         }
     } else if (generateML) {
