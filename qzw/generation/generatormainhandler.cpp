@@ -68,6 +68,15 @@ bool GeneratorMainHandler::openProject(QString filePath)
     // A text project that cannot be read must not go on as an empty project.
     const bool loaded = filePath.endsWith(QLatin1String("zvqt")) ? dataBase->openTextDataBase(filePath)
                                                                   : dataBase->openDataBase(filePath, true);
+    // Why a file was refused, and what of an opened file was left behind, goes to the user.
+    if (outputHandler) {
+        if (!loaded && !dataBase->getLastError().isEmpty())
+            log(dataBase->getLastError());
+        if (loaded) {
+            for (const QString &warning : dataBase->getOpenWarnings())
+                log(tr("Warning: %1").arg(warning));
+        }
+    }
     if (!loaded)
         return false;
 
