@@ -46,14 +46,13 @@ private:
 };
 
 // Ranges of the key columns that are bytes or object indices elsewhere in the system.
-qint64 keyMaximum(const QString &table, const QString &column)
+qint64 keyMaximum(const QString &column)
 {
     if (column == QLatin1String("nodeId") || column == QLatin1String("subindex")
         || column == QLatin1String("sid"))
         return 0xFF;
     if (column == QLatin1String("objectindex"))
         return 0xFFFF;
-    Q_UNUSED(table)
     return 0xFFFFFFFFLL;
 }
 
@@ -267,7 +266,7 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                     }
                     if (table.keyColumns.contains(column)) {
                         const qint64 key = value.toLongLong();
-                        if (type != QLatin1String("integer") || key < 0 || key > keyMaximum(stored, column)) {
+                        if (type != QLatin1String("integer") || key < 0 || key > keyMaximum(column)) {
                             if (ProjectSchema::Column const *c = table.column(column);
                                 c && QString::fromLatin1(c->type).startsWith(QLatin1String("integer"))) {
                                 copied = fail(tr("%1 is no valid project file: table %2 holds the key %3 = %4.")
