@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include "helper.h"
 
@@ -72,7 +73,7 @@ QString columnSql(ObjectDataBase *odb, const QString &table, const QString &colu
     const QStringList columns = odb->tableColumns(table);
     for (const QString &real : columns) {
         if (real.compare(column, Qt::CaseInsensitive) == 0)
-            return QLatin1Char('"') + real + QLatin1Char('"');
+            return ProjectSchema::quoteIdentifier(real);
     }
     return QString();
 }
