@@ -552,6 +552,9 @@ void tst_DefineGenerator::cobCounts_data()
     QTest::newRow("additional count per line")
         << false << withSettings(lines(2), {{"additional_cob_count", "1, 4"}}) << false << QList<int>{0, 1, 255}
         << QList<int>{9, 12, 21};
+    // tested and added with the same reading
+    QTest::newRow("additional count in hexadecimal") << false << withSettings(lines(1), {{"additional_cob_count", "0x10"}})
+                                                     << false << firstLine << QList<int>{8 + 16};
     QTest::newRow("heartbeat consumers and slaves")
         << false
         << ProjectSetup([](ObjectDataBase &db) {
