@@ -1,11 +1,13 @@
 #include "sqlhelper.h"
 #include "database/objectdatabase.h"
+#include "database/projectschema.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -153,6 +155,27 @@ private Q_SLOTS:
         };
         for (const auto &row : rows)
             QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    }
+
+    // The schema description is what creation uses: every table of it, for line 0, with its
+    // columns in order (the rows above hold the format's own statements as the reference).
+    void schemaDescriptionIsTheNewProject()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QSet<QString> described;
+        for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+            const QString name = table.nameFor(0);
+            described.insert(name);
+            QCOMPARE(db.tableColumns(name), table.columnNames());
+            QVERIFY(ProjectSchema::tableOf(name, nullptr) == &table);
+        }
+        QStringList tables;
+        QVERIFY(runSql(db, QStringLiteral("select name from sqlite_master where type = 'table'"), &tables));
+        QVERIFY(!tables.isEmpty());
+        for (const QString &row : std::as_const(tables))
+            QVERIFY2(described.contains(row.trimmed()), qPrintable(row));
+        QCOMPARE(ProjectSchema::quoteIdentifier(QStringLiteral("name\" = 0 --")), QStringLiteral("\"name\"\" = 0 --\""));
     }
 
     void newProjectColumns()
