@@ -402,3 +402,48 @@ qint64 Helper::toInt64(const QString &text, bool *ok)
 {
     return parseNumber<qint64>(text, ok, [](const QString &t, bool *c) { return t.toLongLong(c, 0); });
 }
+
+qint64 Helper::toDecimal(const QString &text, bool *ok)
+{
+    return parseNumber<qint64>(text, ok, [](const QString &t, bool *c) { return t.toLongLong(c, 10); });
+}
+
+quint64 Helper::toUnsignedDecimal(const QString &text, bool *ok)
+{
+    return parseNumber<quint64>(text, ok, [](const QString &t, bool *c) { return t.toULongLong(c, 10); });
+}
+
+QString Helper::cCommentText(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        // A NUL, a line break or another control character would end or break the comment line.
+        result += (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F ? QLatin1Char(' ') : c;
+    }
+    // Repeated until none is left: breaking one pair may not create another ("*/*/").
+    while (result.contains(QLatin1String("*/")) || result.contains(QLatin1String("/*"))) {
+        result.replace(QLatin1String("*/"), QLatin1String("* /"));
+        result.replace(QLatin1String("/*"), QLatin1String("/ *"));
+    }
+    return result;
+}
+
+QString Helper::cStringBody(const QString &text)
+{
+    QString result;
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
+        const uchar byte = uchar(c);
+        if (byte == '"' || byte == '\\' || byte == '?') {
+            result += QLatin1Char('\\');
+            result += QLatin1Char(c);
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            result += QLatin1Char(c);
+        } else {
+            // Octal escapes have a fixed length, unlike \x, which would swallow following digits.
+            result += QStringLiteral("\\%1").arg(byte, 3, 8, QLatin1Char('0'));
+        }
+    }
+    return result;
+}

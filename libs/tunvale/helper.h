@@ -54,14 +54,29 @@ public:
     // Waits while handling events; with abort, returns early once *abort reads true.
     static void wait(quint16 milliseconds, const bool *abort = nullptr);
 
-    // The one number parser for texts from projects, settings and files: C-style base
-    // detection ("0x"/"0X" hexadecimal, a leading "0" octal, otherwise decimal), white space
-    // around the number ignored. Text that is no such number, or a value outside the result
-    // type, gives 0 and *ok false.
+    // The one number parser for texts from projects, settings and files. White space around
+    // the number is ignored; text that is no such number, or a value outside the result type,
+    // gives 0 and *ok false.
+    //
+    // C-style reading: "0x"/"0X" hexadecimal, a leading "0" octal, otherwise decimal ("010"
+    // is 8; "0b101" is no number).
     static quint32 toUInt32(const QString &text, bool *ok = nullptr);
     static qint32 toInt32(const QString &text, bool *ok = nullptr);
     static quint64 toUInt64(const QString &text, bool *ok = nullptr);
     static qint64 toInt64(const QString &text, bool *ok = nullptr);
+    // Decimal reading, for settings stored as plain decimal numbers ("010" is 10, "0x10" is
+    // no number).
+    static qint64 toDecimal(const QString &text, bool *ok = nullptr);
+    static quint64 toUnsignedDecimal(const QString &text, bool *ok = nullptr);
+
+    // C text for generated sources, the one escaper of every generator.
+    // Text for inside a C block comment: line breaks and other control characters become
+    // blanks, and "*/" and "/*" are broken up, so the comment neither ends early nor nests.
+    static QString cCommentText(const QString &text);
+    // Body of a C string literal (without the quotes) holding the UTF-8 bytes of text: quotes,
+    // backslashes and question marks (trigraphs) escaped, every byte outside printable ASCII
+    // as a three-digit octal escape.
+    static QString cStringBody(const QString &text);
 
     // Stands for a line break inside a CSV description field.
     static const char csvDescLinebreak[];

@@ -13,51 +13,51 @@ using VC = COHelper::ValueClass;
 
 // Sorted by code (dataTypeInfo searches it by halving).
 const COHelper::DataTypeInfo dataTypes[] = {
-    {1, "BOOLEAN", "B", 1, VC::Boolean},
-    {2, "INTEGER8", "I8", 8, VC::Signed},
-    {3, "INTEGER16", "I16", 16, VC::Signed},
-    {4, "INTEGER32", "I32", 32, VC::Signed},
-    {5, "UNSIGNED8", "U8", 8, VC::Unsigned},
-    {6, "UNSIGNED16", "U16", 16, VC::Unsigned},
-    {7, "UNSIGNED32", "U32", 32, VC::Unsigned},
-    {8, "REAL32", "R32", 32, VC::Real},
-    {9, "VISIBLE_STRING", "VS", 0, VC::String},
-    {10, "OCTET_STRING", "OS", 0, VC::String},
-    {11, "UNICODE_STRING", "US", 0, VC::String},
-    {12, "TIME_OF_DAY", "TOD", 48, VC::Time},
-    {13, "TIME_DIFFERENCE", "TD", 48, VC::Time},
-    {15, "DOMAIN", "D", 0, VC::Domain},
-    {16, "INTEGER24", "I24", 24, VC::Signed},
-    {17, "REAL64", "R64", 64, VC::Real},
-    {18, "INTEGER40", "I40", 40, VC::Signed},
-    {19, "INTEGER48", "I48", 48, VC::Signed},
-    {20, "INTEGER56", "I56", 56, VC::Signed},
-    {21, "INTEGER64", "I64", 64, VC::Signed},
-    {22, "UNSIGNED24", "U24", 24, VC::Unsigned},
-    {24, "UNSIGNED40", "U40", 40, VC::Unsigned},
-    {25, "UNSIGNED48", "U48", 48, VC::Unsigned},
-    {26, "UNSIGNED56", "U56", 56, VC::Unsigned},
-    {27, "UNSIGNED64", "U64", 64, VC::Unsigned},
-    {100, "UNSIGNED2", "U2", 2, VC::Unsigned},
-    {101, "UNSIGNED3", "U3", 3, VC::Unsigned},
-    {102, "UNSIGNED4", "U4", 4, VC::Unsigned},
-    {103, "UNSIGNED5", "U5", 5, VC::Unsigned},
-    {104, "UNSIGNED6", "U6", 6, VC::Unsigned},
-    {105, "UNSIGNED7", "U7", 7, VC::Unsigned},
-    {106, "UNSIGNED9", "U9", 9, VC::Unsigned},
-    {107, "UNSIGNED10", "U10", 10, VC::Unsigned},
-    {108, "UNSIGNED11", "U11", 11, VC::Unsigned},
-    {109, "UNSIGNED12", "U12", 12, VC::Unsigned},
-    {110, "UNSIGNED13", "U13", 13, VC::Unsigned},
-    {111, "UNSIGNED14", "U14", 14, VC::Unsigned},
-    {112, "UNSIGNED15", "U15", 15, VC::Unsigned},
-    {117, "UNSIGNED19", "U19", 19, VC::Unsigned},
-    {118, "UNSIGNED18", "U18", 18, VC::Unsigned},
-    {119, "UNSIGNED21", "U21", 21, VC::Unsigned},
-    {120, "VIS_STRING_NULL", "VSN", 0, VC::String},
-    {121, "VIS_STRING_ASTERIKS", "VSA", 0, VC::String},
-    {124, "UTF8_STRING", "UTF8", 0, VC::String},
-    {129, "UNSIGNED29", "U29", 29, VC::Unsigned},
+    {1, "BOOLEAN", "B", 1, VC::Boolean, 5},
+    {2, "INTEGER8", "I8", 8, VC::Signed, 2},
+    {3, "INTEGER16", "I16", 16, VC::Signed, 3},
+    {4, "INTEGER32", "I32", 32, VC::Signed, 4},
+    {5, "UNSIGNED8", "U8", 8, VC::Unsigned, 5},
+    {6, "UNSIGNED16", "U16", 16, VC::Unsigned, 6},
+    {7, "UNSIGNED32", "U32", 32, VC::Unsigned, 7},
+    {8, "REAL32", "R32", 32, VC::Real, 8},
+    {9, "VISIBLE_STRING", "VS", 0, VC::String, 9},
+    {10, "OCTET_STRING", "OS", 0, VC::String, 10},
+    {11, "UNICODE_STRING", "US", 0, VC::String, 0},
+    {12, "TIME_OF_DAY", "TOD", 48, VC::Time, 25},
+    {13, "TIME_DIFFERENCE", "TD", 48, VC::Time, 0},
+    {15, "DOMAIN", "D", 0, VC::Domain, 15},
+    {16, "INTEGER24", "I24", 24, VC::Signed, 16},
+    {17, "REAL64", "R64", 64, VC::Real, 0},
+    {18, "INTEGER40", "I40", 40, VC::Signed, 0},
+    {19, "INTEGER48", "I48", 48, VC::Signed, 0},
+    {20, "INTEGER56", "I56", 56, VC::Signed, 0},
+    {21, "INTEGER64", "I64", 64, VC::Signed, 0},
+    {22, "UNSIGNED24", "U24", 24, VC::Unsigned, 22},
+    {24, "UNSIGNED40", "U40", 40, VC::Unsigned, 24},
+    {25, "UNSIGNED48", "U48", 48, VC::Unsigned, 25},
+    {26, "UNSIGNED56", "U56", 56, VC::Unsigned, 0},
+    {27, "UNSIGNED64", "U64", 64, VC::Unsigned, 27},
+    {100, "UNSIGNED2", "U2", 2, VC::Unsigned, 5},
+    {101, "UNSIGNED3", "U3", 3, VC::Unsigned, 5},
+    {102, "UNSIGNED4", "U4", 4, VC::Unsigned, 5},
+    {103, "UNSIGNED5", "U5", 5, VC::Unsigned, 5},
+    {104, "UNSIGNED6", "U6", 6, VC::Unsigned, 5},
+    {105, "UNSIGNED7", "U7", 7, VC::Unsigned, 5},
+    {106, "UNSIGNED9", "U9", 9, VC::Unsigned, 0},
+    {107, "UNSIGNED10", "U10", 10, VC::Unsigned, 0},
+    {108, "UNSIGNED11", "U11", 11, VC::Unsigned, 0},
+    {109, "UNSIGNED12", "U12", 12, VC::Unsigned, 0},
+    {110, "UNSIGNED13", "U13", 13, VC::Unsigned, 0},
+    {111, "UNSIGNED14", "U14", 14, VC::Unsigned, 0},
+    {112, "UNSIGNED15", "U15", 15, VC::Unsigned, 0},
+    {117, "UNSIGNED19", "U19", 19, VC::Unsigned, 0},
+    {118, "UNSIGNED18", "U18", 18, VC::Unsigned, 0},
+    {119, "UNSIGNED21", "U21", 21, VC::Unsigned, 0},
+    {120, "VIS_STRING_NULL", "VSN", 0, VC::String, 0},
+    {121, "VIS_STRING_ASTERIKS", "VSA", 0, VC::String, 0},
+    {124, "UTF8_STRING", "UTF8", 0, VC::String, 124},
+    {129, "UNSIGNED29", "U29", 29, VC::Unsigned, 0},
 };
 
 struct ObjectCodeName
@@ -203,6 +203,51 @@ bool COHelper::getDefaultLimits(quint16 code, QString &low, QString &high)
     default:
         return false;
     }
+}
+
+quint16 COHelper::storageDataType(quint16 code)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    return info ? info->storage : 0;
+}
+
+bool COHelper::hasElementWidth(quint16 code)
+{
+    return code == CAN::DT_OCTET_STRING || code == CAN::DT_VIS_STRING_NULL
+           || code == CAN::DT_VIS_STRING_ASTERIKS;
+}
+
+quint16 COHelper::dataTypeForBits(quint16 bits, bool isSigned)
+{
+    if (bits == 1)
+        return CAN::DT_BOOLEAN;
+    // The exact width of the wanted signedness; an unsigned one where no signed type exists.
+    quint16 unsignedCode = 0;
+    for (const DataTypeInfo &row : dataTypes) {
+        if (row.bits != bits)
+            continue;
+        if (row.valueClass == VC::Signed && isSigned)
+            return row.code;
+        if (row.valueClass == VC::Unsigned && unsignedCode == 0)
+            unsignedCode = row.code;
+    }
+    return unsignedCode;
+}
+
+QString COHelper::valueMacro(quint16 code, quint64 unsignedValue, qint64 signedValue)
+{
+    const DataTypeInfo *stored = dataTypeInfo(storageDataType(code));
+    // Widths the C compilers have no integer type for are set byte by byte.
+    if (!stored || (stored->valueClass != VC::Unsigned && stored->valueClass != VC::Signed)
+        || stored->bits == 8 || stored->bits == 16 || stored->bits == 32)
+        return QStringLiteral("0");
+    const int bytes = stored->bits / 8;
+    // A signed value goes in as its two's complement bytes.
+    const quint64 value = stored->valueClass == VC::Signed ? quint64(signedValue) : unsignedValue;
+    QStringList parts;
+    for (int i = bytes - 1; i >= 0; --i)
+        parts << QStringLiteral("0x%1").arg((value >> (i * 8)) & 0xFF, 2, 16, QLatin1Char('0'));
+    return QStringLiteral("%1_SET(%2)").arg(QLatin1String(stored->shortName), parts.join(QLatin1Char(',')));
 }
 
 QString COHelper::normalizeAccessType(const QString &text)

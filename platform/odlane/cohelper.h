@@ -30,6 +30,7 @@ public:
         const char *shortName; // upper case; tables and macros of the generated sources
         quint8 bits;           // width of one value, 0 when the type has none
         ValueClass valueClass;
+        quint16 storage;       // type whose generated arrays hold its values, 0 for none
     };
 
     // Row of the table for code, nullptr for an unknown code.
@@ -54,6 +55,20 @@ public:
     static bool isUnsigned(quint16 code); // UNSIGNEDn and BOOLEAN
     static bool isReal(quint16 code);
     static bool isString(quint16 code);
+
+    // Code of the type whose typed arrays in the generated sources hold values of code
+    // (BOOLEAN and UNSIGNED2..7 as UNSIGNED8, TIME_OF_DAY as UNSIGNED48); 0 when the stack keeps
+    // no values of the type.
+    static quint16 storageDataType(quint16 code);
+    // Types whose width is the element's own bit size (octet strings, terminated strings).
+    static bool hasElementWidth(quint16 code);
+    // Integer type of exactly bits bits: the signed one when isSigned and one exists, else the
+    // unsigned one; BOOLEAN for one bit; 0 when no type has that width.
+    static quint16 dataTypeForBits(quint16 bits, bool isSigned);
+    // Value of a type without a C integer type of its own, written byte by byte, most
+    // significant first: "U24_SET(0x01,0x02,0x03)", "I24_SET(...)" from the signed value,
+    // U40, U48 (also TIME_OF_DAY), U64. "0" for every other type.
+    static QString valueMacro(quint16 code, quint64 unsignedValue, qint64 signedValue);
 
     // Texts of the full value range of a numeric type (decimal); false and "0"/"0" otherwise.
     static bool getDefaultLimits(quint16 code, QString &low, QString &high);

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QDebug>
 #include <QFile>
@@ -32,11 +33,6 @@ const QStringList rowTables = {
     QStringLiteral("LockedPDOs"),   QStringLiteral("SignalGroups"), QStringLiteral("Signals"),
     QStringLiteral("VirtualNodes"),
 };
-const QStringList lineTables = {
-    QStringLiteral("Objects"), QStringLiteral("SubObjects"),   QStringLiteral("PGNs"),
-    QStringLiteral("SPNs"),    QStringLiteral("CANIDs"),       QStringLiteral("DataElements"),
-    QStringLiteral("UDSSettings"),
-};
 
 // A table of the schema: one of the fixed names, followed by the line for per-line tables.
 struct TableName
@@ -49,19 +45,11 @@ struct TableName
 
 TableName classify(const QString &name)
 {
-    if (name == nodesTable || name == stringsTable || settingsTables.contains(name)
-        || rowTables.contains(name))
-        return {name, -1};
-    static const QRegularExpression perLine(
-        QStringLiteral("^(Objects|SubObjects|PGNs|SPNs|CANIDs|DataElements|UDSSettings)"
-                       "(0|[1-9][0-9]{0,2})$"));
-    const QRegularExpressionMatch match = perLine.match(name);
-    if (!match.hasMatch())
+    int line = -1;
+    const ProjectSchema::Table *table = ProjectSchema::tableOf(name, &line);
+    if (!table)
         return {};
-    const int line = match.captured(2).toInt();
-    if (line > 255)
-        return {};
-    return {lineTables.at(lineTables.indexOf(match.captured(1))), line};
+    return {QLatin1String(table->name), line};
 }
 
 // The key columns of the four tables whose rows are identified by a number, an optional
@@ -85,25 +73,16 @@ DirectedKeys directedKeys(const QString &kind)
     return {};
 }
 
-// Columns holding ids of the string table, by table kind.
+// Columns holding ids of the string table, as the schema says.
 bool isStringIdColumn(const QString &kind, const QString &column)
 {
-    if (kind == QLatin1String("Objects"))
-        return column == QLatin1String("name") || column == QLatin1String("description")
-               || column == QLatin1String("device_class");
-    if (kind == QLatin1String("SubObjects"))
-        return column == QLatin1String("name") || column == QLatin1String("description")
-               || column == QLatin1String("denotation");
-    if (!directedKeys(kind).outer.isEmpty())
-        return column == QLatin1String("name") || column == QLatin1String("desc");
-    if (kind == QLatin1String("Signals"))
-        return column == QLatin1String("name");
-    return false;
+    const ProjectSchema::Table *table = ProjectSchema::table(kind);
+    return table && table->isStringId(column);
 }
 
 QString quoted(const QString &column)
 {
-    return QLatin1Char('"') + column + QLatin1Char('"');
+    return ProjectSchema::quoteIdentifier(column);
 }
 
 QString textOf(const QVariant &value)
@@ -190,7 +169,7 @@ void DatabaseTextConverter::warn(const QString &message)
     qDebug() << Q_FUNC_INFO << message;
 }
 
-bool DatabaseTextConverter::run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+bool DatabaseTextConverter::run(SqlRows &query, const QString &sql, const QVariantList &values)
 {
     if (objectDataBase->execBound(query, sql, values))
         return true;
@@ -199,18 +178,12 @@ bool DatabaseTextConverter::run(QSqlQuery &query, const QString &sql, const QVar
 
 QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const QString &table)
 {
-    const auto it = columnCache.constFind(table);
-    if (it != columnCache.constEnd())
-        return it.value();
+    // The schema's columns, not the working copy's: no name from a file reaches a statement.
     QList<ColumnInfo> columns;
-    QSqlQuery query = objectDataBase->newQuery();
-    const QString sql = QStringLiteral("SELECT name, type FROM pragma_table_info(?)");
-    if (objectDataBase->execBound(query, sql, {table})) {
-        while (query.next())
-            columns.append({query.value(0).toString(), query.value(1).toString().toLower()});
+    if (const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr)) {
+        for (const ProjectSchema::Column &column : known->columns)
+            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column)});
     }
-    if (!columns.isEmpty())
-        columnCache.insert(table, columns);
     return columns;
 }
 
@@ -283,8 +256,7 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
                                           const QStringList &keyColumns,
                                           const std::function<QString(const QSqlRecord &)> &groupOf)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
+    SqlRows query;
     if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order)))
         return false;
     const QString kind = classify(table).kind;
@@ -309,7 +281,7 @@ bool DatabaseTextConverter::convertSqlToText()
     const QString tempPath = workDir->filePath(QStringLiteral("project.zvqt"));
     settings = new QSettings(tempPath, QSettings::IniFormat, this);
 
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     if (!run(query,
              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")))
         return false;
@@ -327,7 +299,6 @@ bool DatabaseTextConverter::convertSqlToText()
     QSet<int> lines;
     while (query.next())
         lines.insert(query.value(0).toInt());
-    query.finish();
 
     QStringList names;
     for (const TableName &table : std::as_const(tables))
@@ -386,7 +357,7 @@ bool DatabaseTextConverter::convertSqlToText()
 bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
 {
     static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     for (const QString &table : tables) {
         for (const ColumnInfo &column : columnInfo(table)) {
             const QString name = quoted(column.name);
@@ -409,8 +380,7 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
 
 bool DatabaseTextConverter::exportSettingsTable(const QString &table)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
+    SqlRows query;
     if (!run(query, QStringLiteral("SELECT item, value FROM %1 ORDER BY item").arg(table)))
         return false;
     GroupScope group(settings, table);
@@ -460,8 +430,7 @@ bool DatabaseTextConverter::exportSubObjects(const QString &table)
 bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QString &outerColumn,
                                                 const QString &innerColumn)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
+    SqlRows query;
     QString order = quoted(outerColumn);
     if (!innerColumn.isEmpty())
         order += QStringLiteral(", ") + quoted(innerColumn);
@@ -474,7 +443,6 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
         directions[rows.last().value(outerColumn).toLongLong()].insert(
             rows.last().value(directionColumn).toLongLong());
     }
-    query.finish();
 
     const QString kind = classify(table).kind;
     GroupScope group(settings, table);
@@ -545,8 +513,12 @@ bool DatabaseTextConverter::convertTextToSql()
     if (groups.isEmpty())
         return fail(tr("%1 holds no project.").arg(inputPath));
 
+    // Each table is written in one transaction: one commit instead of one per row.
+    const auto inTransaction = [this](const std::function<bool()> &step) {
+        return objectDataBase->runInTransaction(step);
+    };
     // The node records come first: adding a node creates the tables of its line.
-    if (groups.removeAll(nodesTable) > 0 && !importNodes())
+    if (groups.removeAll(nodesTable) > 0 && !inTransaction([this]() { return importNodes(); }))
         return false;
 
     for (const QString &group : std::as_const(groups)) {
@@ -561,22 +533,28 @@ bool DatabaseTextConverter::convertTextToSql()
                                   .arg(table.line)
                             : tr("The project has no table %1.").arg(group));
         }
-        bool ok = true;
         const DirectedKeys keys = directedKeys(table.kind);
-        if (settingsTables.contains(table.kind))
-            ok = importSettings(name);
-        else if (rowTables.contains(table.kind))
-            ok = importRows(name);
-        else if (table.kind == QLatin1String("Objects"))
-            ok = importObjects(name);
-        else if (table.kind == QLatin1String("SubObjects"))
-            ok = importSubObjects(name);
-        else if (table.kind == QLatin1String("UDSSettings"))
-            ok = importUDSSettings(name);
-        else if (!keys.outer.isEmpty())
-            ok = importDirectedTable(name, keys.outer, keys.inner);
-        if (!ok)
+        const bool ok = inTransaction([&]() {
+            if (settingsTables.contains(table.kind))
+                return importSettings(name);
+            if (rowTables.contains(table.kind))
+                return importRows(name);
+            if (table.kind == QLatin1String("Objects"))
+                return importObjects(name);
+            if (table.kind == QLatin1String("SubObjects"))
+                return importSubObjects(name);
+            if (table.kind == QLatin1String("UDSSettings"))
+                return importUDSSettings(name);
+            if (!keys.outer.isEmpty())
+                return importDirectedTable(name, keys.outer, keys.inner);
+            return true;
+        });
+        if (!ok) {
+            // A failed commit has no reason of the reader's own.
+            if (error.isEmpty())
+                return fail(objectDataBase->getLastError());
             return false;
+        }
     }
     // Texts stored past the setters are not in the sub-object cache yet.
     objectDataBase->clearAllSubCaches();
@@ -657,7 +635,7 @@ bool DatabaseTextConverter::insertRow(const QString &table, const QStringList &c
     for (const QString &column : columns)
         names.append(quoted(column));
     const QStringList placeholders(columns.size(), QStringLiteral("?"));
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     const QString verb = replace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT");
     return run(query,
                QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
@@ -671,7 +649,7 @@ bool DatabaseTextConverter::importNodes()
     GroupScope group(settings, nodesTable);
     if (!expectNoKeys(nodesTable))
         return false;
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     const QStringList nodes = settings->childGroups();
     for (const QString &node : nodes) {
         quint64 line = 0;
@@ -776,7 +754,7 @@ bool DatabaseTextConverter::storeExactText(const QString &table, const QString &
                                            const QVariant &value, quint64 index,
                                            qint64 subIndex)
 {
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     if (subIndex < 0)
         return run(query,
                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE objectindex = ?")
@@ -924,7 +902,7 @@ bool DatabaseTextConverter::importUDSSettings(const QString &table)
     if (settings->childGroups() != QStringList{QStringLiteral("sid")})
         return fail(tr("[%1] must hold exactly one group, sid.").arg(table));
     // The saved services replace the defaults that the new line received.
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     if (!run(query, QStringLiteral("DELETE FROM %1").arg(table)))
         return false;
     GroupScope sidGroup(settings, QStringLiteral("sid"));

@@ -2,6 +2,8 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "projectfilereader.h"
+#include "projectschema.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTime>
 
 #include <atomic>
@@ -63,12 +66,14 @@ bool editionAccepts(QSqlDatabase &copy, const QList<quint8> &nodes)
     bool noJ1939Line = true;
     bool noCANopenLine = true;
     for (const quint8 line : nodes) {
-        const quint32 type = Helper::toUInt32(firstValue(
+        // Read C-style here, as older tools did.
+        const quint32 stored = Helper::toUInt32(firstValue(
             copy, QStringLiteral("select value from GeneralSettings where item = ?"),
-            {QStringLiteral("line%1type").arg(line)}));
-        if (type == 1 || type == 5)
+            {ProjectLines::lineTypeItem(line)}));
+        const LineType type = ProjectLines::lineType(QString::number(stored));
+        if (ProjectLines::carriesCANopen(type))
             noCANopenLine = false;
-        if (type == 2 || type == 5)
+        if (ProjectLines::carriesJ1939(type))
             noJ1939Line = false;
     }
     if (application == ObjectDataBase::tr("CANopen Zymoplan"))
@@ -78,54 +83,11 @@ bool editionAccepts(QSqlDatabase &copy, const QList<quint8> &nodes)
     return true;
 }
 
-// A single number from a statement without outside values; -1 when it fails.
-qlonglong countOf(QSqlDatabase &connection, const QString &sql)
-{
-    QSqlQuery query(connection);
-    if (!execDirect(query, sql) || !query.next())
-        return -1;
-    return query.value(0).toLongLong();
-}
-
-bool isSound(QSqlDatabase &connection)
-{
-    QSqlQuery query(connection);
-    return execDirect(query, QStringLiteral("PRAGMA quick_check")) && query.next()
-           && query.value(0).toString() == QLatin1String("ok");
-}
-
-// The checks run on a copy that nothing else uses. Triggers and views are no part of the
-// format; removed here, nothing in the file can act on the statements that follow.
+// The copy was built from the schema by ProjectFileReader; left to decide are the lines and
+// the edition.
 ProjectFileCheck inspectCopy(QSqlDatabase &copy, const QString &copyPath)
 {
-    if (!execDirect(copy, QStringLiteral("PRAGMA trusted_schema = OFF")) || !isSound(copy)) {
-        qDebug() << "project file check:" << copyPath << "is no sound SQLite database";
-        return ProjectFileCheck::NotAProject;
-    }
-    if (countOf(copy, QStringLiteral("select count(*) from sqlite_master where type = 'table' "
-                                     "and lower(sql) like 'create virtual%'")) != 0) {
-        qDebug() << "project file check:" << copyPath << "holds virtual tables";
-        return ProjectFileCheck::NotAProject;
-    }
-    const QString countActive =
-        QStringLiteral("select count(*) from sqlite_master where type in ('trigger', 'view')");
-    const qlonglong active = countOf(copy, countActive);
-    if (active < 0)
-        return ProjectFileCheck::NotAProject;
-    if (active > 0) {
-        qDebug() << "project file check: removing triggers and views from" << copyPath;
-        // Views and triggers own no pages, so dropping their schema rows leaves the file sound.
-        const bool removed =
-            execDirect(copy, QStringLiteral("PRAGMA writable_schema = ON"))
-            && execDirect(copy, QStringLiteral("delete from sqlite_master where type in ('trigger', 'view')"))
-            && execDirect(copy, QStringLiteral("PRAGMA writable_schema = OFF"));
-        // Reopening reloads the schema without them.
-        copy.close();
-        if (!removed || !copy.open() || !execDirect(copy, QStringLiteral("PRAGMA trusted_schema = OFF"))
-            || countOf(copy, countActive) != 0 || !isSound(copy))
-            return ProjectFileCheck::NotAProject;
-    }
-
+    Q_UNUSED(copyPath)
     // Line numbers become parts of table names and are bytes everywhere else.
     QList<quint8> nodes;
     QSqlQuery query(copy);
@@ -163,28 +125,10 @@ ProjectFileCheck checkProjectCopy(const QString &copyPath)
     return result;
 }
 
-// Runs statements whose failure is expected (the column or table already exists).
-void runIgnoringFailures(ObjectDataBase &database, QSqlQuery &query, const QStringList &statements)
-{
-    for (const QString &sql : statements)
-        database.execQuery(query, sql);
-}
-
-QStringList addColumnStatements(const QString &table, const QStringList &columns)
-{
-    QStringList statements;
-    for (const QString &column : columns) {
-        const QString definition =
-            column.contains(QLatin1Char(' ')) ? column : column + QLatin1String(" integer");
-        statements.append(QStringLiteral("alter table %1 add %2").arg(table, definition));
-    }
-    return statements;
-}
-
 // Rebuilds table under its new definition (created by create) and copies the rows by column
 // name: columns added by migrations sit at the end of old tables, so a copy by position would
 // shift values between columns. When the copy fails the old table is put back as it was.
-bool rebuildTable(ObjectDataBase &database, QSqlQuery &query, const QString &table,
+bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table,
                   const std::function<bool()> &create, bool keepLastDuplicate, bool logFailures)
 {
     const QString old = table + QLatin1String("_old");
@@ -216,7 +160,7 @@ bool rebuildTable(ObjectDataBase &database, QSqlQuery &query, const QString &tab
     const QString list = columns.join(QLatin1Char(','));
     QString copy;
     if (keepLastDuplicate) {
-        QSqlQuery count = database.newQuery();
+        SqlRows count;
         if (database.execQuery(count, QStringLiteral("select count(*) - count(distinct sid) from %1").arg(old))
             && count.next() && count.value(0).toInt() > 0)
             qDebug() << "rebuild" << table << ":" << count.value(0).toInt()
@@ -269,7 +213,8 @@ bool copyInto(const QString &sourcePath, AtomicFile &target, QString &error)
 bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 {
     Q_UNUSED(flag)
-    lastError.clear();
+    clearLastError();
+    openWarnings.clear();
 
     if (path.endsWith(QLatin1String("zvqt"))) {
         // The text reader starts from a new empty project; a file it cannot read must not
@@ -284,24 +229,22 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     if (path.isEmpty())
         return false;
 
-    // The user's file is read once, into a copy; everything else works on that copy.
+    // The file is data: its rows are read into a working copy built from this system's own
+    // schema, so nothing the file brings along (triggers, views, constraints, extra columns)
+    // can act on the project.
     const QString copyPath = createTempFileName();
-    QFile source(path);
-    if (!source.copy(copyPath)) {
-        qDebug() << Q_FUNC_INFO << "Error detected: " << "\nCopy " << path << " to " << copyPath
-                 << source.errorString();
-        QFile::remove(copyPath);
-        return false;
+    ProjectFileReader reader;
+    if (!reader.build(path, copyPath)) {
+        qDebug() << Q_FUNC_INFO << reader.errorString();
+        return setLastError(reader.errorString());
     }
-    // A read-only project opens editable.
-    QFile::setPermissions(copyPath, QFile::permissions(copyPath) | QFileDevice::WriteOwner
-                                        | QFileDevice::WriteUser);
+    openWarnings = reader.warnings();
 
     const ProjectFileCheck check = checkProjectCopy(copyPath);
     if (check != ProjectFileCheck::Accepted) {
         QFile::remove(copyPath);
         if (check == ProjectFileCheck::WrongTool) {
-            lastError = tr("File was not created with this tool.");
+            setLastError(tr("File was not created with this tool."));
             Q_EMIT wrongTool();
         } else {
             qDebug() << Q_FUNC_INFO << path << "is no project file";
@@ -319,7 +262,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 
     ChangeSet change;
     change.type = ProjectReplaced;
-    Q_EMIT updateNotify(change);
+    announce(change);
     return true;
 }
 
@@ -338,7 +281,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
             qDebug() << Q_FUNC_INFO << "cannot reopen" << previous << db.lastError().text();
     }
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.clear();
     }
     releaseStatementPath();
@@ -354,7 +297,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     clearSPNCache();
 
     applyConnectionSettings(true);
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF")))
         qDebug() << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
     return true;
@@ -363,122 +306,14 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
 void ObjectDataBase::migrateOpenedProject()
 {
     const QList<quint8> nodes = getNodeList();
-    QSqlQuery query = newQuery();
+    SqlRows query;
 
-    // Global tables that older formats lack, first group.
-    if (!execQuery(query, QStringLiteral("create table if not exists GeneralSettings (item text unique, value text)"))) {
-        qDebug() << "in open" << query.lastError().text();
-        qDebug() << "Create VirtualNodes" << false;
-    } else if (!execQuery(query, QStringLiteral("create table if not exists DescriptionSettings (item text unique, value text)"))
-               || !execQuery(query, QStringLiteral("create table if not exists VirtualNodes (virtualnodeid integer primary key, line integer, dbnodeid integer, name text)"))) {
-        qDebug() << "Create VirtualNodes" << false;
-    }
-    if (!execQuery(query, QStringLiteral("create table if not exists SignalGroups (sigid integer primary key, name text)")))
-        qDebug() << "Create SignalGroups" << false;
-    if (!execQuery(query, QStringLiteral(
-            "create table if not exists Signals (sigid integer primary key, nodeid integer, name integer, "
-            "datatype integer not null, accesstype text not null, defaultvalue text, signalgroup integer, "
-            "ref integer ,transmittype integer, transmittrigger integer, eventtimer integer, syncvalue "
-            "integer, syncstartvalue integer, routing integer)")))
-        qDebug() << "Create Signals" << false;
-    if (!execQuery(query, QStringLiteral("create table if not exists Groups (groupid integer primary key, name text, nodeidlist text)")))
-        qDebug() << "Create Groups" << false;
-    execQuery(query, QStringLiteral("create table if not exists EnergyBusSettings (item text unique, value text)"));
-    execQuery(query, QStringLiteral("create table if not exists J1939Settings (item text unique, value text)"));
-    const bool miscOk = execQuery(query, QStringLiteral("create table if not exists MiscSettings (item text unique, value text)"));
-
-    // Missing columns of global and line-0 tables.
-    const QStringList spnColumns = {QStringLiteral("pos"), QStringLiteral("bitsize"),
-                                    QStringLiteral("direction"), QStringLiteral("slot_df"),
-                                    QStringLiteral("bitposition")};
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("SubObjects0"), {QStringLiteral("writedefaulttoeds")}));
-    for (int line = 0; line <= 3; ++line)
-        runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("SPNs%1").arg(line), spnColumns));
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("SubObjects0"), {
-        QStringLiteral("cyclicread"), QStringLiteral("dcfcomponent"), QStringLiteral("changedbyuser"),
-        QStringLiteral("wizardsource"), QStringLiteral("sharedlines"), QStringLiteral("managedbyqyk"),
-        QStringLiteral("signalid"), QStringLiteral("nvstorage"), QStringLiteral("metadata blob")}));
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("Nodes"), {
-        QStringLiteral("dcfpath text"), QStringLiteral("tpdocnt"), QStringLiteral("rpdocnt"),
-        QStringLiteral("ismaster"), QStringLiteral("issyncproducer"), QStringLiteral("issyncconsumer"),
-        QStringLiteral("ishbconsumer"), QStringLiteral("isemergencyproducer"),
-        QStringLiteral("isemergencyconsumer"), QStringLiteral("ismpdosupported"),
-        QStringLiteral("iscanopengateway"), QStringLiteral("allpdosstatic"),
-        QStringLiteral("excludegeneration"), QStringLiteral("generatedcf"), QStringLiteral("prefix text"),
-        QStringLiteral("outputpath text"), QStringLiteral("iconpath text"),
-        QStringLiteral("isbootupmanager"), QStringLiteral("isconfigmanager"),
-        QStringLiteral("excludepdolinking"), QStringLiteral("multilinedata"), QStringLiteral("lssslave")}));
-    runIgnoringFailures(*this, query, addColumnStatements(QStringLiteral("Signals"), {
-        QStringLiteral("transmittype"), QStringLiteral("transmittrigger"), QStringLiteral("eventtimer"),
-        QStringLiteral("syncvalue"), QStringLiteral("syncstartvalue"), QStringLiteral("routing")}));
-
-    // Per-line migrations. Opening never writes the version, so it is read once.
+    // The working copy was created from the schema, so every table and column exists; what
+    // older formats need beyond that are the data steps below.
     bool versionOk = false;
-    quint32 formatVersion = getMiscSetting(QStringLiteral("DatabaseVersion")).toUInt(&versionOk, 10);
+    quint32 formatVersion = quint32(Helper::toUnsignedDecimal(getMiscSetting(QStringLiteral("DatabaseVersion")), &versionOk));
     if (!versionOk)
         formatVersion = 0;
-    for (const quint8 line : nodes) {
-        const QString objects = QStringLiteral("Objects%1").arg(line);
-        const QString subObjects = QStringLiteral("SubObjects%1").arg(line);
-        const QString pgns = QStringLiteral("PGNs%1").arg(line);
-        runIgnoringFailures(*this, query, addColumnStatements(objects, {
-            QStringLiteral("fwsupported"), QStringLiteral("device_class"), QStringLiteral("metadata blob")}));
-        runIgnoringFailures(*this, query, addColumnStatements(subObjects, {
-            QStringLiteral("writedefaulttoeds"), QStringLiteral("cyclicread"), QStringLiteral("dcfcomponent"),
-            QStringLiteral("changedbyuser"), QStringLiteral("wizardsource"), QStringLiteral("denotation"),
-            QStringLiteral("sharedlines"), QStringLiteral("nvstorage"), QStringLiteral("metadata blob"),
-            QStringLiteral("managedbyqyk"), QStringLiteral("signalid")}));
-        if (formatVersion < 101)
-            addUniqueColumnsToSubDatabase(line, query);
-        if (formatVersion < 105)
-            execQuery(query, QStringLiteral("alter table DataElements%1 add bitpos integer").arg(line));
-        if (formatVersion < 103)
-            addUniqueColumnsToUDSSettings(line, query);
-        runIgnoringFailures(*this, query, addColumnStatements(pgns, {
-            QStringLiteral("issafe"), QStringLiteral("srvt_ms"), QStringLiteral("FD_TrailerFormat"),
-            QStringLiteral("FD_AssuranceType"), QStringLiteral("FD_AssuranceDataSize"),
-            QStringLiteral("multisourceaddress")}));
-        if (formatVersion < 106)
-            runIgnoringFailures(*this, query, addColumnStatements(pgns, {
-                QStringLiteral("safetytype"), QStringLiteral("FD_DataID")}));
-    }
-
-    // Global tables, second group, and the line-0 tables of J1939 and raw CAN.
-    execQuery(query, QStringLiteral("alter table Connections add priority integer"));
-    const bool secondGroupOk = miscOk
-        && execQuery(query, QStringLiteral("create table if not exists Connections (prodnode integer, prodindex integer, prodsub integer, connode integer, conindex integer, consub integer, priority integer)"))
-        && execQuery(query, QStringLiteral("create table if not exists LockedMappings (node integer, pdoindex integer)"))
-        && execQuery(query, QStringLiteral("create table if not exists LockedPDOs (node integer, pdoindex integer)"));
-    if (secondGroupOk) {
-        if (!execQuery(query, QStringLiteral(
-                "create table if not exists PGNs0 (number integer not null, edp_dp_key integer, priority "
-                "integer, cycletime_ms integer, inhibittime_ms integer, mappingcount integer, direction "
-                "integer, name integer, desc integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
-                "integer,FD_AssuranceType integer,FD_AssuranceDataSize integer,multisourceaddress "
-                "integer,safetytype integer,FD_DataId integer)"))) {
-            qDebug() << "create table PGNs0" << query.lastError().text();
-            qDebug() << "create table SPNs0" << query.lastError().text();
-        } else if (!execQuery(query, QStringLiteral(
-                       "create table if not exists SPNs0 (pgnnumber integer not null, spnnumber integer "
-                       "not null, datatype integer, implementation integer, varname text, defaultvalue "
-                       "text, name integer, desc integer, pos integer, bitsize integer, direction "
-                       "integer, slot_df integer, bitposition integer)"))) {
-            qDebug() << "create table SPNs0" << query.lastError().text();
-        }
-    } else {
-        qDebug() << "in open" << query.lastError().text();
-        qDebug() << "create table PGNs0" << query.lastError().text();
-        qDebug() << "create table SPNs0" << query.lastError().text();
-    }
-    if (!execQuery(query, QStringLiteral(
-            "create table if not exists CANIDs0 (id integer not null, cycletime_ms integer, "
-            "inhibittime_ms integer, mappingcount integer, direction integer, name integer, desc integer)")))
-        qDebug() << "create table CANIDs0" << query.lastError().text();
-    if (!execQuery(query, QStringLiteral(
-            "create table if not exists DataElements0 (canid integer not null, number integer not "
-            "null, datatype integer, implementation integer, varname text, defaultvalue text, name "
-            "integer, desc integer, pos integer, bitsize integer, direction integer, bitpos integer)")))
-        qDebug() << "create table DataElements0" << query.lastError().text();
 
     // Line types of older files, and the default UDS services of lines that offer none.
     const UDS::SID fullSessionServices[] = {
@@ -489,19 +324,19 @@ void ObjectDataBase::migrateOpenedProject()
         UDS::SecurityAccess, UDS::CommunicationControl, UDS::InputOutputControlByIdentifier,
         UDS::RequestDownload, UDS::RequestUpload, UDS::TransferData, UDS::RequestTransferExit};
     for (const quint8 line : nodes) {
-        const QString typeItem = QStringLiteral("line%1type").arg(line);
+        const QString typeItem = ProjectLines::lineTypeItem(line);
         if (getGeneralSetting(typeItem).isEmpty()) {
             // The version item, as older tools wrote the edition name there.
             const QString createTool = getMiscSetting(QStringLiteral("CreateToolVersion"));
             QString type;
             if (createTool == QLatin1String("CANopen Zymoplan"))
-                type = QStringLiteral("1");
+                type = QString::number(int(LineType::CANopen));
             else if (createTool == QLatin1String("J1939 Zymoplan"))
-                type = QStringLiteral("2");
+                type = QString::number(int(LineType::J1939));
             else
-                type = getIndexList(line, 0x1000, 0xFFFF).size() > getPGNList(line, 0).size()
-                           ? QStringLiteral("1")
-                           : QStringLiteral("2");
+                type = QString::number(int(getIndexList(line, 0x1000, 0xFFFF).size() > getPGNList(line, 0).size()
+                                               ? LineType::CANopen
+                                               : LineType::J1939));
             setGeneralSetting(typeItem, type);
         }
         createUDSSettingsTable(line, query);
@@ -519,7 +354,8 @@ void ObjectDataBase::migrateOpenedProject()
 
     if (formatVersion < 100) {
         for (const quint8 line : nodes) {
-            if (getGeneralSetting(QStringLiteral("line%1type").arg(line)) == QLatin1String("2"))
+            // Only the exact text: older files may hold other spellings of the type.
+            if (getGeneralSetting(ProjectLines::lineTypeItem(line)) == QString::number(int(LineType::J1939)))
                 fixSPNDirections(line);
         }
     }
@@ -546,13 +382,13 @@ void ObjectDataBase::migrateOpenedProject()
         qDebug() << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
 }
 
-bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, QSqlQuery &query)
+bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, SqlRows &query)
 {
     return rebuildTable(*this, query, QStringLiteral("SubObjects%1").arg(line),
                         [&]() { return createSubObjectsTable(line, query); }, false, true);
 }
 
-bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, QSqlQuery &query)
+bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, SqlRows &query)
 {
     return rebuildTable(*this, query, QStringLiteral("UDSSettings%1").arg(line),
                         [&]() { return createUDSSettingsTable(line, query); }, true, false);
@@ -563,7 +399,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
     // Direction of every PGN number that exists in one direction only.
     QMap<quint32, quint8> directions;
     QSet<quint32> inBothDirections;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execQuery(query, QStringLiteral("select number, direction from PGNs%1").arg(line))) {
         while (query.next()) {
             const quint32 number = query.value(0).toUInt();
@@ -591,7 +427,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
         return true;
 
     runInTransaction([&]() {
-        QSqlQuery update = newQuery();
+        SqlRows update;
         const QString sql = QStringLiteral("update SPNs%1 SET direction = ? where pgnnumber = ?").arg(line);
         for (const quint32 number : wrong) {
             if (!execBound(update, sql, {directions.value(number), number}))
@@ -604,9 +440,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
 
 void ObjectDataBase::fixDataElementPositions()
 {
-    for (const quint8 line : getNodeList()) {
-        if (line >= MaxProjectLines)
-            continue;
+    for (const quint8 line : getLineList()) {
         for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
             for (const quint32 canId : getCANIDList(line, direction))
                 recalculateDataElementPositions(line, direction, canId);
@@ -616,9 +450,7 @@ void ObjectDataBase::fixDataElementPositions()
 
 void ObjectDataBase::fixSPNPositions()
 {
-    for (const quint8 line : getNodeList()) {
-        if (line >= MaxProjectLines)
-            continue;
+    for (const quint8 line : getLineList()) {
         for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
             for (const quint32 pgn : getPGNList(line, direction, false))
                 recalculateSPNPositions(line, direction, pgn, true);
@@ -639,7 +471,7 @@ bool ObjectDataBase::saveDatabase(const QString &path)
 void ObjectDataBase::removeUnusedStrings()
 {
     QList<qlonglong> ids;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execQuery(query, QStringLiteral("select id from Strings"))) {
         while (query.next())
             ids.append(query.value(0).toLongLong());
@@ -654,20 +486,19 @@ void ObjectDataBase::removeUnusedStrings()
             used.insert(query.value(0).toLongLong());
     };
     const QList<quint8> lines = getNodeList();
-    if (!lines.isEmpty())
-        collect(QStringLiteral("select name from Signals"));
-    const QStringList lineStatements = {
-        QStringLiteral("select name from Objects%1"), QStringLiteral("select description from Objects%1"),
-        QStringLiteral("select device_class from Objects%1"), QStringLiteral("select name from SubObjects%1"),
-        QStringLiteral("select denotation from SubObjects%1"), QStringLiteral("select description from SubObjects%1"),
-        QStringLiteral("select name from PGNs%1"),
-        QStringLiteral("select desc from PGNs%1"), QStringLiteral("select name from CANIDs%1"),
-        QStringLiteral("select desc from CANIDs%1"), QStringLiteral("select name from SPNs%1"),
-        QStringLiteral("select desc from SPNs%1"), QStringLiteral("select name from DataElements%1"),
-        QStringLiteral("select desc from DataElements%1")};
-    for (const quint8 line : lines) {
-        for (const QString &statement : lineStatements)
-            collect(statement.arg(line));
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        const QList<int> names = table.perLine ? QList<int>(lines.cbegin(), lines.cend()) : QList<int>{-1};
+        // Global string ids count only in a project with lines.
+        if (lines.isEmpty())
+            continue;
+        for (const ProjectSchema::Column &column : table.columns) {
+            if (!column.stringId)
+                continue;
+            for (int line : names)
+                collect(QStringLiteral("select %1 from %2")
+                            .arg(ProjectSchema::quoteIdentifier(QLatin1String(column.name)),
+                                 ProjectSchema::quoteIdentifier(table.nameFor(line))));
+        }
     }
 
     QList<qlonglong> unused;
@@ -677,7 +508,7 @@ void ObjectDataBase::removeUnusedStrings()
     }
     if (!unused.isEmpty()) {
         runInTransaction([&]() {
-            QSqlQuery remove = newQuery();
+            SqlRows remove;
             for (const qlonglong id : std::as_const(unused)) {
                 if (!execBound(remove, QStringLiteral("delete from Strings where id = ?"), {id}))
                     qDebug() << Q_FUNC_INFO << remove.lastError().text();
@@ -704,7 +535,7 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
 
     if (QFileInfo(target).completeSuffix().toLower() == QLatin1String("data")) {
         // A project template: its sub-objects count as coming from the template.
-        QSqlQuery query = newQuery();
+        SqlRows query;
         if (!execQuery(query, QStringLiteral("update SubObjects0 set changedbyuser=0 where changedbyuser = 1"))
             || !execQuery(query, QStringLiteral("update SubObjects0 set wizardsource=454 where changedbyuser = 0")))
             qDebug() << Q_FUNC_INFO << query.lastError().text();

@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,36 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// The global tables of a new project, in the order they are created.
-const char *const globalTables[] = {
-    "create table Strings (id integer primary key, string text)",
-    "create table Nodes (nodeId integer primary key, name text, edspath text, xddpath text, "
-    "dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, issyncproducer integer, "
-    "issyncconsumer integer, ishbconsumer integer, isemergencyproducer integer, "
-    "isemergencyconsumer integer, ismpdosupported integer, iscanopengateway integer, "
-    "allpdosstatic integer, excludegeneration integer, generatedcf integer, prefix text, "
-    "outputpath text, iconpath text, isbootupmanager integer, isconfigmanager integer, "
-    "excludepdolinking integer, multilinedata integer, lssslave)",
-    "create table GeneralSettings (item text unique, value text)",
-    "create table DescriptionSettings (item text unique, value text)",
-    "create table EnergyBusSettings (item text unique, value text)",
-    "create table J1939Settings (item text unique, value text)",
-    "create table MiscSettings (item text unique, value text)",
-    "create table Connections (prodnode integer, prodindex integer, prodsub integer, connode "
-    "integer, conindex integer, consub integer, priority integer)",
-    "create table LockedMappings (node integer, pdoindex integer)",
-    "create table LockedPDOs (node integer, pdoindex integer)",
-    "create table VirtualNodes (virtualnodeid integer primary key, line integer, dbnodeid "
-    "integer, name text)",
-    "create table SignalGroups (sigid integer primary key, name text)",
-    "create table Signals (sigid integer primary key, nodeid integer, name integer, datatype "
-    "integer not null, accesstype text not null, defaultvalue text, signalgroup integer, ref "
-    "integer, transmittype integer, transmittrigger integer, eventtimer integer, syncvalue "
-    "integer, syncstartvalue integer, routing integer)",
-    "create table Groups (name text, nodeidlist text)",
-};
-constexpr int globalTableCount = int(sizeof(globalTables) / sizeof(globalTables[0]));
 
 // Services every line offers from the start, with session "1".
 const UDS::SID defaultUDSServices[] = {UDS::DiagnosticSessionControl, UDS::ECUReset,
@@ -66,7 +37,7 @@ bool ObjectDataBase::createNewDataBase()
     db.setDatabaseName(path);
     const bool opened = db.open();
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.clear();
         stringIds.clear();
         stringTexts.clear();
@@ -83,27 +54,21 @@ bool ObjectDataBase::createNewDataBase()
 
     applyConnectionSettings(false);
 
-    int created = 0;
-    for (; created < globalTableCount; ++created) {
-        QSqlQuery query = newQuery();
-        if (!execQuery(query, QString::fromLatin1(globalTables[created]))) {
-            qDebug() << Q_FUNC_INFO << globalTables[created] << query.lastError().text();
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        if (table.perLine)
+            continue;
+        SqlRows query;
+        if (!execQuery(query, ProjectSchema::createStatement(table))) {
+            qDebug() << Q_FUNC_INFO << table.name << query.lastError().text();
             break;
         }
-    }
-    // Marks of the format tables no operation fills, as the creation chain reached them.
-    const char *const marks[] = {"Create VirtualNodes", "Create SignalGroups", "Create Signals",
-                                 "Create Groups"};
-    for (int i = 0; i < 4; ++i) {
-        if (created <= globalTableCount - 4 + i)
-            qDebug() << marks[i] << false;
     }
 
     addNode(0, NODE_DATA_T());
 
     ChangeSet replaced;
     replaced.type = ProjectReplaced;
-    Q_EMIT updateNotify(replaced);
+    announce(replaced);
 
     setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
@@ -117,10 +82,10 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         return false;
 
     bool rowWritten = false;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
         const bool exists = query.next();
-        QSqlQuery write = newQuery();
+        SqlRows write;
         if (exists) {
             // The five later columns keep their stored values.
             rowWritten = execBound(
@@ -142,8 +107,13 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         } else {
             rowWritten = execBound(
                 write,
-                QStringLiteral("insert into Nodes values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                               "?,?,?,?,?)"),
+                QStringLiteral("insert into Nodes (nodeId, name, edspath, xddpath, dcfpath, tpdocnt, "
+                               "rpdocnt, ismaster, issyncproducer, issyncconsumer, ishbconsumer, "
+                               "isemergencyproducer, isemergencyconsumer, ismpdosupported, "
+                               "iscanopengateway, allpdosstatic, excludegeneration, generatedcf, "
+                               "prefix, outputpath, iconpath, isbootupmanager, isconfigmanager, "
+                               "excludepdolinking, multilinedata, lssslave) "
+                               "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 {line, data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt,
                  data.rpdocnt, flag(data.ismaster), flag(data.issyncproducer),
                  flag(data.issyncconsumer), flag(data.ishbconsumer),
@@ -160,42 +130,11 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         qDebug() << Q_FUNC_INFO << query.lastError().text();
     }
 
-    QSqlQuery create = newQuery();
-    const QString objects = QStringLiteral(
-        "create table if not exists Objects%1 (objectindex integer primary key, name integer, "
-        "datatype integer not null, objecttype integer not null, description integer, category "
-        "integer, device_class integer, fwsupported integer, metadata blob)").arg(line);
-    if (!execQuery(create, objects))
-        qDebug() << "create table Objects" << line << create.lastError().text();
-    createSubObjectsTable(line, create);
-    const QList<QPair<QString, QString>> lineTables = {
-        {QStringLiteral("create table PGNs%1"),
-         QStringLiteral("create table if not exists PGNs%1 (number integer not null, edp_dp_key "
-                        "integer, priority integer, cycletime_ms integer, inhibittime_ms integer, "
-                        "mappingcount integer, direction integer, name integer, desc "
-                        "integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
-                        "integer,FD_AssuranceType integer,FD_AssuranceDataSize "
-                        "integer,multisourceaddress integer,safetytype integer,FD_DataId "
-                        "integer)")},
-        {QStringLiteral("create table SPNs%1"),
-         QStringLiteral("create table if not exists SPNs%1 (pgnnumber integer not null, spnnumber "
-                        "integer not null, datatype integer, implementation integer, varname "
-                        "text, defaultvalue text, name integer, desc integer, pos integer, "
-                        "bitsize integer, direction integer, slot_df integer, bitposition "
-                        "integer)")},
-        {QStringLiteral("create table CANIDs%1"),
-         QStringLiteral("create table if not exists CANIDs%1 (id integer not null, cycletime_ms "
-                        "integer, inhibittime_ms integer, mappingcount integer, direction "
-                        "integer, name integer, desc integer)")},
-        {QStringLiteral("create table DataElements%1"),
-         QStringLiteral("create table if not exists DataElements%1 (canid integer not null, "
-                        "number integer not null, datatype integer, implementation integer, "
-                        "varname text, defaultvalue text, name integer, desc integer, pos "
-                        "integer, bitsize integer, direction integer, bitpos integer)")},
-    };
-    for (const auto &table : lineTables) {
-        if (!execQuery(create, table.second.arg(line)))
-            qDebug() << table.first.arg(line) << create.lastError().text();
+    // The line's tables, UDSSettings among them (created below with its default services).
+    SqlRows create;
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        if (table.perLine && !execQuery(create, ProjectSchema::createStatement(table, line)))
+            qDebug() << "create table" << table.nameFor(line) << create.lastError().text();
     }
 
     // Clipboard and staging nodes are no project lines: no list elements, no description.
@@ -222,11 +161,11 @@ bool ObjectDataBase::removeNode(quint8 line)
     if (blockUpdates)
         return false;
 
-    QSqlQuery query = newQuery();
-    const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
-                                  "CANIDs", "DataElements", "UDSSettings"};
-    for (const char *table : tables)
-        execQuery(query, QStringLiteral("drop table %1%2").arg(QLatin1String(table)).arg(line));
+    SqlRows query;
+    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+        if (table.perLine)
+            execQuery(query, QStringLiteral("drop table %1").arg(ProjectSchema::quoteIdentifier(table.nameFor(line))));
+    }
 
     const bool removed = execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"),
                                    {line});
@@ -239,12 +178,15 @@ bool ObjectDataBase::removeNode(quint8 line)
               {line, line});
     // The line's tables are gone: its cached sub-objects and names must not outlive them (a
     // line added again under the same number would otherwise read the old records).
-    subCache.remove(line);
-    for (auto it = subIndexNameCache.begin(); it != subIndexNameCache.end();) {
-        if (((it.key() >> 8) & 0xFF) == line)
-            it = subIndexNameCache.erase(it);
-        else
-            ++it;
+    {
+        CacheLock locker(cacheMutex);
+        subCache.remove(line);
+        for (auto it = subIndexNameCache.begin(); it != subIndexNameCache.end();) {
+            if (((it.key() >> 8) & 0xFF) == line)
+                it = subIndexNameCache.erase(it);
+            else
+                ++it;
+        }
     }
 
     if (removed)
@@ -254,7 +196,7 @@ bool ObjectDataBase::removeNode(quint8 line)
 
 bool ObjectDataBase::getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral(
                        "select name,edspath,xddpath,dcfpath,tpdocnt,rpdocnt,ismaster, "
@@ -300,7 +242,7 @@ bool ObjectDataBase::getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data)
 QList<quint8> ObjectDataBase::getNodeList()
 {
     QList<quint8> nodes;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select nodeId from Nodes order by nodeId")))
         return nodes;
     while (query.next())
@@ -310,11 +252,12 @@ QList<quint8> ObjectDataBase::getNodeList()
 
 QList<quint8> ObjectDataBase::getLineList()
 {
-    QList<quint8> lines = getNodeList();
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](quint8 node) { return node >= MaxProjectLines; }),
-                lines.end());
-    return lines;
+    return ProjectLines::fromNodes(getNodeList());
+}
+
+LineType ObjectDataBase::getLineType(quint8 line)
+{
+    return ProjectLines::lineType(getGeneralSetting(ProjectLines::lineTypeItem(line)));
 }
 
 bool ObjectDataBase::hasNode(quint8 line)
@@ -334,7 +277,7 @@ void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &colum
         qDebug() << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
         return;
     }
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(column);
     if (!execBound(query, sql, {simplified, node}))
         qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
@@ -358,12 +301,16 @@ void ObjectDataBase::makeNodePathsAbsolute()
 
 void ObjectDataBase::trimLineSetting(const QString &item, quint8 line)
 {
-    const QStringList elements = getGeneralSetting(item).split(QLatin1Char(','),
-                                                                Qt::KeepEmptyParts);
-    // Also keeps an absent item absent instead of storing an empty one.
-    if (elements.size() <= line + 1)
-        return;
-    setGeneralSetting(item, elements.mid(0, line + 1).join(QLatin1Char(',')));
+    // Keeps the elements of the lines up to and including line.
+    QList<quint8> lines;
+    for (quint8 l : getLineList()) {
+        if (l <= line)
+            lines.append(l);
+    }
+    const QString value = getGeneralSetting(item);
+    const QString trimmed = PerLineList(value, lines, QString()).trimmed();
+    if (trimmed != value)
+        setGeneralSetting(item, trimmed);
 }
 
 void ObjectDataBase::trimLineSettings()
@@ -371,8 +318,12 @@ void ObjectDataBase::trimLineSettings()
     const QList<quint8> lines = getLineList();
     if (lines.isEmpty())
         return;
-    const quint8 highest = *std::max_element(lines.cbegin(), lines.cend());
     const QStringList items = getLineDependentSettingItems();
-    for (const QString &item : items)
-        trimLineSetting(item, highest);
+    for (const QString &item : items) {
+        const QString value = getGeneralSetting(item);
+        // Also keeps an absent item absent instead of storing an empty one.
+        const QString trimmed = PerLineList(value, lines, QString()).trimmed();
+        if (trimmed != value)
+            setGeneralSetting(item, trimmed);
+    }
 }

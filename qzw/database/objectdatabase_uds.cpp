@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "projectschema.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -13,7 +14,7 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
     bool storedActive = false;
     QString storedSessions;
     QString storedLevels;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execBound(query,
                   QStringLiteral("select active,sessions,userlevels from UDSSettings%1 where sid = ?")
                       .arg(line),
@@ -24,7 +25,7 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
         storedLevels = query.value(2).toString();
     }
 
-    const QString sql = QStringLiteral("insert or replace into UDSSettings%1 values(?,?,?,?)").arg(line);
+    const QString sql = ProjectSchema::insertStatement("UDSSettings", line, "insert or replace");
     if (!execBound(query, sql,
                    {int(sid), (active ? *active : storedActive) ? 1 : 0,
                     sessions ? *sessions : storedSessions, levels ? *levels : storedLevels})) {
@@ -76,7 +77,7 @@ QString ObjectDataBase::getUDSServiceUserLevels(quint8 line, UDS::SID sid)
 
 quint8 ObjectDataBase::getActiveUDSServiceCount(quint8 line)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select active, sid from UDSSettings%1").arg(line)))
         return 0;
     quint8 count = 0;

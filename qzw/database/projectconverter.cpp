@@ -12,9 +12,7 @@ namespace {
 
 quint8 lowByteOfDecimal(const QString &text)
 {
-    bool ok = false;
-    const uint value = text.toUInt(&ok, 10);
-    return ok ? static_cast<quint8>(value & 0xFF) : 0;
+    return static_cast<quint8>(Helper::toUnsignedDecimal(text) & 0xFF);
 }
 
 } // namespace

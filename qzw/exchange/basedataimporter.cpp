@@ -1,5 +1,7 @@
 #include "basedataimporter.h"
 
+#include "odlane/cohelper.h"
+
 #include "database/objectdatabase.h"
 
 #include <QDebug>
@@ -115,34 +117,12 @@ void BaseDataImporter::failImport(const QString &message)
 
 ushort BaseDataImporter::getDataTypeForBitSize(ushort bits, bool isSigned)
 {
-    switch (bits) {
-    case 0: return 121;
-    case 1: return 1;
-    case 2: return 100;
-    case 3: return 101;
-    case 4: return 102;
-    case 5: return 103;
-    case 6: return 104;
-    case 7: return 105;
-    case 8: return isSigned ? 2 : 5;
-    case 10: return 107;
-    case 11: return 108;
-    case 12: return 109;
-    case 13: return 110;
-    case 14: return 111;
-    case 16: return isSigned ? 3 : 6;
-    case 18: return 118;
-    case 19: return 117;
-    case 21: return 119;
-    case 24: return 0x16;
-    case 29: return 129;
-    case 32: return isSigned ? 4 : 7;
-    case 40: return 0x18;
-    case 48: return 0x19;
-    case 64: return 0x1B;
-    default:
-        return bits > 64 ? 10 : 0;
-    }
+    // Without a width the signal is a string of its own length; beyond 64 bits a byte string.
+    if (bits == 0)
+        return CAN::DT_VIS_STRING_ASTERIKS;
+    if (bits > 64)
+        return CAN::DT_OCTET_STRING;
+    return COHelper::dataTypeForBits(bits, isSigned);
 }
 
 ushort BaseDataImporter::getDataTypeAndRest(ushort &bits, bool isSigned)

@@ -1,5 +1,7 @@
 #include "abstractgenerator.h"
 
+#include "odlane/cohelper.h"
+
 #include "database/objectdatabase.h"
 
 #include "atomicfile.h"
@@ -152,31 +154,7 @@ void AbstractGenerator::readGenerateMLSetting()
 QString AbstractGenerator::formatValueMacro(quint32 dataType, quint64 unsignedValue,
                                             qint64 signedValue) const
 {
-    auto byteText = [](quint64 value, int shift) {
-        return QStringLiteral("0x%1").arg((value >> shift) & 0xFF, 2, 16, QLatin1Char('0'));
-    };
-    auto macro = [&](const char *name, int bytes, quint64 value) {
-        QStringList parts;
-        for (int i = bytes - 1; i >= 0; --i)
-            parts << byteText(value, i * 8);
-        return QStringLiteral("%1(%2)").arg(QLatin1String(name), parts.join(QLatin1Char(',')));
-    };
-
-    switch (dataType) {
-    case 16: // INTEGER24: arithmetic shift of the signed value, each byte masked
-        return macro("I24_SET", 3, static_cast<quint64>(signedValue));
-    case 22:
-        return macro("U24_SET", 3, unsignedValue);
-    case 24:
-        return macro("U40_SET", 5, unsignedValue);
-    case 12: // TIME_OF_DAY
-    case 25:
-        return macro("U48_SET", 6, unsignedValue);
-    case 27:
-        return macro("U64_SET", 8, unsignedValue);
-    default:
-        return QStringLiteral("0");
-    }
+    return COHelper::valueMacro(quint16(dataType), unsignedValue, signedValue);
 }
 
 bool AbstractGenerator::isFileWritable(const QString &path)

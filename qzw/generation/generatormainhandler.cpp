@@ -68,6 +68,15 @@ bool GeneratorMainHandler::openProject(QString filePath)
     // A text project that cannot be read must not go on as an empty project.
     const bool loaded = filePath.endsWith(QLatin1String("zvqt")) ? dataBase->openTextDataBase(filePath)
                                                                   : dataBase->openDataBase(filePath, true);
+    // Why a file was refused, and what of an opened file was left behind, goes to the user.
+    if (outputHandler) {
+        if (!loaded && !dataBase->getLastError().isEmpty())
+            log(dataBase->getLastError());
+        if (loaded) {
+            for (const QString &warning : dataBase->getOpenWarnings())
+                log(tr("Warning: %1").arg(warning));
+        }
+    }
     if (!loaded)
         return false;
 
@@ -109,9 +118,9 @@ bool GeneratorMainHandler::useV4()
     return dataBase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4");
 }
 
-int GeneratorMainHandler::lineType(quint8 lineNumber)
+LineType GeneratorMainHandler::lineType(quint8 lineNumber)
 {
-    return dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+    return dataBase->getLineType(lineNumber);
 }
 
 void GeneratorMainHandler::removeOutputFile(const QString &name)
@@ -129,25 +138,18 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     bool hasCANopen = false;
     bool hasJ1939 = false;
     bool hasRawCan = false;
-    const QList<quint8> nodes = dataBase->getNodeList();
-    for (quint8 node : nodes) {
-        if (node >= 240)
-            continue;
-        const int type = lineType(node);
-        if (type == 1 || type == 5)
+    const QList<quint8> lines = dataBase->getLineList();
+    for (quint8 node : lines) {
+        const LineType type = lineType(node);
+        if (ProjectLines::carriesCANopen(type))
             hasCANopen = true;
-        if (type == 2 || type == 5) {
+        if (ProjectLines::carriesJ1939(type)) {
             hasJ1939 = true;
             // The PGN table generators add the address claim again.
             dataBase->deletePGN(node, 0xEE00, ObjectDataBase::DirectionTransmit);
         }
-        if (type == 4)
+        if (type == LineType::RawCAN)
             hasRawCan = true;
-    }
-    QList<quint8> lines;
-    for (quint8 node : nodes) {
-        if (node < ObjectDataBase::ClipboardLine)
-            lines.append(node);
     }
     multiLine = lines.size() > 1;
     for (quint8 l : lines) {
@@ -175,17 +177,17 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                     QStringLiteral("<strong>%1 Checking line %2 %1</strong>").arg(bar).arg(l)));
             }
             switch (lineType(l)) {
-            case 1:
+            case LineType::CANopen:
                 errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
                 break;
-            case 2:
+            case LineType::J1939:
                 errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
                 break;
-            case 5:
+            case LineType::CANopenJ1939:
                 errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
                 errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
                 break;
-            case 4:
+            case LineType::RawCAN:
                 errorCount += checker.checkRawCanLine(l, dataBase);
                 break;
             default:
@@ -233,8 +235,8 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     const QString name = projectName;
     const bool ml = multiLine;
     auto setMultiLine = [ml](AbstractGenerator *g) { g->multiLine = ml; };
-    auto isCANopenLine = [this](quint8 l) { const int t = lineType(l); return t == 1 || t == 5; };
-    auto isJ1939Line = [this](quint8 l) { const int t = lineType(l); return t == 2 || t == 5; };
+    auto isCANopenLine = [this](quint8 l) { return ProjectLines::carriesCANopen(lineType(l)); };
+    auto isJ1939Line = [this](quint8 l) { return ProjectLines::carriesJ1939(lineType(l)); };
     auto kindFor = [this](GeneratorFactory::Kind v4, GeneratorFactory::Kind classic) {
         return useV4() ? v4 : classic;
     };
@@ -249,7 +251,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         for (quint8 l : lines) {
             if (!accept(l))
                 continue;
-            const bool both = !suffix.isEmpty() && lineType(l) == 5;
+            const bool both = !suffix.isEmpty() && lineType(l) == LineType::CANopenJ1939;
             runGeneratorStep(kind, setup, l, true,
                              [ml, both, suffix](AbstractGenerator *g) {
                                  g->multiLine = ml;
@@ -293,7 +295,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     // 4, 5: object dictionary sources of a pure CANopen project
     if (hasCANopen && !hasJ1939 && !hasRawCan) {
         GeneratorSetup setup;
-        setup.compactArray = dataBase->getGeneralSetting(QStringLiteral("compact_array_description")).toInt() == 1;
+        setup.compactArray = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("compact_array_description"))) == 1;
         runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
                          tr("Generation of gen_objdict.c in %1 started").arg(dir),
                          tr("The file gen_objdict.c in %1 is not writable").arg(dir));
@@ -325,7 +327,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         srdoObjects += dataBase->getIndexList(l, 0x1301, 0x137F).size();
     if (srdoObjects != 0 && generateSrdo) {
         GeneratorSetup setup;
-        setup.staticSrdoData = dataBase->getGeneralSetting(QStringLiteral("static_srdo_data")).toInt() == 1;
+        setup.staticSrdoData = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("static_srdo_data"))) == 1;
         AbstractGenerator *srdo = nullptr;
         runGeneratorStep(GeneratorFactory::SrdoStatic, setup, 0, true, {},
                          tr("Generation of gen_srdo.c in %1 started").arg(dir),
@@ -373,7 +375,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                              tr("The EDS file %2.eds in %1 is not writable").arg(dir, name));
         }
         pgnDocs(anyLine, QString());
-        if (dataBase->getJ1939Setting(QStringLiteral("j1939adapter")).toUInt() != 1) {
+        if (Helper::toUnsignedDecimal(dataBase->getJ1939Setting(QStringLiteral("j1939adapter"))) != 1) {
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
             removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
             removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
@@ -409,12 +411,12 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
             if (defines.size() > 1)
                 log(tr("Warning: multiple different EDS files to be generated.\n"));
         }
-        if (dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
+        if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0)
             perLine(isCANopenLine, GeneratorFactory::Xdd, plain,
                     tr("Generation of XDD file in %1 started").arg(dir),
                     tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
         // 27: C++ copies of the sources
-        if (dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output")).toInt() == 1)
+        if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output"))) == 1)
             GeneratorFactory::generateCppOutput(dir);
     }
 
@@ -526,7 +528,7 @@ void GeneratorMainHandler::generatorProgress(quint8 progress)
 
 void GeneratorMainHandler::generateSdgFile()
 {
-    if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() <= 0)
+    if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) <= 0)
         return;
     const GeneratorFactory::Kind kind = useV4() ? GeneratorFactory::SdmV4 : GeneratorFactory::Sdm;
     runGeneratorStep(kind, GeneratorSetup(), 0, true, {},
@@ -560,7 +562,7 @@ QStringList GeneratorMainHandler::collectEdsDefines(quint8 lineNumber)
 void GeneratorMainHandler::generateEdsFiles(bool multiLineFlag, quint8 lineNumber, const QStringList &defines)
 {
     auto setMultiLine = [multiLineFlag](AbstractGenerator *g) { g->multiLine = multiLineFlag; };
-    const bool canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+    const bool canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
     for (const QString &define : defines) {
         GeneratorSetup setup;
         setup.edsDefine = define;

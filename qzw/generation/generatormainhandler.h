@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generatorfactory.h"
+#include "perlinelist.h"
 
 #include <QList>
 #include <QObject>
@@ -93,7 +94,7 @@ private:
     void runPostGenProcess();
 
     bool useV4();
-    int lineType(quint8 lineNumber);
+    LineType lineType(quint8 lineNumber);
     void removeOutputFile(const QString &name);
     void log(const QString &text);
 

@@ -1,4 +1,5 @@
 #include "modelchecker.h"
+#include "odlane/cohelper.h"
 
 #include "database/objectdatabase.h"
 
@@ -32,41 +33,6 @@ ModelChecker::ModelChecker(QObject *parent)
 }
 
 // ---- conversions and messages ---------------------------------------------------------------
-
-namespace {
-
-// Qt's own parsing (base 0 also takes "0b"), 0 when the text is no number.
-template<typename T, typename Convert>
-T converted(const QString &text, bool *ok, Convert convert)
-{
-    bool done = false;
-    const T value = convert(text, &done);
-    if (ok)
-        *ok = done;
-    return done ? value : 0;
-}
-
-} // namespace
-
-qint64 ModelChecker::number(const QString &text, bool *ok)
-{
-    return converted<qint64>(text, ok, [](const QString &t, bool *c) { return t.toLongLong(c, 0); });
-}
-
-quint64 ModelChecker::unsignedNumber(const QString &text, bool *ok)
-{
-    return converted<quint64>(text, ok, [](const QString &t, bool *c) { return t.toULongLong(c, 0); });
-}
-
-quint32 ModelChecker::unsigned32(const QString &text, bool *ok)
-{
-    return converted<quint32>(text, ok, [](const QString &t, bool *c) { return t.toUInt(c, 0); });
-}
-
-qint64 ModelChecker::decimal(const QString &text, bool *ok)
-{
-    return converted<qint64>(text, ok, [](const QString &t, bool *c) { return t.toLongLong(c, 10); });
-}
 
 QString ModelChecker::hex4(quint32 value)
 {
@@ -108,7 +74,8 @@ QString ModelChecker::j1939(const QString &item) const
 
 QString ModelChecker::j1939ForLine(const QString &item) const
 {
-    return database ? database->getJ1939SettingForLine(item, line) : QString();
+    // The checks tell an unset element from a set one, so no default stands in.
+    return database ? database->getJ1939SettingList(item).storedElement(line) : QString();
 }
 
 QString ModelChecker::misc(const QString &item) const
@@ -159,25 +126,23 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
     quint32 count = 0;
 
     // Census of the project lines.
-    const QList<quint8> nodes = database ? database->getNodeList() : QList<quint8>();
+    const QList<quint8> nodes = database ? database->getLineList() : QList<quint8>();
     quint8 lineCount = 0;
     int type1 = 0, type2 = 0, type4 = 0, type5 = 0;
     for (const quint8 node : nodes) {
-        if (node >= 32)
-            continue;
         ++lineCount;
-        switch (decimal(general(QStringLiteral("line%1type").arg(node)))) {
-        case 1: ++type1; break;
-        case 2: ++type2; break;
-        case 4: ++type4; break;
-        case 5: ++type5; break;
+        switch (database->getLineType(node)) {
+        case LineType::CANopen: ++type1; break;
+        case LineType::J1939: ++type2; break;
+        case LineType::RawCAN: ++type4; break;
+        case LineType::CANopenJ1939: ++type5; break;
         default: break;
         }
     }
 
     // UDS server and client exclude each other on one line.
-    const bool udsServer = quint8(decimal(general(QStringLiteral("udsserver_supported")))) != 0;
-    const bool udsClient = quint8(decimal(general(QStringLiteral("udsclient_supported")))) != 0;
+    const bool udsServer = quint8(Helper::toDecimal(general(QStringLiteral("udsserver_supported")))) != 0;
+    const bool udsClient = quint8(Helper::toDecimal(general(QStringLiteral("udsclient_supported")))) != 0;
     const QString udsError = tr("<strong><font color='red'>Error: </font></strong>UDS server and UDS client together on one line is not possible.");
     if (udsServer && udsClient) {
         if (lineCount == 1) {
@@ -185,11 +150,9 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
             count = 1;
         } else if (lineCount > 1) {
             for (const quint8 node : nodes) {
-                if (node >= 32)
-                    continue;
                 const QString server = database->getGeneralSettingForLine(QStringLiteral("uds_server_active"), node);
                 const QString client = database->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), node);
-                if (quint8(number(server)) != 0 && quint8(number(client)) != 0) {
+                if (quint8(Helper::toInt64(server)) != 0 && quint8(Helper::toInt64(client)) != 0) {
                     Q_EMIT newError(udsError);
                     count = 1;
                     break;
@@ -203,8 +166,8 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
     if (!previous.isEmpty()) {
         const QStringList parts = previous.split(QLatin1Char('.'));
         // Without a minor number the version cannot be placed; leave it for a later run.
-        if (parts.size() >= 2 && quint8(decimal(parts.at(0))) == 3) {
-            const quint8 minor = quint8(decimal(parts.at(1)));
+        if (parts.size() >= 2 && quint8(Helper::toDecimal(parts.at(0))) == 3) {
+            const quint8 minor = quint8(Helper::toDecimal(parts.at(1)));
             const bool canopenEdition =
                 QCoreApplication::applicationName() == QLatin1String("CANopen Zymoplan");
             if (minor < 7) {
@@ -223,7 +186,7 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
         }
     }
 
-    if (quint8(number(general(QStringLiteral("sdo_blocktransfer_block_size")))) > 127) {
+    if (quint8(Helper::toInt64(general(QStringLiteral("sdo_blocktransfer_block_size")))) > 127) {
         Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
         ++count;
     }
@@ -260,21 +223,17 @@ quint32 ModelChecker::checkDefaultValues()
             const QString &value = record.defaultvalue;
             if (value.isEmpty())
                 continue;
+            // Values the stack keeps in its numeric arrays must read as numbers of their class.
             bool ok = true;
-            switch (record.datatype) {
-            case 1: case 5: case 6: case 7: case 22: case 24: case 25: case 27:
-            case 100: case 101: case 102: case 103: case 104: case 105:
-                if (!value.contains(QLatin1String("$NODEID")))
-                    value.toULongLong(&ok, 0);
-                break;
-            case 2: case 3: case 4: case 16:
-                value.toInt(&ok, 0);
-                break;
-            case 8:
+            const quint16 type = record.datatype;
+            const bool stored = COHelper::storageDataType(type) != 0;
+            if (stored && COHelper::isReal(type)) {
                 value.toFloat(&ok);
-                break;
-            default:
-                break;
+            } else if (stored && COHelper::isSigned(type)) {
+                Helper::toInt32(value, &ok);
+            } else if (stored && COHelper::isUnsigned(type)) {
+                if (!value.contains(QLatin1String("$NODEID")))
+                    Helper::toUInt64(value, &ok);
             }
             if (!ok) {
                 Q_EMIT newError(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
@@ -293,7 +252,7 @@ void ModelChecker::checkPredefinedCobId(quint8 lineNumber, ObjectDataBase *db)
     database = db;
     if (!database)
         return;
-    if (decimal(generalForLine(QStringLiteral("overwrite_predef"))) != 0)
+    if (Helper::toDecimal(generalForLine(QStringLiteral("overwrite_predef"))) != 0)
         return;
 
     QList<quint16> deviating;

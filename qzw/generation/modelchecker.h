@@ -101,11 +101,7 @@ private:
     bool readSub(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &record) const;
 
 public:
-    // Text conversions of the checks; failures give 0 (and *ok false).
-    static qint64 number(const QString &text, bool *ok = nullptr);      // automatic base
-    static quint64 unsignedNumber(const QString &text, bool *ok = nullptr);
-    static quint32 unsigned32(const QString &text, bool *ok = nullptr);
-    static qint64 decimal(const QString &text, bool *ok = nullptr);
+    // Numbers are read with Helper's C-style and decimal readings.
     static QString hex4(quint32 value);
     static QString hex2(quint32 value);
 

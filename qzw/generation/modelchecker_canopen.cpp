@@ -1,3 +1,4 @@
+#include "helper.h"
 #include "modelchecker.h"
 #include "modelchecker_p.h"
 
@@ -5,17 +6,6 @@
 
 #include <QCoreApplication>
 #include <QSettings>
-
-namespace {
-
-// Element at a line's position of a comma list; empty when the list is shorter.
-QString listElement(const QString &list, quint8 position)
-{
-    const QStringList parts = list.split(QLatin1Char(','));
-    return position < parts.size() ? parts.at(position) : QString();
-}
-
-} // namespace
 
 quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bool *corrected)
 {
@@ -32,15 +22,14 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     errorCount += checkDefaultValues();
 
-    if (number(general(QStringLiteral("limit_check"))) == 1)
+    if (Helper::toInt64(general(QStringLiteral("limit_check"))) == 1)
         limitCheck = true;
     if (database) {
-        database->setCurrentLine(line);
-        granularity = quint8(number(database->getDescriptionSetting(QStringLiteral("Granularity"))));
+        granularity = quint8(Helper::toInt64(database->getDescriptionSetting(QStringLiteral("Granularity"), line)));
     }
-    state.canFd = decimal(general(QStringLiteral("canfd_supported"))) == 1;
+    state.canFd = Helper::toDecimal(general(QStringLiteral("canfd_supported"))) == 1;
     state.pdoSizeLimit = state.canFd ? 512 : 64;
-    state.bitwiseMappingEnabled = quint8(decimal(general(QStringLiteral("bitwise_mapping")))) != 0;
+    state.bitwiseMappingEnabled = quint8(Helper::toDecimal(general(QStringLiteral("bitwise_mapping")))) != 0;
     {
         QSettings settings(QCoreApplication::organizationName(),
                            qApp ? qApp->property("AppNameWithVersion").toString() : QString());
@@ -52,7 +41,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
     checkNodeId();
     checkCanBuffers();
 
-    if (line != 0 && number(general(QStringLiteral("nmtmaster"))) == 2
+    if (line != 0 && Helper::toInt64(general(QStringLiteral("nmtmaster"))) == 2
         && !general(QStringLiteral("co_ml_ms")).contains(QLatin1Char(','))) {
         error(tr("<strong>Error: </strong>General Settings: The ML master/slave settings size must be specified individually for each line. (e.g 0,1)"));
     }
@@ -61,7 +50,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     if (hasIdx(0x1F81)) {
         const QString maxSlaves = general(QStringLiteral("max_slave_assignment")).trimmed();
-        const quint16 maxCount = quint16(decimal(maxSlaves));
+        const quint16 maxCount = quint16(Helper::toDecimal(maxSlaves));
         if (!maxSlaves.isEmpty() && maxCount != 0 && subIndexList(0x1F81, 1).size() < maxCount) {
             error(tr("<strong>Error: </strong>Object 0x1f81: Value of 'max slave Assigment count' may not exceed number of subindices of object 0x1f81."));
         }
@@ -69,17 +58,17 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     checkGapFreeObjects();
 
-    if ((unsignedNumber(subDefault(0x1005, 0)) & 0x40000000u) && !hasIdx(0x1006))
+    if ((Helper::toUInt64(subDefault(0x1005, 0)) & 0x40000000u) && !hasIdx(0x1006))
         error(tr("<strong>Error: </strong>Object 0x1006 must be present, if SYNC producer bit is set in object 0x1005."));
 
     if (state.canFd && generalForLine(QStringLiteral("usdo_server_enabled")) == QLatin1String("1")
-        && quint16(number(generalForLine(QStringLiteral("usdo_server_cnt")))) == 0) {
+        && quint16(Helper::toInt64(generalForLine(QStringLiteral("usdo_server_cnt")))) == 0) {
         error(tr("<strong>Error: </strong>Number of USDO server connections must be at least 1."));
     }
 
     checkStoreRestore();
 
-    if (number(general(QStringLiteral("nmtmaster"))) == 1 && !hasIdx(0x102A)) {
+    if (Helper::toInt64(general(QStringLiteral("nmtmaster"))) == 1 && !hasIdx(0x102A)) {
         report(tr("Warning: Object 0x%1: The object 0x102A (NMT inhibit time) is highly recommended for masters. It may be added via 'Add Communication Service'.")
                    .arg(hex4(0x102A)));
     }
@@ -116,8 +105,9 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
 void ModelChecker::checkNodeId()
 {
-    const QString nodeId = listElement(general(QStringLiteral("co_node_id")), line);
-    const QString function = listElement(general(QStringLiteral("co_node_id_fct")), line);
+    // As stored: an empty element is no node-id, not the default 0.
+    const QString nodeId = database ? database->getGeneralSettingList(QStringLiteral("co_node_id")).storedElement(line) : QString();
+    const QString function = database ? database->getGeneralSettingList(QStringLiteral("co_node_id_fct")).storedElement(line) : QString();
     if (nodeId.isEmpty() && function.isEmpty()) {
         error(tr("<strong>Error: </strong>CANopen basic Stack Settings: No Node-Id specified for line %1: Specify a number between 1 and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the line below.")
                   .arg(line));
@@ -131,10 +121,10 @@ void ModelChecker::checkNodeId()
 void ModelChecker::checkCanBuffers()
 {
     bool ok = false;
-    listElement(general(QStringLiteral("receivebuffersize")), line).toUInt(&ok, 10);
+    Helper::toUnsignedDecimal(generalForLine(QStringLiteral("receivebuffersize")), &ok);
     if (!ok)
         error(tr("<strong>Error: </strong>Common Settings: CAN receive buffer size must be specified individually for each line."));
-    listElement(general(QStringLiteral("transmitbuffersize")), line).toUInt(&ok, 10);
+    Helper::toUnsignedDecimal(generalForLine(QStringLiteral("transmitbuffersize")), &ok);
     if (!ok)
         error(tr("<strong>Error: </strong>Common Settings: CAN transmit buffer size must be specified individually for each line."));
 }
@@ -179,7 +169,7 @@ void ModelChecker::checkGapFreeObjects()
 void ModelChecker::checkStoreRestore()
 {
     const bool byApplication =
-        quint8(decimal(general(QStringLiteral("1010autostore_by_application")))) != 0;
+        quint8(Helper::toDecimal(general(QStringLiteral("1010autostore_by_application")))) != 0;
     for (const quint16 index : {0x1010, 0x1011}) {
         if (!hasIdx(index))
             continue;
@@ -190,7 +180,7 @@ void ModelChecker::checkStoreRestore()
             const QString &value = record.defaultvalue;
             if (value.isEmpty())
                 continue;
-            const quint32 number = unsigned32(value);
+            const quint32 number = Helper::toUInt32(value);
             if (byApplication) {
                 if (number > 3)
                     error(tr("<strong>Error: </strong>Object 0x%1:%2 only default values between 0 and 3 are supported.")
@@ -213,7 +203,7 @@ void ModelChecker::checkIdentity()
     if (vendor.defaultvalue.isEmpty()) {
         error(tr("<strong>Error: </strong>Object 0x%1-0x01: The value of subindex 1 (vendor-ID) is empty.")
                   .arg(identity));
-    } else if (unsigned32(vendor.defaultvalue) == OwnVendorId) {
+    } else if (Helper::toUInt32(vendor.defaultvalue) == OwnVendorId) {
         report(tr("<strong>Warning: Object 0x%1-0x01: The vendor-ID 0x%2 (Vorlin) may not be used for production. </strong>")
                    .arg(identity)
                    .arg(OwnVendorId, 0, 16));
@@ -241,7 +231,7 @@ void ModelChecker::checkEmergencyConsumer()
         if (sub > 127)
             break;
         // An empty COB-ID reads as 0 and so is as unusable as an explicit 0.
-        if (unsigned32(subDefault(0x1028, sub)) == 0)
+        if (Helper::toUInt32(subDefault(0x1028, sub)) == 0)
             error(tr("<strong>Error: </strong>Object 0x%1-%2: The value of this sub index may not be 0x00000000.")
                       .arg(hex4(0x1028))
                       .arg(sub));
@@ -250,7 +240,7 @@ void ModelChecker::checkEmergencyConsumer()
 
 void ModelChecker::checkEmcyRouting()
 {
-    if (decimal(general(QStringLiteral("emcy_routing"))) <= 0 || !database)
+    if (Helper::toDecimal(general(QStringLiteral("emcy_routing"))) <= 0 || !database)
         return;
     int producers = 0;
     int consumers = 0;

@@ -1,3 +1,4 @@
+#include "helper.h"
 #include "modelchecker.h"
 
 #include "database/objectdatabase.h"
@@ -23,13 +24,13 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
     if (!database)
         return errorCount;
 
-    const bool canFd = decimal(general(QStringLiteral("canfd_supported"))) == 1;
+    const bool canFd = Helper::toDecimal(general(QStringLiteral("canfd_supported"))) == 1;
 
-    if (decimal(general(QStringLiteral("sorted_coblist"))) > 0)
+    if (Helper::toDecimal(general(QStringLiteral("sorted_coblist"))) > 0)
         error(tr("<strong>Error: </strong>Sorted COB list may not used with J1939 projects."));
-    if (number(general(QStringLiteral("drv_group_filter"))) == 1)
+    if (Helper::toInt64(general(QStringLiteral("drv_group_filter"))) == 1)
         report(tr("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."));
-    if (decimal(j1939(QStringLiteral("dynsupport"))) > 0
+    if (Helper::toDecimal(j1939(QStringLiteral("dynsupport"))) > 0
         && general(QStringLiteral("additional_cob_count")).trimmed().isEmpty())
         error(tr("<strong>Error: </strong>Additional COBs need to be specific with dynamic PGN support."));
 
@@ -39,7 +40,7 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
     const QString manufacturer = j1939ForLine(QStringLiteral("manufacturercode")).trimmed();
     if (manufacturer.isEmpty())
         error(tr("<strong>Error: </strong>Manufacturer code not defined in J1939 configuration tab for line %1.").arg(line));
-    if (quint16(decimal(manufacturer)) == OwnJ1939ManufacturerCode)
+    if (quint16(Helper::toDecimal(manufacturer)) == OwnJ1939ManufacturerCode)
         report(tr("<strong>Warning: The manufacturer code %1 (Vorlin) may not be used for production. </strong>")
                    .arg(OwnJ1939ManufacturerCode));
     if (j1939ForLine(QStringLiteral("ecuinstance")).trimmed().isEmpty())
@@ -72,9 +73,9 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
         }
     }
 
-    const qint64 bamSupport = decimal(j1939(QStringLiteral("bamsupport")));
-    const qint64 cmdtSupport = decimal(j1939(QStringLiteral("cmdtsupport")));
-    const qint64 safetySupport = decimal(j1939(QStringLiteral("safetysupport")));
+    const qint64 bamSupport = Helper::toDecimal(j1939(QStringLiteral("bamsupport")));
+    const qint64 cmdtSupport = Helper::toDecimal(j1939(QStringLiteral("cmdtsupport")));
+    const qint64 safetySupport = Helper::toDecimal(j1939(QStringLiteral("safetysupport")));
     database->cacheAllSPNs(line);
 
     // Contents and lengths of the PGNs.
@@ -111,7 +112,8 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
                 if (spn.implementation == 0)
                     error(tr("<strong>Error: </strong>PG (%1) transmitted as SDM may not contain managed variables.").arg(pg));
                 const quint16 type = spn.datatype;
-                if (type == 0 || type == 9 || type == 15 || type == 120 || type == 121)
+                if (type == CAN::DT_UNKNOWN || type == CAN::DT_VISIBLE_STRING || type == CAN::DT_DOMAIN
+                    || type == CAN::DT_VIS_STRING_NULL || type == CAN::DT_VIS_STRING_ASTERIKS)
                     error(tr("<strong>Error: </strong>PG (%1) contains unsuppported data types.").arg(pg));
             }
             if (bitLength > 64) {
@@ -124,7 +126,7 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
 
     if (longPgn && bamSupport <= 0 && cmdtSupport <= 0)
         error(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined."));
-    if (cmdtSupport > 0 && quint8(decimal(j1939(QStringLiteral("cmdtpackets")))) == 0)
+    if (cmdtSupport > 0 && quint8(Helper::toDecimal(j1939(QStringLiteral("cmdtpackets")))) == 0)
         error(tr("<strong>Error: </strong>CMDT packet count should not be 0 in J1939 configuration."));
 
     // Names, variable names and order of the SPNs.

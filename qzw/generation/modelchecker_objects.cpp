@@ -1,4 +1,6 @@
+#include "helper.h"
 #include "modelchecker.h"
+#include "odlane/cohelper.h"
 
 #include "database/objectdatabase.h"
 
@@ -27,7 +29,7 @@ bool fixedSubIndexCount(quint16 index, const ObjectDataBase::SUBINDEX_DATA_T &su
         if (sub0.accesstype == QLatin1String("rw")) // dynamic mapping
             return false;
         // 0xFD and above mark multiplexed PDO mappings.
-        return quint8(ModelChecker::unsignedNumber(sub0.defaultvalue)) < 253;
+        return quint8(Helper::toUInt64(sub0.defaultvalue)) < 253;
     }
     return true;
 }
@@ -69,7 +71,7 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
             ObjectDataBase::SUBINDEX_DATA_T sub0;
             bool sub0Read = readSub(index, 0, sub0);
             const quint8 highest = subs.last();
-            const quint8 declared = quint8(number(sub0.defaultvalue));
+            const quint8 declared = quint8(Helper::toInt64(sub0.defaultvalue));
             if (highest != declared && fixedSubIndexCount(index, sub0) && !autoCorrectionDisabled) {
                 if (writeSubIndexDefault(index, 0, QString::number(highest))) {
                     report(tr("<i>Corrected: Object 0x%1</i>: The value of subindex 0 does not fit to the highest subindex.")
@@ -152,25 +154,25 @@ void ModelChecker::checkObjects(quint16 index, quint8 subIndex, qint32 objectTyp
 
     bool checkLimits = true;
     switch (sub.datatype) {
-    case 10:
+    case CAN::DT_OCTET_STRING:
         if (sub.implementation == 0)
             error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for octet strings.")
                       .arg(idx, si));
         return;
-    case 9:
+    case CAN::DT_VISIBLE_STRING:
         if (sub.implementation == 0)
             error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead.")
                       .arg(idx, si));
         return;
-    case 124:
+    case CAN::DT_UTF8_STRING:
         if (sub.implementation == 0)
             error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Variable' is not possible for UTF8 strings. Use 'Managed Const' or 'Variable' instead.")
                       .arg(idx, si));
         break;
-    case 0:
+    case CAN::DT_UNKNOWN:
         error(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.").arg(idx, si));
         break;
-    case 15:
+    case CAN::DT_DOMAIN:
         checkLimits = false;
         break;
     default:
@@ -180,9 +182,9 @@ void ModelChecker::checkObjects(quint16 index, quint8 subIndex, qint32 objectTyp
     if (!checkLimits || !sub.limitineds)
         return;
     bool defaultOk = false;
-    const qint64 low = number(sub.lowlimit);
-    const qint64 value = number(sub.defaultvalue, &defaultOk);
-    const qint64 up = number(sub.uplimit);
+    const qint64 low = Helper::toInt64(sub.lowlimit);
+    const qint64 value = Helper::toInt64(sub.defaultvalue, &defaultOk);
+    const qint64 up = Helper::toInt64(sub.uplimit);
     const bool outOfRange = low > value || up < value;
     // 0x7FFFFF as upper limit stands for "no upper limit" in 24-bit objects.
     if (outOfRange && defaultOk && up != 8388607)

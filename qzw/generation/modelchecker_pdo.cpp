@@ -1,3 +1,4 @@
+#include "helper.h"
 #include "modelchecker.h"
 #include "modelchecker_p.h"
 
@@ -18,7 +19,7 @@ struct MappingEntry
 
 MappingEntry decodeEntry(const QString &text)
 {
-    const quint32 value = ModelChecker::unsigned32(text);
+    const quint32 value = Helper::toUInt32(text);
     return {quint16(value >> 16), quint8(value >> 8), quint8(value)};
 }
 
@@ -63,7 +64,7 @@ void ModelChecker::checkPdoMappingObject(quint16 mapIndex, QString &mappingAcces
     ObjectDataBase::SUBINDEX_DATA_T sub0;
     if (readSub(mapIndex, 0, sub0))
         mappingAccess = sub0.accesstype;
-    const quint8 count = quint8(number(sub0.defaultvalue));
+    const quint8 count = quint8(Helper::toInt64(sub0.defaultvalue));
     if (count <= 64 && subs.size() <= 1)
         error(tr("<strong>Error: </strong>Object 0x%1 of line %2: The PDO mapping table does not contain any mapped object.")
                   .arg(mapHex)
@@ -171,8 +172,8 @@ void ModelChecker::checkPdoCommunicationObjects()
         ObjectDataBase::SUBINDEX_DATA_T eventTimer;
         if (!readSub(comm, 5, eventTimer) || !readSub(comm, 3, inhibitTime))
             continue;
-        const quint32 inhibit = unsigned32(inhibitTime.defaultvalue);
-        const quint32 event = unsigned32(eventTimer.defaultvalue);
+        const quint32 inhibit = Helper::toUInt32(inhibitTime.defaultvalue);
+        const quint32 event = Helper::toUInt32(eventTimer.defaultvalue);
         // The inhibit time counts 100 us, the event timer 1 ms.
         if (event != 0 && inhibit / 10 >= event)
             report(tr("<strong>Warning: </strong>Subindex 3 and 5 of 0x%1: Event timer value should be greater than inhibit time value.")

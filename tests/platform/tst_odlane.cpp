@@ -20,6 +20,10 @@ private Q_SLOTS:
     void accessTypes();
     void pdoMappingNumberRoundTrip();
     void pdoMappingTexts();
+    void typeForBits_data();
+    void typeForBits();
+    void storageAndValueMacros_data();
+    void storageAndValueMacros();
 };
 
 void tst_Odlane::dataTypeTable_data()
@@ -205,6 +209,62 @@ void tst_Odlane::pdoMappingTexts()
     QCOMPARE(PDOMapping::fromXDDString(QStringLiteral("t")), PDOMapping(PDOMapping::TPDO));
     QCOMPARE(PDOMapping::fromXDDString(QStringLiteral("r")), PDOMapping(PDOMapping::RPDO));
     QCOMPARE(PDOMapping::fromXDDString(QStringLiteral("bogus")), PDOMapping());
+}
+
+void tst_Odlane::typeForBits_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<int>("code");
+    QTest::newRow("1 bit") << 1 << false << 1;
+    QTest::newRow("7 bits") << 7 << false << 105;
+    QTest::newRow("9 bits") << 9 << false << 106;
+    QTest::newRow("15 bits") << 15 << false << 112;
+    QTest::newRow("signed 8") << 8 << true << 2;
+    QTest::newRow("signed 24") << 24 << true << 16;
+    QTest::newRow("unsigned 24") << 24 << false << 22;
+    QTest::newRow("signed 40") << 40 << true << 18;
+    QTest::newRow("signed 48") << 48 << true << 19;
+    QTest::newRow("unsigned 48") << 48 << false << 25;
+    QTest::newRow("signed 12: no signed type") << 12 << true << 109;
+    QTest::newRow("20 bits: none") << 20 << false << 0;
+}
+
+void tst_Odlane::typeForBits()
+{
+    QFETCH(int, bits);
+    QFETCH(bool, isSigned);
+    QFETCH(int, code);
+    QCOMPARE(int(COHelper::dataTypeForBits(quint16(bits), isSigned)), code);
+    if (code > 1)
+        QCOMPARE(int(COHelper::getDataLengthBits(quint16(code))), bits);
+}
+
+void tst_Odlane::storageAndValueMacros_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("storage");
+    QTest::addColumn<QString>("macro");
+    QTest::newRow("BOOLEAN") << 1 << 5 << "0";
+    QTest::newRow("UNSIGNED4") << 102 << 5 << "0";
+    QTest::newRow("UNSIGNED32") << 7 << 7 << "0";
+    QTest::newRow("UNSIGNED24") << 22 << 22 << "U24_SET(0x03,0x02,0x01)";
+    QTest::newRow("UNSIGNED40") << 24 << 24 << "U40_SET(0x05,0x04,0x03,0x02,0x01)";
+    QTest::newRow("TIME_OF_DAY") << 12 << 25 << "U48_SET(0x06,0x05,0x04,0x03,0x02,0x01)";
+    QTest::newRow("UNSIGNED64") << 27 << 27 << "U64_SET(0x08,0x07,0x06,0x05,0x04,0x03,0x02,0x01)";
+    QTest::newRow("INTEGER24 from the signed value") << 16 << 16 << "I24_SET(0xff,0xff,0xfe)";
+    QTest::newRow("UNSIGNED56: no form") << 26 << 0 << "0";
+    QTest::newRow("VISIBLE_STRING") << 9 << 9 << "0";
+    QTest::newRow("UNSIGNED9: no storage") << 106 << 0 << "0";
+}
+
+void tst_Odlane::storageAndValueMacros()
+{
+    QFETCH(int, code);
+    QFETCH(int, storage);
+    QFETCH(QString, macro);
+    QCOMPARE(int(COHelper::storageDataType(quint16(code))), storage);
+    QCOMPARE(COHelper::valueMacro(quint16(code), Q_UINT64_C(0x0807060504030201), -2), macro);
 }
 
 QTEST_GUILESS_MAIN(tst_Odlane)

@@ -11,20 +11,20 @@ namespace {
 
 int decimalSetting(ObjectDataBase *database, const QString &item)
 {
-    return database->getGeneralSetting(item).toInt();
+    return int(Helper::toDecimal(database->getGeneralSetting(item)));
 }
 
-QString protocolType(int lineType, bool v4)
+QString protocolType(LineType lineType, bool v4)
 {
     const QString prefix = v4 ? QStringLiteral("CORE_PROT_TYPE_") : QStringLiteral("MP_PROT_TYPE_");
     switch (lineType) {
-    case 1:
+    case LineType::CANopen:
         return prefix + QStringLiteral("CANOPEN");
-    case 2:
+    case LineType::J1939:
         return prefix + QStringLiteral("J1939");
-    case 4:
+    case LineType::RawCAN:
         return prefix + QStringLiteral("RAWCAN");
-    case 5:
+    case LineType::CANopenJ1939:
         return prefix + QStringLiteral("J1939 | ") + prefix + QStringLiteral("CANOPEN");
     default:
         return prefix + QStringLiteral("UNKNOWN");
@@ -56,7 +56,7 @@ QString commonInitVars(ObjectDataBase *database, bool v4)
     const QString udsSuffix = v4 ? QStringLiteral(" | CORE_PROT_TYPE_UDS")
                                  : QStringLiteral(" | MP_PROT_TYPE_UDS");
     auto lineEntry = [&](quint8 line) {
-        QString entry = protocolType(decimalSetting(database, QStringLiteral("line%1type").arg(line)), v4);
+        QString entry = protocolType(database->getLineType(line), v4);
         if (uds)
             entry += udsSuffix;
         return entry;
@@ -82,10 +82,8 @@ QString commonInitVars(ObjectDataBase *database, bool v4)
 
     if (decimalSetting(database, QStringLiteral("canfd_supported")) > 0) {
         QStringList flags;
-        for (quint8 node : database->getNodeList()) {
-            if (node < ObjectDataBase::MaxProjectLines)
-                flags << QStringLiteral("CO_TRUE");
-        }
+        for (int i = 0; i < lines.size(); ++i)
+            flags << QStringLiteral("CO_TRUE");
         if (!v4)
             text += QStringLiteral(",\n");
         text += QStringLiteral("\t{ ") + flags.join(QStringLiteral(", ")) + QStringLiteral(" }\n");

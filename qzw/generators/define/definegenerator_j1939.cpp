@@ -187,8 +187,8 @@ bool DefineGeneratorBase::writeBufferDefines()
 {
     QTextStream &stream = out();
     const QString core = v4 ? QStringLiteral("CORE_") : QStringLiteral("CO_");
-    const QString receive = bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
-    const QString transmit = bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+    const QString receive = bufferSetting(QStringLiteral("receivebuffersize"));
+    const QString transmit = bufferSetting(QStringLiteral("transmitbuffersize"));
 
     const int userTransmit = decimalSetting(QStringLiteral("user_tx_cob"));
     const int userReceive = decimalSetting(QStringLiteral("user_rx_cob"));
@@ -296,9 +296,9 @@ bool DefineGeneratorBase::writeMultiLineDefines()
     if (!bufferCountsWritten) {
         const char *core = v4 ? "CORE_" : "CO_";
         stream << "#define " << core << "REC_BUFFER_COUNTS\t"
-               << numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10")), v4) << "\n";
+               << numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize")), v4) << "\n";
         stream << "#define " << core << "TR_BUFFER_COUNTS\t"
-               << numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5")), v4) << "\n";
+               << numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize")), v4) << "\n";
         bufferCountsWritten = true;
     }
 
@@ -762,9 +762,9 @@ bool DefineGeneratorBase::writeJ1939Defines()
 
     if (!bufferCountsWritten) {
         const QString receive =
-            numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10")), v4);
+            numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize")), v4);
         const QString transmit =
-            numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5")), v4);
+            numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize")), v4);
         stream << "\n" << "/* Number of receive/transmit buffer entries per line */\n";
         stream << "#define " << core << "REC_BUFFER_CNT\t" << receive << "\n";
         stream << "#define " << core << "TR_BUFFER_CNT\t" << transmit << "\n";

@@ -5,58 +5,29 @@
 #include "database/objectdatabase.h"
 
 #include "helper.h"
+#include "odlane/cohelper.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QTextStream>
 
 #include <functional>
-
-namespace {
-
-// "1,,3" -> "1,0,3": every empty element of the node-id list becomes 0, so the list stays a
-// valid initialiser however many commas stand together.
-QString nodeIdList(const QString &setting)
-{
-    const QString text = setting.trimmed();
-    // empty, or up to seven commas and nothing else
-    if (text.size() <= 7 && text.count(QLatin1Char(',')) == text.size())
-        return QStringLiteral("0u");
-    QStringList elements = text.split(QLatin1Char(','));
-    for (QString &element : elements) {
-        if (element.trimmed().isEmpty())
-            element = QStringLiteral("0");
-    }
-    return elements.join(QLatin1Char(','));
-}
-
-// The application's node-id functions as stored; an empty element is no function.
-QString nodeIdFunctionList(const QString &setting)
-{
-    QStringList elements = setting.split(QLatin1Char(','));
-    for (QString &element : elements) {
-        if (element.trimmed().isEmpty())
-            element = QStringLiteral("NULL");
-    }
-    return elements.join(QLatin1Char(','));
-}
-
-} // namespace
 
 bool DefineGeneratorBase::writeLineSettings()
 {
     QTextStream &stream = out();
     const QList<quint8> lines = projectLines();
 
-    const QString receiveBuffers = bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
-    const QString transmitBuffers = bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+    // Every per-line list below has exactly one entry per line (missing and empty elements
+    // follow PerLineList), so the stack's arrays match CO_MULTI_LINE_CNT.
+    const QStringList receiveBuffers = dataBase->getGeneralSettingList(QStringLiteral("receivebuffersize")).elements();
+    const QStringList transmitBuffers = dataBase->getGeneralSettingList(QStringLiteral("transmitbuffersize")).elements();
 
     // The CAN edition writes these sections only for projects with a CANopen line.
     if (QCoreApplication::applicationName() == QLatin1String("CAN Zymoplan")) {
         bool canOpen = false;
-        for (quint8 l : lines) {
-            const int type = lineType(l);
-            canOpen |= type == 1 || type == 5;
-        }
+        for (quint8 l : lines)
+            canOpen |= ProjectLines::carriesCANopen(lineType(l));
         if (!canOpen)
             return true;
     }
@@ -81,8 +52,8 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CANOPEN_SUPPORTED\t1u\n";
         stream << "/* Number of receive/transmit buffer entries per line */\n";
         const char *core = v4 ? "CORE_" : "CO_";
-        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << numberListLiteral(receiveBuffers, v4) << "\n";
-        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << numberListLiteral(transmitBuffers, v4) << "\n";
+        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << numberListLiteral(receiveBuffers) << "\n";
+        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << numberListLiteral(transmitBuffers) << "\n";
         bufferCountsWritten = true;
 
         stream << "/* Number of objects per line */\n";
@@ -104,10 +75,10 @@ bool DefineGeneratorBase::writeLineSettings()
             const quint32 servers = objects(l, 0x1200, 0x127F);
             if (servers != 0)
                 return servers;
-            const int type = lineType(l);
-            if (type == 1 && !canFdSupported)
+            const LineType type = lineType(l);
+            if (type == LineType::CANopen && !canFdSupported)
                 return 1;
-            if (type == 2 && cia510Server)
+            if (type == LineType::J1939 && cia510Server)
                 return 1;
             return 0;
         });
@@ -115,7 +86,7 @@ bool DefineGeneratorBase::writeLineSettings()
             const quint32 clients = objects(l, 0x1280, 0x12FF);
             if (clients != 0)
                 return clients;
-            return (lineType(l) == 2 && cia510Client) ? 1 : 0;
+            return (lineType(l) == LineType::J1939 && cia510Client) ? 1 : 0;
         });
         stream << "#define CO_ASSIGN_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1F81, 1); });
         const quint16 configuredSlaves = configuredSlaveCount();
@@ -133,17 +104,24 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CO_ACT_ERR_HIST_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1032, 1); });
         stream << "#define CO_EMCY_CONS_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1028, 1); });
 
-        stream << "#define CO_NODE_IDS\t"
-               << nodeIdList(dataBase->getGeneralSetting(QStringLiteral("co_node_id"))) << "\n";
-        const QString functions = dataBase->getGeneralSetting(QStringLiteral("co_node_id_fct"));
-        if (functions.trimmed().size() > lines.size()) {
-            stream << "#define CO_NODE_ID_FUNCTIONS\t" << nodeIdFunctionList(functions) << "\n\n";
-        } else {
-            QStringList none;
-            for (int i = 0; i < lines.size(); ++i)
-                none << QStringLiteral("NULL");
-            stream << "#define CO_NODE_ID_FUNCTIONS " << none.join(QStringLiteral(", ")) << "\n";
+        // Node-ids keep their own text; an unset one is 0 (the list's default).
+        QStringList nodeIds = dataBase->getGeneralSettingList(QStringLiteral("co_node_id")).elements();
+        for (QString &nodeId : nodeIds)
+            nodeId = nodeId.trimmed();
+        stream << "#define CO_NODE_IDS\t" << nodeIds.join(QStringLiteral(", ")) << "\n";
+        // An empty element names no function.
+        QStringList functions = dataBase->getGeneralSettingList(QStringLiteral("co_node_id_fct")).elements();
+        bool someFunction = false;
+        for (QString &function : functions) {
+            function = function.trimmed();
+            someFunction |= !function.isEmpty();
+            if (function.isEmpty())
+                function = QStringLiteral("NULL");
         }
+        if (someFunction)
+            stream << "#define CO_NODE_ID_FUNCTIONS\t" << functions.join(QStringLiteral(", ")) << "\n\n";
+        else
+            stream << "#define CO_NODE_ID_FUNCTIONS " << functions.join(QStringLiteral(", ")) << "\n";
         const QString networkId = dataBase->getGeneralSetting(QStringLiteral("co_network_id"));
         if (!networkId.isEmpty())
             stream << "#define CO_NETWORK_ID\t" << networkId << "\n";
@@ -185,8 +163,9 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     for (quint8 l : lines) {
         forEachSubIndex(l, [&](quint16 index, const ObjectDataBase::SUBINDEX_DATA_T &data) {
             const quint16 type = data.datatype;
-            extendedTypes |= type == 0x000C || type == 0x0016 || type == 0x0018 || type == 0x0019 || type == 0x001B;
-            utf8Type |= index >= 0x2000 && type == 0x007C;
+            extendedTypes |= type == CAN::DT_TIME_OF_DAY || type == CAN::DT_UNSIGNED24 || type == CAN::DT_UNSIGNED40
+                             || type == CAN::DT_UNSIGNED48 || type == CAN::DT_UNSIGNED64;
+            utf8Type |= index >= 0x2000 && type == CAN::DT_UTF8_STRING;
         });
     }
 
@@ -216,7 +195,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     bool masterSeen = false;
     bool nonMasterSeen = false;
     for (quint8 l : lines) {
-        const quint8 master = quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt());
+        const quint8 master = quint8(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l)));
         if (master == 1) {
             masterSeen = true;
         } else if (master == 2) {
@@ -268,17 +247,14 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     // SDO servers and clients
     const quint16 serverObjects = sumOver([&](quint8 l) -> quint16 {
         const quint16 servers = objects(l, 0x1200, 0x127F);
-        if (servers == 0 && !canFdSupported) {
-            const int type = lineType(l);
-            if (type == 1 || type == 5)
-                return 1;
-        }
+        if (servers == 0 && !canFdSupported && ProjectLines::carriesCANopen(lineType(l)))
+            return 1;
         return servers;
     });
     quint16 servers = serverObjects;
     quint16 j1939Lines = 0;
     for (quint8 l : lines)
-        j1939Lines += lineType(l) == 2 ? 1 : 0;
+        j1939Lines += lineType(l) == LineType::J1939 ? 1 : 0;
     if (serverObjects != 0 && prefixedJ1939Setting(QStringLiteral("cia510serversupport")) == 1)
         servers += j1939Lines;
     const quint16 clientObjects = sumOver([&](quint8 l) { return objects(l, 0x1280, 0x12FF); });
@@ -326,11 +302,12 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
             flag("CO_SRDO_IGNORE_DATA_STATE");
         if (decimal("static_srdo_data") == 1) {
             // entries of the static SRDO mapping, by data type of the mapped sub-object
-            static const QList<QPair<quint16, const char *>> entryTypes = {
-                {5, "SRDO_OD_ENTRY_U8_CNT"},  {6, "SRDO_OD_ENTRY_U16_CNT"},
-                {7, "SRDO_OD_ENTRY_U32_CNT"}, {0x1B, "SRDO_OD_ENTRY_U64_CNT"},
-                {2, "SRDO_OD_ENTRY_I8_CNT"},  {3, "SRDO_OD_ENTRY_I16_CNT"},
-                {4, "SRDO_OD_ENTRY_I32_CNT"}, {8, "SRDO_OD_ENTRY_R32_CNT"}};
+            // (the stack's entry types, in the order of its defines, by their short names)
+            static const char *const entryTypeNames[] = {"U8", "U16", "U32", "U64", "I8", "I16", "I32", "R32"};
+            QList<QPair<quint16, QString>> entryTypes;
+            for (const char *name : entryTypeNames)
+                entryTypes.append({COHelper::mapDataTypeString(QLatin1String(name)),
+                                   QStringLiteral("SRDO_OD_ENTRY_%1_CNT").arg(QLatin1String(name))});
             QList<quint16> typeCounts(entryTypes.size(), 0);
             for (quint8 l : lines) {
                 for (quint16 index : dataBase->getIndexList(l, 0x1381, 0x13B0)) {
@@ -489,7 +466,13 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         stream << "#define CO_SDO_SPLIT_INDICATION\t\t1u\n";
     if (someLineHas(0x1F20) || someLineHas(0x1F22))
         flag("CO_CFG_MANAGER");
-    if (dataBase->getDescriptionSetting(QStringLiteral("SelfStarting")) == QLatin1String("1"))
+    // A device-wide flag like the others here: set when some line's description asks for it,
+    // never by whichever line the database happened to address last.
+    const bool selfStarting = std::any_of(lines.cbegin(), lines.cend(), [this](quint8 l) {
+        return dataBase->getDescriptionSetting(QStringLiteral("SelfStarting"), l)
+               == QLatin1String("1");
+    });
+    if (selfStarting)
         flag("CO_SELF_STARTING_DEVICE");
     if (extendedTypes || samCount != 0)
         stream << "#define CO_EXTENDED_DATA_TYPES\t\t1u\n";
@@ -547,13 +530,13 @@ void DefineGeneratorBase::writeUsdoDefines(const QList<quint8> &lines)
     };
 
     if (!v4) {
-        if (dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled")).toUInt() != 0) {
+        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled"))) != 0) {
             stream << "#define CO_USDO_SERVER_MAX_CON\t"
                    << quint16(prefixedSetting(QStringLiteral("usdo_server_cnt"))) << "u\n";
             writeDomainCount();
             writeFunctions(serverFunctions);
         }
-        if (dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled")).toUInt() != 0) {
+        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled"))) != 0) {
             stream << "#define CO_USDO_CLIENT_SUPPORTED\t1u\n";
             stream << "#define CO_USDO_CLIENT_MAX_CON\t"
                    << quint16(prefixedSetting(QStringLiteral("usdo_client_cnt"))) << "u\n";
@@ -568,14 +551,16 @@ void DefineGeneratorBase::writeUsdoDefines(const QList<quint8> &lines)
     quint16 clientTotal = 0;
     bool someServer = false;
     bool someClient = false;
+    // Each list read once for all lines.
+    const PerLineList serverEnabledList = dataBase->getGeneralSettingList(QStringLiteral("usdo_server_enabled"));
+    const PerLineList clientEnabledList = dataBase->getGeneralSettingList(QStringLiteral("usdo_client_enabled"));
+    const PerLineList serverCountList = dataBase->getGeneralSettingList(QStringLiteral("usdo_server_cnt"));
+    const PerLineList clientCountList = dataBase->getGeneralSettingList(QStringLiteral("usdo_client_cnt"));
     for (quint8 l : lines) {
-        auto forLine = [&](const char *item) {
-            return dataBase->getGeneralSettingForLine(QLatin1String(item), l);
-        };
-        const bool serverEnabled = forLine("usdo_server_enabled") == QLatin1String("1");
-        const bool clientEnabled = forLine("usdo_client_enabled") == QLatin1String("1");
-        const quint16 server = serverEnabled ? quint16(Helper::toUInt32(forLine("usdo_server_cnt"))) : 0;
-        const quint16 client = clientEnabled ? quint16(Helper::toUInt32(forLine("usdo_client_cnt"))) : 0;
+        const bool serverEnabled = serverEnabledList.element(l) == QLatin1String("1");
+        const bool clientEnabled = clientEnabledList.element(l) == QLatin1String("1");
+        const quint16 server = serverEnabled ? quint16(Helper::toUInt32(serverCountList.element(l))) : 0;
+        const quint16 client = clientEnabled ? quint16(Helper::toUInt32(clientCountList.element(l))) : 0;
         serverEntries << QStringLiteral("%1u").arg(server);
         clientEntries << QStringLiteral("%1u").arg(client);
         serverTotal += server;

@@ -101,15 +101,14 @@ protected:
     quint32 prefixedJ1939Setting(const QString &item);
 
     // A buffer size setting (a per-line list); fallback when absent or without any value.
-    QString bufferSetting(const QString &item, const QString &fallback);
+    QString bufferSetting(const QString &item);
     // Sum of a list of C numbers (suffixes and blanks ignored), 16 bits, in decimal.
     static QString sumNumberList(const QString &text);
     // "12u, 7u, 0u": one entry per value, each with its suffix.
     static QString countList(const QList<quint32> &values);
-    // A number list from a setting made fit for a C initialiser: empty elements become 0 and
-    // "u" goes onto every plain number (everyElement) or onto the last one only; an element
-    // that already carries a suffix, or is no plain number, keeps its text.
-    static QString numberListLiteral(const QString &text, bool everyElement);
+    // The elements of a per-line list as a C initialiser, "10u, 8u": "u" goes onto every plain
+    // number; an element that already carries a suffix, or is no plain number, keeps its text.
+    static QString numberListLiteral(const QStringList &elements);
 
     const bool v4;
     std::unique_ptr<AtomicFile> outputFile;
@@ -127,8 +126,7 @@ protected:
     bool canFdSupported = false;
 
 private:
-    // Line type of a line: 1 CANopen, 2 J1939, 4 raw CAN, 5 CANopen and J1939.
-    int lineType(quint8 lineNumber);
+    LineType lineType(quint8 lineNumber);
     // Objects of a line in from..to, and sub-objects of an object from sub-index from on.
     quint16 indexCount(quint8 lineNumber, quint16 from, quint16 to);
     quint16 subIndexCount(quint8 lineNumber, quint16 index, quint8 from);

@@ -1,6 +1,7 @@
 #include "objdictgenerator.h"
 
 #include "atomicfile.h"
+#include "odlane/cohelper.h"
 #include "helper.h"
 
 #include <QCoreApplication>
@@ -124,8 +125,9 @@ bool ObjDictGenerator::prepareOutputFile()
     // gen_user.h carries the prototypes of the user functions of this file.
     int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
     if (overwrite == 0) {
-        for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l)
-            overwrite += dataBase->getGeneralSettingForLine(QStringLiteral("overwrite_predef"), l).toInt();
+        const PerLineList perLine = dataBase->getGeneralSettingList(QStringLiteral("overwrite_predef"));
+        for (const QString &element : perLine.elements())
+            overwrite += int(Helper::toDecimal(element));
     }
     const QString userHeaderPath = QStringLiteral("%1/gen_user.h").arg(outputDir);
     if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
@@ -199,9 +201,9 @@ void ObjDictGenerator::writeIndicationPointers(QTextStream &stream)
     };
     stream << "/* definition of static indication function pointers */\n";
     writeRows(indicationRows, int(std::size(indicationRows)));
-    if (dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled")).toUInt() != 0)
+    if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled"))) != 0)
         writeRows(usdoServerRows, int(std::size(usdoServerRows)));
-    if (dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled")).toUInt() != 0)
+    if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled"))) != 0)
         writeRows(usdoClientRows, int(std::size(usdoClientRows)));
 }
 
@@ -216,8 +218,9 @@ QString ObjDictGenerator::descriptionTypeColumns(ObjectDataBase::SUBINDEX_DATA_T
 QString ObjDictGenerator::getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber,
                                            quint16 index, quint8 subIndex)
 {
-    if (sub.datatype == 12)
-        sub.datatype = 25;
+    // TIME_OF_DAY values are described as the type that holds them.
+    if (sub.datatype == CAN::DT_TIME_OF_DAY)
+        sub.datatype = COHelper::storageDataType(sub.datatype);
     QString macro = QStringLiteral("CO_DTYPE_") + dataTypeMacroName(sub.datatype);
     if (sub.implementation == 1) {
         if (macro == QLatin1String("CO_DTYPE_OS"))
@@ -245,7 +248,8 @@ QString ObjDictGenerator::pdoEntryType(quint8 lineNumber, quint16 index, quint8 
     if (!transmit)
         return QStringLiteral("CO_TRUE");
     const quint16 type = dataBase->getSubIndexDataType(lineNumber, index, subIndex);
-    return (type <= 8 || type == 16) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
+    // the codes up to REAL32, and INTEGER24, as the stack tells them apart
+    return (type <= CAN::DT_REAL32 || type == CAN::DT_INTEGER24) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
 }
 
 // ---- sections of a later stage ---------------------------------------------------------------

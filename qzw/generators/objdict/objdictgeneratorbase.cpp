@@ -200,7 +200,7 @@ QTextStream &ObjDictGeneratorBase::out()
 
 int ObjDictGeneratorBase::decimalSetting(const QString &item)
 {
-    return dataBase->getGeneralSetting(item).toInt();
+    return int(Helper::toDecimal(dataBase->getGeneralSetting(item)));
 }
 
 qint64 ObjDictGeneratorBase::prefixedSetting(const QString &item)
@@ -218,7 +218,7 @@ QList<quint16> ObjDictGeneratorBase::objectsOf(quint8 lineNumber)
 QList<quint8> ObjDictGeneratorBase::linesWithObjects(int minObjects)
 {
     QList<quint8> lines;
-    for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
+    for (quint8 l : dataBase->getLineList()) {
         if (objectsOf(l).size() >= minObjects)
             lines.append(l);
     }
@@ -231,8 +231,8 @@ void ObjDictGeneratorBase::decideLineMode()
     if (!objectsOf(1).isEmpty()) {
         multiLine = true;
         lineList.clear();
-        for (quint8 node : dataBase->getNodeList()) {
-            if (node < ObjectDataBase::MaxProjectLines && objectsOf(node).size() > 1)
+        for (quint8 node : dataBase->getLineList()) {
+            if (objectsOf(node).size() > 1)
                 lineList.append(node);
         }
     } else if (generateML) {
@@ -273,46 +273,20 @@ QString ObjDictGeneratorBase::lineSuffix(quint8 lineNumber) const
 
 ObjDictGeneratorBase::TypeGroup ObjDictGeneratorBase::typeGroup(quint16 dataType)
 {
-    switch (dataType) {
-    case 1:
-    case 5:
-    case 100:
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 105:
-        return TypeGroup::U8;
-    case 6:
-        return TypeGroup::U16;
-    case 22:
-        return TypeGroup::U24;
-    case 7:
-        return TypeGroup::U32;
-    case 24:
-        return TypeGroup::U40;
-    case 12:
-    case 25:
-        return TypeGroup::U48;
-    case 27:
-        return TypeGroup::U64;
-    case 2:
-        return TypeGroup::I8;
-    case 3:
-        return TypeGroup::I16;
-    case 16:
-        return TypeGroup::I24;
-    case 4:
-        return TypeGroup::I32;
-    case 8:
-        return TypeGroup::R32;
-    case 9:
+    // COHelper knows which typed array holds a type's values; the groups only name them.
+    const quint16 storage = COHelper::storageDataType(dataType);
+    for (int g = 0; g < NumericGroupCount; ++g) {
+        if (groupDataType(TypeGroup(g)) == storage)
+            return TypeGroup(g);
+    }
+    switch (storage) {
+    case CAN::DT_VISIBLE_STRING:
         return TypeGroup::VisibleString;
-    case 10:
+    case CAN::DT_OCTET_STRING:
         return TypeGroup::OctetString;
-    case 124:
+    case CAN::DT_UTF8_STRING:
         return TypeGroup::Utf8String;
-    case 15:
+    case CAN::DT_DOMAIN:
         return TypeGroup::Domain;
     default:
         return TypeGroup::None;
@@ -321,7 +295,10 @@ ObjDictGeneratorBase::TypeGroup ObjDictGeneratorBase::typeGroup(quint16 dataType
 
 quint16 ObjDictGeneratorBase::groupDataType(TypeGroup group)
 {
-    static const quint16 dataTypes[NumericGroupCount] = {5, 6, 22, 7, 24, 25, 27, 2, 3, 16, 4, 8};
+    static const quint16 dataTypes[NumericGroupCount] = {
+        CAN::DT_UNSIGNED8,  CAN::DT_UNSIGNED16, CAN::DT_UNSIGNED24, CAN::DT_UNSIGNED32,
+        CAN::DT_UNSIGNED40, CAN::DT_UNSIGNED48, CAN::DT_UNSIGNED64, CAN::DT_INTEGER8,
+        CAN::DT_INTEGER16,  CAN::DT_INTEGER24,  CAN::DT_INTEGER32,  CAN::DT_REAL32};
     return isNumericGroup(group) ? dataTypes[int(group)] : 0;
 }
 
@@ -334,12 +311,11 @@ QString ObjDictGeneratorBase::groupSuffix(TypeGroup group)
 
 QString ObjDictGeneratorBase::dataTypeMacroName(quint16 dataType)
 {
-    // TIME_OF_DAY values are kept as UNSIGNED48.
-    if (dataType == 12)
-        dataType = 25;
-    // The small unsigned types live in the UNSIGNED8 arrays, so they are described as such.
-    if (dataType >= 100 && dataType <= 105)
-        return QStringLiteral("U8");
+    // TIME_OF_DAY and the small unsigned types are described as the type that holds their
+    // values; BOOLEAN keeps its own macro.
+    const quint16 storage = COHelper::storageDataType(dataType);
+    if (storage != 0 && dataType != CAN::DT_BOOLEAN)
+        dataType = storage;
     const QString name = COHelper::index2DataTypeShortString(dataType).toUpper();
     if (name == QLatin1String("D"))
         return QStringLiteral("DOMAIN");
@@ -352,32 +328,12 @@ QString ObjDictGeneratorBase::dataTypeMacroName(quint16 dataType)
 
 QString ObjDictGeneratorBase::commentText(const QString &text)
 {
-    QString result = text;
-    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // Neither may a comment end early nor may a nested opener provoke a warning.
-    result.replace(QLatin1String("*/"), QLatin1String("* /"));
-    result.replace(QLatin1String("/*"), QLatin1String("/ *"));
-    return result;
+    return Helper::cCommentText(text);
 }
 
 QString ObjDictGeneratorBase::cStringBody(const QString &text)
 {
-    QString result;
-    const QByteArray bytes = text.toUtf8();
-    for (const char c : bytes) {
-        const uchar byte = uchar(c);
-        if (byte == '"' || byte == '\\' || byte == '?') {
-            result += QLatin1Char('\\');
-            result += QLatin1Char(c);
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            result += QLatin1Char(c);
-        } else {
-            // Octal escapes have a fixed length, unlike \x, which would swallow following digits.
-            result += QStringLiteral("\\%1").arg(byte, 3, 8, QLatin1Char('0'));
-        }
-    }
-    return result;
+    return Helper::cStringBody(text);
 }
 
 // ---- shared predicates ---------------------------------------------------------------------

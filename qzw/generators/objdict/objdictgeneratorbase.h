@@ -72,10 +72,8 @@ public:
     // Upper-case type name of the data type macros ("U8", "BOOL", "DOMAIN", "VS" ...).
     static QString dataTypeMacroName(quint16 dataType);
 
-    // Text made safe for a C block comment: no "*/" (nor "/*") and no line breaks.
+    // Forward to Helper's C-text escaper (kept for callers of these names).
     static QString commentText(const QString &text);
-    // Body of a C string literal holding the UTF-8 bytes of text: quotes, backslashes,
-    // question marks (trigraphs) and every byte outside printable ASCII escaped (octal).
     static QString cStringBody(const QString &text);
 
     static quint32 subKey(quint8 line, quint16 index, quint8 subIndex)

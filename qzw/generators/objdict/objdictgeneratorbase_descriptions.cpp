@@ -74,7 +74,7 @@ QString ObjDictGeneratorBase::getAttributeMacro(quint16 dataType, const QString 
                                             bool limitInEds, bool nvStorage, bool compact)
 {
     QString attr;
-    if (dataType <= 8 || dataType == 22)
+    if (dataType <= CAN::DT_REAL32 || dataType == CAN::DT_UNSIGNED24)
         attr = QStringLiteral("CO_ATTR_NUM | ");
     bool transmit = false;
     bool receive = false;

@@ -3,6 +3,7 @@
 #include "objdictgeneratorbase.h"
 
 #include "helper.h"
+#include <limits>
 #include "odlane/cohelper.h"
 
 #include <QRegularExpression>
@@ -85,7 +86,11 @@ NumericValue convertLimit(const QString &text, TypeGroup group)
     if (group < TypeGroup::I8 || group > TypeGroup::I32)
         return convertValue(text, group);
     NumericValue v;
-    const qint32 value = text.trimmed().toInt(nullptr, 10);
+    // Decimal; text that is no number, or beyond 32 bits, is 0.
+    const qint64 wide = Helper::toDecimal(text);
+    const qint32 value = (wide < std::numeric_limits<qint32>::min() || wide > std::numeric_limits<qint32>::max())
+                             ? 0
+                             : qint32(wide);
     if (group == TypeGroup::I8)
         v.signedValue = qint8(value & 0xFF);
     else if (group == TypeGroup::I16)

@@ -265,6 +265,48 @@ private Q_SLOTS:
         QCOMPARE(Helper::toUInt32(text), Helper::toUInt32(text, &ok));
     }
 
+    void decimalReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("plain") << " 42 " << true << qint64(42);
+        QTest::newRow("leading zero is decimal") << "010" << true << qint64(10);
+        QTest::newRow("negative") << "-3" << true << qint64(-3);
+        QTest::newRow("hex is no number") << "0x10" << false << qint64(0);
+        QTest::newRow("binary is no number") << "0b101" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+    }
+
+    void decimalReading()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        QTEST(Helper::toDecimal(text, &ok), "value");
+        QTEST(ok, "ok");
+    }
+
+    void cText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("stringBody");
+        QTest::newRow("plain") << "abc" << "abc" << "abc";
+        QTest::newRow("comment markers") << "a */ b /* c" << "a * / b / * c" << "a */ b /* c";
+        QTest::newRow("overlapping markers") << "*/*/" << "* / * /" << "*/*/";
+        QTest::newRow("quote backslash") << "\"\\" << "\"\\" << "\\\"\\\\";
+        QTest::newRow("line breaks and NUL") << QString("a\nb\rc") + QChar(0) << "a b c " << "a\\012b\\015c\\000";
+        QTest::newRow("trigraph") << "??/" << "??/" << "\\?\\?/";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("\xc3\xa4") << QString::fromUtf8("\xc3\xa4") << "\\303\\244";
+    }
+
+    void cText()
+    {
+        QFETCH(QString, text);
+        QTEST(Helper::cCommentText(text), "comment");
+        QTEST(Helper::cStringBody(text), "stringBody");
+    }
+
     void numberParsingRanges()
     {
         bool ok = true;

@@ -1,8 +1,10 @@
 #include "database/objectdatabase.h"
+#include "database/projectschema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -68,6 +70,58 @@ insert into UDSSettings0 values (34, 0, '1', '');
 insert into UDSSettings0 values (34, 0, '1,2', '')
 )";
 
+QByteArray readAll(const QString &path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// type|name|sql of every schema entry of a file.
+QStringList schemaOf(const QString &path)
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("schemaof%1").arg(++counter);
+    QStringList entries;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        file.setDatabaseName(path);
+        file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (file.open()) {
+            QSqlQuery query(file);
+            query.exec(QStringLiteral("select type, name, sql from sqlite_master order by name"));
+            while (query.next())
+                entries << QStringLiteral("%1|%2|%3").arg(query.value(0).toString(), query.value(1).toString(),
+                                                          query.value(2).toString());
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return entries;
+}
+
+// Rows of the marker table of a hostile fixture (read without running anything of the file).
+int markerRows(const QString &path)
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("marker%1").arg(++counter);
+    int rows = -1;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        file.setDatabaseName(path);
+        file.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (file.open()) {
+            QSqlQuery query(file);
+            // Reads past a schema that the fixture made malformed on purpose.
+            query.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+            if (query.exec(QStringLiteral("select count(*) from Marker")) && query.next())
+                rows = query.value(0).toInt();
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
 QStringList workingCopies()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
@@ -77,7 +131,7 @@ QStringList workingCopies()
 QStringList sqlColumn(ObjectDataBase &db, const QString &sql)
 {
     QStringList values;
-    QSqlQuery query = db.newQuery();
+    SqlRows query;
     if (!db.execQuery(query, sql))
         return {QStringLiteral("<failed: %1>").arg(query.lastError().text())};
     while (query.next())
@@ -199,9 +253,10 @@ private Q_SLOTS:
         QCOMPARE(again.getMiscSetting(QStringLiteral("DatabaseVersion")), QStringLiteral("106"));
     }
 
-    void failedRebuildKeepsRows()
+    void duplicateKeysKeepLastRow()
     {
-        // Two rows with one key cannot go into the rebuilt table; the old table stays in use.
+        // An older file without the unique constraint: the last row of a key wins, and the
+        // open says so.
         const QString path = file(QStringLiteral("dupkeys.zvqp"));
         QVERIFY(writeFixture(path, QStringLiteral(
             "create table Nodes (nodeId integer primary key, name text);\n"
@@ -212,7 +267,9 @@ private Q_SLOTS:
         ObjectDataBase db;
         QVERIFY(db.openDataBase(path));
         QCOMPARE(sqlColumn(db, QStringLiteral("select varname from SubObjects0 order by rowid")),
-                 (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+                 QStringList{QStringLiteral("second")});
+        QVERIFY2(db.getOpenWarnings().join('\n').contains(QStringLiteral("SubObjects0")),
+                 qPrintable(db.getOpenWarnings().join('\n')));
         QVERIFY(sqlColumn(db, QStringLiteral("select name from sqlite_master where name like '%_old'")).isEmpty());
     }
 
@@ -336,7 +393,11 @@ private Q_SLOTS:
         QSignalSpy changes(&db, &ObjectDataBase::updateNotify);
 
         QVERIFY(!db.openDataBase(path));
-        QVERIFY(db.getLastError().isEmpty());
+        // A refused file is named in the message; an empty path or a text form says nothing.
+        if (name.isEmpty() || name.endsWith(QLatin1String("zvqt")))
+            QVERIFY(db.getLastError().isEmpty());
+        else
+            QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName()), qPrintable(db.getLastError()));
         QVERIFY(changes.isEmpty());
         QCOMPARE(db.getProjectPath(), project);
         QCOMPARE(workingCopies(), copiesBefore);
@@ -365,25 +426,154 @@ private Q_SLOTS:
         QCOMPARE(db.getGeneralSetting(QStringLiteral("marker")), QStringLiteral("kept"));
     }
 
-    void triggersAndViewsCannotAct()
+    // Files built to act when opened or saved. For each: the open succeeds or is refused with a
+    // message, no statement of the file runs (the marker table stays empty), the file keeps
+    // every byte, and a save writes only the schema's own tables.
+    void hostileFile_data()
     {
-        const QString path = savedProject(QStringLiteral("hostile.zvqp"), QStringLiteral("CANopen Zymoplan"), QStringLiteral("1"));
-        QVERIFY(writeFixture(path, QStringLiteral(
-            "create trigger wipe after update on GeneralSettings begin delete from Nodes; end;\n"
-            "create trigger wipe2 after insert on GeneralSettings begin delete from Nodes; end;\n"
-            "create trigger wipe3 after insert on MiscSettings begin delete from Nodes; end;\n"
-            "create view Sneaky as select * from Nodes")));
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("opens");
+
+        const QString marker = QStringLiteral("create table Marker (x);\n");
+        QTest::newRow("trigger") << marker + "create trigger t1 after insert on GeneralSettings begin insert into Marker values (1); delete from SubObjects0; end" << true;
+        // SQLite builds a trigger from its SQL whatever the type says; typed as a table the
+        // schema is malformed and the file is refused.
+        for (const char *type : {"Trigger", "TRIGGER", "tRiGgEr", "table"}) {
+            QTest::newRow(qPrintable(QStringLiteral("trigger typed %1").arg(QLatin1String(type))))
+                << marker + "create trigger t2 after update on MiscSettings begin insert into Marker values (2); delete from SubObjects0; end;\n"
+                            "PRAGMA writable_schema = ON;\n"
+                            "update sqlite_master set type = '" + QLatin1String(type) + "' where name = 't2';\n"
+                            "PRAGMA writable_schema = OFF"
+                << (qstrcmp(type, "table") != 0);
+        }
+        QTest::newRow("trigger calling load_extension")
+            << marker + "create trigger t3 after update on Nodes begin select load_extension('/nonexistent/evil'); insert into Marker values (3); end" << true;
+        QTest::newRow("view shadowing a settings table")
+            << marker + "drop table GeneralSettings;\ncreate view GeneralSettings as select 'line0type' as item, '1' as value" << true;
+        QTest::newRow("view typed as table")
+            << marker + "create view Groups2 as select * from Nodes;\nPRAGMA writable_schema = ON;\n"
+                        "update sqlite_master set type = 'table' where name = 'Groups2';\n"
+                        "PRAGMA writable_schema = OFF"
+            << false;
+        QTest::newRow("virtual table with a comment")
+            << marker + "drop table Connections;\nCREATE/**/VIRTUAL TABLE Connections USING fts5(prodnode, prodindex)" << true;
+        QTest::newRow("virtual table of another name")
+            << marker + "CREATE /* x */ VIRTUAL TABLE Extra USING rtree(id, a, b)" << true;
+        QTest::newRow("check constraint calling a function")
+            << marker + "drop table Groups;\ncreate table Groups (name text check (load_extension('/nonexistent/evil') is null), nodeidlist text)" << true;
+        QTest::newRow("generated column calling a function")
+            << marker + "drop table Groups;\ncreate table Groups (nodeidlist text, name text generated always as (upper(nodeidlist)) virtual);\n"
+                        "insert into Groups (nodeidlist) values ('1')"
+            << true;
+        QTest::newRow("expression index")
+            << marker + "create index evil on Nodes (abs(nodeId), substr(name, 1, 2))" << true;
+        QTest::newRow("sub-index out of range")
+            << marker + "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation) values (8192, 300, 5, 'ro', 0)" << false;
+        QTest::newRow("object index out of range")
+            << marker + "insert into Objects0 (objectindex, name, datatype, objecttype) values (70000, 0, 7, 7)" << false;
+        QTest::newRow("oversized text")
+            << marker + "insert into GeneralSettings values ('big', replace(hex(zeroblob(8500000)), '00', 'ab'))" << false;
+    }
+
+    void hostileFile()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, opens);
+        const QString path = savedProject(QStringLiteral("hostile-%1.zvqp").arg(QTest::currentDataTag()).replace(' ', '_'),
+                                          QStringLiteral("CANopen Zymoplan"), QStringLiteral("1"));
+        QVERIFY(!path.isEmpty());
+        {
+            ObjectDataBase setup;
+            QVERIFY(setup.openDataBase(path));
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = QStringLiteral("kept object");
+            QVERIFY(setup.addIndex(0, 0x2000, object));
+            QVERIFY(setup.saveDatabaseAsSql(path));
+        }
+        if (!writeFixture(path, script))
+            QSKIP("this SQLite cannot build the fixture");
+        const QByteArray before = readAll(path);
+        QVERIFY(!before.isEmpty());
+
+        ObjectDataBase db;
+        const bool opened = db.openDataBase(path);
+        QCOMPARE(opened, opens);
+        if (!opened) {
+            QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName()), qPrintable(db.getLastError()));
+            qInfo().noquote() << "refused:" << db.getLastError();
+        } else {
+            ObjectDataBase::INDEX_DATA_T object;
+            QVERIFY(db.getIndex(0, 0x2000, object));
+            QCOMPARE(object.name, QStringLiteral("kept object"));
+            // What the file's SQL would do on a write: none of it may happen.
+            QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+            QVERIFY(db.setGeneralSetting(QStringLiteral("newitem"), QStringLiteral("x")));
+            QVERIFY(db.addNode(3, ObjectDataBase::NODE_DATA_T()));
+            const QString saved = file(QStringLiteral("saved-%1.zvqp").arg(QTest::currentDataTag()).replace(' ', '_'));
+            QVERIFY(db.saveDatabaseAsSql(saved));
+            QVERIFY(db.getIndex(0, 0x2000, object));
+
+            // The saved file holds the schema's tables with the schema's definitions only.
+            const QStringList entries = schemaOf(saved);
+            for (const QString &entry : entries) {
+                const QString type = entry.section(QLatin1Char('|'), 0, 0);
+                const QString name = entry.section(QLatin1Char('|'), 1, 1);
+                const QString sql = entry.section(QLatin1Char('|'), 2);
+                if (type == QLatin1String("index") && name.startsWith(QLatin1String("sqlite_autoindex_")))
+                    continue;
+                QCOMPARE(type, QStringLiteral("table"));
+                int line = -1;
+                const ProjectSchema::Table *table = ProjectSchema::tableOf(name, &line);
+                QVERIFY2(table, qPrintable(name));
+                QCOMPARE(sql, ProjectSchema::createStatement(*table, line).replace(QStringLiteral("create table if not exists"), QStringLiteral("CREATE TABLE")));
+            }
+        }
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(markerRows(path), 0);
+    }
+
+    // A project file whose object table has a column named to end the quoting of a statement.
+    void craftedColumnNameLeavesNamesIntact()
+    {
+        const QString path = savedProject(QStringLiteral("crafted.zvqp"), QStringLiteral("CANopen Zymoplan"), QStringLiteral("1"));
+        {
+            ObjectDataBase setup;
+            QVERIFY(setup.openDataBase(path));
+            for (quint16 index : {0x2000, 0x2001}) {
+                ObjectDataBase::INDEX_DATA_T object;
+                object.name = QStringLiteral("object %1").arg(index, 0, 16);
+                QVERIFY(setup.addIndex(0, index, object));
+            }
+            QVERIFY(setup.saveDatabaseAsSql(path));
+        }
+        QVERIFY(writeFixture(path, QStringLiteral("alter table Objects0 add column \"name\"\" = 0 --\" integer")));
 
         ObjectDataBase db;
         QVERIFY(db.openDataBase(path));
-        QCOMPARE(sqlColumn(db, QStringLiteral("select count(*) from sqlite_master where type in ('trigger', 'view')")),
-                 QStringList{QStringLiteral("0")});
-        QCOMPARE(sqlColumn(db, QStringLiteral("PRAGMA trusted_schema")), QStringList{QStringLiteral("0")});
-        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
-        QVERIFY(db.setGeneralSetting(QStringLiteral("newitem"), QStringLiteral("x")));
-        QCOMPARE(db.getNodeList(), QList<quint8>{0});
-        QVERIFY(db.saveDatabaseAsSql(path));
-        QCOMPARE(db.getNodeList(), QList<quint8>{0});
+        QVERIFY2(db.getOpenWarnings().join('\n').contains(QStringLiteral("name\" = 0 --")), qPrintable(db.getOpenWarnings().join('\n')));
+        QVERIFY(!db.tableColumns(QStringLiteral("Objects0")).contains(QStringLiteral("name\" = 0 --")));
+        const auto names = [&db]() {
+            QStringList list;
+            for (quint16 index : {0x2000, 0x2001}) {
+                ObjectDataBase::INDEX_DATA_T object;
+                db.getIndex(0, index, object);
+                list << object.name;
+            }
+            return list;
+        };
+        const QStringList expected{QStringLiteral("object 2000"), QStringLiteral("object 2001")};
+        QCOMPARE(names(), expected);
+        const QString text = file(QStringLiteral("crafted.zvqt"));
+        QVERIFY(db.saveDatabase(text));
+        QCOMPARE(names(), expected);
+        QVERIFY(db.saveDatabase(file(QStringLiteral("crafted-saved.zvqp"))));
+        QCOMPARE(names(), expected);
+
+        ObjectDataBase fromText;
+        QVERIFY(fromText.openDataBase(text));
+        ObjectDataBase::INDEX_DATA_T object;
+        QVERIFY(fromText.getIndex(0, 0x2001, object));
+        QCOMPARE(object.name, QStringLiteral("object 2001"));
     }
 
     void saveKeepsBackupOfPreviousSave()

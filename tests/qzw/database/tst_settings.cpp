@@ -1,3 +1,4 @@
+#include "sqlhelper.h"
 #include "database/objectdatabase.h"
 
 #include <QSignalSpy>
@@ -34,10 +35,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("expected");
+        // element k belongs to the k-th project line; this project has line 0 only, so any
+        // other line takes position 1
         QTest::newRow("element") << "a,b,c" << 1 << "b";
         QTest::newRow("beyond the end: last") << "a,b" << 3 << "b";
-        QTest::newRow("empty value") << "" << 0 << "";
-        QTest::newRow("empty element") << "a,,c" << 1 << "";
+        QTest::newRow("empty value: default") << "" << 0 << "0";
+        QTest::newRow("empty element: default") << "a,,c" << 1 << "0";
+        QTest::newRow("blank element: default") << "a, ,c" << 1 << "0";
         QTest::newRow("single") << "7" << 5 << "7";
     }
 
@@ -59,7 +63,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("absent, line 2") << false << "" << "5" << 2 << ", ,5";
+        QTest::newRow("absent, line 2") << false << "" << "5" << 2 << ",5";
         QTest::newRow("append") << true << "3" << "7" << 1 << "3,7";
         QTest::newRow("replace") << true << "1,0,1" << "x" << 1 << "1,x,1";
         QTest::newRow("empty element") << true << "1,0" << "" << 0 << ",0";
@@ -84,9 +88,12 @@ private Q_SLOTS:
 
     void absentListReadsBack()
     {
+        QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db->addNode(2, ObjectDataBase::NODE_DATA_T()));
         QVERIFY(db->setGeneralSettingForLine("x", "x", 2));
-        QCOMPARE(db->getGeneralSettingForLine("x", 0), QString());
-        QCOMPARE(db->getGeneralSettingForLine("x", 1), QStringLiteral(" "));
+        QCOMPARE(db->getGeneralSetting("x"), QStringLiteral(",,x"));
+        QCOMPARE(db->getGeneralSettingForLine("x", 0), QStringLiteral("0"));
+        QCOMPARE(db->getGeneralSettingForLine("x", 1), QStringLiteral("0"));
         QCOMPARE(db->getGeneralSettingForLine("x", 2), QStringLiteral("x"));
         QVERIFY(db->getGeneralSetting("absent").isEmpty());
         QVERIFY(!db->hasGeneralSetting("absent"));
@@ -121,8 +128,8 @@ private Q_SLOTS:
     // A write that fails announces nothing and answers false.
     void failedWriteIsSilent()
     {
-        QVERIFY(db->executeSql("drop table GeneralSettings"));
-        QVERIFY(db->executeSql("drop table J1939Settings"));
+        QVERIFY(runSql(*db, "drop table GeneralSettings"));
+        QVERIFY(runSql(*db, "drop table J1939Settings"));
         QSignalSpy spy(db.get(), &ObjectDataBase::updateNotify);
         QVERIFY(!db->setGeneralSetting("g", "1"));
         QVERIFY(!db->setGeneralSettingForLine("g", "1", 1));
@@ -156,17 +163,19 @@ private Q_SLOTS:
         QVERIFY(db->setDescriptionSetting("OrderCode", "mine"));
         db->setCurrentLine(0);
         db->initDescriptionSettings(4);
-        QCOMPARE(db->getCurrentLine(), quint8(4));
-        QCOMPARE(db->getDescriptionSetting("OrderCode"), QStringLiteral("mine"));
-        QCOMPARE(db->getDescriptionSetting("BaudRate_250"), QStringLiteral("1"));
-        QCOMPARE(db->getDescriptionSetting("FileVersion"), QStringLiteral("1"));
-        QVERIFY(db->hasDescriptionSetting("Comment"));
-        QVERIFY(db->addDescriptionSettingDefault("Granularity", "9"));
-        QCOMPARE(db->getDescriptionSetting("Granularity"), QStringLiteral("0"));
+        QCOMPARE(db->getCurrentLine(), quint8(0));
+        QCOMPARE(db->getDescriptionSetting("OrderCode", 4), QStringLiteral("mine"));
+        QCOMPARE(db->getDescriptionSetting("BaudRate_250", 4), QStringLiteral("1"));
+        QCOMPARE(db->getDescriptionSetting("FileVersion", 4), QStringLiteral("1"));
+        QVERIFY(db->hasDescriptionSetting("Comment", 4));
+        QVERIFY(db->addDescriptionSettingDefault("Granularity", "9", 4));
+        QCOMPARE(db->getDescriptionSetting("Granularity", 4), QStringLiteral("0"));
     }
 
     void removeLineLists()
     {
+        QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db->addNode(2, ObjectDataBase::NODE_DATA_T()));
         QVERIFY(db->setGeneralSetting("nmtmaster", "1,0,1,0"));
         QVERIFY(db->setGeneralSetting("line2type", "2"));
         QVERIFY(db->setGeneralSetting("line1type", "1"));

@@ -93,17 +93,22 @@ void tst_BaseDataImporter::dataTypeForBitSize_data()
     QTest::newRow("7") << 7 << false << 105;
     QTest::newRow("8 signed") << 8 << true << 2;
     QTest::newRow("8 unsigned") << 8 << false << 5;
-    QTest::newRow("9") << 9 << false << 0;
-    QTest::newRow("15") << 15 << false << 0;
+    QTest::newRow("9") << 9 << false << 106;
+    QTest::newRow("15") << 15 << false << 112;
     QTest::newRow("16 signed") << 16 << true << 3;
     QTest::newRow("18") << 18 << false << 118;
     QTest::newRow("19") << 19 << false << 117;
-    QTest::newRow("24 signed") << 24 << true << 0x16;
+    QTest::newRow("24 signed") << 24 << true << 16;
+    QTest::newRow("24 unsigned") << 24 << false << 22;
+    QTest::newRow("40 signed") << 40 << true << 18;
+    QTest::newRow("48 signed") << 48 << true << 19;
+    QTest::newRow("48 unsigned") << 48 << false << 25;
     QTest::newRow("29") << 29 << false << 129;
     QTest::newRow("32 signed") << 32 << true << 4;
     QTest::newRow("32 unsigned") << 32 << false << 7;
     QTest::newRow("63") << 63 << false << 0;
-    QTest::newRow("64") << 64 << true << 0x1B;
+    QTest::newRow("64 signed") << 64 << true << 21;
+    QTest::newRow("64 unsigned") << 64 << false << 27;
     QTest::newRow("65") << 65 << false << 10;
 }
 
@@ -122,7 +127,8 @@ void tst_BaseDataImporter::dataTypeAndRest_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("rest");
 
-    QTest::newRow("9 unsigned") << 9 << false << 5 << 1;
+    QTest::newRow("9 unsigned") << 9 << false << 106 << 0;
+    QTest::newRow("17 unsigned") << 17 << false << 6 << 1;
     QTest::newRow("20") << 20 << false << 117 << 1;
     QTest::newRow("23") << 23 << false << 119 << 2;
     QTest::newRow("31") << 31 << false << 129 << 2;

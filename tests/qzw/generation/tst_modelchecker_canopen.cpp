@@ -91,7 +91,8 @@ void TestModelCheckerCanopen::lineChecks_data()
     QTest::newRow("node-id missing on line 1")
         << ProjectSetup([](ObjectDataBase &db) {
                addCleanCanopenLine(db, 1);
-               db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1"));
+               // line 1's element is empty (a single value would serve every line)
+               db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1,"));
                db.setGeneralSetting(QStringLiteral("co_node_id_fct"), QString());
            })
         << quint8(1)
@@ -107,8 +108,10 @@ void TestModelCheckerCanopen::lineChecks_data()
     QTest::newRow("buffer sizes per line")
         << ProjectSetup([](ObjectDataBase &db) {
                addCleanCanopenLine(db, 2);
-               db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("64,64"));
-               db.setGeneralSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("64,64,abc"));
+               // lines 0 and 2: line 2 owns the second element; only text that is no decimal
+               // number is wrong (a missing element takes the last, an empty one the default)
+               db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("64,0x40,5"));
+               db.setGeneralSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("64,abc"));
            })
         << quint8(2)
         << QStringList{errorPrefix + QStringLiteral("Common Settings: CAN receive buffer size must be specified individually for each line."),
@@ -277,6 +280,8 @@ void TestModelCheckerCanopen::lineChecks()
     addCleanCanopenLine(*db, 0);
     setup(*db);
 
+    // The checker reads the line's own description and leaves the current line alone.
+    db->setCurrentLine(31);
     ModelChecker checker;
     Messages messages(checker);
     bool corrected = false;
@@ -288,7 +293,7 @@ void TestModelCheckerCanopen::lineChecks()
     // Both notes about the missing stack path come, and they are not errors.
     QVERIFY(messages.list.contains(stackFolderInfo));
     QVERIFY(messages.list.contains(stackFolderHint));
-    QCOMPARE(db->getCurrentLine(), line);
+    QCOMPARE(db->getCurrentLine(), quint8(31));
 }
 
 void TestModelCheckerCanopen::emcyRoutingReportedOnce()

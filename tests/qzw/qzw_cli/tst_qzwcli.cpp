@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,6 +132,7 @@ private Q_SLOTS:
     void unconfirmedPostGenCommand();
     void failedSave();
     void modifierApplied();
+    void hostileProjectIsData();
 
 private:
     struct Result
@@ -788,6 +792,64 @@ void tst_QzwCli::modifierApplied()
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(project));
     QCOMPARE(saved.getGeneralSetting(QStringLiteral("buildserver_item")), QStringLiteral("42"));
+}
+
+namespace {
+
+// Runs statements on a file directly, as a crafted project would be made; the answers of the
+// last statement as texts.
+QStringList onFile(const QString &path, const QStringList &statements)
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("clifixture%1").arg(++counter);
+    QStringList answers;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        file.setDatabaseName(path);
+        if (file.open()) {
+            for (const QString &statement : statements) {
+                QSqlQuery query(file);
+                answers.clear();
+                if (!query.exec(statement))
+                    answers << QStringLiteral("failed: ") + query.lastError().text();
+                while (query.next())
+                    answers << query.value(0).toString();
+            }
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return answers;
+}
+
+} // namespace
+
+// A trigger typed "Trigger" that would empty SubObjects0 on the save, and an extra column
+// named to break out of a quoted name: the run saves the project's data and nothing else.
+void tst_QzwCli::hostileProjectIsData()
+{
+    const QString folder = dir.path() + QStringLiteral("/hostile");
+    const QString project = makeUncheckedJ1939Project(folder);
+    QVERIFY(!project.isEmpty());
+    onFile(project, {
+        QStringLiteral("insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation, varname) values (8192, 0, 5, 'ro', 0, 'keep')"),
+        QStringLiteral("create table Marker (x)"),
+        QStringLiteral("create trigger wipe after update on MiscSettings begin delete from SubObjects0; insert into Marker values (1); end"),
+        QStringLiteral("PRAGMA writable_schema = ON"),
+        QStringLiteral("update sqlite_master set type = 'Trigger' where name = 'wipe'"),
+        QStringLiteral("PRAGMA writable_schema = OFF"),
+        QStringLiteral("alter table Objects0 add column \"name\"\" = 0 --\" integer"),
+    });
+    const QByteArray original = checksum(project);
+
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-save")});
+    QVERIFY2(result.out.contains(QLatin1String("Warning: Column name\" = 0 --")), qPrintable(result.out));
+    QVERIFY2(result.out.contains(QLatin1String("Warning: Table Marker")), qPrintable(result.out));
+    QCOMPARE(checksum(project + QStringLiteral(".bak")), original);
+    QCOMPARE(onFile(project, {QStringLiteral("select varname from SubObjects0")}), QStringList{QStringLiteral("keep")});
+    QCOMPARE(onFile(project, {QStringLiteral("select count(*) from sqlite_master where type <> 'table' and name not like 'sqlite_autoindex%' or name = 'Marker'")}),
+             QStringList{QStringLiteral("0")});
+    QCOMPARE(onFile(project + QStringLiteral(".bak"), {QStringLiteral("select count(*) from Marker")}), QStringList{QStringLiteral("0")});
 }
 
 QTEST_GUILESS_MAIN(tst_QzwCli)

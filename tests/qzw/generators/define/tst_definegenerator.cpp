@@ -37,6 +37,22 @@ ProjectSetup lines(int count)
     return [count](ObjectDataBase &db) { return canOpenProject(db, count); };
 }
 
+// CANopen devices on the given line numbers only (a new project starts with line 0).
+ProjectSetup linesAt(const QList<quint8> &numbers)
+{
+    return [numbers](ObjectDataBase &db) {
+        if (!db.createNewDataBase())
+            return false;
+        if (!numbers.contains(0) && !db.removeNode(0))
+            return false;
+        for (quint8 l : numbers) {
+            if (!addLine(db, l, 1) || !addCANopenDevice(db, l))
+                return false;
+        }
+        return true;
+    };
+}
+
 // Two CANopen lines using many services, with per-line lists in the settings.
 bool richProject(ObjectDataBase &db)
 {
@@ -166,6 +182,8 @@ private Q_SLOTS:
     void countSections();
     void compilesWithGcc_data();
     void compilesWithGcc();
+    void projectNameIsEscaped_data();
+    void projectNameIsEscaped();
 };
 
 void tst_DefineGenerator::generatedLines_data()
@@ -188,7 +206,7 @@ void tst_DefineGenerator::generatedLines_data()
                        "#define CO_OBJECT_COUNTS\t11u", "#define CO_COB_COUNTS\t8u",
                        "#define CO_TXPDO_COUNTS\t2u", "#define CO_RXPDO_COUNTS\t1u",
                        "#define CO_SSDO_COUNTS\t1u", "#define CO_CSDO_COUNTS\t0u",
-                       "#define CO_GUARDING_COUNTS\tCO_MAX_ASSIGN_COUNTS", "#define CO_NODE_IDS\t0u",
+                       "#define CO_GUARDING_COUNTS\tCO_MAX_ASSIGN_COUNTS", "#define CO_NODE_IDS\t0",
                        "#define CO_NODE_ID_FUNCTIONS NULL",
                        "/* Definition of numbers of CANopen services */", "#define CO_PROFILE_401\t1u",
                        "#define CO_SDO_SERVER_CNT\t1u",
@@ -237,43 +255,53 @@ void tst_DefineGenerator::generatedLines_data()
         << false << false << QStringList{"#define CO_MULTI_LINE\t1u", "#define CO_MULTI_LINE_CNT\t1u"}
         << QStringList{};
 
-    // number lists from the settings
-    struct ListCase { const char *name; bool v4; const char *setting; const char *value; const char *line; };
+    // Per-line lists from the settings: one entry per line; a missing element takes the last,
+    // an empty one the default (10 and 5 buffers, 0 node-id, no function).
+    struct ListCase { const char *name; bool v4; int lines; const char *setting; const char *value; const char *line; };
     const ListCase listCases[] = {
-        {"receive buffers 12", false, "receivebuffersize", "12", "#define CO_REC_BUFFER_COUNTS\t12u"},
-        {"receive buffers 12u", false, "receivebuffersize", "12u", "#define CO_REC_BUFFER_COUNTS\t12u"},
-        {"receive buffers 12u V4", true, "receivebuffersize", "12u", "#define CORE_REC_BUFFER_COUNTS\t12u"},
-        {"receive buffers list", false, "receivebuffersize", "10, 8", "#define CO_REC_BUFFER_COUNTS\t10, 8u"},
-        {"receive buffers list V4", true, "receivebuffersize", "10, 8", "#define CORE_REC_BUFFER_COUNTS\t10u, 8u"},
-        {"receive buffers gap", false, "receivebuffersize", "2,,3", "#define CO_REC_BUFFER_COUNTS\t2,0,3u"},
-        {"receive buffers gap V4", true, "receivebuffersize", "2,,3u", "#define CORE_REC_BUFFER_COUNTS\t2u,0u,3u"},
-        {"transmit buffers trailing comma", false, "transmitbuffersize", "4,", "#define CO_TR_BUFFER_COUNTS\t4,0u"},
-        {"transmit buffers empty", true, "transmitbuffersize", "", "#define CORE_TR_BUFFER_COUNTS\t5u"},
-        {"transmit buffers without values", false, "transmitbuffersize", " , ", "#define CO_TR_BUFFER_COUNTS\t5u"},
-        {"node ids empty", false, "co_node_id", "", "#define CO_NODE_IDS\t0u"},
-        {"node ids only commas", false, "co_node_id", ",,", "#define CO_NODE_IDS\t0u"},
-        {"node ids leading comma", false, "co_node_id", ",5", "#define CO_NODE_IDS\t0,5"},
-        {"node ids trailing comma", false, "co_node_id", "5,", "#define CO_NODE_IDS\t5,0"},
-        {"node ids gap", false, "co_node_id", "1,,3", "#define CO_NODE_IDS\t1,0,3"},
-        {"node ids long gap", true, "co_node_id", "1,,,3", "#define CO_NODE_IDS\t1,0,0,3"},
-        {"node ids plain", false, "co_node_id", " 1,2 ", "#define CO_NODE_IDS\t1,2"},
-        {"max slave assignment", false, "max_slave_assignment", " 5 ", "#define CO_MAX_ASSIGN_COUNTS\t5u"},
-        {"max slave assignment zero", false, "max_slave_assignment", "0", "#define CO_MAX_ASSIGN_COUNTS\t0u"},
-        {"network id", false, "co_network_id", "7", "#define CO_NETWORK_ID\t7"},
+        {"receive buffers 12", false, 1, "receivebuffersize", "12", "#define CO_REC_BUFFER_COUNTS\t12u"},
+        {"receive buffers 12u", false, 1, "receivebuffersize", "12u", "#define CO_REC_BUFFER_COUNTS\t12u"},
+        {"receive buffers 12u V4", true, 1, "receivebuffersize", "12u", "#define CORE_REC_BUFFER_COUNTS\t12u"},
+        {"receive buffers list", false, 2, "receivebuffersize", "10, 8", "#define CO_REC_BUFFER_COUNTS\t10u, 8u"},
+        {"receive buffers list V4", true, 2, "receivebuffersize", "10, 8", "#define CORE_REC_BUFFER_COUNTS\t10u, 8u"},
+        {"receive buffers longer than the lines", false, 1, "receivebuffersize", "10,8", "#define CO_REC_BUFFER_COUNTS\t10u"},
+        {"receive buffers trailing comma", false, 2, "receivebuffersize", "12,", "#define CO_REC_BUFFER_COUNTS\t12u, 10u"},
+        {"receive buffers gap", false, 3, "receivebuffersize", "2,,3", "#define CO_REC_BUFFER_COUNTS\t2u, 10u, 3u"},
+        {"receive buffers gap V4", true, 3, "receivebuffersize", "2,,3u", "#define CORE_REC_BUFFER_COUNTS\t2u, 10u, 3u"},
+        {"receive buffers missing element", false, 3, "receivebuffersize", "2,4", "#define CO_REC_BUFFER_COUNTS\t2u, 4u, 4u"},
+        {"transmit buffers trailing comma", false, 2, "transmitbuffersize", "4,", "#define CO_TR_BUFFER_COUNTS\t4u, 5u"},
+        {"transmit buffers empty", true, 1, "transmitbuffersize", "", "#define CORE_TR_BUFFER_COUNTS\t5u"},
+        {"transmit buffers without values", false, 2, "transmitbuffersize", " , ", "#define CO_TR_BUFFER_COUNTS\t5u, 5u"},
+        {"node ids empty", false, 1, "co_node_id", "", "#define CO_NODE_IDS\t0"},
+        {"node ids only commas", false, 3, "co_node_id", ",,", "#define CO_NODE_IDS\t0, 0, 0"},
+        {"node ids leading comma", false, 2, "co_node_id", ",5", "#define CO_NODE_IDS\t0, 5"},
+        {"node ids trailing comma", false, 2, "co_node_id", "5,", "#define CO_NODE_IDS\t5, 0"},
+        {"node ids gap", false, 3, "co_node_id", "1,,3", "#define CO_NODE_IDS\t1, 0, 3"},
+        {"node ids long gap", true, 4, "co_node_id", "1,,,3", "#define CO_NODE_IDS\t1, 0, 0, 3"},
+        {"node ids plain", false, 2, "co_node_id", " 1,2 ", "#define CO_NODE_IDS\t1, 2"},
+        {"node ids one for all", false, 3, "co_node_id", "0x7F", "#define CO_NODE_IDS\t0x7F, 0x7F, 0x7F"},
+        {"max slave assignment", false, 1, "max_slave_assignment", " 5 ", "#define CO_MAX_ASSIGN_COUNTS\t5u"},
+        {"max slave assignment zero", false, 1, "max_slave_assignment", "0", "#define CO_MAX_ASSIGN_COUNTS\t0u"},
+        {"network id", false, 1, "co_network_id", "7", "#define CO_NETWORK_ID\t7"},
     };
     for (const ListCase &c : listCases)
-        QTest::newRow(c.name) << c.v4 << withSettings(lines(1), {{c.setting, c.value}}) << false << false
+        QTest::newRow(c.name) << c.v4 << withSettings(lines(c.lines), {{c.setting, c.value}}) << false << false
                               << QStringList{QString::fromUtf8(c.line)} << QStringList{};
 
     QTest::newRow("node-id functions named")
         << false << withSettings(lines(2), {{"co_node_id_fct", "fctA,fctB"}}) << false << false
-        << QStringList{"#define CO_NODE_ID_FUNCTIONS\tfctA,fctB"} << QStringList{};
+        << QStringList{"#define CO_NODE_ID_FUNCTIONS\tfctA, fctB"} << QStringList{};
     QTest::newRow("node-id functions, one named")
         << false << withSettings(lines(2), {{"co_node_id_fct", "fctA,"}}) << false << false
-        << QStringList{"#define CO_NODE_ID_FUNCTIONS\tfctA,NULL"} << QStringList{};
+        << QStringList{"#define CO_NODE_ID_FUNCTIONS\tfctA, NULL"} << QStringList{};
     QTest::newRow("node-id functions, lone comma")
         << false << withSettings(lines(2), {{"co_node_id_fct", ","}}) << false << false
         << QStringList{"#define CO_NODE_ID_FUNCTIONS NULL, NULL"} << QStringList{};
+    // A list written by line number for lines 0 and 2 holds a gap for the missing line 1.
+    QTest::newRow("lines 0 and 2")
+        << false << withSettings(linesAt({0, 2}), {{"receivebuffersize", "11,22"}, {"co_node_id", "5,7"}}) << false << false
+        << QStringList{"#define CO_MULTI_LINE_CNT\t2u", "#define CO_REC_BUFFER_COUNTS\t11u, 22u", "#define CO_NODE_IDS\t5, 7"}
+        << QStringList{};
 
     QTest::newRow("profile 454")
         << false << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1, QStringLiteral("0x1C6")); })
@@ -335,8 +363,8 @@ void tst_DefineGenerator::generatedLines_data()
         << QStringList{};
     QTest::newRow("classic many services")
         << false << ProjectSetup(richProject) << false << false
-        << QStringList{"#define CO_REC_BUFFER_COUNTS\t10, 8u", "#define CO_TR_BUFFER_COUNTS\t5,0,4u",
-                       "#define CO_NODE_IDS\t1,0", "#define CO_NODE_ID_FUNCTIONS\tgetNodeIdA,NULL",
+        << QStringList{"#define CO_REC_BUFFER_COUNTS\t10u, 8u", "#define CO_TR_BUFFER_COUNTS\t5u, 5u",
+                       "#define CO_NODE_IDS\t1, 0", "#define CO_NODE_ID_FUNCTIONS\tgetNodeIdA, NULL",
                        "#define CO_ERR_CTRL_COUNTS\t3u, 0u", "#define CO_STORE_CNT_MAX\t2u",
                        "#define CO_NMT_MASTER\t1u", "#define CO_LSS_MASTER_SUPPORTED\t1u",
                        "#define CO_LSS_SUPPORTED\t1u", "#define CO_NETWORK_ROUTING_COUNTS\t0u, 1u",
@@ -349,7 +377,7 @@ void tst_DefineGenerator::generatedLines_data()
         << QStringList{"#define CO_USDO_SERVER_MAX_CON", "#define CO_SDO_CLIENT_CNT"};
     QTest::newRow("V4 many services")
         << true << ProjectSetup(richProject) << false << false
-        << QStringList{"#define CORE_REC_BUFFER_COUNTS\t10u, 8u", "#define CORE_TR_BUFFER_COUNTS\t5u,0u,4u",
+        << QStringList{"#define CORE_REC_BUFFER_COUNTS\t10u, 8u", "#define CORE_TR_BUFFER_COUNTS\t5u, 5u",
                        "#define CO_USDO_SERVER_MAX_CONN_CNT\t4u", "#define CO_USDO_SERVER_MAX_CONN_COUNTS\t4u,0u",
                        "#define CO_USDO_CLIENT_MAX_CONN_CNT\t3u", "#define CO_USDO_CLIENT_MAX_CONN_COUNTS\t2u,1u"}
         << QStringList{};
@@ -564,6 +592,9 @@ void tst_DefineGenerator::cobCounts_data()
     QTest::newRow("additional count per line")
         << false << withSettings(lines(2), {{"additional_cob_count", "1, 4"}}) << false << QList<int>{0, 1, 255}
         << QList<int>{9, 12, 21};
+    // tested and added with the same reading
+    QTest::newRow("additional count in hexadecimal") << false << withSettings(lines(1), {{"additional_cob_count", "0x10"}})
+                                                     << false << firstLine << QList<int>{8 + 16};
     QTest::newRow("heartbeat consumers and slaves")
         << false
         << ProjectSetup([](ObjectDataBase &db) {
@@ -1167,6 +1198,15 @@ void tst_DefineGenerator::compilesWithGcc_data()
         << false << udsVirtualHardware << classic + QStringList{"ISOTP_CLIENT_COUNTS", "ISOTP_SERVER_COUNTS", "CO_VIRTUAL_OBJECT_CNT", "CO_VOD_ASSIGN_CNT"};
     QTest::newRow("V4 UDS, virtual objects, targets")
         << true << udsVirtualHardware << v4 + QStringList{"ISOTP_CLIENT_COUNTS", "ISOTP_SERVER_COUNTS", "CO_VOD_ASSIGN_CNT"};
+    // Lines with gaps: every per-line list has one entry per line, whatever the stored lists hold.
+    const QMap<QString, QString> ragged = {{"receivebuffersize", "11,0,22,33"}, {"transmitbuffersize", "12,"},
+                                           {"co_node_id", "5,,7,8,9"}, {"co_node_id_fct", ",fctB"}};
+    QTest::newRow("classic lines 0 and 2") << false << withSettings(linesAt({0, 2}), ragged) << classic;
+    QTest::newRow("V4 lines 0 and 2") << true << withSettings(linesAt({0, 2}), ragged) << v4;
+    QTest::newRow("classic lines 0, 1 and 3") << false << withSettings(linesAt({0, 1, 3}), ragged) << classic;
+    QTest::newRow("V4 lines 0, 1 and 3") << true << withSettings(linesAt({0, 1, 3}), ragged) << v4;
+    QTest::newRow("classic line 1 only") << false << withSettings(linesAt({1}), ragged) << classic;
+    QTest::newRow("V4 line 1 only") << true << withSettings(linesAt({1}), ragged) << v4;
     QTest::newRow("classic CANopen and J1939")
         << false
         << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); })
@@ -1231,6 +1271,18 @@ void tst_DefineGenerator::compilesWithGcc()
     const QRegularExpression define(QStringLiteral("^#define (\\w+)[ \\t]+(.*)$"),
                                     QRegularExpression::MultilineOption);
     QString probe = QStringLiteral("#include \"gen_define.h\"\n#include \"stackstub.h\"\n\n");
+    // Every per-line list must have one entry per line: the stack sizes its arrays by the
+    // line count, so a longer or shorter list has to stop the compile.
+    const QString lineCount = header.contains(QLatin1String("#define CAN_MULTI_LINE_CNT"))
+                                  ? QStringLiteral("CAN_MULTI_LINE_CNT")
+                                  : header.contains(QLatin1String("#define CO_MULTI_LINE_CNT"))
+                                        ? QStringLiteral("CO_MULTI_LINE_CNT")
+                                        : QStringLiteral("1");
+    auto checkLength = [&lineCount](int probeNumber, const QString &name) {
+        return QStringLiteral("_Static_assert(sizeof(probe%1) / sizeof(probe%1[0]) == (%2), \"%3 needs one entry per line\");\n")
+            .arg(probeNumber)
+            .arg(lineCount, name);
+    };
     QString uses;
     QStringList used;
     int n = 0;
@@ -1246,9 +1298,11 @@ void tst_DefineGenerator::compilesWithGcc()
                     probe += QStringLiteral("UNSIGNED8 %1(void);\n").arg(function.trimmed());
             }
             uses += QStringLiteral("const CO_NODE_ID_FCT_T probe%1[] = { %2 };\n").arg(++n).arg(name);
+            uses += checkLength(n, name);
         } else if (name.endsWith(QLatin1String("_COUNTS")) || name == QLatin1String("CO_NODE_IDS")
                    || name == QLatin1String("CO_STORE_NVS_CNT") || name == QLatin1String("CO_VIRTUAL_OBJECT_CNT")) {
             uses += QStringLiteral("const unsigned long probe%1[] = { %2 };\n").arg(++n).arg(name);
+            uses += checkLength(n, name);
         } else {
             uses += QStringLiteral("const unsigned long probe%1 = (%2);\n").arg(++n).arg(name);
         }
@@ -1269,6 +1323,53 @@ void tst_DefineGenerator::compilesWithGcc()
     if (!compiled)
         dir.setAutoRemove(false);
     QVERIFY2(compiled, qPrintable(diagnostics + "\n" + header + "\n" + probe));
+
+    // The length check itself: one entry too many in a list must stop the compile.
+    QString longer = header;
+    longer.replace(QStringLiteral("#define CO_OBJECT_COUNTS\t"), QStringLiteral("#define CO_OBJECT_COUNTS\t0u, "));
+    QVERIFY(longer != header);
+    QVERIFY(writeText(dir.filePath(QStringLiteral("gen_define.h")), longer));
+    QVERIFY(!gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {QStringLiteral("-Wall")}, &diagnostics));
+    QVERIFY2(diagnostics.contains(QLatin1String("CO_OBJECT_COUNTS needs one entry per line")), qPrintable(diagnostics));
+}
+
+void tst_DefineGenerator::projectNameIsEscaped_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("inComment");
+
+    const QString injected = QStringLiteral("dev */ #error injected /* x");
+    QTest::newRow("injected directive") << false << injected << QStringLiteral("dev * / #error injected / * x");
+    QTest::newRow("injected directive V4") << true << injected << QStringLiteral("dev * / #error injected / * x");
+    QTest::newRow("comment end only") << false << QStringLiteral("a*/b*/*/") << QStringLiteral("a* /b* / * /");
+    QTest::newRow("quote and backslash") << false << QStringLiteral("say \"hi\" \\ C:\\dir\\")
+                                         << QStringLiteral("say \"hi\" \\ C:\\dir\\");
+    QTest::newRow("line breaks") << true << QStringLiteral("one\ntwo\r\n#error three") << QStringLiteral("one two  #error three");
+}
+
+void tst_DefineGenerator::projectNameIsEscaped()
+{
+    QFETCH(bool, v4);
+    QFETCH(QString, name);
+    QFETCH(QString, inComment);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+
+    QTemporaryDir dir;
+    ObjectDataBase db;
+    QVERIFY(canOpenProject(db, 1));
+    auto generator = makeGenerator(v4);
+    QVERIFY(runGenerator(*generator, db, dir.path(), {}, name));
+    const QString header = readText(dir.filePath(QStringLiteral("gen_define.h")));
+    QVERIFY2(header.contains(QStringLiteral(" * Stack definitions for ") + inComment + QStringLiteral(" - generated by ")),
+             qPrintable(header));
+    QVERIFY(writeText(dir.filePath(QStringLiteral("probe.c")),
+                      QStringLiteral("#include \"gen_define.h\"\n#include \"stackstub.h\"\n"
+                                     "const unsigned long probe[] = { CO_OBJECT_COUNTS };\n")));
+    QString diagnostics;
+    QVERIFY2(gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {QStringLiteral("-Wall")}, &diagnostics),
+             qPrintable(diagnostics + header));
 }
 
 QTEST_GUILESS_MAIN(tst_DefineGenerator)

@@ -1,0 +1,148 @@
+#include "perlinelist.h"
+
+#include "helper.h"
+
+#include <algorithm>
+
+// ---- ProjectLines ------------------------------------------------------------------------------
+
+QList<quint8> ProjectLines::fromNodes(const QList<quint8> &nodes)
+{
+    QList<quint8> lines;
+    for (quint8 node : nodes) {
+        if (isProjectLine(node))
+            lines.append(node);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+LineType ProjectLines::lineType(const QString &stored)
+{
+    switch (Helper::toDecimal(stored)) {
+    case int(LineType::CANopen):
+        return LineType::CANopen;
+    case int(LineType::J1939):
+        return LineType::J1939;
+    case int(LineType::RawCAN):
+        return LineType::RawCAN;
+    case int(LineType::CANopenJ1939):
+        return LineType::CANopenJ1939;
+    default:
+        return LineType::Unknown;
+    }
+}
+
+QString ProjectLines::lineTypeItem(quint8 line)
+{
+    return QStringLiteral("line%1type").arg(line);
+}
+
+bool ProjectLines::carriesCANopen(LineType type)
+{
+    return type == LineType::CANopen || type == LineType::CANopenJ1939;
+}
+
+bool ProjectLines::carriesJ1939(LineType type)
+{
+    return type == LineType::J1939 || type == LineType::CANopenJ1939;
+}
+
+// ---- PerLineList -------------------------------------------------------------------------------
+
+PerLineList::PerLineList(const QString &stored, const QList<quint8> &lines,
+                         const QString &defaultValue)
+    : stored(stored),
+      pieces(stored.isEmpty() ? QStringList() : stored.split(QLatin1Char(','), Qt::KeepEmptyParts)),
+      lines(ProjectLines::fromNodes(lines)),
+      defaultValue(defaultValue)
+{
+}
+
+QString PerLineList::defaultFor(const QString &item)
+{
+    if (item == QLatin1String("receivebuffersize"))
+        return QStringLiteral("10");
+    if (item == QLatin1String("transmitbuffersize"))
+        return QStringLiteral("5");
+    if (item == QLatin1String("co_node_id_fct"))
+        return QString();
+    return QStringLiteral("0");
+}
+
+int PerLineList::position(const QList<quint8> &lines, quint8 line)
+{
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [line](quint8 other) { return ProjectLines::isProjectLine(other) && other < line; }));
+}
+
+QString PerLineList::storedElement(quint8 line) const
+{
+    if (pieces.isEmpty())
+        return QString();
+    const int at = position(lines, line);
+    return at < pieces.size() ? pieces.at(at) : pieces.constLast();
+}
+
+QString PerLineList::element(quint8 line) const
+{
+    const QString piece = storedElement(line);
+    return piece.trimmed().isEmpty() ? defaultValue : piece;
+}
+
+QStringList PerLineList::elements() const
+{
+    QStringList result;
+    for (quint8 line : lines)
+        result.append(element(line));
+    return result;
+}
+
+QString PerLineList::withElement(quint8 line, const QString &value) const
+{
+    QStringList result = pieces;
+    const int at = position(lines, line);
+    // A line without an element so far read the last one; it keeps reading it.
+    const QString fill = pieces.isEmpty() ? QString() : pieces.constLast();
+    while (result.size() <= at)
+        result.append(fill);
+    result[at] = value;
+    return result.join(QLatin1Char(','));
+}
+
+QString PerLineList::withLineAdded(quint8 line) const
+{
+    QList<quint8> with = lines;
+    if (!with.contains(line))
+        with.append(line);
+    // Nothing stored, or an element for every line already: nothing to give.
+    if (pieces.isEmpty() || pieces.size() >= with.size())
+        return stored;
+    const int at = position(lines, line);
+    QStringList result = pieces;
+    if (at < pieces.size()) {
+        result.insert(at, pieces.at(at));
+    } else {
+        while (result.size() <= at)
+            result.append(pieces.constLast());
+    }
+    return result.join(QLatin1Char(','));
+}
+
+QString PerLineList::withLineRemoved(quint8 line) const
+{
+    const int at = position(lines, line);
+    if (!lines.contains(line) || at >= pieces.size() || pieces.size() <= 1)
+        return stored;
+    QStringList result = pieces;
+    result.removeAt(at);
+    return result.join(QLatin1Char(','));
+}
+
+QString PerLineList::trimmed() const
+{
+    const int count = qMax<int>(1, int(lines.size()));
+    if (pieces.size() <= count)
+        return stored;
+    return pieces.mid(0, count).join(QLatin1Char(','));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a project line carries: the value of its GeneralSettings item "line<n>type".
+enum class LineType : int {
+    Unknown = 0,
+    CANopen = 1,
+    J1939 = 2,
+    RawCAN = 4,
+    CANopenJ1939 = 5,
+};
+
+// The lines of a project and their types, decided in one place.
+namespace ProjectLines {
+
+// Lines are nodes below this; 254 is the object clipboard and 255 the profile/staging node.
+constexpr quint8 MaxLines = 32;
+
+inline bool isProjectLine(quint8 node)
+{
+    return node < MaxLines;
+}
+
+// The project lines among nodes, ascending.
+QList<quint8> fromNodes(const QList<quint8> &nodes);
+
+// The stored "line<n>type" text read as a decimal number; anything else is Unknown.
+LineType lineType(const QString &stored);
+QString lineTypeItem(quint8 line);
+
+bool carriesCANopen(LineType type);
+bool carriesJ1939(LineType type);
+
+} // namespace ProjectLines
+
+// A setting that holds one comma-separated element per project line. Element k belongs to the
+// k-th project line in ascending line order, so removing a line removes its element and moves
+// the later ones down. A line without its own element takes the last element; an empty
+// element takes the item's default. Elements are stored as written (not trimmed).
+class PerLineList
+{
+public:
+    PerLineList(const QString &stored, const QList<quint8> &lines, const QString &defaultValue);
+
+    // The default of an empty element: the buffer sizes name their own, names have none, and
+    // every other list holds numbers.
+    static QString defaultFor(const QString &item);
+    // The position of line among lines; a line that is not one of them takes the position it
+    // would be inserted at.
+    static int position(const QList<quint8> &lines, quint8 line);
+
+    // The element of line after the rules above.
+    QString element(quint8 line) const;
+    // The element of line as stored (a missing one is the last; an empty one stays empty), for
+    // checks that tell an unset element from a set one.
+    QString storedElement(quint8 line) const;
+    // One element per project line, in line order.
+    QStringList elements() const;
+
+    // Stored text with line's element replaced (missing elements before it are filled with
+    // the element each of those lines reads today).
+    QString withElement(quint8 line, const QString &value) const;
+    // Stored text once line has become a project line: it keeps the element it read so far.
+    QString withLineAdded(quint8 line) const;
+    // Stored text once line is removed; lines must still contain it.
+    QString withLineRemoved(quint8 line) const;
+    // Stored text cut to one element per line (unchanged when it has no more).
+    QString trimmed() const;
+
+private:
+    QString stored;
+    QStringList pieces;
+    QList<quint8> lines;
+    QString defaultValue;
+};

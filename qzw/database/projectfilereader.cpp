@@ -1,0 +1,312 @@
+#include "projectfilereader.h"
+
+#include "projectschema.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// A named connection that is removed again with the object.
+class Connection
+{
+public:
+    explicit Connection(const QString &purpose)
+        : name(QStringLiteral("%1%2").arg(purpose).arg(++connectionCounter))
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    }
+    ~Connection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QSqlDatabase db;
+
+private:
+    QString name;
+};
+
+// Ranges of the key columns that are bytes or object indices elsewhere in the system.
+qint64 keyMaximum(const QString &column)
+{
+    if (column == QLatin1String("nodeId") || column == QLatin1String("subindex")
+        || column == QLatin1String("sid"))
+        return 0xFF;
+    if (column == QLatin1String("objectindex"))
+        return 0xFFFF;
+    return 0xFFFFFFFFLL;
+}
+
+struct FileColumn
+{
+    QString name;
+    int hidden = 0; // 0 ordinary, 1 hidden (virtual tables), 2 and 3 generated
+};
+
+} // namespace
+
+bool ProjectFileReader::fail(const QString &message)
+{
+    if (error.isEmpty())
+        error = message;
+    qDebug() << "project file:" << message;
+    return false;
+}
+
+bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPath)
+{
+    error.clear();
+    warningList.clear();
+    const QString fileName = QFileInfo(sourcePath).fileName();
+    bool targetCreated = false;
+    // The connections end with the lambda, before a refused working copy is removed.
+    const bool ok = [&]() -> bool {
+        Connection source(QStringLiteral("projectsource"));
+        Connection target(QStringLiteral("projecttarget"));
+
+        // Read-only and immutable: no journal, no lock, not a byte of the file is written.
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(sourcePath).absoluteFilePath());
+        uri.setQuery(QStringLiteral("immutable=1"));
+        source.db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        source.db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (!QFileInfo(sourcePath).isFile() || !source.db.open())
+            return fail(tr("%1 cannot be opened: %2").arg(fileName, source.db.lastError().databaseText()));
+        QSqlQuery read(source.db);
+        read.setForwardOnly(true);
+        // Functions of the file's schema may not run, and extensions are never loaded (the
+        // driver leaves loading off).
+        if (!read.exec(QStringLiteral("PRAGMA trusted_schema = OFF"))
+            || !read.exec(QStringLiteral("PRAGMA query_only = ON")))
+            return fail(tr("%1 cannot be read: %2").arg(fileName, read.lastError().databaseText()));
+
+        // What SQLite itself holds the objects for, after parsing the file's schema.
+        struct FileTable
+        {
+            QString name;
+            QString kind;
+        };
+        QList<FileTable> fileTables;
+        if (!read.exec(QStringLiteral("SELECT name, type FROM pragma_table_list WHERE schema = 'main'")))
+            return fail(tr("%1 is no project file: %2").arg(fileName, read.lastError().databaseText()));
+        while (read.next())
+            fileTables.append({read.value(0).toString(), read.value(1).toString()});
+
+        // Tables of the schema only; anything else is reported and left behind.
+        QMap<QString, const ProjectSchema::Table *> kept; // stored name -> schema table
+        QHash<QString, int> lineOf;
+        for (const FileTable &t : std::as_const(fileTables)) {
+            if (t.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                continue; // SQLite's own bookkeeping
+            int line = -1;
+            const ProjectSchema::Table *table = ProjectSchema::tableOf(t.name, &line);
+            if (!table) {
+                warningList.append(tr("Table %1 of %2 is not part of a project and was not taken over.")
+                                       .arg(t.name, fileName));
+                continue;
+            }
+            if (t.kind != QLatin1String("table")) {
+                warningList.append(tr("%1 of %2 is a %3, not a table, and was not taken over.")
+                                       .arg(t.name, fileName, t.kind));
+                continue;
+            }
+            kept.insert(t.name, table);
+            lineOf.insert(t.name, line);
+        }
+        if (!kept.contains(QStringLiteral("Nodes")))
+            return fail(tr("%1 is no project file: it has no table of lines.").arg(fileName));
+
+        // Lines first: they name the per-line tables.
+        QList<int> lines;
+        if (!read.exec(QStringLiteral("SELECT nodeId, typeof(nodeId) FROM \"Nodes\" ORDER BY nodeId")))
+            return fail(tr("%1 cannot be read: %2").arg(fileName, read.lastError().databaseText()));
+        while (read.next()) {
+            const qint64 line = read.value(0).toLongLong();
+            if (read.value(1).toString() != QLatin1String("integer") || line < 0 || line > 255)
+                return fail(tr("%1 is no valid project file: table Nodes holds the line number %2.")
+                                .arg(fileName, read.value(0).toString()));
+            lines.append(int(line));
+        }
+        if (lines.isEmpty())
+            return fail(tr("%1 is no project file: it has no line.").arg(fileName));
+
+        // The working copy: created empty from the schema.
+        target.db.setDatabaseName(targetPath);
+        if (QFile::exists(targetPath) || !target.db.open())
+            return fail(tr("The working copy %1 cannot be created: %2").arg(targetPath, target.db.lastError().databaseText()));
+        targetCreated = true;
+        QSqlQuery write(target.db);
+        write.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+        write.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+            const QList<int> targets = table.perLine ? lines : QList<int>{-1};
+            for (int line : targets) {
+                if (!write.exec(ProjectSchema::createStatement(table, line)))
+                    return fail(tr("The working copy cannot be created: %1").arg(write.lastError().databaseText()));
+            }
+        }
+
+        if (!target.db.transaction())
+            return fail(tr("The working copy cannot be written: %1").arg(target.db.lastError().databaseText()));
+        bool copied = true;
+        for (auto it = kept.cbegin(); copied && it != kept.cend(); ++it) {
+            const QString &stored = it.key();
+            const ProjectSchema::Table &table = *it.value();
+            const int line = lineOf.value(stored);
+            if (table.perLine && !lines.contains(line)) {
+                warningList.append(tr("Table %1 of %2 belongs to no line of the project and was not taken over.")
+                                       .arg(stored, fileName));
+                continue;
+            }
+
+            // The file's columns as SQLite reports them; only the schema's ordinary ones are read.
+            QList<FileColumn> fileColumns;
+            QSqlQuery info(source.db);
+            if (!info.prepare(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?)"))) {
+                copied = fail(tr("%1 cannot be read: %2").arg(fileName, info.lastError().databaseText()));
+                break;
+            }
+            info.addBindValue(stored);
+            if (!info.exec()) {
+                copied = fail(tr("%1 cannot be read: %2").arg(fileName, info.lastError().databaseText()));
+                break;
+            }
+            while (info.next())
+                fileColumns.append({info.value(0).toString(), info.value(1).toInt()});
+            QStringList columns;
+            for (const FileColumn &c : std::as_const(fileColumns)) {
+                const ProjectSchema::Column *known = table.column(c.name);
+                if (!known) {
+                    warningList.append(tr("Column %1 of table %2 in %3 is not part of a project and was not taken over.")
+                                           .arg(c.name, stored, fileName));
+                } else if (c.hidden != 0) {
+                    warningList.append(tr("Column %1 of table %2 in %3 is computed by the file and was not taken over.")
+                                           .arg(c.name, stored, fileName));
+                } else if (!columns.contains(QLatin1String(known->name))) {
+                    columns.append(QLatin1String(known->name));
+                }
+            }
+            if (columns.isEmpty())
+                continue;
+
+            // Required columns an older file lacks get an empty value.
+            QStringList insertColumns = columns;
+            QVariantList fillers;
+            for (const ProjectSchema::Column &c : table.columns) {
+                const QString type = QString::fromLatin1(c.type);
+                if (type.contains(QLatin1String("not null")) && !columns.contains(QLatin1String(c.name))) {
+                    insertColumns.append(QLatin1String(c.name));
+                    fillers.append(ProjectSchema::baseType(c) == QLatin1String("integer") ? QVariant(0)
+                                                                                         : QVariant(QString()));
+                }
+            }
+
+            // Only names of the schema reach the statements; values are bounded before they
+            // are fetched.
+            QStringList selected;
+            for (const QString &column : std::as_const(columns)) {
+                const QString q = ProjectSchema::quoteIdentifier(column);
+                selected.append(QStringLiteral("CASE WHEN typeof(%1) IN ('text','blob') THEN substr(%1, 1, %2) ELSE %1 END, typeof(%1)")
+                                    .arg(q)
+                                    .arg(MaxValueSize + 1));
+            }
+            QStringList quotedInsert;
+            QStringList marks;
+            for (const QString &column : std::as_const(insertColumns)) {
+                quotedInsert.append(ProjectSchema::quoteIdentifier(column));
+                marks.append(QStringLiteral("?"));
+            }
+            const QString targetName = ProjectSchema::quoteIdentifier(table.nameFor(line));
+            QSqlQuery rows(source.db);
+            rows.setForwardOnly(true);
+            if (!rows.exec(QStringLiteral("SELECT %1 FROM %2")
+                               .arg(selected.join(QStringLiteral(", ")), ProjectSchema::quoteIdentifier(stored)))) {
+                copied = fail(tr("Table %1 of %2 cannot be read: %3").arg(stored, fileName, rows.lastError().databaseText()));
+                break;
+            }
+            QSqlQuery insert(target.db);
+            // A later row with the same key replaces an earlier one (older files lack the
+            // unique constraints); the count below reports it.
+            if (!insert.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                    .arg(targetName, quotedInsert.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
+                copied = fail(tr("The working copy cannot be written: %1").arg(insert.lastError().databaseText()));
+                break;
+            }
+            qint64 rowCount = 0;
+            while (copied && rows.next()) {
+                ++rowCount;
+                for (int i = 0; i < columns.size(); ++i) {
+                    const QVariant value = rows.value(2 * i);
+                    const QString type = rows.value(2 * i + 1).toString();
+                    const QString &column = columns.at(i);
+                    const bool large = (type == QLatin1String("text") && value.toString().size() > MaxValueSize)
+                                       || (type == QLatin1String("blob") && value.toByteArray().size() > MaxValueSize);
+                    if (large) {
+                        copied = fail(tr("%1 is no valid project file: a value of column %2 in table %3 is too large.")
+                                          .arg(fileName, column, stored));
+                        break;
+                    }
+                    if (table.keyColumns.contains(column)) {
+                        const qint64 key = value.toLongLong();
+                        if (type != QLatin1String("integer") || key < 0 || key > keyMaximum(column)) {
+                            if (ProjectSchema::Column const *c = table.column(column);
+                                c && QString::fromLatin1(c->type).startsWith(QLatin1String("integer"))) {
+                                copied = fail(tr("%1 is no valid project file: table %2 holds the key %3 = %4.")
+                                                  .arg(fileName, stored, column, value.toString()));
+                                break;
+                            }
+                        }
+                    }
+                    insert.addBindValue(value);
+                }
+                if (!copied)
+                    break;
+                for (const QVariant &filler : std::as_const(fillers))
+                    insert.addBindValue(filler);
+                if (!insert.exec()) {
+                    copied = fail(tr("Table %1 of %2 cannot be taken over: %3").arg(stored, fileName, insert.lastError().databaseText()));
+                    break;
+                }
+            }
+            if (!copied)
+                break;
+            if (rows.lastError().isValid()) {
+                copied = fail(tr("Table %1 of %2 cannot be read: %3").arg(stored, fileName, rows.lastError().databaseText()));
+                break;
+            }
+            QSqlQuery count(target.db);
+            if (count.exec(QStringLiteral("SELECT count(*) FROM %1").arg(targetName)) && count.next()
+                && count.value(0).toLongLong() < rowCount)
+                warningList.append(tr("Table %1 of %2 held %3 rows with the same key; the last of each was kept.")
+                                       .arg(stored, fileName)
+                                       .arg(rowCount - count.value(0).toLongLong()));
+        }
+        if (!copied) {
+            target.db.rollback();
+        } else if (!target.db.commit()) {
+            copied = fail(tr("The working copy cannot be written: %1").arg(target.db.lastError().databaseText()));
+        }
+        return copied;
+    }();
+    if (!ok && targetCreated)
+        QFile::remove(targetPath);
+    return ok;
+}
