@@ -39,12 +39,9 @@ GeneratorStatus HTMLGenerator::startGeneration()
     generationValues.clear();
     comment.clear();
     if (dataBase) {
-        const quint8 previous = dataBase->getCurrentLine();
-        dataBase->setCurrentLine(line);
         for (const char *item : generationSettings)
-            generationValues.append(dataBase->getDescriptionSetting(QLatin1String(item)));
-        comment = dataBase->getDescriptionSetting(QStringLiteral("Comment"));
-        dataBase->setCurrentLine(previous);
+            generationValues.append(dataBase->getDescriptionSetting(QLatin1String(item), line));
+        comment = dataBase->getDescriptionSetting(QStringLiteral("Comment"), line);
     }
     return startHtmlGeneration();
 }

@@ -156,12 +156,12 @@ void ExtDeclGeneratorBase::writeDeclarations(bool multiLineOutput)
               << (lineNumber == 0 ? "" : ": (variables that exist in multiple lines are only declared once)")
               << "*/\n";
         }
-        const int lineType = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+        const LineType lineType = dataBase->getLineType(lineNumber);
         dataBase->cacheAllSPNs(lineNumber);
         for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
-            if (lineType == 2 || lineType == 5)
+            if (ProjectLines::carriesJ1939(lineType))
                 writeJ1939Group(lineNumber, direction, sdmReceiveCount);
-            else if (lineType == 4)
+            else if (lineType == LineType::RawCAN)
                 writeRawCanGroup(lineNumber, direction);
         }
         h << "\n";

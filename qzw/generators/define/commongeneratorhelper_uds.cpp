@@ -63,7 +63,7 @@ QString closeTable(QString text, bool v4)
 
 int decimalSetting(ObjectDataBase *database, const char *item)
 {
-    return database->getGeneralSetting(QLatin1String(item)).toInt();
+    return Helper::toDecimal(database->getGeneralSetting(QLatin1String(item)));
 }
 
 // Element of a comma list at a line's number; a line beyond the list's end gets the empty
@@ -213,8 +213,8 @@ QString initVars(ObjectDataBase *database, QMap<UDS::SID, QString> &names, bool 
 
     QStringList clientCounts;
     for (quint8 line : lines) {
-        const quint8 count = clients ? quint8(database->getGeneralSettingForLine(
-                                               QStringLiteral("uds_client_cnt"), line).toUShort())
+        const quint8 count = clients ? quint8(Helper::toUnsignedDecimal(database->getGeneralSettingForLine(
+                                               QStringLiteral("uds_client_cnt"), line)))
                                      : 0;
         clientCounts << QString::number(count);
     }

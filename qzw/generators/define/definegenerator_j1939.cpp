@@ -25,7 +25,7 @@ bool DefineGeneratorBase::writeStaticIndicationDefines()
     QTextStream &stream = out();
     auto setting = [&](const char *item) { return dataBase->getGeneralSetting(QLatin1String(item)); };
     auto isSet = [&](const char *item) { return !setting(item).trimmed().isEmpty(); };
-    auto count = [&](const char *item) { return setting(item).toInt(); };
+    auto count = [&](const char *item) { return int(Helper::toDecimal(setting(item))); };
 
     struct StaticRow
     {
@@ -85,7 +85,7 @@ bool DefineGeneratorBase::writeStaticIndicationDefines()
     }
 
     bool dynamicNumber = false;
-    const int dynamic = setting("enable_dynamic").toInt(&dynamicNumber);
+    const qint64 dynamic = Helper::toDecimal(setting("enable_dynamic"), &dynamicNumber);
     if (dynamicNumber && dynamic == 0)
         return true;
 
@@ -218,7 +218,7 @@ bool DefineGeneratorBase::writeMultiLineDefines()
     const QList<quint8> lines = projectLines();
     QList<quint8> rawLines;
     for (quint8 l : lines) {
-        if (lineType(l) == 4)
+        if (lineType(l) == LineType::RawCAN)
             rawLines << l;
     }
     if (rawLines.isEmpty())
@@ -296,9 +296,11 @@ bool DefineGeneratorBase::writeMultiLineDefines()
     if (!bufferCountsWritten) {
         const char *core = v4 ? "CORE_" : "CO_";
         stream << "#define " << core << "REC_BUFFER_COUNTS\t"
-               << numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize")), v4) << "\n";
+               << numberListLiteral(dataBase->getGeneralSettingList(QStringLiteral("receivebuffersize")).elements())
+               << "\n";
         stream << "#define " << core << "TR_BUFFER_COUNTS\t"
-               << numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize")), v4) << "\n";
+               << numberListLiteral(dataBase->getGeneralSettingList(QStringLiteral("transmitbuffersize")).elements())
+               << "\n";
         bufferCountsWritten = true;
     }
 
@@ -347,21 +349,21 @@ bool DefineGeneratorBase::writeCobDefines()
 
         quint32 value = 0;
         switch (lineType(l)) {
-        case 1:
+        case LineType::CANopen:
             value = getCANopenCobCount(l) + services + additional;
             break;
-        case 2:
+        case LineType::J1939:
             value = getJ1939CobCount(l) + services + additional;
             break;
-        case 4:
+        case LineType::RawCAN:
             value = quint16(dataBase->getCANIDList(l, ObjectDataBase::DirectionTransmit).size()
                             + dataBase->getCANIDList(l, ObjectDataBase::DirectionReceive).size())
                     + services + additional;
             break;
-        case 5:
+        case LineType::CANopenJ1939:
             value = getCANopenCobCount(l) + getJ1939CobCount(l) + services + additional;
             break;
-        default:
+        case LineType::Unknown:
             // a line of no known type needs no message object; its element must not be empty
             break;
         }
@@ -378,12 +380,12 @@ bool DefineGeneratorBase::writeCobDefines()
 bool DefineGeneratorBase::writeJ1939Defines()
 {
     const QList<quint8> lines = projectLines();
-    QList<quint8> j1939Lines; // type 2
+    QList<quint8> j1939Lines; // J1939 only
     bool anyJ1939 = false;
     for (quint8 l : lines) {
-        const int type = lineType(l);
-        anyJ1939 |= type == 2 || type == 5;
-        if (type == 2)
+        const LineType type = lineType(l);
+        anyJ1939 |= ProjectLines::carriesJ1939(type);
+        if (type == LineType::J1939)
             j1939Lines << l;
     }
     if (QCoreApplication::applicationName() == QLatin1String("CAN Zymoplan") && !anyJ1939)
@@ -392,7 +394,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
     QTextStream &stream = out();
     const bool multi = lines.size() > 1;
     auto j1939 = [&](const char *item) { return dataBase->getJ1939Setting(QLatin1String(item)); };
-    auto on = [&](const char *item) { return j1939(item).toInt() > 0; };
+    auto on = [&](const char *item) { return Helper::toDecimal(j1939(item)) > 0; };
     auto isOne = [&](const char *item) { return Helper::toUInt32(j1939(item)) == 1; };
 
     stream << "/* J1939 Defines */\n";
@@ -489,7 +491,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
                 weightedList += QStringLiteral(", %1u").arg(weighted);
                 weightedTotal = quint16(weightedTotal + weighted);
             }
-            if (lineType(l) == 2) {
+            if (lineType(l) == LineType::J1939) {
                 serverList += QStringLiteral(",%1u").arg(Helper::toUInt32(j1939("cia510serversupport")));
                 clientList += QStringLiteral(",%1u").arg(Helper::toUInt32(j1939("cia510clientsupport")));
             } else {
@@ -598,31 +600,20 @@ bool DefineGeneratorBase::writeJ1939Defines()
     }
 
     if (canFdSupported) {
-        if (quint8(dataBase->getJ1939Setting(QStringLiteral("j1939fd_11bitmultipg")).toUInt()) == 1)
+        if (quint8(Helper::toDecimal(j1939("j1939fd_11bitmultipg"))) == 1)
             stream << "#define J1939_MULTI_PG_11BIT\t1u\n";
-        QString buffers = j1939("j1939fd_multipgbuffer");
+        // One buffer set per line; a project without the setting has one buffer on every line.
+        QStringList buffers = j1939("j1939fd_multipgbuffer").trimmed().isEmpty()
+                                  ? QStringList(qMax<qsizetype>(1, lines.size()), QStringLiteral("1"))
+                                  : dataBase->getJ1939SettingList(QStringLiteral("j1939fd_multipgbuffer")).elements();
         if (buffers.isEmpty())
-            buffers = multi ? QStringLiteral("1,1") : QStringLiteral("1");
-        if (buffers.contains(QLatin1Char(','))) {
-            quint16 sum = 0;
-            for (const QString &piece : buffers.split(QLatin1Char(',')))
-                sum = quint16(sum + piece.toUInt());
-            stream << "#define J1939_DEST_BUFFER_CNT\t" << sum << "u\n";
-            stream << "#define J1939_DEST_BUFFER_COUNTS\t" << numberListLiteral(buffers, true) << "\n";
-        } else if (v4 && multi) {
-            // one buffer set per line in use
-            stream << "#define J1939_DEST_BUFFER_CNT\t" << buffers.toInt() * usedLineCount << "u\n";
-            QStringList copies;
-            for (int i = 0; i < usedLineCount; ++i)
-                copies << numberListLiteral(buffers, true);
-            // without a line in use the list still needs an element
-            stream << "#define J1939_DEST_BUFFER_COUNTS\t"
-                   << (copies.isEmpty() ? QStringLiteral("0u") : copies.join(QLatin1Char(','))) << "\n";
-        } else {
-            const QString value = numberListLiteral(buffers, true);
-            stream << "#define J1939_DEST_BUFFER_CNT\t" << value << "\n";
-            stream << "#define J1939_DEST_BUFFER_COUNTS\t" << value << "\n";
-        }
+            buffers << QStringLiteral("1");
+        const QString counts = numberListLiteral(buffers);
+        if (buffers.size() == 1)
+            stream << "#define J1939_DEST_BUFFER_CNT\t" << counts << "\n";
+        else
+            stream << "#define J1939_DEST_BUFFER_CNT\t" << sumNumberList(buffers.join(QLatin1Char(','))) << "u\n";
+        stream << "#define J1939_DEST_BUFFER_COUNTS\t" << counts << "\n";
     }
 
     // The line settings may have written the switch already; a second, identical line is valid.
@@ -631,7 +622,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
 
     // indication counts
     auto countLine = [&](const char *item, const char *define) {
-        const int value = j1939(item).toInt();
+        const qint64 value = Helper::toDecimal(j1939(item));
         if (value > 0)
             stream << "#define " << define << "\t" << value << "u\n";
     };
@@ -643,7 +634,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
         countLine("requestindication_cnt", "J1939_REQ_PGN_INDICATION_CNT");
     countLine("acknowledgeindication_cnt", "J1939_ACK_PGN_INDICATION_CNT");
     {
-        int canIndications = v4 ? decimalSetting(QStringLiteral("canindication_cnt")) : j1939("canindication_cnt").toInt();
+        int canIndications = v4 ? decimalSetting(QStringLiteral("canindication_cnt")) : decimalJ1939Setting(QStringLiteral("canindication_cnt"));
         if (v4 && deviceProfileFound)
             canIndications = qMax(canIndications, 4);
         if (canIndications > 0 && !dynamicCanEventWritten) {
@@ -672,8 +663,11 @@ bool DefineGeneratorBase::writeJ1939Defines()
             stream << "#define J1939_BAM_CYLE_TIME\t" << cycle << "u\n";
     }
     switchLine("nmea2000support", "J1939_NMEA2000_SUPPORTED");
-    if (switchLine("cmdtsupport", "J1939_CMDT_SUPPORTED"))
-        stream << "#define J1939_CMDT_MAX_PACKETS\t" << numberListLiteral(j1939("cmdtpackets"), true) << "\n";
+    if (switchLine("cmdtsupport", "J1939_CMDT_SUPPORTED")) {
+        const QString packets = j1939("cmdtpackets").trimmed();
+        stream << "#define J1939_CMDT_MAX_PACKETS\t"
+               << numberListLiteral({packets.isEmpty() ? QStringLiteral("0") : packets}) << "\n";
+    }
     const int canEvents = decimalSetting(QStringLiteral("event_can"));
     if (canEvents > 0 && !dynamicCanEventWritten) {
         stream << "#define " << (v4 ? "CORE_EVENT_DYNAMIC_CAN" : "CO_EVENT_DYNAMIC_CAN") << "\t" << canEvents << "u\n";
@@ -697,7 +691,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
         const int last = v4 ? 32 : 64;
         for (int k = 1; k <= last; ++k) {
             const QString item = (tool ? QStringLiteral("diagsupport_dmtool%1") : QStringLiteral("diagsupport_dm%1")).arg(k);
-            if (dataBase->getJ1939Setting(item).toInt() != 0)
+            if (decimalJ1939Setting(item) != 0)
                 stream << (tool ? "#define J1939_DIAGNOSTIC_TOOL_DM" : "#define J1939_DIAGNOSTIC_DM") << k
                        << "_SUPPORTED\t1u\n";
         }
@@ -761,15 +755,13 @@ bool DefineGeneratorBase::writeJ1939Defines()
     }
 
     if (!bufferCountsWritten) {
-        const QString receive =
-            numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize")), v4);
-        const QString transmit =
-            numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize")), v4);
+        const QStringList receive = dataBase->getGeneralSettingList(QStringLiteral("receivebuffersize")).elements();
+        const QStringList transmit = dataBase->getGeneralSettingList(QStringLiteral("transmitbuffersize")).elements();
         stream << "\n" << "/* Number of receive/transmit buffer entries per line */\n";
-        stream << "#define " << core << "REC_BUFFER_CNT\t" << receive << "\n";
-        stream << "#define " << core << "TR_BUFFER_CNT\t" << transmit << "\n";
-        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << receive << "\n";
-        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << transmit << "\n";
+        stream << "#define " << core << "REC_BUFFER_CNT\t" << sumNumberList(receive.join(QLatin1Char(','))) << "u\n";
+        stream << "#define " << core << "TR_BUFFER_CNT\t" << sumNumberList(transmit.join(QLatin1Char(','))) << "u\n";
+        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << numberListLiteral(receive) << "\n";
+        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << numberListLiteral(transmit) << "\n";
         bufferCountsWritten = true;
     }
     return true;

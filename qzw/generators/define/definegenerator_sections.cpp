@@ -40,7 +40,7 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     quint8 clientTotal = 0;
     if (client) {
         for (int l = 0; l < lineCount; ++l)
-            clientTotal += quint8(dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), quint8(l)).toUInt());
+            clientTotal += quint8(Helper::toUnsignedDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), quint8(l))));
     }
     const quint8 uds = (client || server) ? 1 : 0;
     const quint8 extraClients = quint8(2 * clientTotal + (server ? 1 : 0));
@@ -122,12 +122,12 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     if (server) {
         stream << "#define UDS_SERVER_SUPPORTED\t1u\n";
         stream << "#define UDS_SECURITY_SEED_KEY_LEN\t"
-               << dataBase->getGeneralSetting(QStringLiteral("uds_seedkey_length")).toUInt() << "u\n";
+               << Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_seedkey_length"))) << "u\n";
         stream << "#define UDS_SESSION_TIMEOUT\t"
-               << dataBase->getGeneralSetting(QStringLiteral("uds_session_timeout")).toULong() << "u\n";
-        if (dataBase->getGeneralSetting(QStringLiteral("uds_only_appl_session_check")).toUInt() == 1)
+               << Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_session_timeout"))) << "u\n";
+        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_only_appl_session_check"))) == 1)
             stream << "#define UDS_ONLY_APPL_REQUIRED_SESSION_CHECK\t1u\n";
-        if (dataBase->getGeneralSetting(QStringLiteral("uds_only_appl_security_check")).toUInt() == 1)
+        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_only_appl_security_check"))) == 1)
             stream << "#define UDS_ONLY_APPL_SECURITY_LEVEL_CHECK\t1u\n";
     }
     if (client) {

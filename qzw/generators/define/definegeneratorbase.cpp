@@ -212,8 +212,7 @@ void DefineGeneratorBase::doJob()
 void DefineGeneratorBase::scanDeviceProfiles()
 {
     deviceProfileFound = false;
-    usedLineCount = 0;
-    for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
+    for (quint8 l : projectLines()) {
         // The device type is UNSIGNED32: its upper bits must not turn it into "no number".
         const quint32 deviceType = Helper::toUInt32(
             dataBase->getSubIndexDefaultValue(l, 0x1000, canFdSupported ? 1 : 0));
@@ -221,8 +220,6 @@ void DefineGeneratorBase::scanDeviceProfiles()
             deviceProfileFound = true;
             break;
         }
-        if (dataBase->hasNode(l))
-            ++usedLineCount;
     }
 }
 

@@ -121,7 +121,6 @@ protected:
     bool sdoServerCountWritten = false;
     bool sdoClientCountWritten = false;
     bool deviceProfileFound = false; // V4
-    quint8 usedLineCount = 0;        // V4
     bool dynamicCanEventWritten = false;
     bool canFdSupported = false;
 

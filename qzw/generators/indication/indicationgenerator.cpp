@@ -4,6 +4,7 @@
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
+#include "helper.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -242,12 +243,12 @@ bool indicationgenerator::isMultiLineRun()
 
 bool indicationgenerator::usdoServerEnabled()
 {
-    return dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled")).toUInt() != 0;
+    return Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_server_enabled"))) != 0;
 }
 
 bool indicationgenerator::usdoClientEnabled()
 {
-    return dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled")).toUInt() != 0;
+    return Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("usdo_client_enabled"))) != 0;
 }
 
 const IndicationGeneratorBase::PrototypeRow *indicationgenerator::rows(int &count, int &serverCount,

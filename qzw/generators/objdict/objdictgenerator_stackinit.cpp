@@ -183,7 +183,7 @@ bool ObjDictGenerator::writeStackInitSingleLine()
     QTextStream &s = out();
     const quint8 l = line;
     const int nmtMaster = decimalSetting(QStringLiteral("nmtmaster"));
-    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const bool uds = decimalSetting(QStringLiteral("udsserver_supported")) == 1
                      || decimalSetting(QStringLiteral("udsclient_supported")) == 1;
     const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;

@@ -183,8 +183,7 @@ QString ObjDictGeneratorV4::writeStaticIndicationPointers()
     bool server = false;
     bool client = false;
     for (quint8 l : lineList) {
-        const int type = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(l)).toInt();
-        if (type != 1 && type != 5)
+        if (!ProjectLines::carriesCANopen(dataBase->getLineType(l)))
             continue;
         server = server || dataBase->getGeneralSettingForLine(QStringLiteral("usdo_server_enabled"), l) == QLatin1String("1");
         client = client || dataBase->getGeneralSettingForLine(QStringLiteral("usdo_client_enabled"), l) == QLatin1String("1");

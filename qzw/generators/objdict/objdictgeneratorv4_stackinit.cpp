@@ -65,7 +65,7 @@ QString ObjDictGeneratorV4::writeCanOpenLineInit(quint8 lineNumber, quint16 &ass
     QTextStream s(&text);
     auto has = [&](quint16 index) { return dataBase->hasIndex(lineNumber, index); };
     auto position = [&](quint16 index) { return constIndexMap.value(subKey(lineNumber, index, 0), 0); };
-    const int nmtMaster = quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), lineNumber).toInt());
+    const int nmtMaster = quint8(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), lineNumber)));
     const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;
 
     // 1: object dictionary pointers; the count follows od_assign (no entry for an object
@@ -269,7 +269,7 @@ QString ObjDictGeneratorV4::writeCanOpenInit()
     const int nmtMaster = decimalSetting(QStringLiteral("nmtmaster"));
     const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;
     // The FD modes stand in whichever structure this file defines.
-    const QString fdModes = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1
+    const QString fdModes = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1
                                 ? QStringLiteral("commonInitVars")
                                 : QStringLiteral("serviceInitVars");
 
@@ -437,7 +437,7 @@ QString ObjDictGeneratorV4::loadFunctionBlock()
 
 QString ObjDictGeneratorV4::writeServiceInitVars()
 {
-    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     QString text = QStringLiteral("/* CANopen service initialization variables */\n"
                                   "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
     if (newInit)
@@ -477,7 +477,7 @@ QString ObjDictGeneratorV4::writeServiceInitVars()
 bool ObjDictGeneratorV4::writeStackInitSingleLine()
 {
     QTextStream &s = out();
-    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const bool uds = udsIncluded();
     CommonGeneratorHelperV4 helper(dataBase);
 
@@ -525,7 +525,7 @@ bool ObjDictGeneratorV4::writeStackInitSingleLine()
 bool ObjDictGeneratorV4::writeStackInitMultiLine()
 {
     QTextStream &s = out();
-    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const bool uds = udsIncluded();
     const bool options = dataBase->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2'));
     const QList<quint8> initLines = linesWithObjects(2);
@@ -616,7 +616,7 @@ bool ObjDictGeneratorV4::writeStackInitMultiLine()
         s << "       )\n" << "{\n" << "    RET_T retVal;\n";
         // The body reads the options only for a line whose NMT role is chosen at run time.
         const bool usesOptions =
-            options && quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), n).toInt()) == 2;
+            options && quint8(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), n))) == 2;
         if (!usesOptions)
             s << "    (void) pCoOptions; /* currently unused */\n\n";
         if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)

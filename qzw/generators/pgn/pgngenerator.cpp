@@ -136,11 +136,11 @@ GeneratorStatus PGNGeneratorBase::startGeneration()
 bool PGNGeneratorBase::declareIdentify(bool)
 {
     const bool addressCapable =
-        dataBase->getJ1939Setting(QStringLiteral("addresscapable")).toInt() != 0;
+        Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("addresscapable"))) != 0;
     for (quint8 lineNumber : dataBase->getLineList()) {
-        const int lineType = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+        const LineType lineType = dataBase->getLineType(lineNumber);
         const int transmitCount = dataBase->getPGNList(lineNumber, ObjectDataBase::DirectionTransmit, false).size();
-        if (lineType != 2 && lineType != 5 && transmitCount <= 1)
+        if (!ProjectLines::carriesJ1939(lineType) && transmitCount <= 1)
             continue;
 
         ObjectDataBase::PGN pgn;
@@ -196,7 +196,7 @@ void PGNGeneratorBase::appendToDevice(const QString &text)
 
 void PGNGeneratorBase::readSafetySupport()
 {
-    if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() > 0)
+    if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0)
         safetySupport = true;
 }
 
@@ -246,8 +246,8 @@ bool PGNGeneratorBase::prepareOutputFile(bool)
         s << "#include <stdlib.h>\n\n";
     s << "#include <gen_define.h>\n";
     s << "#include <j1939_j1939.h>\n";
-    if (dataBase->getGeneralSetting(QStringLiteral("udsserver_supported")).toInt() == 1
-        || dataBase->getGeneralSetting(QStringLiteral("udsclient_supported")).toInt() == 1) {
+    if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("udsserver_supported"))) == 1
+        || Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("udsclient_supported"))) == 1) {
         s << (v4 ? "#include <core_isotp.h>\n" : "#include <iso_tp.h>\n");
         s << "#include <uds_uds.h>\n";
     }
@@ -336,7 +336,7 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
     QString text;
     QTextStream s(&text);
     s << "\n/* definition of managed variables */" << "\n";
-    const bool initialised = dataBase->getGeneralSetting(QStringLiteral("init_static_variables")).toInt() == 1;
+    const bool initialised = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("init_static_variables"))) == 1;
     for (int array = 0; array < ArrayCount; ++array) {
         const QList<Element> &list = elements[array];
         if (list.isEmpty())
@@ -398,7 +398,7 @@ QString PGNGeneratorBase::getManagedVariableAddress(quint8 lineNumber, quint32 n
 QString PGNGeneratorBase::writeManagedVariableInit(bool)
 {
     const QString addressCapable =
-        dataBase->getJ1939Setting(QStringLiteral("addresscapable")).toInt() != 0 ? QStringLiteral("1")
+        Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("addresscapable"))) != 0 ? QStringLiteral("1")
                                                                                   : QStringLiteral("0");
     QString text;
     for (quint8 lineNumber : linesWithSignals(false)) {

@@ -32,8 +32,7 @@ QString withU(const QString &text)
 
 bool PGNGeneratorBase::isJ1939Line(quint8 lineNumber)
 {
-    const int type = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
-    return type == 2 || type == 5;
+    return ProjectLines::carriesJ1939(dataBase->getLineType(lineNumber));
 }
 
 QList<quint32> PGNGeneratorBase::configuredPgns(quint8 lineNumber, quint8 direction)
@@ -74,8 +73,8 @@ bool PGNGeneratorBase::writeRxPgnConfig(bool multiLineOutput)
 void PGNGeneratorBase::writePgnConfig(bool multiLineOutput, quint8 direction)
 {
     const bool receive = direction == ObjectDataBase::DirectionReceive;
-    const bool canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
-    const bool dynamic = dataBase->getJ1939Setting(QStringLiteral("dynsupport")).toInt() > 0;
+    const bool canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
+    const bool dynamic = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("dynsupport"))) > 0;
     const QString mapping = receive ? QStringLiteral("rx_mapping_") : QStringLiteral("tx_mapping_");
     QString text;
     QTextStream s(&text);
@@ -147,8 +146,8 @@ void PGNGeneratorBase::writePgnConfig(bool multiLineOutput, quint8 direction)
 
 bool PGNGeneratorBase::writeNameInformation(bool multiLineOutput)
 {
-    const bool canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
-    const bool dynamic = dataBase->getJ1939Setting(QStringLiteral("dynsupport")).toInt() > 0;
+    const bool canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
+    const bool dynamic = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("dynsupport"))) > 0;
     QString text;
     QTextStream s(&text);
     s << "\n";
@@ -247,12 +246,12 @@ bool PGNGeneratorBase::writePgnConfiguration(bool multiLineOutput)
 
 bool PGNGeneratorBase::writeJ1939StackInit(bool multiLineOutput)
 {
-    auto general = [this](const char *item) { return dataBase->getGeneralSetting(QLatin1String(item)).toInt(); };
+    auto general = [this](const char *item) { return Helper::toDecimal(dataBase->getGeneralSetting(QLatin1String(item))); };
     const bool canFd = general("canfd_supported") > 0;
-    const bool newStructure = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool newStructure = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const bool uds = general("udsserver_supported") == 1 || general("udsclient_supported") == 1;
     const bool initialised = general("init_static_variables") == 1;
-    const bool safety = dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() > 0;
+    const bool safety = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0;
     const bool cia510 = Helper::toUInt32(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
     const QString watchdog = v4 ? QStringLiteral("\tCORE_HANDLE_WATCHDOG\n") : QStringLiteral("\tCO_HANDLE_WATCHDOG\n");
     const QString check = QStringLiteral("\tif (retVal != RET_OK) {\n\t\treturn(retVal);\n\t}\n");

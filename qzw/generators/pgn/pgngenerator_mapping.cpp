@@ -4,6 +4,7 @@
 
 #include "generators/objdict/objdictgeneratorbase.h"
 
+#include "helper.h"
 #include "odlane/cohelper.h"
 
 #include <QTextStream>
@@ -82,15 +83,15 @@ bool PGNGeneratorBase::writePgnMappingTables(bool multiLineOutput)
     QTextStream s(&text);
     s << "\n" << "/*  PGN Mapping Definitions */\n";
     // Read once per pass: the tables of one file share the dynamic-PGN form.
-    const bool dynamic = dataBase->getJ1939Setting(QStringLiteral("dynsupport")).toInt() > 0;
+    const bool dynamic = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("dynsupport"))) > 0;
     for (quint8 lineNumber : dataBase->getLineList()) {
         const QString prefix = multiLineOutput ? QStringLiteral("l%1_").arg(lineNumber) : QString();
-        const int lineType = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
-        if (lineType != 2 && lineType != 4 && lineType != 5)
+        const LineType lineType = dataBase->getLineType(lineNumber);
+        if (!ProjectLines::carriesJ1939(lineType) && lineType != LineType::RawCAN)
             continue;
         dataBase->cacheAllSPNs(lineNumber);
         for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
-            if (lineType == 4) {
+            if (lineType == LineType::RawCAN) {
                 for (quint32 canId : dataBase->getCANIDList(lineNumber, direction))
                     writeRawCanTable(s, lineNumber, direction, canId, prefix);
             } else {
