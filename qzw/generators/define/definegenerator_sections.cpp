@@ -19,7 +19,7 @@ constexpr quint8 VirtualObject = 3;
 QString countElement(const QString &element, quint16 &total)
 {
     bool ok = false;
-    const int value = element.trimmed().toInt(&ok);
+    const qint64 value = Helper::toDecimal(element, &ok);
     total = quint16(total + (ok ? value : 0));
     return QString::number(ok ? value : 0);
 }
@@ -34,13 +34,13 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     const bool server = quint8(decimalSetting(QStringLiteral("udsserver_supported"))) == 1;
     const bool client = quint8(decimalSetting(QStringLiteral("udsclient_supported"))) == 1;
     const quint8 isoTp = quint8(decimalSetting(QStringLiteral("isotp_supported")));
-    // Lines are numbered, not taken from the node list.
-    const int lineCount = qMin(int(projectLines().size()), int(ObjectDataBase::MaxProjectLines));
+    const QList<quint8> lines = projectLines();
+    const int lineCount = int(lines.size());
 
     quint8 clientTotal = 0;
     if (client) {
-        for (int l = 0; l < lineCount; ++l)
-            clientTotal += quint8(Helper::toUnsignedDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), quint8(l))));
+        for (quint8 l : lines)
+            clientTotal += quint8(Helper::toUnsignedDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l)));
     }
     const quint8 uds = (client || server) ? 1 : 0;
     const quint8 extraClients = quint8(2 * clientTotal + (server ? 1 : 0));
@@ -48,11 +48,12 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
 
     if (isoTp == 1 || server || client) {
         stream << "\n/* ISO-TP Defines */\n" << "#define ISOTP_SUPPORTED\t1u\n";
-        const QString clientConnections = dataBase->getGeneralSetting(QStringLiteral("isotp_client_con"));
-        const QString serverConnections = dataBase->getGeneralSetting(QStringLiteral("isotp_server_con"));
+        // One element per line.
+        const QStringList clientConnections = dataBase->getGeneralSettingList(QStringLiteral("isotp_client_con")).elements();
+        const QStringList serverConnections = dataBase->getGeneralSettingList(QStringLiteral("isotp_server_con")).elements();
         if (lineCount == 0) {
-            const int clients = clientConnections.toInt() + extraClients;
-            const int servers = serverConnections.toInt() + extraServers;
+            const qint64 clients = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("isotp_client_con"))) + extraClients;
+            const qint64 servers = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("isotp_server_con"))) + extraServers;
             stream << "#define ISOTP_CLIENT_CONNECTION_CNT\t" << clients << "u\n";
             stream << "#define ISOTP_SERVER_CONNECTION_CNT\t" << servers << "u\n";
             stream << "#define ISOTP_CLIENT_COUNTS\t" << clients << "u\n";
@@ -67,19 +68,19 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
                 }
             } else if (isoTp == 0) {
                 // only the UDS client asked for ISO-TP
-                for (int l = 0; l < lineCount; ++l) {
-                    const QString count = dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), quint8(l));
+                for (quint8 l : lines) {
+                    const QString count = dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l);
                     clientList << count;
-                    serverList << QString::number(2 * count.toInt());
+                    serverList << QString::number(2 * Helper::toDecimal(count));
                 }
             } else if (isoTp == 1 && server) {
-                for (const QString &element : clientConnections.split(QLatin1Char(',')))
-                    clientList << QString::number(element.toInt() + 1);
-                for (const QString &element : serverConnections.split(QLatin1Char(',')))
-                    serverList << QString::number(element.toInt() + 2);
+                for (const QString &element : clientConnections)
+                    clientList << QString::number(Helper::toDecimal(element) + 1);
+                for (const QString &element : serverConnections)
+                    serverList << QString::number(Helper::toDecimal(element) + 2);
             } else {
-                clientList = clientConnections.split(QLatin1Char(','));
-                serverList = serverConnections.split(QLatin1Char(','));
+                clientList = clientConnections;
+                serverList = serverConnections;
             }
             auto countText = [](const QStringList &elements, quint16 &total) {
                 QStringList written;
@@ -211,17 +212,17 @@ bool DefineGeneratorBase::writeVirtualObjectDefines()
     }
 
     // Sizes of the tables of gen_vobjdict.c: every virtual object of the lines with more than
-    // one object, and its virtual sub-objects.
-    QList<quint8> collected;
-    for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
-        if (dataBase->getIndexList(l, 0x1000, 0xFFFF).size() > 1)
-            collected << l;
-    }
+    // one object, and its virtual sub-objects; the per-line list has an entry for every line.
+    const QList<quint8> lines = projectLines();
     quint16 objects = 0;
     quint16 subObjects = 0;
     QList<quint32> perLine;
-    for (quint8 l : collected) {
+    for (quint8 l : lines) {
         quint16 lineObjects = 0;
+        if (dataBase->getIndexList(l, 0x1000, 0xFFFF).size() <= 1) {
+            perLine << 0;
+            continue;
+        }
         dataBase->cacheAllSubs(l, 0);
         for (quint16 index : dataBase->getIndexList(l, 0x1000, 0xFFFF)) {
             quint16 virtualSubs = 0;
@@ -242,7 +243,7 @@ bool DefineGeneratorBase::writeVirtualObjectDefines()
     if (objects != 0) {
         stream << "#define CO_VOD_ASSIGN_CNT " << objects << "u\n";
         stream << "#define CO_VOBJ_DESC_CNT " << subObjects << "u\n";
-        if (!v4 && collected.size() > 1)
+        if (!v4 && lines.size() > 1)
             stream << "#define CO_VIRTUAL_OBJECT_CNT " << countList(perLine) << "\n";
     }
     return true;
