@@ -61,7 +61,7 @@ void tst_BoatXMLImporter::groupsAndFields()
         "<Field><Name>Group Function</Name><BitLength>0x20</BitLength></Field>"
         "</Fields></PGNInfo>"
         "<PGNInfo><PGN>60928</PGN><Description>Odd</Description><Fields>"
-        "<Field><Name>Nine</Name><BitLength>9</BitLength></Field></Fields></PGNInfo>"
+        "<Field><Name>Seventeen</Name><BitLength>17</BitLength></Field></Fields></PGNInfo>"
         "<PGNInfo><PGN>126208</PGN><Description>Empty</Description></PGNInfo>"
         "<PGNInfo><Description>No number</Description><Fields>"
         "<Field><Name>Lost</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>"

@@ -191,19 +191,18 @@ void tst_J1939Importer::gapsAndNumbers()
         record(g, QStringLiteral("5"), QStringLiteral("E"), QStringLiteral("5"), QStringLiteral("Variable - up to 20 bytes")),
     });
     QVERIFY(result.succeeded);
-    // Each SPN starts at its printed position: a one-bit gap gets its filler, a 9-bit gap two
-    // (8 + 1 bits); fillers take numbers the group does not use; C has no position and
-    // follows B; D's 9 bits keep their length.
+    // Each SPN starts at its printed position: a one-bit gap gets its filler, a 9-bit gap one
+    // UNSIGNED9 filler; fillers take numbers the group does not use; C has no position and
+    // follows B; D's 9 bits are an UNSIGNED9.
     QCOMPARE(describeSPNs(db.get(), 65000),
              QStringLiteral("10000 0 A 1 0 2 a\n"
                             "10001 1 dummy1 1 0 2 dummy1\n"
                             "2 2 B 100 0 2 b\n"
                             "3 3 C 101 0 2 c\n"
-                            "10002 4 dummy8 5 0 2 dummy8\n"
-                            "10003 5 dummy1 1 0 2 dummy1\n"
-                            "4 6 D 0 9 2 d\n"
-                            "10004 7 dummy7 105 0 2 dummy7\n"
-                            "5 8 E 10 160 2 e"));
+                            "10002 4 dummy9 106 0 2 dummy9\n"
+                            "4 5 D 106 0 2 d\n"
+                            "10003 6 dummy7 105 0 2 dummy7\n"
+                            "5 7 E 10 160 2 e"));
 }
 
 void tst_J1939Importer::groupComingAgainAndOldPGNs()

@@ -103,15 +103,13 @@ void tst_J1939XLSXImporter::groups()
     QCOMPARE(pgn.name, QStringLiteral("DM1 Lamps"));
     QCOMPARE(pgn.cycletime_ms, quint16(1000));
     QCOMPARE(pgn.priority, quint8(6));
-    // A 6-bit gap, a 9-bit gap (dummy1 of 8 bits, dummy0 of 1 bit) with numbers the group
-    // does not use, an overlap without filler, and a variable length as a string of 14280 bits.
+    // A 6-bit gap, a 9-bit gap (one UNSIGNED9 filler) with numbers the group does not use, an overlap without filler, and a variable length as a string of 14280 bits.
     QCOMPARE(describeSPNs(db.get(), 65226),
              QStringLiteral("10001 0 dummy0 104 0 2 dummy0\n"
                             "1213 1 Malfunction Lamp 100 0 2 malfunctionlamp\n"
-                            "10002 2 dummy1 5 0 2 dummy1\n"
-                            "10003 3 dummy0 1 0 2 dummy0\n"
-                            "10000 4 Code 6 0 2 code\n"
-                            "1214 5 Text 121 14280 2 text"));
+                            "10002 2 dummy0 106 0 2 dummy0\n"
+                            "10000 3 Code 6 0 2 code\n"
+                            "1214 4 Text 121 14280 2 text"));
 }
 
 void tst_J1939XLSXImporter::missingColumnsAndSheet()

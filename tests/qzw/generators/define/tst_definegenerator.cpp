@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace GeneratorFixtures;
@@ -746,7 +747,7 @@ void tst_DefineGenerator::sections_data()
             << v4 << withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_client_con", "2,,x"}}) << false
             << QString()
             << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t2u\n#define ISOTP_SERVER_CONNECTION_CNT\t0u\n"
-                           "#define ISOTP_CLIENT_COUNTS\t2u,0u,0u\n#define ISOTP_SERVER_COUNTS\t0u\n"
+                           "#define ISOTP_CLIENT_COUNTS\t2u\n#define ISOTP_SERVER_COUNTS\t0u\n"
                            + QString(v4 ? "#define ISOTP_EVENT_DYNAMIC_SERVER\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT\t0u\n" : "")
                            + "/* Hardware settings */\n"}
             << QStringList{"#define ISOTP_EVENT_DYNAMIC_SSPLIT", "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK",
@@ -807,7 +808,7 @@ void tst_DefineGenerator::sections_data()
     QTest::newRow("classic: lines with and without virtual objects")
         << false << ProjectSetup(virtualObjectLines) << false << QString()
         << QStringList{classicTypes.arg(2).arg(6)
-                       + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n#define CO_VIRTUAL_OBJECT_CNT 2u, 0u\n"}
+                       + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n#define CO_VIRTUAL_OBJECT_CNT 2u, 0u, 0u\n"}
         << QStringList();
     QTest::newRow("V4: lines with and without virtual objects")
         << true << ProjectSetup(virtualObjectLines) << false << QString()
@@ -1020,7 +1021,7 @@ void tst_DefineGenerator::countSections_data()
         << false << false << QString()
         << QStringList{"#define USER_RECEIVE_MSG_CNT\t3u\n#define CORE_USER_EXTENSION_SUPPORTED\t1u\n"
                        "/* Use of sorted COB list*/\n#define CORE_COB_SORTED_LIST\t1u\n\n#define CO_ONE_HB_CONSUMER_COB\t1u\n"
-                       "/* Definition of CAN queue sizes */\n#define CORE_CONFIG_REC_BUFFER_CNT\t26u\n"
+                       "/* Definition of CAN queue sizes */\n#define CORE_CONFIG_REC_BUFFER_CNT\t10u\n"
                        "#define CORE_CONFIG_TRANS_BUFFER_CNT\t12u\n"}
         << QStringList{"#define USER_TRANSMIT_MSG_CNT"};
     QTest::newRow("classic: empty queue size items")
@@ -1090,8 +1091,9 @@ void tst_DefineGenerator::countSections_data()
                        "#define J1939_DIAG_REC_BUF_SIZE\t0x20u\n#define J1939_DIAG_TR_BUF_SIZE\tDM_SIZE\n"
                        "#define J1939_DIAGNOSTIC_DM64_SUPPORTED\t1u\n",
                        "/* COB definitions */\n#define CO_COB_CNT \t",
-                       "\n/* Number of receive/transmit buffer entries per line */\n#define CO_REC_BUFFER_CNT\t10u\n"
-                       "#define CO_TR_BUFFER_CNT\t5u\n#define CO_REC_BUFFER_COUNTS\t10u\n#define CO_TR_BUFFER_COUNTS\t5u\n"}
+                       "\n/* Number of receive/transmit buffer entries per line */\n#define CO_REC_BUFFER_CNT\t20u\n"
+                       "#define CO_TR_BUFFER_CNT\t10u\n#define CO_REC_BUFFER_COUNTS\t10u, 10u\n"
+                       "#define CO_TR_BUFFER_COUNTS\t5u, 5u\n"}
         << QStringList{"/* Line Settings */"};
     QTest::newRow("classic: SDO servers of a CANopen and a CAM line")
         << false
@@ -1108,15 +1110,15 @@ void tst_DefineGenerator::countSections_data()
         << withSettings(withJ1939(threeJ1939, {{"j1939fd_multipgbuffer", "4"}}),
                         {{"canfd_supported", "1"}, {"receivebuffersize", "10u,12"}, {"transmitbuffersize", "6,,7U"}})
         << true << false << QString()
-        << QStringList{"#define J1939_DEST_BUFFER_CNT\t12u\n#define J1939_DEST_BUFFER_COUNTS\t4u,4u,4u\n",
+        << QStringList{"#define J1939_DEST_BUFFER_CNT\t12u\n#define J1939_DEST_BUFFER_COUNTS\t4u, 4u, 4u\n",
                        "#define J1939_RECEIVE_PGN_CFG_CNT\t1u\n#define J1939_RECEIVE_PGN_CNT\t1u\n",
-                       "#define CORE_CONFIG_REC_BUFFER_CNT\t22u\n#define CORE_CONFIG_TRANS_BUFFER_CNT\t13u\n",
-                       "#define CORE_REC_BUFFER_COUNTS\t10u,12u\n#define CORE_TR_BUFFER_COUNTS\t6u,0u,7U\n"}
+                       "#define CORE_CONFIG_REC_BUFFER_CNT\t34u\n#define CORE_CONFIG_TRANS_BUFFER_CNT\t18u\n",
+                       "#define CORE_REC_BUFFER_COUNTS\t10u, 12u, 12u\n#define CORE_TR_BUFFER_COUNTS\t6u, 5u, 7U\n"}
         << QStringList();
     QTest::newRow("classic: destination buffer list with a hole")
         << false << withSettings(withJ1939(twoJ1939, {{"j1939fd_multipgbuffer", "2,,3"}}), {{"canfd_supported", "1"}})
         << true << false << QString()
-        << QStringList{"#define J1939_DEST_BUFFER_CNT\t5u\n#define J1939_DEST_BUFFER_COUNTS\t2u,0u,3u\n"}
+        << QStringList{"#define J1939_DEST_BUFFER_CNT\t2u\n#define J1939_DEST_BUFFER_COUNTS\t2u, 0u\n"}
         << QStringList();
     // one line of both protocols, safe parameter groups
     const ProjectSetup bothOnOneLine = [](ObjectDataBase &db) {
@@ -1253,10 +1255,10 @@ void tst_DefineGenerator::compilesWithGcc()
     bool hasCANopen = false;
     bool hasRawCan = false;
     for (quint8 l : db.getLineList()) {
-        const int type = db.getGeneralSetting(QStringLiteral("line%1type").arg(l)).toInt();
-        hasJ1939 |= type == 2 || type == 5;
-        hasCANopen |= type == 1 || type == 5;
-        hasRawCan |= type == 4;
+        const LineType type = db.getLineType(l);
+        hasJ1939 |= ProjectLines::carriesJ1939(type);
+        hasCANopen |= ProjectLines::carriesCANopen(type);
+        hasRawCan |= type == LineType::RawCAN;
     }
     QVERIFY(runGenerator(*generator, db, dir.path(), [&](AbstractGenerator &g) {
         g.hasJ1939 = hasJ1939;
@@ -1325,12 +1327,22 @@ void tst_DefineGenerator::compilesWithGcc()
     QVERIFY2(compiled, qPrintable(diagnostics + "\n" + header + "\n" + probe));
 
     // The length check itself: one entry too many in a list must stop the compile.
+    // (A project without CANopen lines has no object counts; its first list stands in.)
+    QString lengthened = QStringLiteral("CO_OBJECT_COUNTS");
+    if (!used.contains(lengthened)) {
+        const auto list = std::find_if(used.cbegin(), used.cend(),
+                                       [](const QString &name) { return name.endsWith(QLatin1String("_COUNTS")); });
+        QVERIFY(list != used.cend());
+        lengthened = *list;
+    }
     QString longer = header;
-    longer.replace(QStringLiteral("#define CO_OBJECT_COUNTS\t"), QStringLiteral("#define CO_OBJECT_COUNTS\t0u, "));
+    const auto listDefine = QRegularExpression(QStringLiteral("#define %1[ \\t]+").arg(lengthened)).match(header);
+    if (listDefine.hasMatch())
+        longer.insert(listDefine.capturedEnd(), QStringLiteral("0u, "));
     QVERIFY(longer != header);
     QVERIFY(writeText(dir.filePath(QStringLiteral("gen_define.h")), longer));
     QVERIFY(!gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {QStringLiteral("-Wall")}, &diagnostics));
-    QVERIFY2(diagnostics.contains(QLatin1String("CO_OBJECT_COUNTS needs one entry per line")), qPrintable(diagnostics));
+    QVERIFY2(diagnostics.contains(lengthened + QLatin1String(" needs one entry per line")), qPrintable(diagnostics));
 }
 
 void tst_DefineGenerator::projectNameIsEscaped_data()
