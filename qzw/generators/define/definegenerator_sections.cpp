@@ -288,7 +288,7 @@ bool DefineGeneratorBase::writeEnergyBusDefines()
         Q_UNREACHABLE();
     };
     auto setting = [&](const QString &item) { return dataBase->getEnergyBusSetting(item); };
-    auto decimal = [&](const QString &item) { return setting(item).toInt(); };
+    auto decimal = [&](const QString &item) { return int(Helper::toDecimal(setting(item))); };
 
     QTextStream &stream = out();
     stream << "/* EnergyBus Defines */\n";
