@@ -25,6 +25,7 @@
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/objdict/objdictgenerator.h"
+#include "generators/safety/srdogeneratorstatic.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
 {
@@ -64,7 +65,12 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case Dbc:          // new DBCGenerator
         break;
-    case SrdoStatic:   // new SrdoGeneratorStatic; static flag := setup.staticSrdoData
+    case SrdoStatic:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new SrdoGeneratorStatic;
+            generator->staticSrdoData = setup.staticSrdoData;
+            return generator;
+        };
         break;
     case Pgn:          // new PGNGenerator
         break;

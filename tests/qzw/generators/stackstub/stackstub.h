@@ -54,5 +54,7 @@ typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 
 /* declarations used by gen_objdict.c */
 #include "stackstub_objdict.h"
+/* declarations used by gen_srdo.c */
+#include "stackstub_srdo.h"
 
 #endif /* STACKSTUB_H */
