@@ -131,3 +131,55 @@ quint8 CommonGeneratorHelper::getProtocolVersion(int kind)
 {
     return CommonInitText::protocolVersion(database, kind, false);
 }
+
+QString CommonGeneratorHelper::getUdsInitVars()
+{
+    return UdsInitText::initVars(database, sidNames, false);
+}
+
+QString CommonGeneratorHelper::getUdsCommonInit()
+{
+    return UdsInitText::commonInit(database, false);
+}
+
+QString CommonGeneratorHelper::getUdsLineInit(uchar line, bool multiLine)
+{
+    return UdsInitText::lineInit(database, line, multiLine, false);
+}
+
+QString CommonGeneratorHelper::getSessionTable(uchar line)
+{
+    return UdsInitText::sessionTable(line, UdsInitText::activeServices(database, line, sidNames), false);
+}
+
+QString CommonGeneratorHelper::getSecurityLevelTable(uchar line)
+{
+    return UdsInitText::securityLevelTable(line, UdsInitText::activeServices(database, line, sidNames), false);
+}
+
+QString CommonGeneratorHelper::getSessionTableName(uchar line)
+{
+    return UdsInitText::sessionTableName(line);
+}
+
+QString CommonGeneratorHelper::getSecurityLevelTableName(uchar line)
+{
+    return UdsInitText::securityLevelTableName(line, UdsInitText::activeServices(database, line, sidNames));
+}
+
+QString CommonGeneratorHelper::getSessionTableRowCount(uchar line)
+{
+    return QString::number(
+        UdsInitText::sessionRowCount(UdsInitText::activeServices(database, line, sidNames), false));
+}
+
+QString CommonGeneratorHelper::getSecurityLevelEntryCount(uchar line)
+{
+    return QString::number(
+        UdsInitText::securityLevelEntryCount(UdsInitText::activeServices(database, line, sidNames)));
+}
+
+QString CommonGeneratorHelper::getSubSessionName(uint session)
+{
+    return UdsInitText::subSessionName(session);
+}

@@ -47,14 +47,6 @@ bool DefineGeneratorBase::writeLineSettings()
     QTextStream &stream = out();
     const QList<quint8> lines = projectLines();
 
-    // Adding a line stores an empty element for it, so a list without any value counts as not
-    // set and takes the default, like a missing item.
-    auto bufferSetting = [this](const QString &item, const QString &fallback) {
-        const QString value = dataBase->getGeneralSetting(item);
-        if (!dataBase->hasGeneralSetting(item) || value.split(QLatin1Char(',')).join(QString()).trimmed().isEmpty())
-            return fallback;
-        return value;
-    };
     const QString receiveBuffers = bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
     const QString transmitBuffers = bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
 

@@ -127,6 +127,29 @@ void DefineGeneratorBase::forEachSubIndex(
     }
 }
 
+QString DefineGeneratorBase::bufferSetting(const QString &item, const QString &fallback)
+{
+    // Adding a line stores an empty element for it, so a list without any value counts as not
+    // set and takes the default, like a missing item.
+    const QString value = dataBase->getGeneralSetting(item);
+    if (!dataBase->hasGeneralSetting(item) || value.split(QLatin1Char(',')).join(QString()).trimmed().isEmpty())
+        return fallback;
+    return value;
+}
+
+QString DefineGeneratorBase::sumNumberList(const QString &text)
+{
+    // The sizes may carry their unsigned suffix in either case; every element is a C number.
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char('u'), Qt::CaseInsensitive);
+    cleaned.remove(QLatin1Char(' '));
+    cleaned.remove(QLatin1Char('\t'));
+    quint16 sum = 0;
+    for (const QString &element : cleaned.split(QLatin1Char(',')))
+        sum = quint16(sum + Helper::toUInt32(element));
+    return QString::number(sum);
+}
+
 QString DefineGeneratorBase::countList(const QList<quint32> &values)
 {
     QStringList entries;
@@ -370,51 +393,6 @@ void DefineGeneratorBase::writeUserSectionAndTail()
 }
 
 // ---- sections still to come ----------------------------------------------------------------
-
-bool DefineGeneratorBase::writeEnergyBusDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeStaticIndicationDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeBufferDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeJ1939Defines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeMultiLineDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeUdsIsoTpDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeVirtualObjectDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeHardwareDefines()
-{
-    return true;
-}
-
-bool DefineGeneratorBase::writeCobDefines()
-{
-    return true;
-}
 
 // ---- counts shared by the sections -------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "generation/abstractgenerator.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -57,16 +58,34 @@ protected:
     bool writeUserDefines();
     void writeUserSectionAndTail();
 
-    // The sections below are not generated yet: each writes nothing and answers true.
+    // EnergyBus device classes (EnergyBus edition only).
     bool writeEnergyBusDefines();
-    bool writeStaticIndicationDefines();
-    bool writeBufferDefines();
-    bool writeJ1939Defines();
-    bool writeMultiLineDefines();
+    // ISO-TP connection counts and UDS server and client switches.
     bool writeUdsIsoTpDefines();
+    // Sizes of the virtual object dictionary (gen_vobjdict.c) and virtual variables per type.
     bool writeVirtualObjectDefines();
+    // The hardware target(s): timer interval, byte order, driver filters, user defines.
     bool writeHardwareDefines();
+
+    // Static indication functions, sleep mode and numbers of dynamic call-back functions.
+    bool writeStaticIndicationDefines();
+    // User message counts, sorted COB list, CAN queue sizes, CAN FD switch.
+    bool writeBufferDefines();
+    // J1939 services and their sizes per line.
+    bool writeJ1939Defines();
+    // Raw CAN lines: line count, message counts per line and direction, buffer lists.
+    bool writeMultiLineDefines();
+    // CAN message objects per line and in total of a multi-protocol project.
     bool writeCobDefines();
+
+    // Virtual objects (a sub-object with implementation 3) with an index from 0x1000 to
+    // 0xBFFF on the counted lines, and their virtual sub-objects per data type.
+    struct VirtualCounts
+    {
+        quint16 objects = 0;
+        QMap<quint16, quint16> subObjectsByType;
+    };
+    VirtualCounts countVirtualObjects();
 
     // The stream of the open output file.
     QTextStream &out();
@@ -81,6 +100,10 @@ protected:
     int decimalJ1939Setting(const QString &item);
     quint32 prefixedJ1939Setting(const QString &item);
 
+    // A buffer size setting (a per-line list); fallback when absent or without any value.
+    QString bufferSetting(const QString &item, const QString &fallback);
+    // Sum of a list of C numbers (suffixes and blanks ignored), 16 bits, in decimal.
+    static QString sumNumberList(const QString &text);
     // "12u, 7u, 0u": one entry per value, each with its suffix.
     static QString countList(const QList<quint32> &values);
     // A number list from a setting made fit for a C initialiser: empty elements become 0 and

@@ -313,17 +313,7 @@ bool ObjDictGenerator::writeUserOverwriteStringDefaults()
     return true;
 }
 
-bool ObjDictGenerator::writeStackInitSingleLine()
-{
-    return true;
-}
-
 bool ObjDictGenerator::writeStackInitMultiLine()
-{
-    return true;
-}
-
-bool ObjDictGenerator::writeJ1939OdInit()
 {
     return true;
 }

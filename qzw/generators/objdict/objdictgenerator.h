@@ -59,12 +59,37 @@ protected:
     // and TPDOs; a mapping that declares no entries gets no table).
     bool hasOwnMappingTable(quint8 lineNumber, quint16 communicationIndex);
 
+    // Stack initialisation: coCanOpenStackInit (coCanOpenStackInitPara when the NMT role is
+    // chosen at run time) of a single-line device, and j1939OdInit of the CAM11/CAM21 SDO server.
+    bool writeStackInitSingleLine();
+    bool writeJ1939OdInit();
+
+    // Pieces of the stack initialisation; multi writes the per-line form (canLine argument).
+    enum class ServiceBlock : quint8 {
+        ErrorControl, // error control, or node guarding without a producer heartbeat
+        EmergencyProducer,
+        Sync,
+        EmergencyConsumer,
+        Time,
+        Tpdos,
+        Rpdos,
+        Srd,
+        Gfc,
+        Srdos,
+        IsoTp,
+        IdNegotiation,
+        GuardingMaster,
+        Led
+    };
+    void writeServiceBlock(QTextStream &stream, quint8 lineNumber, ServiceBlock block, bool multi);
+    // CO_SERVICE_INIT_VAL_T serviceInitVars up to its last member line, which lastMember holds.
+    void writeServiceInitValues(QTextStream &stream, bool multi, const QString &lastMember);
+    void writeLoadFunctionBlock(QTextStream &stream);
+
     // Sections of a later stage; each writes nothing yet and answers true.
     bool writeStringDefaultValues();
     bool writeUserOverwriteStringDefaults();
-    bool writeStackInitSingleLine();
     bool writeStackInitMultiLine();
-    bool writeJ1939OdInit();
     bool writeUserOverwriteCobIdSettings();
 
     // Written flags of the arrays, read by writeOdDataVariables.

@@ -73,6 +73,37 @@ bool richProject(ObjectDataBase &db)
            && addList(db, 1, 0x1028, {QStringLiteral("0x81")}, Unsigned32, ObjectArray);
 }
 
+// Stores EnergyBusSettings items.
+ProjectSetup withEnergyBus(const ProjectSetup &base, const QMap<QString, QString> &settings)
+{
+    return [base, settings](ObjectDataBase &db) {
+        if (!base(db))
+            return false;
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            if (!db.setEnergyBusSetting(it.key(), it.value()))
+                return false;
+        }
+        return true;
+    };
+}
+
+// Object 0x2100 of a line: a managed UNSIGNED8 count and three virtual UNSIGNED16 entries.
+bool addVirtualObject(ObjectDataBase &db, quint8 line, quint16 index)
+{
+    Subs subs{{0, sub(Unsigned8, QStringLiteral("ro"), QStringLiteral("3"))}};
+    for (quint8 s = 1; s <= 3; ++s)
+        subs.insert(s, sub(Unsigned16, QStringLiteral("rw"), QStringLiteral("0"), 3));
+    return addObject(db, line, index, ObjectRecord, subs);
+}
+
+// Line 0 with two virtual objects (one beyond 0xBFFF), line 1 without, line 2 with a single
+// (virtual) object.
+bool virtualObjectLines(ObjectDataBase &db)
+{
+    return canOpenProject(db, 2) && addVirtualObject(db, 0, 0x2100) && addVirtualObject(db, 0, 0xC000)
+           && addLine(db, 2, 1) && addVirtualObject(db, 2, 0x2200);
+}
+
 QStringList fileLines(const QString &text)
 {
     return text.split(QLatin1Char('\n'));
@@ -85,6 +116,9 @@ class tst_DefineGenerator : public QObject
     Q_OBJECT
 
 private:
+    void checkSections(bool v4, const ProjectSetup &setup, bool hasJ1939, bool multiProtocol, const QString &edition,
+                       const QStringList &blocks, const QStringList &absent);
+
     // Generates gen_define.h for the project into dir; the file's text.
     QString generate(bool v4, const ProjectSetup &setup, const QString &dir, bool hasJ1939 = false,
                      bool multiProtocol = false, QStringList *warnings = nullptr,
@@ -126,6 +160,10 @@ private Q_SLOTS:
     void j1939CobCounts_data();
     void j1939CobCounts();
     void perLineSettingAndNvs();
+    void sections_data();
+    void sections();
+    void countSections_data();
+    void countSections();
     void compilesWithGcc_data();
     void compilesWithGcc();
 };
@@ -252,12 +290,14 @@ void tst_DefineGenerator::generatedLines_data()
     QTest::newRow("classic CANopen and J1939")
         << false << ProjectSetup(mixed) << true << true
         << QStringList{"#define GEN_J1939_INIT_STRUCT_VERSION \t5u", "#define CO_SSDO_COUNTS\t1u, 0u",
-                       "#define CO_MULTI_LINE\t1u", "#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL"}
-        << QStringList{"#define CO_COB_COUNTS", "#define CO_COB_CNT", "/* number of used COB objects */"};
+                       "#define CO_MULTI_LINE\t1u", "#define J1939_TIMER_INTERVAL\tCO_TIMER_INTERVAL",
+                       "#define CO_COB_COUNTS 8, 5", "#define CO_COB_CNT \t13"}
+        << QStringList{"/* number of used COB objects */"};
     QTest::newRow("V4 CANopen and J1939")
         << true << ProjectSetup(mixed) << true << true
-        << QStringList{"#define GEN_J1939_INIT_STRUCT_VERSION \t5u", "#define CAN_MULTI_LINE\t1u"}
-        << QStringList{"#define CORE_COB_COUNTS", "#define CORE_COB_CNT", "#define J1939_TIMER_INTERVAL"};
+        << QStringList{"#define GEN_J1939_INIT_STRUCT_VERSION \t5u", "#define CAN_MULTI_LINE\t1u",
+                       "#define CORE_COB_COUNTS 8, 5", "#define CORE_COB_CNT \t13"}
+        << QStringList{"#define J1939_TIMER_INTERVAL"};
     QTest::newRow("J1939 only")
         << false
         << ProjectSetup([](ObjectDataBase &db) { return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1}); })
@@ -635,6 +675,459 @@ void tst_DefineGenerator::perLineSettingAndNvs()
     QCOMPARE(generator.getNVSDefine(), QStringLiteral("#define CO_STORE_NVS_CNT\t5u, 0u\n"));
 }
 
+void tst_DefineGenerator::sections_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("multiProtocol");
+    QTest::addColumn<QString>("edition"); // application name; empty: the default one
+    QTest::addColumn<QStringList>("blocks"); // texts the file holds
+    QTest::addColumn<QStringList>("absent"); // line starts the file does not hold
+
+    // ---- UDS and ISO-TP
+    const QString udsServer = QStringLiteral(
+        "#define UDS_SERVER_SUPPORTED\t1u\n#define UDS_SECURITY_SEED_KEY_LEN\t0u\n#define UDS_SESSION_TIMEOUT\t0u\n");
+    for (bool v4 : {false, true}) {
+        const char *variant = v4 ? "V4" : "classic";
+        QTest::newRow(qPrintable(QStringLiteral("%1: two lines, UDS server").arg(QLatin1String(variant))))
+            << v4 << withSettings(lines(2), {{"udsserver_supported", "1"}}) << false << QString()
+            << QStringList{"\n/* ISO-TP Defines */\n#define ISOTP_SUPPORTED\t1u\n#define ISOTP_CLIENT_CONNECTION_CNT\t2u\n"
+                           "#define ISOTP_SERVER_CONNECTION_CNT\t4u\n#define ISOTP_CLIENT_COUNTS\t1u,1u\n"
+                           "#define ISOTP_SERVER_COUNTS\t2u,2u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t1u\n"
+                           "#define ISOTP_EVENT_DYNAMIC_CLIENT\t1u\n"
+                           + QString(v4 ? "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t1u\n" : "")
+                           + "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t1u\n" + udsServer}
+            << QStringList{"#define UDS_CLIENT"};
+        QTest::newRow(qPrintable(QStringLiteral("%1: ISO-TP and UDS server lists").arg(QLatin1String(variant))))
+            << v4
+            << withSettings(lines(2), {{"udsserver_supported", "1"}, {"isotp_supported", "1"},
+                                       {"isotp_client_con", "2,0"}, {"isotp_server_con", "1,1"},
+                                       {"uds_only_appl_session_check", "1"}, {"uds_seedkey_length", "4"}})
+            << false << QString()
+            << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t4u\n#define ISOTP_SERVER_CONNECTION_CNT\t6u\n"
+                           "#define ISOTP_CLIENT_COUNTS\t3u,1u\n#define ISOTP_SERVER_COUNTS\t3u,3u\n",
+                           "#define UDS_SECURITY_SEED_KEY_LEN\t4u\n#define UDS_SESSION_TIMEOUT\t0u\n"
+                           "#define UDS_ONLY_APPL_REQUIRED_SESSION_CHECK\t1u\n"}
+            << QStringList{"#define UDS_ONLY_APPL_SECURITY_LEVEL_CHECK"};
+        // Empty and broken elements count 0 and are written as 0; the list is as long as the
+        // setting, whatever the number of lines.
+        QTest::newRow(qPrintable(QStringLiteral("%1: ISO-TP alone, awkward lists").arg(QLatin1String(variant))))
+            << v4 << withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_client_con", "2,,x"}}) << false
+            << QString()
+            << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t2u\n#define ISOTP_SERVER_CONNECTION_CNT\t0u\n"
+                           "#define ISOTP_CLIENT_COUNTS\t2u,0u,0u\n#define ISOTP_SERVER_COUNTS\t0u\n"
+                           + QString(v4 ? "#define ISOTP_EVENT_DYNAMIC_SERVER\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT\t0u\n" : "")
+                           + "/* Hardware settings */\n"}
+            << QStringList{"#define ISOTP_EVENT_DYNAMIC_SSPLIT", "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK",
+                           "#define UDS_"};
+        QTest::newRow(qPrintable(QStringLiteral("%1: dynamic indications set to 0").arg(QLatin1String(variant))))
+            << v4
+            << withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_dyn_server_ind", "0"},
+                                       {"isotp_dyn_client_ind", "0"}, {"isotp_dyn_split_ind", "0"},
+                                       {"isotp_dyn_client_txack_ind", "0"}})
+            << false << QString()
+            << QStringList{v4 ? "#define ISOTP_EVENT_DYNAMIC_SERVER\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT\t0u\n"
+                                "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t0u\n"
+                              : "#define ISOTP_SERVER_COUNTS\t0u\n#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t0u\n"}
+            << QStringList();
+    }
+    QTest::newRow("UDS client only, clipboard and staging nodes")
+        << false
+        << withSettings([](ObjectDataBase &db) { return canOpenProject(db, 2) && addClipboardAndStaging(db); },
+                        {{"udsclient_supported", "1"}, {"uds_client_cnt", "3"}})
+        << false << QString()
+        << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t6u\n#define ISOTP_SERVER_CONNECTION_CNT\t12u\n"
+                       "#define ISOTP_CLIENT_COUNTS\t3u,3u\n#define ISOTP_SERVER_COUNTS\t6u,6u\n",
+                       "#define UDS_CLIENT_SUPPORTED\t1u\n#define UDS_CLIENT_CNT\t6\n"}
+        << QStringList{"#define UDS_SERVER", "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD"};
+    QTest::newRow("V4 UDS client with partial download")
+        << true << withSettings(lines(1), {{"udsclient_supported", "1"}, {"uds_client_partial_download", "1"}})
+        << false << QString()
+        << QStringList{"#define UDS_CLIENT_SUPPORTED\t1u\n#define UDS_CLIENT_CNT\t0\n"
+                       "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD\t1u\n"}
+        << QStringList();
+
+    // ---- virtual objects
+    const QString classicTypes = QStringLiteral(
+        "\n#define CO_VIRTUAL_INDEX_CNT %1u\n/* number of virtual objects */\n#define CO_VIRTUAL_U8_CNT \t0u\n"
+        "#define CO_VIRTUAL_U16_CNT\t%2u\n#define CO_VIRTUAL_U32_CNT\t0u\n#define CO_VIRTUAL_I8_CNT \t0u\n"
+        "#define CO_VIRTUAL_I16_CNT\t0u\n#define CO_VIRTUAL_I32_CNT\t0u\n#define CO_VIRTUAL_R32_CNT\t0u\n"
+        "#define CO_VIRTUAL_U24_CNT\t0u\n#define CO_VIRTUAL_OS_CNT \t0u\n#define CO_VIRTUAL_VS_CNT \t0u\n"
+        "#define CO_VIRTUAL_DOMAIN_CNT\t0u\n\n");
+    const QString v4Types = QStringLiteral(
+        "\n#define CO_VIRTUAL_INDEX_CNT %1u\n/* number of virtual objects */\n#define CO_VIRTUAL_U8_CNT\t0u\n"
+        "#define CO_VIRTUAL_U16_CNT\t%2u\n#define CO_VIRTUAL_U32_CNT\t0u\n#define CO_VIRTUAL_I8_CNT\t0u\n"
+        "#define CO_VIRTUAL_I16_CNT\t0u\n#define CO_VIRTUAL_I32_CNT\t0u\n#define CO_VIRTUAL_R32_CNT\t0u\n"
+        "#define CO_VIRTUAL_U24_CNT\t0u\n\n");
+    const ProjectSetup oneVirtual = [](ObjectDataBase &db) { return canOpenProject(db, 1) && addVirtualObject(db, 0, 0x2100); };
+    QTest::newRow("classic: one virtual object")
+        << false << oneVirtual << false << QString()
+        << QStringList{classicTypes.arg(1).arg(3) + "#define CO_VOD_ASSIGN_CNT 1u\n#define CO_VOBJ_DESC_CNT 3u\n"}
+        << QStringList{"#define CO_VIRTUAL_OBJECT_CNT"};
+    QTest::newRow("V4: one virtual object")
+        << true << oneVirtual << false << QString()
+        << QStringList{v4Types.arg(1).arg(3) + "#define CO_VOD_ASSIGN_CNT 1u\n#define CO_VOBJ_DESC_CNT 3u\n"}
+        << QStringList{"#define CO_VIRTUAL_OS_CNT"};
+    QTest::newRow("V4 multi-protocol: sizes only")
+        << true << oneVirtual << true << QString()
+        << QStringList{"\n#define CO_VOD_ASSIGN_CNT 1u\n#define CO_VOBJ_DESC_CNT 3u\n"}
+        << QStringList{"#define CO_VIRTUAL_INDEX_CNT"};
+    // 0xC000 counts for the sizes only, the single object of line 2 for the type counts only
+    QTest::newRow("classic: lines with and without virtual objects")
+        << false << ProjectSetup(virtualObjectLines) << false << QString()
+        << QStringList{classicTypes.arg(2).arg(6)
+                       + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n#define CO_VIRTUAL_OBJECT_CNT 2u, 0u\n"}
+        << QStringList();
+    QTest::newRow("V4: lines with and without virtual objects")
+        << true << ProjectSetup(virtualObjectLines) << false << QString()
+        << QStringList{v4Types.arg(1).arg(3) + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n"}
+        << QStringList{"#define CO_VIRTUAL_OBJECT_CNT"};
+
+    // ---- EnergyBus
+    const QMap<QString, QString> energyBus{{"device_cnt", "4"},
+                                           {"device_1", "1 EnergyBus Controller"},
+                                           {"device_2", "2 Battery"},
+                                           {"device_3", "12 Battery"},
+                                           {"device_4", "3 Security Device/Extension"},
+                                           {"sec_1_kind", "0"},
+                                           {"int_offset_bat", "2"},
+                                           {"ebc_max_dev_number", "0x10"},
+                                           {"ebc_max_bat_number", "4"},
+                                           {"ebc_max_hmi_number", "0x2"},
+                                           {"ext_start_pos_bat", "5"}};
+    QTest::newRow("EnergyBus controller with security extension")
+        << false << withEnergyBus(lines(1), energyBus) << false << QStringLiteral("EnergyBus Ombrel")
+        << QStringList{"/* EnergyBus Defines */\n#define EB_VIRTUAL_DEV_CNT\t3u\n#define EB_EBC_CNT\t1u\n"
+                       "#define EB_BATTERY_CNT\t2u\n#define EB_LOCAL_BATTERY_SUBIDX_OFFS\t2u\n"
+                       "#define EB_NETWORK_VIRTUAL_DEV_CNT\t16u\n#define EB_NETWORK_BATTERY_CNT\t4u\n"
+                       "#define EB_NETWORK_SECURITY_CNT\t1u\n#define EB_NETWORK_BATTERY_SUBIDX_OFFS\t5u\n\n"}
+        << QStringList{"#define EB_SECURITY_CNT", "#define EB_NETWORK_HMI"};
+    QMap<QString, QString> securityDevice = energyBus;
+    securityDevice.insert(QStringLiteral("sec_1_kind"), QStringLiteral("1"));
+    securityDevice.insert(QStringLiteral("int_offset_sec"), QStringLiteral("   "));
+    QTest::newRow("V4 EnergyBus with security device")
+        << true << withEnergyBus(lines(1), securityDevice) << false << QStringLiteral("EnergyBus Ombrel")
+        << QStringList{"#define EB_VIRTUAL_DEV_CNT\t4u\n#define EB_EBC_CNT\t1u\n#define EB_SECURITY_CNT\t1u\n"
+                       "#define EB_LOCAL_SECURITY_SUBIDX_OFFS\t0u\n#define EB_BATTERY_CNT\t2u\n"}
+        << QStringList();
+    QTest::newRow("EnergyBus settings in another edition")
+        << false << withEnergyBus(lines(1), energyBus) << false << QStringLiteral("EnergyBus  Ombrel")
+        << QStringList{"/* Hardware settings */"} << QStringList{"/* EnergyBus Defines */", "#define EB_"};
+
+    // ---- hardware targets
+    QTest::newRow("classic: no hardware item")
+        << false << lines(1) << false << QString() << QStringList{"/* Hardware settings */\n/*  */\n\n"}
+        << QStringList{"#define CO_TIMER_INTERVAL", "#ifdef"};
+    const QMap<QString, QString> twoTargets{{"targetsettings_cnt", "2"},       {"targetsettings_active", "1"},
+                                            {"all_targets", "1"},              {"targetsettings_0_name", "Eval"},
+                                            {"co_timer_interval", "1000"},     {"targetsettings_1_name", "Board"},
+                                            {"targetsettings_1_timer", "500"}, {"targetsettings_1_targetid", "  "}};
+    for (bool v4 : {false, true}) {
+        const QString timer = v4 ? QStringLiteral("CORE_TIMER_INTERVAL") : QStringLiteral("CO_TIMER_INTERVAL");
+        QTest::newRow(v4 ? "V4: all targets" : "classic: all targets")
+            << v4 << withSettings(lines(1), twoTargets) << false << QString()
+            << QStringList{QStringLiteral("/* Hardware settings */\n#ifdef TARGET_0\n/* EvalTARGET_0 */\n#define %1\t1000u\n"
+                                          "#endif /* TARGET_0*/ \n\n#define TARGET_1 1u\n#ifdef TARGET_1\n"
+                                          "/* Board TARGET_1 */\n#define %1\t500u\n#endif /* TARGET_1*/ \n\n\n")
+                               .arg(timer)}
+            << QStringList{"#define TARGET_0"};
+    }
+    QTest::newRow("classic: active target beyond the count")
+        << false
+        << withSettings(lines(1), {{"targetsettings_cnt", "1"}, {"targetsettings_active", "2"},
+                                   {"co_timer_interval", "MY_TICK"}, {"targetsettings_2_timer", "7"},
+                                   {"hw_defines", "#define MY_TICK 10u"}, {"co_srdo_interval", "0x10"},
+                                   {"endian", "1"}})
+        << false << QString()
+        << QStringList{"/* Hardware settings */\n/*  */\n#define CO_TIMER_INTERVAL\tMY_TICK\n#define CO_BIG_ENDIAN\t1u\n"
+                       "\n/* target-specific defines */\n#define MY_TICK 10u\n#define CO_SRDO_TIMER_INTERVAL\t0x10u\n\n"}
+        << QStringList();
+    QTest::newRow("classic: active target, count beyond a byte")
+        << false
+        << withSettings(lines(1), {{"targetsettings_cnt", "258"}, {"targetsettings_active", "1"},
+                                   {"targetsettings_1_name", "Board"}, {"targetsettings_1_fullcan", "0x101"},
+                                   {"targetsettings_1_groupfilter", "1"}, {"targetsettings_1_defines", "#define X 1"}})
+        << false << QString()
+        << QStringList{"/* Hardware settings */\n/* Board  */\n#define CO_TIMER_INTERVAL\t0u\n#define CO_DRV_FILTER\t1u\n"
+                       "#define CO_DRV_GROUP_FILTER\t1u\n\n/* target-specific defines */\n#define X 1\n\n"}
+        << QStringList{"#ifdef"};
+}
+
+void tst_DefineGenerator::checkSections(bool v4, const ProjectSetup &setup, bool hasJ1939, bool multiProtocol,
+                                        const QString &edition, const QStringList &blocks, const QStringList &absent)
+{
+    if (!edition.isEmpty())
+        initApplication(edition);
+    QTemporaryDir dir;
+    const QString text = generate(v4, setup, dir.path(), hasJ1939, multiProtocol);
+    initApplication();
+    QVERIFY(!text.isEmpty());
+    for (const QString &block : blocks) {
+        if (!text.contains(block))
+            qInfo().noquote() << text; // the failure message is cut short
+        QVERIFY2(text.contains(block), qPrintable(QStringLiteral("missing:\n") + block));
+    }
+    for (const QString &start : absent) {
+        for (const QString &line : fileLines(text))
+            QVERIFY2(!line.startsWith(start), qPrintable(QStringLiteral("unexpected: ") + line));
+    }
+    // Several sections may define the dynamic CAN event count; it stands once.
+    QVERIFY(text.count(QStringLiteral("EVENT_DYNAMIC_CAN\t")) <= 1);
+}
+
+void tst_DefineGenerator::sections()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, multiProtocol);
+    QFETCH(QString, edition);
+    QFETCH(QStringList, blocks);
+    QFETCH(QStringList, absent);
+    checkSections(v4, setup, multiProtocol, multiProtocol, edition, blocks, absent);
+}
+
+namespace {
+
+ProjectSetup withJ1939(const ProjectSetup &base, const QMap<QString, QString> &settings)
+{
+    return [base, settings](ObjectDataBase &db) {
+        if (!base(db))
+            return false;
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            if (!db.setJ1939Setting(it.key(), it.value()))
+                return false;
+        }
+        return true;
+    };
+}
+
+bool addRawCanLine(ObjectDataBase &db, quint8 line, int receive, int transmit)
+{
+    if (!addLine(db, line, 4))
+        return false;
+    for (int i = 0; i < receive + transmit; ++i) {
+        ObjectDataBase::CANID id;
+        id.name = QStringLiteral("id%1").arg(i);
+        id.direction = i < receive ? ObjectDataBase::DirectionReceive : ObjectDataBase::DirectionTransmit;
+        if (!db.addCANID(line, quint32(0x100 + i), id))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void tst_DefineGenerator::countSections_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("hasJ1939");
+    QTest::addColumn<bool>("multiProtocol");
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<QStringList>("absent");
+
+    // ---- static indications
+    for (bool v4 : {false, true}) {
+        const QString variant = v4 ? QStringLiteral("V4: ") : QStringLiteral("classic: ");
+        // (a device type without profile: the V4 stack then needs no CAN event functions)
+        QTest::newRow(qPrintable(variant + "no indication item"))
+            << v4 << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1, QStringLiteral("0")); })
+            << false << false << QString()
+            << QStringList{"/* Definition of number of call-back functions for each service*/\n\n"}
+            << QStringList{"#define CO_EVENT_STATIC", "#define CO_EVENT_DYNAMIC", "#define CO_SLEEP"};
+        QTest::newRow(qPrintable(variant + "static functions, sleep, dynamic part off"))
+            << v4
+            << withSettings(lines(1), {{"fct_pdo_sync", "x"}, {"fct_pdo", "onPdo"}, {"fct_led_red", "red"},
+                                       {"fct_nmt", "   "}, {"fct_can", "can"}, {"sleep_mode_selection", "1"},
+                                       {"sleep_wait_time", "5"}, {"enable_dynamic", "0"}, {"event_nmt", "3"}})
+            << false << false << QString()
+            << QStringList{QStringLiteral("#define CO_EVENT_STATIC_PDO\t1u\n#define CO_EVENT_STATIC_LED\t1u\n"
+                                          "#define %1_EVENT_STATIC_CAN\t1u\n#define CO_EVENT_DYNAMIC_SLEEP\t1u\n"
+                                          "#define CO_SLEEP_447\t1u\n%2#define CO_SLEEP_WAITTIME\t5u\n"
+                                          "/* Definition of CAN queue sizes */\n")
+                               .arg(v4 ? "CORE" : "CO", v4 ? "#define CORE_SLEEP_SUPPORTED\t1u\n" : "")}
+            << QStringList{"#define CO_EVENT_STATIC_NMT", "/* Definition of number of call-back", "#define CO_EVENT_DYNAMIC_NMT"};
+        QTest::newRow(qPrintable(variant + "dynamic counts"))
+            << v4
+            << withSettings(lines(1), {{"event_nmt", "007"}, {"event_pdo", "-2"}, {"event_sync", "abc"},
+                                       {"event_ssdo_domain_write", "010"}, {"event_ssdo_domain_read", "0x10"},
+                                       {"isotp_server_event", "257"}, {"isotp_client_event", "256"},
+                                       {"event_can", "2"}, {"canfd_supported", "1"},
+                                       {"usdo_server_ind_check_write_cnt", "3"}, {"usdo_client_ind_read_cnt", "2"},
+                                       {"object_changed_event", "1"}, {"sleep_mode_selection", "3"}})
+            << false << false << QString()
+            << QStringList{"#define CO_EVENT_DYNAMIC_SLEEP\t1u\n" + QString(v4 ? "#define CORE_SLEEP_SUPPORTED\t1u\n" : "")
+                               + "#define CO_SLEEP_WAITTIME\t0u\n",
+                           "#define CO_EVENT_DYNAMIC_USDO_CLIENT_READ\t2u\n",
+                           "#define CO_EVENT_DYNAMIC_NMT\t7u\n",
+                           QString(v4 ? "#define CORE_EVENT_DYNAMIC_CAN\t2u\n" : "#define CO_EVENT_DYNAMIC_CAN\t2u\n"),
+                           "#define CO_EVENT_DYNAMIC_OBJECT_CHANGED\t1u\n" + QString(v4 ? "#define CORE_OBJECT_CHANGED\t1u\n" : "")
+                               + "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t8u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t1u\n\n"}
+            << (QStringList{"#define CO_EVENT_DYNAMIC_PDO", "#define CO_EVENT_DYNAMIC_SYNC", "#define CO_SLEEP_4",
+                            "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ", "#define ISOTP_EVENT_DYNAMIC_CLIENT"}
+                << (v4 ? QStringList{"#define CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE"} : QStringList()));
+    }
+    QTest::newRow("classic: USDO check write count")
+        << false << withSettings(lines(1), {{"canfd_supported", "1"}, {"usdo_server_ind_check_write_cnt", "3"}})
+        << false << false << QString() << QStringList{"#define CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE\t3u\n"}
+        << QStringList();
+    QTest::newRow("V4: device profile raises the CAN events")
+        << true << [] { return ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1, QStringLiteral("0x20191")); }); }()
+        << false << false << QString() << QStringList{"#define CORE_EVENT_DYNAMIC_CAN\t4u\n"} << QStringList();
+
+    // ---- buffers
+    QTest::newRow("classic: default queue sizes")
+        << false << lines(1) << false << false << QString()
+        << QStringList{"/* Definition of CAN queue sizes */\n#define CO_CONFIG_REC_BUFFER_CNT\t10u\n"
+                       "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u\n\n"}
+        << QStringList{"#define USER_", "#define CO_USER_EXTENSION_SUPPORTED", "#define CO_CANFD_SUPPORTED"};
+    QTest::newRow("V4: queue sizes from lists, user messages")
+        << true
+        << withSettings(lines(1), {{"receivebuffersize", "10u, 0x10"}, {"transmitbuffersize", "12U"},
+                                   {"user_rx_cob", "3"}, {"sorted_coblist", "1"}, {"only_one_hb_buffer", "1"}})
+        << false << false << QString()
+        << QStringList{"#define USER_RECEIVE_MSG_CNT\t3u\n#define CORE_USER_EXTENSION_SUPPORTED\t1u\n"
+                       "/* Use of sorted COB list*/\n#define CORE_COB_SORTED_LIST\t1u\n\n#define CO_ONE_HB_CONSUMER_COB\t1u\n"
+                       "/* Definition of CAN queue sizes */\n#define CORE_CONFIG_REC_BUFFER_CNT\t26u\n"
+                       "#define CORE_CONFIG_TRANS_BUFFER_CNT\t12u\n"}
+        << QStringList{"#define USER_TRANSMIT_MSG_CNT"};
+    QTest::newRow("classic: empty queue size items")
+        << false << withSettings(lines(1), {{"receivebuffersize", ""}, {"transmitbuffersize", " , "}})
+        << false << false << QString()
+        << QStringList{"#define CO_CONFIG_REC_BUFFER_CNT\t10u\n#define CO_CONFIG_TRANS_BUFFER_CNT\t5u\n"}
+        << QStringList();
+
+    // ---- raw CAN
+    const ProjectSetup canOpenAndRaw = [](ObjectDataBase &db) { return canOpenProject(db, 1) && addRawCanLine(db, 1, 1, 3); };
+    QTest::newRow("classic: CANopen and raw CAN lines")
+        << false << canOpenAndRaw << false << true << QString()
+        << QStringList{"\n/* CAN RAW Defines */\n#define RAWCAN_SUPPORTED\t1u\n#define RAWCAN_RECEIVE_CNT\t1u\n"
+                       "#define RAWCAN_RECEIVE_COUNTS\t 0u, 1u\n#define RAWCAN_TRANSMIT_CNT\t3u\n"
+                       "#define RAWCAN_TRANSMIT_COUNTS\t 0u, 3u\n"}
+        << QStringList();
+    QTest::newRow("V4: one raw CAN line, indications")
+        << true
+        << withSettings([](ObjectDataBase &db) { return db.createNewDataBase() && addRawCanLine(db, 0, 0, 2); },
+                        {{"changedindication_cnt", "2"}, {"rxindication_cnt", "x"}, {"event_can", "1"}})
+        << false << true << QString()
+        << QStringList{"#define RAWCAN_RECEIVE_COUNTS\t0u\n#define RAWCAN_TRANSMIT_CNT\t2u\n#define RAWCAN_TRANSMIT_COUNTS\t2u\n"
+                       "#define RAWCAN_CHANGED_INDICATION_CNT\t2u\n#define CORE_OBJECT_CHANGED\t1u\n"}
+        << QStringList{"#define RAWCAN_RECEIVE_CNT", "#define RAWCAN_REC_INDICATION_CNT", "#define CAN_MULTI_LINE"};
+    QTest::newRow("classic: no raw CAN line")
+        << false << lines(2) << false << false << QString() << QStringList()
+        << QStringList{"#define RAWCAN_", "/* CAN RAW Defines */"};
+
+    // ---- COB counts of a multi-protocol project
+    const ProjectSetup cobLines = [](ObjectDataBase &db) {
+        // the CANopen services of line 0 need 10 message objects
+        return canOpenProject(db, 1) && addVar(db, 0, 0x1012, sub(Unsigned32, QStringLiteral("rw"), QStringLiteral("0x100")))
+               && addJ1939Line(db, 1, {});
+    };
+    QTest::newRow("classic: COB counts")
+        << false
+        << withSettings(cobLines, {{"isotp_supported", "1"}, {"isotp_client_con", "1,0"}, {"isotp_server_con", "1,0"},
+                                   {"additional_cob_count", "2"}})
+        << true << true << QString()
+        << QStringList{"/* COB Definitions */\n#define CO_COB_COUNTS 18, 7\n#define CO_COB_CNT \t25\n"}
+        << QStringList();
+    QTest::newRow("V4: COB counts with UDS and a line of no type")
+        << true
+        << withSettings([cobLines](ObjectDataBase &db) { return cobLines(db) && addLine(db, 2, 3) && addLine(db, 3, 1); },
+                        {{"udsserver_supported", "1"}, {"uds_server_active", "1,0"}})
+        << true << true << QString()
+        << QStringList{"/* COB Definitions */\n#define CORE_COB_COUNTS 17, 3, 0, 0\n#define CORE_COB_CNT \t20\n"}
+        << QStringList();
+
+    // ---- J1939
+    const ProjectSetup twoJ1939 = [](ObjectDataBase &db) {
+        return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1, 0xFEF2}, {0xFEF3}) && addJ1939Line(db, 1, {});
+    };
+    QTest::newRow("classic: two J1939 lines")
+        << false
+        << withJ1939(twoJ1939, {{"bamsupport", "1"}, {"bamcycletime", "300"}, {"cmdtsupport", "1"},
+                                {"diagsupport", "1"}, {"dm_receivesize", "0x20"}, {"dm_transmitsize", "DM_SIZE"},
+                                {"diagsupport_dm64", "1"}, {"canindication_cnt", "2"}})
+        << true << false << QString()
+        << QStringList{"/* J1939 Defines */\n#define CO_MULTI_LINE\t1u\n#define CO_MULTI_LINE_CNT\t2u\n#define J1939_SUPPORTED\t1u\n"
+                       "#define J1939_RECEIVE_PGN_CNT\t1u\n#define J1939_TRANSMIT_PGN_CNT\t2u\n"
+                       "#define J1939_RECEIVE_PGN_COUNTS\t 1u, 0u\n#define J1939_TRANSMIT_PGN_COUNTS\t 2u, 0u\n"
+                       "#define J1939_SSDO_COUNTS\t0u,0u\n#define J1939_CSDO_COUNTS\t0u,0u\n\n",
+                       "#define CO_EVENT_DYNAMIC_CAN\t2u\n\n\n",
+                       "#define J1939_BAM_SUPPORTED\t1u\n#define J1939_BAM_CYLE_TIME\t44u\n",
+                       "#define J1939_CMDT_SUPPORTED\t1u\n#define J1939_CMDT_MAX_PACKETS\t0u\n",
+                       "#define J1939_DIAG_REC_BUF_SIZE\t0x20u\n#define J1939_DIAG_TR_BUF_SIZE\tDM_SIZE\n"
+                       "#define J1939_DIAGNOSTIC_DM64_SUPPORTED\t1u\n",
+                       "/* COB definitions */\n#define CO_COB_CNT \t",
+                       "\n/* Number of receive/transmit buffer entries per line */\n#define CO_REC_BUFFER_CNT\t10u\n"
+                       "#define CO_TR_BUFFER_CNT\t5u\n#define CO_REC_BUFFER_COUNTS\t10u\n#define CO_TR_BUFFER_COUNTS\t5u\n"}
+        << QStringList{"/* Line Settings */"};
+    QTest::newRow("classic: SDO servers of a CANopen and a CAM line")
+        << false
+        << withJ1939([](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); },
+                     {{"cia510serversupport", "1"}})
+        << true << true << QString()
+        << QStringList{"#define J1939_CAM11_CAM21_SUPPORTED\t1u\n",
+                       "#define J1939_SSDO_COUNTS\t1u,1u\n#define J1939_CSDO_COUNTS\t0u,0u\n",
+                       "#define CO_EVENT_DYNAMIC_SDO_SERVER_READ\t1u\n#define CO_EVENT_DYNAMIC_SDO_SERVER_WRITE\t1u\n"}
+        << QStringList{"/* COB definitions */"};
+    const ProjectSetup threeJ1939 = [twoJ1939](ObjectDataBase &db) { return twoJ1939(db) && addJ1939Line(db, 2, {}); };
+    QTest::newRow("V4: destination buffers per used line")
+        << true
+        << withSettings(withJ1939(threeJ1939, {{"j1939fd_multipgbuffer", "4"}}),
+                        {{"canfd_supported", "1"}, {"receivebuffersize", "10u,12"}, {"transmitbuffersize", "6,,7U"}})
+        << true << false << QString()
+        << QStringList{"#define J1939_DEST_BUFFER_CNT\t12u\n#define J1939_DEST_BUFFER_COUNTS\t4u,4u,4u\n",
+                       "#define J1939_RECEIVE_PGN_CFG_CNT\t1u\n#define J1939_RECEIVE_PGN_CNT\t1u\n",
+                       "#define CORE_CONFIG_REC_BUFFER_CNT\t22u\n#define CORE_CONFIG_TRANS_BUFFER_CNT\t13u\n",
+                       "#define CORE_REC_BUFFER_COUNTS\t10u,12u\n#define CORE_TR_BUFFER_COUNTS\t6u,0u,7U\n"}
+        << QStringList();
+    QTest::newRow("classic: destination buffer list with a hole")
+        << false << withSettings(withJ1939(twoJ1939, {{"j1939fd_multipgbuffer", "2,,3"}}), {{"canfd_supported", "1"}})
+        << true << false << QString()
+        << QStringList{"#define J1939_DEST_BUFFER_CNT\t5u\n#define J1939_DEST_BUFFER_COUNTS\t2u,0u,3u\n"}
+        << QStringList();
+    // one line of both protocols, safe parameter groups
+    const ProjectSetup bothOnOneLine = [](ObjectDataBase &db) {
+        if (!canOpenProject(db, 1) || !addLine(db, 0, 5) || !addJ1939Line(db, 1, {0xFEF1}))
+            return false;
+        ObjectDataBase::PGN safe;
+        safe.name = QStringLiteral("safe");
+        safe.direction = ObjectDataBase::DirectionTransmit;
+        safe.issafe = true;
+        safe.inhibittime_ms = 10;
+        return db.addPGN(1, 0xFEF5, safe) && addLine(db, 0, 5);
+    };
+    QTest::newRow("classic: CANopen and J1939 on one line, safety")
+        << false << withSettings(withJ1939(bothOnOneLine, {{"safetysupport", "1"}, {"sdm_timer_interval", "0"}}),
+                                 {{"additional_cob_count", "1"}})
+        << true << true << QString()
+        << QStringList{"#define J1939_SDG_SUPPORTED\t1u\n#define J1939_SDG_TIMER_INTERVAL\t0\n",
+                       "#define J1939_TRANSMIT_PGN_COUNTS\t 0u, 1u\n",
+                       "#define J1939_SDG_TRANS_CNT\t1u\n#define J1939_SDG_TRANS_COUNTS\t 0u, 1u\n"
+                       "#define J1939_SDG_REC_COUNTS\t 0u, 0u\n",
+                       "#define CO_INHIBIT_SUPPORTED\t1u\n",
+                       // line 0: CANopen 8 + 1 and J1939 3 + 2 (safety) + 1, plus 1;
+                       // line 1: J1939 3 + 3 (two transmit groups) + 2 + 1, plus 1
+                       "#define CO_COB_COUNTS 16, 10\n#define CO_COB_CNT \t26\n"}
+        << QStringList{"#define J1939_SDG_REC_CNT"};
+    QTest::newRow("CAN edition without J1939 line")
+        << false << canOpenAndRaw << false << true << QStringLiteral("CAN Zymoplan") << QStringList()
+        << QStringList{"/* J1939 Defines */", "#define J1939_SUPPORTED"};
+}
+
+void tst_DefineGenerator::countSections()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, hasJ1939);
+    QFETCH(bool, multiProtocol);
+    QFETCH(QString, edition);
+    QFETCH(QStringList, blocks);
+    QFETCH(QStringList, absent);
+    checkSections(v4, setup, hasJ1939, multiProtocol, edition, blocks, absent);
+}
+
 void tst_DefineGenerator::compilesWithGcc_data()
 {
     QTest::addColumn<bool>("v4");
@@ -661,12 +1154,45 @@ void tst_DefineGenerator::compilesWithGcc_data()
     QTest::newRow("V4 many services")
         << true << ProjectSetup(richProject)
         << v4 + rich + QStringList{"CO_USDO_SERVER_MAX_CONN_COUNTS", "CO_USDO_CLIENT_MAX_CONN_COUNTS"};
-    // CANopen and J1939 lines: no COB counts, the J1939 timer instead
+    // CANopen and J1939 lines: COB counts of their own section, the J1939 timer
     QStringList mixedLists = common + QStringList{"CO_REC_BUFFER_COUNTS", "CO_TR_BUFFER_COUNTS", "J1939_TIMER_INTERVAL"};
+    // UDS and ISO-TP, virtual objects and hardware targets
+    const ProjectSetup udsVirtualHardware = withSettings(
+        virtualObjectLines, {{"udsserver_supported", "1"}, {"udsclient_supported", "1"}, {"uds_client_cnt", "1,2"},
+                             {"isotp_supported", "1"}, {"isotp_client_con", "1,,x"}, {"isotp_server_con", "2"},
+                             {"targetsettings_cnt", "2"}, {"all_targets", "1"}, {"co_timer_interval", "MY_TICK"},
+                             {"hw_defines", "#define MY_TICK 10u"}, {"targetsettings_1_timer", "0x20"},
+                             {"co_srdo_interval", "20"}});
+    QTest::newRow("classic UDS, virtual objects, targets")
+        << false << udsVirtualHardware << classic + QStringList{"ISOTP_CLIENT_COUNTS", "ISOTP_SERVER_COUNTS", "CO_VIRTUAL_OBJECT_CNT", "CO_VOD_ASSIGN_CNT"};
+    QTest::newRow("V4 UDS, virtual objects, targets")
+        << true << udsVirtualHardware << v4 + QStringList{"ISOTP_CLIENT_COUNTS", "ISOTP_SERVER_COUNTS", "CO_VOD_ASSIGN_CNT"};
     QTest::newRow("classic CANopen and J1939")
         << false
         << ProjectSetup([](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); })
         << mixedLists;
+    // J1939 and raw CAN sections
+    const ProjectSetup j1939Lines = withSettings(
+        withJ1939([](ObjectDataBase &db) {
+            return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1, 0xFEF2}, {0xFEF3}) && addJ1939Line(db, 1, {});
+        }, {{"safetysupport", "1"}, {"bamsupport", "1"}, {"bamcycletime", "100"}, {"j1939fd_multipgbuffer", "2,,3"},
+            {"diagsupport", "1"}, {"dm_receivesize", "16"}, {"cmdtsupport", "1"}}),
+        {{"canfd_supported", "1"}});
+    const QStringList j1939Names = {"J1939_RECEIVE_PGN_COUNTS", "J1939_TRANSMIT_PGN_COUNTS", "J1939_SSDO_COUNTS",
+                                    "J1939_CSDO_COUNTS", "J1939_SDG_TRANS_COUNTS", "J1939_SDG_REC_COUNTS",
+                                    "J1939_DEST_BUFFER_COUNTS"};
+    QTest::newRow("classic J1939 lines")
+        << false << j1939Lines << j1939Names + QStringList{"CO_COB_COUNTS", "CO_REC_BUFFER_COUNTS"};
+    QTest::newRow("V4 J1939 lines")
+        << true << j1939Lines
+        << j1939Names + QStringList{"J1939_RECEIVE_PGN_CFG_COUNTS", "CORE_COB_COUNTS", "CORE_REC_BUFFER_COUNTS"};
+    const ProjectSetup rawLines = withSettings(
+        [](ObjectDataBase &db) { return canOpenProject(db, 1) && addRawCanLine(db, 1, 1, 3) && addLine(db, 2, 3); },
+        {{"receivebuffersize", "10u, 0x10"}, {"event_can", "2"}, {"user_rx_cob", "1"}});
+    QTest::newRow("classic CANopen, raw CAN and a line of no type")
+        << false << rawLines << classic + QStringList{"RAWCAN_RECEIVE_COUNTS", "RAWCAN_TRANSMIT_COUNTS", "J1939_RECEIVE_PGN_COUNTS"};
+    QTest::newRow("V4 CANopen, raw CAN and a line of no type")
+        << true << rawLines << v4 + QStringList{"RAWCAN_RECEIVE_COUNTS", "RAWCAN_TRANSMIT_COUNTS"};
 }
 
 void tst_DefineGenerator::compilesWithGcc()
@@ -682,10 +1208,19 @@ void tst_DefineGenerator::compilesWithGcc()
     ObjectDataBase db;
     QVERIFY(setup(db));
     auto generator = makeGenerator(v4);
-    const bool mixed = lists.contains(QStringLiteral("J1939_TIMER_INTERVAL"));
-    QVERIFY(runGenerator(*generator, db, dir.path(), [mixed](AbstractGenerator &g) {
-        g.hasJ1939 = mixed;
-        g.multiProtocol = mixed;
+    // the driver's flags, from the line types
+    bool hasJ1939 = false;
+    bool hasCANopen = false;
+    bool hasRawCan = false;
+    for (quint8 l : db.getLineList()) {
+        const int type = db.getGeneralSetting(QStringLiteral("line%1type").arg(l)).toInt();
+        hasJ1939 |= type == 2 || type == 5;
+        hasCANopen |= type == 1 || type == 5;
+        hasRawCan |= type == 4;
+    }
+    QVERIFY(runGenerator(*generator, db, dir.path(), [&](AbstractGenerator &g) {
+        g.hasJ1939 = hasJ1939;
+        g.multiProtocol = (hasJ1939 && hasCANopen) || hasRawCan;
     }));
     QVERIFY(!generator->hasError());
     const QString header = readText(dir.filePath(QStringLiteral("gen_define.h")));
@@ -712,7 +1247,7 @@ void tst_DefineGenerator::compilesWithGcc()
             }
             uses += QStringLiteral("const CO_NODE_ID_FCT_T probe%1[] = { %2 };\n").arg(++n).arg(name);
         } else if (name.endsWith(QLatin1String("_COUNTS")) || name == QLatin1String("CO_NODE_IDS")
-                   || name == QLatin1String("CO_STORE_NVS_CNT")) {
+                   || name == QLatin1String("CO_STORE_NVS_CNT") || name == QLatin1String("CO_VIRTUAL_OBJECT_CNT")) {
             uses += QStringLiteral("const unsigned long probe%1[] = { %2 };\n").arg(++n).arg(name);
         } else {
             uses += QStringLiteral("const unsigned long probe%1 = (%2);\n").arg(++n).arg(name);
@@ -729,7 +1264,8 @@ void tst_DefineGenerator::compilesWithGcc()
     QVERIFY(writeText(dir.filePath(QStringLiteral("probe.c")), probe));
 
     QString diagnostics;
-    const bool compiled = gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {QStringLiteral("-Wall")}, &diagnostics);
+    const bool compiled = gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"),
+                                         {QStringLiteral("-Wall"), QStringLiteral("-Wextra")}, &diagnostics);
     if (!compiled)
         dir.setAutoRemove(false);
     QVERIFY2(compiled, qPrintable(diagnostics + "\n" + header + "\n" + probe));

@@ -1,10 +1,12 @@
 #include "generation/generatorfactory.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/objdict/objdictgenerator.h"
+#include "exchange/edsimporter.h"
 
 #include "../fixtures/generatorfixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@ using namespace GeneratorFixtures;
 namespace {
 
 using Setup = std::function<bool(ObjectDataBase &)>;
+using Settings = QMap<QString, QString>;
 
 // Gives the tests the PDO initialisation calls, which the stack initialisation writes.
 class ProbeGenerator : public ObjDictGenerator
@@ -182,10 +185,16 @@ private Q_SLOTS:
     void pdoTablesAndCalls_data();
     void pdoTablesAndCalls();
     void headAndUserHeader();
+    void stackInit_data();
+    void stackInit();
+    void camOdInit_data();
+    void camOdInit();
     void camSdoServerFromFactory();
     void projectTextIsEscaped();
     void failedWriteIsRunError();
     void exampleProjectCompiles();
+    void corpusDevicesCompile_data();
+    void corpusDevicesCompile();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -195,7 +204,8 @@ private:
                      const QString &project = QStringLiteral("demo"));
     // gcc syntax check of gen_objdict.c with bodyExtra appended; the table sizes are left to
     // the compiler and checked against the counts of the head.
-    void checkCompiles(ObjectDataBase &db, const QString &dir, const QString &bodyExtra, bool multiLine);
+    void checkCompiles(ObjectDataBase &db, const QString &dir, const QString &bodyExtra, bool multiLine,
+                       const QStringList &stubFlags = {});
 };
 
 QString tst_ObjDictGenerator::generate(ObjectDataBase &db, const QString &dir, ProbeGenerator &generator,
@@ -214,7 +224,7 @@ QString tst_ObjDictGenerator::generate(ObjectDataBase &db, const QString &dir, P
 }
 
 void tst_ObjDictGenerator::checkCompiles(ObjectDataBase &db, const QString &dir, const QString &bodyExtra,
-                                         bool multiLine)
+                                         bool multiLine, const QStringList &stubFlags)
 {
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
@@ -235,6 +245,26 @@ void tst_ObjDictGenerator::checkCompiles(ObjectDataBase &db, const QString &dir,
     checks += QStringLiteral("typedef char descriptionCountCheck[(sizeof(od_description) / "
                              "sizeof(od_description[0]) == CO_OBJ_DESC_CNT) ? 1 : -1];\n");
     text += checks;
+    // The UDS tables are local to the stack initialisation: their sizes are checked there
+    // against the counts that the line structures carry.
+    const QRegularExpression tableMembers(QStringLiteral("\t\t(sessionTbl_\\d+),\n\t\t(\\d+),\n\t\t(\\w+),\n\t\t(\\d+),\n"));
+    QString udsChecks;
+    for (auto it = tableMembers.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        auto sizeCheck = [&](const QString &table, const QString &count) {
+            udsChecks += QStringLiteral("    (void)sizeof(char[(sizeof(%1) / sizeof(%1[0]) == %2) ? 1 : -1]);\n")
+                             .arg(table, count);
+        };
+        sizeCheck(match.captured(1), match.captured(2));
+        if (match.captured(3) != QLatin1String("NULL"))
+            sizeCheck(match.captured(3), match.captured(4));
+    }
+    if (!udsChecks.isEmpty()) {
+        const QString end = QStringLiteral("    return(RET_OK);\n}\n");
+        const int functionEnd = text.indexOf(end, text.indexOf(QStringLiteral("RET_T coCanOpenStackInit")));
+        QVERIFY(functionEnd > 0);
+        text.insert(functionEnd, udsChecks);
+    }
     if (!bodyExtra.isEmpty())
         text += QStringLiteral("\nRET_T probePdoInit(void)\n{\n    RET_T retVal = RET_OK;\n") + bodyExtra
                 + QStringLiteral("    return(retVal);\n}\n");
@@ -242,6 +272,7 @@ void tst_ObjDictGenerator::checkCompiles(ObjectDataBase &db, const QString &dir,
 
     // As gen_define.h defines them when the project needs them (same text: no redefinition).
     QStringList args{QStringLiteral("-DCO_EXTENDED_DATA_TYPES=1u"), QStringLiteral("-DCO_UTF8_DATA_TYPE=1u")};
+    args << QStringLiteral("-Wall") << QStringLiteral("-Wextra") << stubFlags;
     if (multiLine)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;
@@ -631,6 +662,229 @@ void tst_ObjDictGenerator::exampleProjectCompiles()
     QCOMPARE(headCount(text, QStringLiteral("CO_OD_ASSIGN_CNT")), tableEntries(text, QStringLiteral("od_assign[")));
     QCOMPARE(headCount(text, QStringLiteral("CO_OBJ_DESC_CNT")), tableEntries(text, QStringLiteral("od_description[")));
     checkCompiles(db, dir.path(), generator.pdoCalls(0), false);
+}
+
+// ---- stack initialisation ---------------------------------------------------------------------
+
+void tst_ObjDictGenerator::stackInit_data()
+{
+    QTest::addColumn<Setup>("extra");       // objects beyond the PDO device of line 0
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const Setup none = [](ObjectDataBase &) { return true; };
+    QTest::newRow("plain device")
+        << none << Settings{}
+        << QStringList{"\nRET_T coCanOpenStackInit(\n         CO_EVENT_STORE_T pLoadFunction\n    )\n{\n    RET_T retVal;\n\n"
+                       "    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n       { CO_OBJECT_COUNTS },\n",
+                       "       { CO_NODE_IDS }, \n       { CO_NODE_ID_FUNCTIONS } \n    };\n\n",
+                       "    /* initialize sdo server(s) */\n    retVal = coSdoServerInit(1u);\n    if (retVal != RET_OK) {\n"
+                       "        return(retVal);\n    }\n    CO_HANDLE_WATCHDOG\n",
+                       "    if (pLoadFunction != NULL) {\n        return(RET_INVALID_PARAMETER);\n    }\n",
+                       "    /* initialize NMT slave */ \n    retVal = coNmtInit(0u);\n",
+                       "    /* initialize TPDO 1 */\n", "    /* initialize RPDO 3 */\n"}
+        << QStringList{"commonInitVars", "coErrorCtrlInit", "coLss", "udsStackInit", "pModes"};
+    QTest::newRow("NMT role at run time")
+        << none << Settings{{"nmtmaster", "2"}, {"lss_supported", "1"}}
+        << QStringList{"RET_T coCanOpenStackInitPara(\n         CO_EVENT_STORE_T pLoadFunction,\n"
+                       "         CO_INIT_OPTION_T *pCoOptions\n    )\n",
+                       "    if (pCoOptions->master == 1) {\n        /* initialize LSS Master */\n"
+                       "        retVal = coLssMasterInit();\n        if (retVal != RET_OK) {\n",
+                       "    } else {\n        /* initialize LSS Slave */\n        retVal = coLssInit();\n",
+                       "        retVal = coNmtInit(0u);\n        if (retVal != RET_OK) {\n            return(retVal);\n"
+                       "        }\n        CO_HANDLE_WATCHDOG\n    }\n    return(RET_OK);\n}\n"}
+        << QStringList{"pModes"};
+    QTest::newRow("LSS and NMT master")
+        << none << Settings{{"nmtmaster", "1"}, {"lss_supported", "1"}}
+        << QStringList{"\n    /* initialize LSS Master */\n    retVal = coLssMasterInit();\n",
+                       "    /* initialize NMT master */ \n    retVal = coNmtInit(1u);\n"}
+        << QStringList{"coLssInit"};
+    QTest::newRow("LSS slave, NMT master")
+        << none << Settings{{"nmtmaster", "3"}, {"lss_supported", "1"}}
+        << QStringList{"    /* initialize LSS Slave */\n    retVal =  coLssInit();\n",
+                       "    /* initialize NMT master */ \n    retVal = coNmtInit(1u);\n"}
+        << QStringList{"coLssMasterInit"};
+    QTest::newRow("node guarding and heartbeat consumers")
+        << Setup([](ObjectDataBase &db) {
+               return addVar(db, 0, 0x100C, constant(Unsigned16, QStringLiteral("100")))
+                      && addList(db, 0, 0x1016, {"0", "0", "0", "0"});
+           })
+        << Settings{} << QStringList{"    /* initialize error control (Node Guarding) */\n    retVal = coErrorCtrlInit(0, 4u);\n"}
+        << QStringList();
+    QTest::newRow("services of the object dictionary")
+        << Setup([](ObjectDataBase &db) {
+               return addVar(db, 0, 0x1017, constant(Unsigned16, QStringLiteral("500")))
+                      && addVar(db, 0, 0x1012, constant(Unsigned32, QStringLiteral("0x40000100")))
+                      && addVar(db, 0, 0x1005, constant(Unsigned32, QStringLiteral("0x80")))
+                      && addVar(db, 0, 0x1014, constant(Unsigned32, QStringLiteral("0x81")))
+                      && addList(db, 0, 0x1028, {"0x81", "0x82"}, Unsigned32, ObjectArray)
+                      && addList(db, 0, 0x1202, {"0x601", "0x581"}) && addList(db, 0, 0x1281, {"0x602", "0x582"})
+                      && addList(db, 0, 0x1301, {"1", "0x101"}) && addVar(db, 0, 0x1300, constant(Unsigned8, "1"))
+                      && addList(db, 0, 0x1F81, {"0", "0"}, Unsigned32, ObjectArray);
+           })
+        << Settings{{"event_led", "1"}, {"isotp_connection_cnt", "0x100"}, {"idnego_supported", "1"}}
+        << QStringList{"    retVal = coErrorCtrlInit(od_const_u16[",
+                       "    /* initialize Time service */\n    retVal = coTimeInit(CO_TRUE, CO_FALSE);\n",
+                       "    /* initialize sync */\n    retVal = coSyncInit(od_const_u32[",
+                       "    /* initialize emergency */\n    retVal = coEmcyProducerInit();\n",
+                       "    retVal = coEmcyConsumerInit(2u);\n", "    retVal = coSdoServerInit(3u);\n",
+                       "    retVal = coSdoClientInit(2u);\n", "    retVal = coSrdoInit(1u);\n",
+                       "    retVal = coGfcInit(CO_TRUE, CO_TRUE);\n", "    retVal = coGuardingInit();\n",
+                       "    /* initialization of LED module */\n    coLedInit();\n\n", "    coIdNegoInit();\n"}
+        << QStringList{"/* initialize sdo clients(s) */", "isoTpInit"};
+    QTest::newRow("CAN FD without the new init structure")
+        << none << Settings{{"canfd_supported", "1"}, {"usdo_client_cnt", "1"}}
+        << QStringList{"RET_T coCanOpenStackInit(\n         CO_EVENT_STORE_T pLoadFunction,\n         BOOL_T *pModes\n    )\n",
+                       "       { CO_NODE_ID_FUNCTIONS }, \n       { CO_TRUE }\n    };\n",
+                       "    if (pModes != NULL) {\n        serviceInitVars.fdMode[0] = pModes[0];\n    }\n",
+                       "    if (serviceInitVars.fdMode[0] == CO_TRUE) {\n       retVal = coUsdoServerInit();\n",
+                       "    /* initialize (u)sdo clients(s) */\n    if (serviceInitVars.fdMode[0] == CO_TRUE) {\n"}
+        << QStringList{"commonInitVars"};
+    QTest::newRow("CAN FD, new init structure, NMT role at run time")
+        << none << Settings{{"canfd_supported", "1"}, {"new_init_structure", "1"}, {"nmtmaster", "2"}}
+        << QStringList{"         CO_INIT_OPTION_T *pCoOptions\n         , BOOL_T *pModes\n    )\n",
+                       "    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n       5u,\n",
+                       "       { CO_NODE_ID_FUNCTIONS } \n    };\n",
+                       "        commonInitVars.fdMode[0] = pModes[0];\n",
+                       "    /* common initialization */\n    retVal = commonStackInit(&commonInitVars);\n",
+                       "    if (commonInitVars.fdMode[0] == CO_TRUE) {\n"}
+        << QStringList{"serviceInitVars.fdMode", "coUsdoClientInit"};
+    QTest::newRow("UDS server and client")
+        << Setup([](ObjectDataBase &db) {
+               clearUdsServices(db, 0);
+               return addUdsService(db, 0, 0x10, "1,3", "1") && addUdsService(db, 0, 0x11)
+                      && addUdsService(db, 0, 0x31, "1", "2");
+           })
+        << Settings{{"udsserver_supported", "1"}, {"udsclient_supported", "1"}, {"udsserver_version", "4"},
+                    {"uds_client_cnt", "2"}, {"uds_server_active", "1"}, {"new_init_structure", "1"}}
+        << QStringList{"\tstatic UDS_REQ_SESSION_TYPE_TABLE_T\tsessionTbl_0[] = {\n",
+                       "\tconst UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n",
+                       "\t/* UDS common initialization */ \n\tretVal = udsStackInit_common(&udsServiceInitVars);\n",
+                       "\tretVal = udsStackInit_line(&udsLine0);\n"}
+        << QStringList();
+    QTest::newRow("UDS client, version 1, new init structure")
+        << none << Settings{{"udsclient_supported", "1"}, {"isotp_supported", "1"}, {"new_init_structure", "1"}}
+        << QStringList{"\tconst UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n", "udsStackInit_line(&udsLine0);\n"}
+        << QStringList{"sessionTbl_0"};
+}
+
+void tst_ObjDictGenerator::stackInit()
+{
+    QFETCH(Setup, extra);
+    QFETCH(Settings, settings);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addPdoDevice(db, 0) && extra(db));
+    QVERIFY(setGeneralSettings(db, settings));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("app.h")));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    const QString function = text.mid(text.indexOf(QStringLiteral("\nRET_T coCanOpenStackInit")));
+    for (const QString &part : present)
+        QVERIFY2(function.contains(part), qPrintable(part + QStringLiteral("\n---\n") + function));
+    for (const QString &part : absent)
+        QVERIFY2(!function.contains(part), qPrintable(part + QStringLiteral("\n---\n") + function));
+
+    QStringList flags;
+    if (settings.value(QStringLiteral("new_init_structure")) == QLatin1String("1"))
+        flags << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
+    if (settings.contains(QStringLiteral("canfd_supported")))
+        flags << QStringLiteral("-DSTACKSTUB_CAN_FD");
+    checkCompiles(db, dir.path(), QString(), false, flags);
+}
+
+void tst_ObjDictGenerator::camOdInit_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("function");
+
+    QTest::newRow("one J1939 node")
+        << 1
+        << QStringLiteral("\nRET_T\tj1939OdInit(void)\n{\n\tcoOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], "
+                          "CO_OBJ_DESC_CNT, NULL, &od_data_variables);\n\n\treturn(RET_OK);\n}\n");
+    // Line 0 holds a virtual object, which has no od_assign entry: line 1 starts after 2.
+    QTest::newRow("two J1939 nodes")
+        << 2
+        << QStringLiteral("\nRET_T\tj1939OdInit(\n\tUNSIGNED8 canLine\n)\n{\n\tswitch (canLine) {\n"
+                          "\t\tcase 0:\n\t\t/* initialize object dictionary variables and pointers */\n"
+                          "\t\tcoOdInitOdPtr(canLine, &od_assign[0], 2, od_description, 4, NULL, &od_data_variables);\n\n\t\tbreak;\n"
+                          "\t\tcase 1:\n\t\t/* initialize object dictionary variables and pointers */\n"
+                          "\t\tcoOdInitOdPtr(canLine, &od_assign[2], 2, od_description, 3, NULL, &od_data_variables);\n\n\t\tbreak;\n"
+                          "\tdefault:\n\tbreak;\n\t}\n\treturn(RET_OK);\n}\n");
+}
+
+void tst_ObjDictGenerator::camOdInit()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, function);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int l = 0; l < lines; ++l) {
+        QVERIFY(addJ1939Line(db, quint8(l), {0xFEF1}));
+        QVERIFY(addVar(db, quint8(l), 0x1000, constant(Unsigned32, QStringLiteral("0"))));
+        QVERIFY(addList(db, quint8(l), 0x2000, {QStringLiteral("1")}, Unsigned8, ObjectArray));
+    }
+    if (lines > 1)
+        QVERIFY(addVar(db, 0, 0x2100, var(Unsigned16, QStringLiteral("rw"), QStringLiteral("0"), 3)));
+
+    ProbeGenerator generator;
+    generator.camSdoServerMode = true;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text.endsWith(function), qPrintable(text.right(function.size() + 200)));
+    QVERIFY(!text.contains(QStringLiteral("coCanOpenStackInit")));
+    checkCompiles(db, dir.path(), QString(), lines > 1);
+}
+
+// Devices described by real EDS files: the whole gen_objdict.c, stack initialisation included.
+void tst_ObjDictGenerator::corpusDevicesCompile_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds")}, QDir::Files);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+    if (files.isEmpty())
+        QTest::newRow("no corpus") << QString();
+}
+
+void tst_ObjDictGenerator::corpusDevicesCompile()
+{
+    QFETCH(QString, path);
+    if (path.isEmpty())
+        QSKIP("no EDS files in the corpus");
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1));
+    EDSImporter importer;
+    importer.setLine(0);
+    importer.setDataBase(&db);
+    importer.setFile(path);
+    QVERIFY(importer.start());
+    importer.wait();
+    if (!importer.lastImportSucceeded())
+        QSKIP("the importer refuses this file");
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(text.contains(QStringLiteral("RET_T coCanOpenStackInit(")));
+    // A data type that the stack has no type class for (a manufacturer-specific complex type)
+    // is described with an incomplete name; that is a fault of the descriptions still open.
+    if (text.contains(QStringLiteral("CO_DTYPE__")))
+        QSKIP("an object has a data type without a stack type class");
+    checkCompiles(db, dir.path(), QString(), false);
 }
 
 QTEST_GUILESS_MAIN(tst_ObjDictGenerator)

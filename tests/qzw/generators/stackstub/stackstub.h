@@ -16,8 +16,10 @@ typedef UNSIGNED8 BOOL_T;
 #define CO_TRUE 1u
 #define CO_FALSE 0u
 
-/* timer tick of the stack in microseconds */
+/* timer tick of the stack in microseconds, unless the hardware settings name one */
+#ifndef CO_TIMER_INTERVAL
 #define CO_TIMER_INTERVAL 1000u
+#endif
 
 /* application function that returns the node-id of a line */
 typedef UNSIGNED8 (*CO_NODE_ID_FCT_T)(void);
@@ -36,7 +38,8 @@ typedef UNSIGNED8 (*CO_NODE_ID_FCT_T)(void);
 
 #define STACKSTUB_MAX_LINES 32
 
-/* common initialisation values, one entry per line in each list */
+/* common initialisation values, one entry per line in each list; a CAN FD device (gen_define.h
+ * switches CAN FD on) adds its FD modes */
 typedef struct {
     UNSIGNED8 version;
     UNSIGNED16 recBufferCnt[STACKSTUB_MAX_LINES];
@@ -47,7 +50,9 @@ typedef struct {
     UNSIGNED8 isoTpClientCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 isoTpServerCnt[STACKSTUB_MAX_LINES];
 #endif
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED) || defined(STACKSTUB_CAN_FD)
     BOOL_T fdMode[STACKSTUB_MAX_LINES];
+#endif
 } CO_COMMON_INIT_VAL_T;
 
 typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;

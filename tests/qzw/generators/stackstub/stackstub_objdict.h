@@ -45,7 +45,7 @@ typedef struct {
 
 typedef struct {
     UNSIGNED8 subIndex;
-    UNSIGNED8 dType;
+    UNSIGNED16 dType;
     UNSIGNED16 tableIdx;
     UNSIGNED16 attr;
     UNSIGNED16 defValIdx;
@@ -91,6 +91,14 @@ enum {
     CO_DTYPE_OS, CO_DTYPE_OS_CONST, CO_DTYPE_OS_VAR, CO_DTYPE_OS_PTR, CO_DTYPE_OS_SRDO,
     CO_DTYPE_UTF8, CO_DTYPE_UTF8_CONST, CO_DTYPE_UTF8_VAR, CO_DTYPE_UTF8_PTR, CO_DTYPE_UTF8_SRDO,
     CO_DTYPE_DOMAIN, CO_DTYPE_DOMAIN_CONST, CO_DTYPE_DOMAIN_VAR, CO_DTYPE_DOMAIN_PTR, CO_DTYPE_DOMAIN_SRDO, CO_DTYPE_DOMAIN_SYNC, CO_DTYPE_DOMAIN_EMCY, CO_DTYPE_DOMAIN_ERRCTRL, CO_DTYPE_DOMAIN_STORE, CO_DTYPE_DOMAIN_TIME, CO_DTYPE_DOMAIN_NMT, CO_DTYPE_DOMAIN_SDO_SERVER, CO_DTYPE_DOMAIN_SDO_CLIENT, CO_DTYPE_DOMAIN_GFC, CO_DTYPE_DOMAIN_RPDO, CO_DTYPE_DOMAIN_RMAP, CO_DTYPE_DOMAIN_TPDO, CO_DTYPE_DOMAIN_TMAP, CO_DTYPE_DOMAIN_SRD, CO_DTYPE_DOMAIN_NETWORK, CO_DTYPE_DOMAIN_FLYMA,
+    /* types described without tables of their own in this stand-in */
+    CO_DTYPE_US, CO_DTYPE_US_CONST, CO_DTYPE_US_VAR, CO_DTYPE_US_PTR, CO_DTYPE_US_SRDO,
+    CO_DTYPE_R64, CO_DTYPE_R64_CONST, CO_DTYPE_R64_VAR, CO_DTYPE_R64_PTR, CO_DTYPE_R64_SRDO,
+    CO_DTYPE_I40, CO_DTYPE_I40_CONST, CO_DTYPE_I40_VAR, CO_DTYPE_I40_PTR, CO_DTYPE_I40_SRDO,
+    CO_DTYPE_I48, CO_DTYPE_I48_CONST, CO_DTYPE_I48_VAR, CO_DTYPE_I48_PTR, CO_DTYPE_I48_SRDO,
+    CO_DTYPE_I56, CO_DTYPE_I56_CONST, CO_DTYPE_I56_VAR, CO_DTYPE_I56_PTR, CO_DTYPE_I56_SRDO,
+    CO_DTYPE_I64, CO_DTYPE_I64_CONST, CO_DTYPE_I64_VAR, CO_DTYPE_I64_PTR, CO_DTYPE_I64_SRDO,
+    CO_DTYPE_U56, CO_DTYPE_U56_CONST, CO_DTYPE_U56_VAR, CO_DTYPE_U56_PTR, CO_DTYPE_U56_SRDO,
     CO_DTYPE_STACKSTUB_END
 };
 
@@ -172,7 +180,9 @@ typedef struct {
     UNSIGNED8 len;
     BOOL_T numeric;
     UNSIGNED32 val;
+#ifdef CO_NETWORK_ROUTING_CNT
     UNSIGNED16 route[STACKSTUB_MAX_LINES]; /* routed form only */
+#endif
 } PDO_REC_MAP_ENTRY_T;
 typedef struct {
     UNSIGNED8 mapCnt;
@@ -192,9 +202,79 @@ RET_T coPdoReceiveInit(UNSIGNED16 pdoNr, UNSIGNED8 transType, UNSIGNED16 inhibit
 #endif
 
 /* stack initialisation and indications */
-typedef struct { UNSIGNED8 flags; } CO_INIT_OPTION_T;
+#define RET_INVALID_PARAMETER 3
+typedef struct { UNSIGNED8 master; } CO_INIT_OPTION_T;
 typedef RET_T (*CO_EVENT_STORE_T)(UNSIGNED8 subIndex);
 typedef void (*CO_EVENT_PDO_T)(UNSIGNED16 pdoNr);
 typedef void (*CO_EVENT_NMT_T)(BOOL_T execute, UNSIGNED8 newState);
+
+/*
+ * Service initialisation values, one entry per line in each list. The version member comes
+ * with the new init structure (STACKSTUB_NEW_INIT_STRUCTURE); without it a CAN FD device
+ * (STACKSTUB_CAN_FD) keeps its FD modes here.
+ */
+typedef struct {
+#ifdef STACKSTUB_NEW_INIT_STRUCTURE
+    UNSIGNED8 version;
+#endif
+    UNSIGNED16 objectCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 txPdoCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 rxPdoCnt[STACKSTUB_MAX_LINES];
+#ifdef CO_SRDO_SUPPORTED
+    UNSIGNED16 srdoCnt[STACKSTUB_MAX_LINES];
+#endif
+    UNSIGNED8 ssdoCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 csdoCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 errCtrlCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 errHistCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 actErrHistCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 emcyConsCnt[STACKSTUB_MAX_LINES];
+#ifdef CO_NETWORK_ROUTING_CNT
+    UNSIGNED8 routingCnt[STACKSTUB_MAX_LINES];
+#endif
+    UNSIGNED8 assignCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 guardingCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED8 nodeId[STACKSTUB_MAX_LINES];
+    CO_NODE_ID_FCT_T nodeIdFct[STACKSTUB_MAX_LINES];
+#if !defined(STACKSTUB_NEW_INIT_STRUCTURE) && defined(STACKSTUB_CAN_FD)
+    BOOL_T fdMode[STACKSTUB_MAX_LINES];
+#endif
+} CO_SERVICE_INIT_VAL_T;
+
+RET_T commonStackInit(CO_COMMON_INIT_VAL_T *pInitVals);
+RET_T coCanOpenStackVarInit(CO_SERVICE_INIT_VAL_T *pInitVals);
+RET_T coEventRegister_LOAD_PARA(CO_EVENT_STORE_T pFunction);
+
+#ifdef STACKSTUB_MULTI_LINE
+void coOdInitOdPtr(UNSIGNED8 canLine, const CO_OD_ASSIGN_T *pOdAssign, UNSIGNED16 assignCnt,
+    const CO_OBJECT_DESC_T *pObjDesc, UNSIGNED16 descCnt, const void *pEventPtr,
+    const CO_OD_DATA_VARIABLES_T *pOdVarPointers);
+#else
+void coOdInitOdPtr(const CO_OD_ASSIGN_T *pOdAssign, UNSIGNED16 assignCnt,
+    const CO_OBJECT_DESC_T *pObjDesc, UNSIGNED16 descCnt, const void *pEventPtr,
+    const CO_OD_DATA_VARIABLES_T *pOdVarPointers);
+RET_T coErrorCtrlInit(UNSIGNED16 hbTime, UNSIGNED8 hbConsCnt);
+RET_T coEmcyProducerInit(void);
+RET_T coSyncInit(UNSIGNED32 cobId);
+RET_T coEmcyConsumerInit(UNSIGNED8 emcyConsCnt);
+RET_T coTimeInit(BOOL_T producer, BOOL_T consumer);
+RET_T coSrdInit(void);
+RET_T coGfcInit(BOOL_T producer, BOOL_T consumer);
+RET_T coSrdoInit(UNSIGNED16 srdoNr);
+RET_T isoTpInit(void);
+void coIdNegoInit(void);
+RET_T coGuardingInit(void);
+void coLedInit(void);
+RET_T coSdoServerInit(UNSIGNED8 sdoNr);
+RET_T coUsdoServerInit(void);
+RET_T coSdoClientInit(UNSIGNED8 sdoNr);
+RET_T coUsdoClientInit(void);
+RET_T coLssMasterInit(void);
+RET_T coLssInit(void);
+RET_T coNmtInit(UNSIGNED8 master);
+#endif
+
+/* UDS server and client */
+#include "stackstub_uds.h"
 
 #endif /* STACKSTUB_OBJDICT_H */

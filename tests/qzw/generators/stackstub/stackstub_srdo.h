@@ -13,19 +13,19 @@
 
 /* return values; both stack generations' names, each defined once */
 #ifndef RET_INVALID_PARAMETER
-# define RET_INVALID_PARAMETER 1
+# define RET_INVALID_PARAMETER 21
 #endif
 #ifndef RET_PARAMETER_INVALID
-# define RET_PARAMETER_INVALID 2
+# define RET_PARAMETER_INVALID 22
 #endif
 #ifndef RET_INVALID_NMT_STATE
-# define RET_INVALID_NMT_STATE 3
+# define RET_INVALID_NMT_STATE 23
 #endif
 #ifndef RET_MAP_ERROR
-# define RET_MAP_ERROR 4
+# define RET_MAP_ERROR 24
 #endif
 #ifndef RET_CO_MAP_ERROR
-# define RET_CO_MAP_ERROR 5
+# define RET_CO_MAP_ERROR 25
 #endif
 
 typedef enum {

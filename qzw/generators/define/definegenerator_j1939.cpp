@@ -1,0 +1,776 @@
+#include "definegeneratorbase.h"
+
+#include "database/objectdatabase.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+struct IndicationRow
+{
+    const char *item;
+    const char *define;
+};
+
+} // namespace
+
+// ---- static indication functions -------------------------------------------------------------
+
+bool DefineGeneratorBase::writeStaticIndicationDefines()
+{
+    QTextStream &stream = out();
+    auto setting = [&](const char *item) { return dataBase->getGeneralSetting(QLatin1String(item)); };
+    auto isSet = [&](const char *item) { return !setting(item).trimmed().isEmpty(); };
+    auto count = [&](const char *item) { return setting(item).toInt(); };
+
+    struct StaticRow
+    {
+        QList<const char *> items;
+        const char *define;
+    };
+    const QList<StaticRow> staticRows = {
+        {{"fct_sdo_server_read"}, "CO_EVENT_STATIC_SDO_SERVER_READ"},
+        {{"fct_sdo_server_write"}, "CO_EVENT_STATIC_SDO_SERVER_WRITE"},
+        {{"fct_sdo_server_check_write"}, "CO_EVENT_STATIC_SDO_SERVER_CHECK_WRITE"},
+        {{"fct_pdo", "fct_pdo_received", "fct_pdo_sync"}, "CO_EVENT_STATIC_PDO"},
+        {{"fct_pdo_update"}, nullptr}, // V4 only
+        {{"fct_nmt"}, "CO_EVENT_STATIC_NMT"},
+        {{"fct_errctrl"}, "CO_EVENT_STATIC_ERRCTRL"},
+        {{"fct_sync"}, "CO_EVENT_STATIC_SYNC"},
+        {{"fct_finished"}, "CO_EVENT_STATIC_FINISHED"},
+        {{"fct_led_green", "fct_led_red"}, "CO_EVENT_STATIC_LED"},
+        {{"fct_can"}, v4 ? "CORE_EVENT_STATIC_CAN" : "CO_EVENT_STATIC_CAN"},
+        {{"fct_cfgman"}, "CO_EVENT_STATIC_CFG_MAN"},
+        {{"fct_sdo_client_read"}, "CO_EVENT_STATIC_SDO_CLIENT_READ"},
+        {{"fct_sdo_client_write"}, "CO_EVENT_STATIC_SDO_CLIENT_WRITE"},
+        {{"fct_emcy"}, "CO_EVENT_STATIC_EMCY"},
+        {{"fct_emcy_consumer"}, "CO_EVENT_STATIC_EMCY_CONSUMER"},
+        {{"fct_time"}, "CO_EVENT_STATIC_TIME"},
+        {{"fct_store"}, "CO_EVENT_STATIC_STORE_LOAD"},
+        {{"fct_store_clear"}, "CO_EVENT_STATIC_STORE_CLEAR"},
+        {{"fct_store_save"}, "CO_EVENT_STATIC_STORE_SAVE"},
+        {{"fct_srd"}, "CO_EVENT_STATIC_SRD"},
+        {{"fct_sync_finished"}, "CO_EVENT_STATIC_SYNC_FINISHED"},
+        {{"fct_lss", "fct_lss_master"}, "CO_EVENT_STATIC_LSS"},
+        {{"fct_flyma"}, "CO_EVENT_STATIC_FLYMA"},
+        {{"fct_manager"}, "CO_EVENT_STATIC_MANAGER"},
+        {{"fct_mpdo"}, "CO_EVENT_STATIC_MPDO"},
+    };
+    for (const StaticRow &row : staticRows) {
+        const char *define = row.define ? row.define : (v4 ? "CO_EVENT_STATIC_PDO_UPDATE" : nullptr);
+        if (!define)
+            continue;
+        for (const char *item : row.items) {
+            if (isSet(item)) {
+                stream << "#define " << define << "\t1u\n";
+                break;
+            }
+        }
+    }
+
+    const int sleepMode = count("sleep_mode_selection");
+    if (sleepMode > 0) {
+        stream << "#define CO_EVENT_DYNAMIC_SLEEP\t1u\n";
+        if (sleepMode == 1)
+            stream << "#define CO_SLEEP_447\t1u\n";
+        else if (sleepMode == 2)
+            stream << "#define CO_SLEEP_454\t1u\n";
+        if (v4)
+            stream << "#define CORE_SLEEP_SUPPORTED\t1u\n";
+        stream << "#define CO_SLEEP_WAITTIME\t" << count("sleep_wait_time") << "u\n";
+    }
+
+    bool dynamicNumber = false;
+    const int dynamic = setting("enable_dynamic").toInt(&dynamicNumber);
+    if (dynamicNumber && dynamic == 0)
+        return true;
+
+    stream << "/* Definition of number of call-back functions for each service*/\n";
+    auto countLine = [&](const char *item, const char *define) {
+        const int value = count(item);
+        if (value > 0)
+            stream << "#define " << define << "\t" << value << "u\n";
+    };
+    if (canFdSupported) {
+        static const IndicationRow usdoRows[] = {
+            {"usdo_server_ind_read_cnt", "CO_EVENT_DYNAMIC_USDO_SERVER_READ"},
+            {"usdo_server_ind_read_finished_cnt", "CO_EVENT_DYNAMIC_SUSDO_READ_FINISHED"},
+            {"usdo_server_ind_write_cnt", "CO_EVENT_DYNAMIC_USDO_SERVER_WRITE"},
+            {"usdo_server_ind_check_write_cnt", "CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE"},
+            {"usdo_server_ind_domain_write_cnt", "CO_EVENT_DYNAMIC_SUSDO_DOMAIN_WRITE"},
+            {"usdo_server_ind_domain_read_cnt", "CO_EVENT_DYNAMIC_SUSDO_DOMAIN_READ"},
+            {"usdo_client_ind_read_cnt", "CO_EVENT_DYNAMIC_USDO_CLIENT_READ"},
+            {"usdo_client_ind_write_cnt", "CO_EVENT_DYNAMIC_USDO_CLIENT_WRITE"},
+            {"usdo_client_ind_domain_read_cnt", "CO_EVENT_DYNAMIC_CUSDO_DOMAIN_READ"},
+            {"usdo_client_ind_domain_write_cnt", "CO_EVENT_DYNAMIC_CUSDO_DOMAIN_WRITE"},
+        };
+        for (const IndicationRow &row : usdoRows) {
+            // the V4 stack has no check-write indication of the USDO server
+            if (!(v4 && qstrcmp(row.item, "usdo_server_ind_check_write_cnt") == 0))
+                countLine(row.item, row.define);
+        }
+    }
+
+    static const IndicationRow countRows[] = {
+        {"event_sdo_server_read", "CO_EVENT_DYNAMIC_SDO_SERVER_READ"},
+        {"event_sdo_server_write", "CO_EVENT_DYNAMIC_SDO_SERVER_WRITE"},
+        {"event_sdo_server_check_write", "CO_EVENT_DYNAMIC_SDO_SERVER_CHECK_WRITE"},
+        {"event_pdo", "CO_EVENT_DYNAMIC_PDO"},
+        {"event_pdo_update", "CO_EVENT_DYNAMIC_PDO_UPDATE"},
+        {"event_nmt", "CO_EVENT_DYNAMIC_NMT"},
+        {"event_errctrl", "CO_EVENT_DYNAMIC_ERRCTRL"},
+        {"event_sync", "CO_EVENT_DYNAMIC_SYNC"},
+        {"event_sync_finished", "CO_EVENT_DYNAMIC_SYNC_FINISHED"},
+        {"event_finished", "CO_EVENT_DYNAMIC_FINISHED"},
+        {"event_led", "CO_EVENT_DYNAMIC_LED"},
+        {"event_cfg", "CO_EVENT_DYNAMIC_CFG_MAN"},
+        {"event_flyma", "CO_EVENT_DYNAMIC_FLYMA"},
+        {"event_sdorouter", "CO_EVENT_DYNAMIC_NETWORK_SDOCLIENT_USER"},
+        {"event_can", nullptr}, // once per file, below
+        {"event_sdo_client_read", "CO_EVENT_DYNAMIC_SDO_CLIENT_READ"},
+        {"event_sdo_client_write", "CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE"},
+        {"event_emcy", "CO_EVENT_DYNAMIC_EMCY"},
+        {"event_emcy_consumer", "CO_EVENT_DYNAMIC_EMCY_CONSUMER"},
+        {"event_time", "CO_EVENT_DYNAMIC_TIME"},
+        {"event_store", "CO_EVENT_DYNAMIC_STORE"},
+        {"event_srd", "CO_EVENT_DYNAMIC_SRD"},
+        {"event_lss", "CO_EVENT_DYNAMIC_LSS"},
+        {"event_idnego", "CO_EVENT_DYNAMIC_IDNEGO"},
+        {"event_manager", "CO_EVENT_DYNAMIC_MANAGER"},
+        {"event_mpdo", "CO_EVENT_DYNAMIC_MPDO"},
+        {"event_gfc", "CO_EVENT_DYNAMIC_GFC"},
+        {"object_changed_event", "CO_EVENT_DYNAMIC_OBJECT_CHANGED"},
+    };
+    for (const IndicationRow &row : countRows) {
+        if (v4 && qstrcmp(row.item, "event_sdo_server_check_write") == 0)
+            continue;
+        if (!row.define) {
+            int value = count(row.item);
+            if (v4 && deviceProfileFound)
+                value = qMax(value, 4);
+            if (value > 0 && !dynamicCanEventWritten) {
+                stream << "#define " << (v4 ? "CORE_EVENT_DYNAMIC_CAN" : "CO_EVENT_DYNAMIC_CAN") << "\t" << value << "u\n";
+                dynamicCanEventWritten = true;
+            }
+            continue;
+        }
+        const int value = count(row.item);
+        if (value <= 0)
+            continue;
+        stream << "#define " << row.define << "\t" << value << "u\n";
+        if (v4 && qstrcmp(row.item, "object_changed_event") == 0)
+            stream << "#define CORE_OBJECT_CHANGED\t1u\n";
+    }
+    // Domain transfers: the decimal reading switches, the C-style reading is the number.
+    for (const IndicationRow &row : {IndicationRow{"event_ssdo_domain_write", "CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE"},
+                                     IndicationRow{"event_ssdo_domain_read", "CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ"}}) {
+        if (count(row.item) > 0)
+            stream << "#define " << row.define << "\t" << quint16(Helper::toUInt32(setting(row.item))) << "u\n";
+    }
+    for (const IndicationRow &row : {IndicationRow{"isotp_server_event", "ISOTP_EVENT_DYNAMIC_SERVER"},
+                                     IndicationRow{"isotp_client_event", "ISOTP_EVENT_DYNAMIC_CLIENT"}}) {
+        const quint8 value = quint8(Helper::toUInt32(setting(row.item)));
+        if (value != 0)
+            stream << "#define " << row.define << "\t" << value << "u\n";
+    }
+    stream << "\n";
+    return true;
+}
+
+// ---- buffers ---------------------------------------------------------------------------------
+
+bool DefineGeneratorBase::writeBufferDefines()
+{
+    QTextStream &stream = out();
+    const QString core = v4 ? QStringLiteral("CORE_") : QStringLiteral("CO_");
+    const QString receive = bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10"));
+    const QString transmit = bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5"));
+
+    const int userTransmit = decimalSetting(QStringLiteral("user_tx_cob"));
+    const int userReceive = decimalSetting(QStringLiteral("user_rx_cob"));
+    if (userTransmit > 0)
+        stream << "#define USER_TRANSMIT_MSG_CNT\t" << userTransmit << "u\n";
+    if (userReceive > 0)
+        stream << "#define USER_RECEIVE_MSG_CNT\t" << userReceive << "u\n";
+    if (userTransmit > 0 || userReceive > 0)
+        stream << "#define " << core << "USER_EXTENSION_SUPPORTED\t1u\n";
+    if (decimalSetting(QStringLiteral("sorted_coblist")) > 0)
+        stream << "/* Use of sorted COB list*/\n" << "#define " << core << "COB_SORTED_LIST\t1u\n" << "\n";
+    if (decimalSetting(QStringLiteral("only_one_hb_buffer")) > 0)
+        stream << "#define CO_ONE_HB_CONSUMER_COB\t1u\n";
+    stream << "/* Definition of CAN queue sizes */\n";
+    stream << "#define " << core << "CONFIG_REC_BUFFER_CNT\t" << sumNumberList(receive) << "u\n";
+    stream << "#define " << core << "CONFIG_TRANS_BUFFER_CNT\t" << sumNumberList(transmit) << "u\n";
+    if (canFdSupported)
+        stream << "#define " << core << "CANFD_SUPPORTED\t1u\n";
+    stream << "\n";
+    return true;
+}
+
+// ---- raw CAN and multi-line ------------------------------------------------------------------
+
+bool DefineGeneratorBase::writeMultiLineDefines()
+{
+    const QList<quint8> lines = projectLines();
+    QList<quint8> rawLines;
+    for (quint8 l : lines) {
+        if (lineType(l) == 4)
+            rawLines << l;
+    }
+    if (rawLines.isEmpty())
+        return true;
+
+    QTextStream &stream = out();
+    if ((lines.size() > 1 || generateML) && !multiLineDefineWritten) {
+        const char *prefix = v4 ? "CAN_" : "CO_";
+        stream << "#define " << prefix << "MULTI_LINE\t1u\n";
+        stream << "#define " << prefix << "MULTI_LINE_CNT\t" << lines.size() << "u\n";
+        multiLineDefineWritten = true;
+    }
+    int canEvents = decimalSetting(QStringLiteral("event_can"));
+    if (v4 && deviceProfileFound)
+        canEvents = qMax(canEvents, 4);
+    if (canEvents > 0 && !dynamicCanEventWritten) {
+        stream << "#define " << (v4 ? "CORE_EVENT_DYNAMIC_CAN" : "CO_EVENT_DYNAMIC_CAN") << "\t" << canEvents << "u\n";
+        dynamicCanEventWritten = true;
+    }
+    if (!v4 && !inhibitSupportedWritten) {
+        bool inhibit = false;
+        for (quint8 l : rawLines) {
+            for (quint32 id : dataBase->getCANIDList(l, ObjectDataBase::DirectionTransmit)) {
+                ObjectDataBase::CANID record;
+                if (dataBase->getCANID(l, id, ObjectDataBase::DirectionTransmit, record) && record.inhibittime_ms > 0) {
+                    inhibit = true;
+                    break;
+                }
+            }
+            if (inhibit)
+                break;
+        }
+        if (inhibit) {
+            stream << "#define CO_INHIBIT_SUPPORTED\t1u\n";
+            inhibitSupportedWritten = true;
+        }
+    }
+
+    stream << "\n/* CAN RAW Defines */\n" << "#define RAWCAN_SUPPORTED\t" << "1u" << "\n";
+    auto idCount = [&](quint8 l, quint8 direction) { return quint16(dataBase->getCANIDList(l, direction).size()); };
+    if (lines.size() > 1) {
+        quint16 receiveTotal = 0;
+        quint16 transmitTotal = 0;
+        QString receiveList;
+        QString transmitList;
+        for (quint8 l : lines) {
+            const quint16 r = idCount(l, ObjectDataBase::DirectionReceive);
+            const quint16 t = idCount(l, ObjectDataBase::DirectionTransmit);
+            receiveTotal = quint16(receiveTotal + r);
+            transmitTotal = quint16(transmitTotal + t);
+            receiveList += QStringLiteral(", %1u").arg(r);
+            transmitList += QStringLiteral(", %1u").arg(t);
+        }
+        receiveList.remove(0, 1);
+        transmitList.remove(0, 1);
+        if (receiveTotal != 0)
+            stream << "#define RAWCAN_RECEIVE_CNT\t" << receiveTotal << "u\n";
+        stream << "#define RAWCAN_RECEIVE_COUNTS\t" << receiveList << "\n";
+        if (transmitTotal != 0)
+            stream << "#define RAWCAN_TRANSMIT_CNT\t" << transmitTotal << "u\n";
+        stream << "#define RAWCAN_TRANSMIT_COUNTS\t" << transmitList << "\n";
+    } else {
+        // the project's one line
+        const quint8 l = lines.first();
+        const quint16 r = idCount(l, ObjectDataBase::DirectionReceive);
+        const quint16 t = idCount(l, ObjectDataBase::DirectionTransmit);
+        if (r != 0)
+            stream << "#define RAWCAN_RECEIVE_CNT\t" << r << "u\n";
+        stream << "#define RAWCAN_RECEIVE_COUNTS\t" << r << "u\n";
+        if (t != 0)
+            stream << "#define RAWCAN_TRANSMIT_CNT\t" << t << "u\n";
+        stream << "#define RAWCAN_TRANSMIT_COUNTS\t" << t << "u\n";
+    }
+
+    if (!bufferCountsWritten) {
+        const char *core = v4 ? "CORE_" : "CO_";
+        stream << "#define " << core << "REC_BUFFER_COUNTS\t"
+               << numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10")), v4) << "\n";
+        stream << "#define " << core << "TR_BUFFER_COUNTS\t"
+               << numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5")), v4) << "\n";
+        bufferCountsWritten = true;
+    }
+
+    static const IndicationRow indications[] = {
+        {"rxindication_cnt", "RAWCAN_REC_INDICATION_CNT"},
+        {"txindication_cnt", "RAWCAN_TR_INDICATION_CNT"},
+        {"changedindication_cnt", "RAWCAN_CHANGED_INDICATION_CNT"},
+    };
+    for (const IndicationRow &row : indications) {
+        const int value = decimalSetting(QLatin1String(row.item));
+        if (value <= 0)
+            continue;
+        stream << "#define " << row.define << "\t" << value << "u\n";
+        if (v4 && qstrcmp(row.item, "changedindication_cnt") == 0)
+            stream << "#define CORE_OBJECT_CHANGED\t1u\n";
+    }
+    return true;
+}
+
+// ---- CAN message objects of a multi-protocol project ------------------------------------------
+
+bool DefineGeneratorBase::writeCobDefines()
+{
+    QTextStream &stream = out();
+    const char *core = v4 ? "CORE_" : "CO_";
+    stream << "/* COB Definitions */\n";
+    const quint16 additional = quint16(qMax(0, decimalSetting(QStringLiteral("additional_cob_count"))));
+    const bool isoTp = decimalSetting(QStringLiteral("isotp_supported")) == 1;
+    const bool udsServer = decimalSetting(QStringLiteral("udsserver_supported")) == 1;
+    const bool udsClient = decimalSetting(QStringLiteral("udsclient_supported")) == 1;
+
+    const QList<quint8> lines = projectLines();
+    quint16 total = 0;
+    QStringList values;
+    for (quint8 l : lines) {
+        quint8 services = 0;
+        if (isoTp) {
+            const quint32 clients = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_client_con"), l));
+            const quint32 servers = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_server_con"), l));
+            services = quint8(2 * clients + 2 * servers);
+        }
+        if (udsServer && dataBase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), l) == QLatin1String("1"))
+            services = quint8(services + (v4 ? 7 : 6));
+        if (udsClient)
+            services = quint8(services + 3 * Helper::toUInt32(dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l)));
+
+        quint32 value = 0;
+        switch (lineType(l)) {
+        case 1:
+            value = getCANopenCobCount(l) + services + additional;
+            break;
+        case 2:
+            value = getJ1939CobCount(l) + services + additional;
+            break;
+        case 4:
+            value = quint16(dataBase->getCANIDList(l, ObjectDataBase::DirectionTransmit).size()
+                            + dataBase->getCANIDList(l, ObjectDataBase::DirectionReceive).size())
+                    + services + additional;
+            break;
+        case 5:
+            value = getCANopenCobCount(l) + getJ1939CobCount(l) + services + additional;
+            break;
+        default:
+            // a line of no known type needs no message object; its element must not be empty
+            break;
+        }
+        total = quint16(total + value);
+        values << QString::number(value);
+    }
+    stream << "#define " << core << "COB_COUNTS " << values.join(QStringLiteral(", ")) << "\n";
+    stream << "#define " << core << "COB_CNT \t" << total << "\n";
+    return true;
+}
+
+// ---- J1939 -----------------------------------------------------------------------------------
+
+bool DefineGeneratorBase::writeJ1939Defines()
+{
+    const QList<quint8> lines = projectLines();
+    QList<quint8> j1939Lines; // type 2
+    bool anyJ1939 = false;
+    for (quint8 l : lines) {
+        const int type = lineType(l);
+        anyJ1939 |= type == 2 || type == 5;
+        if (type == 2)
+            j1939Lines << l;
+    }
+    if (QCoreApplication::applicationName() == QLatin1String("CAN Zymoplan") && !anyJ1939)
+        return true;
+
+    QTextStream &stream = out();
+    const bool multi = lines.size() > 1;
+    auto j1939 = [&](const char *item) { return dataBase->getJ1939Setting(QLatin1String(item)); };
+    auto on = [&](const char *item) { return j1939(item).toInt() > 0; };
+    auto isOne = [&](const char *item) { return Helper::toUInt32(j1939(item)) == 1; };
+
+    stream << "/* J1939 Defines */\n";
+    if (multi && !multiLineDefineWritten) {
+        const char *prefix = v4 ? "CAN_" : "CO_";
+        stream << "#define " << prefix << "MULTI_LINE\t1u\n";
+        stream << "#define " << prefix << "MULTI_LINE_CNT\t" << lines.size() << "u\n";
+        multiLineDefineWritten = true;
+    }
+    stream << "#define J1939_SUPPORTED\t" << "1u" << "\n";
+    const bool camServer = isOne("cia510serversupport");
+    const bool camClient = isOne("cia510clientsupport");
+    if (camServer || camClient)
+        stream << "#define J1939_CAM11_CAM21_SUPPORTED\t1u\n";
+
+    const bool safety = on("safetysupport");
+    if (safety) {
+        stream << "#define J1939_SDG_SUPPORTED\t1u\n";
+        if (v4) {
+            if (dataBase->hasPGNWithSafetyType(1))
+                stream << "#define J1939_SDG_TYPE_1_SUPPORTED\t1u\n";
+            if (dataBase->hasPGNWithSafetyType(2))
+                stream << "#define J1939_SDG_TYPE_2_SUPPORTED\t1u\n";
+        }
+        const QString interval = j1939("sdm_timer_interval");
+        if (!interval.isEmpty()) {
+            // a number gets its suffix; 0 or a macro name is copied as it stands
+            stream << "#define J1939_SDG_TIMER_INTERVAL\t" << interval
+                   << (Helper::toInt32(interval) != 0 ? "u\n" : "\n");
+        }
+        if (v4) {
+            quint8 addresses = quint8(Helper::toUInt32(j1939("sdm_rec_addr_cnt")));
+            stream << "#define J1939_SDG_REC_ADDR_CNT\t" << (addresses == 0 ? 1 : addresses) << "u\n";
+        }
+    }
+
+    // PGN counts of a line; the address claim is no PGN of the application.
+    auto transmitCount = [&](quint8 l) {
+        quint16 count = quint16(dataBase->getPGNList(l, ObjectDataBase::DirectionTransmit, safety).size());
+        if (count > 0 && dataBase->hasPGN(l, 0xEE00, ObjectDataBase::DirectionTransmit))
+            --count;
+        return count;
+    };
+    auto receivePgns = [&](quint8 l) { return dataBase->getPGNList(l, ObjectDataBase::DirectionReceive, safety); };
+    bool multiSource = false;
+    // V4: a PGN received from several source addresses needs one entry per address
+    auto weightedReceive = [&](quint8 l, const QList<quint32> &pgns) {
+        quint16 weighted = 0;
+        for (quint32 number : pgns) {
+            ObjectDataBase::PGN pgn;
+            dataBase->getPGN(l, number, ObjectDataBase::DirectionReceive, pgn);
+            if (pgn.multisourceaddress > 1)
+                multiSource = true;
+            weighted = quint16(weighted + (pgn.multisourceaddress > 1 ? pgn.multisourceaddress : 1));
+        }
+        return weighted;
+    };
+    auto safeCount = [&](quint8 l, quint8 direction) {
+        quint16 count = 0;
+        for (quint32 number : dataBase->getPGNList(l, direction, false)) {
+            ObjectDataBase::PGN pgn;
+            if (dataBase->getPGN(l, number, direction, pgn) && pgn.issafe)
+                ++count;
+        }
+        return count;
+    };
+    auto writeSafeCounts = [&](quint16 transmitTotal, const QString &transmitText, quint16 receiveTotal,
+                               const QString &receiveText) {
+        if (transmitTotal != 0)
+            stream << "#define J1939_SDG_TRANS_CNT\t" << transmitTotal << "u\n";
+        stream << "#define J1939_SDG_TRANS_COUNTS\t" << transmitText << "\n";
+        if (receiveTotal != 0)
+            stream << "#define J1939_SDG_REC_CNT\t" << receiveTotal << "u\n";
+        stream << "#define J1939_SDG_REC_COUNTS\t" << receiveText << "\n";
+    };
+
+    if (multi) {
+        QString transmitList;
+        QString receiveList;
+        QString weightedList;
+        QString serverList;
+        QString clientList;
+        quint16 transmitTotal = 0;
+        quint16 receiveTotal = 0;
+        quint16 weightedTotal = 0;
+        for (quint8 l : lines) {
+            const quint16 tx = transmitCount(l);
+            const QList<quint32> rxPgns = receivePgns(l);
+            const quint16 rx = quint16(rxPgns.size());
+            transmitList += QStringLiteral(", %1u").arg(tx);
+            receiveList += QStringLiteral(", %1u").arg(rx);
+            if (v4) {
+                const quint16 weighted = weightedReceive(l, rxPgns);
+                weightedList += QStringLiteral(", %1u").arg(weighted);
+                weightedTotal = quint16(weightedTotal + weighted);
+            }
+            if (lineType(l) == 2) {
+                serverList += QStringLiteral(",%1u").arg(Helper::toUInt32(j1939("cia510serversupport")));
+                clientList += QStringLiteral(",%1u").arg(Helper::toUInt32(j1939("cia510clientsupport")));
+            } else {
+                serverList += QStringLiteral(",%1u").arg(indexCount(l, 0x1200, 0x127F));
+                clientList += QStringLiteral(",%1u").arg(indexCount(l, 0x1280, 0x12FF));
+            }
+            receiveTotal = quint16(receiveTotal + rx);
+            transmitTotal = quint16(transmitTotal + tx);
+        }
+        for (QString *list : {&transmitList, &receiveList, &weightedList, &serverList, &clientList})
+            list->remove(0, 1);
+        if (v4) {
+            stream << "#define J1939_RECEIVE_PGN_CFG_CNT\t" << receiveTotal << "u\n";
+            stream << "#define J1939_RECEIVE_PGN_CNT\t" << weightedTotal << "u\n";
+            stream << "#define J1939_TRANSMIT_PGN_CNT\t" << transmitTotal << "u\n";
+            stream << "#define J1939_RECEIVE_PGN_CFG_COUNTS\t" << receiveList << "\n";
+            stream << "#define J1939_RECEIVE_PGN_COUNTS\t" << weightedList << "\n";
+        } else {
+            stream << "#define J1939_RECEIVE_PGN_CNT\t" << receiveTotal << "u\n";
+            stream << "#define J1939_TRANSMIT_PGN_CNT\t" << transmitTotal << "u\n";
+            stream << "#define J1939_RECEIVE_PGN_COUNTS\t" << receiveList << "\n";
+        }
+        stream << "#define J1939_TRANSMIT_PGN_COUNTS\t" << transmitList << "\n";
+        stream << "#define J1939_SSDO_COUNTS\t" << serverList << "\n";
+        stream << "#define J1939_CSDO_COUNTS\t" << clientList << "\n";
+        if (v4 && multiSource)
+            stream << "#define J1939_PGN_BUFFER_USAGE\t1u\n";
+        if (camServer && !sdoServerCountWritten)
+            stream << "#define CO_SDO_SERVER_CNT\t" << j1939Lines.size() << "u\n";
+        if (camClient && !sdoClientCountWritten)
+            stream << "#define CO_SDO_CLIENT_CNT\t" << j1939Lines.size() << "u\n";
+        if (safety) {
+            QString safeTransmit;
+            QString safeReceive;
+            quint16 safeTransmitTotal = 0;
+            quint16 safeReceiveTotal = 0;
+            for (quint8 l : lines) {
+                const quint16 n = safeCount(l, ObjectDataBase::DirectionTransmit);
+                const quint16 m = safeCount(l, ObjectDataBase::DirectionReceive);
+                safeTransmit += QStringLiteral(", %1u").arg(n);
+                safeReceive += QStringLiteral(", %1u").arg(m);
+                safeTransmitTotal = quint16(safeTransmitTotal + n);
+                safeReceiveTotal = quint16(safeReceiveTotal + m);
+            }
+            safeTransmit.remove(0, 1);
+            safeReceive.remove(0, 1);
+            writeSafeCounts(safeTransmitTotal, safeTransmit, safeReceiveTotal, safeReceive);
+        }
+    } else {
+        // the project's one line
+        const quint8 l = lines.value(0, 0);
+        const quint16 tx = transmitCount(l);
+        const QList<quint32> rxPgns = receivePgns(l);
+        const quint16 rx = quint16(rxPgns.size());
+        if (v4) {
+            const quint16 weighted = weightedReceive(l, rxPgns);
+            stream << "#define J1939_RECEIVE_PGN_CFG_CNT\t" << rx << "u\n";
+            stream << "#define J1939_RECEIVE_PGN_CNT\t" << weighted << "u\n";
+            stream << "#define J1939_TRANSMIT_PGN_CNT\t" << tx << "u\n";
+            stream << "#define J1939_RECEIVE_PGN_CFG_COUNTS\t" << rx << "u\n";
+            stream << "#define J1939_RECEIVE_PGN_COUNTS\t" << weighted << "u\n";
+            stream << "#define J1939_TRANSMIT_PGN_COUNTS\t" << tx << "u\n";
+            if (multiSource)
+                stream << "#define J1939_MULTI_SRC_ADDR\t1u\n";
+        } else {
+            stream << "#define J1939_RECEIVE_PGN_CNT\t" << rx << "u\n";
+            stream << "#define J1939_TRANSMIT_PGN_CNT\t" << tx << "u\n";
+            stream << "#define J1939_RECEIVE_PGN_COUNTS\t" << rx << "u\n";
+            stream << "#define J1939_TRANSMIT_PGN_COUNTS\t" << tx << "u\n";
+        }
+        if (safety) {
+            const quint16 n = safeCount(l, ObjectDataBase::DirectionTransmit);
+            const quint16 m = safeCount(l, ObjectDataBase::DirectionReceive);
+            writeSafeCounts(n, QStringLiteral("%1u").arg(n), m, QStringLiteral("%1u").arg(m));
+        }
+        stream << "#define J1939_SSDO_COUNTS\t";
+        if (camServer) {
+            stream << 1 << "u\n";
+            if (!sdoServerCountWritten)
+                stream << "#define CO_SDO_SERVER_CNT\t" << 1 << "u\n";
+        } else {
+            stream << 0 << "u\n";
+        }
+        stream << "#define J1939_CSDO_COUNTS\t";
+        if (camClient) {
+            stream << 1 << "u\n";
+            if (!sdoClientCountWritten)
+                stream << "#define CO_SDO_CLIENT_CNT\t" << 1 << "u\n";
+        } else {
+            stream << 0 << "u\n";
+        }
+    }
+    stream << "\n";
+
+    bool inhibitUsed = false;
+    for (quint8 l : lines) {
+        for (quint32 number : dataBase->getPGNList(l, ObjectDataBase::DirectionTransmit, false)) {
+            ObjectDataBase::PGN pgn;
+            if (dataBase->getPGN(l, number, ObjectDataBase::DirectionTransmit, pgn) && pgn.inhibittime_ms > 0) {
+                inhibitUsed = true;
+                break;
+            }
+        }
+        if (inhibitUsed)
+            break;
+    }
+
+    if (canFdSupported) {
+        if (quint8(dataBase->getJ1939Setting(QStringLiteral("j1939fd_11bitmultipg")).toUInt()) == 1)
+            stream << "#define J1939_MULTI_PG_11BIT\t1u\n";
+        QString buffers = j1939("j1939fd_multipgbuffer");
+        if (buffers.isEmpty())
+            buffers = multi ? QStringLiteral("1,1") : QStringLiteral("1");
+        if (buffers.contains(QLatin1Char(','))) {
+            quint16 sum = 0;
+            for (const QString &piece : buffers.split(QLatin1Char(',')))
+                sum = quint16(sum + piece.toUInt());
+            stream << "#define J1939_DEST_BUFFER_CNT\t" << sum << "u\n";
+            stream << "#define J1939_DEST_BUFFER_COUNTS\t" << numberListLiteral(buffers, true) << "\n";
+        } else if (v4 && multi) {
+            // one buffer set per line in use
+            stream << "#define J1939_DEST_BUFFER_CNT\t" << buffers.toInt() * usedLineCount << "u\n";
+            QStringList copies;
+            for (int i = 0; i < usedLineCount; ++i)
+                copies << numberListLiteral(buffers, true);
+            // without a line in use the list still needs an element
+            stream << "#define J1939_DEST_BUFFER_COUNTS\t"
+                   << (copies.isEmpty() ? QStringLiteral("0u") : copies.join(QLatin1Char(','))) << "\n";
+        } else {
+            const QString value = numberListLiteral(buffers, true);
+            stream << "#define J1939_DEST_BUFFER_CNT\t" << value << "\n";
+            stream << "#define J1939_DEST_BUFFER_COUNTS\t" << value << "\n";
+        }
+    }
+
+    // The line settings may have written the switch already; a second, identical line is valid.
+    if ((inhibitUsed || (!v4 && on("dynsupport"))) && !inhibitSupportedWritten)
+        stream << "#define " << (v4 ? "CORE_" : "CO_") << "INHIBIT_SUPPORTED\t1u\n";
+
+    // indication counts
+    auto countLine = [&](const char *item, const char *define) {
+        const int value = j1939(item).toInt();
+        if (value > 0)
+            stream << "#define " << define << "\t" << value << "u\n";
+    };
+    countLine("rxindication_cnt", "J1939_REC_PGN_INDICATION_CNT");
+    if (!v4)
+        countLine("rxcheckindication_cnt", "J1939_REC_PGN_CHECK_INDICATION_CNT");
+    countLine("txindication_cnt", "J1939_TR_PGN_INDICATION_CNT");
+    if (on("requestsupport"))
+        countLine("requestindication_cnt", "J1939_REQ_PGN_INDICATION_CNT");
+    countLine("acknowledgeindication_cnt", "J1939_ACK_PGN_INDICATION_CNT");
+    {
+        int canIndications = v4 ? decimalSetting(QStringLiteral("canindication_cnt")) : j1939("canindication_cnt").toInt();
+        if (v4 && deviceProfileFound)
+            canIndications = qMax(canIndications, 4);
+        if (canIndications > 0 && !dynamicCanEventWritten) {
+            stream << "#define " << (v4 ? "CORE_EVENT_DYNAMIC_CAN" : "CO_EVENT_DYNAMIC_CAN") << "\t" << canIndications
+                   << "u\n";
+            dynamicCanEventWritten = true;
+        }
+    }
+    countLine("nmea2000groupindication_cnt", "J1939_NMEA_GROUP_INDICATION_CNT");
+    stream << "\n";
+
+    // services
+    auto switchLine = [&](const char *item, const char *define) {
+        if (!on(item))
+            return false;
+        stream << "#define " << define << "\t1u\n";
+        return true;
+    };
+    switchLine("recalladdrclaims", "J1939_REC_ALL_CLAIM_SUPPORT");
+    stream << "\n";
+    if (switchLine("spnchanged", "J1939_EVENT_SPN_CHANGED") && v4)
+        stream << "#define CORE_OBJECT_CHANGED\t1u\n";
+    if (switchLine("bamsupport", "J1939_BAM_SUPPORTED")) {
+        const quint8 cycle = quint8(Helper::toUInt32(j1939("bamcycletime")));
+        if (cycle != 0)
+            stream << "#define J1939_BAM_CYLE_TIME\t" << cycle << "u\n";
+    }
+    switchLine("nmea2000support", "J1939_NMEA2000_SUPPORTED");
+    if (switchLine("cmdtsupport", "J1939_CMDT_SUPPORTED"))
+        stream << "#define J1939_CMDT_MAX_PACKETS\t" << numberListLiteral(j1939("cmdtpackets"), true) << "\n";
+    const int canEvents = decimalSetting(QStringLiteral("event_can"));
+    if (canEvents > 0 && !dynamicCanEventWritten) {
+        stream << "#define " << (v4 ? "CORE_EVENT_DYNAMIC_CAN" : "CO_EVENT_DYNAMIC_CAN") << "\t" << canEvents << "u\n";
+        dynamicCanEventWritten = true;
+    }
+    // Diagnostic messages: buffer sizes (a number gets its suffix, a macro name stays) and
+    // the messages switched on.
+    auto diagnostics = [&](bool tool) {
+        const QString prefix = tool ? QStringLiteral("J1939_DIAGTOOL_") : QStringLiteral("J1939_DIAG_");
+        for (const char *kind : {"REC", "TR"}) {
+            const bool receive = qstrcmp(kind, "REC") == 0;
+            const QString item = QStringLiteral("%1_%2size")
+                                     .arg(tool ? QStringLiteral("dmtool") : QStringLiteral("dm"),
+                                          receive ? QStringLiteral("receive") : QStringLiteral("transmit"));
+            const QString size = dataBase->getJ1939Setting(item);
+            bool number = false;
+            Helper::toInt32(size, &number);
+            stream << "#define " << prefix << kind << "_BUF_SIZE\t"
+                   << (size.trimmed().isEmpty() ? QStringLiteral("0u") : number ? size + QLatin1Char('u') : size) << "\n";
+        }
+        const int last = v4 ? 32 : 64;
+        for (int k = 1; k <= last; ++k) {
+            const QString item = (tool ? QStringLiteral("diagsupport_dmtool%1") : QStringLiteral("diagsupport_dm%1")).arg(k);
+            if (dataBase->getJ1939Setting(item).toInt() != 0)
+                stream << (tool ? "#define J1939_DIAGNOSTIC_TOOL_DM" : "#define J1939_DIAGNOSTIC_DM") << k
+                       << "_SUPPORTED\t1u\n";
+        }
+    };
+    if (switchLine("diagsupport", "J1939_DIAGNOSTIC_SUPPORTED"))
+        diagnostics(false);
+    if (switchLine("diagtoolsupport", "J1939_DIAGNOSTIC_TOOL_SUPPORTED"))
+        diagnostics(true);
+    switchLine("requestsupport", "J1939_REQUEST_SUPPORTED");
+    switchLine("propsupport", "J1939_PROPRIETARY_SUPPORTED");
+    switchLine("dynsupport", "J1939_DYNAMIC_PGN");
+    switchLine("bitwisemapping", "BITWISE_MAPPING");
+    const quint8 isoTpConnections = quint8(prefixedSetting(QStringLiteral("isotp_connection_cnt")));
+    if (isoTpConnections != 0)
+        stream << "#define ISOTP_SUPPORTED\t1u\n" << "#define ISOTP_CONNECTION_CNT\t" << isoTpConnections << "u\n";
+    if (camServer)
+        stream << "#define CO_EVENT_DYNAMIC_SDO_SERVER_READ\t1u\n" << "#define CO_EVENT_DYNAMIC_SDO_SERVER_WRITE\t1u\n";
+    if (camClient)
+        stream << "#define CO_EVENT_DYNAMIC_SDO_CLIENT_READ\t1u\n" << "#define CO_EVENT_DYNAMIC_SDO_CLIENT_WRITE\t1u\n";
+
+    const char *core = v4 ? "CORE_" : "CO_";
+    if (!multiProtocol) {
+        stream << "\n";
+        const bool isoTp = decimalSetting(QStringLiteral("isotp_supported")) == 1;
+        const bool udsServer = decimalSetting(QStringLiteral("udsserver_supported")) == 1;
+        const bool udsClient = decimalSetting(QStringLiteral("udsclient_supported")) == 1;
+        QList<quint16> entries;
+        for (quint8 l : lines) {
+            quint8 uds = 0;
+            if (v4) {
+                if (dataBase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), l) == QLatin1String("1"))
+                    uds = 7;
+                if (udsClient)
+                    uds = quint8(uds + 3 * quint8(Helper::toUInt32(
+                                               dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l))));
+            } else if (udsServer) {
+                uds = 6;
+            }
+            quint8 isoTpPart = 0;
+            if (isoTp) {
+                const quint32 clients = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_client_con"), l));
+                const quint32 servers = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_server_con"), l));
+                isoTpPart = quint8(2 * clients + 2 * servers);
+            }
+            entries << quint16(uds + getJ1939CobCount(l) + isoTpPart);
+        }
+        stream << "/* COB definitions */\n";
+        if (multi) {
+            quint16 sum = 0;
+            QStringList texts;
+            for (quint16 entry : entries) {
+                sum = quint16(sum + entry);
+                texts << QString::number(entry);
+            }
+            stream << "#define " << core << "COB_CNT \t" << sum << "u" << "\n";
+            stream << "#define " << core << "COB_COUNTS\t" << texts.join(QStringLiteral(", ")) << "\n" << "\n";
+        } else {
+            stream << "#define " << core << "COB_CNT \t" << entries.value(0, 0) << "u" << "\n";
+            stream << "#define " << core << "COB_COUNTS\t" << core << "COB_CNT" << "\n";
+        }
+    }
+
+    if (!bufferCountsWritten) {
+        const QString receive =
+            numberListLiteral(bufferSetting(QStringLiteral("receivebuffersize"), QStringLiteral("10")), v4);
+        const QString transmit =
+            numberListLiteral(bufferSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("5")), v4);
+        stream << "\n" << "/* Number of receive/transmit buffer entries per line */\n";
+        stream << "#define " << core << "REC_BUFFER_CNT\t" << receive << "\n";
+        stream << "#define " << core << "TR_BUFFER_CNT\t" << transmit << "\n";
+        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << receive << "\n";
+        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << transmit << "\n";
+        bufferCountsWritten = true;
+    }
+    return true;
+}
