@@ -25,6 +25,7 @@
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/objdict/objdictgenerator.h"
+#include "generators/safety/sdmgenerator.h"
 #include "generators/safety/srdogeneratorstatic.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
@@ -97,7 +98,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case ExtDeclV4:    // new ExtDeclGeneratorV4
         break;
-    case Sdm:          // new SDMGenerator
+    case Sdm:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new SDMGenerator; };
         break;
     case SdmV4:        // new SDMGeneratorV4
         break;

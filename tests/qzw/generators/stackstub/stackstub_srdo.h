@@ -37,8 +37,10 @@ typedef enum {
     CO_NMT_STATE_RESET_COMM = 129
 } CO_NMT_STATE_T;
 
+/* the line parameter of the multi-line stack's functions */
 #ifdef CO_MULTI_LINE
 typedef UNSIGNED8 CO_LINE_TYPE;
+# define CO_LINE canLine
 # define CO_LINE_ARRAY_DECL CO_MULTI_LINE_CNT
 #endif
 
