@@ -265,7 +265,7 @@ void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase
     if (!spn.name.isEmpty())
         stream << "\t/* SPN" << spn.spnnumber << " " << ObjDictGeneratorBase::commentText(spn.name) << " */";
     stream << "\n";
-    declaredNames.append(declared);
+    declaredNames.insert(declared);
 }
 
 void SDMGenerator::writeReceiveRecords(QTextStream &stream)

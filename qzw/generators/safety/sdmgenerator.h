@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -71,7 +72,7 @@ private:
     QString outputPath() const;
 
     QList<quint8> lineList;
-    QStringList declaredNames;
+    QSet<QString> declaredNames;
     // Size of each array variable: one above the largest index any SPN names.
     QMap<QString, int> arraySizes;
     QMap<quint8, QList<SafePgn>> safeReceive;  // by line, ascending numbers
