@@ -77,6 +77,7 @@ private Q_SLOTS:
     void defaultValuesAndDirections();
     void staticOdEntries_data();
     void staticOdEntries();
+    void staticOdEntriesMultiLine();
     void countAndTableMustAgree();
     void templateLookup_data();
     void templateLookup();
@@ -414,6 +415,22 @@ void tst_SrdoGenerator::staticOdEntries()
         QVERIFY(!text.contains(QLatin1String("#ifdef SRDO_OD_ENTRY_I16_CNT")));
         QVERIFY(text.endsWith(end + QStringLiteral("\n\n\n\n")));
     }
+    checkCompiles(db);
+}
+
+void tst_SrdoGenerator::staticOdEntriesMultiLine()
+{
+    ObjectDataBase db;
+    QVERIFY(project(db, 2));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("static_srdo_data"), QStringLiteral("1")));
+    QVERIFY(addSrdo(db, 0, 1, QStringLiteral("1"), {{Unsigned8, "a"}, {Unsigned8, "b"}}, 0x2101));
+    QVERIFY(addSrdo(db, 1, 1, QStringLiteral("2"), {{Real32, "c"}, {Real32, "d"}}, 0x2101));
+
+    const QString text = runStatic(db, true);
+    QVERIFY(text.contains(QLatin1String("static const SRDO_OD_ENTRY_U8_T\todEntry_U8[SRDO_OD_ENTRY_U8_CNT] = {\n"
+                                        "\t{ 0u,\t0x2101u,\t0x01u,\t&a,\t1u},\n")));
+    QVERIFY(text.contains(QLatin1String("\t{ 1u,\t0x2101u,\t0x02u,\t&d,\t1u}\n};\n")));
+    QVERIFY(text.contains(QLatin1String("#ifdef SRDO_OD_ENTRY_R32_CNT\n")));
     checkCompiles(db);
 }
 
