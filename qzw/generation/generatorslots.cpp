@@ -31,6 +31,8 @@
 #include "generators/objdict/objdictgeneratorv4.h"
 #include "generators/objdict/vobjdictgenerator.h"
 #include "generators/pgn/pgngenerator.h"
+#include "generators/safety/sdmgenerator.h"
+#include "generators/safety/srdogeneratorstatic.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
 {
@@ -90,7 +92,12 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
         break;
     case Dbc:          // new DBCGenerator
         break;
-    case SrdoStatic:   // new SrdoGeneratorStatic; static flag := setup.staticSrdoData
+    case SrdoStatic:
+        entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {
+            auto *generator = new SrdoGeneratorStatic;
+            generator->staticSrdoData = setup.staticSrdoData;
+            return generator;
+        };
         break;
     case Pgn:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new PGNGenerator; };
@@ -121,7 +128,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     case ExtDeclV4:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new ExtDeclGeneratorV4; };
         break;
-    case Sdm:          // new SDMGenerator
+    case Sdm:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new SDMGenerator; };
         break;
     case SdmV4:        // new SDMGeneratorV4
         break;

@@ -4,6 +4,7 @@
 #include "objectdatabase.h"
 
 #include "../generators/fixtures/generatorfixtures.h"
+#include "../generators/fixtures/srdofixtures.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void optionGivenTwice();
     void stackPath_data();
     void stackPath();
+    void srdoTemplate_data();
+    void srdoTemplate();
     void noQtDiagnostics();
     void unconfirmedPostGenCommand();
     void failedSave();
@@ -697,6 +700,47 @@ void tst_QzwCli::stackPath()
     ObjectDataBase after;
     QVERIFY(after.openDataBase(project));
     QCOMPARE(after.getMiscSetting(QStringLiteral("costackpath")), save ? stack : storedBefore);
+}
+
+void tst_QzwCli::srdoTemplate_data()
+{
+    QTest::addColumn<bool>("withStack");
+    QTest::newRow("no stack folder") << false;
+    QTest::newRow("-stackpath with the template") << true;
+}
+
+void tst_QzwCli::srdoTemplate()
+{
+    QFETCH(bool, withStack);
+    const QString folder = dataTagFolder(QStringLiteral("srdo_"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        QVERIFY(SrdoFixtures::addSrdo(db, 0, 1, QStringLiteral("1"), {{5, "srdoIn"}, {5, "srdoInInv"}}, 0x2F00));
+        QVERIFY(db.setMiscSetting(QStringLiteral("costackpath"), QString()));
+        QVERIFY(db.saveDatabase(project));
+    }
+    QStringList arguments{QStringLiteral("-project"), project};
+    if (withStack) {
+        const QString stack = folder + QStringLiteral("/stack");
+        QVERIFY(SrdoFixtures::writeTemplate(stack));
+        arguments << QStringLiteral("-stackpath") << stack;
+    }
+
+    const Result result = run(arguments);
+    const QString srdoFile = folder + QStringLiteral("/gen_srdo.c");
+    if (withStack) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+        QVERIFY2(QFileInfo(srdoFile).size() > 0, qPrintable(result.out));
+        return;
+    }
+    QCOMPARE(result.exitCode, 9);
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - SRDO template not found."));
+    QVERIFY2(result.out.contains(QLatin1String("Template file not found.")), qPrintable(result.out));
+    QVERIFY(!QFile::exists(srdoFile));
 }
 
 void tst_QzwCli::noQtDiagnostics()

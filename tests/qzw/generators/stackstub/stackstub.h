@@ -63,5 +63,9 @@ typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 #include "stackstub_objdict.h"
 /* declarations used by gen_pgn.c */
 #include "stackstub_j1939.h"
+/* declarations used by gen_srdo.c */
+#include "stackstub_srdo.h"
+/* declarations used by gen_sdg.c */
+#include "stackstub_sdg.h"
 
 #endif /* STACKSTUB_H */

@@ -1,0 +1,252 @@
+// Pack and unpack code of the safe parameter groups: each SPN takes exactly the bit length of
+// its data type, one after another from bit 0 of byte 0, least significant bits first.
+
+#include "sdmgenerator.h"
+
+#include "odlane/cohelper.h"
+
+#include <QTextStream>
+
+namespace {
+
+quint64 onesMask(int bits)
+{
+    return bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+}
+
+} // namespace
+
+bool SDMGenerator::isSkippedType(quint16 dataType)
+{
+    // Strings, domains, times and the library's structured types have no bit layout here.
+    switch (dataType) {
+    case 0: case 9: case 10: case 12: case 15: case 124: case 120: case 121: case 50: case 51: case 52: case 53:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString SDMGenerator::castFor(int bits)
+{
+    if (bits <= 8)
+        return QStringLiteral("(UNSIGNED8)");
+    if (bits <= 16)
+        return QStringLiteral("(UNSIGNED16)");
+    if (bits <= 32)
+        return QStringLiteral("(UNSIGNED32)");
+    // Wider values need a wide enough type for their shifts.
+    return QStringLiteral("(UNSIGNED64)");
+}
+
+QString SDMGenerator::mask(quint64 value)
+{
+    return QStringLiteral("0x%1u").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+void SDMGenerator::writeUnusedBits(QTextStream &stream, int unusedBits, int byte)
+{
+    static const char *const patterns[] = {"0xc0", "0xe0", "0xf0", "0xf8", "0xfc"};
+    if (unusedBits < 2 || unusedBits > 6)
+        return;
+    stream << "        /* set " << unusedBits << " unused bits */\n";
+    stream << "        pBuffer[" << byte << "] |= " << patterns[unusedBits - 2] << ";\n";
+}
+
+// ---- new style -----------------------------------------------------------------------------------
+
+void SDMGenerator::writeUnpackCode(QTextStream &stream, quint8 lineNumber, quint32 pgn)
+{
+    int position = 0;
+    for (const ObjectDataBase::SPN &spn : spnsOf(lineNumber, pgn, ObjectDataBase::DirectionReceive)) {
+        if (position % 8 == 0 && position >= 8)
+            stream << "\n";
+        if (isSkippedType(spn.datatype))
+            continue;
+        writeUnpackSpn(stream, spn.varname, spn.datatype, position);
+        position += COHelper::getDataLengthBits(spn.datatype);
+    }
+}
+
+void SDMGenerator::writeUnpackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position)
+{
+    const int bits = COHelper::getDataLengthBits(dataType);
+    const int byte = position / 8;
+    const int offset = position % 8;
+    const int left = 8 - offset;
+    const QString &v = variable;
+    if (bits <= left) {
+        if (offset != 0)
+            stream << "        " << v << " = (pBuffer[" << byte << "] >> " << offset << ") & " << mask(onesMask(bits)) << ";\n";
+        else if (bits == 8)
+            stream << "        " << v << " = pBuffer[" << byte << "];\n";
+        else
+            stream << "        " << v << " = pBuffer[" << byte << "] & " << mask(onesMask(bits)) << ";\n";
+        return;
+    }
+    const QString cast = castFor(bits);
+    stream << "        " << v << " = 0x00u;\n";
+    if (offset != 0)
+        stream << "        " << v << " |= (" << cast << "pBuffer[" << byte << "] >> " << offset << "u) & "
+               << mask(onesMask(left)) << ";\n";
+    else
+        stream << "        " << v << " |= (" << cast << "pBuffer[" << byte << "]);\n";
+    // Further bytes are masked with the value's width, so that bits of the last byte above
+    // the value (the next SPN's) stay out of the variable.
+    for (int taken = left, k = byte + 1; taken < bits; taken += 8, ++k)
+        stream << "        " << v << " |= (" << cast << "pBuffer[" << k << "] << " << taken << "u) & "
+               << mask(onesMask(bits)) << ";\n";
+}
+
+void SDMGenerator::writePackCode(QTextStream &stream, quint8 lineNumber, quint32 pgn)
+{
+    int position = 0;
+    for (const ObjectDataBase::SPN &spn : spnsOf(lineNumber, pgn, ObjectDataBase::DirectionTransmit)) {
+        if (position % 8 == 0 && position >= 8)
+            stream << "\n";
+        if (isSkippedType(spn.datatype))
+            continue;
+        writePackSpn(stream, spn.varname, spn.datatype, position);
+        position += COHelper::getDataLengthBits(spn.datatype);
+    }
+    writeUnusedBits(stream, (8 - position % 8) % 8, position / 8);
+    // Bytes the group does not reach are sent as 0xff, as J1939 asks of unused data.
+    const int firstUnused = (position + 7) / 8;
+    for (int k = qMax(1, firstUnused); k <= 7; ++k)
+        stream << "        pBuffer[" << k << "] = 0xff;\n";
+    stream << "        retVal = RET_OK;\n" << "    }\n\n";
+}
+
+void SDMGenerator::writePackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position)
+{
+    const int bits = COHelper::getDataLengthBits(dataType);
+    const int byte = position / 8;
+    const int offset = position % 8;
+    const int left = 8 - offset;
+    const QString &v = variable;
+    if (offset == 0 && bits != 8)
+        stream << "        pBuffer[" << byte << "] = 0x00u;\n";
+    if (bits <= left) {
+        if (offset != 0)
+            stream << "        pBuffer[" << byte << "] |= (UNSIGNED8)((" << v << " & " << mask(onesMask(bits)) << ") << "
+                   << offset << "u);\n";
+        else if (bits == 8)
+            stream << "        pBuffer[" << byte << "] = " << v << ";\n";
+        else
+            stream << "        pBuffer[" << byte << "] |= (UNSIGNED8)(" << v << " & " << mask(onesMask(bits)) << ");\n";
+        return;
+    }
+    if (offset != 0)
+        stream << "        pBuffer[" << byte << "] |= (UNSIGNED8)((" << v << " & " << mask(onesMask(left)) << ") << "
+               << offset << "u);\n";
+    else
+        stream << "        pBuffer[" << byte << "] = (UNSIGNED8)(" << v << " & " << mask(onesMask(left)) << ");\n";
+    for (int taken = left, k = byte + 1; taken < bits; taken += 8, ++k) {
+        const int width = qMin(8, bits - taken);
+        const quint64 chunk = bits >= 64 && taken + width >= 64 ? ~quint64(0) << taken : onesMask(width) << taken;
+        stream << "        pBuffer[" << k << "] = 0x00u;\n";
+        stream << "        pBuffer[" << k << "] |= (UNSIGNED8)((" << v << " & " << mask(chunk) << ") >> " << taken
+               << "u);\n";
+    }
+}
+
+// ---- old style ------------------------------------------------------------------------------------
+
+bool SDMGenerator::writeUnpackCodeOld(QTextStream &stream, quint8 lineNumber, quint32 pgn)
+{
+    bool ok = true;
+    int position = 0;
+    for (const ObjectDataBase::SPN &spn : spnsOf(lineNumber, pgn, ObjectDataBase::DirectionReceive)) {
+        if (position % 8 == 0 && position >= 8)
+            stream << "\n";
+        const int byte = position / 8;
+        const int offset = position % 8;
+        const QString &v = spn.varname;
+        const quint16 type = spn.datatype;
+        if ((type == 5 || type == 6 || type == 7 || type == 22) && offset != 0) {
+            // The old layout knows whole bytes only: stop the build here.
+            stream << "#error SDM structure not supported\n";
+            ok = false;
+            continue;
+        }
+        switch (type) {
+        case 5:
+            stream << "        " << v << " = (UNSIGNED8)pBuffer[" << byte << "];\n";
+            position += 8;
+            break;
+        case 6:
+            stream << "        " << v << " = (UNSIGNED16)pBuffer[" << byte << "];\n";
+            stream << "        " << v << " |= (UNSIGNED16)(pBuffer[" << byte + 1 << "]) << 8;\n";
+            position += 16;
+            break;
+        case 22:
+        case 7:
+            stream << "        " << v << " = (UNSIGNED32)pBuffer[" << byte << "];\n";
+            stream << "        " << v << " |= (UNSIGNED32)(pBuffer[" << byte + 1 << "]) << 8;\n";
+            stream << "        " << v << " |= (UNSIGNED32)(pBuffer[" << byte + 2 << "]) << 16;\n";
+            if (type == 7)
+                stream << "        " << v << " |= (UNSIGNED32)(pBuffer[" << byte + 3 << "]) << 24;\n";
+            position += type == 7 ? 32 : 24;
+            break;
+        case 100:
+        case 101:
+        case 102: {
+            static const char *const masks[] = {"0x03u", "0x07u", "0x0fu"};
+            stream << "        " << v << " = (UNSIGNED8) ((pBuffer[" << byte << "] >> " << offset << ") & "
+                   << masks[type - 100] << ");\n";
+            position += type - 98;
+            break;
+        }
+        default:
+            stream << "#error data type not supported.\n";
+            break;
+        }
+    }
+    return ok;
+}
+
+bool SDMGenerator::writePackCodeOld(QTextStream &stream, quint8 lineNumber, quint32 pgn)
+{
+    bool ok = true;
+    int position = 0;
+    int lastByte = 0;
+    for (const ObjectDataBase::SPN &spn : spnsOf(lineNumber, pgn, ObjectDataBase::DirectionTransmit)) {
+        const int byte = position / 8;
+        const int offset = position % 8;
+        if (position % 8 == 0 && position >= 8)
+            stream << "\n";
+        const QString &v = spn.varname;
+        const quint16 type = spn.datatype;
+        const bool wholeBytes = type == 5 || type == 6 || type == 7 || type == 22;
+        const bool bitType = type == 100 || type == 101 || type == 102;
+        if ((wholeBytes && offset != 0) || (!wholeBytes && !bitType)) {
+            stream << (wholeBytes ? "#error SDM structure not supported\n" : "#error data type not supported.\n");
+            lastByte = byte;
+            ok = false;
+            break;
+        }
+        if (wholeBytes) {
+            const int bytes = type == 5 ? 1 : type == 6 ? 2 : type == 22 ? 3 : 4;
+            stream << "        pBuffer[" << byte << "] = (UNSIGNED8)(" << v << " & 0xffu);\n";
+            for (int k = 1; k < bytes; ++k)
+                stream << "        pBuffer[" << byte + k << "] = (UNSIGNED8)((" << v << " >> " << 8 * k
+                       << ") & 0xffu);\n";
+            lastByte = byte + bytes - 1;
+            position += 8 * bytes;
+            continue;
+        }
+        static const char *const masks[] = {"0x03u", "0x07u", "0x0fu"};
+        if (offset == 0)
+            stream << "        pBuffer[" << byte << "] = 0x00u;\n";
+        stream << "        pBuffer[" << byte << "] |= (" << v << " & " << masks[type - 100] << ") << " << offset
+               << "u;\n";
+        lastByte = byte;
+        position += type - 98;
+    }
+    writeUnusedBits(stream, quint8(8 * (lastByte + 1) - position), lastByte);
+    for (int k = lastByte + 1; k <= 7; ++k)
+        stream << "        pBuffer[" << k << "] = 0xff;\n";
+    stream << (ok ? "        retVal = RET_OK;\n" : "        retVal = RET_INVALID_PARAMETER;\n");
+    stream << "    }\n\n";
+    return ok;
+}
