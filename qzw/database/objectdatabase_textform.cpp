@@ -45,8 +45,10 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     converter.setObjectDataBase(this);
     converter.setInputFile(path);
     const bool ok = converter.convertTextToSql();
+    openWarnings.clear();
     if (ok) {
         projectPath = path;
+        openWarnings = converter.warnings();
     } else {
         setLastError(converter.errorString());
         qDebug() << Q_FUNC_INFO << getLastError();
