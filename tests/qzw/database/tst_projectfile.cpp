@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -471,6 +472,15 @@ private Q_SLOTS:
             << marker + "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation) values (8192, 300, 5, 'ro', 0)" << false;
         QTest::newRow("object index out of range")
             << marker + "insert into Objects0 (objectindex, name, datatype, objecttype) values (70000, 0, 7, 7)" << false;
+        // Saves drop 254 and 255, so a project held there would be lost; lines end at 31.
+        QTest::newRow("clipboard line") << marker + "insert into Nodes (nodeId, name) values (254, 'clip')" << false;
+        QTest::newRow("line 32") << marker + "insert into Nodes (nodeId, name) values (32, 'far')" << false;
+        QTest::newRow("line repeated 1000 times")
+            << marker + "create table NodesCopy as select * from Nodes;\ndrop table Nodes;\n"
+                        "alter table NodesCopy rename to Nodes;\n"
+                        "with recursive c(i) as (select 1 union all select i + 1 from c where i < 999) "
+                        "insert into Nodes select n.* from Nodes n, c where n.nodeId = 0"
+            << false;
         QTest::newRow("oversized text")
             << marker + "insert into GeneralSettings values ('big', replace(hex(zeroblob(8500000)), '00', 'ab'))" << false;
     }
@@ -496,8 +506,13 @@ private Q_SLOTS:
         QVERIFY(!before.isEmpty());
 
         ObjectDataBase db;
+        QElapsedTimer timer;
+        timer.start();
         const bool opened = db.openDataBase(path);
         QCOMPARE(opened, opens);
+        // A refusal must not first run every per-line step once per repeated row.
+        if (!opened && QByteArray(QTest::currentDataTag()).startsWith("line repeated"))
+            QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         if (!opened) {
             QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName()), qPrintable(db.getLastError()));
             qInfo().noquote() << "refused:" << db.getLastError();
