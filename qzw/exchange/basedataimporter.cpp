@@ -122,11 +122,13 @@ ushort BaseDataImporter::getDataTypeForBitSize(ushort bits, bool isSigned)
     case 6: return 104;
     case 7: return 105;
     case 8: return isSigned ? 2 : 5;
+    case 9: return 106;
     case 10: return 107;
     case 11: return 108;
     case 12: return 109;
     case 13: return 110;
     case 14: return 111;
+    case 15: return 112;
     case 16: return isSigned ? 3 : 6;
     case 18: return 118;
     case 19: return 117;
