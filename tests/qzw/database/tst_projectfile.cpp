@@ -267,10 +267,11 @@ private Q_SLOTS:
             "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation, varname) values (8192, 0, 5, 'ro', 0, 'second')")));
         ObjectDataBase db;
         QVERIFY(db.openDataBase(path));
+        QCOMPARE(db.getLastWarnings().size(), 1);
         QCOMPARE(sqlColumn(db, QStringLiteral("select varname from SubObjects0 order by rowid")),
                  QStringList{QStringLiteral("second")});
-        QVERIFY2(db.getOpenWarnings().join('\n').contains(QStringLiteral("SubObjects0")),
-                 qPrintable(db.getOpenWarnings().join('\n')));
+        QVERIFY2(db.getLastWarnings().join('\n').contains(QStringLiteral("SubObjects0")),
+                 qPrintable(db.getLastWarnings().join('\n')));
         QVERIFY(sqlColumn(db, QStringLiteral("select name from sqlite_master where name like '%_old'")).isEmpty());
     }
 
@@ -394,10 +395,9 @@ private Q_SLOTS:
         QSignalSpy changes(&db, &ObjectDataBase::updateNotify);
 
         QVERIFY(!db.openDataBase(path));
-        // A refused file is named in the message; an empty path or a text form says nothing.
-        if (name.isEmpty() || name.endsWith(QLatin1String("zvqt")))
-            QVERIFY(db.getLastError().isEmpty());
-        else
+        // The reason reaches the caller; a refused project file is named in it.
+        QVERIFY(!db.getLastError().isEmpty());
+        if (!name.isEmpty() && !name.endsWith(QLatin1String("zvqt")))
             QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName()), qPrintable(db.getLastError()));
         QVERIFY(changes.isEmpty());
         QCOMPARE(db.getProjectPath(), project);
@@ -565,7 +565,7 @@ private Q_SLOTS:
 
         ObjectDataBase db;
         QVERIFY(db.openDataBase(path));
-        QVERIFY2(db.getOpenWarnings().join('\n').contains(QStringLiteral("name\" = 0 --")), qPrintable(db.getOpenWarnings().join('\n')));
+        QVERIFY2(db.getLastWarnings().join('\n').contains(QStringLiteral("name\" = 0 --")), qPrintable(db.getLastWarnings().join('\n')));
         QVERIFY(!db.tableColumns(QStringLiteral("Objects0")).contains(QStringLiteral("name\" = 0 --")));
         const auto names = [&db]() {
             QStringList list;
