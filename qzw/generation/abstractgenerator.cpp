@@ -5,6 +5,8 @@
 
 #include "database/objectdatabase.h"
 
+#include <algorithm>
+
 #include "atomicfile.h"
 
 #include <QCoreApplication>
@@ -161,8 +163,34 @@ bool AbstractGenerator::isFileWritable(const QString &path)
     return info.exists() ? info.isWritable() : true;
 }
 
+bool AbstractGenerator::checkFileNamePart(const QString &setting, const QString &value)
+{
+    const bool plain = !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('\\'))
+                       && !value.contains(QLatin1String(".."))
+                       && std::none_of(value.cbegin(), value.cend(),
+                                       [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (plain)
+        return true;
+    error = true;
+    errorText = tr("%1 \"%2\" cannot be part of a file name: it may not hold path separators, "
+                   "\"..\" or control characters.")
+                    .arg(setting, value.toHtmlEscaped());
+    return false;
+}
+
 std::unique_ptr<AtomicFile> AbstractGenerator::openOutputFile(const QString &path)
 {
+    // Whatever a project holds, a run writes only inside its output folder.
+    const QString folder = QDir::cleanPath(QDir(outputDir).absolutePath());
+    const QString target = QDir::cleanPath(QDir(outputDir).absoluteFilePath(path));
+    if (!outputDir.isEmpty()
+        && (!target.startsWith(folder + QLatin1Char('/'))
+            || QDir::fromNativeSeparators(path).split(QLatin1Char('/')).contains(QLatin1String("..")))) {
+        error = true;
+        errorText = tr("The file %1 lies outside of the output folder %2 and was not written.")
+                        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(outputDir));
+        return nullptr;
+    }
     auto file = std::make_unique<AtomicFile>(path);
     if (!file->open()) {
         error = true;

@@ -99,6 +99,10 @@ protected:
     // target only in commitOutputFile(). Every failure sets error and errorText; a file that
     // is never committed (failure, abort, early return) leaves the target as it was.
     std::unique_ptr<AtomicFile> openOutputFile(const QString &path);
+    // A value that becomes part of a file name (project name, variant, line name) must be
+    // plain: no path separator, no "..", no control character. Otherwise sets error and
+    // errorText naming setting and returns false.
+    bool checkFileNamePart(const QString &setting, const QString &value);
     bool commitOutputFile(AtomicFile &file);
     // One-shot form: the whole text, UTF-8.
     bool writeOutputFile(const QString &path, const QString &content);

@@ -143,6 +143,8 @@ void GeneratorMainHandler::removeOutputFile(const QString &name)
 void GeneratorMainHandler::generate(bool ignoreCheckErrors)
 {
     failedGenerators = 0;
+    // Name expressions of the whole run share one time budget.
+    Helper::resetSubstitutionBudget();
 
     // Line inventory.
     bool hasCANopen = false;
@@ -436,6 +438,10 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     // End of the run.
     QCoreApplication::processEvents();
     dataBase->clearAllSubCaches();
+    if (Helper::substitutionBudgetSpent())
+        log(tr("Warning: the name expressions of this run took longer than %1 s in all; the "
+               "names after that were written with their expressions as they stand.")
+                .arg(Helper::substitutionBudgetMs / 1000));
     if (failedGenerators > 0) {
         log(tr("<b>ERROR - Generation finished with errors: %1 file generator(s) failed.</b>")
                 .arg(failedGenerators));
