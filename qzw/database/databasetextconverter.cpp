@@ -4,6 +4,11 @@
 #include "helper.h"
 #include "objectdatabase.h"
 #include "projectschema.h"
+#include "workingcopies.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
 
 #include <QDebug>
 #include <QFile>
@@ -137,8 +142,16 @@ DatabaseTextConverter::DatabaseTextConverter(QObject *parent) : QObject(parent)
 
 DatabaseTextConverter::~DatabaseTextConverter()
 {
+    releaseWorkDir();
+}
+
+void DatabaseTextConverter::releaseWorkDir()
+{
     // The settings object must let go of its file before the folder holding it is removed.
     delete settings;
+    if (!workDir.isEmpty())
+        WorkingCopies::release(workDir);
+    workDir.clear();
 }
 
 void DatabaseTextConverter::setObjectDataBase(ObjectDataBase *database)
@@ -231,10 +244,25 @@ bool DatabaseTextConverter::startRun(const QString &path)
 
 bool DatabaseTextConverter::newWorkDir()
 {
-    delete settings;
-    workDir = std::make_unique<QTemporaryDir>();
-    if (!workDir->isValid())
-        return fail(tr("Could not create a temporary folder: %1").arg(workDir->errorString()));
+    releaseWorkDir();
+    // Folders of runs that were killed are removed; the lock comes before the folder, so a
+    // sweep of another instance never takes a folder in use.
+    const QString tempRoot = QDir::tempPath();
+    WorkingCopies::sweep(tempRoot, QStringLiteral("qzwtext-*"));
+    for (int attempt = 0; attempt < 100 && workDir.isEmpty(); ++attempt) {
+        const QString candidate = tempRoot + QStringLiteral("/qzwtext-%1-%2")
+                                                 .arg(QCoreApplication::applicationPid())
+                                                 .arg(QRandomGenerator::global()->generate());
+        if (QFileInfo::exists(candidate) || !WorkingCopies::claim(candidate))
+            continue;
+        if (!QDir().mkdir(candidate)) {
+            WorkingCopies::release(candidate);
+            return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
+        }
+        workDir = candidate;
+    }
+    if (workDir.isEmpty())
+        return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
     return true;
 }
 
@@ -295,7 +323,7 @@ bool DatabaseTextConverter::convertSqlToText()
     // the target only once complete, so a failure leaves the previous file as it was.
     if (!newWorkDir())
         return false;
-    const QString tempPath = workDir->filePath(QStringLiteral("project.zvqt"));
+    const QString tempPath = workDir + QStringLiteral("/project.zvqt");
     settings = new QSettings(tempPath, QSettings::IniFormat, this);
 
     SqlRows query;
@@ -745,7 +773,7 @@ bool DatabaseTextConverter::convertTextToSql()
         return false;
     if (!newWorkDir())
         return false;
-    const QString copyPath = workDir->filePath(QStringLiteral("input.zvqt"));
+    const QString copyPath = workDir + QStringLiteral("/input.zvqt");
     QString copyError;
     if (!AtomicFile::writeFile(copyPath, clean, &copyError))
         return fail(tr("Could not copy %1: %2").arg(inputPath, copyError));

@@ -120,7 +120,9 @@ private:
     QString inputPath;
     // Holds the file QSettings works on: the output before it replaces the target, or a
     // private copy of the input so that no earlier parse of the same path is reused.
-    std::unique_ptr<QTemporaryDir> workDir;
+    // A folder of the system's temporary folder, locked while in use (WorkingCopies).
+    QString workDir;
+    void releaseWorkDir();
     QHash<QString, QList<ColumnInfo>> columnCache;
     // Reader: file line of every key path and of the first key of every group path.
     QHash<QString, int> lineOfPath;

@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "workingcopies.h"
 #include "projectschema.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ ObjectDataBase::~ObjectDataBase()
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection);
     for (const QString &file : std::as_const(tempFiles))
-        QFile::remove(file);
+        WorkingCopies::release(file);
 }
 
 // ---- Thread lock and statement path ---------------------------------------------------------
@@ -420,13 +421,15 @@ QString ObjectDataBase::createTempFileName()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(folder);
+    // Copies of runs that were killed go; those of running instances are locked.
+    WorkingCopies::sweep(folder, QStringLiteral("vwkdatatemp_*"));
     QString path;
     do {
         const int first = std::rand();
         const int second = std::rand();
         path = folder + QLatin1Char('/')
                + QStringLiteral("vwkdatatemp_%1_%2").arg(first).arg(second);
-    } while (QFile::exists(path));
+    } while (QFile::exists(path) || !WorkingCopies::claim(path));
     return path;
 }
 

@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "workingcopies.h"
 
 #include "atomicfile.h"
 #include "helper.h"
@@ -240,7 +241,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 
     const ProjectFileCheck check = checkProjectCopy(copyPath);
     if (check != ProjectFileCheck::Accepted) {
-        QFile::remove(copyPath);
+        WorkingCopies::release(copyPath);
         if (check == ProjectFileCheck::WrongTool) {
             setLastError(tr("File was not created with this tool."));
             Q_EMIT wrongTool();
@@ -251,7 +252,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     }
     const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
     if (!switchWorkingCopy(copyPath)) {
-        QFile::remove(copyPath);
+        WorkingCopies::release(copyPath);
         return setLastError(tr("%1 could not be opened.").arg(QDir::toNativeSeparators(path)));
     }
     tempFiles.append(copyPath);
@@ -265,7 +266,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
         if (!previousCopy.isEmpty() && switchWorkingCopy(previousCopy)) {
             cacheAllStrings();
             tempFiles.removeAll(copyPath);
-            QFile::remove(copyPath);
+            WorkingCopies::release(copyPath);
         }
         return setLastError(reason);
     }

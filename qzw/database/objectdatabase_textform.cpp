@@ -3,6 +3,7 @@
 
 #include "databasetextconverter.h"
 #include "objectdatabase.h"
+#include "workingcopies.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -60,7 +61,7 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
             projectPath = previousPath;
             currentLine = previousLine;
             tempFiles.removeAll(newCopy);
-            QFile::remove(newCopy);
+            WorkingCopies::release(newCopy);
         } else {
             createNewDataBase();
             projectPath.clear();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void failedSave();
     void modifierApplied();
     void hostileProjectIsData();
+    void endedRunLeavesNoWorkingCopy_data();
+    void endedRunLeavesNoWorkingCopy();
 
 private:
     struct Result
@@ -500,14 +503,14 @@ void tst_QzwCli::openFailureReasons_data()
     for (int i = 0; i < 4096; ++i)
         garbage.append(char((i * 37 + 11) % 256));
     QTest::newRow("garbage project file") << "garbage.zvqp" << garbage << QString()
-                                          << "is no project file.";
-    // An index under the name of a table the migration creates makes that creation fail.
-    QTest::newRow("failed migration")
-        << "index.zvqp" << QByteArray()
+                                          << "is no project file";
+    // The file's own schema objects no longer reach the working copy, so an index cannot
+    // make the migration fail; a line outside the project's range is refused instead.
+    QTest::newRow("line out of range")
+        << "line40.zvqp" << QByteArray()
         << "create table Nodes (nodeId integer primary key, name text);"
-           "insert into Nodes values (0, 'x');"
-           "create index SignalGroups on Nodes(name)"
-        << "The project could not be brought to the current format";
+           "insert into Nodes values (40, 'x')"
+        << "line number 40";
 }
 
 void tst_QzwCli::openFailureReasons()
@@ -815,6 +818,70 @@ void tst_QzwCli::hostileProjectIsData()
     QCOMPARE(onFile(project, {QStringLiteral("select count(*) from sqlite_master where type <> 'table' and name not like 'sqlite_autoindex%' or name = 'Marker'")}),
              QStringList{QStringLiteral("0")});
     QCOMPARE(onFile(project + QStringLiteral(".bak"), {QStringLiteral("select count(*) from Marker")}), QStringList{QStringLiteral("0")});
+}
+
+// A run ended from outside: SIGTERM removes its own working copies at once; after SIGKILL the
+// next start removes them.
+void tst_QzwCli::endedRunLeavesNoWorkingCopy_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+void tst_QzwCli::endedRunLeavesNoWorkingCopy()
+{
+    QFETCH(int, signal);
+    const QString folder = dataTagFolder(QStringLiteral("ended"));
+    const QString project = copyExample(folder);
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    {
+        // Slow names keep the run busy for its whole name budget.
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        const quint32 slow = db.getStringId(QStringLiteral("n{for(;;);}"));
+        SqlRows update;
+        QVERIFY(db.execBound(update, QStringLiteral("UPDATE Objects0 SET name = ?"), {slow}));
+        QVERIFY(db.saveDatabase(project));
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const auto copies = [&data]() {
+        return QDir(data).entryList({QStringLiteral("vwkdatatemp_*")}, QDir::Files);
+    };
+    const QStringList before = copies();
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("-project"), project});
+    process.setWorkingDirectory(folder);
+    process.start();
+    QVERIFY(process.waitForStarted());
+    QStringList ofRun;
+    for (int wait = 0; wait < 200 && ofRun.isEmpty(); ++wait) {
+        QTest::qWait(50);
+        ofRun = copies();
+        for (const QString &name : before)
+            ofRun.removeAll(name);
+    }
+    QVERIFY2(!ofRun.isEmpty(), "the run made no working copy");
+    // Another instance starting meanwhile leaves the running one's copies alone.
+    run({QStringLiteral("-project"), folder + QStringLiteral("/missing.zvqp")});
+    for (const QString &name : std::as_const(ofRun))
+        QVERIFY2(copies().contains(name), qPrintable(name));
+    QVERIFY(process.state() == QProcess::Running);
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(20000));
+    if (signal != SIGKILL) {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
+    } else {
+        // The next start, whatever it does, removes what the killed run left.
+        run({QStringLiteral("-project"), folder + QStringLiteral("/missing.zvqp")});
+    }
+    const QStringList after = copies();
+    for (const QString &name : std::as_const(ofRun))
+        QVERIFY2(!after.contains(name), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(tst_QzwCli)
