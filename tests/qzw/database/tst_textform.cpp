@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -209,6 +210,8 @@ private Q_SLOTS:
     void unreadableFileIsRefused();
     void failedOpenKeepsOpenProject();
     void failedWriteKeepsOldFile();
+    void saveKeepsBackup();
+    void exampleRoundTripIsStable();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -638,6 +641,56 @@ void TestTextForm::failedWriteKeepsOldFile()
     buildRichProject(other);
     QVERIFY(!other.saveDatabaseAsText(dir.filePath(QStringLiteral("no/such/folder/x.zvqt"))));
     QVERIFY(other.getLastError().contains(QLatin1String("x.zvqt")));
+}
+
+// As the SQLite save does, a text save keeps the previous file as ".bak".
+void TestTextForm::saveKeepsBackup()
+{
+    ObjectDataBase db;
+    buildRichProject(db);
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = dir.filePath(QStringLiteral("backup.zvqt"));
+    QVERIFY(db.saveDatabaseAsText(path));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bak")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray first = file.readAll();
+    file.close();
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("second")));
+    QVERIFY(db.saveDatabaseAsText(path));
+    QFile backup(path + QStringLiteral(".bak"));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("marker=second"));
+}
+
+// The bundled example, opened and saved unchanged, gives the same file but for the tool's own
+// version lines.
+void TestTextForm::exampleRoundTripIsStable()
+{
+    const QString example = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
+    QFile original(example);
+    QVERIFY2(original.open(QIODevice::ReadOnly), qPrintable(example));
+    const QByteArray before = original.readAll();
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(example), qPrintable(db.getLastError()));
+    QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+    const QString path = dir.filePath(QStringLiteral("example.zvqt"));
+    QVERIFY(db.saveDatabaseAsText(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const auto withoutToolLines = [](const QByteArray &content) {
+        QList<QByteArray> lines = content.split('\n');
+        lines.removeIf([](const QByteArray &line) {
+            return line.startsWith("SaveToolType=") || line.startsWith("SaveToolVersion=")
+                   || line.startsWith("DatabaseVersion=");
+        });
+        return lines;
+    };
+    QCOMPARE(withoutToolLines(saved.readAll()), withoutToolLines(before));
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)
