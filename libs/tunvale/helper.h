@@ -28,10 +28,16 @@ public:
     // The application version as a number (4.2.1 -> 4.21); -1.0 when it is none.
     static double getCurrenAppVersionAsDouble();
 
-    // Expands "$i $I $s $S $l $L $z" and evaluates every {expression} in the shared script
-    // engine. Safe to call from any thread; evaluations are serialised and bounded in time.
+    // Expands "$i $I $s $S $l $L $z" and evaluates every {expression}, each name in a clean
+    // engine of its own. Safe to call from any thread; evaluations are serialised and bounded
+    // in time per expression, per name and per run (see resetSubstitutionBudget).
     static QString substituteVariables(const QString &text, quint16 index, quint8 subIndex,
                                        quint8 line);
+    // Time all substitutions of a run may spend evaluating; once spent, expressions stay as
+    // written. A run (one generation) starts with a full budget.
+    static constexpr int substitutionBudgetMs = 5000;
+    static void resetSubstitutionBudget();
+    static bool substitutionBudgetSpent();
     // Evaluates a COB-ID expression after replacing "$nodeid" (any case); 0 on error.
     static quint32 evaluateCob(QString expression, quint8 nodeId);
 

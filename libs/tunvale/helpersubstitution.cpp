@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QMutex>
 
+#include <atomic>
+
 namespace {
 
 // A value may itself hold braces and is scanned again; these bounds keep a name from an
@@ -15,7 +17,23 @@ constexpr int maxTextLength = 65536;
 // once this is spent, the remaining braces stay as they are.
 constexpr int maxNameMs = 2 * ScriptRunner::timeoutMs;
 
+// Time all names of one run may spend in expressions, so that many slow names from a received
+// project cannot hold up a run for minutes.
+std::atomic<qint64> budgetLeftMs{Helper::substitutionBudgetMs};
+std::atomic<bool> budgetSpentReported{false};
+
 } // namespace
+
+void Helper::resetSubstitutionBudget()
+{
+    budgetLeftMs = substitutionBudgetMs;
+    budgetSpentReported = false;
+}
+
+bool Helper::substitutionBudgetSpent()
+{
+    return budgetLeftMs.load() <= 0;
+}
 
 QString Helper::substituteVariables(const QString &text, quint16 index, quint8 subIndex, quint8 line)
 {
@@ -35,13 +53,17 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
     if (!result.contains(QLatin1Char('{')) || !result.contains(QLatin1Char('}')))
         return result;
 
-    QJSEngine *engine = nullptr;
-    {
-        QMutexLocker lock(&ScriptRunner::sharedEngineMutex());
-        if (!pLocalScriptEngine)
-            pLocalScriptEngine = ScriptRunner::instance().createEngine();
-        engine = pLocalScriptEngine;
+    if (substitutionBudgetSpent()) {
+        if (!budgetSpentReported.exchange(true))
+            qWarning("Name substitution: the time budget of the run is spent; the expressions "
+                     "of the remaining names stay as written.");
+        return result;
     }
+
+    // Each name starts from a clean engine: what one name's expressions assign cannot change
+    // another name, and whatever they allocated goes with the engine.
+    ScriptRunner &runner = ScriptRunner::instance();
+    QJSEngine *engine = runner.createEngine();
 
     QElapsedTimer spent;
     spent.start();
@@ -55,10 +77,16 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
         const qsizetype close = result.indexOf(QLatin1Char('}'), open + 1);
         if (close < 0)
             break;
+        const qint64 left = budgetLeftMs.load();
+        if (left <= 0)
+            break;
         const QString expression = result.mid(open + 1, close - open - 1);
-        const ScriptRunner::Result value = ScriptRunner::instance().evaluate(engine, expression);
+        const ScriptRunner::Result value =
+            runner.evaluate(engine, expression, int(qMin<qint64>(left, ScriptRunner::timeoutMs)));
+        budgetLeftMs -= value.elapsedMs;
         result.replace(open, close - open + 1, value.text);
     }
+    runner.destroyEngine(engine);
     return result;
 }
 

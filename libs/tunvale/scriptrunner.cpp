@@ -1,6 +1,7 @@
 #include "scriptrunner.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QMutex>
@@ -31,7 +32,7 @@ public:
 
     // Runs work in this thread and waits for it. After the time limit the engine that the
     // work has registered as running is interrupted, and the wait goes on until it returns.
-    void runJob(std::function<void()> work)
+    void runJob(std::function<void()> work, int limitMs = timeoutMs)
     {
         QMutexLocker serial(&callMutex);
         QMutexLocker lock(&mutex);
@@ -39,7 +40,7 @@ public:
         jobDone = false;
         interruptRequested = false;
         jobReady.wakeOne();
-        QDeadlineTimer deadline(timeoutMs);
+        QDeadlineTimer deadline(qBound(0, limitMs, timeoutMs));
         while (!jobDone) {
             if (!jobFinished.wait(&mutex, deadline) && !jobDone) {
                 interruptRequested = true;
@@ -78,6 +79,32 @@ private:
     QJSEngine *running = nullptr;
 };
 
+namespace {
+
+// Names never need these; each lets a short expression take gigabytes at once.
+const char *const hardening = R"(
+(function (g) {
+    ['ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Atomics', 'WebAssembly', 'Int8Array',
+     'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array',
+     'Float32Array', 'Float64Array', 'BigInt64Array', 'BigUint64Array'].forEach(function (n) {
+        delete g[n];
+    });
+    delete String.prototype.repeat;
+    delete String.prototype.padStart;
+    delete String.prototype.padEnd;
+    delete Array.prototype.fill;
+})(this)
+)";
+
+QJSEngine *newHardenedEngine()
+{
+    auto *engine = new QJSEngine;
+    engine->evaluate(QString::fromLatin1(hardening));
+    return engine;
+}
+
+} // namespace
+
 ScriptRunner::ScriptRunner() : thread(new Thread)
 {
     thread->setObjectName(QStringLiteral("TunvaleScript"));
@@ -100,26 +127,34 @@ QMutex &ScriptRunner::sharedEngineMutex()
 QJSEngine *ScriptRunner::createEngine()
 {
     QJSEngine *engine = nullptr;
-    thread->runJob([&engine] { engine = new QJSEngine; });
+    thread->runJob([&engine] { engine = newHardenedEngine(); });
     return engine;
 }
 
-ScriptRunner::Result ScriptRunner::evaluate(QJSEngine *engine, const QString &program)
+void ScriptRunner::destroyEngine(QJSEngine *engine)
+{
+    thread->runJob([engine] { delete engine; });
+}
+
+ScriptRunner::Result ScriptRunner::evaluate(QJSEngine *engine, const QString &program, int limitMs)
 {
     Result result;
     Thread *worker = thread;
     thread->runJob([&result, engine, &program, worker] {
-        QJSEngine *used = engine ? engine : new QJSEngine;
+        QJSEngine *used = engine ? engine : newHardenedEngine();
         worker->beginEvaluation(used);
+        QElapsedTimer clock;
+        clock.start();
         {
             const QJSValue value = used->evaluate(program, QString(), 1);
             result.isError = value.isError();
             result.text = value.toString();
             result.number = value.toUInt();
         }
+        result.elapsedMs = clock.elapsed();
         worker->endEvaluation(used);
         if (!engine)
             delete used;
-    });
+    }, limitMs);
     return result;
 }

@@ -18,15 +18,20 @@ public:
         QString text;        // the value as the engine converts it to text (error text on error)
         quint32 number = 0;  // the value as the engine converts it to an unsigned 32-bit number
         bool isError = false;
+        qint64 elapsedMs = 0;  // time the evaluation itself took, waiting for the runner not counted
     };
 
     static ScriptRunner &instance();
 
-    // A new engine without extensions, living in the script thread.
+    // A new engine without extensions and without the built-ins that let a short expression
+    // allocate gigabytes (ArrayBuffer, typed arrays, String.prototype.repeat and the like),
+    // living in the script thread.
     QJSEngine *createEngine();
+    // Deletes an engine of createEngine in the thread it lives in.
+    void destroyEngine(QJSEngine *engine);
     // Evaluates program (empty file name, line 1) in engine, or in a throw-away engine when
-    // engine is null.
-    Result evaluate(QJSEngine *engine, const QString &program);
+    // engine is null, interrupting it after limitMs (at most timeoutMs).
+    Result evaluate(QJSEngine *engine, const QString &program, int limitMs = timeoutMs);
 
     // Guards the pointer to the shared engine of the name substitution.
     static QMutex &sharedEngineMutex();

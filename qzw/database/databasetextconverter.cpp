@@ -4,9 +4,15 @@
 #include "helper.h"
 #include "objectdatabase.h"
 #include "projectschema.h"
+#include "workingcopies.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -136,8 +142,16 @@ DatabaseTextConverter::DatabaseTextConverter(QObject *parent) : QObject(parent)
 
 DatabaseTextConverter::~DatabaseTextConverter()
 {
+    releaseWorkDir();
+}
+
+void DatabaseTextConverter::releaseWorkDir()
+{
     // The settings object must let go of its file before the folder holding it is removed.
     delete settings;
+    if (!workDir.isEmpty())
+        WorkingCopies::release(workDir);
+    workDir.clear();
 }
 
 void DatabaseTextConverter::setObjectDataBase(ObjectDataBase *database)
@@ -158,15 +172,15 @@ void DatabaseTextConverter::setInputFile(const QString &path)
 bool DatabaseTextConverter::fail(const QString &message)
 {
     if (error.isEmpty())
-        error = message;
-    qDebug() << Q_FUNC_INFO << message;
+        error = location() + message;
+    qCDebug(lcDatabase) << Q_FUNC_INFO << message;
     return false;
 }
 
 void DatabaseTextConverter::warn(const QString &message)
 {
     warningList.append(message);
-    qDebug() << Q_FUNC_INFO << message;
+    qCDebug(lcDatabase) << Q_FUNC_INFO << message;
 }
 
 bool DatabaseTextConverter::run(SqlRows &query, const QString &sql, const QVariantList &values)
@@ -201,10 +215,26 @@ bool DatabaseTextConverter::findColumn(const QString &table, const QString &key,
     return true;
 }
 
+QString DatabaseTextConverter::location() const
+{
+    if (!settings || lineOfPath.isEmpty())
+        return QString();
+    const QString group = settings->group();
+    int line = currentKey.isEmpty() ? 0 : lineOfPath.value(group + QLatin1Char('/') + currentKey);
+    if (line == 0)
+        line = lineOfPath.value(group);
+    if (line == 0)
+        return QString();
+    return tr("%1, line %2: ").arg(inputPath).arg(line);
+}
+
 bool DatabaseTextConverter::startRun(const QString &path)
 {
     error.clear();
     warningList.clear();
+    lineOfPath.clear();
+    currentKey.clear();
+    scannedKeys = 0;
     if (!objectDataBase)
         return fail(tr("No project database given."));
     if (path.isEmpty())
@@ -214,10 +244,25 @@ bool DatabaseTextConverter::startRun(const QString &path)
 
 bool DatabaseTextConverter::newWorkDir()
 {
-    delete settings;
-    workDir = std::make_unique<QTemporaryDir>();
-    if (!workDir->isValid())
-        return fail(tr("Could not create a temporary folder: %1").arg(workDir->errorString()));
+    releaseWorkDir();
+    // Folders of runs that were killed are removed; the lock comes before the folder, so a
+    // sweep of another instance never takes a folder in use.
+    const QString tempRoot = QDir::tempPath();
+    WorkingCopies::sweep(tempRoot, QStringLiteral("qzwtext-*"));
+    for (int attempt = 0; attempt < 100 && workDir.isEmpty(); ++attempt) {
+        const QString candidate = tempRoot + QStringLiteral("/qzwtext-%1-%2")
+                                                 .arg(QCoreApplication::applicationPid())
+                                                 .arg(QRandomGenerator::global()->generate());
+        if (QFileInfo::exists(candidate) || !WorkingCopies::claim(candidate))
+            continue;
+        if (!QDir().mkdir(candidate)) {
+            WorkingCopies::release(candidate);
+            return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
+        }
+        workDir = candidate;
+    }
+    if (workDir.isEmpty())
+        return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
     return true;
 }
 
@@ -278,7 +323,7 @@ bool DatabaseTextConverter::convertSqlToText()
     // the target only once complete, so a failure leaves the previous file as it was.
     if (!newWorkDir())
         return false;
-    const QString tempPath = workDir->filePath(QStringLiteral("project.zvqt"));
+    const QString tempPath = workDir + QStringLiteral("/project.zvqt");
     settings = new QSettings(tempPath, QSettings::IniFormat, this);
 
     SqlRows query;
@@ -347,8 +392,24 @@ bool DatabaseTextConverter::convertSqlToText()
     const QByteArray content = temp.readAll();
     temp.close();
     QString writeError;
+    // As the SQLite save does, the previous file is kept as a complete ".bak" before the
+    // target is replaced.
+    const QString backup = outputPath + QLatin1String(".bak");
+    const bool hadFile = QFileInfo(outputPath).isFile();
+    if (hadFile) {
+        QFile previous(outputPath);
+        if (!previous.open(QIODevice::ReadOnly))
+            return fail(tr("Could not read %1 to keep it as %2: %3")
+                            .arg(outputPath, backup, previous.errorString()));
+        const QByteArray old = previous.readAll();
+        previous.close();
+        if (!AtomicFile::writeFile(backup, old, &writeError))
+            return fail(tr("Could not write %1: %2").arg(backup, writeError));
+    }
     if (!AtomicFile::writeFile(outputPath, content, &writeError))
         return fail(tr("Could not write %1: %2").arg(outputPath, writeError));
+    if (!hadFile)
+        QFile::remove(backup);   // a backup of an earlier file of that name is stale
     return true;
 }
 
@@ -485,6 +546,216 @@ bool DatabaseTextConverter::exportRows(const QString &table)
 
 // ---- Reader ----------------------------------------------------------------------------------
 
+namespace {
+
+// A key or section as QSettings decodes it: "\" separates groups, "%XX" and "%UXXXX" are
+// escaped characters.
+QString decodeIniKey(const QByteArray &raw)
+{
+    const QString text = QString::fromUtf8(raw);
+    QString key;
+    key.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            key += QLatin1Char('/');
+        } else if (c == QLatin1Char('%')) {
+            bool ok = false;
+            if (text.mid(i + 1, 1) == QLatin1String("U")) {
+                const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+                if (ok && text.mid(i + 2, 4).size() == 4) {
+                    key += QChar(char16_t(code));
+                    i += 5;
+                    continue;
+                }
+            }
+            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
+            if (ok && text.mid(i + 1, 2).size() == 2) {
+                key += QChar(char16_t(code));
+                i += 2;
+            } else {
+                key += c;
+            }
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
+QList<QByteArray> splitLines(const QByteArray &content)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype size = content.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = content.at(i);
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append(content.mid(start, i - start));
+        if (c == '\r' && i + 1 < size && content.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(content.mid(start));
+    return lines;
+}
+
+struct ScannedRow
+{
+    QString path;
+    int line = 0;
+    QSet<QString> keys;
+};
+
+} // namespace
+
+bool DatabaseTextConverter::scanText(const QByteArray &content, QByteArray &clean)
+{
+    QByteArray text = content;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    const QList<QByteArray> lines = splitLines(text);
+
+    const auto reject = [this](int line, const QString &reason) {
+        return fail(tr("%1, line %2: %3").arg(inputPath).arg(line).arg(reason));
+    };
+    QString section;
+    QHash<QString, QPair<QByteArray, int>> valueOf;   // key path -> value as written, line
+    QSet<QString> sections;
+    QHash<QString, QList<ScannedRow>> rowsOf;   // section -> rows in file order
+    QHash<QString, qsizetype> rowIndex;          // section/row path -> index in rowsOf
+
+    clean.clear();
+    clean.reserve(text.size() + 64);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const int lineNumber = int(n + 1);
+        const QByteArray line = lines.at(n).trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            const QByteArray name = line.mid(1, line.size() - 2);
+            if (!line.endsWith(']') || name.trimmed().isEmpty() || name.contains('[')
+                || name.contains(']') || name.contains('"'))
+                return reject(lineNumber, tr("incomplete or malformed group header %1.")
+                                              .arg(QString::fromUtf8(line)));
+            section = decodeIniKey(name.trimmed());
+            if (section == QLatin1String("General"))
+                section.clear();
+            if (sections.contains(section))
+                warn(tr("%1, line %2: group [%3] appears a second time; its keys were read as "
+                        "one group.")
+                         .arg(inputPath)
+                         .arg(lineNumber)
+                         .arg(section));
+            sections.insert(section);
+            clean += line + '\n';
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            return reject(lineNumber, tr("the line is neither a group header nor a key with a "
+                                         "value."));
+        const QByteArray rawKey = line.left(equals).trimmed();
+        QByteArray value = line.mid(equals + 1).trimmed();
+        if (rawKey.isEmpty() || rawKey.contains('"'))
+            return reject(lineNumber, tr("the line has no valid key."));
+
+        if (value.contains('"')) {
+            // A quoted value ends on its own line, with the closing quote as last character.
+            if (!value.startsWith('"'))
+                return reject(lineNumber, tr("stray double quote in the value; a value holding "
+                                             "a quote must be quoted as a whole."));
+            qsizetype closing = -1;
+            for (qsizetype i = 1; i < value.size(); ++i) {
+                if (value.at(i) == '\\') {
+                    ++i;
+                } else if (value.at(i) == '"') {
+                    closing = i;
+                    break;
+                }
+            }
+            if (closing < 0)
+                return reject(lineNumber, tr("the quoted value is not closed on its line."));
+            if (closing != value.size() - 1)
+                return reject(lineNumber, tr("stray double quote after the quoted value."));
+        } else {
+            qsizetype backslashes = 0;
+            while (backslashes < value.size()
+                   && value.at(value.size() - 1 - backslashes) == '\\')
+                ++backslashes;
+            // QSettings would join the following line to it.
+            if (backslashes % 2 == 1)
+                return reject(lineNumber, tr("the value ends in a single backslash."));
+            // What the user sees is the value: a comma is no list and ';' no comment.
+            if (value.contains(',') || value.contains(';'))
+                value = '"' + value + '"';
+        }
+
+        const QString key = decodeIniKey(rawKey);
+        const QString path = section.isEmpty() ? key : section + QLatin1Char('/') + key;
+        const auto seen = valueOf.constFind(path);
+        if (seen != valueOf.cend()) {
+            if (seen->first != value)
+                return reject(lineNumber, tr("key %1 was given before, on line %2, with another "
+                                             "value.")
+                                              .arg(key)
+                                              .arg(seen->second));
+            warn(tr("%1, line %2: repeats line %3 and was read once.")
+                     .arg(inputPath)
+                     .arg(lineNumber)
+                     .arg(seen->second));
+            continue;
+        }
+        valueOf.insert(path, {value, lineNumber});
+        ++scannedKeys;
+        lineOfPath.insert(path, lineNumber);
+        for (qsizetype at = path.lastIndexOf(QLatin1Char('/')); at > 0;
+             at = path.lastIndexOf(QLatin1Char('/'), at - 1)) {
+            const QString group = path.left(at);
+            if (lineOfPath.contains(group))
+                break;   // its parents were entered with it
+            lineOfPath.insert(group, lineNumber);
+        }
+
+        // Rows: the key path without its last part.
+        const qsizetype lastSlash = key.lastIndexOf(QLatin1Char('/'));
+        const QString row = lastSlash < 0 ? QString() : key.left(lastSlash);
+        const QString rowPath = section + QLatin1Char('/') + row;
+        auto index = rowIndex.constFind(rowPath);
+        if (index == rowIndex.cend()) {
+            QList<ScannedRow> &rows = rowsOf[section];
+            index = rowIndex.insert(rowPath, rows.size());
+            rows.append({row, lineNumber, {}});
+        }
+        rowsOf[section][*index].keys.insert(key.mid(lastSlash + 1));
+
+        clean += rawKey + '=' + value + '\n';
+    }
+
+    // Every row of a table carries the same columns; one lacking some was cut or lost in a
+    // merge, and reading it would fill in defaults without a word.
+    for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
+        const QList<ScannedRow> &rows = it.value();
+        if (rows.size() < 2)
+            continue;
+        QSet<QString> all;
+        for (const ScannedRow &row : rows)
+            all.unite(row.keys);
+        for (const ScannedRow &row : rows) {
+            if (row.keys.size() == all.size())
+                continue;
+            QStringList missing = (all - row.keys).values();
+            missing.sort();
+            return reject(row.line, tr("row %1 of [%2] lacks %3, which the other rows have.")
+                                        .arg(row.path.isEmpty() ? tr("(top)") : row.path,
+                                             it.key(), missing.join(QStringLiteral(", "))));
+        }
+    }
+    return true;
+}
+
 bool DatabaseTextConverter::convertTextToSql()
 {
     if (!startRun(inputPath))
@@ -497,15 +768,24 @@ bool DatabaseTextConverter::convertTextToSql()
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
     const QByteArray content = input.readAll();
     input.close();
+    QByteArray clean;
+    if (!scanText(content, clean))
+        return false;
     if (!newWorkDir())
         return false;
-    const QString copyPath = workDir->filePath(QStringLiteral("input.zvqt"));
+    const QString copyPath = workDir + QStringLiteral("/input.zvqt");
     QString copyError;
-    if (!AtomicFile::writeFile(copyPath, content, &copyError))
+    if (!AtomicFile::writeFile(copyPath, clean, &copyError))
         return fail(tr("Could not copy %1: %2").arg(inputPath, copyError));
     settings = new QSettings(copyPath, QSettings::IniFormat, this);
     if (settings->status() != QSettings::NoError)
         return fail(tr("%1 is not a text form of a project: its format is broken.").arg(inputPath));
+    // The scan and QSettings must agree on every key; otherwise part of the file is lost.
+    if (settings->allKeys().size() != scannedKeys)
+        return fail(tr("%1 could not be read whole: %2 keys were found, %3 read.")
+                        .arg(inputPath)
+                        .arg(scannedKeys)
+                        .arg(settings->allKeys().size()));
 
     if (!expectNoKeys(QString()))
         return false;
@@ -613,6 +893,7 @@ bool DatabaseTextConverter::collectRowValues(const QString &table, const QString
 {
     const QStringList keys = settings->childKeys();
     for (const QString &key : keys) {
+        currentKey = key;
         ColumnInfo column;
         if (!findColumn(table, key, column))
             return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
@@ -653,8 +934,12 @@ bool DatabaseTextConverter::importNodes()
     const QStringList nodes = settings->childGroups();
     for (const QString &node : nodes) {
         quint64 line = 0;
-        if (!parseDecimal(node, 255, line))
-            return fail(tr("[Nodes/%1] is no line number from 0 to 255.").arg(node));
+        // The clipboard and staging nodes (254, 255) are never saved; a file holding them
+        // would lose them on its next save.
+        if (!parseDecimal(node, ObjectDataBase::MaxProjectLines - 1, line))
+            return fail(tr("[Nodes/%1] is no line number from 0 to %2.")
+                            .arg(node)
+                            .arg(ObjectDataBase::MaxProjectLines - 1));
         const QString where = nodesTable + QLatin1Char('/') + node;
         GroupScope nodeGroup(settings, node);
         if (!expectNoGroups(where))
@@ -664,6 +949,7 @@ bool DatabaseTextConverter::importNodes()
         // Each column is stored exactly as saved: empty texts stay empty.
         const QStringList keys = settings->childKeys();
         for (const QString &key : keys) {
+            currentKey = key;
             ColumnInfo column;
             if (!findColumn(nodesTable, key, column))
                 return fail(tr("Table Nodes has no column %1 (in [%2]).").arg(key, where));
@@ -689,6 +975,7 @@ bool DatabaseTextConverter::importSettings(const QString &table)
         objectDataBase->setCurrentLine(0);
     const QStringList keys = settings->allKeys();
     for (const QString &key : keys) {
+        currentKey = key;
         const QVariant raw = settings->value(key);
         const QString value = raw.typeId() == QMetaType::QStringList
                                   ? raw.toStringList().join(QLatin1Char(','))
@@ -785,9 +1072,12 @@ bool DatabaseTextConverter::importObjects(const QString &table)
             QString column;
             QVariant value;
             bool exactText = false;
+            currentKey = key;
             if (!objectColumnValue(table, key, where, column, value, exactText))
                 return false;
-            objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column, value);
+            if (!objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column, value))
+                return fail(tr("Value of %1 in [%2] could not be stored: %3")
+                                .arg(column, where, objectDataBase->getLastError()));
             if (exactText && !storeExactText(table, column, value, index, -1))
                 return false;
         }
@@ -822,10 +1112,13 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
                 QString column;
                 QVariant value;
                 bool exactText = false;
+                currentKey = key;
                 if (!objectColumnValue(table, key, where, column, value, exactText))
                     return false;
-                objectDataBase->setSubindexSqlValue(table, QString::number(index),
-                                                    QString::number(subIndex), column, value);
+                if (!objectDataBase->setSubindexSqlValue(table, QString::number(index),
+                                                         QString::number(subIndex), column, value))
+                    return fail(tr("Value of %1 in [%2] could not be stored: %3")
+                                    .arg(column, where, objectDataBase->getLastError()));
                 if (exactText
                     && !storeExactText(table, column, value, index, qint64(subIndex)))
                     return false;

@@ -92,6 +92,13 @@ private:
     bool storeExactText(const QString &table, const QString &column, const QVariant &value,
                         quint64 index, qint64 subIndex);
 
+    // Checks the file line by line before QSettings reads it, since QSettings would run an
+    // unterminated quote on into the following lines, read an unquoted comma as a list and
+    // an unquoted ';' as a comment. Gives QSettings a file it reads exactly as scanned.
+    bool scanText(const QByteArray &content, QByteArray &clean);
+    // "file, line n: " for the current group (and key) of the reader, when it is known.
+    QString location() const;
+
     // Shared.
     // Clears the last run's error and warnings; false without database or file path.
     bool startRun(const QString &path);
@@ -113,8 +120,14 @@ private:
     QString inputPath;
     // Holds the file QSettings works on: the output before it replaces the target, or a
     // private copy of the input so that no earlier parse of the same path is reused.
-    std::unique_ptr<QTemporaryDir> workDir;
+    // A folder of the system's temporary folder, locked while in use (WorkingCopies).
+    QString workDir;
+    void releaseWorkDir();
     QHash<QString, QList<ColumnInfo>> columnCache;
+    // Reader: file line of every key path and of the first key of every group path.
+    QHash<QString, int> lineOfPath;
+    QString currentKey;
+    qsizetype scannedKeys = 0;
     QString error;
     QStringList warningList;
 };

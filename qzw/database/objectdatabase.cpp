@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "workingcopies.h"
 #include "projectschema.h"
 
 #include <QCoreApplication>
@@ -41,8 +42,8 @@ ObjectDataBase::ObjectDataBase(QObject *parent)
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                    QStringLiteral("db%1").arg(connectionCounter));
     if (db.lastError().isValid()) {
-        qDebug() << "Db drivers: " << QSqlDatabase::drivers();
-        qDebug() << "Db last error: " << db.lastError().text();
+        qCDebug(lcDatabase) << "Db drivers: " << QSqlDatabase::drivers();
+        qCDebug(lcDatabase) << "Db last error: " << db.lastError().text();
     }
 
     // The process id joins the thread id: two programs of the same user share the working-copy
@@ -58,7 +59,7 @@ ObjectDataBase::~ObjectDataBase()
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection);
     for (const QString &file : std::as_const(tempFiles))
-        QFile::remove(file);
+        WorkingCopies::release(file);
 }
 
 // ---- Thread lock and statement path ---------------------------------------------------------
@@ -94,8 +95,13 @@ void ObjectDataBase::acquireStatementPath()
     for (;;) {
         waitForThreadLock();
         if (handleEvents) {
-            while (!statementMutex.try_lock_for(std::chrono::milliseconds(10)))
+            // Handles events between tries; sleeps until a statement ends (bounded, in case the
+            // wake-up came between the try and the wait).
+            while (!statementMutex.try_lock()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
+                CacheLock locker(lockMutex);
+                statementReleased.wait_for(locker, std::chrono::milliseconds(10));
+            }
         } else {
             statementMutex.lock();
         }
@@ -113,6 +119,7 @@ void ObjectDataBase::acquireStatementPath()
 void ObjectDataBase::releaseStatementPath()
 {
     statementMutex.unlock();
+    statementReleased.notify_all();
 }
 
 void ObjectDataBase::setThreadLock(bool lock)
@@ -233,6 +240,12 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
         CacheLock locker(cacheMutex);
         columnCache.clear();
     }
+    // A write to Strings past getStringId may add texts the cache does not know.
+    if (ok && result.names.isEmpty() && &sql != &stringInsert() && !changesSchema(sql)
+        && sql.contains(QLatin1String("Strings"), Qt::CaseInsensitive)) {
+        CacheLock locker(cacheMutex);
+        stringCacheComplete = false;
+    }
     releaseStatementPath();
     return ok;
 }
@@ -258,6 +271,18 @@ bool ObjectDataBase::setLastError(const QString &reason)
     CacheLock locker(errorMutex);
     lastError.insert(QThread::currentThreadId(), reason);
     return false;
+}
+
+QStringList ObjectDataBase::getLastWarnings() const
+{
+    CacheLock locker(errorMutex);
+    return lastWarnings;
+}
+
+void ObjectDataBase::setLastWarnings(const QStringList &warnings)
+{
+    CacheLock locker(errorMutex);
+    lastWarnings = warnings;
 }
 
 void ObjectDataBase::clearLastError()
@@ -338,7 +363,7 @@ QStringList ObjectDataBase::tableColumns(const QString &table)
     QStringList columns;
     SqlRows query;
     if (!execBound(query, QStringLiteral("select name from pragma_table_info(?)"), {table})) {
-        qDebug() << Q_FUNC_INFO << table << query.lastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << table << query.lastError();
         return columns;
     }
     while (query.next())
@@ -383,7 +408,7 @@ bool ObjectDataBase::applyConnectionSettings(bool existingFile)
     for (const QString &pragma : pragmas) {
         SqlRows query;
         if (!execQuery(query, pragma)) {
-            qDebug() << Q_FUNC_INFO << pragma << query.lastError();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << pragma << query.lastError();
             ok = false;
         }
     }
@@ -396,20 +421,22 @@ QString ObjectDataBase::createTempFileName()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(folder);
+    // Copies of runs that were killed go; those of running instances are locked.
+    WorkingCopies::sweep(folder, QStringLiteral("vwkdatatemp_*"));
     QString path;
     do {
         const int first = std::rand();
         const int second = std::rand();
         path = folder + QLatin1Char('/')
                + QStringLiteral("vwkdatatemp_%1_%2").arg(first).arg(second);
-    } while (QFile::exists(path));
+    } while (QFile::exists(path) || !WorkingCopies::claim(path));
     return path;
 }
 
 bool ObjectDataBase::createSubObjectsTable(int line, SqlRows &query)
 {
     if (!execQuery(query, ProjectSchema::createStatement(*ProjectSchema::table(QStringLiteral("SubObjects")), line))) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
         return false;
     }
     return true;
@@ -418,7 +445,7 @@ bool ObjectDataBase::createSubObjectsTable(int line, SqlRows &query)
 bool ObjectDataBase::createUDSSettingsTable(int line, SqlRows &query)
 {
     if (!execQuery(query, ProjectSchema::createStatement(*ProjectSchema::table(QStringLiteral("UDSSettings")), line))) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
         return false;
     }
     return true;
@@ -445,33 +472,55 @@ QString ObjectDataBase::getString(quint32 id)
 
 quint32 ObjectDataBase::getStringId(const QString &text)
 {
+    bool complete = false;
     {
         CacheLock locker(cacheMutex);
         const auto it = stringIds.constFind(text);
         if (it != stringIds.constEnd())
             return it.value();
+        complete = stringCacheComplete;
     }
+    // Insert and look-up form one step, so that no other statement changes Strings between.
+    acquireStatementPath();
     // A duplicate row is harmless: unused rows are dropped at the next save.
     SqlRows insert;
-    execBound(insert, QStringLiteral("insert into Strings (string) values(?)"), {text});
-    SqlRows select;
-    if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
-                  {text})
-        && select.next()) {
-        const quint32 id = select.value(0).toUInt();
+    const bool inserted = execBound(insert, stringInsert(), {text});
+    quint32 id = InvalidId;
+    if (inserted && complete) {
+        // The cache holds every text of the table, so this one was not there before: the new
+        // row is the only one. Searching the unindexed table instead would make every import
+        // quadratic in its number of names.
+        id = insert.lastInsertId().toUInt();
+    } else {
+        SqlRows select;
+        if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
+                      {text})
+            && select.next())
+            id = select.value(0).toUInt();
+    }
+    if (id != InvalidId) {
         CacheLock locker(cacheMutex);
         stringIds.insert(text, id);
-        return id;
     }
-    return InvalidId;
+    releaseStatementPath();
+    return id;
+}
+
+const QString &ObjectDataBase::stringInsert()
+{
+    static const QString sql = QStringLiteral("insert into Strings (string) values(?)");
+    return sql;
 }
 
 void ObjectDataBase::cacheAllStrings()
 {
+    // Held until the caches are swapped: no new string may land between the read and the swap.
+    acquireStatementPath();
     SqlRows query;
     QHash<QString, quint32> ids;
     QHash<quint32, QString> texts;
-    if (execQuery(query, QStringLiteral("select * from Strings"))) {
+    const bool loaded = execQuery(query, QStringLiteral("select * from Strings"));
+    if (loaded) {
         while (query.next()) {
             const quint32 id = query.value(0).toUInt();
             const QString text = query.value(1).toString();
@@ -479,9 +528,13 @@ void ObjectDataBase::cacheAllStrings()
             ids.insert(text, id);
         }
     } else {
-        qDebug() << Q_FUNC_INFO << query.lastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
     }
-    CacheLock locker(cacheMutex);
-    stringIds = ids;
-    stringTexts = texts;
+    {
+        CacheLock locker(cacheMutex);
+        stringIds = ids;
+        stringTexts = texts;
+        stringCacheComplete = loaded;
+    }
+    releaseStatementPath();
 }

@@ -1,4 +1,5 @@
 #include "objectdatabase.h"
+#include "workingcopies.h"
 
 #include "atomicfile.h"
 #include "helper.h"
@@ -29,7 +30,7 @@ bool execDirect(QSqlQuery &query, const QString &sql)
 {
     const bool ok = query.exec(sql);
     if (!ok)
-        qDebug() << "project file check:" << sql << query.lastError().text();
+        qCDebug(lcDatabase) << "project file check:" << sql << query.lastError().text();
     return ok;
 }
 
@@ -97,7 +98,7 @@ ProjectFileCheck inspectCopy(QSqlDatabase &copy, const QString &copyPath)
         bool ok = false;
         const qlonglong line = query.value(0).toLongLong(&ok);
         if (!ok || query.value(1).toString() != QLatin1String("integer") || line < 0 || line > 255) {
-            qDebug() << "project file check: invalid line number" << query.value(0);
+            qCDebug(lcDatabase) << "project file check: invalid line number" << query.value(0);
             return ProjectFileCheck::NotAProject;
         }
         nodes.append(static_cast<quint8>(line));
@@ -118,7 +119,7 @@ ProjectFileCheck checkProjectCopy(const QString &copyPath)
         if (copy.open())
             result = inspectCopy(copy, copyPath);
         else
-            qDebug() << "project file check:" << copyPath << copy.lastError().text();
+            qCDebug(lcDatabase) << "project file check:" << copyPath << copy.lastError().text();
         copy.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -135,17 +136,17 @@ bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table
     database.execQuery(query, QStringLiteral("DROP TABLE %1").arg(old));
     if (!database.execQuery(query, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old))) {
         if (logFailures)
-            qDebug() << "rebuild" << table << query.lastError().text() << QTime::currentTime();
+            qCDebug(lcDatabase) << "rebuild" << table << query.lastError().text() << QTime::currentTime();
         return false;
     }
     const auto restore = [&]() {
         database.execQuery(query, QStringLiteral("DROP TABLE %1").arg(table));
         if (!database.execQuery(query, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(old, table)))
-            qDebug() << "rebuild" << table << "could not restore" << old << query.lastError().text();
+            qCDebug(lcDatabase) << "rebuild" << table << "could not restore" << old << query.lastError().text();
     };
     if (!create()) {
         if (logFailures)
-            qDebug() << "rebuild" << table << "create failed" << QTime::currentTime();
+            qCDebug(lcDatabase) << "rebuild" << table << "create failed" << QTime::currentTime();
         restore();
         return false;
     }
@@ -163,7 +164,7 @@ bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table
         SqlRows count;
         if (database.execQuery(count, QStringLiteral("select count(*) - count(distinct sid) from %1").arg(old))
             && count.next() && count.value(0).toInt() > 0)
-            qDebug() << "rebuild" << table << ":" << count.value(0).toInt()
+            qCDebug(lcDatabase) << "rebuild" << table << ":" << count.value(0).toInt()
                      << "duplicate rows; the last row of each service is kept";
         copy = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
                    .arg(table, list, old);
@@ -171,14 +172,14 @@ bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table
         copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(table, list, old);
     }
     if (columns.isEmpty() || !database.execQuery(query, copy)) {
-        qDebug() << "rebuild" << table << "copy failed, old table kept:" << query.lastError().text()
+        qCDebug(lcDatabase) << "rebuild" << table << "copy failed, old table kept:" << query.lastError().text()
                  << QTime::currentTime();
         restore();
         return false;
     }
     const bool dropped = database.execQuery(query, QStringLiteral("DROP TABLE %1").arg(old));
     if (!dropped && logFailures)
-        qDebug() << "rebuild" << table << query.lastError().text();
+        qCDebug(lcDatabase) << "rebuild" << table << query.lastError().text();
     return dropped;
 }
 
@@ -214,20 +215,18 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 {
     Q_UNUSED(flag)
     clearLastError();
-    openWarnings.clear();
+    setLastWarnings({});
 
     if (path.endsWith(QLatin1String("zvqt"))) {
         // The text reader starts from a new empty project; a file it cannot read must not
         // replace the open one.
         const QFileInfo info(path);
-        if (!info.isFile() || !info.isReadable() || info.size() == 0) {
-            qDebug() << Q_FUNC_INFO << "cannot read" << path;
-            return false;
-        }
+        if (!info.isFile() || !info.isReadable() || info.size() == 0)
+            return setLastError(tr("%1 cannot be read or is empty.").arg(QDir::toNativeSeparators(path)));
         return openTextDataBase(path);
     }
     if (path.isEmpty())
-        return false;
+        return setLastError(tr("No project file given."));
 
     // The file is data: its rows are read into a working copy built from this system's own
     // schema, so nothing the file brings along (triggers, views, constraints, extra columns)
@@ -235,30 +234,42 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     const QString copyPath = createTempFileName();
     ProjectFileReader reader;
     if (!reader.build(path, copyPath)) {
-        qDebug() << Q_FUNC_INFO << reader.errorString();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << reader.errorString();
         return setLastError(reader.errorString());
     }
-    openWarnings = reader.warnings();
+    setLastWarnings(reader.warnings());
 
     const ProjectFileCheck check = checkProjectCopy(copyPath);
     if (check != ProjectFileCheck::Accepted) {
-        QFile::remove(copyPath);
+        WorkingCopies::release(copyPath);
         if (check == ProjectFileCheck::WrongTool) {
             setLastError(tr("File was not created with this tool."));
             Q_EMIT wrongTool();
         } else {
-            qDebug() << Q_FUNC_INFO << path << "is no project file";
+            setLastError(tr("%1 is no project file.").arg(QDir::toNativeSeparators(path)));
         }
         return false;
     }
+    const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
     if (!switchWorkingCopy(copyPath)) {
-        QFile::remove(copyPath);
-        return false;
+        WorkingCopies::release(copyPath);
+        return setLastError(tr("%1 could not be opened.").arg(QDir::toNativeSeparators(path)));
     }
     tempFiles.append(copyPath);
+    const QString previousPath = projectPath;
     projectPath = path;
 
-    migrateOpenedProject();
+    if (!migrateOpenedProject()) {
+        // A project short of the current format is not opened: the one before comes back.
+        const QString reason = getLastError();
+        projectPath = previousPath;
+        if (!previousCopy.isEmpty() && switchWorkingCopy(previousCopy)) {
+            cacheAllStrings();
+            tempFiles.removeAll(copyPath);
+            WorkingCopies::release(copyPath);
+        }
+        return setLastError(reason);
+    }
 
     ChangeSet change;
     change.type = ProjectReplaced;
@@ -275,14 +286,21 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     db.setDatabaseName(QDir::toNativeSeparators(copyPath));
     bool ok = db.open();
     if (!ok) {
-        qDebug() << Q_FUNC_INFO << copyPath << db.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << copyPath << db.lastError().text();
         db.setDatabaseName(previous);
         if (wasOpen && !db.open())
-            qDebug() << Q_FUNC_INFO << "cannot reopen" << previous << db.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << "cannot reopen" << previous << db.lastError().text();
     }
     {
         CacheLock locker(cacheMutex);
         columnCache.clear();
+        if (ok) {
+            // Texts of the previous project must not answer for this one (reloaded after the
+            // migration).
+            stringIds.clear();
+            stringTexts.clear();
+            stringCacheComplete = false;
+        }
     }
     releaseStatementPath();
 
@@ -299,14 +317,17 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     applyConnectionSettings(true);
     SqlRows query;
     if (!execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF")))
-        qDebug() << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
     return true;
 }
 
-void ObjectDataBase::migrateOpenedProject()
+bool ObjectDataBase::migrateOpenedProject()
 {
     const QList<quint8> nodes = getNodeList();
     SqlRows query;
+    // Statements whose failure leaves the project short of the current format.
+    QStringList failures;
+    QStringList warnings;
 
     // The working copy was created from the schema, so every table and column exists; what
     // older formats need beyond that are the data steps below.
@@ -337,9 +358,11 @@ void ObjectDataBase::migrateOpenedProject()
                 type = QString::number(int(getIndexList(line, 0x1000, 0xFFFF).size() > getPGNList(line, 0).size()
                                                ? LineType::CANopen
                                                : LineType::J1939));
-            setGeneralSetting(typeItem, type);
+            if (!setGeneralSetting(typeItem, type))
+                failures << tr("The type of line %1 could not be stored.").arg(line);
         }
-        createUDSSettingsTable(line, query);
+        if (!createUDSSettingsTable(line, query))
+            failures << query.lastError().text();
         if (getActiveUDSServiceCount(line) == 0) {
             for (const UDS::SID sid : fullSessionServices)
                 setUDSServiceActive(line, sid, true);
@@ -379,7 +402,13 @@ void ObjectDataBase::migrateOpenedProject()
     trimLineSettings();
 
     if (!execQuery(query, QStringLiteral("VACUUM")))
-        qDebug() << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
+
+    setLastWarnings(getLastWarnings() + warnings);
+    if (!failures.isEmpty())
+        return setLastError(tr("The project could not be brought to the current format: %1")
+                                .arg(failures.first()));
+    return true;
 }
 
 bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, SqlRows &query)
@@ -431,7 +460,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
         const QString sql = QStringLiteral("update SPNs%1 SET direction = ? where pgnnumber = ?").arg(line);
         for (const quint32 number : wrong) {
             if (!execBound(update, sql, {directions.value(number), number}))
-                qDebug() << Q_FUNC_INFO << update.lastError().text();
+                qCDebug(lcDatabase) << Q_FUNC_INFO << update.lastError().text();
         }
         return true;
     });
@@ -511,7 +540,7 @@ void ObjectDataBase::removeUnusedStrings()
             SqlRows remove;
             for (const qlonglong id : std::as_const(unused)) {
                 if (!execBound(remove, QStringLiteral("delete from Strings where id = ?"), {id}))
-                    qDebug() << Q_FUNC_INFO << remove.lastError().text();
+                    qCDebug(lcDatabase) << Q_FUNC_INFO << remove.lastError().text();
             }
             return true;
         });
@@ -522,10 +551,10 @@ void ObjectDataBase::removeUnusedStrings()
 bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
 {
     const QString target = path.isEmpty() ? projectPath : path;
-    if (target.isEmpty()) {
-        qDebug() << Q_FUNC_INFO << "no path to save to";
-        return false;
-    }
+    clearLastError();
+    setLastWarnings({});
+    if (target.isEmpty())
+        return setLastError(tr("The project has no file to be saved to."));
 
     removeNode(ClipboardLine);
     removeNode(StagingLine);
@@ -538,7 +567,7 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
         SqlRows query;
         if (!execQuery(query, QStringLiteral("update SubObjects0 set changedbyuser=0 where changedbyuser = 1"))
             || !execQuery(query, QStringLiteral("update SubObjects0 set wizardsource=454 where changedbyuser = 0")))
-            qDebug() << Q_FUNC_INFO << query.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
     }
 
     setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
@@ -574,8 +603,9 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
         releaseStatementPath();
     }
     if (!ok) {
-        qDebug() << "ERROR copy " << workingCopy << "to " << target << error;
-        return false;
+        qCWarning(lcDatabase) << "ERROR copy " << workingCopy << "to " << target << error;
+        return setLastError(tr("The project could not be saved to %1: %2")
+                                .arg(QDir::toNativeSeparators(target), error));
     }
     if (!hadFile)
         QFile::remove(backup); // a backup of an earlier file of that name is stale

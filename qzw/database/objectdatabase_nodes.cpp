@@ -41,6 +41,8 @@ bool ObjectDataBase::createNewDataBase()
         columnCache.clear();
         stringIds.clear();
         stringTexts.clear();
+        // The new file's Strings table is empty.
+        stringCacheComplete = opened;
     }
     releaseStatementPath();
     // Cached records of the previous project must not answer for the new one.
@@ -48,32 +50,38 @@ bool ObjectDataBase::createNewDataBase()
     clearSubIndexNameCache();
     clearSPNCache();
     if (!opened) {
-        qDebug() << "error sqlDbFile.open()" << db.lastError().text();
-        return false;
+        qCDebug(lcDatabase) << "error sqlDbFile.open()" << db.lastError().text();
+        return setLastError(tr("The working copy %1 could not be opened: %2")
+                                .arg(path, db.lastError().text()));
     }
 
     applyConnectionSettings(false);
 
+    bool tablesCreated = true;
     for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
         if (table.perLine)
             continue;
         SqlRows query;
         if (!execQuery(query, ProjectSchema::createStatement(table))) {
-            qDebug() << Q_FUNC_INFO << table.name << query.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << table.name << query.lastError().text();
+            setLastError(tr("The new project could not be created: %1").arg(query.lastError().text()));
+            tablesCreated = false;
             break;
         }
     }
 
-    addNode(0, NODE_DATA_T());
+    bool ok = tablesCreated && addNode(0, NODE_DATA_T());
 
+    // The connection is on the new file whatever happened, so the project was replaced.
     ChangeSet replaced;
     replaced.type = ProjectReplaced;
     announce(replaced);
 
-    setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
-    setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
-    setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion));
-    return true;
+    ok = setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion())
+         && setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName())
+         && setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion))
+         && ok;
+    return ok;
 }
 
 bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
@@ -81,79 +89,93 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
     if (blockUpdates)
         return false;
 
-    bool rowWritten = false;
-    SqlRows query;
-    if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
-        const bool exists = query.next();
-        SqlRows write;
-        if (exists) {
-            // The five later columns keep their stored values.
-            rowWritten = execBound(
-                write,
-                QStringLiteral(
-                    "update Nodes set name = ?, edspath = ?, xddpath = ?, dcfpath = ?, tpdocnt = "
-                    "?, rpdocnt = ?, ismaster = ?, issyncproducer = ?, issyncconsumer = ?, "
-                    "ishbconsumer = ?, isemergencyproducer = ?, isemergencyconsumer = ?, "
-                    "ismpdosupported = ?, iscanopengateway = ?, allpdosstatic = ?, "
-                    "excludegeneration = ?, generatedcf = ?, prefix = ?, outputpath = ?, "
-                    "iconpath = ? where nodeId = ?"),
-                {data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt, data.rpdocnt,
-                 flag(data.ismaster), flag(data.issyncproducer), flag(data.issyncconsumer),
-                 flag(data.ishbconsumer), flag(data.isemergencyproducer),
-                 flag(data.isemergencyconsumer), flag(data.ismpdosupported),
-                 flag(data.iscanopengateway), flag(data.allpdosstatic),
-                 flag(data.excludegeneration), flag(data.generatedcf), data.prefix,
-                 data.outputpath, data.iconpath, line});
+    // The row, the line's tables, settings and services come together or not at all; the
+    // change is announced after the commit.
+    return runInTransaction([&]() {
+        bool rowWritten = false;
+        SqlRows query;
+        if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
+            const bool exists = query.next();
+            SqlRows write;
+            if (exists) {
+                // The five later columns keep their stored values.
+                rowWritten = execBound(
+                    write,
+                    QStringLiteral(
+                        "update Nodes set name = ?, edspath = ?, xddpath = ?, dcfpath = ?, tpdocnt = "
+                        "?, rpdocnt = ?, ismaster = ?, issyncproducer = ?, issyncconsumer = ?, "
+                        "ishbconsumer = ?, isemergencyproducer = ?, isemergencyconsumer = ?, "
+                        "ismpdosupported = ?, iscanopengateway = ?, allpdosstatic = ?, "
+                        "excludegeneration = ?, generatedcf = ?, prefix = ?, outputpath = ?, "
+                        "iconpath = ? where nodeId = ?"),
+                    {data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt, data.rpdocnt,
+                     flag(data.ismaster), flag(data.issyncproducer), flag(data.issyncconsumer),
+                     flag(data.ishbconsumer), flag(data.isemergencyproducer),
+                     flag(data.isemergencyconsumer), flag(data.ismpdosupported),
+                     flag(data.iscanopengateway), flag(data.allpdosstatic),
+                     flag(data.excludegeneration), flag(data.generatedcf), data.prefix,
+                     data.outputpath, data.iconpath, line});
+            } else {
+                rowWritten = execBound(
+                    write,
+                    QStringLiteral("insert into Nodes (nodeId, name, edspath, xddpath, dcfpath, tpdocnt, "
+                                   "rpdocnt, ismaster, issyncproducer, issyncconsumer, ishbconsumer, "
+                                   "isemergencyproducer, isemergencyconsumer, ismpdosupported, "
+                                   "iscanopengateway, allpdosstatic, excludegeneration, generatedcf, "
+                                   "prefix, outputpath, iconpath, isbootupmanager, isconfigmanager, "
+                                   "excludepdolinking, multilinedata, lssslave) "
+                                   "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {line, data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt,
+                     data.rpdocnt, flag(data.ismaster), flag(data.issyncproducer),
+                     flag(data.issyncconsumer), flag(data.ishbconsumer),
+                     flag(data.isemergencyproducer), flag(data.isemergencyconsumer),
+                     flag(data.ismpdosupported), flag(data.iscanopengateway),
+                     flag(data.allpdosstatic), flag(data.excludegeneration), flag(data.generatedcf),
+                     data.prefix, data.outputpath, data.iconpath, flag(data.isbootupmanager),
+                     flag(data.isconfigmanager), flag(data.excludepdolinking), data.multilinedata,
+                     flag(data.lssslave)});
+            }
+            if (!rowWritten)
+                setLastError(tr("The Nodes row of line %1 could not be written: %2")
+                                 .arg(line)
+                                 .arg(write.lastError().text()));
         } else {
-            rowWritten = execBound(
-                write,
-                QStringLiteral("insert into Nodes (nodeId, name, edspath, xddpath, dcfpath, tpdocnt, "
-                               "rpdocnt, ismaster, issyncproducer, issyncconsumer, ishbconsumer, "
-                               "isemergencyproducer, isemergencyconsumer, ismpdosupported, "
-                               "iscanopengateway, allpdosstatic, excludegeneration, generatedcf, "
-                               "prefix, outputpath, iconpath, isbootupmanager, isconfigmanager, "
-                               "excludepdolinking, multilinedata, lssslave) "
-                               "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {line, data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt,
-                 data.rpdocnt, flag(data.ismaster), flag(data.issyncproducer),
-                 flag(data.issyncconsumer), flag(data.ishbconsumer),
-                 flag(data.isemergencyproducer), flag(data.isemergencyconsumer),
-                 flag(data.ismpdosupported), flag(data.iscanopengateway),
-                 flag(data.allpdosstatic), flag(data.excludegeneration), flag(data.generatedcf),
-                 data.prefix, data.outputpath, data.iconpath, flag(data.isbootupmanager),
-                 flag(data.isconfigmanager), flag(data.excludepdolinking), data.multilinedata,
-                 flag(data.lssslave)});
+            setLastError(tr("The Nodes table could not be read: %1").arg(query.lastError().text()));
         }
-        if (!rowWritten)
-            qDebug() << Q_FUNC_INFO << "Nodes row of line" << line << write.lastError().text();
-    } else {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
-    }
+        bool ok = rowWritten;
 
-    // The line's tables, UDSSettings among them (created below with its default services).
-    SqlRows create;
-    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
-        if (table.perLine && !execQuery(create, ProjectSchema::createStatement(table, line)))
-            qDebug() << "create table" << table.nameFor(line) << create.lastError().text();
-    }
+        // The line's tables, UDSSettings among them (filled below with its default services).
+        SqlRows create;
+        for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+            if (table.perLine && !execQuery(create, ProjectSchema::createStatement(table, line))) {
+                qCDebug(lcDatabase) << "create table" << table.nameFor(line) << create.lastError().text();
+                ok = false;
+            }
+        }
 
-    // Clipboard and staging nodes are no project lines: no list elements, no description.
-    if (line < MaxProjectLines) {
-        const QStringList items = getLineDependentSettingItems();
-        for (const QString &item : items)
-            addLineElement(item, line);
-        initDescriptionSettings(line);
-    }
+        // Clipboard and staging nodes are no project lines: no list elements, no description.
+        if (line < MaxProjectLines) {
+            const QStringList items = getLineDependentSettingItems();
+            for (const QString &item : items)
+                ok = addLineElement(item, line) && ok;
+            ok = initDescriptionSettings(line) && ok;
+        }
 
-    const bool udsTable = createUDSSettingsTable(line, create);
-    const bool active = true;
-    const QString session = QStringLiteral("1");
-    for (UDS::SID sid : defaultUDSServices)
-        writeUDSRow(line, sid, &active, &session, nullptr, Q_FUNC_INFO);
+        ok = createUDSSettingsTable(line, create) && ok;
+        const bool active = true;
+        const QString session = QStringLiteral("1");
+        for (UDS::SID sid : defaultUDSServices)
+            ok = writeUDSRow(line, sid, &active, &session, nullptr, Q_FUNC_INFO) && ok;
 
-    if (rowWritten)
+        if (!ok) {
+            // Without the row its own reason stands.
+            if (rowWritten)
+                setLastError(tr("Line %1 could not be created completely.").arg(line));
+            return false;
+        }
         notifyChange(NodeChanged, line);
-    return udsTable;
+        return true;
+    });
 }
 
 bool ObjectDataBase::removeNode(quint8 line)
@@ -161,21 +183,32 @@ bool ObjectDataBase::removeNode(quint8 line)
     if (blockUpdates)
         return false;
 
-    SqlRows query;
-    for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
-        if (table.perLine)
-            execQuery(query, QStringLiteral("drop table %1").arg(ProjectSchema::quoteIdentifier(table.nameFor(line))));
-    }
-
-    const bool removed = execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"),
-                                   {line});
-    if (line < MaxProjectLines) {
-        removeLineDescriptionSettings(line);
-        removeLineGeneralSettings(line);
-        removeLineJ1939Settings(line);
-    }
-    execBound(query, QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
-              {line, line});
+    // The line's tables, its row, settings and connections go together or not at all.
+    const bool removed = runInTransaction([&]() {
+        SqlRows query;
+        for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
+            if (table.perLine
+                && !execQuery(query, QStringLiteral("drop table if exists %1")
+                                         .arg(ProjectSchema::quoteIdentifier(table.nameFor(line)))))
+                return setLastError(query.lastError().text());
+        }
+        if (!execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"), {line}))
+            return setLastError(tr("Line %1 could not be removed: %2")
+                                    .arg(line)
+                                    .arg(query.lastError().text()));
+        if (line < MaxProjectLines) {
+            removeLineDescriptionSettings(line);
+            removeLineGeneralSettings(line);
+            removeLineJ1939Settings(line);
+        }
+        if (!execBound(query,
+                       QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
+                       {line, line}))
+            return setLastError(query.lastError().text());
+        return true;
+    });
+    if (!removed)
+        return false;
     // The line's tables are gone: its cached sub-objects and names must not outlive them (a
     // line added again under the same number would otherwise read the old records).
     {
@@ -274,13 +307,13 @@ void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &colum
     bool numeric = false;
     const uint node = nodeId.trimmed().toUInt(&numeric);
     if (!numeric || !isColumnOf(QStringLiteral("Nodes"), column)) {
-        qDebug() << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
         return;
     }
     SqlRows query;
     const QString sql = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(column);
     if (!execBound(query, sql, {simplified, node}))
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
 }
 
 void ObjectDataBase::makeNodePathsAbsolute()
@@ -290,7 +323,7 @@ void ObjectDataBase::makeNodePathsAbsolute()
         NODE_DATA_T data;
         getNodeData(node, data);
         const QFileInfo eds(data.edspath);
-        qDebug() << Q_FUNC_INFO << eds.filePath() << eds.canonicalFilePath();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << eds.filePath() << eds.canonicalFilePath();
         // An empty path names no file; turning it into the current folder would invent one.
         if (data.edspath.isEmpty() || !eds.isRelative())
             continue;

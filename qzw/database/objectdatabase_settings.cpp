@@ -81,7 +81,7 @@ bool ObjectDataBase::writeSetting(const QString &table, const QString &item, con
                        {item, value});
     }
     if (!ok) {
-        qDebug() << Q_FUNC_INFO << table << item << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << table << item << query.lastError().text();
         return false;
     }
     ChangeSet change;
@@ -213,10 +213,10 @@ bool ObjectDataBase::setGeneralSettingForLine(const QString &item, const QString
     return setGeneralSetting(item, getGeneralSettingList(item).withElement(line, value));
 }
 
-void ObjectDataBase::addLineElement(const QString &item, quint8 line)
+bool ObjectDataBase::addLineElement(const QString &item, quint8 line)
 {
     // An absent item is stored empty: every line reads its default.
-    setGeneralSetting(item, getGeneralSettingList(item).withLineAdded(line));
+    return setGeneralSetting(item, getGeneralSettingList(item).withLineAdded(line));
 }
 
 bool ObjectDataBase::setJ1939SettingForLine(const QString &item, const QString &value, quint8 line)
@@ -295,10 +295,12 @@ QStringList ObjectDataBase::getLineDependentSettingItems()
 
 // ---- Description defaults ----------------------------------------------------------------------
 
-void ObjectDataBase::initDescriptionSettings(quint8 line)
+bool ObjectDataBase::initDescriptionSettings(quint8 line)
 {
+    bool ok = true;
     for (const DescriptionDefault &d : descriptionDefaults)
-        addDescriptionSettingDefault(QLatin1String(d.item), QLatin1String(d.value), line);
+        ok = addDescriptionSettingDefault(QLatin1String(d.item), QLatin1String(d.value), line) && ok;
+    return ok;
 }
 
 bool ObjectDataBase::addDescriptionSettingDefault(const QString &item, const QString &value)

@@ -3,6 +3,7 @@
 
 #include "databasetextconverter.h"
 #include "objectdatabase.h"
+#include "workingcopies.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,9 +22,11 @@ bool ObjectDataBase::saveDatabaseAsText(const QString &path)
     DatabaseTextConverter converter;
     converter.setObjectDataBase(this);
     converter.setOutputFile(path);
-    if (!converter.convertSqlToText()) {
+    const bool written = converter.convertSqlToText();
+    setLastWarnings(converter.warnings());
+    if (!written) {
         setLastError(converter.errorString());
-        qDebug() << Q_FUNC_INFO << getLastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << getLastError();
         return false;
     }
     projectPath = path;
@@ -45,11 +48,12 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     converter.setObjectDataBase(this);
     converter.setInputFile(path);
     const bool ok = converter.convertTextToSql();
+    setLastWarnings(converter.warnings());
     if (ok) {
         projectPath = path;
     } else {
         setLastError(converter.errorString());
-        qDebug() << Q_FUNC_INFO << getLastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << getLastError();
         // No half-read project stays behind: the previous project comes back as it was.
         if (!previousCopy.isEmpty() && previousCopy != newCopy
             && switchWorkingCopy(previousCopy)) {
@@ -57,7 +61,7 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
             projectPath = previousPath;
             currentLine = previousLine;
             tempFiles.removeAll(newCopy);
-            QFile::remove(newCopy);
+            WorkingCopies::release(newCopy);
         } else {
             createNewDataBase();
             projectPath.clear();

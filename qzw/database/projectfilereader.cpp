@@ -1,6 +1,7 @@
 #include "projectfilereader.h"
 
 #include "projectschema.h"
+#include "perlinelist.h"
 
 #include <QDebug>
 #include <QFile>
@@ -140,9 +141,19 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
             return fail(tr("%1 cannot be read: %2").arg(fileName, read.lastError().databaseText()));
         while (read.next()) {
             const qint64 line = read.value(0).toLongLong();
-            if (read.value(1).toString() != QLatin1String("integer") || line < 0 || line > 255)
-                return fail(tr("%1 is no valid project file: table Nodes holds the line number %2.")
-                                .arg(fileName, read.value(0).toString()));
+            // 254 and 255 (clipboard, staging) are never saved: a file holding them would be
+            // saved without them, and a project kept there lost.
+            if (read.value(1).toString() != QLatin1String("integer") || line < 0
+                || line >= ProjectLines::MaxLines)
+                return fail(tr("%1 is no valid project file: table Nodes holds the line number %2 "
+                               "(lines are numbered from 0 to %3).")
+                                .arg(fileName, read.value(0).toString())
+                                .arg(ProjectLines::MaxLines - 1));
+            // Every per-line step would run once per copy of the row.
+            if (!lines.isEmpty() && lines.last() == int(line))
+                return fail(tr("%1 is no valid project file: table Nodes holds line %2 more than once.")
+                                .arg(fileName)
+                                .arg(line));
             lines.append(int(line));
         }
         if (lines.isEmpty())

@@ -94,6 +94,9 @@ void EDSGenerator::doJob()
         return;
     }
 
+    if (!checkFileNamePart(tr("The project name"), projectName)
+        || !checkFileNamePart(tr("The EDS variant (metadata \"eds_define\")"), edsVariant))
+        return;
     std::unique_ptr<AtomicFile> file = openOutputFile(outputFilePath());
     if (!file)
         return;

@@ -1,8 +1,11 @@
 #include "abstractgenerator.h"
 
 #include "odlane/cohelper.h"
+#include "threadhandoff.h"
 
 #include "database/objectdatabase.h"
+
+#include <algorithm>
 
 #include "atomicfile.h"
 
@@ -24,7 +27,6 @@ AbstractGenerator::~AbstractGenerator()
     if (workerThread) {
         if (workerThread->isRunning()) {
             abortRequested = true;
-            workerThread->quit();
             workerThread->wait();
         }
         delete workerThread.data();
@@ -91,21 +93,19 @@ GeneratorStatus AbstractGenerator::startWorker()
 {
     if (busy)
         return GeneratorBusy;
-    ownerThread = thread();
     runComplete = false;
     abortRequested = false;
     if (workerThread) // the thread of an earlier run, which has ended
         delete workerThread.data();
 
-    // The thread object stays in the owner's thread (no parent, deleted by us), so its
-    // finished() reaches us there after the worker has really stopped.
-    auto *thread = new QThread;
+    // The job runs as the thread's function, not as an event of the thread: the generator
+    // object stays in the owner's thread, and the thread object's finished() reaches the owner
+    // after the worker has really stopped.
+    auto *thread = QThread::create([this] { runJob(); });
     workerThread = thread;
-    connect(thread, &QThread::finished, thread, [this] { workerFinished(); });
-    moveToThread(thread);
+    connect(thread, &QThread::finished, this, [this] { workerFinished(); }, Qt::QueuedConnection);
     busy = true;
     thread->start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(this, [this] { runJob(); }, Qt::QueuedConnection);
     return StatusOk;
 }
 
@@ -119,16 +119,16 @@ void AbstractGenerator::runJob()
     doJob();
     if (dataBase)
         dataBase->setBlockUpdates(false);
-    // Only the object's own thread may hand it back to the owner.
-    moveToThread(ownerThread);
-    QThread::currentThread()->quit();
+    threadHandOff(this);
 }
 
 void AbstractGenerator::workerFinished()
 {
     // Owner's thread: finished() is emitted just before the thread function returns.
-    if (workerThread)
+    if (workerThread) {
         workerThread->wait();
+        threadTakeOver(this);
+    }
     busy = false;
     runComplete = true;
     Q_EMIT progress(100);
@@ -163,8 +163,34 @@ bool AbstractGenerator::isFileWritable(const QString &path)
     return info.exists() ? info.isWritable() : true;
 }
 
+bool AbstractGenerator::checkFileNamePart(const QString &setting, const QString &value)
+{
+    const bool plain = !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('\\'))
+                       && !value.contains(QLatin1String(".."))
+                       && std::none_of(value.cbegin(), value.cend(),
+                                       [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (plain)
+        return true;
+    error = true;
+    errorText = tr("%1 \"%2\" cannot be part of a file name: it may not hold path separators, "
+                   "\"..\" or control characters.")
+                    .arg(setting, value.toHtmlEscaped());
+    return false;
+}
+
 std::unique_ptr<AtomicFile> AbstractGenerator::openOutputFile(const QString &path)
 {
+    // Whatever a project holds, a run writes only inside its output folder.
+    const QString folder = QDir::cleanPath(QDir(outputDir).absolutePath());
+    const QString target = QDir::cleanPath(QDir(outputDir).absoluteFilePath(path));
+    if (!outputDir.isEmpty()
+        && (!target.startsWith(folder + QLatin1Char('/'))
+            || QDir::fromNativeSeparators(path).split(QLatin1Char('/')).contains(QLatin1String("..")))) {
+        error = true;
+        errorText = tr("The file %1 lies outside of the output folder %2 and was not written.")
+                        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(outputDir));
+        return nullptr;
+    }
     auto file = std::make_unique<AtomicFile>(path);
     if (!file->open()) {
         error = true;

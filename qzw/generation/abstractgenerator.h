@@ -99,6 +99,10 @@ protected:
     // target only in commitOutputFile(). Every failure sets error and errorText; a file that
     // is never committed (failure, abort, early return) leaves the target as it was.
     std::unique_ptr<AtomicFile> openOutputFile(const QString &path);
+    // A value that becomes part of a file name (project name, variant, line name) must be
+    // plain: no path separator, no "..", no control character. Otherwise sets error and
+    // errorText naming setting and returns false.
+    bool checkFileNamePart(const QString &setting, const QString &value);
     // whenAborted: the caller has finished the file despite an abort request (a generator
     // whose abort only shortens the content); otherwise an abort request drops the file.
     bool commitOutputFile(AtomicFile &file, bool whenAborted = false);
@@ -123,6 +127,5 @@ private:
     void runJob();
     void workerFinished();
 
-    QThread *ownerThread = nullptr;
     bool runComplete = false;
 };

@@ -3,10 +3,57 @@
 #include "odlane/cohelper.h"
 #include "helper.h"
 
+#include "database/workingcopies.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+#endif
+
 namespace {
+
+#ifdef Q_OS_UNIX
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int signal)
+{
+    // Only async-signal-safe work here; the event loop does the rest.
+    const char number = char(signal);
+    const ssize_t written = ::write(signalPipe[1], &number, 1);
+    Q_UNUSED(written)
+}
+
+// SIGTERM and SIGINT end the program with its working copies and temporaries removed.
+void endCleanlyOnSignals(QCoreApplication *application)
+{
+    if (::pipe(signalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char number = 0;
+        const ssize_t read = ::read(signalPipe[0], &number, 1);
+        Q_UNUSED(read)
+        WorkingCopies::releaseAll();
+        std::fputs("Interrupted: the run was ended and its temporary files removed.\n", stderr);
+        std::fflush(stderr);
+        // Generator threads may still run; the process ends without running destructors.
+        ::_exit(128 + number);
+    });
+}
+#endif
+
 // The shared code writes diagnostics to Qt's log; the console program prints only its own
 // and the run's messages.
 void discardMessages(QtMsgType, const QMessageLogContext &, const QString &)
@@ -21,6 +68,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Zymoplan"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("vorlin"));
+
+#ifdef Q_OS_UNIX
+    endCleanlyOnSignals(application);
+#endif
 
     Helper helper(3);
     COHelper coHelper;

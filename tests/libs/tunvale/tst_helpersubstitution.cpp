@@ -1,6 +1,8 @@
 #include "helper.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFuture>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,6 +12,9 @@ class TestHelperSubstitution : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every test function is a run of its own.
+    void init() { Helper::resetSubstitutionBudget(); }
+
     void substitute_data()
     {
         QTest::addColumn<QString>("text");
@@ -57,11 +62,63 @@ private Q_SLOTS:
                  QStringLiteral("n_ReferenceError: notDefinedAnywhere is not defined"));
     }
 
-    void variablesPersistBetweenCalls()
+    // Expressions of one name share their variables; the next name starts clean.
+    void eachNameStartsClean()
     {
-        QCOMPARE(Helper::substituteVariables("{n=5}", 0, 0, 0), QStringLiteral("5"));
-        QCOMPARE(Helper::substituteVariables("{n+1}", 0, 0, 0), QStringLiteral("6"));
         QCOMPARE(Helper::substituteVariables("{m=$s}_{m*10}", 0, 7, 0), QStringLiteral("7_70"));
+        for (const char *counter : {"1", "1", "1"})
+            QCOMPARE(Helper::substituteVariables("{this.c=(this.c||0)+1;}", 0, 0, 0), QLatin1String(counter));
+        QCOMPARE(Helper::substituteVariables("{var n=5}", 0, 0, 0), QStringLiteral("undefined"));
+        QCOMPARE(Helper::substituteVariables("{typeof n}", 0, 0, 0), QStringLiteral("undefined"));
+        // Nor do changed built-ins carry over.
+        Helper::substituteVariables("{Math.max=function(){return 42}}", 0, 0, 0);
+        QCOMPARE(Helper::substituteVariables("{Math.max(1,2)}", 0, 0, 0), QStringLiteral("2"));
+    }
+
+    void allocatingBuiltinsAreGone_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("ArrayBuffer") << "new ArrayBuffer(4000000000).byteLength";
+        QTest::newRow("typed array") << "new Uint8Array(4000000000).length";
+        QTest::newRow("repeat") << "'x'.repeat(1.5e9).length";
+        QTest::newRow("padStart") << "'x'.padStart(1.5e9).length";
+        QTest::newRow("fill") << "new Array(2e8).fill(1).length";
+    }
+
+    void allocatingBuiltinsAreGone()
+    {
+        QFETCH(QString, expression);
+        const QString result = Helper::substituteVariables(QLatin1Char('{') + expression + QLatin1Char('}'), 0, 0, 0);
+        QVERIFY2(result.contains(QLatin1String("Error")), qPrintable(result));
+        // Ordinary string work still does.
+        QCOMPARE(Helper::substituteVariables("{'ab'.toUpperCase()+[1,2].join('-')}", 0, 0, 0), QStringLiteral("AB1-2"));
+    }
+
+    // Names of a received project: the run ends within its budget and memory stays bounded.
+    void hostileNamesStayWithinBounds()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Helper::substituteVariables("{new ArrayBuffer(4000000000).byteLength;}", 0, 0, 0);
+        Helper::substituteVariables("{'x'.repeat(1.5e9)}", 0, 0, 0);
+        Helper::substituteVariables("{this.c=(this.c||0)+1;}", 0, 0, 0);
+        QStringList results;
+        for (int name = 0; name < 20; ++name)
+            results << Helper::substituteVariables("n{for(;;);}", 0, 0, 0);
+        QVERIFY2(clock.elapsed() < Helper::substitutionBudgetMs + 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(Helper::substitutionBudgetSpent());
+        // The names after the budget stay as written.
+        QCOMPARE(results.last(), QStringLiteral("n{for(;;);}"));
+        QCOMPARE(Helper::substituteVariables("{1+1}_$s", 0, 4, 0), QStringLiteral("{1+1}_4"));
+
+#ifdef Q_OS_LINUX
+        QFile status(QStringLiteral("/proc/self/status"));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(status.readAll());
+        const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(text);
+        QVERIFY(peak.hasMatch());
+        QVERIFY2(peak.captured(1).toLongLong() < 500 * 1024, qPrintable(peak.captured(0)));
+#endif
     }
 
     void runawayExpressionIsInterrupted()
@@ -71,9 +128,8 @@ private Q_SLOTS:
         const QString result = Helper::substituteVariables("x{while(true);}", 0, 0, 0);
         QVERIFY2(result.startsWith("xError") && result.contains("Interrupted"), qPrintable(result));
         QVERIFY(clock.elapsed() < 10000);
-        // The shared engine keeps working and keeps its variables.
-        QCOMPARE(Helper::substituteVariables("{kept=3}", 0, 0, 0), QStringLiteral("3"));
-        QCOMPARE(Helper::substituteVariables("{kept+1}", 0, 0, 0), QStringLiteral("4"));
+        // Substitution keeps working.
+        QCOMPARE(Helper::substituteVariables("{kept=3}_{kept+1}", 0, 0, 0), QStringLiteral("3_4"));
     }
 
     // A name with many slow expressions (say from an imported file) is bounded as a whole.
@@ -91,10 +147,10 @@ private Q_SLOTS:
     void selfExpandingValuesEnd()
     {
         // Each value holds a new expression; the expansion must still end.
-        Helper::substituteVariables("{open=String.fromCharCode(123);close=String.fromCharCode(125)}", 0, 0, 0);
-        const QString same = Helper::substituteVariables("{s=open+'s'+close}", 0, 0, 0);
+        const QString braces = QStringLiteral("{open=String.fromCharCode(123);close=String.fromCharCode(125);''}");
+        const QString same = Helper::substituteVariables(braces + "{s=open+'s'+close}", 0, 0, 0);
         QCOMPARE(same, QStringLiteral("{s}"));
-        const QString growing = Helper::substituteVariables("{t=open+'t+t'+close}", 0, 0, 0);
+        const QString growing = Helper::substituteVariables(braces + "{t=open+'t+t'+close}", 0, 0, 0);
         QVERIFY(growing.startsWith("{t+t}"));
     }
 
@@ -105,10 +161,9 @@ private Q_SLOTS:
             tasks << QtConcurrent::run([worker] {
                 for (int round = 0; round < 40; ++round) {
                     const quint16 index = quint16(0x3000 + worker);
-                    const QString set = Helper::substituteVariables("{v$i=$s}", index, quint8(round), 0);
-                    const QString get = Helper::substituteVariables("{v$i*2}_$I", index, 0, 0);
-                    if (set != QString::number(round)
-                        || get != QStringLiteral("%1_%2").arg(round * 2).arg(index, 4, 16, QLatin1Char('0')))
+                    const QString get =
+                        Helper::substituteVariables("{v$i=$s;0}{v$i*2}_$I", index, quint8(round), 0);
+                    if (get != QStringLiteral("0%1_%2").arg(round * 2).arg(index, 4, 16, QLatin1Char('0')))
                         return false;
                 }
                 return true;
@@ -177,7 +232,7 @@ private Q_SLOTS:
     {
         QCOMPARE(Helper::evaluateCob("cobVar=0x200", 1), 0x200u);
         QCOMPARE(Helper::evaluateCob("cobVar", 1), 0u);
-        // Nor does it see the shared engine's variables.
+        // Nor does it see the variables of a name.
         QCOMPARE(Helper::substituteVariables("{shared=9}", 0, 0, 0), QStringLiteral("9"));
         QCOMPARE(Helper::evaluateCob("shared", 1), 0u);
     }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -266,10 +267,11 @@ private Q_SLOTS:
             "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation, varname) values (8192, 0, 5, 'ro', 0, 'second')")));
         ObjectDataBase db;
         QVERIFY(db.openDataBase(path));
+        QCOMPARE(db.getLastWarnings().size(), 1);
         QCOMPARE(sqlColumn(db, QStringLiteral("select varname from SubObjects0 order by rowid")),
                  QStringList{QStringLiteral("second")});
-        QVERIFY2(db.getOpenWarnings().join('\n').contains(QStringLiteral("SubObjects0")),
-                 qPrintable(db.getOpenWarnings().join('\n')));
+        QVERIFY2(db.getLastWarnings().join('\n').contains(QStringLiteral("SubObjects0")),
+                 qPrintable(db.getLastWarnings().join('\n')));
         QVERIFY(sqlColumn(db, QStringLiteral("select name from sqlite_master where name like '%_old'")).isEmpty());
     }
 
@@ -393,10 +395,9 @@ private Q_SLOTS:
         QSignalSpy changes(&db, &ObjectDataBase::updateNotify);
 
         QVERIFY(!db.openDataBase(path));
-        // A refused file is named in the message; an empty path or a text form says nothing.
-        if (name.isEmpty() || name.endsWith(QLatin1String("zvqt")))
-            QVERIFY(db.getLastError().isEmpty());
-        else
+        // The reason reaches the caller; a refused project file is named in it.
+        QVERIFY(!db.getLastError().isEmpty());
+        if (!name.isEmpty() && !name.endsWith(QLatin1String("zvqt")))
             QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName()), qPrintable(db.getLastError()));
         QVERIFY(changes.isEmpty());
         QCOMPARE(db.getProjectPath(), project);
@@ -471,6 +472,15 @@ private Q_SLOTS:
             << marker + "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation) values (8192, 300, 5, 'ro', 0)" << false;
         QTest::newRow("object index out of range")
             << marker + "insert into Objects0 (objectindex, name, datatype, objecttype) values (70000, 0, 7, 7)" << false;
+        // Saves drop 254 and 255, so a project held there would be lost; lines end at 31.
+        QTest::newRow("clipboard line") << marker + "insert into Nodes (nodeId, name) values (254, 'clip')" << false;
+        QTest::newRow("line 32") << marker + "insert into Nodes (nodeId, name) values (32, 'far')" << false;
+        QTest::newRow("line repeated 1000 times")
+            << marker + "create table NodesCopy as select * from Nodes;\ndrop table Nodes;\n"
+                        "alter table NodesCopy rename to Nodes;\n"
+                        "with recursive c(i) as (select 1 union all select i + 1 from c where i < 999) "
+                        "insert into Nodes select n.* from Nodes n, c where n.nodeId = 0"
+            << false;
         QTest::newRow("oversized text")
             << marker + "insert into GeneralSettings values ('big', replace(hex(zeroblob(8500000)), '00', 'ab'))" << false;
     }
@@ -496,8 +506,13 @@ private Q_SLOTS:
         QVERIFY(!before.isEmpty());
 
         ObjectDataBase db;
+        QElapsedTimer timer;
+        timer.start();
         const bool opened = db.openDataBase(path);
         QCOMPARE(opened, opens);
+        // A refusal must not first run every per-line step once per repeated row.
+        if (!opened && QByteArray(QTest::currentDataTag()).startsWith("line repeated"))
+            QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         if (!opened) {
             QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName()), qPrintable(db.getLastError()));
             qInfo().noquote() << "refused:" << db.getLastError();
@@ -550,7 +565,7 @@ private Q_SLOTS:
 
         ObjectDataBase db;
         QVERIFY(db.openDataBase(path));
-        QVERIFY2(db.getOpenWarnings().join('\n').contains(QStringLiteral("name\" = 0 --")), qPrintable(db.getOpenWarnings().join('\n')));
+        QVERIFY2(db.getLastWarnings().join('\n').contains(QStringLiteral("name\" = 0 --")), qPrintable(db.getLastWarnings().join('\n')));
         QVERIFY(!db.tableColumns(QStringLiteral("Objects0")).contains(QStringLiteral("name\" = 0 --")));
         const auto names = [&db]() {
             QStringList list;

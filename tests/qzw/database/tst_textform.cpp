@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -13,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+
+using Mutation = std::function<QByteArray(const QByteArray &)>;
+Q_DECLARE_METATYPE(Mutation)
 
 namespace {
 
@@ -199,9 +205,13 @@ private Q_SLOTS:
     void plainGroupsAndNormalisation();
     void malformedFileIsRefused_data();
     void malformedFileIsRefused();
+    void damagedCopy_data();
+    void damagedCopy();
     void unreadableFileIsRefused();
     void failedOpenKeepsOpenProject();
     void failedWriteKeepsOldFile();
+    void saveKeepsBackup();
+    void exampleRoundTripIsStable();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -395,6 +405,163 @@ void TestTextForm::malformedFileIsRefused()
     QVERIFY(db.isColumnOf(QStringLiteral("Nodes"), QStringLiteral("name")));
 }
 
+namespace {
+
+// Applies f to every line of the file (without its line break); f returns the lines to put in
+// its place.
+QByteArray mapLines(const QByteArray &content,
+                    const std::function<QList<QByteArray>(const QByteArray &section,
+                                                          const QByteArray &line)> &f)
+{
+    QByteArray out;
+    QByteArray section;
+    for (const QByteArray &line : content.split('\n')) {
+        if (line.startsWith('['))
+            section = line;
+        for (const QByteArray &replaced : f(section, line))
+            out += replaced + '\n';
+    }
+    out.chop(1);
+    return out;
+}
+
+} // namespace
+
+// Copies of a saved project as version control, merges and hand edits leave them: each opens
+// with everything of the original or is refused naming a line; never a shortened project.
+void TestTextForm::damagedCopy_data()
+{
+    QTest::addColumn<Mutation>("mutate");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("name");   // expected name of object 0x1000 when it opens
+
+    const QString same = QStringLiteral("Device type");
+    const auto firstLineOf = [](const char *header) {
+        return [header](const QByteArray &c) {
+            bool next = false;
+            return mapLines(c, [&](const QByteArray &, const QByteArray &line) {
+                if (next && line.contains('=')) {
+                    next = false;
+                    return QList<QByteArray>{line.left(line.indexOf('=') + 1) + "\"0\\\""};
+                }
+                next = next || line == header;
+                return QList<QByteArray>{line};
+            });
+        };
+    };
+    QTest::newRow("stray quote") << Mutation(firstLineOf("[DescriptionSettings]")) << false << same;
+    QTest::newRow("unterminated quote") << Mutation([](const QByteArray &c) {
+        return QByteArray(c).replace("\n0x1000\\name=Device type\n", "\n0x1000\\name=\"Device type\n");
+    }) << false << same;
+    QTest::newRow("quote inside a value") << Mutation([](const QByteArray &c) {
+        return QByteArray(c).replace("\n0x1000\\name=Device type\n", "\n0x1000\\name=Device \"type\n");
+    }) << false << same;
+    QTest::newRow("CR only") << Mutation([](const QByteArray &c) { return QByteArray(c).replace('\n', '\r'); })
+                             << true << same;
+    QTest::newRow("CRLF") << Mutation([](const QByteArray &c) { return QByteArray(c).replace("\n", "\r\n"); })
+                          << true << same;
+    QTest::newRow("mixed endings") << Mutation([](const QByteArray &c) {
+        int n = 0;
+        QByteArray out;
+        for (const char ch : c) {
+            if (ch == '\n')
+                out += (++n % 3 == 0) ? "\r" : (n % 3 == 1 ? "\r\n" : "\n");
+            else
+                out += ch;
+        }
+        return out;
+    }) << true << same;
+    QTest::newRow("BOM") << Mutation([](const QByteArray &c) { return "\xEF\xBB\xBF" + c; }) << true << same;
+    QTest::newRow("duplicated lines") << Mutation([](const QByteArray &c) {
+        int n = 0;
+        return mapLines(c, [&](const QByteArray &, const QByteArray &line) {
+            return ++n % 7 == 0 ? QList<QByteArray>{line, line} : QList<QByteArray>{line};
+        });
+    }) << true << same;
+    QTest::newRow("duplicated group") << Mutation([](const QByteArray &c) {
+        return mapLines(c, [&](const QByteArray &section, const QByteArray &line) {
+            // A merge that repeats part of a group under a second header.
+            if (section == "[Objects0]" && line.startsWith("0x1000\\"))
+                return QList<QByteArray>{line, "[Objects0]", line};
+            return QList<QByteArray>{line};
+        });
+    }) << true << same;
+    QTest::newRow("key with another value") << Mutation([](const QByteArray &c) {
+        return QByteArray(c).replace("\n0x1000\\name=Device type\n",
+                                     "\n0x1000\\name=Device type\n0x1000\\name=Device kind\n");
+    }) << false << same;
+    QTest::newRow("truncated last line") << Mutation([](const QByteArray &c) {
+        const QByteArray body = c.endsWith('\n') ? c.chopped(1) : c;
+        const qsizetype start = body.lastIndexOf('\n') + 1;
+        const qsizetype equals = body.indexOf('=', start);
+        return body.left(start + (equals - start) / 2);
+    }) << false << same;
+    QTest::newRow("row cut short") << Mutation([](const QByteArray &c) {
+        return mapLines(c, [&](const QByteArray &section, const QByteArray &line) {
+            if (section == "[SubObjects0]" && line.startsWith("0x1000\\0x0\\accesstype="))
+                return QList<QByteArray>{};
+            return QList<QByteArray>{line};
+        });
+    }) << false << same;
+    QTest::newRow("group header split") << Mutation([](const QByteArray &c) {
+        return QByteArray(c).replace("[SubObjects0]", "[SubObj\nects0]");
+    }) << false << same;
+    QTest::newRow("value ends in backslash") << Mutation([](const QByteArray &c) {
+        return QByteArray(c).replace("\n0x1000\\name=Device type\n", "\n0x1000\\name=Device type\\\n");
+    }) << false << same;
+    QTest::newRow("unquoted comma") << Mutation([](const QByteArray &c) {
+        return QByteArray(c).replace("\n0x1000\\name=Device type\n", "\n0x1000\\name=Device, type\n");
+    }) << true << QStringLiteral("Device, type");
+    QTest::newRow("unquoted semicolon") << Mutation([](const QByteArray &c) {
+        return QByteArray(c).replace("\n0x1000\\name=Device type\n", "\n0x1000\\name=Device; type\n");
+    }) << true << QStringLiteral("Device; type");
+    QTest::newRow("line 254") << Mutation([](const QByteArray &c) {
+        return mapLines(c, [&](const QByteArray &section, const QByteArray &line) {
+            if (section == "[Nodes]" && line.startsWith("0\\"))
+                return QList<QByteArray>{line, "254" + line.mid(1)};
+            return QList<QByteArray>{line};
+        });
+    }) << false << same;
+}
+
+void TestTextForm::damagedCopy()
+{
+    QFETCH(Mutation, mutate);
+    QFETCH(bool, opens);
+    QFETCH(QString, name);
+
+    ObjectDataBase source;
+    buildRichProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    const QString original = dir.filePath(QStringLiteral("original.zvqt"));
+    QVERIFY(source.saveDatabaseAsText(original));
+    QFile file(original);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    file.close();
+    const QByteArray damaged = mutate(content);
+    QVERIFY(damaged != content);
+    const QString path = writeFile(QStringLiteral("damaged.zvqt"), damaged);
+    QVERIFY(!path.isEmpty());
+
+    ObjectDataBase db;
+    const bool opened = db.openTextDataBase(path);
+    QVERIFY2(opened == opens, qPrintable(db.getLastError()));
+    if (!opened) {
+        QVERIFY2(db.getLastError().contains(QRegularExpression(QStringLiteral("damaged.zvqt, line \\d+: "))),
+                 qPrintable(db.getLastError()));
+        // Nothing of the file is left to be saved over it.
+        QCOMPARE(db.getNodeList(), QList<quint8>{0});
+        QVERIFY(db.getProjectPath().isEmpty());
+        return;
+    }
+    QCOMPARE(db.getIndexName(0, 0x1000), name);
+    QVERIFY(exec(source, QStringLiteral("UPDATE Objects0 SET name = ? WHERE objectindex = 4096"),
+                 {id(source, name)}));
+    QCOMPARE(dump(db), dump(source));
+}
+
 void TestTextForm::unreadableFileIsRefused()
 {
     ObjectDataBase db;
@@ -474,6 +641,56 @@ void TestTextForm::failedWriteKeepsOldFile()
     buildRichProject(other);
     QVERIFY(!other.saveDatabaseAsText(dir.filePath(QStringLiteral("no/such/folder/x.zvqt"))));
     QVERIFY(other.getLastError().contains(QLatin1String("x.zvqt")));
+}
+
+// As the SQLite save does, a text save keeps the previous file as ".bak".
+void TestTextForm::saveKeepsBackup()
+{
+    ObjectDataBase db;
+    buildRichProject(db);
+    if (QTest::currentTestFailed())
+        return;
+    const QString path = dir.filePath(QStringLiteral("backup.zvqt"));
+    QVERIFY(db.saveDatabaseAsText(path));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bak")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray first = file.readAll();
+    file.close();
+
+    QVERIFY(db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("second")));
+    QVERIFY(db.saveDatabaseAsText(path));
+    QFile backup(path + QStringLiteral(".bak"));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("marker=second"));
+}
+
+// The bundled example, opened and saved unchanged, gives the same file but for the tool's own
+// version lines.
+void TestTextForm::exampleRoundTripIsStable()
+{
+    const QString example = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
+    QFile original(example);
+    QVERIFY2(original.open(QIODevice::ReadOnly), qPrintable(example));
+    const QByteArray before = original.readAll();
+    ObjectDataBase db;
+    QVERIFY2(db.openDataBase(example), qPrintable(db.getLastError()));
+    QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+    const QString path = dir.filePath(QStringLiteral("example.zvqt"));
+    QVERIFY(db.saveDatabaseAsText(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const auto withoutToolLines = [](const QByteArray &content) {
+        QList<QByteArray> lines = content.split('\n');
+        lines.removeIf([](const QByteArray &line) {
+            return line.startsWith("SaveToolType=") || line.startsWith("SaveToolVersion=")
+                   || line.startsWith("DatabaseVersion=");
+        });
+        return lines;
+    };
+    QCOMPARE(withoutToolLines(saved.readAll()), withoutToolLines(before));
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void lineBreaksCannotStartSections();
     void parsesAsIniWithEveryListedObject();
     void failedWriteIsRunError();
+    void fileNamePartsStayInOutputFolder_data();
+    void fileNamePartsStayInOutputFolder();
     void pluggedIntoFactory();
 };
 
@@ -409,6 +412,38 @@ void tst_EdsGenerator::failedWriteIsRunError()
     QVERIFY(blocked.error);
     QVERIFY(QFileInfo(dir->filePath(QStringLiteral("dev.eds"))).isDir());
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList());
+}
+
+// Variant and project names come from a received project: none may steer the file out of the
+// output folder.
+void tst_EdsGenerator::fileNamePartsStayInOutputFolder_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("setting");
+
+    QTest::newRow("variant climbing") << "dev" << "x/../../outside" << "EDS variant";
+    QTest::newRow("variant with dots") << "dev" << ".." << "EDS variant";
+    QTest::newRow("variant with backslash") << "dev" << "a\\b" << "EDS variant";
+    QTest::newRow("variant with control character") << "dev" << "a\nb" << "EDS variant";
+    QTest::newRow("project name climbing") << "../outside" << "" << "project name";
+}
+
+void tst_EdsGenerator::fileNamePartsStayInOutputFolder()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, variant);
+    QFETCH(QString, setting);
+
+    // The output folder two levels down, with the folder the traversal needs present.
+    const QString output = dir->filePath(QStringLiteral("a/b"));
+    QVERIFY(QDir().mkpath(output));
+    QVERIFY(QDir().mkpath(output + QStringLiteral("/dev_x")));
+    const GeneratorRun run = generate(db, output, project, 0, variant, false, false);
+    QVERIFY(run.error);
+    QVERIFY2(run.errorText.contains(setting), qPrintable(run.errorText));
+    QDirIterator files(dir->path(), QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
 }
 
 void tst_EdsGenerator::pluggedIntoFactory()

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -121,6 +122,8 @@ private Q_SLOTS:
     void importIntoExample();
     void importOfGarbageFails_data();
     void importOfGarbageFails();
+    void openFailureReasons_data();
+    void openFailureReasons();
     void importBySuffix_data();
     void importBySuffix();
     void importDocText_data();
@@ -136,6 +139,8 @@ private Q_SLOTS:
     void failedSave();
     void modifierApplied();
     void hostileProjectIsData();
+    void endedRunLeavesNoWorkingCopy_data();
+    void endedRunLeavesNoWorkingCopy();
 
 private:
     struct Result
@@ -209,18 +214,20 @@ void tst_QzwCli::failures_data()
     QTest::newRow("help wins") << QStringList{"-project", missing, "-help"} << 0 << "" << "-stackpath";
     QTest::newRow("project last") << QStringList{"-save", "-project"} << 2 << "Error - No project specified."
                                   << "Project not given.";
-    QTest::newRow("project missing") << QStringList{"-project", missing} << 3 << "Error - Open project failed." << "";
+    QTest::newRow("project missing") << QStringList{"-project", missing} << 3 << "Error - Open project failed."
+                                     << "The project file missing/none.zvqp does not exist.";
     QTest::newRow("project option is case-sensitive") << QStringList{"-Project", missing} << 2
                                                       << "Error - No project specified." << "";
     QTest::newRow("-save taken as project path") << QStringList{"-project", "-save"} << 3
-                                                 << "Error - Open project failed." << "";
+                                                 << "Error - Open project failed."
+                                                 << "The project file -save does not exist.";
     QTest::newRow("help first") << QStringList{"-help", "-project", missing, "-save"} << 0 << "" << "-dbmod";
     QTest::newRow("help among unknown arguments") << QStringList{"--verbose", "-help", "x"} << 0 << "" << "-import";
     QTest::newRow("double-dash option not recognised") << QStringList{"--project", missing} << 2
                                                        << "Error - No project specified." << "Project not given.";
     QTest::newRow("missing project with import and save")
         << QStringList{"-project", missing, "-import", "none.eds", "-stackpath", "stack", "-save"} << 3
-        << "Error - Open project failed." << "";
+        << "Error - Open project failed." << "The project file missing/none.zvqp does not exist.";
 }
 
 void tst_QzwCli::failures()
@@ -242,8 +249,8 @@ void tst_QzwCli::failures()
         QVERIFY2(result.out.contains(alsoPrinted), qPrintable(result.out));
     // Exactly one error line for a failure, none for success.
     QCOMPARE(result.out.count(QLatin1String("Error - ")), exitCode == 0 ? 0 : 1);
-    if (exitCode == 3) // the driver's reasons go only to the discarded debug output
-        QCOMPARE(result.out, lastLine + QLatin1Char('\n'));
+    if (exitCode == 3) // the reason, then the error line, nothing else
+        QCOMPARE(result.out, alsoPrinted + QLatin1Char('\n') + lastLine + QLatin1Char('\n'));
     // Nothing is written when the run stops early.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
 }
@@ -551,10 +558,70 @@ void tst_QzwCli::importOfGarbageFails()
     QCOMPARE(result.exitCode, 5);
     QCOMPARE(lastLine(result.out), QStringLiteral("Error - Import error."));
     QVERIFY(result.out.contains(QLatin1String("Import failed.")));
+    // The importer's reason comes before the verdict.
+    QVERIFY2(result.out.count(QLatin1Char('\n')) > 2, qPrintable(result.out));
     // Nothing generated, nothing saved.
     QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_define.h")));
     QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
     QCOMPARE(checksum(project), before);
+}
+
+void tst_QzwCli::openFailureReasons_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("sqlFixture");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("malformed text form")
+        << "bogus.zvqt" << QByteArray("[Nodes]\n[Nodes/0]\nname=x\n[Bogus]\nx=1\n") << QString()
+        << "[Bogus] is no table of a project.";
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 37 + 11) % 256));
+    QTest::newRow("garbage project file") << "garbage.zvqp" << garbage << QString()
+                                          << "is no project file";
+    // The file's own schema objects no longer reach the working copy, so an index cannot
+    // make the migration fail; a line outside the project's range is refused instead.
+    QTest::newRow("line out of range")
+        << "line40.zvqp" << QByteArray()
+        << "create table Nodes (nodeId integer primary key, name text);"
+           "insert into Nodes values (40, 'x')"
+        << "line number 40";
+}
+
+void tst_QzwCli::openFailureReasons()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, sqlFixture);
+    QFETCH(QString, reason);
+    const QString folder = dataTagFolder(QStringLiteral("open_"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + fileName;
+    if (sqlFixture.isEmpty()) {
+        QVERIFY(writeFile(path, content));
+    } else {
+        const QString connection = QStringLiteral("fixture_%1").arg(QTest::currentDataTag());
+        {
+            QSqlDatabase fixture = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            fixture.setDatabaseName(path);
+            QVERIFY(fixture.open());
+            for (const QString &statement : sqlFixture.split(QLatin1Char(';'))) {
+                QSqlQuery query(fixture);
+                QVERIFY2(query.exec(statement), qPrintable(statement));
+            }
+            fixture.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    const Result result = run({QStringLiteral("-project"), path});
+    QCOMPARE(result.exitCode, 3);
+    const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().contains(reason), qPrintable(result.out));
+    QCOMPARE(lines.last(), QStringLiteral("Error - Open project failed."));
 }
 
 void tst_QzwCli::importBySuffix_data()
@@ -593,7 +660,10 @@ void tst_QzwCli::importBySuffix()
                                QStringLiteral("-save")});
     if (!accepted) {
         QCOMPARE(result.exitCode, 5);
-        QCOMPARE(result.out, QStringLiteral("Import failed.\nError - Import error.\n"));
+        // The reason comes first.
+        QVERIFY2(result.out.endsWith(QStringLiteral("\nImport failed.\nError - Import error.\n")),
+                 qPrintable(result.out));
+        QCOMPARE(result.out.count(QLatin1Char('\n')), 3);
         QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_define.h")));
         QCOMPARE(checksum(project), before);
         return;
@@ -758,7 +828,9 @@ void tst_QzwCli::noQtDiagnostics()
     Result result = runCommand(program, {QStringLiteral("-project"), folder + QStringLiteral("/none.zvqt")},
                                environment, folder);
     QCOMPARE(result.exitCode, 3);
-    QCOMPARE(result.out, QStringLiteral("Error - Open project failed.\n"));
+    QCOMPARE(result.out, QStringLiteral("The project file %1/none.zvqt does not exist.\n"
+                                        "Error - Open project failed.\n")
+                             .arg(folder));
     QCOMPARE(result.err, QString());
 
     result = runCommand(program, {QStringLiteral("-project"), project}, environment, folder);
@@ -894,6 +966,70 @@ void tst_QzwCli::hostileProjectIsData()
     QCOMPARE(onFile(project, {QStringLiteral("select count(*) from sqlite_master where type <> 'table' and name not like 'sqlite_autoindex%' or name = 'Marker'")}),
              QStringList{QStringLiteral("0")});
     QCOMPARE(onFile(project + QStringLiteral(".bak"), {QStringLiteral("select count(*) from Marker")}), QStringList{QStringLiteral("0")});
+}
+
+// A run ended from outside: SIGTERM removes its own working copies at once; after SIGKILL the
+// next start removes them.
+void tst_QzwCli::endedRunLeavesNoWorkingCopy_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+void tst_QzwCli::endedRunLeavesNoWorkingCopy()
+{
+    QFETCH(int, signal);
+    const QString folder = dataTagFolder(QStringLiteral("ended"));
+    const QString project = copyExample(folder);
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    {
+        // Slow names keep the run busy for its whole name budget.
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        const quint32 slow = db.getStringId(QStringLiteral("n{for(;;);}"));
+        SqlRows update;
+        QVERIFY(db.execBound(update, QStringLiteral("UPDATE Objects0 SET name = ?"), {slow}));
+        QVERIFY(db.saveDatabase(project));
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const auto copies = [&data]() {
+        return QDir(data).entryList({QStringLiteral("vwkdatatemp_*")}, QDir::Files);
+    };
+    const QStringList before = copies();
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("-project"), project});
+    process.setWorkingDirectory(folder);
+    process.start();
+    QVERIFY(process.waitForStarted());
+    QStringList ofRun;
+    for (int wait = 0; wait < 200 && ofRun.isEmpty(); ++wait) {
+        QTest::qWait(50);
+        ofRun = copies();
+        for (const QString &name : before)
+            ofRun.removeAll(name);
+    }
+    QVERIFY2(!ofRun.isEmpty(), "the run made no working copy");
+    // Another instance starting meanwhile leaves the running one's copies alone.
+    run({QStringLiteral("-project"), folder + QStringLiteral("/missing.zvqp")});
+    for (const QString &name : std::as_const(ofRun))
+        QVERIFY2(copies().contains(name), qPrintable(name));
+    QVERIFY(process.state() == QProcess::Running);
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(20000));
+    if (signal != SIGKILL) {
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
+    } else {
+        // The next start, whatever it does, removes what the killed run left.
+        run({QStringLiteral("-project"), folder + QStringLiteral("/missing.zvqp")});
+    }
+    const QStringList after = copies();
+    for (const QString &name : std::as_const(ofRun))
+        QVERIFY2(!after.contains(name), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(tst_QzwCli)
