@@ -193,6 +193,16 @@ void CODBImporter::doImport()
     finishImport();
 }
 
+void CODBImporter::skipShortLine(int lineNumber)
+{
+    // A remark, not a failure: the rest of the file is still read.
+    malformed.append(lineNumber);
+    qDebug() << Q_FUNC_INFO << importFile << "line" << lineNumber << "has too few fields";
+    Q_EMIT importError(tr("%1, line %2: the line has too few fields and was skipped.")
+                           .arg(importFile)
+                           .arg(lineNumber));
+}
+
 void CODBImporter::readObjectCopy(const QString &text)
 {
     static const QRegularExpression pattern(
@@ -216,9 +226,7 @@ bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
     if (!isVar && objectCode != QLatin1String("ARRAY") && objectCode != QLatin1String("RECORD"))
         return true;
     if (fields.size() < (isVar ? fullLineFields : shortObjectFields)) {
-        qDebug() << Q_FUNC_INFO << importFile << "line" << lineNumber
-                 << "has too few fields, skipped";
-        malformed.append(lineNumber);
+        skipShortLine(lineNumber);
         return true;
     }
     if (isVar)
@@ -270,9 +278,7 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
     if (!inRange(index))
         return true;
     if (fields.size() < fullLineFields) {
-        qDebug() << Q_FUNC_INFO << importFile << "line" << lineNumber
-                 << "has too few fields, skipped";
-        malformed.append(lineNumber);
+        skipShortLine(lineNumber);
         return true;
     }
     const quint8 subIndex = quint8(Helper::toUInt32(QStringLiteral("0x") + field(fields, 1)));

@@ -10,7 +10,8 @@
 // "codb") into one line: objects with their sub-objects, limits, defaults, access types and
 // PDO mapping, and with includeObjectCopies the "$target=source" object copies it declares.
 // The whole file is written in one transaction. Lines that fit no rule are skipped; a line
-// with too few fields for its kind is skipped and logged with its number.
+// with too few fields for its kind is skipped with a remark through importError that names
+// file and line (the import still succeeds).
 class CODBImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ private:
     bool readVarObjectLine(const QStringList &fields, quint16 index);
     bool readSubObjectLine(const QStringList &fields, int lineNumber);
     void readObjectCopy(const QString &text);
+    void skipShortLine(int lineNumber);
     bool inRange(quint16 index) const { return index >= firstIndex && index <= lastIndex; }
 
     bool includeObjectCopies = false;

@@ -246,6 +246,8 @@ private Q_SLOTS:
         QCOMPARE(db->getIndexList(1), (QList<quint16>{0x1201, 0x1202}));
         QCOMPARE(db->getSubIndexList(1, 0x1202), (QList<quint8>{0, 1}));
         QCOMPARE(run.malformed, (QList<int>{8, 9}));
+        QCOMPARE(run.errors.size(), 2);
+        QVERIFY(run.errors.at(0).contains(QStringLiteral("fixture.codb, line 8")));
 
         init();
         run = importText(lines, 0x1000, 0x1FFF, false);
