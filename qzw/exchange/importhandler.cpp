@@ -4,6 +4,8 @@
 #include "helper.h"
 #include "zvqpimporter.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -244,10 +246,16 @@ bool ImportHandler::processDelete(actionSetting &action)
              << action.lastIndex;
     if (!projectDataBase)
         return false;
+    // Objects that do not exist count as deleted; a line that does not exist cannot be
+    // changed at all. Only existing objects are visited, so a wide range costs nothing.
+    if (!projectDataBase->hasNode(action.targetLine))
+        return false;
+    const QList<quint16> present =
+        projectDataBase->getIndexList(action.targetLine, action.firstIndex, action.lastIndex);
     bool ok = true;
     projectDataBase->runInTransaction([&]() {
-        for (quint32 index = action.firstIndex; index <= action.lastIndex; ++index)
-            ok = projectDataBase->deleteIndex(action.targetLine, quint16(index)) && ok;
+        for (const quint16 index : present)
+            ok = projectDataBase->deleteIndex(action.targetLine, index) && ok;
         return true;
     });
     return ok;
@@ -262,15 +270,19 @@ bool ImportHandler::processCopy(actionSetting &action)
         return false;
     // Gaps in the range are no failure; an object that exists but could not be copied, or a
     // range without any object, is.
+    QList<quint16> present =
+        projectDataBase->getIndexList(action.sourceLine, action.firstIndex, action.lastIndex);
+    // Shifting up inside one line: the highest object goes first, so that no object is
+    // overwritten before it has been copied itself.
+    if (action.sourceLine == action.targetLine && action.indexOffset != 0
+        && action.indexOffset < 0x8000)
+        std::reverse(present.begin(), present.end());
     bool ok = true;
     int copied = 0;
     projectDataBase->runInTransaction([&]() {
-        for (quint32 index = action.firstIndex; index <= action.lastIndex; ++index) {
-            if (!projectDataBase->hasIndex(action.sourceLine, quint16(index)))
-                continue;
+        for (const quint16 index : present) {
             const quint16 target = quint16(index + action.indexOffset);
-            projectDataBase->copyIndex(action.sourceLine, quint16(index), action.targetLine,
-                                       target);
+            projectDataBase->copyIndex(action.sourceLine, index, action.targetLine, target);
             if (projectDataBase->hasIndex(action.targetLine, target))
                 ++copied;
             else

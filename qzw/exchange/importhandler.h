@@ -20,7 +20,9 @@ class ZVQPImporter;
 // Outside input is checked, never cut: lines must be project lines, numbers must fit their
 // field, and an action with a value out of range is refused (error "<action> failed").
 // Relative project paths are taken from the script's folder. Imports go through line 255 of
-// the staging database, which must be given; without it import actions fail.
+// the staging database, which must be given; without it import actions fail. A copy action
+// skips the gaps of its range but fails when the range holds no object or an object could
+// not be copied; a delete action fails for a line that does not exist.
 class ImportHandler : public QObject
 {
     Q_OBJECT

@@ -262,6 +262,24 @@ private Q_SLOTS:
         QCOMPARE(handler.getErrorString(), QStringLiteral("copy 0:0x2100 to 0 offset 0x100 failed"));
     }
 
+    void copyShiftsWithinLine()
+    {
+        auto project = newProject();
+        QVERIFY(addObject(*project, 0, 0x2000, QStringLiteral("a")));
+        QVERIFY(addObject(*project, 0, 0x2001, QStringLiteral("b")));
+        ImportHandler handler(project.get());
+        ImportHandler::actionSetting action;
+        QVERIFY(handler.parseAction(QStringLiteral("copy 0:0x2000-0x20ff to 0 offset 1"), action));
+        QVERIFY(handler.processCopy(action));
+        QCOMPARE(nameOf(*project, 0, 0x2001), QStringLiteral("a"));
+        QCOMPARE(nameOf(*project, 0, 0x2002), QStringLiteral("b"));
+        // A range without any object copies nothing and fails; a missing line fails to delete.
+        QVERIFY(handler.parseAction(QStringLiteral("copy 0:0x3000-0x3fff to 0"), action));
+        QVERIFY(!handler.processCopy(action));
+        QVERIFY(handler.parseAction(QStringLiteral("delete 5:0x2000-0x2fff"), action));
+        QVERIFY(!handler.processDelete(action));
+    }
+
     void importWithDeleteObjects()
     {
         QVERIFY(!writeSourceProject(QStringLiteral("withdelete.zvqp")).isEmpty());
