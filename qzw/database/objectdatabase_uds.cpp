@@ -28,7 +28,7 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
     if (!execBound(query, sql,
                    {int(sid), (active ? *active : storedActive) ? 1 : 0,
                     sessions ? *sessions : storedSessions, levels ? *levels : storedLevels})) {
-        qDebug() << caller << sql << query.lastError().text();
+        qCDebug(lcDatabase) << caller << sql << query.lastError().text();
         return false;
     }
     return true;

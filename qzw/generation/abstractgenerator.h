@@ -121,6 +121,5 @@ private:
     void runJob();
     void workerFinished();
 
-    QThread *ownerThread = nullptr;
     bool runComplete = false;
 };
