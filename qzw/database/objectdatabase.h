@@ -238,9 +238,9 @@ public:
     // (uds)
 
     // UDSSettings<line>: one row per service; a service without a row is inactive.
-    void setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
-    void setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions);
-    void setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels);
+    bool setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
+    bool setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions);
+    bool setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels);
     bool isUDSServiceActive(quint8 line, UDS::SID sid);
     QString getUDSServiceSessions(quint8 line, UDS::SID sid);
     QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
@@ -716,7 +716,7 @@ private:
     bool writeKeyedRow(const QString &select, const QVariantList &key, const QString &update,
                        const QVariantList &updateValues, const QString &insert,
                        const QVariantList &insertValues, const char *caller, bool trace = false);
-    // Deletes the child rows (their result is not looked at), then the parent row.
+    // Deletes the child rows, then the parent row, in one transaction.
     bool deleteWithChildren(const QString &children, const QString &parent,
                             const QVariantList &key);
     // datatype, implementation, varname, defaultvalue, name, desc, pos, bitsize from the

@@ -244,21 +244,34 @@ bool ObjectDataBase::removeNode(quint8 line)
     if (blockUpdates)
         return false;
 
-    SqlRows query;
-    const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
-                                  "CANIDs", "DataElements", "UDSSettings"};
-    for (const char *table : tables)
-        execQuery(query, QStringLiteral("drop table %1%2").arg(QLatin1String(table)).arg(line));
-
-    const bool removed = execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"),
-                                   {line});
-    if (line < MaxProjectLines) {
-        removeLineDescriptionSettings(line);
-        removeLineGeneralSettings(line);
-        removeLineJ1939Settings(line);
-    }
-    execBound(query, QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
-              {line, line});
+    // The line's tables, its row, settings and connections go together or not at all.
+    const bool removed = runInTransaction([&]() {
+        SqlRows query;
+        const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
+                                      "CANIDs", "DataElements", "UDSSettings"};
+        for (const char *table : tables) {
+            if (!execQuery(query, QStringLiteral("drop table if exists %1%2")
+                                      .arg(QLatin1String(table))
+                                      .arg(line)))
+                return setLastError(query.lastError().text());
+        }
+        if (!execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"), {line}))
+            return setLastError(tr("Line %1 could not be removed: %2")
+                                    .arg(line)
+                                    .arg(query.lastError().text()));
+        if (line < MaxProjectLines) {
+            removeLineDescriptionSettings(line);
+            removeLineGeneralSettings(line);
+            removeLineJ1939Settings(line);
+        }
+        if (!execBound(query,
+                       QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
+                       {line, line}))
+            return setLastError(query.lastError().text());
+        return true;
+    });
+    if (!removed)
+        return false;
     // The line's tables are gone: its cached sub-objects and names must not outlive them (a
     // line added again under the same number would otherwise read the old records).
     {

@@ -113,9 +113,11 @@ bool ObjectDataBase::writeKeyedRow(const QString &select, const QVariantList &ke
 bool ObjectDataBase::deleteWithChildren(const QString &children, const QString &parent,
                                         const QVariantList &key)
 {
-    SqlRows query;
-    execBound(query, children, key);
-    return execBound(query, parent, key);
+    // Children and parent go together: a parent that cannot be deleted keeps its children.
+    return runInTransaction([&]() {
+        SqlRows query;
+        return execBound(query, children, key) && execBound(query, parent, key);
+    });
 }
 
 void ObjectDataBase::elementFromQuery(const SqlRows &query, int first, SPN &element)

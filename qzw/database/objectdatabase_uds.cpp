@@ -34,22 +34,19 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
     return true;
 }
 
-void ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)
+bool ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)
 {
-    if (!blockUpdates)
-        writeUDSRow(line, sid, &active, nullptr, nullptr, Q_FUNC_INFO);
+    return !blockUpdates && writeUDSRow(line, sid, &active, nullptr, nullptr, Q_FUNC_INFO);
 }
 
-void ObjectDataBase::setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions)
+bool ObjectDataBase::setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions)
 {
-    if (!blockUpdates)
-        writeUDSRow(line, sid, nullptr, &sessions, nullptr, Q_FUNC_INFO);
+    return !blockUpdates && writeUDSRow(line, sid, nullptr, &sessions, nullptr, Q_FUNC_INFO);
 }
 
-void ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels)
+bool ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels)
 {
-    if (!blockUpdates)
-        writeUDSRow(line, sid, nullptr, nullptr, &levels, Q_FUNC_INFO);
+    return !blockUpdates && writeUDSRow(line, sid, nullptr, nullptr, &levels, Q_FUNC_INFO);
 }
 
 bool ObjectDataBase::isUDSServiceActive(quint8 line, UDS::SID sid)
