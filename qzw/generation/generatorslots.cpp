@@ -22,6 +22,7 @@
 #include "exchange/j1939htmlgenerator.h"
 #include "exchange/j1939textdocgenerator.h"
 #include "exchange/textdocgenerator.h"
+#include "exchange/xddgenerator.h"
 #include "generators/decl/extdeclgenerator.h"
 #include "generators/decl/indicesgenerator.h"
 #include "generators/define/codefinegenerator.h"
@@ -150,7 +151,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return generator;
         };
         break;
-    case Xdd:          // new XDDGenerator
+    case Xdd:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new XDDGenerator; };
         break;
     case KindCount:
         break;

@@ -1,0 +1,269 @@
+// CiA 1311 device descriptions: the XDD generator and the XDD import, alone and as a round
+// trip.
+
+#include "csvtestsupport.h"
+
+#include "exchange/xddgenerator.h"
+#include "exchange/xddimporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using INDEX = ObjectDataBase::INDEX_DATA_T;
+using SUB = ObjectDataBase::SUBINDEX_DATA_T;
+
+namespace {
+
+SUB makeSub(const QString &name, quint16 type, const QString &access,
+            const QString &value = QString())
+{
+    SUB sub;
+    sub.name = name;
+    sub.datatype = type;
+    sub.accesstype = access;
+    sub.defaultvalue = value;
+    return sub;
+}
+
+bool addObject(ObjectDataBase &db, quint8 line, quint16 index, const QString &name, qint32 type,
+               quint16 datatype, const QList<SUB> &subs)
+{
+    INDEX object;
+    object.name = name;
+    object.objecttype = type;
+    object.datatype = datatype;
+    if (!db.addIndex(line, index, object))
+        return false;
+    for (int i = 0; i < subs.size(); ++i) {
+        if (!db.addSubIndex(line, index, quint8(i), subs.at(i)))
+            return false;
+    }
+    return true;
+}
+
+struct Run
+{
+    bool succeeded = false;
+    QStringList errors;
+};
+
+Run importXdd(ObjectDataBase &db, const QString &path, quint8 line)
+{
+    Run run;
+    XDDImporter importer;
+    importer.setLine(line);
+    importer.setDataBase(&db);
+    importer.setFile(path);
+    QObject::connect(&importer, qOverload<const QString &>(&BaseDataImporter::importError),
+                     [&run](const QString &text) { run.errors.append(text); });
+    if (!importer.start())
+        return run;
+    importer.wait();
+    run.succeeded = importer.lastImportSucceeded();
+    return run;
+}
+
+} // namespace
+
+class TestXdd : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<ObjectDataBase> db;
+
+    // Line 2 of a project: identity with vendor-ID 0x0000ABCD, a VAR, an ARRAY, a RECORD with
+    // every access and default case, and an object at 0xC000.
+    void fillProject()
+    {
+        db = std::make_unique<ObjectDataBase>();
+        QVERIFY(db->createNewDataBase());
+        QVERIFY(db->addNode(2, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db->setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("line zero"), 0));
+        QVERIFY(db->setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("Vendor & Co"), 2));
+        QVERIFY(db->setDescriptionSetting(QStringLiteral("ProductName"), QStringLiteral("Widget"), 2));
+        QVERIFY(addObject(*db, 2, 0x1018, QStringLiteral("Identity"), 9, 5,
+                          {makeSub(QStringLiteral("Highest"), 5, QStringLiteral("const"), QStringLiteral("1")),
+                           makeSub(QStringLiteral("Vendor-ID"), 7, QStringLiteral("ro"), QStringLiteral("0x0000ABCD"))}));
+        QVERIFY(addObject(*db, 2, 0x1017, QStringLiteral("Heartbeat"), 7, 6,
+                          {makeSub(QStringLiteral("Heartbeat"), 6, QStringLiteral("rw"), QStringLiteral("100"))}));
+        QVERIFY(addObject(*db, 2, 0x1003, QStringLiteral("Errors"), 8, 7,
+                          {makeSub(QStringLiteral("Count"), 5, QStringLiteral("rw"), QStringLiteral("0")),
+                           makeSub(QStringLiteral("Error $s"), 7, QStringLiteral("ro"))}));
+        SUB rww = makeSub(QStringLiteral("rww"), 5, QStringLiteral("rww"), QStringLiteral("7"));
+        rww.pdomapping = PDOMapping(PDOMapping::RPDO);
+        SUB hidden = makeSub(QStringLiteral("hidden default"), 5, QStringLiteral("rw"), QStringLiteral("9"));
+        hidden.defaultineds = false;
+        SUB forced = hidden;
+        forced.name = QStringLiteral("forced default");
+        forced.writedefaulttoeds = 2;
+        QVERIFY(addObject(*db, 2, 0x2000, QStringLiteral("Record"), 9, 5,
+                          {makeSub(QStringLiteral("Highest"), 5, QStringLiteral("const"), QStringLiteral("3")),
+                           rww, hidden, forced}));
+        QVERIFY(addObject(*db, 2, 0xC000, QStringLiteral("Beyond"), 7, 5,
+                          {makeSub(QStringLiteral("Beyond"), 5, QStringLiteral("ro"))}));
+    }
+
+    QString generate()
+    {
+        XDDGenerator generator;
+        QString error;
+        if (!CsvTest::runGenerator(generator, db.get(), dir.path(), QStringLiteral("proj"), 2,
+                                   true, &error))
+            return QString();
+        return dir.filePath(QStringLiteral("0000abcd_proj_2.xdd"));
+    }
+
+    QString writeFile(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        file.write(text);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void generatedFile()
+    {
+        fillProject();
+        const QString path = generate();
+        QVERIFY(!path.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+
+        QVERIFY(text.startsWith(QLatin1String(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")));
+        QVERIFY(text.contains(QLatin1String("<vendorID>0x0000ABCD</vendorID>")));
+        QVERIFY(text.contains(QLatin1String("<vendorName>Vendor &amp; Co</vendorName>")));
+        QVERIFY(text.contains(QLatin1String("xsi:type=\"ProfileBody_CommunicatioNetwork_CANopenFD\"")));
+        QVERIFY(text.contains(QLatin1String("fileName=\"0000abcd_proj_2.xdd\"")));
+        QVERIFY(text.contains(QLatin1String("<ProfileName></ProfileName>")));
+        QVERIFY(text.contains(QLatin1String(
+            "<CANopenFDDataObject index=\"1018\" name=\"Identity\" objectType=\"9\">")));
+        QVERIFY(text.contains(QLatin1String(
+            "<CANopenFDDataObject index=\"1003\" name=\"Errors\" objectType=\"8\" dataType=\"07\">")));
+        QVERIFY(text.contains(QLatin1String("subIndex=\"01\" name=\"Error 1\"")));
+        QVERIFY(text.contains(QLatin1String(
+            "name=\"rww\" dataType=\"05\" modification=\"true\" accessUSDO=\"rw\" accessPDO=\"r\" defaultValue=\"7\"/>")));
+        QVERIFY(text.contains(QLatin1String(
+            "name=\"Highest\" dataType=\"05\" modification=\"false\" accessUSDO=\"ro\"")));
+        QVERIFY(text.contains(QLatin1String("name=\"hidden default\" dataType=\"05\" modification=\"true\" accessUSDO=\"rw\" accessPDO=\"no\"/>")));
+        QVERIFY(text.contains(QLatin1String("name=\"forced default\" dataType=\"05\" modification=\"true\" accessUSDO=\"rw\" accessPDO=\"no\" defaultValue=\"9\"/>")));
+        QVERIFY(!text.contains(QLatin1String("index=\"c000\"")));
+        QVERIFY(!text.contains(QLatin1String("line zero")));
+    }
+
+    void roundTrip()
+    {
+        fillProject();
+        const QString path = generate();
+        QVERIFY(!path.isEmpty());
+
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+        QVERIFY(target->addNode(1, ObjectDataBase::NODE_DATA_T()));
+        const Run run = importXdd(*target, path, 1);
+        QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(target->getIndexList(1), (QList<quint16>{0x1003, 0x1017, 0x1018, 0x2000}));
+        QCOMPARE(target->getDescriptionSetting(QStringLiteral("ProductName"), 1), QStringLiteral("Widget"));
+
+        for (const quint16 index : target->getIndexList(1)) {
+            INDEX mine;
+            INDEX theirs;
+            QVERIFY(db->getIndex(2, index, mine));
+            QVERIFY(target->getIndex(1, index, theirs));
+            QCOMPARE(theirs.objecttype, mine.objecttype);
+            QCOMPARE(theirs.datatype, mine.objecttype == 9 ? quint16(5) : mine.datatype);
+            QCOMPARE(theirs.name, mine.name);
+        }
+        SUB sub;
+        QVERIFY(target->getSubIndex(1, 0x1018, 1, sub));
+        QCOMPARE(sub.defaultvalue, QStringLiteral("0x0000ABCD"));
+        QCOMPARE(sub.datatype, quint16(7));
+        QCOMPARE(sub.accesstype, QStringLiteral("ro"));
+        QVERIFY(target->getSubIndex(1, 0x1018, 0, sub));
+        QCOMPARE(sub.accesstype, QStringLiteral("const"));
+        QCOMPARE(sub.implementation, quint8(1));
+        QVERIFY(target->getSubIndex(1, 0x2000, 1, sub));
+        QCOMPARE(sub.accesstype, QStringLiteral("rww"));
+        QVERIFY(sub.pdomapping == PDOMapping(PDOMapping::RPDO));
+        QVERIFY(target->getSubIndex(1, 0x2000, 2, sub));
+        QCOMPARE(sub.defaultvalue, QString());
+        QCOMPARE(sub.writedefaulttoeds, quint8(0));
+        QVERIFY(target->getSubIndex(1, 0x1003, 1, sub));
+        QCOMPARE(sub.name, QStringLiteral("Error 1"));
+    }
+
+    void importRules()
+    {
+        const QString path = writeFile(QStringLiteral("rules.xdd"),
+            "<?xml version=\"1.0\"?>\n<root>\n"
+            "<CANopenFDDataElement subIndex=\"00\" name=\"orphan\"/>\n"
+            "<CANopenFDDataObject name=\"no index\"/>\n"
+            "<CANopenFDDataElement subIndex=\"00\" name=\"orphan too\"/>\n"
+            "<CANopenFDDataObject index=\"2100\" name=\"obj\" objectType=\"9\"/>\n"
+            "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" accessUSDO=\"rw\" accessPDO=\"t\"/>\n"
+            "<CANopenFDDataElement subIndex=\"02\" modification=\"false\" accessUSDO=\"rw\" accessPDO=\"tr\"/>\n"
+            "<CANopenFDDataElement subIndex=\"03\" highLimit=\"100\"/>\n"
+            "</root>\n");
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+        QVERIFY(importXdd(*target, path, 0).succeeded);
+        QCOMPARE(target->getIndexList(0), (QList<quint16>{0x2100}));
+        QCOMPARE(target->getSubIndexList(0, 0x2100), (QList<quint8>{1, 2, 3}));
+        SUB sub;
+        QVERIFY(target->getSubIndex(0, 0x2100, 1, sub));
+        QCOMPARE(sub.accesstype, QStringLiteral("rwr"));
+        QCOMPARE(sub.lowlimit, QStringLiteral("0"));
+        QCOMPARE(sub.uplimit, QStringLiteral("4294967295"));
+        QVERIFY(!sub.limitineds);
+        QVERIFY(target->getSubIndex(0, 0x2100, 2, sub));
+        QCOMPARE(sub.accesstype, QStringLiteral("const"));
+        QVERIFY(!sub.pdomapping.isMappable());
+        QVERIFY(target->getSubIndex(0, 0x2100, 3, sub));
+        QCOMPARE(sub.lowlimit, QString());
+        QCOMPARE(sub.uplimit, QStringLiteral("100"));
+        QVERIFY(sub.limitineds);
+    }
+
+    void importFailures()
+    {
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+
+        const QString empty = writeFile(QStringLiteral("empty.xdd"),
+                                        "<?xml version=\"1.0\"?><ISO15745ProfileContainer/>");
+        Run run = importXdd(*target, empty, 0);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.errors, QStringList{empty + QStringLiteral(" has is not in CiA 1311 XDD format.")});
+
+        // Objects before an XML error stay; the error names the file and line.
+        const QString broken = writeFile(QStringLiteral("broken.xdd"),
+            "<?xml version=\"1.0\"?>\n<a>\n<CANopenFDDataObject index=\"2000\"/>\n<b></a>\n");
+        run = importXdd(*target, broken, 0);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY(run.errors.first().startsWith(broken + QStringLiteral(", line 4")));
+        QVERIFY(target->hasIndex(0, 0x2000));
+
+        // No document type declaration, so no entity is ever expanded.
+        const QString dtd = writeFile(QStringLiteral("dtd.xdd"),
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\">]>\n"
+            "<a><CANopenFDDataObject index=\"2001\" name=\"&x;\"/></a>\n");
+        run = importXdd(*target, dtd, 0);
+        QVERIFY(!run.succeeded);
+        QVERIFY(!target->hasIndex(0, 0x2001));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXdd)
+#include "tst_xdd.moc"
