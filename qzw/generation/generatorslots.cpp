@@ -16,6 +16,7 @@
 
 #include "abstractgenerator.h"
 #include "exchange/csvgenerator.h"
+#include "exchange/dbcgenerator.h"
 #include "exchange/edsgenerator.h"
 #include "exchange/htmlgenerator.h"
 #include "exchange/icsvgenerator.h"
@@ -77,7 +78,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     case J1939Html:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new J1939HTMLGenerator; };
         break;
-    case Dbc:          // new DBCGenerator
+    case Dbc:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new DBCGenerator; };
         break;
     case SrdoStatic:   // new SrdoGeneratorStatic; static flag := setup.staticSrdoData
         break;
