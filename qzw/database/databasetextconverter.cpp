@@ -190,7 +190,7 @@ void DatabaseTextConverter::warn(const QString &message)
     qDebug() << Q_FUNC_INFO << message;
 }
 
-bool DatabaseTextConverter::run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+bool DatabaseTextConverter::run(SqlRows &query, const QString &sql, const QVariantList &values)
 {
     if (objectDataBase->execBound(query, sql, values))
         return true;
@@ -203,7 +203,7 @@ QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const
     if (it != columnCache.constEnd())
         return it.value();
     QList<ColumnInfo> columns;
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("SELECT name, type FROM pragma_table_info(?)");
     if (objectDataBase->execBound(query, sql, {table})) {
         while (query.next())
@@ -283,8 +283,7 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
                                           const QStringList &keyColumns,
                                           const std::function<QString(const QSqlRecord &)> &groupOf)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
+    SqlRows query;
     if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order)))
         return false;
     const QString kind = classify(table).kind;
@@ -309,7 +308,7 @@ bool DatabaseTextConverter::convertSqlToText()
     const QString tempPath = workDir->filePath(QStringLiteral("project.zvqt"));
     settings = new QSettings(tempPath, QSettings::IniFormat, this);
 
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     if (!run(query,
              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")))
         return false;
@@ -327,7 +326,6 @@ bool DatabaseTextConverter::convertSqlToText()
     QSet<int> lines;
     while (query.next())
         lines.insert(query.value(0).toInt());
-    query.finish();
 
     QStringList names;
     for (const TableName &table : std::as_const(tables))
@@ -386,7 +384,7 @@ bool DatabaseTextConverter::convertSqlToText()
 bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
 {
     static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     for (const QString &table : tables) {
         for (const ColumnInfo &column : columnInfo(table)) {
             const QString name = quoted(column.name);
@@ -409,8 +407,7 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
 
 bool DatabaseTextConverter::exportSettingsTable(const QString &table)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
+    SqlRows query;
     if (!run(query, QStringLiteral("SELECT item, value FROM %1 ORDER BY item").arg(table)))
         return false;
     GroupScope group(settings, table);
@@ -460,8 +457,7 @@ bool DatabaseTextConverter::exportSubObjects(const QString &table)
 bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QString &outerColumn,
                                                 const QString &innerColumn)
 {
-    QSqlQuery query = objectDataBase->newQuery();
-    query.setForwardOnly(true);
+    SqlRows query;
     QString order = quoted(outerColumn);
     if (!innerColumn.isEmpty())
         order += QStringLiteral(", ") + quoted(innerColumn);
@@ -474,7 +470,6 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
         directions[rows.last().value(outerColumn).toLongLong()].insert(
             rows.last().value(directionColumn).toLongLong());
     }
-    query.finish();
 
     const QString kind = classify(table).kind;
     GroupScope group(settings, table);
@@ -545,8 +540,12 @@ bool DatabaseTextConverter::convertTextToSql()
     if (groups.isEmpty())
         return fail(tr("%1 holds no project.").arg(inputPath));
 
+    // Each table is written in one transaction: one commit instead of one per row.
+    const auto inTransaction = [this](const std::function<bool()> &step) {
+        return objectDataBase->runInTransaction(step);
+    };
     // The node records come first: adding a node creates the tables of its line.
-    if (groups.removeAll(nodesTable) > 0 && !importNodes())
+    if (groups.removeAll(nodesTable) > 0 && !inTransaction([this]() { return importNodes(); }))
         return false;
 
     for (const QString &group : std::as_const(groups)) {
@@ -561,22 +560,28 @@ bool DatabaseTextConverter::convertTextToSql()
                                   .arg(table.line)
                             : tr("The project has no table %1.").arg(group));
         }
-        bool ok = true;
         const DirectedKeys keys = directedKeys(table.kind);
-        if (settingsTables.contains(table.kind))
-            ok = importSettings(name);
-        else if (rowTables.contains(table.kind))
-            ok = importRows(name);
-        else if (table.kind == QLatin1String("Objects"))
-            ok = importObjects(name);
-        else if (table.kind == QLatin1String("SubObjects"))
-            ok = importSubObjects(name);
-        else if (table.kind == QLatin1String("UDSSettings"))
-            ok = importUDSSettings(name);
-        else if (!keys.outer.isEmpty())
-            ok = importDirectedTable(name, keys.outer, keys.inner);
-        if (!ok)
+        const bool ok = inTransaction([&]() {
+            if (settingsTables.contains(table.kind))
+                return importSettings(name);
+            if (rowTables.contains(table.kind))
+                return importRows(name);
+            if (table.kind == QLatin1String("Objects"))
+                return importObjects(name);
+            if (table.kind == QLatin1String("SubObjects"))
+                return importSubObjects(name);
+            if (table.kind == QLatin1String("UDSSettings"))
+                return importUDSSettings(name);
+            if (!keys.outer.isEmpty())
+                return importDirectedTable(name, keys.outer, keys.inner);
+            return true;
+        });
+        if (!ok) {
+            // A failed commit has no reason of the reader's own.
+            if (error.isEmpty())
+                return fail(objectDataBase->getLastError());
             return false;
+        }
     }
     // Texts stored past the setters are not in the sub-object cache yet.
     objectDataBase->clearAllSubCaches();
@@ -657,7 +662,7 @@ bool DatabaseTextConverter::insertRow(const QString &table, const QStringList &c
     for (const QString &column : columns)
         names.append(quoted(column));
     const QStringList placeholders(columns.size(), QStringLiteral("?"));
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     const QString verb = replace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT");
     return run(query,
                QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
@@ -671,7 +676,7 @@ bool DatabaseTextConverter::importNodes()
     GroupScope group(settings, nodesTable);
     if (!expectNoKeys(nodesTable))
         return false;
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     const QStringList nodes = settings->childGroups();
     for (const QString &node : nodes) {
         quint64 line = 0;
@@ -776,7 +781,7 @@ bool DatabaseTextConverter::storeExactText(const QString &table, const QString &
                                            const QVariant &value, quint64 index,
                                            qint64 subIndex)
 {
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     if (subIndex < 0)
         return run(query,
                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE objectindex = ?")
@@ -924,7 +929,7 @@ bool DatabaseTextConverter::importUDSSettings(const QString &table)
     if (settings->childGroups() != QStringList{QStringLiteral("sid")})
         return fail(tr("[%1] must hold exactly one group, sid.").arg(table));
     // The saved services replace the defaults that the new line received.
-    QSqlQuery query = objectDataBase->newQuery();
+    SqlRows query;
     if (!run(query, QStringLiteral("DELETE FROM %1").arg(table)))
         return false;
     GroupScope sidGroup(settings, QStringLiteral("sid"));

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
-#include <QSqlQuery>
+#include "sqlrows.h"
 #include <QStringList>
 #include <QVariant>
 
@@ -101,7 +101,7 @@ private:
                      const QStringList &keyColumns);
     bool exportRecords(const QString &table, const QString &order, const QStringList &keyColumns,
                        const std::function<QString(const QSqlRecord &)> &groupOf);
-    bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
+    bool run(SqlRows &query, const QString &sql, const QVariantList &values = {});
     QList<ColumnInfo> columnInfo(const QString &table);
     bool findColumn(const QString &table, const QString &key, ColumnInfo &column);
     bool fail(const QString &message);

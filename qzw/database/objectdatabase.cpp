@@ -4,12 +4,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QMutexLocker>
+#include <chrono>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcDatabase, "qzw.database")
 
 namespace {
 
@@ -67,17 +72,17 @@ void ObjectDataBase::waitForThreadLock()
     // Only the owning thread runs an event loop the user is looking at; workers just sleep
     // on the condition until the holder lets go.
     const bool handleEvents = QThread::currentThread() == thread() && QCoreApplication::instance();
-    QMutexLocker locker(&lockMutex);
+    CacheLock locker(lockMutex);
     while (threadLock && !holdsThreadLockLocked()) {
         if (handleEvents) {
             locker.unlock();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            locker.relock();
+            locker.lock();
             if (!threadLock || holdsThreadLockLocked())
                 break;
-            lockReleased.wait(&lockMutex, 10);
+            lockReleased.wait_for(locker, std::chrono::milliseconds(10));
         } else {
-            lockReleased.wait(&lockMutex);
+            lockReleased.wait(locker);
         }
     }
 }
@@ -88,7 +93,7 @@ void ObjectDataBase::acquireStatementPath()
     for (;;) {
         waitForThreadLock();
         if (handleEvents) {
-            while (!statementMutex.tryLock(10))
+            while (!statementMutex.try_lock_for(std::chrono::milliseconds(10)))
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
         } else {
             statementMutex.lock();
@@ -96,7 +101,7 @@ void ObjectDataBase::acquireStatementPath()
         // The lock may have been taken between the wait and the mutex; taking the lock needs
         // statementMutex, so once checked here it stays free for this statement.
         {
-            QMutexLocker locker(&lockMutex);
+            CacheLock locker(lockMutex);
             if (!threadLock || holdsThreadLockLocked())
                 return;
         }
@@ -115,14 +120,14 @@ void ObjectDataBase::setThreadLock(bool lock)
         // Waits for another holder and for a statement or transaction in progress.
         acquireStatementPath();
         {
-            QMutexLocker locker(&lockMutex);
+            CacheLock locker(lockMutex);
             if (!holdsThreadLockLocked())
                 lockThreads.append(QThread::currentThreadId());
             threadLock = true;
         }
         releaseStatementPath();
     } else {
-        QMutexLocker locker(&lockMutex);
+        CacheLock locker(lockMutex);
         if (!lockThreads.removeOne(QThread::currentThreadId())) {
             // Only a holder may release; anything else would let statements run under a worker.
             if (threadLock)
@@ -130,7 +135,7 @@ void ObjectDataBase::setThreadLock(bool lock)
             return;
         }
         threadLock = !lockThreads.isEmpty();
-        lockReleased.wakeAll();
+        lockReleased.notify_all();
     }
     Q_EMIT blockStateChanged(lock);
 }
@@ -145,7 +150,7 @@ void ObjectDataBase::setBlockUpdates(bool block)
     }
     bool holder = false;
     {
-        QMutexLocker locker(&lockMutex);
+        CacheLock locker(lockMutex);
         holder = holdsThreadLockLocked();
         if (threadLock && !holder) {
             qWarning() << Q_FUNC_INFO << "update block held by another thread, ignored";
@@ -161,64 +166,103 @@ void ObjectDataBase::setBlockUpdates(bool block)
 
 bool ObjectDataBase::isThreadLocked() const
 {
-    QMutexLocker locker(&lockMutex);
+    CacheLock locker(lockMutex);
     return threadLock;
 }
 
-bool ObjectDataBase::execQuery(QSqlQuery &query, const QString &sql)
+QSqlRecord SqlRows::record() const
 {
+    QSqlRecord record;
+    const QVariantList row = position >= 0 && position < rowList.size() ? rowList.at(position)
+                                                                         : QVariantList();
+    for (int column = 0; column < names.size(); ++column) {
+        const QVariant value = row.value(column);
+        record.append(QSqlField(names.at(column), value.metaType()));
+        record.setValue(column, value);
+    }
+    return record;
+}
+
+bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVariantList *values)
+{
+    result = SqlRows();
     acquireStatementPath();
-    const bool ok = query.exec(sql);
-    if (ok && changesSchema(sql)) {
-        QMutexLocker locker(&cacheMutex);
-        columnCache.clear();
-    }
-    releaseStatementPath();
-    return ok;
-}
-
-bool ObjectDataBase::execBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    acquireStatementPath();
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
-    if (ok && changesSchema(sql)) {
-        QMutexLocker locker(&cacheMutex);
-        columnCache.clear();
-    }
-    releaseStatementPath();
-    return ok;
-}
-
-QSqlQuery ObjectDataBase::newQuery() const
-{
-    return QSqlQuery(db);
-}
-
-bool ObjectDataBase::executeSql(const QString &sql)
-{
-    sqlResult.clear();
-    QSqlQuery query = newQuery();
-    if (!execQuery(query, sql)) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError();
-        sqlResult.append(query.lastError().text());
-        return false;
-    }
-    while (query.next()) {
-        QString row;
-        for (int column = 0; column < 10; ++column) {
-            const QVariant value = query.value(column);
-            if (!value.isValid())
-                break;
-            row += value.toString() + QLatin1Char(' ');
+    bool ok = false;
+    {
+        // The query lives and dies inside the lock: SQLite's connection does no locking of its
+        // own, so no step, read or finalisation may happen outside.
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (values) {
+            ok = query.prepare(sql);
+            if (ok) {
+                for (const QVariant &value : *values)
+                    query.addBindValue(value);
+                ok = query.exec();
+            }
+        } else {
+            ok = query.exec(sql);
         }
-        sqlResult.append(row);
+        if (ok && query.isSelect()) {
+            const QSqlRecord record = query.record();
+            const int columns = record.count();
+            result.names.reserve(columns);
+            for (int column = 0; column < columns; ++column)
+                result.names.append(record.fieldName(column));
+            while (query.next()) {
+                QVariantList row;
+                row.reserve(columns);
+                for (int column = 0; column < columns; ++column)
+                    row.append(query.value(column));
+                result.rowList.append(row);
+            }
+            // A step that failed half-way (a damaged page) is a failure, not a shorter answer.
+            if (query.lastError().isValid())
+                ok = false;
+        }
+        if (ok) {
+            result.affected = query.numRowsAffected();
+            result.insertId = query.lastInsertId();
+        }
+        else
+            result.error = query.lastError();
+        query.finish();
     }
-    return true;
+    if (ok && changesSchema(sql)) {
+        CacheLock locker(cacheMutex);
+        columnCache.clear();
+    }
+    releaseStatementPath();
+    return ok;
+}
+
+bool ObjectDataBase::execQuery(SqlRows &result, const QString &sql)
+{
+    return runStatement(result, sql, nullptr);
+}
+
+bool ObjectDataBase::execBound(SqlRows &result, const QString &sql, const QVariantList &values)
+{
+    return runStatement(result, sql, &values);
+}
+
+QString ObjectDataBase::getLastError() const
+{
+    CacheLock locker(errorMutex);
+    return lastError.value(QThread::currentThreadId());
+}
+
+bool ObjectDataBase::setLastError(const QString &reason)
+{
+    CacheLock locker(errorMutex);
+    lastError.insert(QThread::currentThreadId(), reason);
+    return false;
+}
+
+void ObjectDataBase::clearLastError()
+{
+    CacheLock locker(errorMutex);
+    lastError.remove(QThread::currentThreadId());
 }
 
 void ObjectDataBase::escapeQuotes(QString &text)
@@ -231,37 +275,67 @@ bool ObjectDataBase::runInTransaction(const std::function<bool()> &fn)
     // statementMutex stays held for the whole transaction, so no other thread's statement
     // lands inside it and no worker can take the thread lock meanwhile.
     acquireStatementPath();
+    const bool outermost = transactionDepth == 0;
+    if (outermost)
+        transactionThread = QThread::currentThreadId();
+    const qsizetype pendingBefore = pendingChanges.size();
     const QString savepoint = QStringLiteral("odb_tx%1").arg(transactionDepth++);
-    QSqlQuery query = newQuery();
+    SqlRows query;
     bool ok = execQuery(query, QStringLiteral("SAVEPOINT ") + savepoint);
     if (!ok) {
-        qDebug() << Q_FUNC_INFO << query.lastError();
+        qCWarning(lcDatabase) << "transaction could not start:" << query.lastError().text();
+        setLastError(tr("A transaction could not be started: %1").arg(query.lastError().text()));
     } else {
         ok = fn();
         if (ok && !execQuery(query, QStringLiteral("RELEASE ") + savepoint)) {
-            qDebug() << Q_FUNC_INFO << query.lastError();
+            qCWarning(lcDatabase) << "commit failed:" << query.lastError().text();
+            setLastError(tr("The changes could not be committed: %1").arg(query.lastError().text()));
             ok = false;
         }
         if (!ok) {
             execQuery(query, QStringLiteral("ROLLBACK TO ") + savepoint);
             execQuery(query, QStringLiteral("RELEASE ") + savepoint);
+            // What the rolled-back statements put into the caches is gone from the tables.
+            pendingChanges.resize(pendingBefore);
+            cacheAllStrings();
+            clearAllSubCaches();
+            clearSubIndexNameCache();
         }
     }
     --transactionDepth;
+    QList<ChangeSet> committed;
+    if (outermost) {
+        transactionThread = nullptr;
+        committed.swap(pendingChanges);
+    }
     releaseStatementPath();
+    // Changes are announced only once they are committed.
+    for (const ChangeSet &change : std::as_const(committed))
+        Q_EMIT updateNotify(change);
     return ok;
+}
+
+void ObjectDataBase::announce(const ChangeSet &change)
+{
+    // Inside this thread's transaction the change is not real yet: it goes out after the
+    // commit, or not at all.
+    if (transactionThread.load() == QThread::currentThreadId()) {
+        pendingChanges.append(change);
+        return;
+    }
+    Q_EMIT updateNotify(change);
 }
 
 QStringList ObjectDataBase::tableColumns(const QString &table)
 {
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         const auto it = columnCache.constFind(table);
         if (it != columnCache.constEnd())
             return it.value();
     }
     QStringList columns;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query, QStringLiteral("select name from pragma_table_info(?)"), {table})) {
         qDebug() << Q_FUNC_INFO << table << query.lastError();
         return columns;
@@ -269,7 +343,7 @@ QStringList ObjectDataBase::tableColumns(const QString &table)
     while (query.next())
         columns.append(query.value(0).toString());
     if (!columns.isEmpty()) {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.insert(table, columns);
     }
     return columns;
@@ -284,7 +358,7 @@ bool ObjectDataBase::isColumnOf(const QString &table, const QString &column)
         return true;
     // The cached list may predate a project opened since; ask the schema once more.
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.remove(table);
     }
     return tableColumns(table).contains(column, Qt::CaseInsensitive);
@@ -306,7 +380,7 @@ bool ObjectDataBase::applyConnectionSettings(bool existingFile)
     };
     bool ok = true;
     for (const QString &pragma : pragmas) {
-        QSqlQuery query = newQuery();
+        SqlRows query;
         if (!execQuery(query, pragma)) {
             qDebug() << Q_FUNC_INFO << pragma << query.lastError();
             ok = false;
@@ -331,7 +405,7 @@ QString ObjectDataBase::createTempFileName()
     return path;
 }
 
-bool ObjectDataBase::createSubObjectsTable(int line, QSqlQuery &query)
+bool ObjectDataBase::createSubObjectsTable(int line, SqlRows &query)
 {
     const QString sql = QStringLiteral(
         "create table if not exists SubObjects%1 (objectindex integer not null, subindex integer "
@@ -350,7 +424,7 @@ bool ObjectDataBase::createSubObjectsTable(int line, QSqlQuery &query)
     return true;
 }
 
-bool ObjectDataBase::createUDSSettingsTable(int line, QSqlQuery &query)
+bool ObjectDataBase::createUDSSettingsTable(int line, SqlRows &query)
 {
     const QString sql = QStringLiteral(
         "create table if not exists UDSSettings%1 (sid integer not null, active integer, "
@@ -365,16 +439,16 @@ bool ObjectDataBase::createUDSSettingsTable(int line, QSqlQuery &query)
 QString ObjectDataBase::getString(quint32 id)
 {
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         const auto it = stringTexts.constFind(id);
         if (it != stringTexts.constEnd())
             return it.value();
     }
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execBound(query, QStringLiteral("select string from Strings where id = ?"), {id})
         && query.next()) {
         const QString text = query.value(0).toString();
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         stringTexts.insert(id, text);
         return text;
     }
@@ -384,20 +458,20 @@ QString ObjectDataBase::getString(quint32 id)
 quint32 ObjectDataBase::getStringId(const QString &text)
 {
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         const auto it = stringIds.constFind(text);
         if (it != stringIds.constEnd())
             return it.value();
     }
     // A duplicate row is harmless: unused rows are dropped at the next save.
-    QSqlQuery insert = newQuery();
+    SqlRows insert;
     execBound(insert, QStringLiteral("insert into Strings values(NULL, ?)"), {text});
-    QSqlQuery select = newQuery();
+    SqlRows select;
     if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
                   {text})
         && select.next()) {
         const quint32 id = select.value(0).toUInt();
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         stringIds.insert(text, id);
         return id;
     }
@@ -406,8 +480,7 @@ quint32 ObjectDataBase::getStringId(const QString &text)
 
 void ObjectDataBase::cacheAllStrings()
 {
-    QSqlQuery query = newQuery();
-    query.setForwardOnly(true);
+    SqlRows query;
     QHash<QString, quint32> ids;
     QHash<quint32, QString> texts;
     if (execQuery(query, QStringLiteral("select * from Strings"))) {
@@ -420,7 +493,7 @@ void ObjectDataBase::cacheAllStrings()
     } else {
         qDebug() << Q_FUNC_INFO << query.lastError();
     }
-    QMutexLocker locker(&cacheMutex);
+    CacheLock locker(cacheMutex);
     stringIds = ids;
     stringTexts = texts;
 }

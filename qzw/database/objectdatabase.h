@@ -1,23 +1,26 @@
 #pragma once
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWaitCondition>
 
+
+#include "sqlrows.h"
 
 #include "dravel/uds.h"
 #include "odlane/pdomapping.h"
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
 // One project: every line, object, PGN, CAN-ID, UDS setting and settings item lives in one
 // SQLite working copy that one instance owns. Nothing else reads or writes project data.
@@ -95,16 +98,13 @@ public:
 
     // ---- Statement path, locks, error text ----------------------------------------------
 
-    // Runs sql on query (created with newQuery()). Waits while another thread holds the
-    // thread lock. Only for statements without outside values.
-    bool execQuery(QSqlQuery &query, const QString &sql);
+    // The statement path: every prepare, bind, execution, row step, value read and
+    // finalisation happens in here under the statement lock, after waiting while another
+    // thread holds the thread lock. The rows come back as values in result. Only for the
+    // database's own code (and its tests); everything else uses the record functions.
+    bool execQuery(SqlRows &result, const QString &sql);
     // Prepares sql, binds values to its '?' placeholders in order and runs it, on the same path.
-    bool execBound(QSqlQuery &query, const QString &sql, const QVariantList &values);
-    // A query on this instance's connection; usable from any thread.
-    QSqlQuery newQuery() const;
-    // Runs one statement; its rows (up to 10 columns each, as text) end up in sqlResult.
-    bool executeSql(const QString &sql);
-    QStringList sqlResult;
+    bool execBound(SqlRows &result, const QString &sql, const QVariantList &values);
 
     static void escapeQuotes(QString &text);
 
@@ -112,9 +112,12 @@ public:
     bool isBlockUpdates() const { return blockUpdates.load(); }
     void setThreadLock(bool lock);
     bool isThreadLocked() const;
+    // The line the description settings address when no line is given. Code that may run on a
+    // worker thread passes its line to the line-taking forms and leaves this alone.
     void setCurrentLine(quint8 line) { currentLine = line; }
-    quint8 getCurrentLine() const { return currentLine; }
-    QString getLastError() const { return lastError; }
+    quint8 getCurrentLine() const { return currentLine.load(); }
+    // The reason of the calling thread's last failure (each thread sees its own).
+    QString getLastError() const;
     QString getProjectPath() const { return projectPath; }
 
     // Runs fn as one transaction on the statement path (commit on true, roll back on false).
@@ -131,8 +134,8 @@ public:
     // ---- Schema and string table ----------------------------------------------------------
 
     QString createTempFileName();
-    bool createSubObjectsTable(int line, QSqlQuery &query);
-    bool createUDSSettingsTable(int line, QSqlQuery &query);
+    bool createSubObjectsTable(int line, SqlRows &query);
+    bool createUDSSettingsTable(int line, SqlRows &query);
     QString getString(quint32 id);
     quint32 getStringId(const QString &text);
     void cacheAllStrings();
@@ -141,8 +144,9 @@ public:
     // (project settings tables)
 
     QString getGeneralSetting(const QString &item);
-    // Applies the current line's "_n" suffix (none for line 0).
+    // Applies the line's "_n" suffix (none for line 0); without a line, the current line's.
     QString getDescriptionSetting(const QString &item);
+    QString getDescriptionSetting(const QString &item, quint8 line);
     QString getEnergyBusSetting(const QString &item);
     QString getJ1939Setting(const QString &item);
     QString getMiscSetting(const QString &item);
@@ -153,6 +157,7 @@ public:
     // a failed write announces nothing.
     bool setGeneralSetting(const QString &item, const QString &value);
     bool setDescriptionSetting(const QString &item, const QString &value);
+    bool setDescriptionSetting(const QString &item, const QString &value, quint8 line);
     bool setEnergyBusSetting(const QString &item, const QString &value);
     bool setMiscSetting(const QString &item, const QString &value);   // refused while blocked
     bool setJ1939Setting(const QString &item, const QString &value);  // refused while blocked
@@ -164,11 +169,14 @@ public:
     QStringList getJ1939SettingItems();
     bool hasGeneralSetting(const QString &item);
     bool hasDescriptionSetting(const QString &item);
+    bool hasDescriptionSetting(const QString &item, quint8 line);
     bool hasEnergyBusSetting(const QString &item);
     bool removeEnergyBusSetting(const QString &item);
     static QStringList getLineDependentSettingItems();
+    // Leaves the current line as it is.
     void initDescriptionSettings(quint8 line);
     bool addDescriptionSettingDefault(const QString &item, const QString &value);
+    bool addDescriptionSettingDefault(const QString &item, const QString &value, quint8 line);
     bool rebuildSettingsTables(ObjectDataBase *source);
     void removeLineDescriptionSettings(quint8 line);
     void removeLineGeneralSettings(quint8 line);
@@ -506,8 +514,8 @@ public:
     bool saveDatabaseAsSql(const QString &path);
     // Rebuild one line's table with its uniqueness constraint; on a failed copy the old table
     // is put back unchanged.
-    bool addUniqueColumnsToSubDatabase(int line, QSqlQuery &query);
-    bool addUniqueColumnsToUDSSettings(int line, QSqlQuery &query);
+    bool addUniqueColumnsToSubDatabase(int line, SqlRows &query);
+    bool addUniqueColumnsToUDSSettings(int line, SqlRows &query);
     // Deletes the Strings rows that no id column references.
     void removeUnusedStrings();
     // One-time corrections of older files.
@@ -529,6 +537,9 @@ Q_SIGNALS:
     void blockStateChanged(bool blockupdates);
 
 private:
+    // Standard mutexes rather than Qt's: a ThreadSanitizer build sees every one of their
+    // operations, so it checks the locking here without a sanitized Qt.
+    using CacheLock = std::unique_lock<std::mutex>;
     // Waits (handling events) while another thread holds the thread lock.
     void waitForThreadLock();
     // Takes statementMutex once no other thread holds the thread lock (the owning thread
@@ -536,28 +547,44 @@ private:
     void acquireStatementPath();
     void releaseStatementPath();
     bool holdsThreadLockLocked() const;
+    // The one body of execQuery/execBound; values null for a statement without values.
+    bool runStatement(SqlRows &result, const QString &sql, const QVariantList *values);
+    // Keeps reason as the calling thread's last error; answers false for "return fail(...)".
+    bool setLastError(const QString &reason);
+    void clearLastError();
 
-    QString lastError;
+    // Failure reasons by thread; see getLastError.
+    QHash<Qt::HANDLE, QString> lastError;
+    mutable std::mutex errorMutex;
     QSqlDatabase db;
     std::atomic<bool> blockUpdates{false};
     QString projectPath;
-    quint8 currentLine = 0;
+    std::atomic<quint8> currentLine{0};
     QStringList tempFiles;
 
     // Thread lock: the holders and the condition that wakes waiting statements.
-    mutable QMutex lockMutex;
-    QWaitCondition lockReleased;
+    mutable std::mutex lockMutex;
+    std::condition_variable lockReleased;
     QList<Qt::HANDLE> lockThreads;
     bool threadLock = false;
     // Serialises every statement of every thread on the one connection.
-    QRecursiveMutex statementMutex;
+    std::recursive_timed_mutex statementMutex;
 
     QHash<QString, quint32> stringIds;
     QHash<quint32, QString> stringTexts;
     QHash<QString, QStringList> columnCache;
-    // Guards the string and column caches, which every thread reads.
-    mutable QMutex cacheMutex;
+    // Guards every cache (strings, columns, sub-objects, sub-index names, SPNs), which every
+    // thread reads; readers get copies. Never held while a statement runs: refills read first
+    // and swap in afterwards, and writers that keep cached rows equal to stored ones do so while
+    // they hold the statement path, so a refill cannot interleave with them.
+    mutable std::mutex cacheMutex;
     int transactionDepth = 0;
+    // The thread inside runInTransaction (null outside), and the changes it made there, which
+    // are announced after the commit.
+    std::atomic<Qt::HANDLE> transactionThread{nullptr};
+    QList<ChangeSet> pendingChanges;
+    // Sends change now, or after the commit when the calling thread is inside a transaction.
+    void announce(const ChangeSet &change);
 
     // ---- private state of the sections (each adds its own below its marker) -----------------
     // (private: settings)
@@ -569,7 +596,7 @@ private:
     QStringList settingItems(const QString &table);
     // Every (item, value) row of table, in one statement.
     QList<QPair<QString, QString>> settingRows(const QString &table);
-    QString descriptionItem(const QString &item) const;
+    static QString descriptionItem(const QString &item, quint8 line);
     // Gives a new line its own element of a general per-line list (a copy of the element it
     // used so far).
     void addLineElement(const QString &item, quint8 line);
@@ -588,7 +615,7 @@ private:
     // Reads one sub-object row, bypassing the sub-object cache.
     bool readSubIndexRow(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T &data);
     // Fills data from a row of the sub-object column list, which starts at column 0.
-    void subIndexFromQuery(const QSqlQuery &query, SUBINDEX_DATA_T &data);
+    void subIndexFromQuery(const SqlRows &query, SUBINDEX_DATA_T &data);
     // Writes one sub-object row (insert or replace) and its metadata; the statement's result.
     bool writeSubIndexRow(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &data,
                           const char *caller);
@@ -622,7 +649,7 @@ private:
                             const QVariantList &key);
     // datatype, implementation, varname, defaultvalue, name, desc, pos, bitsize from the
     // columns first .. first + 7 of the current row.
-    void elementFromQuery(const QSqlQuery &query, int first, SPN &element);
+    void elementFromQuery(const SqlRows &query, int first, SPN &element);
     // Lays the elements of numbers one after another from bit 0 into position and writes each
     // back; element 0 keeps its hand-set position, its length still counts.
     void packElementPositions(const QList<quint32> &numbers, quint16 SPN::*position,

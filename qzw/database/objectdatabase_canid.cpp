@@ -42,13 +42,13 @@ bool ObjectDataBase::addCANID(quint8 line, quint32 canId, const CANID &canid)
              canid.direction, nameId, descId},
             Q_FUNC_INFO))
         return false;
-    Q_EMIT updateNotify(canIdChange(CANIDChanged, line, canId, 0, canid.direction));
+    announce(canIdChange(CANIDChanged, line, canId, 0, canid.direction));
     return true;
 }
 
 bool ObjectDataBase::getCANID(quint8 line, quint32 canId, quint8 direction, CANID &canid)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral("select cycletime_ms,inhibittime_ms,mappingcount,direction,"
                                   "name,desc  from CANIDs%1 where id = ? and direction = ?")
@@ -107,7 +107,7 @@ bool ObjectDataBase::deleteCANID(quint8 line, quint32 canId, quint8 direction)
             QStringLiteral("delete from CANIDs%1 where id = ? and direction = ?").arg(line),
             {canId, direction}))
         return false;
-    Q_EMIT updateNotify(canIdChange(CANIDDeleted, line, canId, 0, direction));
+    announce(canIdChange(CANIDDeleted, line, canId, 0, direction));
     return true;
 }
 
@@ -138,14 +138,14 @@ bool ObjectDataBase::addDataElement(quint8 line, quint32 canId, quint8 direction
              element.slot_df},
             Q_FUNC_INFO, true))
         return false;
-    Q_EMIT updateNotify(canIdChange(DataElementChanged, line, canId, number, 0));
+    announce(canIdChange(DataElementChanged, line, canId, number, 0));
     return true;
 }
 
 bool ObjectDataBase::getDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
                                     SPN &element)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral("select datatype,implementation,varname,defaultvalue,name,"
                                   "desc,pos,bitsize,bitpos  from DataElements%1 where canid = ? "
@@ -190,10 +190,10 @@ bool ObjectDataBase::deleteDataElement(quint8 line, quint32 canId, quint8 direct
                                        "number = ? and direction = ?")
                             .arg(line);
     qDebug() << Q_FUNC_INFO << sql << canId << number << direction;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query, sql, {canId, number, direction}))
         return false;
-    Q_EMIT updateNotify(
+    announce(
         canIdChange(SPNOrDataElementDeleted, line, canId, number, direction));
     return true;
 }

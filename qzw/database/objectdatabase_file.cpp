@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTime>
 
 #include <atomic>
@@ -164,7 +165,7 @@ ProjectFileCheck checkProjectCopy(const QString &copyPath)
 }
 
 // Runs statements whose failure is expected (the column or table already exists).
-void runIgnoringFailures(ObjectDataBase &database, QSqlQuery &query, const QStringList &statements)
+void runIgnoringFailures(ObjectDataBase &database, SqlRows &query, const QStringList &statements)
 {
     for (const QString &sql : statements)
         database.execQuery(query, sql);
@@ -184,7 +185,7 @@ QStringList addColumnStatements(const QString &table, const QStringList &columns
 // Rebuilds table under its new definition (created by create) and copies the rows by column
 // name: columns added by migrations sit at the end of old tables, so a copy by position would
 // shift values between columns. When the copy fails the old table is put back as it was.
-bool rebuildTable(ObjectDataBase &database, QSqlQuery &query, const QString &table,
+bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table,
                   const std::function<bool()> &create, bool keepLastDuplicate, bool logFailures)
 {
     const QString old = table + QLatin1String("_old");
@@ -216,7 +217,7 @@ bool rebuildTable(ObjectDataBase &database, QSqlQuery &query, const QString &tab
     const QString list = columns.join(QLatin1Char(','));
     QString copy;
     if (keepLastDuplicate) {
-        QSqlQuery count = database.newQuery();
+        SqlRows count;
         if (database.execQuery(count, QStringLiteral("select count(*) - count(distinct sid) from %1").arg(old))
             && count.next() && count.value(0).toInt() > 0)
             qDebug() << "rebuild" << table << ":" << count.value(0).toInt()
@@ -269,7 +270,7 @@ bool copyInto(const QString &sourcePath, AtomicFile &target, QString &error)
 bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 {
     Q_UNUSED(flag)
-    lastError.clear();
+    clearLastError();
 
     if (path.endsWith(QLatin1String("zvqt"))) {
         // The text reader starts from a new empty project; a file it cannot read must not
@@ -301,7 +302,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     if (check != ProjectFileCheck::Accepted) {
         QFile::remove(copyPath);
         if (check == ProjectFileCheck::WrongTool) {
-            lastError = tr("File was not created with this tool.");
+            setLastError(tr("File was not created with this tool."));
             Q_EMIT wrongTool();
         } else {
             qDebug() << Q_FUNC_INFO << path << "is no project file";
@@ -319,7 +320,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 
     ChangeSet change;
     change.type = ProjectReplaced;
-    Q_EMIT updateNotify(change);
+    announce(change);
     return true;
 }
 
@@ -338,7 +339,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
             qDebug() << Q_FUNC_INFO << "cannot reopen" << previous << db.lastError().text();
     }
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.clear();
     }
     releaseStatementPath();
@@ -354,7 +355,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     clearSPNCache();
 
     applyConnectionSettings(true);
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF")))
         qDebug() << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
     return true;
@@ -363,7 +364,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
 void ObjectDataBase::migrateOpenedProject()
 {
     const QList<quint8> nodes = getNodeList();
-    QSqlQuery query = newQuery();
+    SqlRows query;
 
     // Global tables that older formats lack, first group.
     if (!execQuery(query, QStringLiteral("create table if not exists GeneralSettings (item text unique, value text)"))) {
@@ -546,13 +547,13 @@ void ObjectDataBase::migrateOpenedProject()
         qDebug() << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
 }
 
-bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, QSqlQuery &query)
+bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, SqlRows &query)
 {
     return rebuildTable(*this, query, QStringLiteral("SubObjects%1").arg(line),
                         [&]() { return createSubObjectsTable(line, query); }, false, true);
 }
 
-bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, QSqlQuery &query)
+bool ObjectDataBase::addUniqueColumnsToUDSSettings(int line, SqlRows &query)
 {
     return rebuildTable(*this, query, QStringLiteral("UDSSettings%1").arg(line),
                         [&]() { return createUDSSettingsTable(line, query); }, true, false);
@@ -563,7 +564,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
     // Direction of every PGN number that exists in one direction only.
     QMap<quint32, quint8> directions;
     QSet<quint32> inBothDirections;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execQuery(query, QStringLiteral("select number, direction from PGNs%1").arg(line))) {
         while (query.next()) {
             const quint32 number = query.value(0).toUInt();
@@ -591,7 +592,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
         return true;
 
     runInTransaction([&]() {
-        QSqlQuery update = newQuery();
+        SqlRows update;
         const QString sql = QStringLiteral("update SPNs%1 SET direction = ? where pgnnumber = ?").arg(line);
         for (const quint32 number : wrong) {
             if (!execBound(update, sql, {directions.value(number), number}))
@@ -639,7 +640,7 @@ bool ObjectDataBase::saveDatabase(const QString &path)
 void ObjectDataBase::removeUnusedStrings()
 {
     QList<qlonglong> ids;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execQuery(query, QStringLiteral("select id from Strings"))) {
         while (query.next())
             ids.append(query.value(0).toLongLong());
@@ -677,7 +678,7 @@ void ObjectDataBase::removeUnusedStrings()
     }
     if (!unused.isEmpty()) {
         runInTransaction([&]() {
-            QSqlQuery remove = newQuery();
+            SqlRows remove;
             for (const qlonglong id : std::as_const(unused)) {
                 if (!execBound(remove, QStringLiteral("delete from Strings where id = ?"), {id}))
                     qDebug() << Q_FUNC_INFO << remove.lastError().text();
@@ -704,7 +705,7 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
 
     if (QFileInfo(target).completeSuffix().toLower() == QLatin1String("data")) {
         // A project template: its sub-objects count as coming from the template.
-        QSqlQuery query = newQuery();
+        SqlRows query;
         if (!execQuery(query, QStringLiteral("update SubObjects0 set changedbyuser=0 where changedbyuser = 1"))
             || !execQuery(query, QStringLiteral("update SubObjects0 set wizardsource=454 where changedbyuser = 0")))
             qDebug() << Q_FUNC_INFO << query.lastError().text();

@@ -57,7 +57,7 @@ bool ObjectDataBase::decodeMetadata(const QByteArray &blob, MetadataMap &metadat
 
 bool ObjectDataBase::setIndexMetadata(quint8 line, quint16 index, const MetadataMap &metadata)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("update Objects%1 SET metadata = ? where objectindex = ?").arg(line);
     const bool ok = execBound(query, sql, {encodeMetadata(metadata), index});
@@ -69,7 +69,7 @@ bool ObjectDataBase::setIndexMetadata(quint8 line, quint16 index, const Metadata
 bool ObjectDataBase::setSubIndexMetadata(quint8 line, quint16 index, quint8 subIndex,
                                          const MetadataMap &metadata)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("update SubObjects%1 SET metadata = ? where objectindex = ? and subindex = ?")
             .arg(line);
@@ -84,7 +84,7 @@ bool ObjectDataBase::setSubIndexMetadata(quint8 line, quint16 index, quint8 subI
 
 bool ObjectDataBase::getIndexMetadata(quint8 line, QList<MetadataMap> &list)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("select metadata from Objects%1 where objectindex >= ? "
                                        "order by objectindex asc")
                             .arg(line);
@@ -106,7 +106,7 @@ bool ObjectDataBase::getIndexMetadata(quint8 line, QList<MetadataMap> &list)
 
 bool ObjectDataBase::getSubIndexMetadataList(quint8 line, QList<SubIndexMetadataEntry> &list)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("SELECT objectindex, subindex, metadata from SubObjects%1 WHERE metadata "
                        "IS NOT NULL")
@@ -127,10 +127,12 @@ bool ObjectDataBase::getSubIndexMetadataList(quint8 line, QList<SubIndexMetadata
 
 void ObjectDataBase::setMetaDataClipboard(const QString &key, const QString &value)
 {
+    CacheLock locker(cacheMutex);
     metaDataClipboard = qMakePair(key, value);
 }
 
 QPair<QString, QString> ObjectDataBase::getMetaDataClipboard() const
 {
+    CacheLock locker(cacheMutex);
     return metaDataClipboard;
 }

@@ -66,7 +66,7 @@ bool ObjectDataBase::createNewDataBase()
     db.setDatabaseName(path);
     const bool opened = db.open();
     {
-        QMutexLocker locker(&cacheMutex);
+        CacheLock locker(cacheMutex);
         columnCache.clear();
         stringIds.clear();
         stringTexts.clear();
@@ -85,7 +85,7 @@ bool ObjectDataBase::createNewDataBase()
 
     int created = 0;
     for (; created < globalTableCount; ++created) {
-        QSqlQuery query = newQuery();
+        SqlRows query;
         if (!execQuery(query, QString::fromLatin1(globalTables[created]))) {
             qDebug() << Q_FUNC_INFO << globalTables[created] << query.lastError().text();
             break;
@@ -103,7 +103,7 @@ bool ObjectDataBase::createNewDataBase()
 
     ChangeSet replaced;
     replaced.type = ProjectReplaced;
-    Q_EMIT updateNotify(replaced);
+    announce(replaced);
 
     setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
     setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
@@ -117,10 +117,10 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         return false;
 
     bool rowWritten = false;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
         const bool exists = query.next();
-        QSqlQuery write = newQuery();
+        SqlRows write;
         if (exists) {
             // The five later columns keep their stored values.
             rowWritten = execBound(
@@ -160,7 +160,7 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         qDebug() << Q_FUNC_INFO << query.lastError().text();
     }
 
-    QSqlQuery create = newQuery();
+    SqlRows create;
     const QString objects = QStringLiteral(
         "create table if not exists Objects%1 (objectindex integer primary key, name integer, "
         "datatype integer not null, objecttype integer not null, description integer, category "
@@ -222,7 +222,7 @@ bool ObjectDataBase::removeNode(quint8 line)
     if (blockUpdates)
         return false;
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
                                   "CANIDs", "DataElements", "UDSSettings"};
     for (const char *table : tables)
@@ -239,12 +239,15 @@ bool ObjectDataBase::removeNode(quint8 line)
               {line, line});
     // The line's tables are gone: its cached sub-objects and names must not outlive them (a
     // line added again under the same number would otherwise read the old records).
-    subCache.remove(line);
-    for (auto it = subIndexNameCache.begin(); it != subIndexNameCache.end();) {
-        if (((it.key() >> 8) & 0xFF) == line)
-            it = subIndexNameCache.erase(it);
-        else
-            ++it;
+    {
+        CacheLock locker(cacheMutex);
+        subCache.remove(line);
+        for (auto it = subIndexNameCache.begin(); it != subIndexNameCache.end();) {
+            if (((it.key() >> 8) & 0xFF) == line)
+                it = subIndexNameCache.erase(it);
+            else
+                ++it;
+        }
     }
 
     if (removed)
@@ -254,7 +257,7 @@ bool ObjectDataBase::removeNode(quint8 line)
 
 bool ObjectDataBase::getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral(
                        "select name,edspath,xddpath,dcfpath,tpdocnt,rpdocnt,ismaster, "
@@ -300,7 +303,7 @@ bool ObjectDataBase::getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data)
 QList<quint8> ObjectDataBase::getNodeList()
 {
     QList<quint8> nodes;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select nodeId from Nodes order by nodeId")))
         return nodes;
     while (query.next())
@@ -334,7 +337,7 @@ void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &colum
         qDebug() << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
         return;
     }
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(column);
     if (!execBound(query, sql, {simplified, node}))
         qDebug() << Q_FUNC_INFO << sql << query.lastError().text();

@@ -36,10 +36,9 @@ QString subObjectsTable(quint8 line)
 }
 
 // Runs "select <columns> from SubObjects<line>" forward only; of one object when index is not 0.
-bool selectSubObjectRows(ObjectDataBase *odb, QSqlQuery &query, const QString &columns,
+bool selectSubObjectRows(ObjectDataBase *odb, SqlRows &query, const QString &columns,
                          quint8 line, quint16 index, const char *caller)
 {
-    query.setForwardOnly(true);
     QString sql = QStringLiteral("select %1 from %2").arg(columns, subObjectsTable(line));
     QVariantList values;
     if (index != 0) {
@@ -69,7 +68,7 @@ void ObjectDataBase::notifyChange(ChangeType type, quint8 line, quint16 index, q
     change.line = line;
     change.index = index;
     change.subIndex = subIndex;
-    Q_EMIT updateNotify(change);
+    announce(change);
 }
 
 // ---- Records ------------------------------------------------------------------------------
@@ -104,7 +103,7 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
     const QString table = objectsTable(line);
 
     bool result = false;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     QString sql = QStringLiteral("select objectindex from %1 where objectindex = ?").arg(table);
     if (!execBound(query, sql, {index})) {
         qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
@@ -133,7 +132,7 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
                       data.metadata.isEmpty() ? QVariant(0)
                                               : QVariant(encodeMetadata(data.metadata))};
         }
-        QSqlQuery write = newQuery();
+        SqlRows write;
         result = execBound(write, sql, values);
         if (!result)
             qDebug() << Q_FUNC_INFO << sql << write.lastError().text();
@@ -199,21 +198,27 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 subInde
         data.nvstorage ? 1 : 0,
         data.metadata.isEmpty() ? QVariant(0) : QVariant(encodeMetadata(data.metadata)),
     };
-    QSqlQuery query = newQuery();
+    // The statement path stays held until the caches agree with the row, so no refill on
+    // another thread can read the table between the write and the cache update.
+    acquireStatementPath();
+    SqlRows query;
     const bool ok = execBound(query, sql, values);
+    if (ok) {
+        // Entries already cached take the record as written; uncached ones are not added.
+        CacheLock locker(cacheMutex);
+        const auto line_it = subCache.find(line);
+        if (line_it != subCache.end()) {
+            const auto it = line_it->find(subCacheKey(index, subIndex));
+            if (it != line_it->end())
+                *it = data;
+        }
+        setCachedSubName(line, index, subIndex, data);
+    }
+    releaseStatementPath();
     if (!ok) {
         qDebug() << caller << sql << query.lastError().text();
         return false;
     }
-
-    // Entries already cached take the record as written; uncached ones are not added.
-    const auto line_it = subCache.find(line);
-    if (line_it != subCache.end()) {
-        const auto it = line_it->find(subCacheKey(index, subIndex));
-        if (it != line_it->end())
-            *it = data;
-    }
-    setCachedSubName(line, index, subIndex, data);
     return true;
 }
 
@@ -251,7 +256,7 @@ bool ObjectDataBase::addSubIndices(const QList<SubEntry> &entries)
 
 bool ObjectDataBase::getIndex(quint8 line, quint16 index, INDEX_DATA_T &data)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("select name,datatype,objecttype,description,category,"
                                        "device_class,fwsupported,metadata from %1 "
                                        "where objectindex = ?")
@@ -269,7 +274,7 @@ bool ObjectDataBase::getIndex(quint8 line, quint16 index, INDEX_DATA_T &data)
     return true;
 }
 
-void ObjectDataBase::subIndexFromQuery(const QSqlQuery &query, SUBINDEX_DATA_T &data)
+void ObjectDataBase::subIndexFromQuery(const SqlRows &query, SUBINDEX_DATA_T &data)
 {
     data.name = getString(query.value(0).toUInt());
     data.datatype = quint16(query.value(1).toUInt());
@@ -305,7 +310,7 @@ void ObjectDataBase::subIndexFromQuery(const QSqlQuery &query, SUBINDEX_DATA_T &
 bool ObjectDataBase::readSubIndexRow(quint8 line, quint16 index, quint8 subIndex,
                                      SUBINDEX_DATA_T &data)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("select %1 from %2 where objectindex = ? and subindex = ?")
             .arg(QLatin1String(subObjectColumns), subObjectsTable(line));
@@ -318,12 +323,15 @@ bool ObjectDataBase::readSubIndexRow(quint8 line, quint16 index, quint8 subIndex
 bool ObjectDataBase::getSubIndex(quint8 line, quint16 index, quint8 subIndex,
                                  SUBINDEX_DATA_T &data)
 {
-    const auto line_it = subCache.constFind(line);
-    if (line_it != subCache.constEnd()) {
-        const auto it = line_it->constFind(subCacheKey(index, subIndex));
-        if (it != line_it->constEnd()) {
-            data = it.value();
-            return true;
+    {
+        CacheLock locker(cacheMutex);
+        const auto line_it = subCache.constFind(line);
+        if (line_it != subCache.constEnd()) {
+            const auto it = line_it->constFind(subCacheKey(index, subIndex));
+            if (it != line_it->constEnd()) {
+                data = it.value();
+                return true;
+            }
         }
     }
     return readSubIndexRow(line, index, subIndex, data);
@@ -346,7 +354,7 @@ bool ObjectDataBase::hasSubIndex(quint8 line, quint16 index, quint8 subIndex)
 QList<quint16> ObjectDataBase::getIndexList(quint8 line, quint16 from, quint16 to)
 {
     QList<quint16> list;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select objectindex from %1 order by objectindex asc")
                               .arg(objectsTable(line))))
         return list;
@@ -361,7 +369,7 @@ QList<quint16> ObjectDataBase::getIndexList(quint8 line, quint16 from, quint16 t
 QList<quint8> ObjectDataBase::getSubIndexList(quint8 line, quint16 index, quint8 from)
 {
     QList<quint8> list;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral("select subindex from %1 where objectindex = ? "
                                   "order by subindex asc")
@@ -383,7 +391,7 @@ bool ObjectDataBase::deleteIndex(quint8 line, quint16 index, bool keepConnection
     if (isBlockUpdates())
         return false;
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     execBound(query,
               QStringLiteral("delete from %1 where objectindex = ?").arg(subObjectsTable(line)),
               {index});
@@ -407,7 +415,7 @@ bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 subIndex,
         return false;
 
     const bool existed = hasSubIndex(line, index, subIndex);
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("delete from %1 where objectindex = ? and subindex = ?")
                             .arg(subObjectsTable(line));
     const bool result = execBound(query, sql, {index, subIndex});
@@ -431,63 +439,83 @@ bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 subIndex,
 
 void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
 {
-    subCache.remove(line);
-
-    QSqlQuery query = newQuery();
-    if (!selectSubObjectRows(this, query,
-                             QLatin1String(subObjectColumns) + QStringLiteral(", objectindex, subindex"),
-                             line, index, Q_FUNC_INFO))
-        return;
+    // Read first, swap in afterwards: readers on other threads keep what they copied, and the
+    // held statement path keeps writers from landing between the read and the swap.
+    acquireStatementPath();
+    SqlRows query;
     QMap<quint32, SUBINDEX_DATA_T> entries;
-    while (query.next()) {
-        SUBINDEX_DATA_T data;
-        subIndexFromQuery(query, data);
-        const quint16 rowIndex = quint16(query.value(subObjectColumnCount).toUInt());
-        const quint8 rowSub = quint8(query.value(subObjectColumnCount + 1).toUInt());
-        entries.insert(subCacheKey(rowIndex, rowSub), data);
+    const bool ok = selectSubObjectRows(
+        this, query, QLatin1String(subObjectColumns) + QStringLiteral(", objectindex, subindex"),
+        line, index, Q_FUNC_INFO);
+    if (ok) {
+        while (query.next()) {
+            SUBINDEX_DATA_T data;
+            subIndexFromQuery(query, data);
+            const quint16 rowIndex = quint16(query.value(subObjectColumnCount).toUInt());
+            const quint8 rowSub = quint8(query.value(subObjectColumnCount + 1).toUInt());
+            entries.insert(subCacheKey(rowIndex, rowSub), data);
+        }
     }
-    subCache.insert(line, entries);
+    {
+        CacheLock locker(cacheMutex);
+        if (ok)
+            subCache.insert(line, entries);
+        else
+            subCache.remove(line);
+    }
+    releaseStatementPath();
 }
 
 void ObjectDataBase::clearSubCache(quint8 line)
 {
+    CacheLock locker(cacheMutex);
     subCache.remove(line);
 }
 
 void ObjectDataBase::clearAllSubCaches()
 {
+    CacheLock locker(cacheMutex);
     subCache.clear();
 }
 
 void ObjectDataBase::cacheSubIndexNames(quint8 line, quint16 index)
 {
-    QSqlQuery query = newQuery();
-    if (!selectSubObjectRows(this, query, QStringLiteral("denotation, name, objectindex, subindex"),
-                             line, index, Q_FUNC_INFO))
-        return;
-    while (query.next()) {
-        QString text = getString(query.value(0).toUInt());
-        if (text.isEmpty())
-            text = getString(query.value(1).toUInt());
-        subIndexNameCache.insert(nameCacheKey(line, quint16(query.value(2).toUInt()),
-                                              quint8(query.value(3).toUInt())),
-                                 text);
+    acquireStatementPath();
+    SqlRows query;
+    if (selectSubObjectRows(this, query, QStringLiteral("denotation, name, objectindex, subindex"),
+                            line, index, Q_FUNC_INFO)) {
+        QHash<quint32, QString> names;
+        while (query.next()) {
+            QString text = getString(query.value(0).toUInt());
+            if (text.isEmpty())
+                text = getString(query.value(1).toUInt());
+            names.insert(nameCacheKey(line, quint16(query.value(2).toUInt()),
+                                      quint8(query.value(3).toUInt())),
+                         text);
+        }
+        CacheLock locker(cacheMutex);
+        subIndexNameCache.insert(names);
     }
+    releaseStatementPath();
 }
 
 void ObjectDataBase::clearSubIndexNameCache()
 {
+    CacheLock locker(cacheMutex);
     subIndexNameCache.clear();
 }
 
 QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 subIndex,
                                         bool useDenotation)
 {
-    const auto it = subIndexNameCache.constFind(nameCacheKey(line, index, subIndex));
-    if (it != subIndexNameCache.constEnd())
-        return it.value();
+    {
+        CacheLock locker(cacheMutex);
+        const auto it = subIndexNameCache.constFind(nameCacheKey(line, index, subIndex));
+        if (it != subIndexNameCache.constEnd())
+            return it.value();
+    }
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral("select denotation, name from %1 where objectindex = ? and "
                                   "subindex = ?")
@@ -503,6 +531,7 @@ QString ObjectDataBase::getSubIndexName(quint8 line, quint16 index, quint8 subIn
     return getString(query.value(1).toUInt());
 }
 
+// Caller holds cacheMutex.
 void ObjectDataBase::setCachedSubName(quint8 line, quint16 index, quint8 subIndex,
                                       const SUBINDEX_DATA_T &data)
 {
@@ -513,25 +542,34 @@ void ObjectDataBase::setCachedSubName(quint8 line, quint16 index, quint8 subInde
 
 void ObjectDataBase::refreshCachedSub(quint8 line, quint16 index, quint8 subIndex)
 {
-    const quint32 nameKey = nameCacheKey(line, index, subIndex);
-    const auto line_it = subCache.find(line);
-    const bool inSubCache =
-        line_it != subCache.end() && line_it->contains(subCacheKey(index, subIndex));
-    if (!inSubCache && !subIndexNameCache.contains(nameKey))
-        return;
-
-    SUBINDEX_DATA_T data;
-    if (!readSubIndexRow(line, index, subIndex, data)) {
-        dropCachedSubs(line, index, subIndex);
-        return;
+    acquireStatementPath();
+    bool inSubCache = false;
+    bool inNameCache = false;
+    {
+        CacheLock locker(cacheMutex);
+        const auto line_it = subCache.constFind(line);
+        inSubCache = line_it != subCache.constEnd()
+                     && line_it->contains(subCacheKey(index, subIndex));
+        inNameCache = subIndexNameCache.contains(nameCacheKey(line, index, subIndex));
     }
-    if (inSubCache)
-        line_it->insert(subCacheKey(index, subIndex), data);
-    setCachedSubName(line, index, subIndex, data);
+    if (inSubCache || inNameCache) {
+        SUBINDEX_DATA_T data;
+        if (!readSubIndexRow(line, index, subIndex, data)) {
+            dropCachedSubs(line, index, subIndex);
+        } else {
+            CacheLock locker(cacheMutex);
+            const auto line_it = subCache.find(line);
+            if (inSubCache && line_it != subCache.end())
+                line_it->insert(subCacheKey(index, subIndex), data);
+            setCachedSubName(line, index, subIndex, data);
+        }
+    }
+    releaseStatementPath();
 }
 
 void ObjectDataBase::dropCachedSubs(quint8 line, quint16 index, int subIndex)
 {
+    CacheLock locker(cacheMutex);
     const auto line_it = subCache.find(line);
     for (int sub = subIndex < 0 ? 0 : subIndex; sub <= (subIndex < 0 ? 255 : subIndex); ++sub) {
         if (line_it != subCache.end())
@@ -546,7 +584,7 @@ bool ObjectDataBase::removeIndexConnections(quint8 line, quint16 index)
 {
     if (isBlockUpdates())
         return false;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     execBound(query, QStringLiteral("delete from Connections where prodnode = ? AND prodindex = ?"),
               {line, index});
     return execBound(query,
@@ -558,7 +596,7 @@ bool ObjectDataBase::removeConsumerConnection(quint8 line, quint16 index, quint8
 {
     if (isBlockUpdates())
         return false;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const bool ok = execBound(
         query,
         QStringLiteral("delete from Connections where connode = ? AND conindex = ? AND consub = ?"),

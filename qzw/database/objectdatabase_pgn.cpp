@@ -47,7 +47,7 @@ quint16 ObjectDataBase::packedLengthBits(quint16 datatype, quint16 bitsize)
 QList<quint32> ObjectDataBase::readNumberList(const QString &sql, const QVariantList &values)
 {
     QList<quint32> list;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query, sql, values))
         return list;
     while (query.next())
@@ -57,7 +57,7 @@ QList<quint32> ObjectDataBase::readNumberList(const QString &sql, const QVariant
 
 bool ObjectDataBase::hasRow(const QString &select, const QVariantList &key, const char *caller)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query, select, key)) {
         if (caller)
             qDebug() << caller << query.lastError().text();
@@ -68,7 +68,7 @@ bool ObjectDataBase::hasRow(const QString &select, const QVariantList &key, cons
 
 QString ObjectDataBase::readNameOrDash(const QString &select, const QVariantList &key)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query, select, key))
         return QStringLiteral("--");
     if (!query.next())
@@ -78,7 +78,7 @@ QString ObjectDataBase::readNameOrDash(const QString &select, const QVariantList
 
 bool ObjectDataBase::readName(const QString &select, const QVariantList &key, QString &name)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query, select, key) || !query.next())
         return false;
     name = getString(query.value(0).toUInt());
@@ -90,7 +90,7 @@ bool ObjectDataBase::writeKeyedRow(const QString &select, const QVariantList &ke
                                    const QString &insert, const QVariantList &insertValues,
                                    const char *caller, bool trace)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (trace)
         qDebug() << caller << select << key;
     if (!execBound(query, select, key)) {
@@ -113,12 +113,12 @@ bool ObjectDataBase::writeKeyedRow(const QString &select, const QVariantList &ke
 bool ObjectDataBase::deleteWithChildren(const QString &children, const QString &parent,
                                         const QVariantList &key)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     execBound(query, children, key);
     return execBound(query, parent, key);
 }
 
-void ObjectDataBase::elementFromQuery(const QSqlQuery &query, int first, SPN &element)
+void ObjectDataBase::elementFromQuery(const SqlRows &query, int first, SPN &element)
 {
     element.datatype = quint16(query.value(first).toUInt());
     element.implementation = quint8(query.value(first + 1).toUInt());
@@ -160,7 +160,7 @@ void ObjectDataBase::addMissingPGNColumns(quint8 line)
 {
     const QString table = QStringLiteral("PGNs%1").arg(line);
     const QStringList existing = tableColumns(table);
-    QSqlQuery query = newQuery();
+    SqlRows query;
     for (const char *column : newerPGNColumns) {
         const QString name = QString::fromLatin1(column);
         if (existing.contains(name, Qt::CaseInsensitive))
@@ -205,13 +205,13 @@ bool ObjectDataBase::addPGN(quint8 line, quint32 number, const PGN &pgn)
             QStringLiteral("insert into PGNs%1 values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(line),
             insertValues, Q_FUNC_INFO))
         return false;
-    Q_EMIT updateNotify(pgnChange(PGNChanged, line, number, 0, pgn.direction));
+    announce(pgnChange(PGNChanged, line, number, 0, pgn.direction));
     return true;
 }
 
 bool ObjectDataBase::getPGN(quint8 line, quint32 number, quint8 direction, PGN &pgn)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral("select edp_dp_key,priority,cycletime_ms,inhibittime_ms,"
                                   "mappingcount,direction,name,desc,issafe,srvt_ms,"
@@ -296,7 +296,7 @@ bool ObjectDataBase::deletePGN(quint8 line, quint32 number, quint8 direction)
             QStringLiteral("delete from PGNs%1 where number = ? and direction = ?").arg(line),
             {number, direction}))
         return false;
-    Q_EMIT updateNotify(pgnChange(PGNDeleted, line, number, 0, direction));
+    announce(pgnChange(PGNDeleted, line, number, 0, direction));
     return true;
 }
 
@@ -327,14 +327,15 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgnNumber, quint8 direction, qu
              spn.bitposition},
             Q_FUNC_INFO))
         return false;
-    Q_EMIT updateNotify(pgnChange(SPNChanged, line, pgnNumber, spnNumber, 0));
+    announce(pgnChange(SPNChanged, line, pgnNumber, spnNumber, 0));
     return true;
 }
 
 bool ObjectDataBase::getSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
                             SPN &spn)
 {
-    if (!spnCache.isEmpty()) {
+    {
+        CacheLock locker(cacheMutex);
         const auto it = spnCache.constFind({line, pgnNumber, spnNumber, direction});
         if (it != spnCache.constEnd()) {
             spn = it.value();
@@ -342,7 +343,7 @@ bool ObjectDataBase::getSPN(quint8 line, quint32 pgnNumber, quint8 direction, qu
         }
     }
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral("select datatype,implementation,varname,defaultvalue,name,"
                                   "desc,pos,bitsize,slot_df,bitposition  from SPNs%1 where "
@@ -382,11 +383,14 @@ bool ObjectDataBase::getSPNName(quint8 line, quint32 pgnNumber, quint8 direction
 
 QList<quint32> ObjectDataBase::getSPNList(quint8 line, quint32 pgnNumber, quint8 direction)
 {
-    const auto lineIt = spnListCache.constFind(line);
-    if (lineIt != spnListCache.constEnd()) {
-        const auto it = lineIt->constFind(qMakePair(pgnNumber, direction));
-        if (it != lineIt->constEnd())
-            return it.value();
+    {
+        CacheLock locker(cacheMutex);
+        const auto lineIt = spnListCache.constFind(line);
+        if (lineIt != spnListCache.constEnd()) {
+            const auto it = lineIt->constFind(qMakePair(pgnNumber, direction));
+            if (it != lineIt->constEnd())
+                return it.value();
+        }
     }
 
     return readNumberList(QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? and "
@@ -409,14 +413,14 @@ bool ObjectDataBase::deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction,
     if (isBlockUpdates())
         return false;
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execBound(query,
                    QStringLiteral("delete from SPNs%1 where pgnnumber = ? AND spnnumber = ? "
                                   "and direction = ?")
                        .arg(line),
                    {pgnNumber, spnNumber, direction}))
         return false;
-    Q_EMIT updateNotify(pgnChange(SPNOrDataElementDeleted, line, pgnNumber, spnNumber, direction));
+    announce(pgnChange(SPNOrDataElementDeleted, line, pgnNumber, spnNumber, direction));
     return true;
 }
 
@@ -424,11 +428,18 @@ bool ObjectDataBase::cacheAllSPNs(quint8 line)
 {
     clearSPNCache();
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("SELECT * from SPNs%1 order by pgnnumber asc, pos asc")
-                              .arg(line)))
-        return true;
+                              .arg(line))) {
+        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        return setLastError(tr("The SPNs of line %1 could not be read: %2")
+                                .arg(line)
+                                .arg(query.lastError().text()));
+    }
 
+    // Built aside and swapped in, so readers on other threads never see a half-filled cache.
+    QMap<SPNCacheKey, SPN> spns;
+    QMap<QPair<quint32, quint8>, QList<quint32>> lists;
     while (query.next()) {
         SPN spn;
         spn.pgnnumber = query.value(0).toUInt();
@@ -438,14 +449,19 @@ bool ObjectDataBase::cacheAllSPNs(quint8 line)
         spn.slot_df = quint16(query.value(11).toUInt());
         spn.bitposition = quint16(query.value(12).toUInt());
 
-        spnCache.insert({line, spn.pgnnumber, spn.spnnumber, spn.direction}, spn);
-        spnListCache[line][qMakePair(spn.pgnnumber, spn.direction)].append(spn.spnnumber);
+        spns.insert({line, spn.pgnnumber, spn.spnnumber, spn.direction}, spn);
+        lists[qMakePair(spn.pgnnumber, spn.direction)].append(spn.spnnumber);
     }
+    CacheLock locker(cacheMutex);
+    spnCache = spns;
+    spnListCache.clear();
+    spnListCache.insert(line, lists);
     return true;
 }
 
 void ObjectDataBase::clearSPNCache()
 {
+    CacheLock locker(cacheMutex);
     spnCache.clear();
     spnListCache.clear();
 }
@@ -504,7 +520,7 @@ void ObjectDataBase::updatePGNMappingCounts()
         const int count = int(getSPNList(line, number, direction).size());
         if (count == getPGNMappingCount(line, number, direction))
             return true;
-        QSqlQuery query = newQuery();
+        SqlRows query;
         // A bookkeeping correction: no notification, and a failure changes nothing.
         execBound(query,
                   QStringLiteral("update PGNs%1 SET mappingcount = ? where number = ? "

@@ -110,7 +110,7 @@ QList<quint16> ObjectDataBase::getIndexListWhere(quint8 line, const QString &col
     else
         return list;
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("select objectindex from %1 where %2 = %3")
                             .arg(table, columnSql(this, table, column), right);
     if (!execBound(query, sql, values)) {
@@ -136,7 +136,7 @@ QList<quint32> ObjectDataBase::getSubIndexListWhere(quint8 line, const QString &
     QSet<quint32> seen;
 
     const auto collect = [&](const QString &right, const QVariantList &values) {
-        QSqlQuery query = newQuery();
+        SqlRows query;
         const QString sql =
             QStringLiteral("select objectindex,subindex from %1 where %2 = %3 and objectindex "
                            "in (select objectindex from %4) order by objectindex,subindex ASC")
@@ -168,7 +168,7 @@ QList<quint32> ObjectDataBase::getSubIndexListWhere(quint8 line, const QString &
 QList<quint32> ObjectDataBase::getMappableSubIndices(quint8 line, quint16 minimumIndex)
 {
     QList<quint32> list;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("select objectindex,subindex from SubObjects%1 where pdomapping != ? and "
                        "objectindex >= ? and objectindex in (select objectindex from Objects%1) "
@@ -190,7 +190,7 @@ namespace {
 bool forEachMappingEntry(ObjectDataBase *odb, quint8 line,
                          const std::function<bool(quint16, quint8, quint32)> &visit)
 {
-    QSqlQuery query = odb->newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("select objectindex, subindex, defaultvalue from SubObjects%1 where "
                        "subindex >= 1 and ((objectindex >= ? and objectindex <= ?) or "
@@ -273,7 +273,7 @@ quint8 ObjectDataBase::getNextFreeSubIndex(quint8 line, quint16 index, quint8 st
 
 QVariant ObjectDataBase::readValue(const QString &select, const QVariantList &key)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execBound(query, select, key) && query.next())
         return query.value(0);
     return QVariant();
@@ -309,7 +309,7 @@ void ObjectDataBase::setIndexName(quint8 line, quint16 index, const QString &nam
 {
     if (isBlockUpdates() || !hasIndex(line, index))
         return;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("update Objects%1 set name=? where ((objectindex = ?))").arg(line);
     if (!execBound(query, sql, {getStringId(name), index}))
@@ -321,7 +321,7 @@ void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 subIndex
 {
     if (isBlockUpdates() || !hasSubIndex(line, index, subIndex))
         return;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql =
         QStringLiteral("update SubObjects%1 set name=? where ((objectindex = ?) and (subindex = ?))")
             .arg(line);
@@ -335,7 +335,7 @@ bool ObjectDataBase::setSubIndexDefaultValue(quint8 line, quint16 index, quint8 
 {
     if (isBlockUpdates())
         return false;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     const QString sql = QStringLiteral("update SubObjects%1 set defaultvalue=? where objectindex "
                                        "= ? and subindex = ?")
                             .arg(line);
@@ -372,7 +372,7 @@ void ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString 
         return;
     }
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     QString sql = QStringLiteral("select objectindex from %1 where objectindex = ?").arg(tableName);
     if (!execBound(query, sql, {objectIndex})) {
         qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
@@ -427,7 +427,7 @@ void ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &in
         return;
     }
 
-    QSqlQuery query = newQuery();
+    SqlRows query;
     QString sql = QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?")
                       .arg(tableName);
     if (!execBound(query, sql, {objectIndex, sub})) {

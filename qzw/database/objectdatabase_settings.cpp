@@ -84,7 +84,7 @@ bool ObjectDataBase::hasSetting(const QString &table, const QString &item)
 bool ObjectDataBase::writeSetting(const QString &table, const QString &item, const QString &value,
                                   ChangeType type, quint8 line)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     bool ok;
     if (execBound(query, QStringLiteral("select value from %1 where item = ?").arg(table), {item})
         && query.next()) {
@@ -103,14 +103,14 @@ bool ObjectDataBase::writeSetting(const QString &table, const QString &item, con
     ChangeSet change;
     change.type = type;
     change.line = line;
-    Q_EMIT updateNotify(change);
+    announce(change);
     return true;
 }
 
 QStringList ObjectDataBase::settingItems(const QString &table)
 {
     QStringList items;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select item from %1").arg(table)))
         return items;
     while (query.next())
@@ -121,7 +121,7 @@ QStringList ObjectDataBase::settingItems(const QString &table)
 QList<QPair<QString, QString>> ObjectDataBase::settingRows(const QString &table)
 {
     QList<QPair<QString, QString>> rows;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select item, value from %1").arg(table)))
         return rows;
     while (query.next())
@@ -129,9 +129,9 @@ QList<QPair<QString, QString>> ObjectDataBase::settingRows(const QString &table)
     return rows;
 }
 
-QString ObjectDataBase::descriptionItem(const QString &item) const
+QString ObjectDataBase::descriptionItem(const QString &item, quint8 line)
 {
-    return currentLine == 0 ? item : item + lineSuffix(currentLine);
+    return line == 0 ? item : item + lineSuffix(line);
 }
 
 // ---- Getters -----------------------------------------------------------------------------------
@@ -143,7 +143,12 @@ QString ObjectDataBase::getGeneralSetting(const QString &item)
 
 QString ObjectDataBase::getDescriptionSetting(const QString &item)
 {
-    return readSetting(descriptionTable, descriptionItem(item));
+    return getDescriptionSetting(item, currentLine);
+}
+
+QString ObjectDataBase::getDescriptionSetting(const QString &item, quint8 line)
+{
+    return readSetting(descriptionTable, descriptionItem(item, line));
 }
 
 QString ObjectDataBase::getEnergyBusSetting(const QString &item)
@@ -180,9 +185,13 @@ bool ObjectDataBase::setGeneralSetting(const QString &item, const QString &value
 
 bool ObjectDataBase::setDescriptionSetting(const QString &item, const QString &value)
 {
-    const quint8 line = currentLine;
-    return writeSetting(descriptionTable, descriptionItem(item), value, DescriptionSettingChanged,
-                        line);
+    return setDescriptionSetting(item, value, currentLine);
+}
+
+bool ObjectDataBase::setDescriptionSetting(const QString &item, const QString &value, quint8 line)
+{
+    return writeSetting(descriptionTable, descriptionItem(item, line), value,
+                        DescriptionSettingChanged, line);
 }
 
 bool ObjectDataBase::setEnergyBusSetting(const QString &item, const QString &value)
@@ -252,10 +261,15 @@ bool ObjectDataBase::hasGeneralSetting(const QString &item)
 
 bool ObjectDataBase::hasDescriptionSetting(const QString &item)
 {
-    // Callers pass plain names or names already suffixed for the current line.
+    return hasDescriptionSetting(item, currentLine);
+}
+
+bool ObjectDataBase::hasDescriptionSetting(const QString &item, quint8 line)
+{
+    // Callers pass plain names or names already suffixed for the line.
     QString name = item;
-    if (currentLine != 0 && !name.endsWith(lineSuffix(currentLine)))
-        name += lineSuffix(currentLine);
+    if (line != 0 && !name.endsWith(lineSuffix(line)))
+        name += lineSuffix(line);
     return hasSetting(descriptionTable, name);
 }
 
@@ -266,7 +280,7 @@ bool ObjectDataBase::hasEnergyBusSetting(const QString &item)
 
 bool ObjectDataBase::removeEnergyBusSetting(const QString &item)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     return execBound(query, QStringLiteral("delete from EnergyBusSettings where item = ?"), {item});
 }
 
@@ -289,17 +303,22 @@ QStringList ObjectDataBase::getLineDependentSettingItems()
 
 void ObjectDataBase::initDescriptionSettings(quint8 line)
 {
-    setCurrentLine(line);
     for (const DescriptionDefault &d : descriptionDefaults)
-        addDescriptionSettingDefault(QLatin1String(d.item), QLatin1String(d.value));
+        addDescriptionSettingDefault(QLatin1String(d.item), QLatin1String(d.value), line);
 }
 
 bool ObjectDataBase::addDescriptionSettingDefault(const QString &item, const QString &value)
 {
-    const QString name = descriptionItem(item);
-    if (hasDescriptionSetting(name))
+    return addDescriptionSettingDefault(item, value, currentLine);
+}
+
+bool ObjectDataBase::addDescriptionSettingDefault(const QString &item, const QString &value,
+                                                  quint8 line)
+{
+    const QString name = descriptionItem(item, line);
+    if (hasDescriptionSetting(name, line))
         return true;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     return execBound(query, QStringLiteral("insert into DescriptionSettings values(?, ?)"),
                      {name, value});
 }
@@ -309,28 +328,35 @@ bool ObjectDataBase::addDescriptionSettingDefault(const QString &item, const QSt
 bool ObjectDataBase::rebuildSettingsTables(ObjectDataBase *source)
 {
     if (!source)
-        return false;
-    bool ok = executeSql(QStringLiteral("drop table GeneralSettings"))
-              && executeSql(QStringLiteral("create table GeneralSettings (item text unique, value text)"));
-    const auto generalRows = source->settingRows(generalTable);
-    for (const auto &row : generalRows) {
-        QSqlQuery query = newQuery();
-        execBound(query, QStringLiteral("insert into GeneralSettings values(?, ?)"),
-                  {row.first, row.second});
-    }
-    if (!ok)
-        return false;
-
-    ok = executeSql(QStringLiteral("drop table DescriptionSettings"))
-         && executeSql(QStringLiteral("create table DescriptionSettings (item text unique, value text)"));
+        return setLastError(tr("No project to copy the settings from."));
     // Rows are copied as stored, whatever line the source currently addresses.
+    const auto generalRows = source->settingRows(generalTable);
     const auto descriptionRows = source->settingRows(descriptionTable);
-    for (const auto &row : descriptionRows) {
-        QSqlQuery query = newQuery();
-        execBound(query, QStringLiteral("insert into DescriptionSettings values(?, ?)"),
-                  {row.first, row.second});
-    }
-    return ok;
+    QString reason;
+    // Both tables are replaced together or not at all.
+    const bool ok = runInTransaction([&]() {
+        for (const auto &[table, rows] : {qMakePair(generalTable, generalRows),
+                                           qMakePair(descriptionTable, descriptionRows)}) {
+            SqlRows query;
+            if (!execQuery(query, QStringLiteral("drop table %1").arg(table))
+                || !execQuery(query, QStringLiteral("create table %1 (item text unique, value text)")
+                                         .arg(table))) {
+                reason = query.lastError().text();
+                return false;
+            }
+            for (const auto &row : rows) {
+                if (!execBound(query, QStringLiteral("insert into %1 values(?, ?)").arg(table),
+                               {row.first, row.second})) {
+                    reason = query.lastError().text();
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+    if (!ok)
+        return setLastError(tr("The settings could not be copied: %1").arg(reason));
+    return true;
 }
 
 // ---- Removal of a line -------------------------------------------------------------------------
@@ -342,7 +368,7 @@ void ObjectDataBase::removeLineDescriptionSettings(quint8 line)
     for (const QString &item : items) {
         if (!item.endsWith(suffix) || isLineZeroDefaultItem(item))
             continue;
-        QSqlQuery query = newQuery();
+        SqlRows query;
         execBound(query, QStringLiteral("DELETE FROM DescriptionSettings WHERE item = ?"), {item});
     }
 }
@@ -362,7 +388,7 @@ void ObjectDataBase::removeLineListSettings(const QString &table, quint8 line)
     const QString lineType = QStringLiteral("line%1type").arg(line);
     const auto rows = settingRows(table);
     for (const auto &[item, value] : rows) {
-        QSqlQuery query = newQuery();
+        SqlRows query;
         if (item.contains(lineType)) {
             execBound(query, QStringLiteral("DELETE FROM %1 WHERE item = ?").arg(table), {item});
             continue;

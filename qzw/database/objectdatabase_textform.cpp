@@ -10,7 +10,7 @@
 
 bool ObjectDataBase::saveDatabaseAsText(const QString &path)
 {
-    lastError.clear();
+    clearLastError();
     // The object clipboard and the profile/staging line are no part of a saved project.
     removeNode(ClipboardLine);
     removeNode(StagingLine);
@@ -22,8 +22,8 @@ bool ObjectDataBase::saveDatabaseAsText(const QString &path)
     converter.setObjectDataBase(this);
     converter.setOutputFile(path);
     if (!converter.convertSqlToText()) {
-        lastError = converter.errorString();
-        qDebug() << Q_FUNC_INFO << lastError;
+        setLastError(converter.errorString());
+        qDebug() << Q_FUNC_INFO << getLastError();
         return false;
     }
     projectPath = path;
@@ -32,7 +32,7 @@ bool ObjectDataBase::saveDatabaseAsText(const QString &path)
 
 bool ObjectDataBase::openTextDataBase(const QString &path)
 {
-    lastError.clear();
+    clearLastError();
     // The text is read into a new project; the open one stays on disk until the text was
     // read, so that a file that cannot be read does not cost the user the open project.
     const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
@@ -48,8 +48,8 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     if (ok) {
         projectPath = path;
     } else {
-        lastError = converter.errorString();
-        qDebug() << Q_FUNC_INFO << lastError;
+        setLastError(converter.errorString());
+        qDebug() << Q_FUNC_INFO << getLastError();
         // No half-read project stays behind: the previous project comes back as it was.
         if (!previousCopy.isEmpty() && previousCopy != newCopy
             && switchWorkingCopy(previousCopy)) {
@@ -65,6 +65,6 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     }
     ChangeSet change;
     change.type = ProjectReplaced;
-    emit updateNotify(change);
+    announce(change);
     return ok;
 }

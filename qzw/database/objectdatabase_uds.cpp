@@ -13,7 +13,7 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
     bool storedActive = false;
     QString storedSessions;
     QString storedLevels;
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (execBound(query,
                   QStringLiteral("select active,sessions,userlevels from UDSSettings%1 where sid = ?")
                       .arg(line),
@@ -76,7 +76,7 @@ QString ObjectDataBase::getUDSServiceUserLevels(quint8 line, UDS::SID sid)
 
 quint8 ObjectDataBase::getActiveUDSServiceCount(quint8 line)
 {
-    QSqlQuery query = newQuery();
+    SqlRows query;
     if (!execQuery(query, QStringLiteral("select active, sid from UDSSettings%1").arg(line)))
         return 0;
     quint8 count = 0;

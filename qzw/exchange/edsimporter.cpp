@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 EDSImporter::EDSImporter() : parser(new EdsParser(this))
 {
     connect(parser, &EdsParser::newIndex, this, &EDSImporter::newIndex, Qt::DirectConnection);
@@ -29,20 +31,26 @@ void EDSImporter::doImport()
     dataBase->setThreadLock(true);
 
     subEntries.clear();
-    if (!parser->LoadEds(importFile)) {
+    // Each step writes in one transaction: one commit instead of one per row, and a step that
+    // fails leaves nothing half-written behind.
+    bool loaded = false;
+    dataBase->runInTransaction([&]() {
+        loaded = parser->LoadEds(importFile);
+        return loaded && !writeFailed;
+    });
+    if (!loaded) {
         // Nothing of an unreadable file may replace the line's description settings.
         failImport(tr("The file %1 could not be read as an EDS or DCF file: %2")
                        .arg(importFile, parser->errorString()));
     } else {
-        if (!subEntries.isEmpty() && !dataBase->addSubIndices(subEntries))
-            writeFailed = true;
-        dataBase->setCurrentLine(line);
-        if (!importDescriptionSettings(parser->iniFile()))
-            writeFailed = true;
-        if (!addMissingPdoObjects())
-            writeFailed = true;
-        if (!importDescriptionComments())
-            writeFailed = true;
+        const auto step = [this](const std::function<bool()> &write) {
+            if (!writeFailed && !dataBase->runInTransaction(write))
+                writeFailed = true;
+        };
+        step([this]() { return subEntries.isEmpty() || dataBase->addSubIndices(subEntries); });
+        step([this]() { return importDescriptionSettings(parser->iniFile()); });
+        step([this]() { return addMissingPdoObjects(); });
+        step([this]() { return importDescriptionComments(); });
         if (writeFailed)
             failImport(tr("The content of %1 could not be written completely into the project: %2")
                            .arg(importFile, dataBase->getLastError()));
@@ -168,7 +176,7 @@ bool EDSImporter::importDescriptionSettings(const EdsIniFile &ini)
     for (const Group &group : groups) {
         const QString section = QLatin1String(group.section);
         for (const QString &key : group.keys)
-            ok = dataBase->setDescriptionSetting(key, ini.value(section, key)) && ok;
+            ok = dataBase->setDescriptionSetting(key, ini.value(section, key), line) && ok;
     }
 
     // A damaged count must not make us run through billions of missing lines.
@@ -178,14 +186,14 @@ bool EDSImporter::importDescriptionSettings(const EdsIniFile &ini)
     QString comment;
     for (quint32 k = 1; k <= lines; ++k)
         comment += ini.value(comments, QStringLiteral("Line%1").arg(k)) + QLatin1Char('\n');
-    ok = dataBase->setDescriptionSetting(QStringLiteral("Comment"), comment) && ok;
+    ok = dataBase->setDescriptionSetting(QStringLiteral("Comment"), comment, line) && ok;
     return ok;
 }
 
 bool EDSImporter::addMissingPdoObjects()
 {
-    const quint32 rxCount = Helper::toUInt32(dataBase->getDescriptionSetting(QStringLiteral("NrOfRXPDO")));
-    const quint32 txCount = Helper::toUInt32(dataBase->getDescriptionSetting(QStringLiteral("NrOfTXPDO")));
+    const quint32 rxCount = Helper::toUInt32(dataBase->getDescriptionSetting(QStringLiteral("NrOfRXPDO"), line));
+    const quint32 txCount = Helper::toUInt32(dataBase->getDescriptionSetting(QStringLiteral("NrOfTXPDO"), line));
 
     struct Pass
     {

@@ -35,8 +35,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
     if (number(general(QStringLiteral("limit_check"))) == 1)
         limitCheck = true;
     if (database) {
-        database->setCurrentLine(line);
-        granularity = quint8(number(database->getDescriptionSetting(QStringLiteral("Granularity"))));
+        granularity = quint8(number(database->getDescriptionSetting(QStringLiteral("Granularity"), line)));
     }
     state.canFd = decimal(general(QStringLiteral("canfd_supported"))) == 1;
     state.pdoSizeLimit = state.canFd ? 512 : 64;

@@ -7,6 +7,7 @@
 #include "helper.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QTextStream>
 
 #include <functional>
@@ -489,7 +490,13 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         stream << "#define CO_SDO_SPLIT_INDICATION\t\t1u\n";
     if (someLineHas(0x1F20) || someLineHas(0x1F22))
         flag("CO_CFG_MANAGER");
-    if (dataBase->getDescriptionSetting(QStringLiteral("SelfStarting")) == QLatin1String("1"))
+    // A device-wide flag like the others here: set when some line's description asks for it,
+    // never by whichever line the database happened to address last.
+    const bool selfStarting = std::any_of(lines.cbegin(), lines.cend(), [this](quint8 l) {
+        return dataBase->getDescriptionSetting(QStringLiteral("SelfStarting"), l)
+               == QLatin1String("1");
+    });
+    if (selfStarting)
         flag("CO_SELF_STARTING_DEVICE");
     if (extendedTypes || samCount != 0)
         stream << "#define CO_EXTENDED_DATA_TYPES\t\t1u\n";

@@ -237,7 +237,7 @@ void TestCanIdStore::failedWritesSendNothing()
     QCOMPARE(spy->size(), 0);
 
     // The existence test succeeds but the insert fails.
-    QSqlQuery query = db->newQuery();
+    SqlRows query;
     QVERIFY(db->execQuery(query, QStringLiteral("create trigger refuse before insert on "
                                                 "DataElements1 begin select raise(abort, "
                                                 "'refused'); end")));

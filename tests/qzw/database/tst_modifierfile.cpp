@@ -137,7 +137,7 @@ private Q_SLOTS:
         const auto rows = [&db]() {
             QStringList list;
             for (const char *table : {"GeneralSettings", "J1939Settings"}) {
-                QSqlQuery query = db.newQuery();
+                SqlRows query;
                 if (!db.execQuery(query, QStringLiteral("select item, value from %1").arg(QLatin1String(table))))
                     return QStringList{QStringLiteral("<failed>")};
                 while (query.next())
@@ -175,7 +175,7 @@ private Q_SLOTS:
     {
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         QVERIFY(db.execQuery(query, QStringLiteral("drop table GeneralSettings")));
         DatabaseModifier modifier(&db);
         QVERIFY(modifier.setModifierFile(

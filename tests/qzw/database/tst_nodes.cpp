@@ -1,3 +1,4 @@
+#include "sqlhelper.h"
 #include "database/objectdatabase.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ private:
 
     bool tableExists(const QString &name)
     {
-        QSqlQuery query = db->newQuery();
+        SqlRows query;
         return db->execBound(query, "select name from sqlite_master where type = 'table' and name = ?",
                              {name})
                && query.next();
@@ -53,8 +54,9 @@ private Q_SLOTS:
         QCOMPARE(db->getGeneralSetting("nmtmaster"), QStringLiteral("1,1"));
         QCOMPARE(db->getGeneralSetting("co_node_id"), QStringLiteral("5,6,7"));
         QCOMPARE(lineTables(1).size(), 7);
-        QCOMPARE(db->getCurrentLine(), quint8(1));
-        QCOMPARE(db->getDescriptionSetting("OrderCode"), QStringLiteral("0815-BUY-ME"));
+        // Adding a line leaves the current line alone.
+        QCOMPARE(db->getCurrentLine(), quint8(0));
+        QCOMPARE(db->getDescriptionSetting("OrderCode", 1), QStringLiteral("0815-BUY-ME"));
         QCOMPARE(db->getActiveUDSServiceCount(1), quint8(5));
         const auto last = spy.constLast().at(0).value<ObjectDataBase::ChangeSet>();
         QCOMPARE(last.type, qint32(ObjectDataBase::NodeChanged));
@@ -130,7 +132,7 @@ private Q_SLOTS:
             QVERIFY(db->addNode(line, ObjectDataBase::NODE_DATA_T()));
         QVERIFY(db->setGeneralSetting("nmtmaster", "1,0,1,0"));
         QVERIFY(db->setGeneralSetting("line2type", "2"));
-        QSqlQuery query = db->newQuery();
+        SqlRows query;
         QVERIFY(db->execQuery(query, "insert into Connections values(2,1,1,0,1,1,0)"));
         QVERIFY(db->execQuery(query, "insert into Connections values(0,1,1,2,1,1,0)"));
         QVERIFY(db->execQuery(query, "insert into Connections values(0,1,1,1,1,1,0)"));
@@ -149,12 +151,13 @@ private Q_SLOTS:
         QVERIFY(!db->hasGeneralSetting("line2type"));
         QVERIFY(!db->getDescriptionSettingItems().contains("VendorName_2"));
         QVERIFY(db->getDescriptionSettingItems().contains("VendorName_3"));
-        QVERIFY(db->executeSql("select count(*) from Connections"));
-        QCOMPARE(db->sqlResult, QStringList{"1 "});
+        QStringList rows;
+        QVERIFY(runSql(*db, "select count(*) from Connections", &rows));
+        QCOMPARE(rows, QStringList{"1 "});
 
         // A removal whose delete fails announces nothing.
         spy.clear();
-        QVERIFY(db->executeSql("drop table Nodes"));
+        QVERIFY(runSql(*db, "drop table Nodes"));
         QVERIFY(!db->removeNode(3));
         QVERIFY(spy.isEmpty());
     }
@@ -190,7 +193,7 @@ private Q_SLOTS:
     void trimKeepsAbsentItemsAbsent()
     {
         QSignalSpy spy(db.get(), &ObjectDataBase::updateNotify);
-        QVERIFY(db->executeSql("delete from GeneralSettings"));
+        QVERIFY(runSql(*db, "delete from GeneralSettings"));
         db->trimLineSettings();
         QVERIFY(db->getGeneralSettingItems().isEmpty());
         QVERIFY(spy.isEmpty());

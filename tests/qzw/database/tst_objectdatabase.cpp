@@ -1,3 +1,4 @@
+#include "sqlhelper.h"
 #include "database/objectdatabase.h"
 
 #include <QAtomicInt>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTest>
@@ -25,7 +27,7 @@ class TestObjectDatabase : public QObject
 private:
     static QStringList tableNames(ObjectDataBase &db)
     {
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         QStringList names;
         if (db.execQuery(query, QStringLiteral("select name from sqlite_master where type = 'table'"))) {
             while (query.next())
@@ -37,7 +39,7 @@ private:
 
     static int rowCount(ObjectDataBase &db, const QString &sql, const QVariantList &values = {})
     {
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         if (!db.execBound(query, sql, values) || !query.next())
             return -1;
         return query.value(0).toInt();
@@ -170,6 +172,19 @@ private Q_SLOTS:
             }
             return parts;
         };
+        const auto describeActual = [&table](ObjectDataBase &db, const QString &sql) {
+            SqlRows rows;
+            if (!db.execBound(rows, sql, {table}))
+                return QStringList{rows.lastError().text()};
+            QStringList parts;
+            for (const QVariantList &row : rows.rows()) {
+                QStringList fields;
+                for (const QVariant &value : row)
+                    fields.append(value.toString());
+                parts.append(fields.join(QLatin1Char('|')));
+            }
+            return parts;
+        };
         const QString columnsSql = QStringLiteral(
             "select cid, name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)");
         const QString uniqueSql = QStringLiteral(
@@ -178,10 +193,6 @@ private Q_SLOTS:
 
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        QSqlQuery actualColumns = db.newQuery();
-        QVERIFY(actualColumns.prepare(columnsSql));
-        QSqlQuery actualUnique = db.newQuery();
-        QVERIFY(actualUnique.prepare(uniqueSql));
 
         const QString name = QStringLiteral("reference_%1").arg(table);
         {
@@ -196,8 +207,8 @@ private Q_SLOTS:
             QVERIFY(expectedUnique.prepare(uniqueSql));
             const QStringList expected = describe(expectedColumns);
             QVERIFY(!expected.isEmpty());
-            QCOMPARE(describe(actualColumns), expected);
-            QCOMPARE(describe(actualUnique), describe(expectedUnique));
+            QCOMPARE(describeActual(db, columnsSql), expected);
+            QCOMPARE(describeActual(db, uniqueSql), describe(expectedUnique));
         }
         QSqlDatabase::removeDatabase(name);
     }
@@ -222,17 +233,28 @@ private Q_SLOTS:
         QCOMPARE(files(), before);
     }
 
-    void executeSqlRows()
+    void statementRowsAreValues()
     {
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        QVERIFY(db.executeSql("select 1, 'a'"));
-        QCOMPARE(db.sqlResult, QStringList{"1 a "});
-        QVERIFY(db.executeSql("create table Scratch (x integer)"));
-        QVERIFY(db.sqlResult.isEmpty());
-        QVERIFY(!db.executeSql("select nothing from nowhere"));
-        QCOMPARE(db.sqlResult.size(), 1);
-        QVERIFY(!db.sqlResult.at(0).isEmpty());
+        SqlRows rows;
+        QVERIFY(db.execQuery(rows, "select 1, 'a' union all select 2, 'b'"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.value(0), QVariant());   // before the first row
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 1);
+        QCOMPARE(rows.value(1).toString(), QStringLiteral("a"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.record().value(1).toString(), QStringLiteral("b"));
+        QVERIFY(!rows.next());
+        QVERIFY(!rows.next());
+        QVERIFY(db.execBound(rows, "create table Scratch (x integer)", {}));
+        QVERIFY(rows.isEmpty());
+        QVERIFY(db.execBound(rows, "insert into Scratch values(?), (?)", {1, 2}));
+        QCOMPARE(rows.numRowsAffected(), 2);
+        QVERIFY(!db.execQuery(rows, "select nothing from nowhere"));
+        QVERIFY(rows.isEmpty());
+        QVERIFY(rows.lastError().isValid());
     }
 
     void statementsFailBeforeAProjectIsOpen()
@@ -329,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(db.getString(id), text);
 
         // Present in the table but not in the cache: a duplicate row, the older id answers.
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         QVERIFY(db.execBound(query, "insert into Strings values(NULL, ?)", {"outside"}));
         const quint32 older = query.lastInsertId().toUInt();
         QCOMPARE(db.getStringId("outside"), older);
@@ -354,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(!db.isColumnOf("Nodes", ""));
         QVERIFY(!db.isColumnOf("NoSuchTable", "name"));
         QVERIFY(!db.isColumnOf("PGNs0", "extra"));
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         QVERIFY(db.execQuery(query, "alter table PGNs0 add column extra integer"));
         QVERIFY(db.isColumnOf("PGNs0", "extra"));
 
@@ -373,7 +395,7 @@ private Q_SLOTS:
     {
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         auto insert = [&](const QString &item) {
             return db.execBound(query, "insert into MiscSettings values(?, 'v')", {item});
         };
@@ -404,7 +426,7 @@ private Q_SLOTS:
         QAtomicInt workerStatementOk(0);
         std::unique_ptr<QThread> holder(QThread::create([&] {
             db.setThreadLock(true);
-            QSqlQuery query = db.newQuery();
+            SqlRows query;
             workerStatementOk = db.execQuery(query, "select count(*) from Nodes") ? 1 : 0;
             locked.release();
             QThread::msleep(400);
@@ -415,7 +437,7 @@ private Q_SLOTS:
         // A second worker's statement waits as well (no event loop there, it just sleeps).
         QAtomicInt otherSawRelease(-1);
         std::unique_ptr<QThread> other(QThread::create([&] {
-            QSqlQuery query = db.newQuery();
+            SqlRows query;
             db.execQuery(query, "select 1");
             otherSawRelease = released.loadRelaxed();
         }));
@@ -434,7 +456,7 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         QVERIFY(db.execQuery(query, "select count(*) from Nodes"));
         QCOMPARE(released.loadRelaxed(), 1);
         QVERIFY(clock.elapsed() >= 250);

@@ -1,3 +1,4 @@
+#include "sqlhelper.h"
 #include "database/objectdatabase.h"
 
 #include <QDataStream>
@@ -72,7 +73,7 @@ private:
 
     QVariant column(const QString &sql)
     {
-        QSqlQuery query = db->newQuery();
+        SqlRows query;
         if (!db->execQuery(query, sql) || !query.next())
             return QVariant();
         return query.value(0);
@@ -390,7 +391,7 @@ void tst_ObjectStore::cacheAnswersWithoutStatement()
     addSub(0x2001, 1);
     db->cacheAllSubs(0, 0);
     // A change behind the store's back shows that reads come from the cache.
-    QVERIFY(db->executeSql(QStringLiteral("update SubObjects0 set defaultvalue = 'raw'")));
+    QVERIFY(runSql(*db, QStringLiteral("update SubObjects0 set defaultvalue = 'raw'")));
     SubData read;
     QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
     QCOMPARE(read.defaultvalue, QString());
@@ -402,7 +403,7 @@ void tst_ObjectStore::cacheAnswersWithoutStatement()
 
     // A sub-object written while not cached is not added.
     addSub(0x2001, 2);
-    QVERIFY(db->executeSql(QStringLiteral("update SubObjects0 set defaultvalue = 'later'")));
+    QVERIFY(runSql(*db, QStringLiteral("update SubObjects0 set defaultvalue = 'later'")));
     QVERIFY(db->getSubIndex(0, 0x2001, 2, read));
     QCOMPARE(read.defaultvalue, QStringLiteral("later"));
 
@@ -500,7 +501,7 @@ void tst_ObjectStore::cachesDroppedWithTheirTables()
     QVERIFY(!db->getSubIndex(2, 0x2000, 1, read));
     QCOMPARE(db->getSubIndexName(2, 0x2000, 1, false), QString());
     // Other lines keep their cached entries.
-    QVERIFY(db->executeSql(QStringLiteral("delete from SubObjects0")));
+    QVERIFY(runSql(*db, QStringLiteral("delete from SubObjects0")));
     QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
     QCOMPARE(db->getSubIndexName(0, 0x2000, 1, false), QStringLiteral("old"));
 
@@ -611,7 +612,7 @@ void tst_ObjectStore::malformedMetadata()
         return;
     addObject(0x2000);
     addSub(0x2000, 1);
-    QSqlQuery query = db->newQuery();
+    SqlRows query;
     QVERIFY(db->execBound(query, QStringLiteral("update SubObjects0 set metadata = ?"), {blob}));
     QList<ObjectDataBase::SubIndexMetadataEntry> list;
     QVERIFY(db->getSubIndexMetadataList(0, list));
@@ -658,7 +659,7 @@ void tst_ObjectStore::connections()
         return column(QStringLiteral("select count(*) from Connections")).toInt();
     };
     // (prod line, index, sub) -> (con line, index, sub)
-    QVERIFY(db->executeSql(QStringLiteral(
+    QVERIFY(runSql(*db, QStringLiteral(
         "insert into Connections values (0, 8192, 1, 1, 24576, 3, 0), (2, 28672, 1, 0, 8192, 2, 0), "
         "(1, 12288, 1, 0, 8193, 3, 0), (1, 12288, 1, 0, 8193, 4, 0), (0, 8193, 3, 1, 1, 1, 0)")));
     db->setBlockUpdates(true);

@@ -193,7 +193,7 @@ void TestPgnStore::pgnListLeavesOutSafe()
     QVERIFY(db->addPGN(1, 0x100, safe));
     QVERIFY(db->addPGN(1, 0x200, makePGN(TX)));
     // A row written before issafe existed holds NULL there and counts as not safe.
-    QSqlQuery query = db->newQuery();
+    SqlRows query;
     QVERIFY(db->execBound(query, QStringLiteral("insert into PGNs1 (number, direction) values(?, ?)"),
                           {0x300, TX}));
 
@@ -242,7 +242,7 @@ void TestPgnStore::oldPGNTableGainsColumns_data()
 void TestPgnStore::oldPGNTableGainsColumns()
 {
     QFETCH(QString, columns);
-    QSqlQuery query = db->newQuery();
+    SqlRows query;
     QVERIFY(db->execQuery(query, QStringLiteral("drop table PGNs1")));
     QVERIFY(db->execQuery(query, QStringLiteral("create table PGNs1 (%1)").arg(columns)));
 
@@ -382,7 +382,7 @@ void TestPgnStore::failedWritesSendNothing()
 
     // The row exists but the write itself fails.
     QVERIFY(db->addSPN(1, 0x100, TX, 1, makeSPN(0, 5)));
-    QSqlQuery query = db->newQuery();
+    SqlRows query;
     QVERIFY(db->execQuery(query, QStringLiteral("create trigger refuse before update on SPNs1 "
                                                 "begin select raise(abort, 'refused'); end")));
     spy->clear();
@@ -442,8 +442,9 @@ void TestPgnStore::cacheAnswersUntilCleared()
     QCOMPARE(out.name, QStringLiteral("changed"));
     QCOMPARE(db->getSPNList(1, 0x100, TX), (QList<quint32>{1, 2}));
 
-    // A line without an SPN table leaves the caches empty.
-    QVERIFY(db->cacheAllSPNs(7));
+    // A line without an SPN table is a failure with a reason, and leaves the caches empty.
+    QVERIFY(!db->cacheAllSPNs(7));
+    QVERIFY(db->getLastError().contains(QStringLiteral("line 7")));
     QCOMPARE(db->getSPNList(1, 0x100, TX), (QList<quint32>{1, 2}));
 }
 
@@ -562,7 +563,7 @@ void TestPgnStore::fixEdpDpKeepsPGNWhenMoveFails()
     pgn.edp_dp_key = 1;
     QVERIFY(db->addPGN(1, 0xFECA, pgn));
     QVERIFY(db->addSPN(1, 0xFECA, TX, 1213, makeSPN(0, 5)));
-    QSqlQuery query = db->newQuery();
+    SqlRows query;
     QVERIFY(db->execQuery(query, QStringLiteral("create trigger refuse before insert on SPNs1 "
                                                 "begin select raise(abort, 'refused'); end")));
 

@@ -77,7 +77,7 @@ QStringList workingCopies()
 QStringList sqlColumn(ObjectDataBase &db, const QString &sql)
 {
     QStringList values;
-    QSqlQuery query = db.newQuery();
+    SqlRows query;
     if (!db.execQuery(query, sql))
         return {QStringLiteral("<failed: %1>").arg(query.lastError().text())};
     while (query.next())

@@ -1,3 +1,4 @@
+#include "sqlhelper.h"
 #include "database/objectdatabase.h"
 
 #include <QSignalSpy>
@@ -121,8 +122,8 @@ private Q_SLOTS:
     // A write that fails announces nothing and answers false.
     void failedWriteIsSilent()
     {
-        QVERIFY(db->executeSql("drop table GeneralSettings"));
-        QVERIFY(db->executeSql("drop table J1939Settings"));
+        QVERIFY(runSql(*db, "drop table GeneralSettings"));
+        QVERIFY(runSql(*db, "drop table J1939Settings"));
         QSignalSpy spy(db.get(), &ObjectDataBase::updateNotify);
         QVERIFY(!db->setGeneralSetting("g", "1"));
         QVERIFY(!db->setGeneralSettingForLine("g", "1", 1));
@@ -156,13 +157,13 @@ private Q_SLOTS:
         QVERIFY(db->setDescriptionSetting("OrderCode", "mine"));
         db->setCurrentLine(0);
         db->initDescriptionSettings(4);
-        QCOMPARE(db->getCurrentLine(), quint8(4));
-        QCOMPARE(db->getDescriptionSetting("OrderCode"), QStringLiteral("mine"));
-        QCOMPARE(db->getDescriptionSetting("BaudRate_250"), QStringLiteral("1"));
-        QCOMPARE(db->getDescriptionSetting("FileVersion"), QStringLiteral("1"));
-        QVERIFY(db->hasDescriptionSetting("Comment"));
-        QVERIFY(db->addDescriptionSettingDefault("Granularity", "9"));
-        QCOMPARE(db->getDescriptionSetting("Granularity"), QStringLiteral("0"));
+        QCOMPARE(db->getCurrentLine(), quint8(0));
+        QCOMPARE(db->getDescriptionSetting("OrderCode", 4), QStringLiteral("mine"));
+        QCOMPARE(db->getDescriptionSetting("BaudRate_250", 4), QStringLiteral("1"));
+        QCOMPARE(db->getDescriptionSetting("FileVersion", 4), QStringLiteral("1"));
+        QVERIFY(db->hasDescriptionSetting("Comment", 4));
+        QVERIFY(db->addDescriptionSettingDefault("Granularity", "9", 4));
+        QCOMPARE(db->getDescriptionSetting("Granularity", 4), QStringLiteral("0"));
     }
 
     void removeLineLists()

@@ -22,7 +22,7 @@ constexpr quint8 RX = ObjectDataBase::DirectionReceive;
 
 bool exec(ObjectDataBase &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery query = db.newQuery();
+    SqlRows query;
     return db.execBound(query, sql, values);
 }
 
@@ -55,7 +55,7 @@ bool isIdColumn(const QString &table, const QString &column)
 QMap<QString, QStringList> dump(ObjectDataBase &db)
 {
     QMap<QString, QStringList> tables;
-    QSqlQuery names = db.newQuery();
+    SqlRows names;
     db.execQuery(names, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"));
     QStringList tableNames;
     while (names.next())
@@ -63,7 +63,7 @@ QMap<QString, QStringList> dump(ObjectDataBase &db)
     for (const QString &table : std::as_const(tableNames)) {
         if (table == QLatin1String("Strings"))
             continue;
-        QSqlQuery query = db.newQuery();
+        SqlRows query;
         db.execQuery(query, QStringLiteral("SELECT * FROM %1").arg(table));
         QStringList rows;
         while (query.next()) {
@@ -329,7 +329,7 @@ void TestTextForm::plainGroupsAndNormalisation()
     QVERIFY(exec(db, QStringLiteral("UPDATE PGNs1 SET cycletime_ms = NULL")));
     QVERIFY(exec(db, QStringLiteral("UPDATE SPNs1 SET varname = '  '")));
     QVERIFY(db.saveDatabaseAsText(dir.filePath(QStringLiteral("plain2.zvqt"))));
-    QSqlQuery query = db.newQuery();
+    SqlRows query;
     QVERIFY(db.execQuery(query, QStringLiteral("SELECT typeof(cycletime_ms), cycletime_ms FROM PGNs1")));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toString(), QStringLiteral("integer"));

@@ -277,6 +277,8 @@ void TestModelCheckerCanopen::lineChecks()
     addCleanCanopenLine(*db, 0);
     setup(*db);
 
+    // The checker reads the line's own description and leaves the current line alone.
+    db->setCurrentLine(31);
     ModelChecker checker;
     Messages messages(checker);
     bool corrected = false;
@@ -288,7 +290,7 @@ void TestModelCheckerCanopen::lineChecks()
     // Both notes about the missing stack path come, and they are not errors.
     QVERIFY(messages.list.contains(stackFolderInfo));
     QVERIFY(messages.list.contains(stackFolderHint));
-    QCOMPARE(db->getCurrentLine(), line);
+    QCOMPARE(db->getCurrentLine(), quint8(31));
 }
 
 void TestModelCheckerCanopen::emcyRoutingReportedOnce()

@@ -1,0 +1,193 @@
+// Times the import, check, generation, save and reopening of EDS files of growing size and
+// prints the figures with the ratio per doubling. Nothing here asserts a time.
+//
+// qzw_bench [EDS files...]: the given files first, then generated ones of 250 to 4000 objects
+// and one with 1000 receive PDOs.
+
+#include "../qzw/exchange/syntheticeds.h"
+
+#include "database/objectdatabase.h"
+#include "exchange/edsgenerator.h"
+#include "exchange/edsimporter.h"
+#include "generation/modelchecker.h"
+#include "generators/define/codefinegenerator.h"
+#include "generators/objdict/objdictgenerator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct Figures
+{
+    QString name;
+    int objects = 0;
+    qint64 import = -1;
+    qint64 check = -1;
+    qint64 generate = -1;
+    qint64 save = -1;
+    qint64 reopen = -1;
+};
+
+bool runGenerator(AbstractGenerator &generator, ObjectDataBase &db, const QString &dir)
+{
+    generator.setOutputDir(dir);
+    generator.setDataBase(&db);
+    generator.setProjectName(QStringLiteral("bench"));
+    generator.setLine(0);
+    if (generator.startGeneration() != AbstractGenerator::StatusOk)
+        return false;
+    generator.waitForFinished();
+    return !generator.hasError();
+}
+
+std::optional<Figures> measure(const QString &name, const QString &edsPath, const QString &work)
+{
+    Figures f;
+    f.name = name;
+    QElapsedTimer timer;
+    ObjectDataBase db;
+    if (!db.createNewDataBase()
+        || !db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")))
+        return std::nullopt;
+
+    timer.start();
+    EDSImporter importer;
+    importer.setLine(0);
+    importer.setDataBase(&db);
+    importer.setFile(edsPath);
+    if (!importer.start())
+        return std::nullopt;
+    importer.wait();
+    f.import = timer.elapsed();
+    if (!importer.lastImportSucceeded()) {
+        std::fprintf(stderr, "%s: import failed\n", qPrintable(name));
+        return std::nullopt;
+    }
+    f.objects = int(db.getIndexList(0).size());
+
+    timer.restart();
+    ModelChecker checker;
+    bool corrected = false;
+    checker.checkCANopenLine(0, &db, &corrected);
+    f.check = timer.elapsed();
+
+    timer.restart();
+    CoDefineGenerator defines;
+    ObjDictGenerator objdict;
+    EDSGenerator eds(QString(), false, false);
+    const bool generated = runGenerator(defines, db, work) && runGenerator(objdict, db, work)
+                           && runGenerator(eds, db, work);
+    f.generate = timer.elapsed();
+    if (!generated)
+        std::fprintf(stderr, "%s: a generator failed\n", qPrintable(name));
+
+    const QString project = work + QStringLiteral("/bench.vwkp");
+    timer.restart();
+    if (!db.saveDatabase(project))
+        return f;
+    f.save = timer.elapsed();
+
+    timer.restart();
+    ObjectDataBase reopened;
+    if (reopened.openDataBase(project))
+        f.reopen = timer.elapsed();
+    return f;
+}
+
+QString cell(qint64 ms)
+{
+    return ms < 0 ? QStringLiteral("failed") : QString::number(ms);
+}
+
+QString ratio(qint64 now, qint64 before)
+{
+    if (now < 0 || before <= 0)
+        return QStringLiteral("-");
+    return QString::number(double(now) / double(before), 'f', 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("vorlin"));
+    QCoreApplication::setApplicationName(QStringLiteral("CANopen Zymoplan"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QTextStream out(stdout);
+
+    QList<QPair<QString, QString>> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        inputs.append({QFileInfo(path).fileName(), path});
+    }
+    QList<int> sizes = {250, 500, 1000, 2000, 4000};
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return QString();
+        return path;
+    };
+    const int generatedFirst = int(inputs.size());
+    for (int size : sizes)
+        inputs.append({QStringLiteral("generated %1").arg(size),
+                       write(QStringLiteral("gen%1.eds").arg(size), SyntheticEds::text(size))});
+    inputs.append({QStringLiteral("1000 RPDOs"), write(QStringLiteral("rpdo.eds"), SyntheticEds::text(0, 1000, 0))});
+
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+               .arg(QStringLiteral("input"), -20)
+               .arg(QStringLiteral("objects"), 8)
+               .arg(QStringLiteral("import"), 9)
+               .arg(QStringLiteral("check"), 9)
+               .arg(QStringLiteral("generate"), 9)
+               .arg(QStringLiteral("save"), 9)
+               .arg(QStringLiteral("reopen"), 9);
+    out << QStringLiteral("(milliseconds; for the generated series the ratio to the half size follows)\n");
+    out.flush();
+    std::optional<Figures> previous;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString work = dir.filePath(QStringLiteral("run%1").arg(i));
+        QDir().mkpath(work);
+        const std::optional<Figures> f = measure(inputs[i].first, inputs[i].second, work);
+        if (!f) {
+            out << inputs[i].first << ": failed\n";
+            out.flush();
+            previous.reset();
+            continue;
+        }
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                   .arg(f->name, -20)
+                   .arg(f->objects, 8)
+                   .arg(cell(f->import), 9)
+                   .arg(cell(f->check), 9)
+                   .arg(cell(f->generate), 9)
+                   .arg(cell(f->save), 9)
+                   .arg(cell(f->reopen), 9);
+        const bool doubling = i > generatedFirst && i < generatedFirst + sizes.size() && previous;
+        if (doubling) {
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                       .arg(QStringLiteral("  ratio per doubling"), -20)
+                       .arg(QString(), 8)
+                       .arg(ratio(f->import, previous->import), 9)
+                       .arg(ratio(f->check, previous->check), 9)
+                       .arg(ratio(f->generate, previous->generate), 9)
+                       .arg(ratio(f->save, previous->save), 9)
+                       .arg(ratio(f->reopen, previous->reopen), 9);
+        }
+        out.flush();
+        previous = f;
+    }
+    return 0;
+}
