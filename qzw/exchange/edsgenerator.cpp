@@ -41,6 +41,20 @@ QString nodeIdForm(const QString &value)
     return EdsParser::normalizeNodeIdExpression(value);
 }
 
+// Keys that CiA 306 gives a number or a boolean: a strict reader rejects an empty value, so
+// an item the project holds empty (or not at all, or unreadable) is written as 0.
+QString numberValue(const QString &value)
+{
+    bool ok = false;
+    Helper::toUInt64(value, &ok);
+    return ok ? value.trimmed() : QStringLiteral("0");
+}
+
+QString booleanValue(const QString &value)
+{
+    return Helper::toUInt64(value) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
 
 EDSGenerator::EDSGenerator(const QString &variant, bool canFdFile, bool classicalFile)
@@ -149,8 +163,8 @@ void EDSGenerator::writeFileInfo(QTextStream &out)
 
     out << "[FileInfo]\n";
     out << "FileName=" << singleLine(projectName) << ".eds\n";
-    out << "FileVersion=" << item("FileVersion") << "\n";
-    out << "FileRevision=" << item("FileRevision") << "\n";
+    out << "FileVersion=" << numberValue(item("FileVersion")) << "\n";
+    out << "FileRevision=" << numberValue(item("FileRevision")) << "\n";
     out << "EDSVersion=4.0\n";
     out << "Description=EDS\n";
     out << "CreationTime=" << time << "\n";
@@ -187,13 +201,13 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
 
     out << "[DeviceInfo]\n";
     out << "VendorName=" << item(QStringLiteral("VendorName")) << "\n";
-    out << "VendorNumber=" << identity(1) << "\n";
+    out << "VendorNumber=" << numberValue(identity(1)) << "\n";
     out << "ProductName=" << item(QStringLiteral("ProductName")) << "\n";
-    out << "ProductNumber=" << identity(2) << "\n";
-    out << "RevisionNumber=" << identity(3) << "\n";
+    out << "ProductNumber=" << numberValue(identity(2)) << "\n";
+    out << "RevisionNumber=" << numberValue(identity(3)) << "\n";
     out << "OrderCode=" << item(QStringLiteral("OrderCode")) << "\n";
     for (const QString &key : EdsDescriptionKeys::baudRates)
-        out << key << "=" << item(key) << "\n";
+        out << key << "=" << booleanValue(item(key)) << "\n";
     auto countIn = [&indices](quint16 first, quint16 last) {
         return std::count_if(indices.cbegin(), indices.cend(),
                              [first, last](quint16 index) { return index >= first && index <= last; });
@@ -202,9 +216,8 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
     out << "NrOfTxPDO=" << countIn(0x1800, 0x19FF) << "\n";
     out << "SimpleBootupSlave=1\n";
     out << "SimpleBootupMaster=0\n";
-    out << "LSS_Supported=" << item(QStringLiteral("LSS_Supported")) << "\n";
-    const QString granularity = item(QStringLiteral("Granularity"));
-    out << "Granularity=" << (granularity.isEmpty() ? QStringLiteral("0") : granularity) << "\n";
+    out << "LSS_Supported=" << booleanValue(item(QStringLiteral("LSS_Supported"))) << "\n";
+    out << "Granularity=" << numberValue(item(QStringLiteral("Granularity"))) << "\n";
     out << "DynamicChannelsSupported=0\n";
 
     bool groupMessaging = false;
@@ -224,7 +237,7 @@ void EDSGenerator::writeDummyUsage(QTextStream &out)
 {
     out << "[DummyUsage]\n";
     for (const QString &key : EdsDescriptionKeys::dummyUsage)
-        out << key << "=" << singleLine(dataBase->getDescriptionSetting(key, line)) << "\n";
+        out << key << "=" << booleanValue(dataBase->getDescriptionSetting(key, line)) << "\n";
     out << "\n";
 }
 
@@ -240,13 +253,6 @@ void EDSGenerator::writeObjectLists(QTextStream &out, const QList<quint16> &indi
             optional.append(index);
     }
 
-    out << "[MandatoryObjects]\n";
-    out << "SupportedObjects=3\n";
-    out << "1=0x1000\n";
-    out << "2=0x1001\n";
-    out << "3=0x1018\n";
-    out << "\n";
-
     auto writeList = [&out](const char *section, const QList<quint16> &list) {
         out << "[" << section << "]\n";
         out << "SupportedObjects=" << list.size() << "\n";
@@ -254,6 +260,14 @@ void EDSGenerator::writeObjectLists(QTextStream &out, const QList<quint16> &indi
             out << (k + 1) << "=0x" << hex4(list.at(k)) << "\n";
         out << "\n";
     };
+    // Only the mandatory objects the line has: a listed object without its section would be
+    // an invalid file.
+    QList<quint16> mandatory;
+    for (quint16 index : {quint16(0x1000), quint16(0x1001), quint16(0x1018)}) {
+        if (indices.contains(index))
+            mandatory.append(index);
+    }
+    writeList("MandatoryObjects", mandatory);
     writeList("ManufacturerObjects", manufacturer);
     writeList("OptionalObjects", optional);
 }

@@ -72,8 +72,23 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     if (!dataBase->addIndex(line, object.index, data))
         writeFailed = true;
 
-    if (object.objectType != CANopen::OC_ARRAY || object.compactSubObj == 0)
+    // Compact storage stands for its sub-objects; other tools also write it for RECORDs (PDO
+    // mapping objects of DCF files), which would otherwise arrive without any.
+    if ((object.objectType != CANopen::OC_ARRAY && object.objectType != CANopen::OC_RECORD)
+        || object.compactSubObj == 0)
         return;
+    // A DCF's "[xxxxValue]" section holds the entries' values, as ParameterValue does for
+    // written-out entries.
+    const EdsIniFile &ini = parser->iniFile();
+    const QString valueSection = QStringLiteral("%1Value").arg(object.index, 4, 16, QLatin1Char('0'));
+    auto applyValue = [&](ObjectDataBase::SUBINDEX_DATA_T &entry, const QString &key) {
+        if (!ini.contains(valueSection, key))
+            return;
+        entry.currentvalue = ini.value(valueSection, key);
+        entry.dcfcomponent = !entry.currentvalue.isEmpty();
+        if (dcfMode)
+            entry.defaultvalue = entry.currentvalue;
+    };
 
     ObjectDataBase::SUBINDEX_DATA_T first;
     first.name = QStringLiteral("Highest subindex supported");
@@ -81,6 +96,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     first.accesstype = QStringLiteral("ro");
     first.pdomapping = PDOMapping(PDOMapping::NoMapping);
     first.defaultvalue = QString::number(object.compactSubObj);
+    applyValue(first, QStringLiteral("NrOfEntries"));
     if (!dataBase->addSubIndex(line, object.index, 0, first))
         writeFailed = true;
 
@@ -93,6 +109,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
         entry.accesstype = object.accessType;
         entry.defaultvalue = object.defaultValue;
         entry.pdomapping = PDOMapping(object.pdoMapping ? PDOMapping::Optional : PDOMapping::NoMapping);
+        applyValue(entry, QString::number(sub));
         if (!dataBase->addSubIndex(line, object.index, quint8(sub), entry))
             writeFailed = true;
     }
@@ -175,8 +192,11 @@ bool EDSImporter::importDescriptionSettings(const EdsIniFile &ini)
     bool ok = true;
     for (const Group &group : groups) {
         const QString section = QLatin1String(group.section);
-        for (const QString &key : group.keys)
-            ok = dataBase->setDescriptionSetting(key, ini.value(section, key), line) && ok;
+        // A key the file leaves out is no statement about the device: nothing is stored.
+        for (const QString &key : group.keys) {
+            if (ini.contains(section, key))
+                ok = dataBase->setDescriptionSetting(key, ini.value(section, key), line) && ok;
+        }
     }
 
     // A damaged count must not make us run through billions of missing lines.

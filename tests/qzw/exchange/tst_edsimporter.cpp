@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -268,6 +269,21 @@ QStringList contentDifferences(const QString &sourcePath, const QString &written
         differences.append(QStringLiteral("no object compared"));
     return differences;
 }
+// Findings of the strict CiA 306 reader of the tests (standard Python only); a failed run is
+// a finding too.
+QString strictEdsReader(const QStringList &arguments)
+{
+    QProcess run;
+    run.start(QStringLiteral("/usr/bin/python3"),
+              QStringList{QStringLiteral(QZW_TEST_SOURCE_DIR "/edsstrict.py")} + arguments);
+    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the strict reader did not run: ") + run.errorString();
+    const QString output = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError()).trimmed();
+    if (run.exitCode() != 0 && output.isEmpty())
+        return QStringLiteral("the strict reader failed");
+    return output;
+}
+
 } // namespace
 
 class tst_EdsImporter : public QObject
@@ -331,6 +347,8 @@ private Q_SLOTS:
     void pdoMappingTypes();
     void limits();
     void compactArray();
+    void compactRecordWithValues_data();
+    void compactRecordWithValues();
     void dcfMode();
     void descriptionSettings();
     void missingPdoObjects_data();
@@ -342,6 +360,7 @@ private Q_SLOTS:
     void unreadableFileFails();
     void roundTripFixture();
     void roundTripExampleProject();
+    void partialDummyUsage();
     void corpusImports_data();
     void corpusImports();
     void corpusRoundTrip_data();
@@ -455,6 +474,34 @@ void tst_EdsImporter::compactArray()
     QCOMPARE(entry.pdomapping.toUInt(), quint8(PDOMapping::Optional));
 }
 
+void tst_EdsImporter::compactRecordWithValues_data()
+{
+    QTest::addColumn<bool>("dcf");
+    QTest::newRow("EDS mode") << false;
+    QTest::newRow("DCF mode") << true;
+}
+
+void tst_EdsImporter::compactRecordWithValues()
+{
+    // A PDO mapping RECORD in compact storage with its values, as other tools write DCFs.
+    QFETCH(bool, dcf);
+    const QString path = dir->filePath(QStringLiteral("mapping.dcf"));
+    QVERIFY(writeText(path, "[OptionalObjects]\nSupportedObjects=1\n1=0x1600\n\n"
+                            "[1600]\nParameterName=RPDO mapping parameter\nObjectType=0x09\nDataType=0x0007\n"
+                            "AccessType=rw\nCompactSubObj=2\n\n"
+                            "[1600Value]\nNrOfEntries=1\n1=0x2000001c\n2=0x20010020\n"));
+    QVERIFY(import(db, path, 0, dcf).succeeded);
+    QCOMPARE(db->getSubIndexList(0, 0x1600, 0), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(subOf(0x1600, 0).currentvalue, QStringLiteral("1"));
+    QCOMPARE(subOf(0x1600, 0).defaultvalue, dcf ? QStringLiteral("1") : QStringLiteral("2"));
+    const Sub second = subOf(0x1600, 2);
+    QCOMPARE(second.datatype, quint16(7));
+    QCOMPARE(second.accesstype, QStringLiteral("rw"));
+    QCOMPARE(second.currentvalue, QStringLiteral("0x20010020"));
+    QVERIFY(second.dcfcomponent);
+    QCOMPARE(second.defaultvalue, dcf ? QStringLiteral("0x20010020") : QString());
+}
+
 void tst_EdsImporter::dcfMode()
 {
     QVERIFY(import(db, devicePath, 0, true).succeeded);
@@ -468,10 +515,13 @@ void tst_EdsImporter::dcfMode()
 
 void tst_EdsImporter::descriptionSettings()
 {
+    // What the file says is stored, an empty value too; keys it leaves out change nothing.
     QVERIFY(db->setDescriptionSetting(QStringLiteral("OrderCode"), QStringLiteral("old")));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("FileRevision"), QStringLiteral("9")));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("Dummy0003"), QStringLiteral("1")));
     QVERIFY(import(db, devicePath).succeeded);
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileVersion")), QStringLiteral("2"));
-    QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileRevision")), QString());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileRevision")), QStringLiteral("9"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("CreatedBy")), QStringLiteral("Someone, somewhere"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("ModifiedBy")), QStringLiteral("\"quoted\""));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("Vendor; GmbH"));
@@ -479,7 +529,7 @@ void tst_EdsImporter::descriptionSettings()
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("OrderCode")), QString());
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("NrOfRXPDO")), QStringLiteral("0"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0002")), QStringLiteral("1"));
-    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0003")), QString());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0003")), QStringLiteral("1"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("Comment")), QStringLiteral("first\nsecond; more\n"));
 
     // Into another line: the line's own items.
@@ -676,6 +726,30 @@ void tst_EdsImporter::roundTripFixture()
     QCOMPARE(withoutTimes(readText(last.path)), withoutTimes(firstText));
 }
 
+void tst_EdsImporter::partialDummyUsage()
+{
+    // A DCF that lists only some dummy keys, and header numbers left empty, as other tools
+    // write them: the generated file has 0 or 1 for every such key.
+    const QString path = dir->filePath(QStringLiteral("partial.dcf"));
+    QVERIFY(writeText(path, "[DeviceInfo]\nVendorNumber=\nBaudRate_250=1\nLSS_Supported=\n\n"
+                            "[DummyUsage]\nDummy0005=1\n\n"
+                            "[MandatoryObjects]\nSupportedObjects=1\n1=0x1000\n\n"
+                            "[1000]\nParameterName=Device type\nObjectType=0x7\nDataType=0x0007\n"
+                            "AccessType=ro\nDefaultValue=0\nPDOMapping=0\n"));
+    QVERIFY(import(db, path, 0, true).succeeded);
+    const GeneratorRun run = generate(db, dir->path(), QStringLiteral("dev"));
+    QVERIFY(!run.error);
+    const QString text = readText(run.path);
+    QVERIFY(text.contains(QLatin1String("[DummyUsage]\nDummy0001=0\nDummy0002=0\nDummy0003=0\nDummy0004=0\n"
+                                        "Dummy0005=1\nDummy0006=0\nDummy0007=0\n")));
+    for (const char *line : {"\nVendorNumber=0\n", "\nBaudRate_250=1\n", "\nLSS_Supported=0\n"})
+        QVERIFY2(text.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + text));
+    const QString strict = strictEdsReader({QStringLiteral("check"), run.path});
+    QVERIFY2(strict.isEmpty(), qPrintable(strict));
+    // The strict reader does find the empty values of the source.
+    QVERIFY(strictEdsReader({QStringLiteral("check"), path}).contains(QLatin1String("LSS_Supported")));
+}
+
 void tst_EdsImporter::roundTripExampleProject()
 {
     const QString example = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
@@ -742,8 +816,14 @@ void tst_EdsImporter::corpusImports()
         const quint32 compact = Helper::toUInt32(ini.value(section, QStringLiteral("CompactSubObj")));
         if (o.objecttype == 8 && compact > 0) {
             QCOMPARE(quint32(db->getSubIndexList(0, index, 0).size()), compact + 1);
-            QCOMPARE(subOf(index, 0).defaultvalue, QString::number(compact));
-            QCOMPARE(subOf(index, 1).defaultvalue, ini.value(section, QStringLiteral("DefaultValue")));
+            // In DCF mode the values of "[xxxxValue]" are the defaults.
+            const QString values = section + QLatin1String("Value");
+            auto expected = [&](const QString &key, const QString &otherwise) {
+                return dcf && ini.contains(values, key) ? ini.value(values, key) : otherwise;
+            };
+            QCOMPARE(subOf(index, 0).defaultvalue, expected(QStringLiteral("NrOfEntries"), QString::number(compact)));
+            QCOMPARE(subOf(index, 1).defaultvalue,
+                     expected(QStringLiteral("1"), ini.value(section, QStringLiteral("DefaultValue"))));
         } else if (o.objecttype != 8 && o.objecttype != 9) {
             QVERIFY2(db->hasSubIndex(0, index, 0), qPrintable(section));
         }
@@ -798,6 +878,11 @@ void tst_EdsImporter::corpusRoundTrip()
     // that stays equal to itself.
     const QStringList differences = contentDifferences(path, first.path);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    // The same through an independent strict reader: no finding in the written file (no empty
+    // number or boolean in the header sections among them), and the source's objects in it.
+    const QString strict = strictEdsReader({QStringLiteral("compare"), path, first.path});
+    QVERIFY2(strict.isEmpty(), qPrintable(strict));
+    qInfo() << "strict reader accepts the round trip of" << QFileInfo(path).fileName();
 
     newDataBase();
     QVERIFY(import(db, first.path).succeeded);
