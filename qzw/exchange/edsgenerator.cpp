@@ -230,7 +230,27 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
         }
     }
     out << "GroupMessaging=" << (groupMessaging ? 1 : 0) << "\n";
+    writeOtherKeys(out, EdsDescriptionKeys::otherDeviceInfo);
     out << "\n";
+}
+
+QString EDSGenerator::nameOf(const QString &name, const ObjectDataBase::MetadataMap &metadata, quint16 index,
+                             quint8 subIndex)
+{
+    if (metadata.contains(EdsDescriptionKeys::literalName))
+        return name;
+    return Helper::substituteVariables(name, index, subIndex, 0);
+}
+
+void EDSGenerator::writeOtherKeys(QTextStream &out, const QString &item)
+{
+    // Only "key=value" lines; anything else could break the section.
+    const QStringList lines = EdsIniFile::unifyLineEnds(dataBase->getDescriptionSetting(item, line)).split(QLatin1Char('\n'));
+    for (const QString &text : lines) {
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals > 0 && !text.startsWith(QLatin1Char('[')) && !text.startsWith(QLatin1Char(';')))
+            out << text << "\n";
+    }
 }
 
 void EDSGenerator::writeDummyUsage(QTextStream &out)
@@ -238,6 +258,7 @@ void EDSGenerator::writeDummyUsage(QTextStream &out)
     out << "[DummyUsage]\n";
     for (const QString &key : EdsDescriptionKeys::dummyUsage)
         out << key << "=" << booleanValue(dataBase->getDescriptionSetting(key, line)) << "\n";
+    writeOtherKeys(out, EdsDescriptionKeys::otherDummyUsage);
     out << "\n";
 }
 
@@ -275,7 +296,7 @@ void EDSGenerator::writeObjectLists(QTextStream &out, const QList<quint16> &indi
 void EDSGenerator::writeObject(QTextStream &out, quint16 index, const ObjectDataBase::INDEX_DATA_T &object)
 {
     out << "[" << hex4(index) << "]\n";
-    out << "ParameterName=" << singleLine(Helper::substituteVariables(object.name, index, 0, 0)) << "\n";
+    out << "ParameterName=" << singleLine(nameOf(object.name, object.metadata, index, 0)) << "\n";
 
     if (index == 0x1000 && object.objecttype == CANopen::OC_ARRAY && !canFdFile) {
         // Classical devices know 0x1000 only as a VAR; it carries the first entry.
@@ -303,7 +324,7 @@ void EDSGenerator::writeObject(QTextStream &out, quint16 index, const ObjectData
             ObjectDataBase::SUBINDEX_DATA_T sub = it.value();
             out << "\n";
             out << "[" << hex4(index) << "sub" << QString::number(s, 16) << "]\n";
-            out << "ParameterName=" << singleLine(Helper::substituteVariables(sub.name, index, s, 0)) << "\n";
+            out << "ParameterName=" << singleLine(nameOf(sub.name, sub.metadata, index, s)) << "\n";
             out << "ObjectType=7\n";
             if (s == 0 && index > 0x1FFF)
                 sub.defaultvalue = QString::number(subs.lastKey());

@@ -187,6 +187,15 @@ bool AbstractGenerator::isFileWritable(const QString &path)
 
 std::unique_ptr<AtomicFile> AbstractGenerator::openOutputFile(const QString &path)
 {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString &input : std::as_const(protectedFiles)) {
+        if (!target.isEmpty() && QFileInfo(input).canonicalFilePath() == target) {
+            error = true;
+            errorText = tr("The file %1 was imported in this run and is not replaced by a generated file.")
+                            .arg(QDir::toNativeSeparators(path));
+            return nullptr;
+        }
+    }
     auto file = std::make_unique<AtomicFile>(path);
     if (!file->open()) {
         error = true;

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void lineBreaksCannotStartSections();
     void parsesAsIniWithEveryListedObject();
     void failedWriteIsRunError();
+    void importedFileIsNeverReplaced();
     void pluggedIntoFactory();
 };
 
@@ -418,6 +419,29 @@ void tst_EdsGenerator::failedWriteIsRunError()
     QVERIFY(blocked.error);
     QVERIFY(QFileInfo(dir->filePath(QStringLiteral("dev.eds"))).isDir());
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList());
+}
+
+void tst_EdsGenerator::importedFileIsNeverReplaced()
+{
+    // p.eds imported in the same run, and the project is p: the run refuses, the input stays.
+    const QString input = dir->filePath(QStringLiteral("dev.eds"));
+    QVERIFY(writeText(input, "[FileInfo]\nFileName=dev.eds\n"));
+    auto run = [this](const QString &project) {
+        EDSGenerator generator(QString(), false, false);
+        generator.setProtectedFiles({dir->path() + QStringLiteral("/./dev.eds")});
+        generator.setOutputDir(dir->path());
+        generator.setDataBase(db);
+        generator.setProjectName(project);
+        generator.setLine(0);
+        if (generator.startGeneration() != AbstractGenerator::StatusOk)
+            return QStringLiteral("not started");
+        generator.waitForFinished();
+        return generator.getErrorText();
+    };
+    QCOMPARE(run(QStringLiteral("other")), QString());
+    const QString error = run(QStringLiteral("dev"));
+    QVERIFY2(error.contains(QLatin1String("imported")), qPrintable(error));
+    QCOMPARE(readText(input), QStringLiteral("[FileInfo]\nFileName=dev.eds\n"));
 }
 
 void tst_EdsGenerator::pluggedIntoFactory()

@@ -354,6 +354,10 @@ private Q_SLOTS:
     void missingPdoObjects_data();
     void missingPdoObjects();
     void pdoCountBeyondRange();
+    void fixedMappingFollowsGranularity();
+    void reimportReplacesObjects();
+    void otherHeaderKeysKept();
+    void namesStayLiteral();
     void descriptionComments();
     void indexRange();
     void unreadableFileFails_data();
@@ -584,12 +588,15 @@ void tst_EdsImporter::missingPdoObjects()
         QCOMPARE(o.name, QStringLiteral("Receive PDO parameter 2"));
         QCOMPARE(o.objecttype, 9);
         QCOMPARE(db->getSubIndexList(0, 0x1401, 0), (QList<quint8>{0, 1, 2}));
-        QCOMPARE(subOf(0x1401, 1).defaultvalue, QStringLiteral("0x80000000"));
+        // COB-IDs of the predefined connection set.
+        QCOMPARE(subOf(0x1400, 1).defaultvalue, QStringLiteral("$NODEID+0x200"));
+        QCOMPARE(subOf(0x1401, 1).defaultvalue, QStringLiteral("$NODEID+0x300"));
         QCOMPARE(subOf(0x1401, 0).uplimit, QStringLiteral("2"));
         QCOMPARE(subOf(0x1401, 1).writedefaulttoeds, quint8(0));
         QVERIFY(db->getIndex(0, 0x1800, o));
         QCOMPARE(o.name, QStringLiteral("Transmit PDO parameter 1"));
         QCOMPARE(db->getSubIndexList(0, 0x1800, 0), (QList<quint8>{0, 1, 2, 3, 5}));
+        QCOMPARE(subOf(0x1800, 1).defaultvalue, QStringLiteral("$NODEID+0x180"));
         QCOMPARE(subOf(0x1800, 5).name, QStringLiteral("Event Timer"));
         QCOMPARE(subOf(0x1800, 5).datatype, quint16(6));
     }
@@ -598,10 +605,77 @@ void tst_EdsImporter::missingPdoObjects()
     QCOMPARE(mapping.name, QStringLiteral("Mapping Parameter"));
     QCOMPARE(db->getSubIndexList(0, 0x1601, 0).size(), 9);
     const Sub entry = subOf(0x1601, 8);
-    QCOMPARE(entry.name, QStringLiteral("Mappping Entry 8"));
+    QCOMPARE(entry.name, QStringLiteral("Mapping Entry 8"));
     QCOMPARE(entry.defaultvalue, QStringLiteral("0x00000000"));
-    QVERIFY(entry.limitineds);
-    QCOMPARE(entry.uplimit, QStringLiteral("8"));
+    // A mapping value of the whole UNSIGNED32 range; no Granularity in the file: changeable.
+    QCOMPARE(entry.datatype, quint16(7));
+    QString low, high;
+    COHelper::getDefaultLimits(7, low, high);
+    QCOMPARE(entry.uplimit, high);
+    QCOMPARE(entry.accesstype, QStringLiteral("rw"));
+}
+
+void tst_EdsImporter::fixedMappingFollowsGranularity()
+{
+    // Granularity 0: the mapping cannot be changed, so the made-up one is read-only.
+    QVERIFY(writeText(devicePath, "[DeviceInfo]\nNrOfTXPDO=1\nGranularity=0\n"));
+    QVERIFY(import(db, devicePath).succeeded);
+    QCOMPARE(subOf(0x1A00, 0).accesstype, QStringLiteral("ro"));
+    QCOMPARE(subOf(0x1A00, 3).accesstype, QStringLiteral("ro"));
+}
+
+void tst_EdsImporter::reimportReplacesObjects()
+{
+    QVERIFY(import(db, devicePath).succeeded);
+    QTemporaryDir once;
+    const QString firstText = readText(generate(db, once.path(), QStringLiteral("dev")).path);
+    QVERIFY(!firstText.isEmpty());
+    // A sub-object the file does not have, and a changed value: gone after the next import.
+    QVERIFY(db->addSubIndex(0, 0x2000, 0x40, subOf(0x2000, 1)));
+    QVERIFY(db->addSubIndex(0, 0x1000, 1, subOf(0x1000, 0)));
+    QVERIFY(db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("99")));
+    QVERIFY(import(db, devicePath).succeeded);
+    QVERIFY(!db->hasSubIndex(0, 0x2000, 0x40));
+    QVERIFY(!db->hasSubIndex(0, 0x1000, 1));
+    QTemporaryDir twice;
+    QCOMPARE(withoutTimes(readText(generate(db, twice.path(), QStringLiteral("dev")).path)), withoutTimes(firstText));
+}
+
+void tst_EdsImporter::otherHeaderKeysKept()
+{
+    QVERIFY(writeText(devicePath, "[DeviceInfo]\nCompactPDO=0x3\nNrOfRXPDO=0\nSimpleBootUpSlave=1\n\n"
+                                  "[DummyUsage]\nDummy0002=1\nDummy0010=1\n"));
+    QVERIFY(import(db, devicePath).succeeded);
+    const GeneratorRun run = generate(db, dir->path(), QStringLiteral("dev"));
+    const QString text = readText(run.path);
+    QVERIFY(text.contains(QLatin1String("\nGroupMessaging=0\nCompactPDO=0x3\n\n")));
+    QVERIFY(text.contains(QLatin1String("\nDummy0007=0\nDummy0010=1\n\n")));
+    // Written once, by the generator's own line.
+    QCOMPARE(text.count(QLatin1String("SimpleBootupSlave="), Qt::CaseInsensitive), 1);
+    const QString strict = strictEdsReader({QStringLiteral("check"), run.path});
+    QVERIFY2(strict.isEmpty(), qPrintable(strict));
+}
+
+void tst_EdsImporter::namesStayLiteral()
+{
+    // Names of the file are text, not templates: no "$s" replaced, no "{...}" evaluated.
+    QVERIFY(writeText(devicePath, "[ManufacturerObjects]\nSupportedObjects=2\n1=0x2000\n2=0x2001\n\n"
+                                  "[2000]\nParameterName=Value $s of {1+1}\nObjectType=0x7\nDataType=0x0007\n"
+                                  "AccessType=rw\nPDOMapping=0\n\n"
+                                  "[2001]\nParameterName=Table {x}\nObjectType=0x9\nSubNumber=1\n\n"
+                                  "[2001sub0]\nParameterName=Count $I\nDataType=0x0005\nAccessType=ro\n"));
+    QVERIFY(import(db, devicePath).succeeded);
+    const QString text = readText(generate(db, dir->path(), QStringLiteral("dev")).path);
+    QVERIFY(text.contains(QLatin1String("[2000]\nParameterName=Value $s of {1+1}\n")));
+    QVERIFY(text.contains(QLatin1String("[2001]\nParameterName=Table {x}\n")));
+    QVERIFY(text.contains(QLatin1String("[2001sub0]\nParameterName=Count $I\n")));
+    // A name of the project's own keeps its template.
+    Object own;
+    own.name = QStringLiteral("Own $I");
+    own.objecttype = 7;
+    QVERIFY(db->addIndex(0, 0x2002, own));
+    QVERIFY(db->addSubIndex(0, 0x2002, 0, subOf(0x2000, 0)));
+    QVERIFY(readText(generate(db, dir->path(), QStringLiteral("dev")).path).contains(QLatin1String("ParameterName=Own 2002\n")));
 }
 
 void tst_EdsImporter::pdoCountBeyondRange()
