@@ -27,7 +27,7 @@ bool DatabaseModifier::applyModifierFile()
     // J1939Settings writes are refused while the update block is set.
     if (database)
         database->setBlockUpdates(false);
-    qDebug() << Q_FUNC_INFO << "Applying " << modifierFile;
+    qCDebug(lcDatabase) << Q_FUNC_INFO << "Applying " << modifierFile;
 
     QFile file(modifierFile);
     if (!database || !file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -38,7 +38,7 @@ bool DatabaseModifier::applyModifierFile()
     bool result = false;
     while (!in.atEnd()) {
         const QString line = in.readLine();
-        qDebug() << line;
+        qCDebug(lcDatabase) << line;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         // Fields are used exactly as written; a value cannot hold ":".

@@ -180,14 +180,14 @@ bool DatabaseTextConverter::fail(const QString &message)
 {
     if (error.isEmpty())
         error = message;
-    qDebug() << Q_FUNC_INFO << message;
+    qCDebug(lcDatabase) << Q_FUNC_INFO << message;
     return false;
 }
 
 void DatabaseTextConverter::warn(const QString &message)
 {
     warningList.append(message);
-    qDebug() << Q_FUNC_INFO << message;
+    qCDebug(lcDatabase) << Q_FUNC_INFO << message;
 }
 
 bool DatabaseTextConverter::run(SqlRows &query, const QString &sql, const QVariantList &values)
@@ -814,7 +814,9 @@ bool DatabaseTextConverter::importObjects(const QString &table)
             bool exactText = false;
             if (!objectColumnValue(table, key, where, column, value, exactText))
                 return false;
-            objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column, value);
+            if (!objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column, value))
+                return fail(tr("Value of %1 in [%2] could not be stored: %3")
+                                .arg(column, where, objectDataBase->getLastError()));
             if (exactText && !storeExactText(table, column, value, index, -1))
                 return false;
         }
@@ -851,8 +853,10 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
                 bool exactText = false;
                 if (!objectColumnValue(table, key, where, column, value, exactText))
                     return false;
-                objectDataBase->setSubindexSqlValue(table, QString::number(index),
-                                                    QString::number(subIndex), column, value);
+                if (!objectDataBase->setSubindexSqlValue(table, QString::number(index),
+                                                         QString::number(subIndex), column, value))
+                    return fail(tr("Value of %1 in [%2] could not be stored: %3")
+                                    .arg(column, where, objectDataBase->getLastError()));
                 if (exactText
                     && !storeExactText(table, column, value, index, qint64(subIndex)))
                     return false;

@@ -40,8 +40,8 @@ ObjectDataBase::ObjectDataBase(QObject *parent)
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                    QStringLiteral("db%1").arg(connectionCounter));
     if (db.lastError().isValid()) {
-        qDebug() << "Db drivers: " << QSqlDatabase::drivers();
-        qDebug() << "Db last error: " << db.lastError().text();
+        qCDebug(lcDatabase) << "Db drivers: " << QSqlDatabase::drivers();
+        qCDebug(lcDatabase) << "Db last error: " << db.lastError().text();
     }
 
     // The process id joins the thread id: two programs of the same user share the working-copy
@@ -93,8 +93,13 @@ void ObjectDataBase::acquireStatementPath()
     for (;;) {
         waitForThreadLock();
         if (handleEvents) {
-            while (!statementMutex.try_lock_for(std::chrono::milliseconds(10)))
+            // Handles events between tries; sleeps until a statement ends (bounded, in case the
+            // wake-up came between the try and the wait).
+            while (!statementMutex.try_lock()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
+                CacheLock locker(lockMutex);
+                statementReleased.wait_for(locker, std::chrono::milliseconds(10));
+            }
         } else {
             statementMutex.lock();
         }
@@ -112,6 +117,7 @@ void ObjectDataBase::acquireStatementPath()
 void ObjectDataBase::releaseStatementPath()
 {
     statementMutex.unlock();
+    statementReleased.notify_all();
 }
 
 void ObjectDataBase::setThreadLock(bool lock)
@@ -232,6 +238,12 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
         CacheLock locker(cacheMutex);
         columnCache.clear();
     }
+    // A write to Strings past getStringId may add texts the cache does not know.
+    if (ok && result.names.isEmpty() && &sql != &stringInsert() && !changesSchema(sql)
+        && sql.contains(QLatin1String("Strings"), Qt::CaseInsensitive)) {
+        CacheLock locker(cacheMutex);
+        stringCacheComplete = false;
+    }
     releaseStatementPath();
     return ok;
 }
@@ -257,6 +269,18 @@ bool ObjectDataBase::setLastError(const QString &reason)
     CacheLock locker(errorMutex);
     lastError.insert(QThread::currentThreadId(), reason);
     return false;
+}
+
+QStringList ObjectDataBase::getLastWarnings() const
+{
+    CacheLock locker(errorMutex);
+    return lastWarnings;
+}
+
+void ObjectDataBase::setLastWarnings(const QStringList &warnings)
+{
+    CacheLock locker(errorMutex);
+    lastWarnings = warnings;
 }
 
 void ObjectDataBase::clearLastError()
@@ -337,7 +361,7 @@ QStringList ObjectDataBase::tableColumns(const QString &table)
     QStringList columns;
     SqlRows query;
     if (!execBound(query, QStringLiteral("select name from pragma_table_info(?)"), {table})) {
-        qDebug() << Q_FUNC_INFO << table << query.lastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << table << query.lastError();
         return columns;
     }
     while (query.next())
@@ -382,7 +406,7 @@ bool ObjectDataBase::applyConnectionSettings(bool existingFile)
     for (const QString &pragma : pragmas) {
         SqlRows query;
         if (!execQuery(query, pragma)) {
-            qDebug() << Q_FUNC_INFO << pragma << query.lastError();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << pragma << query.lastError();
             ok = false;
         }
     }
@@ -418,7 +442,7 @@ bool ObjectDataBase::createSubObjectsTable(int line, SqlRows &query)
         "sharedlines integer, managedbyqyk integer, signalid integer, nvstorage integer,metadata "
         "blob,UNIQUE(objectindex,subindex))").arg(line);
     if (!execQuery(query, sql)) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
         return false;
     }
     return true;
@@ -430,7 +454,7 @@ bool ObjectDataBase::createUDSSettingsTable(int line, SqlRows &query)
         "create table if not exists UDSSettings%1 (sid integer not null, active integer, "
         "sessions text, userlevels text, UNIQUE(sid))").arg(line);
     if (!execQuery(query, sql)) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
         return false;
     }
     return true;
@@ -457,33 +481,55 @@ QString ObjectDataBase::getString(quint32 id)
 
 quint32 ObjectDataBase::getStringId(const QString &text)
 {
+    bool complete = false;
     {
         CacheLock locker(cacheMutex);
         const auto it = stringIds.constFind(text);
         if (it != stringIds.constEnd())
             return it.value();
+        complete = stringCacheComplete;
     }
+    // Insert and look-up form one step, so that no other statement changes Strings between.
+    acquireStatementPath();
     // A duplicate row is harmless: unused rows are dropped at the next save.
     SqlRows insert;
-    execBound(insert, QStringLiteral("insert into Strings values(NULL, ?)"), {text});
-    SqlRows select;
-    if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
-                  {text})
-        && select.next()) {
-        const quint32 id = select.value(0).toUInt();
+    const bool inserted = execBound(insert, stringInsert(), {text});
+    quint32 id = InvalidId;
+    if (inserted && complete) {
+        // The cache holds every text of the table, so this one was not there before: the new
+        // row is the only one. Searching the unindexed table instead would make every import
+        // quadratic in its number of names.
+        id = insert.lastInsertId().toUInt();
+    } else {
+        SqlRows select;
+        if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
+                      {text})
+            && select.next())
+            id = select.value(0).toUInt();
+    }
+    if (id != InvalidId) {
         CacheLock locker(cacheMutex);
         stringIds.insert(text, id);
-        return id;
     }
-    return InvalidId;
+    releaseStatementPath();
+    return id;
+}
+
+const QString &ObjectDataBase::stringInsert()
+{
+    static const QString sql = QStringLiteral("insert into Strings values(NULL, ?)");
+    return sql;
 }
 
 void ObjectDataBase::cacheAllStrings()
 {
+    // Held until the caches are swapped: no new string may land between the read and the swap.
+    acquireStatementPath();
     SqlRows query;
     QHash<QString, quint32> ids;
     QHash<quint32, QString> texts;
-    if (execQuery(query, QStringLiteral("select * from Strings"))) {
+    const bool loaded = execQuery(query, QStringLiteral("select * from Strings"));
+    if (loaded) {
         while (query.next()) {
             const quint32 id = query.value(0).toUInt();
             const QString text = query.value(1).toString();
@@ -491,9 +537,13 @@ void ObjectDataBase::cacheAllStrings()
             ids.insert(text, id);
         }
     } else {
-        qDebug() << Q_FUNC_INFO << query.lastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
     }
-    CacheLock locker(cacheMutex);
-    stringIds = ids;
-    stringTexts = texts;
+    {
+        CacheLock locker(cacheMutex);
+        stringIds = ids;
+        stringTexts = texts;
+        stringCacheComplete = loaded;
+    }
+    releaseStatementPath();
 }

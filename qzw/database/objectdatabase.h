@@ -118,6 +118,9 @@ public:
     quint8 getCurrentLine() const { return currentLine.load(); }
     // The reason of the calling thread's last failure (each thread sees its own).
     QString getLastError() const;
+    // Remarks of the last text-form read or write that did not stop it (for example a table
+    // that is no part of a project and was left out).
+    QStringList getLastWarnings() const;
     QString getProjectPath() const { return projectPath; }
 
     // Runs fn as one transaction on the statement path (commit on true, roll back on false).
@@ -174,7 +177,7 @@ public:
     bool removeEnergyBusSetting(const QString &item);
     static QStringList getLineDependentSettingItems();
     // Leaves the current line as it is.
-    void initDescriptionSettings(quint8 line);
+    bool initDescriptionSettings(quint8 line);
     bool addDescriptionSettingDefault(const QString &item, const QString &value);
     bool addDescriptionSettingDefault(const QString &item, const QString &value, quint8 line);
     bool rebuildSettingsTables(ObjectDataBase *source);
@@ -235,9 +238,9 @@ public:
     // (uds)
 
     // UDSSettings<line>: one row per service; a service without a row is inactive.
-    void setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
-    void setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions);
-    void setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels);
+    bool setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
+    bool setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions);
+    bool setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels);
     bool isUDSServiceActive(quint8 line, UDS::SID sid);
     QString getUDSServiceSessions(quint8 line, UDS::SID sid);
     QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
@@ -384,9 +387,10 @@ public:
     bool setSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex, const QString &value);
     // One column of a row given by table name (Objects<n> / SubObjects<n>) and index texts
     // ("0x" hexadecimal or decimal); used when reading the text form of a project.
-    void setObjectIndexSqlValue(const QString &table, const QString &index, const QString &column,
+    // True when the value is stored (or there is nothing to store); false when refused or failed.
+    bool setObjectIndexSqlValue(const QString &table, const QString &index, const QString &column,
                                 const QVariant &value);
-    void setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
+    bool setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
                              const QString &column, const QVariant &value);
 
     // ---- PGNs and SPNs ----------------------------------------------------------------------
@@ -459,7 +463,9 @@ public:
     void recalculateSPNPositions(quint8 line, quint8 direction, quint32 pgnNumber, bool force);
     void updatePGNMappingCounts();
     bool hasPGNWithSafetyType(quint8 safetyType);
-    void fixEdpDpPGNNumbers();
+    // Moves PGNs with a data-page key to their full number, each in one transaction; false
+    // when one could not be moved (it then stays as it was).
+    bool fixEdpDpPGNNumbers();
     void fixSafePGNSafetyTypes();
     void checkPGNColumns(quint8 line);
     void addMissingPGNColumns(quint8 line);
@@ -552,6 +558,8 @@ private:
     // Keeps reason as the calling thread's last error; answers false for "return fail(...)".
     bool setLastError(const QString &reason);
     void clearLastError();
+    void setLastWarnings(const QStringList &warnings);
+    QStringList lastWarnings;
 
     // Failure reasons by thread; see getLastError.
     QHash<Qt::HANDLE, QString> lastError;
@@ -568,11 +576,16 @@ private:
     QList<Qt::HANDLE> lockThreads;
     bool threadLock = false;
     // Serialises every statement of every thread on the one connection.
-    std::recursive_timed_mutex statementMutex;
+    std::recursive_mutex statementMutex;
+    // Woken at the end of every statement, for the owning thread waiting with its events.
+    std::condition_variable statementReleased;
 
     QHash<QString, quint32> stringIds;
     QHash<quint32, QString> stringTexts;
     QHash<QString, QStringList> columnCache;
+    // The string caches hold every row of Strings (after a full load, kept by getStringId).
+    bool stringCacheComplete = false;
+    static const QString &stringInsert();
     // Guards every cache (strings, columns, sub-objects, sub-index names, SPNs), which every
     // thread reads; readers get copies. Never held while a statement runs: refills read first
     // and swap in afterwards, and writers that keep cached rows equal to stored ones do so while
@@ -599,7 +612,7 @@ private:
     static QString descriptionItem(const QString &item, quint8 line);
     // Gives a new line its own element of a general per-line list (a copy of the element it
     // used so far).
-    void addLineElement(const QString &item, quint8 line);
+    bool addLineElement(const QString &item, quint8 line);
     void removeLineListSettings(const QString &table, quint8 line);
     // (private: nodes)
 
@@ -644,7 +657,7 @@ private:
     bool writeKeyedRow(const QString &select, const QVariantList &key, const QString &update,
                        const QVariantList &updateValues, const QString &insert,
                        const QVariantList &insertValues, const char *caller, bool trace = false);
-    // Deletes the child rows (their result is not looked at), then the parent row.
+    // Deletes the child rows, then the parent row, in one transaction.
     bool deleteWithChildren(const QString &children, const QString &parent,
                             const QVariantList &key);
     // datatype, implementation, varname, defaultvalue, name, desc, pos, bitsize from the
@@ -686,8 +699,9 @@ private:
     // Points the connection at another working copy, with the settings of an opened file;
     // on failure it is back on the old one.
     bool switchWorkingCopy(const QString &copyPath);
-    // Brings a freshly opened working copy up to the current format.
-    void migrateOpenedProject();
+    // Brings a freshly opened working copy up to the current format; false (with the reason in
+    // getLastError) when a step that the format needs failed.
+    bool migrateOpenedProject();
 };
 
 Q_DECLARE_METATYPE(ObjectDataBase::ChangeSet)

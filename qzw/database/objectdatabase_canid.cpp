@@ -189,7 +189,7 @@ bool ObjectDataBase::deleteDataElement(quint8 line, quint32 canId, quint8 direct
     const QString sql = QStringLiteral("delete from DataElements%1 where canid = ? AND "
                                        "number = ? and direction = ?")
                             .arg(line);
-    qDebug() << Q_FUNC_INFO << sql << canId << number << direction;
+    qCDebug(lcDatabase) << Q_FUNC_INFO << sql << canId << number << direction;
     SqlRows query;
     if (!execBound(query, sql, {canId, number, direction}))
         return false;

@@ -27,7 +27,7 @@ bool execDirect(QSqlQuery &query, const QString &sql)
 {
     const bool ok = query.exec(sql);
     if (!ok)
-        qDebug() << "project file check:" << sql << query.lastError().text();
+        qCDebug(lcDatabase) << "project file check:" << sql << query.lastError().text();
     return ok;
 }
 
@@ -100,12 +100,12 @@ bool isSound(QSqlDatabase &connection)
 ProjectFileCheck inspectCopy(QSqlDatabase &copy, const QString &copyPath)
 {
     if (!execDirect(copy, QStringLiteral("PRAGMA trusted_schema = OFF")) || !isSound(copy)) {
-        qDebug() << "project file check:" << copyPath << "is no sound SQLite database";
+        qCDebug(lcDatabase) << "project file check:" << copyPath << "is no sound SQLite database";
         return ProjectFileCheck::NotAProject;
     }
     if (countOf(copy, QStringLiteral("select count(*) from sqlite_master where type = 'table' "
                                      "and lower(sql) like 'create virtual%'")) != 0) {
-        qDebug() << "project file check:" << copyPath << "holds virtual tables";
+        qCDebug(lcDatabase) << "project file check:" << copyPath << "holds virtual tables";
         return ProjectFileCheck::NotAProject;
     }
     const QString countActive =
@@ -114,7 +114,7 @@ ProjectFileCheck inspectCopy(QSqlDatabase &copy, const QString &copyPath)
     if (active < 0)
         return ProjectFileCheck::NotAProject;
     if (active > 0) {
-        qDebug() << "project file check: removing triggers and views from" << copyPath;
+        qCDebug(lcDatabase) << "project file check: removing triggers and views from" << copyPath;
         // Views and triggers own no pages, so dropping their schema rows leaves the file sound.
         const bool removed =
             execDirect(copy, QStringLiteral("PRAGMA writable_schema = ON"))
@@ -136,7 +136,7 @@ ProjectFileCheck inspectCopy(QSqlDatabase &copy, const QString &copyPath)
         bool ok = false;
         const qlonglong line = query.value(0).toLongLong(&ok);
         if (!ok || query.value(1).toString() != QLatin1String("integer") || line < 0 || line > 255) {
-            qDebug() << "project file check: invalid line number" << query.value(0);
+            qCDebug(lcDatabase) << "project file check: invalid line number" << query.value(0);
             return ProjectFileCheck::NotAProject;
         }
         nodes.append(static_cast<quint8>(line));
@@ -157,7 +157,7 @@ ProjectFileCheck checkProjectCopy(const QString &copyPath)
         if (copy.open())
             result = inspectCopy(copy, copyPath);
         else
-            qDebug() << "project file check:" << copyPath << copy.lastError().text();
+            qCDebug(lcDatabase) << "project file check:" << copyPath << copy.lastError().text();
         copy.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -192,17 +192,17 @@ bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table
     database.execQuery(query, QStringLiteral("DROP TABLE %1").arg(old));
     if (!database.execQuery(query, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old))) {
         if (logFailures)
-            qDebug() << "rebuild" << table << query.lastError().text() << QTime::currentTime();
+            qCDebug(lcDatabase) << "rebuild" << table << query.lastError().text() << QTime::currentTime();
         return false;
     }
     const auto restore = [&]() {
         database.execQuery(query, QStringLiteral("DROP TABLE %1").arg(table));
         if (!database.execQuery(query, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(old, table)))
-            qDebug() << "rebuild" << table << "could not restore" << old << query.lastError().text();
+            qCDebug(lcDatabase) << "rebuild" << table << "could not restore" << old << query.lastError().text();
     };
     if (!create()) {
         if (logFailures)
-            qDebug() << "rebuild" << table << "create failed" << QTime::currentTime();
+            qCDebug(lcDatabase) << "rebuild" << table << "create failed" << QTime::currentTime();
         restore();
         return false;
     }
@@ -220,7 +220,7 @@ bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table
         SqlRows count;
         if (database.execQuery(count, QStringLiteral("select count(*) - count(distinct sid) from %1").arg(old))
             && count.next() && count.value(0).toInt() > 0)
-            qDebug() << "rebuild" << table << ":" << count.value(0).toInt()
+            qCDebug(lcDatabase) << "rebuild" << table << ":" << count.value(0).toInt()
                      << "duplicate rows; the last row of each service is kept";
         copy = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
                    .arg(table, list, old);
@@ -228,14 +228,14 @@ bool rebuildTable(ObjectDataBase &database, SqlRows &query, const QString &table
         copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(table, list, old);
     }
     if (columns.isEmpty() || !database.execQuery(query, copy)) {
-        qDebug() << "rebuild" << table << "copy failed, old table kept:" << query.lastError().text()
+        qCDebug(lcDatabase) << "rebuild" << table << "copy failed, old table kept:" << query.lastError().text()
                  << QTime::currentTime();
         restore();
         return false;
     }
     const bool dropped = database.execQuery(query, QStringLiteral("DROP TABLE %1").arg(old));
     if (!dropped && logFailures)
-        qDebug() << "rebuild" << table << query.lastError().text();
+        qCDebug(lcDatabase) << "rebuild" << table << query.lastError().text();
     return dropped;
 }
 
@@ -271,28 +271,28 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
 {
     Q_UNUSED(flag)
     clearLastError();
+    setLastWarnings({});
 
     if (path.endsWith(QLatin1String("zvqt"))) {
         // The text reader starts from a new empty project; a file it cannot read must not
         // replace the open one.
         const QFileInfo info(path);
-        if (!info.isFile() || !info.isReadable() || info.size() == 0) {
-            qDebug() << Q_FUNC_INFO << "cannot read" << path;
-            return false;
-        }
+        if (!info.isFile() || !info.isReadable() || info.size() == 0)
+            return setLastError(tr("%1 cannot be read or is empty.").arg(QDir::toNativeSeparators(path)));
         return openTextDataBase(path);
     }
     if (path.isEmpty())
-        return false;
+        return setLastError(tr("No project file given."));
 
     // The user's file is read once, into a copy; everything else works on that copy.
     const QString copyPath = createTempFileName();
     QFile source(path);
     if (!source.copy(copyPath)) {
-        qDebug() << Q_FUNC_INFO << "Error detected: " << "\nCopy " << path << " to " << copyPath
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "Error detected: " << "\nCopy " << path << " to " << copyPath
                  << source.errorString();
         QFile::remove(copyPath);
-        return false;
+        return setLastError(tr("%1 could not be read: %2")
+                                .arg(QDir::toNativeSeparators(path), source.errorString()));
     }
     // A read-only project opens editable.
     QFile::setPermissions(copyPath, QFile::permissions(copyPath) | QFileDevice::WriteOwner
@@ -305,18 +305,30 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
             setLastError(tr("File was not created with this tool."));
             Q_EMIT wrongTool();
         } else {
-            qDebug() << Q_FUNC_INFO << path << "is no project file";
+            setLastError(tr("%1 is no project file.").arg(QDir::toNativeSeparators(path)));
         }
         return false;
     }
+    const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
     if (!switchWorkingCopy(copyPath)) {
         QFile::remove(copyPath);
-        return false;
+        return setLastError(tr("%1 could not be opened.").arg(QDir::toNativeSeparators(path)));
     }
     tempFiles.append(copyPath);
+    const QString previousPath = projectPath;
     projectPath = path;
 
-    migrateOpenedProject();
+    if (!migrateOpenedProject()) {
+        // A project short of the current format is not opened: the one before comes back.
+        const QString reason = getLastError();
+        projectPath = previousPath;
+        if (!previousCopy.isEmpty() && switchWorkingCopy(previousCopy)) {
+            cacheAllStrings();
+            tempFiles.removeAll(copyPath);
+            QFile::remove(copyPath);
+        }
+        return setLastError(reason);
+    }
 
     ChangeSet change;
     change.type = ProjectReplaced;
@@ -333,14 +345,21 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     db.setDatabaseName(QDir::toNativeSeparators(copyPath));
     bool ok = db.open();
     if (!ok) {
-        qDebug() << Q_FUNC_INFO << copyPath << db.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << copyPath << db.lastError().text();
         db.setDatabaseName(previous);
         if (wasOpen && !db.open())
-            qDebug() << Q_FUNC_INFO << "cannot reopen" << previous << db.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << "cannot reopen" << previous << db.lastError().text();
     }
     {
         CacheLock locker(cacheMutex);
         columnCache.clear();
+        if (ok) {
+            // Texts of the previous project must not answer for this one (reloaded after the
+            // migration).
+            stringIds.clear();
+            stringTexts.clear();
+            stringCacheComplete = false;
+        }
     }
     releaseStatementPath();
 
@@ -357,35 +376,50 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     applyConnectionSettings(true);
     SqlRows query;
     if (!execQuery(query, QStringLiteral("PRAGMA trusted_schema = OFF")))
-        qDebug() << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "trusted_schema" << query.lastError().text();
     return true;
 }
 
-void ObjectDataBase::migrateOpenedProject()
+bool ObjectDataBase::migrateOpenedProject()
 {
     const QList<quint8> nodes = getNodeList();
     SqlRows query;
+    // Statements whose failure leaves the project short of the current format.
+    QStringList failures;
+    QStringList warnings;
 
     // Global tables that older formats lack, first group.
     if (!execQuery(query, QStringLiteral("create table if not exists GeneralSettings (item text unique, value text)"))) {
-        qDebug() << "in open" << query.lastError().text();
-        qDebug() << "Create VirtualNodes" << false;
+        qCDebug(lcDatabase) << "in open" << query.lastError().text();
+        qCDebug(lcDatabase) << "Create VirtualNodes" << false;
+        failures << query.lastError().text();
     } else if (!execQuery(query, QStringLiteral("create table if not exists DescriptionSettings (item text unique, value text)"))
                || !execQuery(query, QStringLiteral("create table if not exists VirtualNodes (virtualnodeid integer primary key, line integer, dbnodeid integer, name text)"))) {
-        qDebug() << "Create VirtualNodes" << false;
+        qCDebug(lcDatabase) << "Create VirtualNodes" << false;
+        failures << query.lastError().text();
     }
     if (!execQuery(query, QStringLiteral("create table if not exists SignalGroups (sigid integer primary key, name text)")))
-        qDebug() << "Create SignalGroups" << false;
+    {
+        qCDebug(lcDatabase) << "Create SignalGroups" << false;
+        failures << query.lastError().text();
+    }
     if (!execQuery(query, QStringLiteral(
             "create table if not exists Signals (sigid integer primary key, nodeid integer, name integer, "
             "datatype integer not null, accesstype text not null, defaultvalue text, signalgroup integer, "
             "ref integer ,transmittype integer, transmittrigger integer, eventtimer integer, syncvalue "
             "integer, syncstartvalue integer, routing integer)")))
-        qDebug() << "Create Signals" << false;
+    {
+        qCDebug(lcDatabase) << "Create Signals" << false;
+        failures << query.lastError().text();
+    }
     if (!execQuery(query, QStringLiteral("create table if not exists Groups (groupid integer primary key, name text, nodeidlist text)")))
-        qDebug() << "Create Groups" << false;
-    execQuery(query, QStringLiteral("create table if not exists EnergyBusSettings (item text unique, value text)"));
-    execQuery(query, QStringLiteral("create table if not exists J1939Settings (item text unique, value text)"));
+    {
+        qCDebug(lcDatabase) << "Create Groups" << false;
+        failures << query.lastError().text();
+    }
+    if (!execQuery(query, QStringLiteral("create table if not exists EnergyBusSettings (item text unique, value text)"))
+        || !execQuery(query, QStringLiteral("create table if not exists J1939Settings (item text unique, value text)")))
+        failures << query.lastError().text();
     const bool miscOk = execQuery(query, QStringLiteral("create table if not exists MiscSettings (item text unique, value text)"));
 
     // Missing columns of global and line-0 tables.
@@ -429,12 +463,17 @@ void ObjectDataBase::migrateOpenedProject()
             QStringLiteral("changedbyuser"), QStringLiteral("wizardsource"), QStringLiteral("denotation"),
             QStringLiteral("sharedlines"), QStringLiteral("nvstorage"), QStringLiteral("metadata blob"),
             QStringLiteral("managedbyqyk"), QStringLiteral("signalid")}));
-        if (formatVersion < 101)
-            addUniqueColumnsToSubDatabase(line, query);
+        // A rebuild that fails puts the old table back: the project works as before, only
+        // without the uniqueness of its keys.
+        if (formatVersion < 101 && !tableColumns(QStringLiteral("SubObjects%1").arg(line)).isEmpty()
+            && !addUniqueColumnsToSubDatabase(line, query))
+            warnings << tr("SubObjects%1 keeps its old form: its keys are not unique.").arg(line);
         if (formatVersion < 105)
             execQuery(query, QStringLiteral("alter table DataElements%1 add bitpos integer").arg(line));
-        if (formatVersion < 103)
-            addUniqueColumnsToUDSSettings(line, query);
+        // Files without the table get a new one below.
+        if (formatVersion < 103 && !tableColumns(QStringLiteral("UDSSettings%1").arg(line)).isEmpty()
+            && !addUniqueColumnsToUDSSettings(line, query))
+            warnings << tr("UDSSettings%1 keeps its old form.").arg(line);
         runIgnoringFailures(*this, query, addColumnStatements(pgns, {
             QStringLiteral("issafe"), QStringLiteral("srvt_ms"), QStringLiteral("FD_TrailerFormat"),
             QStringLiteral("FD_AssuranceType"), QStringLiteral("FD_AssuranceDataSize"),
@@ -457,29 +496,38 @@ void ObjectDataBase::migrateOpenedProject()
                 "integer, name integer, desc integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
                 "integer,FD_AssuranceType integer,FD_AssuranceDataSize integer,multisourceaddress "
                 "integer,safetytype integer,FD_DataId integer)"))) {
-            qDebug() << "create table PGNs0" << query.lastError().text();
-            qDebug() << "create table SPNs0" << query.lastError().text();
+            qCDebug(lcDatabase) << "create table PGNs0" << query.lastError().text();
+            qCDebug(lcDatabase) << "create table SPNs0" << query.lastError().text();
+            failures << query.lastError().text();
         } else if (!execQuery(query, QStringLiteral(
                        "create table if not exists SPNs0 (pgnnumber integer not null, spnnumber integer "
                        "not null, datatype integer, implementation integer, varname text, defaultvalue "
                        "text, name integer, desc integer, pos integer, bitsize integer, direction "
                        "integer, slot_df integer, bitposition integer)"))) {
-            qDebug() << "create table SPNs0" << query.lastError().text();
+            qCDebug(lcDatabase) << "create table SPNs0" << query.lastError().text();
+            failures << query.lastError().text();
         }
     } else {
-        qDebug() << "in open" << query.lastError().text();
-        qDebug() << "create table PGNs0" << query.lastError().text();
-        qDebug() << "create table SPNs0" << query.lastError().text();
+        qCDebug(lcDatabase) << "in open" << query.lastError().text();
+        qCDebug(lcDatabase) << "create table PGNs0" << query.lastError().text();
+        qCDebug(lcDatabase) << "create table SPNs0" << query.lastError().text();
+        failures << query.lastError().text();
     }
     if (!execQuery(query, QStringLiteral(
             "create table if not exists CANIDs0 (id integer not null, cycletime_ms integer, "
             "inhibittime_ms integer, mappingcount integer, direction integer, name integer, desc integer)")))
-        qDebug() << "create table CANIDs0" << query.lastError().text();
+    {
+        qCDebug(lcDatabase) << "create table CANIDs0" << query.lastError().text();
+        failures << query.lastError().text();
+    }
     if (!execQuery(query, QStringLiteral(
             "create table if not exists DataElements0 (canid integer not null, number integer not "
             "null, datatype integer, implementation integer, varname text, defaultvalue text, name "
             "integer, desc integer, pos integer, bitsize integer, direction integer, bitpos integer)")))
-        qDebug() << "create table DataElements0" << query.lastError().text();
+    {
+        qCDebug(lcDatabase) << "create table DataElements0" << query.lastError().text();
+        failures << query.lastError().text();
+    }
 
     // Line types of older files, and the default UDS services of lines that offer none.
     const UDS::SID fullSessionServices[] = {
@@ -503,9 +551,11 @@ void ObjectDataBase::migrateOpenedProject()
                 type = getIndexList(line, 0x1000, 0xFFFF).size() > getPGNList(line, 0).size()
                            ? QStringLiteral("1")
                            : QStringLiteral("2");
-            setGeneralSetting(typeItem, type);
+            if (!setGeneralSetting(typeItem, type))
+                failures << tr("The type of line %1 could not be stored.").arg(line);
         }
-        createUDSSettingsTable(line, query);
+        if (!createUDSSettingsTable(line, query))
+            failures << query.lastError().text();
         if (getActiveUDSServiceCount(line) == 0) {
             for (const UDS::SID sid : fullSessionServices)
                 setUDSServiceActive(line, sid, true);
@@ -544,7 +594,13 @@ void ObjectDataBase::migrateOpenedProject()
     trimLineSettings();
 
     if (!execQuery(query, QStringLiteral("VACUUM")))
-        qDebug() << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "VACUUM" << query.lastError().text();
+
+    setLastWarnings(warnings);
+    if (!failures.isEmpty())
+        return setLastError(tr("The project could not be brought to the current format: %1")
+                                .arg(failures.first()));
+    return true;
 }
 
 bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, SqlRows &query)
@@ -596,7 +652,7 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
         const QString sql = QStringLiteral("update SPNs%1 SET direction = ? where pgnnumber = ?").arg(line);
         for (const quint32 number : wrong) {
             if (!execBound(update, sql, {directions.value(number), number}))
-                qDebug() << Q_FUNC_INFO << update.lastError().text();
+                qCDebug(lcDatabase) << Q_FUNC_INFO << update.lastError().text();
         }
         return true;
     });
@@ -681,7 +737,7 @@ void ObjectDataBase::removeUnusedStrings()
             SqlRows remove;
             for (const qlonglong id : std::as_const(unused)) {
                 if (!execBound(remove, QStringLiteral("delete from Strings where id = ?"), {id}))
-                    qDebug() << Q_FUNC_INFO << remove.lastError().text();
+                    qCDebug(lcDatabase) << Q_FUNC_INFO << remove.lastError().text();
             }
             return true;
         });
@@ -692,10 +748,10 @@ void ObjectDataBase::removeUnusedStrings()
 bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
 {
     const QString target = path.isEmpty() ? projectPath : path;
-    if (target.isEmpty()) {
-        qDebug() << Q_FUNC_INFO << "no path to save to";
-        return false;
-    }
+    clearLastError();
+    setLastWarnings({});
+    if (target.isEmpty())
+        return setLastError(tr("The project has no file to be saved to."));
 
     removeNode(ClipboardLine);
     removeNode(StagingLine);
@@ -708,7 +764,7 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
         SqlRows query;
         if (!execQuery(query, QStringLiteral("update SubObjects0 set changedbyuser=0 where changedbyuser = 1"))
             || !execQuery(query, QStringLiteral("update SubObjects0 set wizardsource=454 where changedbyuser = 0")))
-            qDebug() << Q_FUNC_INFO << query.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
     }
 
     setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
@@ -744,8 +800,9 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
         releaseStatementPath();
     }
     if (!ok) {
-        qDebug() << "ERROR copy " << workingCopy << "to " << target << error;
-        return false;
+        qCWarning(lcDatabase) << "ERROR copy " << workingCopy << "to " << target << error;
+        return setLastError(tr("The project could not be saved to %1: %2")
+                                .arg(QDir::toNativeSeparators(target), error));
     }
     if (!hadFile)
         QFile::remove(backup); // a backup of an earlier file of that name is stale

@@ -62,7 +62,7 @@ bool ObjectDataBase::setIndexMetadata(quint8 line, quint16 index, const Metadata
         QStringLiteral("update Objects%1 SET metadata = ? where objectindex = ?").arg(line);
     const bool ok = execBound(query, sql, {encodeMetadata(metadata), index});
     if (!ok)
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
     return ok;
 }
 
@@ -75,7 +75,7 @@ bool ObjectDataBase::setSubIndexMetadata(quint8 line, quint16 index, quint8 subI
             .arg(line);
     const bool ok = execBound(query, sql, {encodeMetadata(metadata), index, subIndex});
     if (!ok) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
         return false;
     }
     refreshCachedSub(line, index, subIndex);
@@ -89,8 +89,10 @@ bool ObjectDataBase::getIndexMetadata(quint8 line, QList<MetadataMap> &list)
                                        "order by objectindex asc")
                             .arg(line);
     if (!execBound(query, sql, {0x1000})) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-        return true;
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+        return setLastError(tr("The metadata of line %1 could not be read: %2")
+                                .arg(line)
+                                .arg(query.lastError().text()));
     }
     while (query.next()) {
         const QByteArray blob = query.value(0).toByteArray();
@@ -112,7 +114,7 @@ bool ObjectDataBase::getSubIndexMetadataList(quint8 line, QList<SubIndexMetadata
                        "IS NOT NULL")
             .arg(line);
     if (!execQuery(query, sql)) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
         return false;
     }
     while (query.next()) {

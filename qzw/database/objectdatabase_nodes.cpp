@@ -70,6 +70,8 @@ bool ObjectDataBase::createNewDataBase()
         columnCache.clear();
         stringIds.clear();
         stringTexts.clear();
+        // The new file's Strings table is empty.
+        stringCacheComplete = opened;
     }
     releaseStatementPath();
     // Cached records of the previous project must not answer for the new one.
@@ -77,8 +79,9 @@ bool ObjectDataBase::createNewDataBase()
     clearSubIndexNameCache();
     clearSPNCache();
     if (!opened) {
-        qDebug() << "error sqlDbFile.open()" << db.lastError().text();
-        return false;
+        qCDebug(lcDatabase) << "error sqlDbFile.open()" << db.lastError().text();
+        return setLastError(tr("The working copy %1 could not be opened: %2")
+                                .arg(path, db.lastError().text()));
     }
 
     applyConnectionSettings(false);
@@ -87,7 +90,8 @@ bool ObjectDataBase::createNewDataBase()
     for (; created < globalTableCount; ++created) {
         SqlRows query;
         if (!execQuery(query, QString::fromLatin1(globalTables[created]))) {
-            qDebug() << Q_FUNC_INFO << globalTables[created] << query.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << globalTables[created] << query.lastError().text();
+            setLastError(tr("The new project could not be created: %1").arg(query.lastError().text()));
             break;
         }
     }
@@ -96,19 +100,21 @@ bool ObjectDataBase::createNewDataBase()
                                  "Create Groups"};
     for (int i = 0; i < 4; ++i) {
         if (created <= globalTableCount - 4 + i)
-            qDebug() << marks[i] << false;
+            qCDebug(lcDatabase) << marks[i] << false;
     }
 
-    addNode(0, NODE_DATA_T());
+    bool ok = created == globalTableCount && addNode(0, NODE_DATA_T());
 
+    // The connection is on the new file whatever happened, so the project was replaced.
     ChangeSet replaced;
     replaced.type = ProjectReplaced;
     announce(replaced);
 
-    setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
-    setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName());
-    setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion));
-    return true;
+    ok = setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion())
+         && setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName())
+         && setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion))
+         && ok;
+    return ok;
 }
 
 bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
@@ -116,105 +122,121 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
     if (blockUpdates)
         return false;
 
-    bool rowWritten = false;
-    SqlRows query;
-    if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
-        const bool exists = query.next();
-        SqlRows write;
-        if (exists) {
-            // The five later columns keep their stored values.
-            rowWritten = execBound(
-                write,
-                QStringLiteral(
-                    "update Nodes set name = ?, edspath = ?, xddpath = ?, dcfpath = ?, tpdocnt = "
-                    "?, rpdocnt = ?, ismaster = ?, issyncproducer = ?, issyncconsumer = ?, "
-                    "ishbconsumer = ?, isemergencyproducer = ?, isemergencyconsumer = ?, "
-                    "ismpdosupported = ?, iscanopengateway = ?, allpdosstatic = ?, "
-                    "excludegeneration = ?, generatedcf = ?, prefix = ?, outputpath = ?, "
-                    "iconpath = ? where nodeId = ?"),
-                {data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt, data.rpdocnt,
-                 flag(data.ismaster), flag(data.issyncproducer), flag(data.issyncconsumer),
-                 flag(data.ishbconsumer), flag(data.isemergencyproducer),
-                 flag(data.isemergencyconsumer), flag(data.ismpdosupported),
-                 flag(data.iscanopengateway), flag(data.allpdosstatic),
-                 flag(data.excludegeneration), flag(data.generatedcf), data.prefix,
-                 data.outputpath, data.iconpath, line});
+    // The row, the line's tables, settings and services come together or not at all; the
+    // change is announced after the commit.
+    return runInTransaction([&]() {
+        bool rowWritten = false;
+        SqlRows query;
+        if (execBound(query, QStringLiteral("select * from Nodes where nodeId = ?"), {line})) {
+            const bool exists = query.next();
+            SqlRows write;
+            if (exists) {
+                // The five later columns keep their stored values.
+                rowWritten = execBound(
+                    write,
+                    QStringLiteral(
+                        "update Nodes set name = ?, edspath = ?, xddpath = ?, dcfpath = ?, tpdocnt = "
+                        "?, rpdocnt = ?, ismaster = ?, issyncproducer = ?, issyncconsumer = ?, "
+                        "ishbconsumer = ?, isemergencyproducer = ?, isemergencyconsumer = ?, "
+                        "ismpdosupported = ?, iscanopengateway = ?, allpdosstatic = ?, "
+                        "excludegeneration = ?, generatedcf = ?, prefix = ?, outputpath = ?, "
+                        "iconpath = ? where nodeId = ?"),
+                    {data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt, data.rpdocnt,
+                     flag(data.ismaster), flag(data.issyncproducer), flag(data.issyncconsumer),
+                     flag(data.ishbconsumer), flag(data.isemergencyproducer),
+                     flag(data.isemergencyconsumer), flag(data.ismpdosupported),
+                     flag(data.iscanopengateway), flag(data.allpdosstatic),
+                     flag(data.excludegeneration), flag(data.generatedcf), data.prefix,
+                     data.outputpath, data.iconpath, line});
+            } else {
+                rowWritten = execBound(
+                    write,
+                    QStringLiteral("insert into Nodes values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                   "?,?,?,?,?)"),
+                    {line, data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt,
+                     data.rpdocnt, flag(data.ismaster), flag(data.issyncproducer),
+                     flag(data.issyncconsumer), flag(data.ishbconsumer),
+                     flag(data.isemergencyproducer), flag(data.isemergencyconsumer),
+                     flag(data.ismpdosupported), flag(data.iscanopengateway),
+                     flag(data.allpdosstatic), flag(data.excludegeneration), flag(data.generatedcf),
+                     data.prefix, data.outputpath, data.iconpath, flag(data.isbootupmanager),
+                     flag(data.isconfigmanager), flag(data.excludepdolinking), data.multilinedata,
+                     flag(data.lssslave)});
+            }
+            if (!rowWritten)
+                setLastError(tr("The Nodes row of line %1 could not be written: %2")
+                                 .arg(line)
+                                 .arg(write.lastError().text()));
         } else {
-            rowWritten = execBound(
-                write,
-                QStringLiteral("insert into Nodes values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                               "?,?,?,?,?)"),
-                {line, data.name, data.edspath, data.xddpath, data.dcfpath, data.tpdocnt,
-                 data.rpdocnt, flag(data.ismaster), flag(data.issyncproducer),
-                 flag(data.issyncconsumer), flag(data.ishbconsumer),
-                 flag(data.isemergencyproducer), flag(data.isemergencyconsumer),
-                 flag(data.ismpdosupported), flag(data.iscanopengateway),
-                 flag(data.allpdosstatic), flag(data.excludegeneration), flag(data.generatedcf),
-                 data.prefix, data.outputpath, data.iconpath, flag(data.isbootupmanager),
-                 flag(data.isconfigmanager), flag(data.excludepdolinking), data.multilinedata,
-                 flag(data.lssslave)});
+            setLastError(tr("The Nodes table could not be read: %1").arg(query.lastError().text()));
         }
-        if (!rowWritten)
-            qDebug() << Q_FUNC_INFO << "Nodes row of line" << line << write.lastError().text();
-    } else {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
-    }
+        bool ok = rowWritten;
 
-    SqlRows create;
-    const QString objects = QStringLiteral(
-        "create table if not exists Objects%1 (objectindex integer primary key, name integer, "
-        "datatype integer not null, objecttype integer not null, description integer, category "
-        "integer, device_class integer, fwsupported integer, metadata blob)").arg(line);
-    if (!execQuery(create, objects))
-        qDebug() << "create table Objects" << line << create.lastError().text();
-    createSubObjectsTable(line, create);
-    const QList<QPair<QString, QString>> lineTables = {
-        {QStringLiteral("create table PGNs%1"),
-         QStringLiteral("create table if not exists PGNs%1 (number integer not null, edp_dp_key "
-                        "integer, priority integer, cycletime_ms integer, inhibittime_ms integer, "
-                        "mappingcount integer, direction integer, name integer, desc "
-                        "integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
-                        "integer,FD_AssuranceType integer,FD_AssuranceDataSize "
-                        "integer,multisourceaddress integer,safetytype integer,FD_DataId "
-                        "integer)")},
-        {QStringLiteral("create table SPNs%1"),
-         QStringLiteral("create table if not exists SPNs%1 (pgnnumber integer not null, spnnumber "
-                        "integer not null, datatype integer, implementation integer, varname "
-                        "text, defaultvalue text, name integer, desc integer, pos integer, "
-                        "bitsize integer, direction integer, slot_df integer, bitposition "
-                        "integer)")},
-        {QStringLiteral("create table CANIDs%1"),
-         QStringLiteral("create table if not exists CANIDs%1 (id integer not null, cycletime_ms "
-                        "integer, inhibittime_ms integer, mappingcount integer, direction "
-                        "integer, name integer, desc integer)")},
-        {QStringLiteral("create table DataElements%1"),
-         QStringLiteral("create table if not exists DataElements%1 (canid integer not null, "
-                        "number integer not null, datatype integer, implementation integer, "
-                        "varname text, defaultvalue text, name integer, desc integer, pos "
-                        "integer, bitsize integer, direction integer, bitpos integer)")},
-    };
-    for (const auto &table : lineTables) {
-        if (!execQuery(create, table.second.arg(line)))
-            qDebug() << table.first.arg(line) << create.lastError().text();
-    }
+        SqlRows create;
+        const QString objects = QStringLiteral(
+            "create table if not exists Objects%1 (objectindex integer primary key, name integer, "
+            "datatype integer not null, objecttype integer not null, description integer, category "
+            "integer, device_class integer, fwsupported integer, metadata blob)").arg(line);
+        if (!execQuery(create, objects)) {
+            qCDebug(lcDatabase) << "create table Objects" << line << create.lastError().text();
+            ok = false;
+        }
+        ok = createSubObjectsTable(line, create) && ok;
+        const QList<QPair<QString, QString>> lineTables = {
+            {QStringLiteral("create table PGNs%1"),
+             QStringLiteral("create table if not exists PGNs%1 (number integer not null, edp_dp_key "
+                            "integer, priority integer, cycletime_ms integer, inhibittime_ms integer, "
+                            "mappingcount integer, direction integer, name integer, desc "
+                            "integer,issafe integer,srvt_ms integer, FD_TrailerFormat "
+                            "integer,FD_AssuranceType integer,FD_AssuranceDataSize "
+                            "integer,multisourceaddress integer,safetytype integer,FD_DataId "
+                            "integer)")},
+            {QStringLiteral("create table SPNs%1"),
+             QStringLiteral("create table if not exists SPNs%1 (pgnnumber integer not null, spnnumber "
+                            "integer not null, datatype integer, implementation integer, varname "
+                            "text, defaultvalue text, name integer, desc integer, pos integer, "
+                            "bitsize integer, direction integer, slot_df integer, bitposition "
+                            "integer)")},
+            {QStringLiteral("create table CANIDs%1"),
+             QStringLiteral("create table if not exists CANIDs%1 (id integer not null, cycletime_ms "
+                            "integer, inhibittime_ms integer, mappingcount integer, direction "
+                            "integer, name integer, desc integer)")},
+            {QStringLiteral("create table DataElements%1"),
+             QStringLiteral("create table if not exists DataElements%1 (canid integer not null, "
+                            "number integer not null, datatype integer, implementation integer, "
+                            "varname text, defaultvalue text, name integer, desc integer, pos "
+                            "integer, bitsize integer, direction integer, bitpos integer)")},
+        };
+        for (const auto &table : lineTables) {
+            if (!execQuery(create, table.second.arg(line))) {
+                qCDebug(lcDatabase) << table.first.arg(line) << create.lastError().text();
+                ok = false;
+            }
+        }
 
-    // Clipboard and staging nodes are no project lines: no list elements, no description.
-    if (line < MaxProjectLines) {
-        const QStringList items = getLineDependentSettingItems();
-        for (const QString &item : items)
-            addLineElement(item, line);
-        initDescriptionSettings(line);
-    }
+        // Clipboard and staging nodes are no project lines: no list elements, no description.
+        if (line < MaxProjectLines) {
+            const QStringList items = getLineDependentSettingItems();
+            for (const QString &item : items)
+                ok = addLineElement(item, line) && ok;
+            ok = initDescriptionSettings(line) && ok;
+        }
 
-    const bool udsTable = createUDSSettingsTable(line, create);
-    const bool active = true;
-    const QString session = QStringLiteral("1");
-    for (UDS::SID sid : defaultUDSServices)
-        writeUDSRow(line, sid, &active, &session, nullptr, Q_FUNC_INFO);
+        ok = createUDSSettingsTable(line, create) && ok;
+        const bool active = true;
+        const QString session = QStringLiteral("1");
+        for (UDS::SID sid : defaultUDSServices)
+            ok = writeUDSRow(line, sid, &active, &session, nullptr, Q_FUNC_INFO) && ok;
 
-    if (rowWritten)
+        if (!ok) {
+            // Without the row its own reason stands.
+            if (rowWritten)
+                setLastError(tr("Line %1 could not be created completely.").arg(line));
+            return false;
+        }
         notifyChange(NodeChanged, line);
-    return udsTable;
+        return true;
+    });
 }
 
 bool ObjectDataBase::removeNode(quint8 line)
@@ -222,21 +244,34 @@ bool ObjectDataBase::removeNode(quint8 line)
     if (blockUpdates)
         return false;
 
-    SqlRows query;
-    const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
-                                  "CANIDs", "DataElements", "UDSSettings"};
-    for (const char *table : tables)
-        execQuery(query, QStringLiteral("drop table %1%2").arg(QLatin1String(table)).arg(line));
-
-    const bool removed = execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"),
-                                   {line});
-    if (line < MaxProjectLines) {
-        removeLineDescriptionSettings(line);
-        removeLineGeneralSettings(line);
-        removeLineJ1939Settings(line);
-    }
-    execBound(query, QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
-              {line, line});
+    // The line's tables, its row, settings and connections go together or not at all.
+    const bool removed = runInTransaction([&]() {
+        SqlRows query;
+        const char *const tables[] = {"Objects", "SubObjects", "PGNs", "SPNs",
+                                      "CANIDs", "DataElements", "UDSSettings"};
+        for (const char *table : tables) {
+            if (!execQuery(query, QStringLiteral("drop table if exists %1%2")
+                                      .arg(QLatin1String(table))
+                                      .arg(line)))
+                return setLastError(query.lastError().text());
+        }
+        if (!execBound(query, QStringLiteral("delete from Nodes where nodeId = ?"), {line}))
+            return setLastError(tr("Line %1 could not be removed: %2")
+                                    .arg(line)
+                                    .arg(query.lastError().text()));
+        if (line < MaxProjectLines) {
+            removeLineDescriptionSettings(line);
+            removeLineGeneralSettings(line);
+            removeLineJ1939Settings(line);
+        }
+        if (!execBound(query,
+                       QStringLiteral("delete from Connections where prodnode = ? OR connode = ?"),
+                       {line, line}))
+            return setLastError(query.lastError().text());
+        return true;
+    });
+    if (!removed)
+        return false;
     // The line's tables are gone: its cached sub-objects and names must not outlive them (a
     // line added again under the same number would otherwise read the old records).
     {
@@ -334,13 +369,13 @@ void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &colum
     bool numeric = false;
     const uint node = nodeId.trimmed().toUInt(&numeric);
     if (!numeric || !isColumnOf(QStringLiteral("Nodes"), column)) {
-        qDebug() << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
         return;
     }
     SqlRows query;
     const QString sql = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(column);
     if (!execBound(query, sql, {simplified, node}))
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
 }
 
 void ObjectDataBase::makeNodePathsAbsolute()
@@ -350,7 +385,7 @@ void ObjectDataBase::makeNodePathsAbsolute()
         NODE_DATA_T data;
         getNodeData(node, data);
         const QFileInfo eds(data.edspath);
-        qDebug() << Q_FUNC_INFO << eds.filePath() << eds.canonicalFilePath();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << eds.filePath() << eds.canonicalFilePath();
         // An empty path names no file; turning it into the current folder would invent one.
         if (data.edspath.isEmpty() || !eds.isRelative())
             continue;

@@ -47,7 +47,7 @@ bool selectSubObjectRows(ObjectDataBase *odb, SqlRows &query, const QString &col
     }
     if (odb->execBound(query, sql, values))
         return true;
-    qDebug() << caller << query.lastError().text();
+    qCDebug(lcDatabase) << caller << query.lastError().text();
     return false;
 }
 
@@ -106,7 +106,7 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
     SqlRows query;
     QString sql = QStringLiteral("select objectindex from %1 where objectindex = ?").arg(table);
     if (!execBound(query, sql, {index})) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
     } else {
         const bool exists = query.next();
         QVariantList values;
@@ -135,7 +135,7 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
         SqlRows write;
         result = execBound(write, sql, values);
         if (!result)
-            qDebug() << Q_FUNC_INFO << sql << write.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << sql << write.lastError().text();
     }
 
     // A failed write changed nothing, so nothing is announced.
@@ -152,7 +152,7 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 subInde
     const quint32 denotationId = getStringId(data.denotation);
 
     if (index == 0x1000 && subIndex == 1)
-        qDebug() << "ODB:aSI 0x1000:1 = " << data.defaultvalue;
+        qCDebug(lcDatabase) << "ODB:aSI 0x1000:1 = " << data.defaultvalue;
 
     // Named columns rather than positions: tables of older files got columns appended.
     const QString sql =
@@ -216,7 +216,7 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 subInde
     }
     releaseStatementPath();
     if (!ok) {
-        qDebug() << caller << sql << query.lastError().text();
+        qCDebug(lcDatabase) << caller << sql << query.lastError().text();
         return false;
     }
     return true;
@@ -241,15 +241,18 @@ bool ObjectDataBase::addSubIndices(const QList<SubEntry> &entries)
     if (entries.isEmpty())
         return true;
 
-    bool last = true;
-    // A failing entry is logged and skipped; the others are still committed.
-    const bool committed = runInTransaction([&]() {
-        for (const SubEntry &entry : entries)
-            last = writeSubIndexRow(entry.line, entry.index, entry.subIndex, entry.data,
-                                    Q_FUNC_INFO);
+    // All or nothing: one entry that cannot be written takes back the others.
+    return runInTransaction([&]() {
+        for (const SubEntry &entry : entries) {
+            if (!writeSubIndexRow(entry.line, entry.index, entry.subIndex, entry.data,
+                                  Q_FUNC_INFO))
+                return setLastError(tr("Object 0x%1 sub-index %2 of line %3 could not be written.")
+                                        .arg(entry.index, 4, 16, QLatin1Char('0'))
+                                        .arg(entry.subIndex)
+                                        .arg(entry.line));
+        }
         return true;
     });
-    return committed && last;
 }
 
 // ---- Readers ------------------------------------------------------------------------------
@@ -391,20 +394,25 @@ bool ObjectDataBase::deleteIndex(quint8 line, quint16 index, bool keepConnection
     if (isBlockUpdates())
         return false;
 
-    SqlRows query;
-    execBound(query,
-              QStringLiteral("delete from %1 where objectindex = ?").arg(subObjectsTable(line)),
-              {index});
-    const QString sql = QStringLiteral("delete from %1 where objectindex = ?").arg(objectsTable(line));
-    const bool result = execBound(query, sql, {index});
-    if (!result)
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-    if (!keepConnections)
-        removeIndexConnections(line, index);
-    dropCachedSubs(line, index, -1);
-
-    if (result)
+    // The object, its sub-objects and its connections go together or not at all.
+    const bool result = runInTransaction([&]() {
+        SqlRows query;
+        QString sql = QStringLiteral("delete from %1 where objectindex = ?").arg(subObjectsTable(line));
+        if (execBound(query, sql, {index})) {
+            sql = QStringLiteral("delete from %1 where objectindex = ?").arg(objectsTable(line));
+            if (execBound(query, sql, {index}))
+                return keepConnections || removeIndexConnections(line, index);
+        }
+        qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+        return setLastError(tr("Object 0x%1 of line %2 could not be deleted: %3")
+                                .arg(index, 4, 16, QLatin1Char('0'))
+                                .arg(line)
+                                .arg(query.lastError().text()));
+    });
+    if (result) {
+        dropCachedSubs(line, index, -1);
         notifyChange(IndexDeleted, line, index);
+    }
     return result;
 }
 
@@ -415,23 +423,33 @@ bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 subIndex,
         return false;
 
     const bool existed = hasSubIndex(line, index, subIndex);
-    SqlRows query;
-    const QString sql = QStringLiteral("delete from %1 where objectindex = ? and subindex = ?")
-                            .arg(subObjectsTable(line));
-    const bool result = execBound(query, sql, {index, subIndex});
-    if (!result)
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-    if (!keepConnections) {
-        execBound(query,
-                  QStringLiteral("delete from Connections where prodnode = ? AND prodindex = ? "
-                                 "AND prodsub = ?"),
-                  {line, index, subIndex});
-        removeConsumerConnection(line, index, subIndex);
+    const bool result = runInTransaction([&]() {
+        SqlRows query;
+        QString sql = QStringLiteral("delete from %1 where objectindex = ? and subindex = ?")
+                          .arg(subObjectsTable(line));
+        bool ok = execBound(query, sql, {index, subIndex});
+        if (ok && !keepConnections) {
+            sql = QStringLiteral("delete from Connections where prodnode = ? AND prodindex = ? "
+                                 "AND prodsub = ?");
+            ok = execBound(query, sql, {line, index, subIndex})
+                 && removeConsumerConnection(line, index, subIndex);
+        }
+        if (!ok) {
+            qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+            return setLastError(tr("Sub-index %1 of object 0x%2 of line %3 could not be deleted: %4")
+                                    .arg(subIndex)
+                                    .arg(index, 4, 16, QLatin1Char('0'))
+                                    .arg(line)
+                                    .arg(query.lastError().text()));
+        }
+        return true;
+    });
+    if (result) {
+        dropCachedSubs(line, index, subIndex);
+        // A deletion that found nothing changed nothing.
+        if (existed)
+            notifyChange(SubIndexDeleted, line, index, subIndex);
     }
-    dropCachedSubs(line, index, subIndex);
-
-    if (existed)
-        notifyChange(SubIndexDeleted, line, index, subIndex);
     return result;
 }
 
@@ -585,11 +603,14 @@ bool ObjectDataBase::removeIndexConnections(quint8 line, quint16 index)
     if (isBlockUpdates())
         return false;
     SqlRows query;
-    execBound(query, QStringLiteral("delete from Connections where prodnode = ? AND prodindex = ?"),
-              {line, index});
-    return execBound(query,
-                     QStringLiteral("delete from Connections where connode = ? AND conindex = ?"),
-                     {line, index});
+    return runInTransaction([&]() {
+        return execBound(query,
+                         QStringLiteral("delete from Connections where prodnode = ? AND prodindex = ?"),
+                         {line, index})
+               && execBound(query,
+                            QStringLiteral("delete from Connections where connode = ? AND conindex = ?"),
+                            {line, index});
+    });
 }
 
 bool ObjectDataBase::removeConsumerConnection(quint8 line, quint16 index, quint8 subIndex)
@@ -602,6 +623,6 @@ bool ObjectDataBase::removeConsumerConnection(quint8 line, quint16 index, quint8
         QStringLiteral("delete from Connections where connode = ? AND conindex = ? AND consub = ?"),
         {line, index, subIndex});
     if (!ok)
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
     return ok;
 }

@@ -60,7 +60,7 @@ bool ObjectDataBase::hasRow(const QString &select, const QVariantList &key, cons
     SqlRows query;
     if (!execBound(query, select, key)) {
         if (caller)
-            qDebug() << caller << query.lastError().text();
+            qCDebug(lcDatabase) << caller << query.lastError().text();
         return false;
     }
     return query.next();
@@ -92,19 +92,19 @@ bool ObjectDataBase::writeKeyedRow(const QString &select, const QVariantList &ke
 {
     SqlRows query;
     if (trace)
-        qDebug() << caller << select << key;
+        qCDebug(lcDatabase) << caller << select << key;
     if (!execBound(query, select, key)) {
         if (trace)
-            qDebug() << caller << select << query.lastError().text();
+            qCDebug(lcDatabase) << caller << select << query.lastError().text();
         return false;
     }
     const bool exists = query.next();
     const QString &sql = exists ? update : insert;
     const QVariantList &values = exists ? updateValues : insertValues;
     if (trace)
-        qDebug() << caller << sql << values;
+        qCDebug(lcDatabase) << caller << sql << values;
     if (!execBound(query, sql, values)) {
-        qDebug() << caller << sql << query.lastError().text();
+        qCDebug(lcDatabase) << caller << sql << query.lastError().text();
         return false;
     }
     return true;
@@ -113,9 +113,11 @@ bool ObjectDataBase::writeKeyedRow(const QString &select, const QVariantList &ke
 bool ObjectDataBase::deleteWithChildren(const QString &children, const QString &parent,
                                         const QVariantList &key)
 {
-    SqlRows query;
-    execBound(query, children, key);
-    return execBound(query, parent, key);
+    // Children and parent go together: a parent that cannot be deleted keeps its children.
+    return runInTransaction([&]() {
+        SqlRows query;
+        return execBound(query, children, key) && execBound(query, parent, key);
+    });
 }
 
 void ObjectDataBase::elementFromQuery(const SqlRows &query, int first, SPN &element)
@@ -431,7 +433,7 @@ bool ObjectDataBase::cacheAllSPNs(quint8 line)
     SqlRows query;
     if (!execQuery(query, QStringLiteral("SELECT * from SPNs%1 order by pgnnumber asc, pos asc")
                               .arg(line))) {
-        qDebug() << Q_FUNC_INFO << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
         return setLastError(tr("The SPNs of line %1 could not be read: %2")
                                 .arg(line)
                                 .arg(query.lastError().text()));
@@ -539,33 +541,41 @@ bool ObjectDataBase::hasPGNWithSafetyType(quint8 safetyType)
     });
 }
 
-void ObjectDataBase::fixEdpDpPGNNumbers()
+bool ObjectDataBase::fixEdpDpPGNNumbers()
 {
-    const char *caller = Q_FUNC_INFO;
+    bool allMoved = true;
     // The SPNs are read from the cache, so they stay readable after their PGN moved.
-    visitPGNs(true, [this, caller](quint8 line, quint8 direction, quint32 oldNumber) {
+    visitPGNs(true, [this, &allMoved](quint8 line, quint8 direction, quint32 oldNumber) {
         PGN pgn;
         if (!getPGN(line, oldNumber, direction, pgn) || pgn.edp_dp_key == 0)
             return true;
         const quint32 newNumber = quint32(pgn.edp_dp_key) * 65536u + oldNumber;
         pgn.number = newNumber;
         pgn.edp_dp_key = 0;
-        // The old PGN goes only once the new one holds everything; otherwise a failed
-        // write would lose the PGN and its SPNs.
-        bool moved = addPGN(line, newNumber, pgn);
-        const QList<quint32> spns = getSPNList(line, oldNumber, direction);
-        for (const quint32 spnNumber : spns) {
-            SPN spn;
-            if (moved && getSPN(line, oldNumber, direction, spnNumber, spn))
-                moved = addSPN(line, newNumber, direction, spnNumber, spn);
+        // The new PGN with its SPNs and the removal of the old one form one transaction: a
+        // failure half-way leaves the PGN where it was, never in two places or in none.
+        const bool moved = runInTransaction([&]() {
+            if (!addPGN(line, newNumber, pgn))
+                return false;
+            for (const quint32 spnNumber : getSPNList(line, oldNumber, direction)) {
+                SPN spn;
+                if (!getSPN(line, oldNumber, direction, spnNumber, spn)
+                    || !addSPN(line, newNumber, direction, spnNumber, spn))
+                    return false;
+            }
+            return deletePGN(line, oldNumber, direction);
+        });
+        if (!moved) {
+            allMoved = false;
+            setLastError(tr("PGN %1 of line %2 could not be moved to %3.")
+                             .arg(oldNumber)
+                             .arg(line)
+                             .arg(newNumber));
+            qCWarning(lcDatabase) << getLastError();
         }
-        if (moved)
-            deletePGN(line, oldNumber, direction);
-        else
-            qDebug() << caller << "PGN" << oldNumber << "of line" << line
-                     << "kept: moving it to" << newNumber << "failed";
         return true;
     });
+    return allMoved;
 }
 
 void ObjectDataBase::fixSafePGNSafetyTypes()

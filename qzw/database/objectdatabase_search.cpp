@@ -96,7 +96,7 @@ QList<quint16> ObjectDataBase::getIndexListWhere(quint8 line, const QString &col
     QList<quint16> list;
     const QString table = QStringLiteral("Objects%1").arg(line);
     if (!isSearchColumn(table, column)) {
-        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << table;
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "no column" << column << "in" << table;
         return list;
     }
     // The value stands unquoted: a number, or another column of the table.
@@ -114,7 +114,7 @@ QList<quint16> ObjectDataBase::getIndexListWhere(quint8 line, const QString &col
     const QString sql = QStringLiteral("select objectindex from %1 where %2 = %3")
                             .arg(table, columnSql(this, table, column), right);
     if (!execBound(query, sql, values)) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
         return list;
     }
     while (query.next())
@@ -128,7 +128,7 @@ QList<quint32> ObjectDataBase::getSubIndexListWhere(quint8 line, const QString &
     QList<quint32> list;
     const QString table = QStringLiteral("SubObjects%1").arg(line);
     if (!isSearchColumn(table, column)) {
-        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << table;
+        qCDebug(lcDatabase) << Q_FUNC_INFO << "no column" << column << "in" << table;
         return list;
     }
     const QString left = columnSql(this, table, column);
@@ -142,7 +142,7 @@ QList<quint32> ObjectDataBase::getSubIndexListWhere(quint8 line, const QString &
                            "in (select objectindex from %4) order by objectindex,subindex ASC")
                 .arg(table, left, right, objects);
         if (!execBound(query, sql, values)) {
-            qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+            qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
             return;
         }
         while (query.next()) {
@@ -175,7 +175,7 @@ QList<quint32> ObjectDataBase::getMappableSubIndices(quint8 line, quint16 minimu
                        "order by objectindex, subindex")
             .arg(line);
     if (!execBound(query, sql, {0, minimumIndex})) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
         return list;
     }
     while (query.next())
@@ -198,7 +198,7 @@ bool forEachMappingEntry(ObjectDataBase *odb, quint8 line,
                        "(select objectindex from Objects%1) order by objectindex, subindex")
             .arg(line);
     if (!odb->execBound(query, sql, {0x1600, 0x17FF, 0x1A00, 0x1BFF})) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
         return false;
     }
     while (query.next()) {
@@ -313,7 +313,7 @@ void ObjectDataBase::setIndexName(quint8 line, quint16 index, const QString &nam
     const QString sql =
         QStringLiteral("update Objects%1 set name=? where ((objectindex = ?))").arg(line);
     if (!execBound(query, sql, {getStringId(name), index}))
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
 }
 
 void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 subIndex,
@@ -326,7 +326,7 @@ void ObjectDataBase::setSubIndexName(quint8 line, quint16 index, quint8 subIndex
         QStringLiteral("update SubObjects%1 set name=? where ((objectindex = ?) and (subindex = ?))")
             .arg(line);
     if (!execBound(query, sql, {getStringId(name), index, subIndex}))
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
     refreshCachedSub(line, index, subIndex);
 }
 
@@ -341,42 +341,38 @@ bool ObjectDataBase::setSubIndexDefaultValue(quint8 line, quint16 index, quint8 
                             .arg(line);
     const bool ok = execBound(query, sql, {value, index, subIndex});
     if (!ok)
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
     refreshCachedSub(line, index, subIndex);
     return ok;
 }
 
-void ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString &index,
+bool ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString &index,
                                             const QString &column, const QVariant &value)
 {
     if (isBlockUpdates() || !value.isValid())
-        return;
+        return false;
     const int line = lineOfTable(table, QStringLiteral("Objects"));
     bool ok = false;
     const quint32 objectIndex = Helper::toUInt32(index, &ok);
     if (line < 0 || !ok || objectIndex > 0xFFFF) {
-        qDebug() << Q_FUNC_INFO << "error" << table << index;
-        return;
+        return setLastError(tr("%1 %2 names no object of a line.").arg(table, index));
     }
     const QString tableName = QStringLiteral("Objects%1").arg(line);
 
     if (column == QLatin1String("metadata")) {
         MetadataMap metadata;
         decodeMetadata(value.toByteArray(), metadata);
-        if (!metadata.isEmpty())
-            setIndexMetadata(quint8(line), quint16(objectIndex), metadata);
-        return;
+        return metadata.isEmpty() || setIndexMetadata(quint8(line), quint16(objectIndex), metadata);
     }
     if (!isColumnOf(tableName, column)) {
-        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << tableName;
-        return;
+        return setLastError(tr("%1 has no column %2.").arg(tableName, column));
     }
 
     SqlRows query;
     QString sql = QStringLiteral("select objectindex from %1 where objectindex = ?").arg(tableName);
     if (!execBound(query, sql, {objectIndex})) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-        return;
+        qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+        return setLastError(query.lastError().text());
     }
     const bool exists = query.next();
 
@@ -388,57 +384,57 @@ void ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString 
                              "values(?,0,0,0,0,0,0,0,0)")
                   .arg(tableName);
         if (!execBound(query, sql, {objectIndex})) {
-            qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-            return;
+            qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+            return setLastError(query.lastError().text());
         }
     }
     sql = QStringLiteral("update %1 set %2=? where objectindex = ?")
               .arg(tableName, columnSql(this, tableName, column));
-    if (!execBound(query, sql, {text, objectIndex}))
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    if (!execBound(query, sql, {text, objectIndex})) {
+        qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+        return setLastError(query.lastError().text());
+    }
+    return true;
 }
 
-void ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &index,
+bool ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &index,
                                          const QString &subIndex, const QString &column,
                                          const QVariant &value)
 {
     if (isBlockUpdates() || !value.isValid())
-        return;
+        return false;
     const int line = lineOfTable(table, QStringLiteral("SubObjects"));
     bool indexOk = false;
     bool subOk = false;
     const quint32 objectIndex = Helper::toUInt32(index, &indexOk);
     const quint32 sub = Helper::toUInt32(subIndex, &subOk);
     if (line < 0 || !indexOk || !subOk || objectIndex > 0xFFFF || sub > 0xFF) {
-        qDebug() << Q_FUNC_INFO << "error" << table << index << subIndex;
-        return;
+        return setLastError(tr("%1 %2 %3 names no sub-object of a line.").arg(table, index, subIndex));
     }
     const QString tableName = QStringLiteral("SubObjects%1").arg(line);
 
     if (column == QLatin1String("metadata")) {
         MetadataMap metadata;
         decodeMetadata(value.toByteArray(), metadata);
-        if (!metadata.isEmpty())
-            setSubIndexMetadata(quint8(line), quint16(objectIndex), quint8(sub), metadata);
-        return;
+        return metadata.isEmpty()
+               || setSubIndexMetadata(quint8(line), quint16(objectIndex), quint8(sub), metadata);
     }
     if (!isColumnOf(tableName, column)) {
-        qDebug() << Q_FUNC_INFO << "no column" << column << "in" << tableName;
-        return;
+        return setLastError(tr("%1 has no column %2.").arg(tableName, column));
     }
 
     SqlRows query;
     QString sql = QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?")
                       .arg(tableName);
     if (!execBound(query, sql, {objectIndex, sub})) {
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-        return;
+        qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+        return setLastError(query.lastError().text());
     }
     const bool exists = query.next();
 
     const QString text = storedText(this, column, value);
     if (text.isEmpty())
-        return;
+        return true;
 
     if (!exists) {
         // Only the columns that may not be NULL get a value; all others stay NULL.
@@ -446,13 +442,17 @@ void ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &in
                              "implementation) values(?,?,0,0,0)")
                   .arg(tableName);
         if (!execBound(query, sql, {objectIndex, sub})) {
-            qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
-            return;
+            qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+            return setLastError(query.lastError().text());
         }
     }
     sql = QStringLiteral("update %1 set %2=? where objectindex = ? and subindex = ?")
               .arg(tableName, columnSql(this, tableName, column));
-    if (!execBound(query, sql, {text, objectIndex, sub}))
-        qDebug() << Q_FUNC_INFO << sql << query.lastError().text();
+    const bool ok = execBound(query, sql, {text, objectIndex, sub});
+    if (!ok) {
+        qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+        setLastError(query.lastError().text());
+    }
     refreshCachedSub(quint8(line), quint16(objectIndex), quint8(sub));
+    return ok;
 }

@@ -97,7 +97,7 @@ bool ObjectDataBase::writeSetting(const QString &table, const QString &item, con
                        {item, value});
     }
     if (!ok) {
-        qDebug() << Q_FUNC_INFO << table << item << query.lastError().text();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << table << item << query.lastError().text();
         return false;
     }
     ChangeSet change;
@@ -219,10 +219,10 @@ bool ObjectDataBase::setGeneralSettingForLine(const QString &item, const QString
     return setGeneralSetting(item, withElement(getGeneralSetting(item), value, line));
 }
 
-void ObjectDataBase::addLineElement(const QString &item, quint8 line)
+bool ObjectDataBase::addLineElement(const QString &item, quint8 line)
 {
     const QString value = getGeneralSetting(item);
-    setGeneralSetting(item, withElement(value, elementOf(value, line), line));
+    return setGeneralSetting(item, withElement(value, elementOf(value, line), line));
 }
 
 bool ObjectDataBase::setJ1939SettingForLine(const QString &item, const QString &value, quint8 line)
@@ -301,10 +301,12 @@ QStringList ObjectDataBase::getLineDependentSettingItems()
 
 // ---- Description defaults ----------------------------------------------------------------------
 
-void ObjectDataBase::initDescriptionSettings(quint8 line)
+bool ObjectDataBase::initDescriptionSettings(quint8 line)
 {
+    bool ok = true;
     for (const DescriptionDefault &d : descriptionDefaults)
-        addDescriptionSettingDefault(QLatin1String(d.item), QLatin1String(d.value), line);
+        ok = addDescriptionSettingDefault(QLatin1String(d.item), QLatin1String(d.value), line) && ok;
+    return ok;
 }
 
 bool ObjectDataBase::addDescriptionSettingDefault(const QString &item, const QString &value)

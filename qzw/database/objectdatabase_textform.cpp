@@ -21,9 +21,11 @@ bool ObjectDataBase::saveDatabaseAsText(const QString &path)
     DatabaseTextConverter converter;
     converter.setObjectDataBase(this);
     converter.setOutputFile(path);
-    if (!converter.convertSqlToText()) {
+    const bool written = converter.convertSqlToText();
+    setLastWarnings(converter.warnings());
+    if (!written) {
         setLastError(converter.errorString());
-        qDebug() << Q_FUNC_INFO << getLastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << getLastError();
         return false;
     }
     projectPath = path;
@@ -45,11 +47,12 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     converter.setObjectDataBase(this);
     converter.setInputFile(path);
     const bool ok = converter.convertTextToSql();
+    setLastWarnings(converter.warnings());
     if (ok) {
         projectPath = path;
     } else {
         setLastError(converter.errorString());
-        qDebug() << Q_FUNC_INFO << getLastError();
+        qCDebug(lcDatabase) << Q_FUNC_INFO << getLastError();
         // No half-read project stays behind: the previous project comes back as it was.
         if (!previousCopy.isEmpty() && previousCopy != newCopy
             && switchWorkingCopy(previousCopy)) {

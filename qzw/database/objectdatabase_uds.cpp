@@ -28,28 +28,25 @@ bool ObjectDataBase::writeUDSRow(quint8 line, UDS::SID sid, const bool *active,
     if (!execBound(query, sql,
                    {int(sid), (active ? *active : storedActive) ? 1 : 0,
                     sessions ? *sessions : storedSessions, levels ? *levels : storedLevels})) {
-        qDebug() << caller << sql << query.lastError().text();
+        qCDebug(lcDatabase) << caller << sql << query.lastError().text();
         return false;
     }
     return true;
 }
 
-void ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)
+bool ObjectDataBase::setUDSServiceActive(quint8 line, UDS::SID sid, bool active)
 {
-    if (!blockUpdates)
-        writeUDSRow(line, sid, &active, nullptr, nullptr, Q_FUNC_INFO);
+    return !blockUpdates && writeUDSRow(line, sid, &active, nullptr, nullptr, Q_FUNC_INFO);
 }
 
-void ObjectDataBase::setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions)
+bool ObjectDataBase::setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions)
 {
-    if (!blockUpdates)
-        writeUDSRow(line, sid, nullptr, &sessions, nullptr, Q_FUNC_INFO);
+    return !blockUpdates && writeUDSRow(line, sid, nullptr, &sessions, nullptr, Q_FUNC_INFO);
 }
 
-void ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels)
+bool ObjectDataBase::setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels)
 {
-    if (!blockUpdates)
-        writeUDSRow(line, sid, nullptr, nullptr, &levels, Q_FUNC_INFO);
+    return !blockUpdates && writeUDSRow(line, sid, nullptr, nullptr, &levels, Q_FUNC_INFO);
 }
 
 bool ObjectDataBase::isUDSServiceActive(quint8 line, UDS::SID sid)

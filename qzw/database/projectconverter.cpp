@@ -32,39 +32,44 @@ bool ProjectConverter::setDataBase(ObjectDataBase *db)
 
 bool ProjectConverter::doGenericCorrection()
 {
-    qDebug() << Q_FUNC_INFO;
+    qCDebug(lcDatabase) << Q_FUNC_INFO;
     if (!database)
         return true;
-    if (Helper::toInt64(database->getGeneralSetting(QStringLiteral("drv_group_filter"))) == 1) {
-        database->setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0"));
+    if (Helper::toInt64(database->getGeneralSetting(QStringLiteral("drv_group_filter"))) != 1)
+        return true;
+    // The switch goes off only together with the define that replaces it.
+    return database->runInTransaction([this]() {
         const QString defines = database->getGeneralSetting(QStringLiteral("hw_defines"))
             + QStringLiteral("\n\n /* old group filter setting */\n#define CO_DRV_GROUP_FILTER 1u\n");
-        database->setGeneralSetting(QStringLiteral("hw_defines"), defines);
-    }
-    return true;
+        return database->setGeneralSetting(QStringLiteral("hw_defines"), defines)
+               && database->setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0"));
+    });
 }
 
 bool ProjectConverter::doStackSettingsCorrection()
 {
-    qDebug() << Q_FUNC_INFO;
+    qCDebug(lcDatabase) << Q_FUNC_INFO;
     if (!database)
         return true;
 
+    bool ok = true;
     if (database->getMiscSetting(QStringLiteral("costackpath")).isEmpty()) {
         QSettings settings(QCoreApplication::organizationName(),
                            qApp ? qApp->property("AppNameWithVersion").toString() : QString());
         const QString stackPath =
             settings.value(QStringLiteral("General/costackpath"), QString()).toString();
         if (!stackPath.isEmpty())
-            database->setMiscSetting(QStringLiteral("costackpath"), stackPath);
+            ok = database->setMiscSetting(QStringLiteral("costackpath"), stackPath) && ok;
     }
 
     const QList<quint8> lines = database->getNodeList();
     if (!lines.isEmpty()) {
         const QString masters = database->getGeneralSetting(QStringLiteral("co_ml_ms"));
         if (masters.contains(QLatin1Char(','))) {
-            database->setGeneralSetting(QStringLiteral("nmtmaster"), masters);
-            database->setGeneralSetting(QStringLiteral("co_ml_ms"), QString());
+            ok = database->runInTransaction([&]() {
+                return database->setGeneralSetting(QStringLiteral("nmtmaster"), masters)
+                       && database->setGeneralSetting(QStringLiteral("co_ml_ms"), QString());
+            }) && ok;
         }
     }
 
@@ -75,22 +80,22 @@ bool ProjectConverter::doStackSettingsCorrection()
         const quint8 count =
             lowByteOfDecimal(database->getGeneralSetting(QStringLiteral("usdo_%1_cnt").arg(kind)));
         if (enabled == 0 && count != 0)
-            database->setGeneralSetting(enabledItem, QStringLiteral("1"));
+            ok = database->setGeneralSetting(enabledItem, QStringLiteral("1")) && ok;
     }
 
     for (const quint8 line : lines) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
         if (database->getSubIndex(line, 0x1032, 0, sub) && sub.implementation == 1) {
             sub.implementation = 0;
-            database->addSubIndex(line, 0x1032, 0, sub);
+            ok = database->addSubIndex(line, 0x1032, 0, sub) && ok;
         }
     }
-    return true;
+    return ok;
 }
 
 bool ProjectConverter::doEnergyBusCorrection()
 {
-    qDebug() << "ProjectConverter::doEnergyBusCorrection()";
+    qCDebug(lcDatabase) << "ProjectConverter::doEnergyBusCorrection()";
     if (!database)
         return true;
     constexpr int lastDevice = 48;
@@ -107,9 +112,10 @@ bool ProjectConverter::doEnergyBusCorrection()
     const int count = static_cast<int>(
         Helper::toInt64(database->getEnergyBusSetting(QStringLiteral("device_cnt"))) & 0xFF);
 
+    bool ok = true;
     for (int j = count + 1; j <= lastDevice; ++j) {
-        database->removeEnergyBusSetting(deviceItem(j));
-        database->removeEnergyBusSetting(kindItem(j));
+        ok = database->removeEnergyBusSetting(deviceItem(j)) && ok;
+        ok = database->removeEnergyBusSetting(kindItem(j)) && ok;
     }
 
     // Device j must start with the number j; a security device keeps the kind of its old number.
@@ -119,22 +125,23 @@ bool ProjectConverter::doEnergyBusCorrection()
         const qlonglong oldNumber = Helper::toInt64(parts.first());
         if (oldNumber == j)
             continue;
-        qDebug() << "correct " << value;
+        qCDebug(lcDatabase) << "correct " << value;
         QString corrected = QString::number(j) + QLatin1Char(' ');
         for (int part = 1; part < parts.size(); ++part)
             corrected += parts.at(part) + QLatin1Char(' ');
-        database->setEnergyBusSetting(deviceItem(j), corrected.trimmed());
+        ok = database->setEnergyBusSetting(deviceItem(j), corrected.trimmed()) && ok;
         if (parts.size() > 1 && parts.at(1).contains(QLatin1String("ecurity"), Qt::CaseInsensitive)
             && kinds.contains(oldNumber))
-            database->setEnergyBusSetting(kindItem(j), QString::number(kinds.value(oldNumber)));
+            ok = database->setEnergyBusSetting(kindItem(j), QString::number(kinds.value(oldNumber)))
+                 && ok;
     }
 
     for (int j = 1; j <= count; ++j) {
         if (!database->getEnergyBusSetting(deviceItem(j)).contains(QLatin1String("security"),
                                                                     Qt::CaseInsensitive))
-            database->removeEnergyBusSetting(kindItem(j));
+            ok = database->removeEnergyBusSetting(kindItem(j)) && ok;
     }
-    return true;
+    return ok;
 }
 
 bool ProjectConverter::doJ1939Correction()
@@ -142,9 +149,9 @@ bool ProjectConverter::doJ1939Correction()
     if (!database)
         return true;
     database->updatePGNMappingCounts();
-    database->fixEdpDpPGNNumbers();
+    const bool moved = database->fixEdpDpPGNNumbers();
     database->fixSafePGNSafetyTypes();
-    return true;
+    return moved;
 }
 
 bool ProjectConverter::doAddressClaimCorrection()
@@ -152,7 +159,8 @@ bool ProjectConverter::doAddressClaimCorrection()
     if (!database)
         return true;
     constexpr quint32 addressClaim = 0xEE00;
+    bool ok = true;
     for (const quint8 line : database->getNodeList())
-        database->deletePGN(line, addressClaim, ObjectDataBase::DirectionTransmit);
-    return true;
+        ok = database->deletePGN(line, addressClaim, ObjectDataBase::DirectionTransmit) && ok;
+    return ok;
 }

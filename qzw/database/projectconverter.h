@@ -6,7 +6,8 @@
 class ObjectDataBase;
 
 // Rewrites settings that older versions of the tool stored in older forms. Run after a project
-// was opened; every correction can run again without changing a corrected project.
+// was opened; every correction can run again without changing a corrected project. Each
+// answers whether all of its writes went through (the database's getLastError() says why not).
 class ProjectConverter : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "basedataimporter.h"
 
 #include "database/objectdatabase.h"
+#include "generation/threadhandoff.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -14,10 +15,8 @@ BaseDataImporter::~BaseDataImporter()
 {
     // Callers delete an importer only after its end; this keeps a thread from outliving it.
     if (workerThread) {
-        if (workerThread->isRunning()) {
-            workerThread->quit();
+        if (workerThread->isRunning())
             workerThread->wait();
-        }
         delete workerThread.data();
     }
 }
@@ -60,29 +59,33 @@ bool BaseDataImporter::start()
         return false;
     if (workerThread && workerThread->isRunning())
         return false;
-    // The thread object stays in the caller's thread (moving the importer would carry a
-    // child thread along into itself); the destructor deletes it.
-    if (!workerThread)
-        workerThread = new QThread;
-    ownerThread = thread();
+    // The import runs as the thread's function: the importer stays in the caller's thread,
+    // and the thread of an earlier run, which has ended, is replaced.
+    delete workerThread.data();
+    workerThread = QThread::create([this] {
+        doImport();
+        threadHandOff(this);
+    });
     succeeded = false;
-    moveToThread(workerThread);
     workerThread->start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(this, &BaseDataImporter::doImport, Qt::QueuedConnection);
     return true;
 }
 
 bool BaseDataImporter::isFinished() const
 {
-    if (workerThread)
-        return workerThread->isFinished();
+    if (workerThread) {
+        if (!workerThread->isFinished())
+            return false;
+        threadTakeOver(this);
+        return true;
+    }
     return !busy;
 }
 
 void BaseDataImporter::wait()
 {
-    if (workerThread)
-        workerThread->wait();
+    if (workerThread && workerThread->wait())
+        threadTakeOver(this);
 }
 
 void BaseDataImporter::beginImport()
@@ -96,12 +99,6 @@ void BaseDataImporter::finishImport()
 {
     succeeded = !failed;
     busy = false;
-    // Only the object's current thread may push it to another; back home, the caller may
-    // use and delete it like any object of its own.
-    if (ownerThread && thread() == QThread::currentThread() && ownerThread != thread())
-        moveToThread(ownerThread);
-    if (workerThread && QThread::currentThread() == workerThread)
-        workerThread->quit();
     qDebug() << "Import completeted";
     Q_EMIT progress(100);
 }
@@ -125,11 +122,13 @@ ushort BaseDataImporter::getDataTypeForBitSize(ushort bits, bool isSigned)
     case 6: return 104;
     case 7: return 105;
     case 8: return isSigned ? 2 : 5;
+    case 9: return 106;
     case 10: return 107;
     case 11: return 108;
     case 12: return 109;
     case 13: return 110;
     case 14: return 111;
+    case 15: return 112;
     case 16: return isSigned ? 3 : 6;
     case 18: return 118;
     case 19: return 117;

@@ -66,8 +66,7 @@ public Q_SLOTS:
 protected:
     // Start of every doImport: busy, no failure yet.
     void beginImport();
-    // End of every doImport: clears busy, hands the importer back to the thread that started
-    // it, ends the worker thread's loop and emits progress 100 as the last signal.
+    // End of every doImport: clears busy and emits progress 100 as the last signal.
     void finishImport();
     // Reports a problem that makes this run fail (emits importError).
     void failImport(const QString &message);
@@ -83,7 +82,6 @@ protected:
     int lastIndex = 0xBFFF;
 
 private:
-    QThread *ownerThread = nullptr;
     std::atomic<bool> failed{false};
     std::atomic<bool> succeeded{false};
 };

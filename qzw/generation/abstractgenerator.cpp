@@ -1,5 +1,7 @@
 #include "abstractgenerator.h"
 
+#include "threadhandoff.h"
+
 #include "database/objectdatabase.h"
 
 #include "atomicfile.h"
@@ -22,7 +24,6 @@ AbstractGenerator::~AbstractGenerator()
     if (workerThread) {
         if (workerThread->isRunning()) {
             abortRequested = true;
-            workerThread->quit();
             workerThread->wait();
         }
         delete workerThread.data();
@@ -89,21 +90,19 @@ GeneratorStatus AbstractGenerator::startWorker()
 {
     if (busy)
         return GeneratorBusy;
-    ownerThread = thread();
     runComplete = false;
     abortRequested = false;
     if (workerThread) // the thread of an earlier run, which has ended
         delete workerThread.data();
 
-    // The thread object stays in the owner's thread (no parent, deleted by us), so its
-    // finished() reaches us there after the worker has really stopped.
-    auto *thread = new QThread;
+    // The job runs as the thread's function, not as an event of the thread: the generator
+    // object stays in the owner's thread, and the thread object's finished() reaches the owner
+    // after the worker has really stopped.
+    auto *thread = QThread::create([this] { runJob(); });
     workerThread = thread;
-    connect(thread, &QThread::finished, thread, [this] { workerFinished(); });
-    moveToThread(thread);
+    connect(thread, &QThread::finished, this, [this] { workerFinished(); }, Qt::QueuedConnection);
     busy = true;
     thread->start(QThread::InheritPriority);
-    QMetaObject::invokeMethod(this, [this] { runJob(); }, Qt::QueuedConnection);
     return StatusOk;
 }
 
@@ -117,16 +116,16 @@ void AbstractGenerator::runJob()
     doJob();
     if (dataBase)
         dataBase->setBlockUpdates(false);
-    // Only the object's own thread may hand it back to the owner.
-    moveToThread(ownerThread);
-    QThread::currentThread()->quit();
+    threadHandOff(this);
 }
 
 void AbstractGenerator::workerFinished()
 {
     // Owner's thread: finished() is emitted just before the thread function returns.
-    if (workerThread)
+    if (workerThread) {
         workerThread->wait();
+        threadTakeOver(this);
+    }
     busy = false;
     runComplete = true;
     Q_EMIT progress(100);

@@ -127,6 +127,5 @@ private:
     void runJob();
     void workerFinished();
 
-    QThread *ownerThread = nullptr;
     bool runComplete = false;
 };

@@ -60,37 +60,56 @@ bool GeneratorMainHandler::openProject(QString filePath)
 {
     qDebug() << Q_FUNC_INFO << filePath;
     QFileInfo info(filePath);
-    if (!info.exists())
+    if (!info.exists()) {
+        log(tr("The project file %1 does not exist.").arg(QDir::toNativeSeparators(filePath)));
         return false;
+    }
     if (info.isRelative())
         filePath = info.absoluteFilePath();
 
     // A text project that cannot be read must not go on as an empty project.
     const bool loaded = filePath.endsWith(QLatin1String("zvqt")) ? dataBase->openTextDataBase(filePath)
                                                                   : dataBase->openDataBase(filePath, true);
-    if (!loaded)
+    // What the reader noticed and what stopped it come before the caller's verdict.
+    for (const QString &warning : dataBase->getLastWarnings())
+        log(tr("Warning: %1").arg(warning));
+    if (!loaded) {
+        const QString reason = dataBase->getLastError();
+        log(reason.isEmpty() ? tr("%1 could not be opened.").arg(QDir::toNativeSeparators(filePath))
+                             : reason);
         return false;
+    }
 
+    // A correction that could not be written leaves the project usable as it was read.
     ProjectConverter converter;
     converter.setDataBase(dataBase);
-    converter.doGenericCorrection();
-    converter.doStackSettingsCorrection();
+    const auto correct = [this](bool done, const char *what) {
+        if (!done)
+            log(tr("Warning: the %1 correction of the project could not be written: %2")
+                    .arg(QLatin1String(what), dataBase->getLastError()));
+    };
+    correct(converter.doGenericCorrection(), "generic");
+    correct(converter.doStackSettingsCorrection(), "stack settings");
     const QString appName = QCoreApplication::applicationName();
     if (appName == QLatin1String("EnergyBus Ombrel")) {
-        converter.doEnergyBusCorrection();
+        correct(converter.doEnergyBusCorrection(), "EnergyBus");
     } else if (appName.contains(QLatin1String("J1939"))) {
-        converter.doJ1939Correction();
+        correct(converter.doJ1939Correction(), "J1939");
     } else if (appName.contains(QLatin1String("CAN Zymoplan"))) {
-        converter.doAddressClaimCorrection();
-        converter.doJ1939Correction();
+        correct(converter.doAddressClaimCorrection(), "address claim");
+        correct(converter.doJ1939Correction(), "J1939");
     }
 
     const QFileInfo opened(filePath);
     outputDir = opened.dir().absolutePath();
     projectName = opened.completeBaseName();
 
-    dataBase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
-    dataBase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+    if (!dataBase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"))
+        || !dataBase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"))) {
+        log(tr("The settings of the run could not be stored in the project: %1")
+                .arg(dataBase->getLastError()));
+        return false;
+    }
     return true;
 }
 
@@ -217,7 +236,11 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         return;
     }
     if (haveFolder) {
-        QFile::copy(checkLog, checkLog + QStringLiteral(".bak"));
+        // The backup is the log of this run, replaced whole like every file we write.
+        if (!AtomicFile::writeFile(checkLog + QStringLiteral(".bak"),
+                                   outputHandler->getLogging().toUtf8(), &writeError))
+            log(tr("Warning: the check log %1 could not be written: %2")
+                    .arg(QDir::toNativeSeparators(checkLog + QStringLiteral(".bak")), writeError));
         QFile::remove(checkLog);
     }
     log(tr("\nCheck of model consistency finished.\n"));

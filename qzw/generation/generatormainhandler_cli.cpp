@@ -25,8 +25,12 @@ void GeneratorMainHandler::setStackPath(const QString &path)
 
 bool GeneratorMainHandler::importFile(const QString &path)
 {
-    if (!dataBase || !QFile::exists(path))
+    if (!dataBase)
         return false;
+    if (!QFile::exists(path)) {
+        log(tr("The import file %1 does not exist.").arg(path));
+        return false;
+    }
 
     const QFileInfo info(path);
     importedFiles.append(info.canonicalFilePath());
@@ -45,15 +49,17 @@ bool GeneratorMainHandler::importFile(const QString &path)
         first = 0;
         last = 0x3FFFF;
     } else {
-        qDebug() << Q_FUNC_INFO << "no importer for" << suffix;
+        log(tr("There is no importer for files of the kind \"%1\".").arg(suffix));
         return false;
     }
 
     importer->setIndexRange(first, last);
     importer->setLine(0);
     importer->setDataBase(dataBase);
-    if (!importer->setFile(path))
+    if (!importer->setFile(path)) {
+        log(tr("The import file %1 cannot be read.").arg(path));
         return false;
+    }
     // The importer's errors are the console user's only clue to what went wrong. They are
     // emitted in the worker thread while this thread blocks, so collect them there and
     // print them once the worker has ended.
@@ -97,5 +103,12 @@ bool GeneratorMainHandler::applyDbModifier(const QString &path, QString *error)
 
 bool GeneratorMainHandler::saveProject()
 {
-    return dataBase && dataBase->saveDatabase(QString());
+    if (!dataBase)
+        return false;
+    const bool saved = dataBase->saveDatabase(QString());
+    for (const QString &warning : dataBase->getLastWarnings())
+        log(tr("Warning: %1").arg(warning));
+    if (!saved)
+        log(dataBase->getLastError());
+    return saved;
 }

@@ -64,6 +64,10 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
     if (object.objecttype != 7) {
         if (subs.isEmpty()) {
             error(tr("<strong>Error: </strong>Object 0x%1: This array does not contain any sub-indices").arg(idx));
+        } else if (subs.first() != 0) {
+            // Nothing to correct: the entry that would hold the count does not exist.
+            error(tr("<strong>Error: </strong>Object 0x%1-0: Sub-index 0 (the number of entries) of this array or record is missing.")
+                      .arg(idx));
         } else {
             // Sub-index 0 is read once, and again only after a correction changed it.
             ObjectDataBase::SUBINDEX_DATA_T sub0;

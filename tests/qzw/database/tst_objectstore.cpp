@@ -288,16 +288,23 @@ void tst_ObjectStore::addSubIndicesBatch()
         d.defaultvalue = QString::number(i);
         entries.append(ObjectDataBase::SubEntry(0, quint16(0x3000 + i / 200), quint8(i % 200), d));
     }
-    // One entry for a line without tables fails; the rest is written all the same.
-    entries.insert(10, ObjectDataBase::SubEntry(7, 0x3000, 1, SubData()));
     QVERIFY(db->addSubIndices(entries));
     QCOMPARE(spy.count(), 0);
     QCOMPARE(column("select count(*) from SubObjects0").toInt(), 600);
     QCOMPARE(db->getSubIndexName(0, 0x3002, 199, false), QStringLiteral("entry 599"));
 
-    // The result is the last entry's.
-    entries.append(ObjectDataBase::SubEntry(7, 0x3000, 2, SubData()));
-    QVERIFY(!db->addSubIndices(entries));
+    // One entry for a line without tables fails the whole batch, wherever it stands, and
+    // nothing of it stays.
+    for (const int position : {10, 601}) {
+        QList<ObjectDataBase::SubEntry> failing = entries;
+        for (ObjectDataBase::SubEntry &entry : failing)
+            entry.data.defaultvalue = QStringLiteral("changed");
+        failing.insert(position, ObjectDataBase::SubEntry(7, 0x3000, 1, SubData()));
+        QVERIFY(!db->addSubIndices(failing));
+        QVERIFY(!db->getLastError().isEmpty());
+        QCOMPARE(column("select count(*) from SubObjects0 where defaultvalue = 'changed'").toInt(), 0);
+    }
+    QCOMPARE(spy.count(), 0);
 }
 
 void tst_ObjectStore::writersRefusedWhileBlocked()

@@ -211,6 +211,7 @@ private Q_SLOTS:
             "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation, varname) values (8192, 0, 5, 'ro', 0, 'second')")));
         ObjectDataBase db;
         QVERIFY(db.openDataBase(path));
+        QCOMPARE(db.getLastWarnings().size(), 1);
         QCOMPARE(sqlColumn(db, QStringLiteral("select varname from SubObjects0 order by rowid")),
                  (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QVERIFY(sqlColumn(db, QStringLiteral("select name from sqlite_master where name like '%_old'")).isEmpty());
@@ -336,7 +337,8 @@ private Q_SLOTS:
         QSignalSpy changes(&db, &ObjectDataBase::updateNotify);
 
         QVERIFY(!db.openDataBase(path));
-        QVERIFY(db.getLastError().isEmpty());
+        // The reason reaches the caller.
+        QVERIFY(!db.getLastError().isEmpty());
         QVERIFY(changes.isEmpty());
         QCOMPARE(db.getProjectPath(), project);
         QCOMPARE(workingCopies(), copiesBefore);

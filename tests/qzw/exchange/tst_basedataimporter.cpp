@@ -93,8 +93,8 @@ void tst_BaseDataImporter::dataTypeForBitSize_data()
     QTest::newRow("7") << 7 << false << 105;
     QTest::newRow("8 signed") << 8 << true << 2;
     QTest::newRow("8 unsigned") << 8 << false << 5;
-    QTest::newRow("9") << 9 << false << 0;
-    QTest::newRow("15") << 15 << false << 0;
+    QTest::newRow("9") << 9 << false << 106;
+    QTest::newRow("15") << 15 << false << 112;
     QTest::newRow("16 signed") << 16 << true << 3;
     QTest::newRow("18") << 18 << false << 118;
     QTest::newRow("19") << 19 << false << 117;
@@ -122,7 +122,8 @@ void tst_BaseDataImporter::dataTypeAndRest_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("rest");
 
-    QTest::newRow("9 unsigned") << 9 << false << 5 << 1;
+    QTest::newRow("9 unsigned") << 9 << false << 106 << 0;
+    QTest::newRow("17") << 17 << false << 6 << 1;
     QTest::newRow("20") << 20 << false << 117 << 1;
     QTest::newRow("23") << 23 << false << 119 << 2;
     QTest::newRow("31") << 31 << false << 129 << 2;

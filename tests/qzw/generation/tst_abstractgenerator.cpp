@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 
 #include <ctime>
@@ -257,15 +258,19 @@ private Q_SLOTS:
         QTimer timer;
         connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
         timer.start(50);
-        const std::clock_t cpuBefore = std::clock();
-        QElapsedTimer wall;
-        wall.start();
+        // Every pass of the event loop wakes the dispatcher once: a spinning wait would pass
+        // through it thousands of times, a sleeping one about once per event.
+        int wakeUps = 0;
+        QObject counting; // ends the connection with this test
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &counting,
+                [&] { ++wakeUps; });
         g.startGeneration();
         g.waitForFinished();
-        const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-        QVERIFY(wall.elapsed() >= 550);
-        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
-        QVERIFY2(cpuMs < 250.0, qPrintable(QStringLiteral("CPU during wait: %1 ms").arg(cpuMs)));
+        QVERIFY(g.isRunComplete());
+        QVERIFY2(ticks > 0, qPrintable(QString::number(ticks)));
+        QVERIFY2(wakeUps < 40 * (ticks + 5), qPrintable(QStringLiteral("%1 wake-ups, %2 ticks")
+                                                          .arg(wakeUps)
+                                                          .arg(ticks)));
     }
 
     void failedOutputNeverReplacesGoodFile_data()

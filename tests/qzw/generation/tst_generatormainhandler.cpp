@@ -554,12 +554,15 @@ private Q_SLOTS:
         QCOMPARE(run(false), int(GeneratorMainHandler::ModelCheckFailed));
         QVERIFY(readFile("__zvqerrorlog.txt").startsWith(QLatin1String("second run marker")));
 
-        // Ignored: the run generates, the log goes to the backup; an existing backup stays.
+        // Ignored: the run generates, the log goes to the backup, which is this run's log even
+        // when an older backup was there.
         touch("__zvqerrorlog.txt.bak", "older backup");
         QCOMPARE(run(true), int(GeneratorMainHandler::GenerationOk));
         QVERIFY(!recorder.started.isEmpty());
         QVERIFY(!QFile::exists(path("__zvqerrorlog.txt")));
-        QCOMPARE(readFile("__zvqerrorlog.txt.bak"), QStringLiteral("older backup"));
+        const QString backup = readFile("__zvqerrorlog.txt.bak");
+        QVERIFY(backup.startsWith(QLatin1String("second run marker")));
+        QVERIFY(backup.contains(QLatin1String("Error")));
     }
 
     void neverGivenProject()

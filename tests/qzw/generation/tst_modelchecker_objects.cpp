@@ -57,6 +57,16 @@ void TestModelCheckerObjects::checks_data()
         << QStringList{errorPrefix + QStringLiteral("Object 0x2001: This array does not contain any sub-indices")}
         << 1u << false;
 
+    // Nothing to correct without the count entry: the finding names sub-index 0, not a write.
+    QTest::newRow("array without sub-index 0")
+        << ProjectSetup([](ObjectDataBase &db) {
+               addObject(db, 0, 0x2002, 8, {{1, sub(7, QStringLiteral("rw"), QStringLiteral("0"))},
+                                           {2, sub(7, QStringLiteral("rw"), QStringLiteral("0"))}});
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2002-0: Sub-index 0 (the number of entries) of this array or record is missing.")}
+        << 1u << false;
+
     QTest::newRow("variable with two sub-indices, both checked")
         << ProjectSetup([u8](ObjectDataBase &db) {
                addObject(db, 0, 0x2002, 7, {{0, u8("1")}, {1, sub(5, QStringLiteral("RW"), QStringLiteral("1"))}});

@@ -304,8 +304,7 @@ private Q_SLOTS:
         QCOMPARE(output->messages.filter(QStringLiteral("EDS Checker finished.")).size(), 2);
         QCOMPARE(output->messages.last(), QStringLiteral("Generation completed."));
         QVERIFY(p.findChildren<EdsCheckerWrapper *>().size() <= 2); // finished ones are deleted
-        QTest::qWait(50);
-        QVERIFY(p.findChildren<EdsCheckerWrapper *>().isEmpty());
+        QTRY_VERIFY(p.findChildren<EdsCheckerWrapper *>().isEmpty());
     }
 
     // A checker program that cannot start reports that and the chain still completes.

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -116,6 +118,8 @@ private Q_SLOTS:
     void importIntoExample();
     void importOfGarbageFails_data();
     void importOfGarbageFails();
+    void openFailureReasons_data();
+    void openFailureReasons();
     void importBySuffix_data();
     void importBySuffix();
     void importDocText_data();
@@ -198,18 +202,20 @@ void tst_QzwCli::failures_data()
     QTest::newRow("help wins") << QStringList{"-project", missing, "-help"} << 0 << "" << "-stackpath";
     QTest::newRow("project last") << QStringList{"-save", "-project"} << 2 << "Error - No project specified."
                                   << "Project not given.";
-    QTest::newRow("project missing") << QStringList{"-project", missing} << 3 << "Error - Open project failed." << "";
+    QTest::newRow("project missing") << QStringList{"-project", missing} << 3 << "Error - Open project failed."
+                                     << "The project file missing/none.zvqp does not exist.";
     QTest::newRow("project option is case-sensitive") << QStringList{"-Project", missing} << 2
                                                       << "Error - No project specified." << "";
     QTest::newRow("-save taken as project path") << QStringList{"-project", "-save"} << 3
-                                                 << "Error - Open project failed." << "";
+                                                 << "Error - Open project failed."
+                                                 << "The project file -save does not exist.";
     QTest::newRow("help first") << QStringList{"-help", "-project", missing, "-save"} << 0 << "" << "-dbmod";
     QTest::newRow("help among unknown arguments") << QStringList{"--verbose", "-help", "x"} << 0 << "" << "-import";
     QTest::newRow("double-dash option not recognised") << QStringList{"--project", missing} << 2
                                                        << "Error - No project specified." << "Project not given.";
     QTest::newRow("missing project with import and save")
         << QStringList{"-project", missing, "-import", "none.eds", "-stackpath", "stack", "-save"} << 3
-        << "Error - Open project failed." << "";
+        << "Error - Open project failed." << "The project file missing/none.zvqp does not exist.";
 }
 
 void tst_QzwCli::failures()
@@ -231,8 +237,8 @@ void tst_QzwCli::failures()
         QVERIFY2(result.out.contains(alsoPrinted), qPrintable(result.out));
     // Exactly one error line for a failure, none for success.
     QCOMPARE(result.out.count(QLatin1String("Error - ")), exitCode == 0 ? 0 : 1);
-    if (exitCode == 3) // the driver's reasons go only to the discarded debug output
-        QCOMPARE(result.out, lastLine + QLatin1Char('\n'));
+    if (exitCode == 3) // the reason, then the error line, nothing else
+        QCOMPARE(result.out, alsoPrinted + QLatin1Char('\n') + lastLine + QLatin1Char('\n'));
     // Nothing is written when the run stops early.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
 }
@@ -505,10 +511,70 @@ void tst_QzwCli::importOfGarbageFails()
     QCOMPARE(result.exitCode, 5);
     QCOMPARE(lastLine(result.out), QStringLiteral("Error - Import error."));
     QVERIFY(result.out.contains(QLatin1String("Import failed.")));
+    // The importer's reason comes before the verdict.
+    QVERIFY2(result.out.count(QLatin1Char('\n')) > 2, qPrintable(result.out));
     // Nothing generated, nothing saved.
     QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_define.h")));
     QVERIFY(!QFile::exists(project + QStringLiteral(".bak")));
     QCOMPARE(checksum(project), before);
+}
+
+void tst_QzwCli::openFailureReasons_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("sqlFixture");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("malformed text form")
+        << "bogus.zvqt" << QByteArray("[Nodes]\n[Nodes/0]\nname=x\n[Bogus]\nx=1\n") << QString()
+        << "[Bogus] is no table of a project.";
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 37 + 11) % 256));
+    QTest::newRow("garbage project file") << "garbage.zvqp" << garbage << QString()
+                                          << "is no project file.";
+    // An index under the name of a table the migration creates makes that creation fail.
+    QTest::newRow("failed migration")
+        << "index.zvqp" << QByteArray()
+        << "create table Nodes (nodeId integer primary key, name text);"
+           "insert into Nodes values (0, 'x');"
+           "create index SignalGroups on Nodes(name)"
+        << "The project could not be brought to the current format";
+}
+
+void tst_QzwCli::openFailureReasons()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, sqlFixture);
+    QFETCH(QString, reason);
+    const QString folder = dataTagFolder(QStringLiteral("open_"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + fileName;
+    if (sqlFixture.isEmpty()) {
+        QVERIFY(writeFile(path, content));
+    } else {
+        const QString connection = QStringLiteral("fixture_%1").arg(QTest::currentDataTag());
+        {
+            QSqlDatabase fixture = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            fixture.setDatabaseName(path);
+            QVERIFY(fixture.open());
+            for (const QString &statement : sqlFixture.split(QLatin1Char(';'))) {
+                QSqlQuery query(fixture);
+                QVERIFY2(query.exec(statement), qPrintable(statement));
+            }
+            fixture.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    const Result result = run({QStringLiteral("-project"), path});
+    QCOMPARE(result.exitCode, 3);
+    const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().contains(reason), qPrintable(result.out));
+    QCOMPARE(lines.last(), QStringLiteral("Error - Open project failed."));
 }
 
 void tst_QzwCli::importBySuffix_data()
@@ -547,7 +613,10 @@ void tst_QzwCli::importBySuffix()
                                QStringLiteral("-save")});
     if (!accepted) {
         QCOMPARE(result.exitCode, 5);
-        QCOMPARE(result.out, QStringLiteral("Import failed.\nError - Import error.\n"));
+        // The reason comes first.
+        QVERIFY2(result.out.endsWith(QStringLiteral("\nImport failed.\nError - Import error.\n")),
+                 qPrintable(result.out));
+        QCOMPARE(result.out.count(QLatin1Char('\n')), 3);
         QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_define.h")));
         QCOMPARE(checksum(project), before);
         return;
@@ -671,7 +740,9 @@ void tst_QzwCli::noQtDiagnostics()
     Result result = runCommand(program, {QStringLiteral("-project"), folder + QStringLiteral("/none.zvqt")},
                                environment, folder);
     QCOMPARE(result.exitCode, 3);
-    QCOMPARE(result.out, QStringLiteral("Error - Open project failed.\n"));
+    QCOMPARE(result.out, QStringLiteral("The project file %1/none.zvqt does not exist.\n"
+                                        "Error - Open project failed.\n")
+                             .arg(folder));
     QCOMPARE(result.err, QString());
 
     result = runCommand(program, {QStringLiteral("-project"), project}, environment, folder);
