@@ -390,7 +390,8 @@ void ObjectDataBase::makeNodePathsAbsolute()
         if (data.edspath.isEmpty() || !eds.isRelative())
             continue;
         data.edspath = eds.absoluteFilePath();
-        addNode(node, data);
+        if (!addNode(node, data))
+            qCWarning(lcDatabase) << "EDS path of line" << node << "kept as" << eds.filePath();
     }
 }
 
@@ -401,7 +402,8 @@ void ObjectDataBase::trimLineSetting(const QString &item, quint8 line)
     // Also keeps an absent item absent instead of storing an empty one.
     if (elements.size() <= line + 1)
         return;
-    setGeneralSetting(item, elements.mid(0, line + 1).join(QLatin1Char(',')));
+    if (!setGeneralSetting(item, elements.mid(0, line + 1).join(QLatin1Char(','))))
+        qCWarning(lcDatabase) << item << "keeps elements beyond line" << line;
 }
 
 void ObjectDataBase::trimLineSettings()
