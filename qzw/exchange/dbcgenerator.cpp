@@ -167,8 +167,9 @@ void DBCGenerator::addAddressClaimingPgn()
     if (wasBlocked)
         dataBase->setBlockUpdates(false);
     dataBase->setThreadLock(true);
-    dataBase->deletePGN(line, addressClaimingPgn, ObjectDataBase::DirectionTransmit);
-    if (!PGNGeneratorBase::addAddressClaimingPgn(dataBase, line, false, true))
+    // Deleted first, so that no field of an older definition stays.
+    if (!dataBase->deletePGN(line, addressClaimingPgn, ObjectDataBase::DirectionTransmit)
+        || !PGNGeneratorBase::addAddressClaimingPgn(dataBase, line, false, true))
         warnings << tr("The Address Claiming PGN of line %1 could not be written into the project.").arg(line);
     dataBase->setThreadLock(false);
     if (wasBlocked)

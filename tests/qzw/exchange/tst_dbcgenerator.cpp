@@ -376,7 +376,7 @@ void tst_DbcGenerator::addressClaimingAndLocks()
     // The start leaves block and lock as it found them; the worker's block ends with the run.
     QVERIFY(!db->isBlockUpdates());
     QVERIFY(!db->isThreadLocked());
-    db->deletePGN(0, 0xEE00, TX);
+    QVERIFY(db->deletePGN(0, 0xEE00, TX));
     QVERIFY(!db->hasPGN(0, 0xEE00, TX));
     db->setBlockUpdates(true);
     DBCGenerator generator;
@@ -510,7 +510,7 @@ void tst_DbcGenerator::canmatrixReadsFiles()
     for (const QString &folder : folders) {
         const QDir d(corpus.filePath(folder));
         for (const QString &f : d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name)) {
-            db->removeNode(Staging);
+            QVERIFY(db->removeNode(Staging));
             QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
             DBCImporter importer;
             importer.setLine(Staging);

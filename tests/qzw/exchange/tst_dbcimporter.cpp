@@ -226,18 +226,17 @@ void tst_DbcImporter::j1939Signals()
           "BO_ 2566834944 Other: 8 ECU\n SG_ EcuI : 0|8@1- (1,0) [0|0] \"\" ECU\n");
     QVERIFY(run.succeeded);
     QCOMPARE(run.errors, QStringList());
-    // Gaps get "Dummy" SPNs numbered from 0x7E100; a 9-bit signal keeps its length in the bit
-    // size; a 9-bit gap becomes 8 + 1 bits; variable names stay unique on the line.
+    // Gaps get "Dummy" SPNs numbered from 0x7E100; a 9-bit signal and a 9-bit gap get the
+    // 9-bit data type; variable names stay unique on the line.
     QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
              QStringLiteral("0 0 First 5 0 2 f\n"
                             "7e100 1 Dummy 5 0 0 \n"
                             "1 2 Second 5 0 2 s\n"
-                            "2 3 Odd 0 9 2 o\n"
-                            "7e101 4 Dummy 5 0 0 \n"
-                            "7e102 5 Dummy 1 0 0 \n"
-                            "3 6 After 100 0 2 a\n"
-                            "4 7 ECU_Instance 101 0 2 ecui\n"
-                            "5 8 ECUInst 1 0 2 ecui_2"));
+                            "2 3 Odd 106 0 2 o\n"
+                            "7e101 4 Dummy 106 0 0 \n"
+                            "3 5 After 100 0 2 a\n"
+                            "4 6 ECU_Instance 101 0 2 ecui\n"
+                            "5 7 ECUInst 1 0 2 ecui_2"));
     // The J1939 line does not look at the value type: a signed 8-bit signal is UNSIGNED8.
     QCOMPARE(describeSPNs(db.get(), Staging, 0xFECB), QStringLiteral("0 0 EcuI 5 0 2 ei"));
 }
