@@ -20,4 +20,23 @@ inline const QStringList dummyUsage = {
     QStringLiteral("Dummy0007"),
 };
 
+// Every [DeviceInfo] key the generator writes from the project's own data.
+inline const QStringList deviceInfo = QStringList{
+    QStringLiteral("VendorName"), QStringLiteral("VendorNumber"), QStringLiteral("ProductName"),
+    QStringLiteral("ProductNumber"), QStringLiteral("RevisionNumber"), QStringLiteral("OrderCode"),
+} + baudRates + QStringList{
+    QStringLiteral("NrOfRxPDO"), QStringLiteral("NrOfTxPDO"), QStringLiteral("SimpleBootupSlave"),
+    QStringLiteral("SimpleBootupMaster"), QStringLiteral("LSS_Supported"), QStringLiteral("Granularity"),
+    QStringLiteral("DynamicChannelsSupported"), QStringLiteral("GroupMessaging"),
+};
+
+// Items holding the keys of [DeviceInfo] and [DummyUsage] that no item of their own models,
+// one "key=value" per line, as the imported file had them.
+inline const QString otherDeviceInfo = QStringLiteral("DeviceInfoOtherKeys");
+inline const QString otherDummyUsage = QStringLiteral("DummyUsageOtherKeys");
+
+// Metadata key of objects and sub-objects whose name came from an imported file and holds
+// "$" or "{": the name is the file's text, never a template of the name substitution.
+inline const QString literalName = QStringLiteral("literal_name");
+
 } // namespace EdsDescriptionKeys

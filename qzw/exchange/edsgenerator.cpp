@@ -41,6 +41,20 @@ QString nodeIdForm(const QString &value)
     return EdsParser::normalizeNodeIdExpression(value);
 }
 
+// Keys that CiA 306 gives a number or a boolean: a strict reader rejects an empty value, so
+// an item the project holds empty (or not at all, or unreadable) is written as 0.
+QString numberValue(const QString &value)
+{
+    bool ok = false;
+    Helper::toUInt64(value, &ok);
+    return ok ? value.trimmed() : QStringLiteral("0");
+}
+
+QString booleanValue(const QString &value)
+{
+    return Helper::toUInt64(value) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
 
 EDSGenerator::EDSGenerator(const QString &variant, bool canFdFile, bool classicalFile)
@@ -152,8 +166,8 @@ void EDSGenerator::writeFileInfo(QTextStream &out)
 
     out << "[FileInfo]\n";
     out << "FileName=" << singleLine(projectName) << ".eds\n";
-    out << "FileVersion=" << item("FileVersion") << "\n";
-    out << "FileRevision=" << item("FileRevision") << "\n";
+    out << "FileVersion=" << numberValue(item("FileVersion")) << "\n";
+    out << "FileRevision=" << numberValue(item("FileRevision")) << "\n";
     out << "EDSVersion=4.0\n";
     out << "Description=EDS\n";
     out << "CreationTime=" << time << "\n";
@@ -190,13 +204,13 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
 
     out << "[DeviceInfo]\n";
     out << "VendorName=" << item(QStringLiteral("VendorName")) << "\n";
-    out << "VendorNumber=" << identity(1) << "\n";
+    out << "VendorNumber=" << numberValue(identity(1)) << "\n";
     out << "ProductName=" << item(QStringLiteral("ProductName")) << "\n";
-    out << "ProductNumber=" << identity(2) << "\n";
-    out << "RevisionNumber=" << identity(3) << "\n";
+    out << "ProductNumber=" << numberValue(identity(2)) << "\n";
+    out << "RevisionNumber=" << numberValue(identity(3)) << "\n";
     out << "OrderCode=" << item(QStringLiteral("OrderCode")) << "\n";
     for (const QString &key : EdsDescriptionKeys::baudRates)
-        out << key << "=" << item(key) << "\n";
+        out << key << "=" << booleanValue(item(key)) << "\n";
     auto countIn = [&indices](quint16 first, quint16 last) {
         return std::count_if(indices.cbegin(), indices.cend(),
                              [first, last](quint16 index) { return index >= first && index <= last; });
@@ -205,9 +219,8 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
     out << "NrOfTxPDO=" << countIn(0x1800, 0x19FF) << "\n";
     out << "SimpleBootupSlave=1\n";
     out << "SimpleBootupMaster=0\n";
-    out << "LSS_Supported=" << item(QStringLiteral("LSS_Supported")) << "\n";
-    const QString granularity = item(QStringLiteral("Granularity"));
-    out << "Granularity=" << (granularity.isEmpty() ? QStringLiteral("0") : granularity) << "\n";
+    out << "LSS_Supported=" << booleanValue(item(QStringLiteral("LSS_Supported"))) << "\n";
+    out << "Granularity=" << numberValue(item(QStringLiteral("Granularity"))) << "\n";
     out << "DynamicChannelsSupported=0\n";
 
     bool groupMessaging = false;
@@ -220,14 +233,35 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
         }
     }
     out << "GroupMessaging=" << (groupMessaging ? 1 : 0) << "\n";
+    writeOtherKeys(out, EdsDescriptionKeys::otherDeviceInfo);
     out << "\n";
+}
+
+QString EDSGenerator::nameOf(const QString &name, const ObjectDataBase::MetadataMap &metadata, quint16 index,
+                             quint8 subIndex)
+{
+    if (metadata.contains(EdsDescriptionKeys::literalName))
+        return name;
+    return Helper::substituteVariables(name, index, subIndex, 0);
+}
+
+void EDSGenerator::writeOtherKeys(QTextStream &out, const QString &item)
+{
+    // Only "key=value" lines; anything else could break the section.
+    const QStringList lines = EdsIniFile::unifyLineEnds(dataBase->getDescriptionSetting(item, line)).split(QLatin1Char('\n'));
+    for (const QString &text : lines) {
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals > 0 && !text.startsWith(QLatin1Char('[')) && !text.startsWith(QLatin1Char(';')))
+            out << text << "\n";
+    }
 }
 
 void EDSGenerator::writeDummyUsage(QTextStream &out)
 {
     out << "[DummyUsage]\n";
     for (const QString &key : EdsDescriptionKeys::dummyUsage)
-        out << key << "=" << singleLine(dataBase->getDescriptionSetting(key, line)) << "\n";
+        out << key << "=" << booleanValue(dataBase->getDescriptionSetting(key, line)) << "\n";
+    writeOtherKeys(out, EdsDescriptionKeys::otherDummyUsage);
     out << "\n";
 }
 
@@ -243,13 +277,6 @@ void EDSGenerator::writeObjectLists(QTextStream &out, const QList<quint16> &indi
             optional.append(index);
     }
 
-    out << "[MandatoryObjects]\n";
-    out << "SupportedObjects=3\n";
-    out << "1=0x1000\n";
-    out << "2=0x1001\n";
-    out << "3=0x1018\n";
-    out << "\n";
-
     auto writeList = [&out](const char *section, const QList<quint16> &list) {
         out << "[" << section << "]\n";
         out << "SupportedObjects=" << list.size() << "\n";
@@ -257,6 +284,14 @@ void EDSGenerator::writeObjectLists(QTextStream &out, const QList<quint16> &indi
             out << (k + 1) << "=0x" << hex4(list.at(k)) << "\n";
         out << "\n";
     };
+    // Only the mandatory objects the line has: a listed object without its section would be
+    // an invalid file.
+    QList<quint16> mandatory;
+    for (quint16 index : {quint16(0x1000), quint16(0x1001), quint16(0x1018)}) {
+        if (indices.contains(index))
+            mandatory.append(index);
+    }
+    writeList("MandatoryObjects", mandatory);
     writeList("ManufacturerObjects", manufacturer);
     writeList("OptionalObjects", optional);
 }
@@ -264,7 +299,7 @@ void EDSGenerator::writeObjectLists(QTextStream &out, const QList<quint16> &indi
 void EDSGenerator::writeObject(QTextStream &out, quint16 index, const ObjectDataBase::INDEX_DATA_T &object)
 {
     out << "[" << hex4(index) << "]\n";
-    out << "ParameterName=" << singleLine(Helper::substituteVariables(object.name, index, 0, 0)) << "\n";
+    out << "ParameterName=" << singleLine(nameOf(object.name, object.metadata, index, 0)) << "\n";
 
     if (index == 0x1000 && object.objecttype == CANopen::OC_ARRAY && !canFdFile) {
         // Classical devices know 0x1000 only as a VAR; it carries the first entry.
@@ -292,7 +327,7 @@ void EDSGenerator::writeObject(QTextStream &out, quint16 index, const ObjectData
             ObjectDataBase::SUBINDEX_DATA_T sub = it.value();
             out << "\n";
             out << "[" << hex4(index) << "sub" << QString::number(s, 16) << "]\n";
-            out << "ParameterName=" << singleLine(Helper::substituteVariables(sub.name, index, s, 0)) << "\n";
+            out << "ParameterName=" << singleLine(nameOf(sub.name, sub.metadata, index, s)) << "\n";
             out << "ObjectType=7\n";
             if (s == 0 && index > 0x1FFF)
                 sub.defaultvalue = QString::number(subs.lastKey());

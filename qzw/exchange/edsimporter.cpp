@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <functional>
+#include <tuple>
 
 EDSImporter::EDSImporter() : parser(new EdsParser(this))
 {
@@ -64,16 +65,36 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
 {
     if (!dataBase || !inRange(object.index))
         return;
+    // An object the line holds already is replaced as a whole: none of its old sub-objects
+    // may stay beside the file's (connections to it are kept).
+    if (dataBase->hasIndex(line, object.index) && !dataBase->deleteIndex(line, object.index, true))
+        writeFailed = true;
     ObjectDataBase::INDEX_DATA_T data;
     data.name = object.parameterName;
+    markLiteral(data.name, data.metadata);
     data.objecttype = object.objectType;
     if (object.dataType != 0)
         data.datatype = object.dataType;
     if (!dataBase->addIndex(line, object.index, data))
         writeFailed = true;
 
-    if (object.objectType != CANopen::OC_ARRAY || object.compactSubObj == 0)
+    // Compact storage stands for its sub-objects; other tools also write it for RECORDs (PDO
+    // mapping objects of DCF files), which would otherwise arrive without any.
+    if ((object.objectType != CANopen::OC_ARRAY && object.objectType != CANopen::OC_RECORD)
+        || object.compactSubObj == 0)
         return;
+    // A DCF's "[xxxxValue]" section holds the entries' values, as ParameterValue does for
+    // written-out entries.
+    const EdsIniFile &ini = parser->iniFile();
+    const QString valueSection = QStringLiteral("%1Value").arg(object.index, 4, 16, QLatin1Char('0'));
+    auto applyValue = [&](ObjectDataBase::SUBINDEX_DATA_T &entry, const QString &key) {
+        if (!ini.contains(valueSection, key))
+            return;
+        entry.currentvalue = ini.value(valueSection, key);
+        entry.dcfcomponent = !entry.currentvalue.isEmpty();
+        if (dcfMode)
+            entry.defaultvalue = entry.currentvalue;
+    };
 
     ObjectDataBase::SUBINDEX_DATA_T first;
     first.name = QStringLiteral("Highest subindex supported");
@@ -81,6 +102,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     first.accesstype = QStringLiteral("ro");
     first.pdomapping = PDOMapping(PDOMapping::NoMapping);
     first.defaultvalue = QString::number(object.compactSubObj);
+    applyValue(first, QStringLiteral("NrOfEntries"));
     if (!dataBase->addSubIndex(line, object.index, 0, first))
         writeFailed = true;
 
@@ -89,13 +111,21 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
         ObjectDataBase::SUBINDEX_DATA_T entry;
         entry.name = names.value(QString::number(sub),
                                  object.parameterName + QLatin1Char(' ') + QString::number(sub));
+        markLiteral(entry.name, entry.metadata);
         entry.datatype = object.dataType;
         entry.accesstype = object.accessType;
         entry.defaultvalue = object.defaultValue;
         entry.pdomapping = PDOMapping(object.pdoMapping ? PDOMapping::Optional : PDOMapping::NoMapping);
+        applyValue(entry, QString::number(sub));
         if (!dataBase->addSubIndex(line, object.index, quint8(sub), entry))
             writeFailed = true;
     }
+}
+
+void EDSImporter::markLiteral(const QString &name, ObjectDataBase::MetadataMap &metadata)
+{
+    if (name.contains(QLatin1Char('$')) || name.contains(QLatin1Char('{')))
+        metadata.insert(EdsDescriptionKeys::literalName, QStringLiteral("1"));
 }
 
 void EDSImporter::newSubIndex(const CANopenSubindex &sub)
@@ -106,6 +136,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
     data.datatype = sub.dataType;
     data.accesstype = sub.accessType;
     data.name = sub.parameterName;
+    markLiteral(data.name, data.metadata);
     // A DCF entry without ParameterValue keeps its default value.
     data.defaultvalue = (dcfMode && sub.hasParameterValue) ? sub.parameterValue : sub.defaultValue;
     data.currentvalue = sub.parameterValue;
@@ -175,8 +206,24 @@ bool EDSImporter::importDescriptionSettings(const EdsIniFile &ini)
     bool ok = true;
     for (const Group &group : groups) {
         const QString section = QLatin1String(group.section);
-        for (const QString &key : group.keys)
-            ok = dataBase->setDescriptionSetting(key, ini.value(section, key), line) && ok;
+        // A key the file leaves out is no statement about the device: nothing is stored.
+        for (const QString &key : group.keys) {
+            if (ini.contains(section, key))
+                ok = dataBase->setDescriptionSetting(key, ini.value(section, key), line) && ok;
+        }
+    }
+
+    // Keys of [DeviceInfo] and [DummyUsage] that the project does not model (CompactPDO,
+    // Dummy0010, ...) are kept as they are, "key=value" per line, and written back.
+    for (const auto &[section, item, modelled] :
+         {std::tuple{QStringLiteral("DeviceInfo"), EdsDescriptionKeys::otherDeviceInfo, EdsDescriptionKeys::deviceInfo},
+          std::tuple{QStringLiteral("DummyUsage"), EdsDescriptionKeys::otherDummyUsage, EdsDescriptionKeys::dummyUsage}}) {
+        QStringList other;
+        for (const QString &key : ini.keys(section)) {
+            if (!modelled.contains(key, Qt::CaseInsensitive))
+                other << key + QLatin1Char('=') + ini.value(section, key);
+        }
+        ok = dataBase->setDescriptionSetting(item, other.join(QLatin1Char('\n')), line) && ok;
     }
 
     // A damaged count must not make us run through billions of missing lines.
@@ -239,6 +286,13 @@ bool EDSImporter::addPdoCommunicationObject(quint16 index, bool transmit)
     bool ok = dataBase->addIndex(line, index, object);
 
     const QString highest = transmit ? QStringLiteral("5") : QStringLiteral("2");
+    // The predefined connection set: the first four PDOs of each direction have COB-IDs
+    // derived from the node-ID, the others start invalid.
+    const quint16 number = transmit ? quint16(index - 0x1800) : quint16(index - 0x1400);
+    const QString cobId = number < 4
+        ? EdsParser::normalizeNodeIdExpression(QStringLiteral("$NODEID+0x%1")
+                                                   .arg((transmit ? 0x180 : 0x200) + 0x100 * number, 0, 16))
+        : QStringLiteral("0x80000000");
     struct Row
     {
         quint8 sub;
@@ -250,7 +304,7 @@ bool EDSImporter::addPdoCommunicationObject(quint16 index, bool transmit)
     };
     QList<Row> rows = {
         {0, "Number of Entries", 5, "ro", highest, highest},
-        {1, "COB-ID", 7, "rw", QStringLiteral("0x80000000"), QString()},
+        {1, "COB-ID", 7, "rw", cobId, QString()},
         {2, "Transmission Type", 5, "rw", QStringLiteral("0xFF"), QString()},
     };
     if (transmit) {
@@ -279,10 +333,16 @@ bool EDSImporter::addPdoMappingObject(quint16 index)
     object.name = QStringLiteral("Mapping Parameter");
     bool ok = dataBase->addIndex(line, index, object);
 
+    // Granularity 0 announces a mapping that cannot be changed: then it is read-only.
+    // The file's own value: the project's item may hold a default the file never stated.
+    bool known = false;
+    const quint32 granularity =
+        Helper::toUInt32(parser->iniFile().value(QStringLiteral("DeviceInfo"), QStringLiteral("Granularity")), &known);
+    const bool fixed = known && granularity == 0;
     ObjectDataBase::SUBINDEX_DATA_T data;
     data.writedefaulttoeds = 0;
     data.datatype = 5;
-    data.accesstype = QStringLiteral("rw");
+    data.accesstype = fixed ? QStringLiteral("ro") : QStringLiteral("rw");
     data.name = QStringLiteral("Number of Entries");
     data.defaultvalue = QStringLiteral("8");
     data.currentvalue = QStringLiteral("8");
@@ -290,11 +350,14 @@ bool EDSImporter::addPdoMappingObject(quint16 index)
     data.uplimit = QStringLiteral("8");
     data.limitineds = true;
     ok = dataBase->addSubIndex(line, index, 0, data) && ok;
+    // Entries are UNSIGNED32 mapping values over their whole range.
     data.datatype = 7;
     data.defaultvalue = QStringLiteral("0x00000000");
     data.currentvalue.clear();
+    COHelper::getDefaultLimits(data.datatype, data.lowlimit, data.uplimit);
+    data.limitineds = false;
     for (quint8 sub = 1; sub <= 8; ++sub) {
-        data.name = tr("Mappping Entry %1").arg(sub);
+        data.name = tr("Mapping Entry %1").arg(sub);
         ok = dataBase->addSubIndex(line, index, sub, data) && ok;
     }
     return ok;

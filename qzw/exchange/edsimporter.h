@@ -39,6 +39,8 @@ private:
     bool addMissingPdoObjects();
     bool addPdoCommunicationObject(quint16 index, bool transmit);
     bool addPdoMappingObject(quint16 index);
+    // Marks a name that the name substitution would change as the file's literal text.
+    static void markLiteral(const QString &name, ObjectDataBase::MetadataMap &metadata);
     bool importDescriptionSettings(const EdsIniFile &ini);
     bool importDescriptionComments();
     // Stores the ";;" comment lines found after header as the description of its object or

@@ -191,6 +191,15 @@ std::unique_ptr<AtomicFile> AbstractGenerator::openOutputFile(const QString &pat
                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(outputDir));
         return nullptr;
     }
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QString &input : std::as_const(protectedFiles)) {
+        if (!target.isEmpty() && QFileInfo(input).canonicalFilePath() == target) {
+            error = true;
+            errorText = tr("The file %1 was imported in this run and is not replaced by a generated file.")
+                            .arg(QDir::toNativeSeparators(path));
+            return nullptr;
+        }
+    }
     auto file = std::make_unique<AtomicFile>(path);
     if (!file->open()) {
         error = true;

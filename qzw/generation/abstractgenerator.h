@@ -52,6 +52,9 @@ public:
     GeneratorStatus setProjectName(const QString &name);
     GeneratorStatus setLine(quint8 lineNumber);
     void setFileSuffix(const QString &suffix);
+    // Files the run has read its input from (an imported file): a generated file never
+    // replaces one of them; openOutputFile() refuses such a path.
+    void setProtectedFiles(const QStringList &paths) { protectedFiles = paths; }
 
     // True unless the generator's output file exists and is not writable.
     virtual bool isOutputWritable() = 0;
@@ -122,6 +125,7 @@ protected:
     QString errorText;
     QStringList warnings;
     QString fileSuffix;
+    QStringList protectedFiles;
 
 private:
     void runJob();

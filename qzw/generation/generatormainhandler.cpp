@@ -473,6 +473,7 @@ AbstractGenerator *GeneratorMainHandler::createConfigured(GeneratorFactory::Kind
     g->setDataBase(dataBase);
     g->setOutputDir(outputDir);
     g->setProjectName(projectName);
+    g->setProtectedFiles(importedFiles);
     if (callSetLine)
         g->setLine(lineNumber);
     return g;

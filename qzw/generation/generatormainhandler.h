@@ -110,6 +110,8 @@ private:
     // State of the running generation.
     bool multiLine = false;
     int failedGenerators = 0;
+    // Files imported into the project in this run; no generator replaces them.
+    QStringList importedFiles;
     QPointer<AbstractGenerator> currentGenerator;
     bool currentReported = false;
 };

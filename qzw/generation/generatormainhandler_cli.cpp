@@ -34,6 +34,7 @@ bool GeneratorMainHandler::importFile(const QString &path)
     }
 
     const QFileInfo info(path);
+    importedFiles.append(info.canonicalFilePath());
     const QString suffix = info.suffix().toLower();
     std::unique_ptr<BaseDataImporter> importer;
     int first = 0x1000;

@@ -16,6 +16,7 @@
 
 #include "abstractgenerator.h"
 #include "exchange/csvgenerator.h"
+#include "exchange/dbcgenerator.h"
 #include "exchange/edsgenerator.h"
 #include "exchange/htmlgenerator.h"
 #include "exchange/icsvgenerator.h"
@@ -91,7 +92,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     case J1939Html:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new J1939HTMLGenerator; };
         break;
-    case Dbc:          // new DBCGenerator
+    case Dbc:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new DBCGenerator; };
         break;
     case SrdoStatic:
         entry.create = [](const GeneratorSetup &setup) -> AbstractGenerator * {

@@ -24,21 +24,22 @@ struct NameField
     const char *name;
     quint32 spn;
     quint16 dataType;
-    qint16 v4BitPosition; // -1: classic only
+    quint16 bitPosition;  // in the NAME
+    bool classicOnly;
     const char *setting;  // per-line J1939 setting; nullptr: fixed or "addresscapable"
 };
 
 const NameField nameFields[] = {
-    {"Identity Number", 2837, 119, 0, "identitynumber"},
-    {"Manufacturer Code", 2838, 108, 21, "manufacturercode"},
-    {"ECU Instance", 2840, 101, 32, "ecuinstance"},
-    {"Function Instance", 2839, 103, 35, "functioninstance"},
-    {"Function", 2841, 5, 40, "function"},
-    {"reserved", 0, 1, -1, nullptr},
-    {"Vehicle System", 2842, 105, 49, "vehiclesystem"},
-    {"Vehicle System Instance", 2843, 102, 56, "vehicleinstance"},
-    {"Industry Group", 2846, 101, 60, "industrygroup"},
-    {"Addr Claiming Supported", 2844, 1, 63, nullptr},
+    {"Identity Number", 2837, 119, 0, false, "identitynumber"},
+    {"Manufacturer Code", 2838, 108, 21, false, "manufacturercode"},
+    {"ECU Instance", 2840, 101, 32, false, "ecuinstance"},
+    {"Function Instance", 2839, 103, 35, false, "functioninstance"},
+    {"Function", 2841, 5, 40, false, "function"},
+    {"reserved", 0, 1, 48, true, nullptr},
+    {"Vehicle System", 2842, 105, 49, false, "vehiclesystem"},
+    {"Vehicle System Instance", 2843, 102, 56, false, "vehicleinstance"},
+    {"Industry Group", 2846, 101, 60, false, "industrygroup"},
+    {"Addr Claiming Supported", 2844, 1, 63, false, nullptr},
 };
 
 // The start-up assignments of the NAME fields, in their order.
@@ -135,47 +136,50 @@ GeneratorStatus PGNGeneratorBase::startGeneration()
 
 bool PGNGeneratorBase::declareIdentify(bool)
 {
-    const bool addressCapable =
-        Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("addresscapable"))) != 0;
     for (quint8 lineNumber : dataBase->getLineList()) {
         const LineType lineType = dataBase->getLineType(lineNumber);
         const int transmitCount = dataBase->getPGNList(lineNumber, ObjectDataBase::DirectionTransmit, false).size();
         if (!ProjectLines::carriesJ1939(lineType) && transmitCount <= 1)
             continue;
+        const bool added = addAddressClaimingPgn(dataBase, lineNumber, v4, v4);
+        qDebug() << "add Address Claiming PGN returns: " << added;
+    }
+    return true;
+}
 
-        ObjectDataBase::PGN pgn;
-        pgn.name = tr("Address Claiming");
-        pgn.desc = tr("This PGN is used to send the Address Claiming.");
-        pgn.number = addressClaimingPgn;
-        pgn.direction = ObjectDataBase::DirectionTransmit;
-        pgn.priority = 6;
-        pgn.inhibittime_ms = 250;
-        const bool pgnAdded = dataBase->addPGN(lineNumber, addressClaimingPgn, pgn);
-        qDebug() << "add Address Claiming PGN returns: " << pgnAdded;
+bool PGNGeneratorBase::addAddressClaimingPgn(ObjectDataBase *db, quint8 lineNumber, bool v4,
+                                             bool withBitPositions)
+{
+    ObjectDataBase::PGN pgn;
+    pgn.name = tr("Address Claiming");
+    pgn.desc = tr("This PGN is used to send the Address Claiming.");
+    pgn.number = addressClaimingPgn;
+    pgn.direction = ObjectDataBase::DirectionTransmit;
+    pgn.priority = 6;
+    pgn.inhibittime_ms = 250;
+    if (!db->addPGN(lineNumber, addressClaimingPgn, pgn))
+        return false;
 
-        bool spnAdded = false;
-        quint8 position = 0;
-        for (const NameField &field : nameFields) {
-            if (v4 && field.v4BitPosition < 0)
-                continue;
-            ObjectDataBase::SPN spn;
-            spn.name = QLatin1String(field.name);
-            spn.desc.clear();
-            spn.datatype = field.dataType;
-            spn.implementation = 0;
-            // Positions in NAME order, so that every reader lists the fields the same way.
-            spn.pos = position++;
-            spn.bitposition = v4 ? quint16(field.v4BitPosition) : 0;
-            if (field.setting)
-                spn.defaultvalue = dataBase->getJ1939SettingForLine(QLatin1String(field.setting), lineNumber);
-            else if (field.spn == 2844)
-                spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
-            else
-                spn.defaultvalue = QStringLiteral("0");
-            spnAdded = dataBase->addSPN(lineNumber, addressClaimingPgn, ObjectDataBase::DirectionTransmit,
-                                        field.spn, spn);
-        }
-        qDebug() << "add Address Claiming last SPN returns: " << spnAdded;
+    const bool addressCapable = Helper::toDecimal(db->getJ1939Setting(QStringLiteral("addresscapable"))) != 0;
+    quint8 position = 0;
+    for (const NameField &field : nameFields) {
+        if (v4 && field.classicOnly)
+            continue;
+        ObjectDataBase::SPN spn;
+        spn.name = QLatin1String(field.name);
+        spn.datatype = field.dataType;
+        spn.implementation = 0;
+        // Positions in NAME order, so that every reader lists the fields the same way.
+        spn.pos = position++;
+        spn.bitposition = withBitPositions ? field.bitPosition : 0;
+        if (field.setting)
+            spn.defaultvalue = db->getJ1939SettingForLine(QLatin1String(field.setting), lineNumber);
+        else if (field.spn == 2844)
+            spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
+        else
+            spn.defaultvalue = QStringLiteral("0");
+        if (!db->addSPN(lineNumber, addressClaimingPgn, ObjectDataBase::DirectionTransmit, field.spn, spn))
+            return false;
     }
     return true;
 }

@@ -52,6 +52,10 @@ public:
     // Adds PGN 0xEE00 with its NAME signals to every J1939 line (and every line with more than
     // one transmit PGN); the rows are updated when they exist. Always true.
     bool declareIdentify(bool unused = true);
+    // Writes the transmit PGN 0xEE00 "Address Claiming" of one line with its NAME SPNs (the
+    // reserved bit only without v4), numbered by position in NAME order; withBitPositions
+    // gives each SPN its bit within the NAME, else 0. Stops at the first refused write.
+    static bool addAddressClaimingPgn(ObjectDataBase *db, quint8 lineNumber, bool v4, bool withBitPositions);
     // The device the section writers append to; not closed when replaced.
     void setOutputDevice(QIODevice *device);
     void readSafetySupport();

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void failedWriteIsRunError();
     void fileNamePartsStayInOutputFolder_data();
     void fileNamePartsStayInOutputFolder();
+    void importedFileIsNeverReplaced();
     void pluggedIntoFactory();
 };
 
@@ -145,24 +146,20 @@ void tst_EdsGenerator::headerInfoAndLists()
     QCOMPARE(section(text, QStringLiteral("Comments")),
              (QStringList{"Lines=2", "Line1=First comment line", "Line2=second; with semicolon"}));
 
-    auto rate = [this](const char *kbit) {
-        return db->getDescriptionSetting(QStringLiteral("BaudRate_") + QLatin1String(kbit));
-    };
+    // Items the project lacks are written as 0 where CiA 306 wants a number or a boolean.
     QCOMPARE(section(text, QStringLiteral("DeviceInfo")),
              (QStringList{"VendorName=ACME; Devices", "VendorNumber=0x00001234",
                           "ProductName=Widget, Mk 2, \"blue\"", "ProductNumber=42",
-                          "RevisionNumber=0x00010002", "OrderCode=W-2", "BaudRate_10=" + rate("10"),
-                          "BaudRate_20=" + rate("20"), "BaudRate_50=" + rate("50"), "BaudRate_125=1",
-                          "BaudRate_250=1", "BaudRate_500=0", "BaudRate_800=" + rate("800"),
-                          "BaudRate_1000=" + rate("1000"), "NrOfRxPDO=1",
+                          "RevisionNumber=0x00010002", "OrderCode=W-2", "BaudRate_10=0",
+                          "BaudRate_20=0", "BaudRate_50=0", "BaudRate_125=1",
+                          "BaudRate_250=1", "BaudRate_500=0", "BaudRate_800=0",
+                          "BaudRate_1000=0", "NrOfRxPDO=1",
                           "NrOfTxPDO=1", "SimpleBootupSlave=1", "SimpleBootupMaster=0",
                           "LSS_Supported=1", "Granularity=8", "DynamicChannelsSupported=0",
                           "GroupMessaging=0"}));
-    QStringList dummies;
-    for (int d = 1; d <= 7; ++d)
-        dummies << QStringLiteral("Dummy000%1=%2").arg(d).arg(db->getDescriptionSetting(QStringLiteral("Dummy000%1").arg(d)));
-    QCOMPARE(dummies.at(1), QStringLiteral("Dummy0002=1"));
-    QCOMPARE(section(text, QStringLiteral("DummyUsage")), dummies);
+    QCOMPARE(section(text, QStringLiteral("DummyUsage")),
+             (QStringList{"Dummy0001=0", "Dummy0002=1", "Dummy0003=0", "Dummy0004=0", "Dummy0005=0",
+                          "Dummy0006=0", "Dummy0007=0"}));
     QCOMPARE(section(text, QStringLiteral("MandatoryObjects")),
              (QStringList{"SupportedObjects=3", "1=0x1000", "2=0x1001", "3=0x1018"}));
     QCOMPARE(section(text, QStringLiteral("ManufacturerObjects")),
@@ -177,6 +174,19 @@ void tst_EdsGenerator::headerInfoAndLists()
     const QStringList info = section(generateText(), QStringLiteral("DeviceInfo"));
     QVERIFY(info.contains(QStringLiteral("GroupMessaging=1")));
     QVERIFY(info.contains(QStringLiteral("Granularity=0")));
+
+    // Empty, missing or unreadable numbers and booleans: 0, never an empty value.
+    for (const char *item : {"FileVersion", "FileRevision", "LSS_Supported", "Dummy0002", "BaudRate_125"})
+        QVERIFY(db->setDescriptionSetting(QLatin1String(item), QString()));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("many")));
+    QVERIFY(db->deleteSubIndex(0, 0x1018, 1, false));
+    const QString empty = generateText();
+    QVERIFY(section(empty, QStringLiteral("FileInfo")).contains(QStringLiteral("FileVersion=0")));
+    QVERIFY(section(empty, QStringLiteral("FileInfo")).contains(QStringLiteral("FileRevision=0")));
+    const QStringList emptyInfo = section(empty, QStringLiteral("DeviceInfo"));
+    for (const char *line : {"VendorNumber=0", "BaudRate_125=0", "LSS_Supported=0", "Granularity=0"})
+        QVERIFY2(emptyInfo.contains(QLatin1String(line)), line);
+    QVERIFY(section(empty, QStringLiteral("DummyUsage")).contains(QStringLiteral("Dummy0002=0")));
 }
 
 void tst_EdsGenerator::objectSections()
@@ -444,6 +454,29 @@ void tst_EdsGenerator::fileNamePartsStayInOutputFolder()
     QVERIFY2(run.errorText.contains(setting), qPrintable(run.errorText));
     QDirIterator files(dir->path(), QDir::Files, QDirIterator::Subdirectories);
     QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+}
+
+void tst_EdsGenerator::importedFileIsNeverReplaced()
+{
+    // p.eds imported in the same run, and the project is p: the run refuses, the input stays.
+    const QString input = dir->filePath(QStringLiteral("dev.eds"));
+    QVERIFY(writeText(input, "[FileInfo]\nFileName=dev.eds\n"));
+    auto run = [this](const QString &project) {
+        EDSGenerator generator(QString(), false, false);
+        generator.setProtectedFiles({dir->path() + QStringLiteral("/./dev.eds")});
+        generator.setOutputDir(dir->path());
+        generator.setDataBase(db);
+        generator.setProjectName(project);
+        generator.setLine(0);
+        if (generator.startGeneration() != AbstractGenerator::StatusOk)
+            return QStringLiteral("not started");
+        generator.waitForFinished();
+        return generator.getErrorText();
+    };
+    QCOMPARE(run(QStringLiteral("other")), QString());
+    const QString error = run(QStringLiteral("dev"));
+    QVERIFY2(error.contains(QLatin1String("imported")), qPrintable(error));
+    QCOMPARE(readText(input), QStringLiteral("[FileInfo]\nFileName=dev.eds\n"));
 }
 
 void tst_EdsGenerator::pluggedIntoFactory()

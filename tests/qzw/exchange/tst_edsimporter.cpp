@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -268,6 +269,21 @@ QStringList contentDifferences(const QString &sourcePath, const QString &written
         differences.append(QStringLiteral("no object compared"));
     return differences;
 }
+// Findings of the strict CiA 306 reader of the tests (standard Python only); a failed run is
+// a finding too.
+QString strictEdsReader(const QStringList &arguments)
+{
+    QProcess run;
+    run.start(QStringLiteral("/usr/bin/python3"),
+              QStringList{QStringLiteral(QZW_TEST_SOURCE_DIR "/edsstrict.py")} + arguments);
+    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the strict reader did not run: ") + run.errorString();
+    const QString output = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError()).trimmed();
+    if (run.exitCode() != 0 && output.isEmpty())
+        return QStringLiteral("the strict reader failed");
+    return output;
+}
+
 } // namespace
 
 class tst_EdsImporter : public QObject
@@ -331,17 +347,24 @@ private Q_SLOTS:
     void pdoMappingTypes();
     void limits();
     void compactArray();
+    void compactRecordWithValues_data();
+    void compactRecordWithValues();
     void dcfMode();
     void descriptionSettings();
     void missingPdoObjects_data();
     void missingPdoObjects();
     void pdoCountBeyondRange();
+    void fixedMappingFollowsGranularity();
+    void reimportReplacesObjects();
+    void otherHeaderKeysKept();
+    void namesStayLiteral();
     void descriptionComments();
     void indexRange();
     void unreadableFileFails_data();
     void unreadableFileFails();
     void roundTripFixture();
     void roundTripExampleProject();
+    void partialDummyUsage();
     void corpusImports_data();
     void corpusImports();
     void corpusRoundTrip_data();
@@ -455,6 +478,34 @@ void tst_EdsImporter::compactArray()
     QCOMPARE(entry.pdomapping.toUInt(), quint8(PDOMapping::Optional));
 }
 
+void tst_EdsImporter::compactRecordWithValues_data()
+{
+    QTest::addColumn<bool>("dcf");
+    QTest::newRow("EDS mode") << false;
+    QTest::newRow("DCF mode") << true;
+}
+
+void tst_EdsImporter::compactRecordWithValues()
+{
+    // A PDO mapping RECORD in compact storage with its values, as other tools write DCFs.
+    QFETCH(bool, dcf);
+    const QString path = dir->filePath(QStringLiteral("mapping.dcf"));
+    QVERIFY(writeText(path, "[OptionalObjects]\nSupportedObjects=1\n1=0x1600\n\n"
+                            "[1600]\nParameterName=RPDO mapping parameter\nObjectType=0x09\nDataType=0x0007\n"
+                            "AccessType=rw\nCompactSubObj=2\n\n"
+                            "[1600Value]\nNrOfEntries=1\n1=0x2000001c\n2=0x20010020\n"));
+    QVERIFY(import(db, path, 0, dcf).succeeded);
+    QCOMPARE(db->getSubIndexList(0, 0x1600, 0), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(subOf(0x1600, 0).currentvalue, QStringLiteral("1"));
+    QCOMPARE(subOf(0x1600, 0).defaultvalue, dcf ? QStringLiteral("1") : QStringLiteral("2"));
+    const Sub second = subOf(0x1600, 2);
+    QCOMPARE(second.datatype, quint16(7));
+    QCOMPARE(second.accesstype, QStringLiteral("rw"));
+    QCOMPARE(second.currentvalue, QStringLiteral("0x20010020"));
+    QVERIFY(second.dcfcomponent);
+    QCOMPARE(second.defaultvalue, dcf ? QStringLiteral("0x20010020") : QString());
+}
+
 void tst_EdsImporter::dcfMode()
 {
     QVERIFY(import(db, devicePath, 0, true).succeeded);
@@ -468,10 +519,13 @@ void tst_EdsImporter::dcfMode()
 
 void tst_EdsImporter::descriptionSettings()
 {
+    // What the file says is stored, an empty value too; keys it leaves out change nothing.
     QVERIFY(db->setDescriptionSetting(QStringLiteral("OrderCode"), QStringLiteral("old")));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("FileRevision"), QStringLiteral("9")));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("Dummy0003"), QStringLiteral("1")));
     QVERIFY(import(db, devicePath).succeeded);
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileVersion")), QStringLiteral("2"));
-    QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileRevision")), QString());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileRevision")), QStringLiteral("9"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("CreatedBy")), QStringLiteral("Someone, somewhere"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("ModifiedBy")), QStringLiteral("\"quoted\""));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("Vendor; GmbH"));
@@ -479,7 +533,7 @@ void tst_EdsImporter::descriptionSettings()
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("OrderCode")), QString());
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("NrOfRXPDO")), QStringLiteral("0"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0002")), QStringLiteral("1"));
-    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0003")), QString());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Dummy0003")), QStringLiteral("1"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("Comment")), QStringLiteral("first\nsecond; more\n"));
 
     // Into another line: the line's own items.
@@ -534,12 +588,15 @@ void tst_EdsImporter::missingPdoObjects()
         QCOMPARE(o.name, QStringLiteral("Receive PDO parameter 2"));
         QCOMPARE(o.objecttype, 9);
         QCOMPARE(db->getSubIndexList(0, 0x1401, 0), (QList<quint8>{0, 1, 2}));
-        QCOMPARE(subOf(0x1401, 1).defaultvalue, QStringLiteral("0x80000000"));
+        // COB-IDs of the predefined connection set.
+        QCOMPARE(subOf(0x1400, 1).defaultvalue, QStringLiteral("$NODEID+0x200"));
+        QCOMPARE(subOf(0x1401, 1).defaultvalue, QStringLiteral("$NODEID+0x300"));
         QCOMPARE(subOf(0x1401, 0).uplimit, QStringLiteral("2"));
         QCOMPARE(subOf(0x1401, 1).writedefaulttoeds, quint8(0));
         QVERIFY(db->getIndex(0, 0x1800, o));
         QCOMPARE(o.name, QStringLiteral("Transmit PDO parameter 1"));
         QCOMPARE(db->getSubIndexList(0, 0x1800, 0), (QList<quint8>{0, 1, 2, 3, 5}));
+        QCOMPARE(subOf(0x1800, 1).defaultvalue, QStringLiteral("$NODEID+0x180"));
         QCOMPARE(subOf(0x1800, 5).name, QStringLiteral("Event Timer"));
         QCOMPARE(subOf(0x1800, 5).datatype, quint16(6));
     }
@@ -548,10 +605,77 @@ void tst_EdsImporter::missingPdoObjects()
     QCOMPARE(mapping.name, QStringLiteral("Mapping Parameter"));
     QCOMPARE(db->getSubIndexList(0, 0x1601, 0).size(), 9);
     const Sub entry = subOf(0x1601, 8);
-    QCOMPARE(entry.name, QStringLiteral("Mappping Entry 8"));
+    QCOMPARE(entry.name, QStringLiteral("Mapping Entry 8"));
     QCOMPARE(entry.defaultvalue, QStringLiteral("0x00000000"));
-    QVERIFY(entry.limitineds);
-    QCOMPARE(entry.uplimit, QStringLiteral("8"));
+    // A mapping value of the whole UNSIGNED32 range; no Granularity in the file: changeable.
+    QCOMPARE(entry.datatype, quint16(7));
+    QString low, high;
+    COHelper::getDefaultLimits(7, low, high);
+    QCOMPARE(entry.uplimit, high);
+    QCOMPARE(entry.accesstype, QStringLiteral("rw"));
+}
+
+void tst_EdsImporter::fixedMappingFollowsGranularity()
+{
+    // Granularity 0: the mapping cannot be changed, so the made-up one is read-only.
+    QVERIFY(writeText(devicePath, "[DeviceInfo]\nNrOfTXPDO=1\nGranularity=0\n"));
+    QVERIFY(import(db, devicePath).succeeded);
+    QCOMPARE(subOf(0x1A00, 0).accesstype, QStringLiteral("ro"));
+    QCOMPARE(subOf(0x1A00, 3).accesstype, QStringLiteral("ro"));
+}
+
+void tst_EdsImporter::reimportReplacesObjects()
+{
+    QVERIFY(import(db, devicePath).succeeded);
+    QTemporaryDir once;
+    const QString firstText = readText(generate(db, once.path(), QStringLiteral("dev")).path);
+    QVERIFY(!firstText.isEmpty());
+    // A sub-object the file does not have, and a changed value: gone after the next import.
+    QVERIFY(db->addSubIndex(0, 0x2000, 0x40, subOf(0x2000, 1)));
+    QVERIFY(db->addSubIndex(0, 0x1000, 1, subOf(0x1000, 0)));
+    QVERIFY(db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("99")));
+    QVERIFY(import(db, devicePath).succeeded);
+    QVERIFY(!db->hasSubIndex(0, 0x2000, 0x40));
+    QVERIFY(!db->hasSubIndex(0, 0x1000, 1));
+    QTemporaryDir twice;
+    QCOMPARE(withoutTimes(readText(generate(db, twice.path(), QStringLiteral("dev")).path)), withoutTimes(firstText));
+}
+
+void tst_EdsImporter::otherHeaderKeysKept()
+{
+    QVERIFY(writeText(devicePath, "[DeviceInfo]\nCompactPDO=0x3\nNrOfRXPDO=0\nSimpleBootUpSlave=1\n\n"
+                                  "[DummyUsage]\nDummy0002=1\nDummy0010=1\n"));
+    QVERIFY(import(db, devicePath).succeeded);
+    const GeneratorRun run = generate(db, dir->path(), QStringLiteral("dev"));
+    const QString text = readText(run.path);
+    QVERIFY(text.contains(QLatin1String("\nGroupMessaging=0\nCompactPDO=0x3\n\n")));
+    QVERIFY(text.contains(QLatin1String("\nDummy0007=0\nDummy0010=1\n\n")));
+    // Written once, by the generator's own line.
+    QCOMPARE(text.count(QLatin1String("SimpleBootupSlave="), Qt::CaseInsensitive), 1);
+    const QString strict = strictEdsReader({QStringLiteral("check"), run.path});
+    QVERIFY2(strict.isEmpty(), qPrintable(strict));
+}
+
+void tst_EdsImporter::namesStayLiteral()
+{
+    // Names of the file are text, not templates: no "$s" replaced, no "{...}" evaluated.
+    QVERIFY(writeText(devicePath, "[ManufacturerObjects]\nSupportedObjects=2\n1=0x2000\n2=0x2001\n\n"
+                                  "[2000]\nParameterName=Value $s of {1+1}\nObjectType=0x7\nDataType=0x0007\n"
+                                  "AccessType=rw\nPDOMapping=0\n\n"
+                                  "[2001]\nParameterName=Table {x}\nObjectType=0x9\nSubNumber=1\n\n"
+                                  "[2001sub0]\nParameterName=Count $I\nDataType=0x0005\nAccessType=ro\n"));
+    QVERIFY(import(db, devicePath).succeeded);
+    const QString text = readText(generate(db, dir->path(), QStringLiteral("dev")).path);
+    QVERIFY(text.contains(QLatin1String("[2000]\nParameterName=Value $s of {1+1}\n")));
+    QVERIFY(text.contains(QLatin1String("[2001]\nParameterName=Table {x}\n")));
+    QVERIFY(text.contains(QLatin1String("[2001sub0]\nParameterName=Count $I\n")));
+    // A name of the project's own keeps its template.
+    Object own;
+    own.name = QStringLiteral("Own $I");
+    own.objecttype = 7;
+    QVERIFY(db->addIndex(0, 0x2002, own));
+    QVERIFY(db->addSubIndex(0, 0x2002, 0, subOf(0x2000, 0)));
+    QVERIFY(readText(generate(db, dir->path(), QStringLiteral("dev")).path).contains(QLatin1String("ParameterName=Own 2002\n")));
 }
 
 void tst_EdsImporter::pdoCountBeyondRange()
@@ -676,6 +800,30 @@ void tst_EdsImporter::roundTripFixture()
     QCOMPARE(withoutTimes(readText(last.path)), withoutTimes(firstText));
 }
 
+void tst_EdsImporter::partialDummyUsage()
+{
+    // A DCF that lists only some dummy keys, and header numbers left empty, as other tools
+    // write them: the generated file has 0 or 1 for every such key.
+    const QString path = dir->filePath(QStringLiteral("partial.dcf"));
+    QVERIFY(writeText(path, "[DeviceInfo]\nVendorNumber=\nBaudRate_250=1\nLSS_Supported=\n\n"
+                            "[DummyUsage]\nDummy0005=1\n\n"
+                            "[MandatoryObjects]\nSupportedObjects=1\n1=0x1000\n\n"
+                            "[1000]\nParameterName=Device type\nObjectType=0x7\nDataType=0x0007\n"
+                            "AccessType=ro\nDefaultValue=0\nPDOMapping=0\n"));
+    QVERIFY(import(db, path, 0, true).succeeded);
+    const GeneratorRun run = generate(db, dir->path(), QStringLiteral("dev"));
+    QVERIFY(!run.error);
+    const QString text = readText(run.path);
+    QVERIFY(text.contains(QLatin1String("[DummyUsage]\nDummy0001=0\nDummy0002=0\nDummy0003=0\nDummy0004=0\n"
+                                        "Dummy0005=1\nDummy0006=0\nDummy0007=0\n")));
+    for (const char *line : {"\nVendorNumber=0\n", "\nBaudRate_250=1\n", "\nLSS_Supported=0\n"})
+        QVERIFY2(text.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + text));
+    const QString strict = strictEdsReader({QStringLiteral("check"), run.path});
+    QVERIFY2(strict.isEmpty(), qPrintable(strict));
+    // The strict reader does find the empty values of the source.
+    QVERIFY(strictEdsReader({QStringLiteral("check"), path}).contains(QLatin1String("LSS_Supported")));
+}
+
 void tst_EdsImporter::roundTripExampleProject()
 {
     const QString example = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
@@ -742,8 +890,14 @@ void tst_EdsImporter::corpusImports()
         const quint32 compact = Helper::toUInt32(ini.value(section, QStringLiteral("CompactSubObj")));
         if (o.objecttype == 8 && compact > 0) {
             QCOMPARE(quint32(db->getSubIndexList(0, index, 0).size()), compact + 1);
-            QCOMPARE(subOf(index, 0).defaultvalue, QString::number(compact));
-            QCOMPARE(subOf(index, 1).defaultvalue, ini.value(section, QStringLiteral("DefaultValue")));
+            // In DCF mode the values of "[xxxxValue]" are the defaults.
+            const QString values = section + QLatin1String("Value");
+            auto expected = [&](const QString &key, const QString &otherwise) {
+                return dcf && ini.contains(values, key) ? ini.value(values, key) : otherwise;
+            };
+            QCOMPARE(subOf(index, 0).defaultvalue, expected(QStringLiteral("NrOfEntries"), QString::number(compact)));
+            QCOMPARE(subOf(index, 1).defaultvalue,
+                     expected(QStringLiteral("1"), ini.value(section, QStringLiteral("DefaultValue"))));
         } else if (o.objecttype != 8 && o.objecttype != 9) {
             QVERIFY2(db->hasSubIndex(0, index, 0), qPrintable(section));
         }
@@ -798,6 +952,11 @@ void tst_EdsImporter::corpusRoundTrip()
     // that stays equal to itself.
     const QStringList differences = contentDifferences(path, first.path);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    // The same through an independent strict reader: no finding in the written file (no empty
+    // number or boolean in the header sections among them), and the source's objects in it.
+    const QString strict = strictEdsReader({QStringLiteral("compare"), path, first.path});
+    QVERIFY2(strict.isEmpty(), qPrintable(strict));
+    qInfo() << "strict reader accepts the round trip of" << QFileInfo(path).fileName();
 
     newDataBase();
     QVERIFY(import(db, first.path).succeeded);

@@ -1,0 +1,346 @@
+#include "dbcgenerator.h"
+
+#include "basedbcimporter.h"
+#include "generators/pgn/pgngenerator.h"
+
+#include "dbckit/dbcdatabase.h"
+#include "dbckit/dbcwriter.h"
+
+#include "atomicfile.h"
+#include "helper.h"
+#include "odlane/cohelper.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+constexpr quint32 addressClaimingPgn = 0xEE00;
+constexpr quint16 stringType = 121;     // variable length; the length is the SPN's bit size
+constexpr quint16 longFieldType = 10;   // longer than 64 bits; the length is the bit size
+constexpr int sigTypeStringDelimiter = 8;
+constexpr int sendTypeCyclic = 0;
+constexpr int sendTypeNone = 8;
+constexpr int frameFormatJ1939 = 3;
+
+using Definition = DbcAttributeDefinition;
+
+Definition intDefinition(Definition::Object object, const char *name, qint64 minimum, qint64 maximum,
+                         qint64 defaultValue)
+{
+    Definition d;
+    d.object = object;
+    d.name = QLatin1String(name);
+    d.type = Definition::Type::Int;
+    d.minimum = QString::number(minimum);
+    d.maximum = QString::number(maximum);
+    d.defaultValue = QString::number(defaultValue);
+    return d;
+}
+
+Definition enumDefinition(Definition::Object object, const char *name, const QStringList &values, int defaultIndex)
+{
+    Definition d;
+    d.object = object;
+    d.name = QLatin1String(name);
+    d.type = Definition::Type::Enum;
+    d.enumValues = values;
+    d.defaultValue = values.value(defaultIndex);
+    return d;
+}
+
+Definition stringDefinition(Definition::Object object, const char *name, const QString &defaultValue)
+{
+    Definition d;
+    d.object = object;
+    d.name = QLatin1String(name);
+    d.type = Definition::Type::String;
+    d.defaultValue = defaultValue;
+    return d;
+}
+
+// DBC names are C identifiers: anything else becomes "_" (blanks too, which would split the
+// statement).
+QString dbcName(const QString &name)
+{
+    static const QRegularExpression notAllowed(QStringLiteral("[^0-9a-zA-Z_*]"));
+    QString result = name;
+    result.replace(notAllowed, QStringLiteral("_"));
+    return result;
+}
+
+// Filler SPNs: names holding "dummy", and the "Dummy" gaps the DBC importer fills in. They
+// get no signal, so that an imported file generated again gains none.
+bool isFiller(const QString &name)
+{
+    return name.contains(QLatin1String("dummy")) || name == QLatin1String("Dummy");
+}
+
+DbcSignal fixedSignal(const char *name, quint32 start, quint32 length)
+{
+    DbcSignal s;
+    s.name = dbcName(QLatin1String(name));
+    s.startBit = start;
+    s.length = length;
+    return s;
+}
+
+void setAttribute(DbcAttributeList &list, const char *name, const QString &value)
+{
+    setDbcAttribute(list, QLatin1String(name), value);
+}
+
+void setAttribute(DbcAttributeList &list, const char *name, qint64 value)
+{
+    setDbcAttribute(list, QLatin1String(name), QString::number(value));
+}
+
+} // namespace
+
+DBCGenerator::DBCGenerator() = default;
+
+const QStringList &DBCGenerator::sigTypeNames()
+{
+    static const QStringList names{
+        QStringLiteral("Default"),      QStringLiteral("Range"),          QStringLiteral("RangeSigned"),
+        QStringLiteral("ASCII"),        QStringLiteral("Discrete"),       QStringLiteral("Control"),
+        QStringLiteral("ReferencePGN"), QStringLiteral("DTC"),            QStringLiteral("StringDelimiter"),
+        QStringLiteral("StringLength"), QStringLiteral("StringLengthControl"),
+    };
+    return names;
+}
+
+quint32 DBCGenerator::identifier(quint8 priority, quint32 pgn, quint8 direction, quint8 sourceAddress)
+{
+    // Priority and PGN kept to their fields, so that the identifier stays 29 bits.
+    quint32 id = ((quint32(priority & 7) << 18) | (pgn & 0x3FFFF)) << 8;
+    if (direction == ObjectDataBase::DirectionReceive) {
+        // PDU1 (PDU format below 240): the destination byte carries the line's own address.
+        if (((pgn >> 8) & 0xFF) < 0xF0)
+            id += quint32(sourceAddress) << 8;
+        id += 0xFE;
+    } else if (direction == ObjectDataBase::DirectionTransmit) {
+        id += sourceAddress;
+    }
+    return id;
+}
+
+quint8 DBCGenerator::sourceAddress(ObjectDataBase *db, quint8 line)
+{
+    const QStringList items = db->getJ1939Setting(QStringLiteral("startaddress")).split(QLatin1Char(','));
+    const QString item = line < items.size() ? items.at(line) : items.first();
+    return quint8(Helper::toUInt64(item) & 0xFF);
+}
+
+QString DBCGenerator::outputFilePath() const
+{
+    if (multiLine)
+        return QStringLiteral("%1/%2_%3.dbc").arg(outputDir, projectName).arg(line);
+    return QStringLiteral("%1/%2.dbc").arg(outputDir, projectName);
+}
+
+bool DBCGenerator::isOutputWritable()
+{
+    return isFileWritable(outputFilePath());
+}
+
+GeneratorStatus DBCGenerator::startGeneration()
+{
+    if (busy)
+        return GeneratorBusy;
+    setObjectName(QStringLiteral("DBC File"));
+    const QSettings settings(QCoreApplication::organizationName(),
+                             qApp ? qApp->property("AppNameWithVersion").toString() : QString());
+    implementationInfo = settings.value(QStringLiteral("General/implinfo"), 0).toInt() == 1;
+    messageNames.clear();
+    if (dataBase)
+        addAddressClaimingPgn();
+    return startWorker();
+}
+
+void DBCGenerator::addAddressClaimingPgn()
+{
+    // Driver's thread. Written under the thread lock; the update block is lifted only for
+    // these writes, and block and lock are left as they were found.
+    const bool wasBlocked = dataBase->isBlockUpdates();
+    if (wasBlocked)
+        dataBase->setBlockUpdates(false);
+    dataBase->setThreadLock(true);
+    // Deleted first, so that no field of an older definition stays.
+    if (!dataBase->deletePGN(line, addressClaimingPgn, ObjectDataBase::DirectionTransmit)
+        || !PGNGeneratorBase::addAddressClaimingPgn(dataBase, line, false, true))
+        warnings << tr("The Address Claiming PGN of line %1 could not be written into the project.").arg(line);
+    dataBase->setThreadLock(false);
+    if (wasBlocked)
+        dataBase->setBlockUpdates(true);
+}
+
+void DBCGenerator::doJob()
+{
+    // The base holds the project's update block around this function.
+    if (!dataBase) {
+        error = true;
+        errorText = tr("No project database has been given for the DBC file.");
+        return;
+    }
+    canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+    Q_EMIT progress(25);
+
+    DbcDatabase db;
+    defineAttributes(db);
+    db.attributes.append({QStringLiteral("ProtocolType"), QStringLiteral("J1939")});
+
+    const quint8 address = sourceAddress(dataBase, line);
+    dataBase->cacheAllSPNs(line);
+    for (const quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
+        for (const quint32 number : dataBase->getPGNList(line, direction, false))
+            addPgnMessage(db, direction, number, address);
+    }
+    dataBase->clearSPNCache();
+    addFixedMessages(db, address);
+    Q_EMIT progress(75);
+
+    std::unique_ptr<AtomicFile> file = openOutputFile(outputFilePath());
+    if (!file)
+        return;
+    // A failed write makes the commit fail; the old file then stays.
+    file->write(DbcWriter::toText(db));
+    commitOutputFile(*file);
+}
+
+void DBCGenerator::defineAttributes(DbcDatabase &db) const
+{
+    using O = Definition::Object;
+    QList<Definition> &defs = db.attributeDefinitions;
+    defs << stringDefinition(O::Database, "ProtocolType", QStringLiteral(""));
+    defs << intDefinition(O::Message, "GenMsgCycleTime", 0, 3600000, 0);
+    const QString reserved = QStringLiteral("reserved");
+    defs << enumDefinition(O::Message, "GenMsgSendType",
+                           {QStringLiteral("cyclic"), reserved, QStringLiteral("cyclicIfActive"), reserved,
+                            reserved, reserved, reserved, reserved, QStringLiteral("noMsgSendType")},
+                           sendTypeNone);
+    defs << enumDefinition(O::Signal, "SigType", sigTypeNames(), 0);
+    defs << enumDefinition(O::Message, "VFrameFormat",
+                           {QStringLiteral("StandardCAN"), QStringLiteral("ExtendedCAN"), reserved,
+                            QStringLiteral("J1939PG")},
+                           frameFormatJ1939);
+    defs << intDefinition(O::Signal, "SPN", 0, 524287, 0);
+    if (implementationInfo) {
+        defs << enumDefinition(O::Signal, "vorlin_implementation_type",
+                               {QStringLiteral("Managed"), QStringLiteral("Variable")}, 0);
+        defs << stringDefinition(O::Signal, "vorlin_variable_name", QString());
+    }
+    defs << intDefinition(O::Signal, "vorlin_bitsize", 0, 5120, 64);
+}
+
+void DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 number, quint8 sourceAddress)
+{
+    ObjectDataBase::PGN pgn;
+    if (!dataBase->getPGN(line, number, direction, pgn))
+        return;
+
+    DbcMessage message;
+    message.name = pgn.name.isEmpty() ? QStringLiteral("PGN_%1").arg(number) : dbcName(pgn.name);
+    message.id = identifier(pgn.priority, number, direction, sourceAddress) | DbcMessage::ExtendedFlag;
+    message.comment = pgn.desc;
+    setAttribute(message.attributes, "VFrameFormat", frameFormatJ1939);
+    if (pgn.cycletime_ms > 0) {
+        setAttribute(message.attributes, "GenMsgCycleTime", pgn.cycletime_ms);
+        setAttribute(message.attributes, "GenMsgSendType", sendTypeCyclic);
+    } else {
+        setAttribute(message.attributes, "GenMsgSendType", sendTypeNone);
+    }
+
+    quint32 start = 0;
+    QSet<QString> signalNames;
+    for (const quint32 spnNumber : dataBase->getSPNList(line, number, direction)) {
+        ObjectDataBase::SPN spn;
+        if (!dataBase->getSPN(line, number, direction, spnNumber, spn))
+            continue;
+        const bool sizedBySpn = spn.datatype == stringType || spn.datatype == longFieldType;
+        quint32 length = sizedBySpn ? spn.bitsize : COHelper::getDataLengthBits(spn.datatype);
+        if (length == 0)
+            length = spn.bitsize; // a width without a data type of its own (imported files)
+        if (isFiller(spn.name)) {
+            start += length;
+            continue;
+        }
+        if (length == 0) {
+            // A signal of no bits cannot be written; it would break the file.
+            warnings << tr("SPN %1 of PGN 0x%2 has no bit length and is not in the DBC file.")
+                            .arg(spnNumber).arg(number, 0, 16);
+            continue;
+        }
+        DbcSignal signal;
+        signal.name = BASEDBCImporter::uniqueName(
+            spn.name.isEmpty() ? QStringLiteral("SPN_%1").arg(spnNumber) : dbcName(spn.name), signalNames);
+        signal.startBit = start;
+        // A string is sent as its first byte; its whole length goes into "vorlin_bitsize".
+        signal.length = spn.datatype == stringType ? 8 : length;
+        signal.isSigned = sizedBySpn;
+        signal.comment = spn.desc;
+        setAttribute(signal.attributes, "SPN", spnNumber);
+        if (spn.datatype == stringType) {
+            setAttribute(signal.attributes, "SigType", sigTypeStringDelimiter);
+            setAttribute(signal.attributes, "vorlin_bitsize", spn.bitsize);
+        }
+        if (implementationInfo) {
+            if (spn.implementation == 0) {
+                setAttribute(signal.attributes, "vorlin_implementation_type", 0);
+            } else {
+                setAttribute(signal.attributes, "vorlin_implementation_type", 1);
+                setAttribute(signal.attributes, "vorlin_variable_name", spn.varname);
+            }
+        }
+        start += signal.length;
+        message.signalList.append(signal);
+    }
+    // Whole bytes, rounded up so that the last bits stay in the frame; a classic frame has 8.
+    quint32 dlc = (start + 7) / 8;
+    if (!canFd && dlc < 8)
+        dlc = 8;
+    message.dlc = dlc;
+    appendMessage(db, message);
+}
+
+void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress)
+{
+    // A line that defines these groups itself (an imported DBC file, for instance) keeps its
+    // own message: a second message of the same identifier would be ambiguous.
+    auto taken = [&db](quint32 id) { return db.message(id | DbcMessage::ExtendedFlag) != nullptr; };
+
+    const quint32 ackId = ((6u << 18) | 0xE800u) << 8 | sourceAddress;
+    if (!taken(ackId)) {
+        DbcMessage ack;
+        ack.name = QStringLiteral("Acknowledge_Message");
+        ack.id = ackId | DbcMessage::ExtendedFlag;
+        ack.dlc = 8;
+        ack.signalList << fixedSignal("Control Byte", 0, 8) << fixedSignal("Group Function", 8, 8)
+                       << fixedSignal("reserved", 16, 16) << fixedSignal("Address", 32, 8)
+                       << fixedSignal("PGN", 40, 24);
+        setAttribute(ack.attributes, "VFrameFormat", frameFormatJ1939);
+        appendMessage(db, ack);
+    }
+
+    const quint32 dm1Id = 0x18FECA00u | sourceAddress;
+    if (!taken(dm1Id)) {
+        DbcMessage dm1;
+        dm1.name = tr("Diagnostic_Message_%1").arg(1);
+        dm1.id = dm1Id | DbcMessage::ExtendedFlag;
+        dm1.dlc = 8;
+        dm1.signalList << fixedSignal("Protect Lamp", 0, 2) << fixedSignal("AmberWarningLamp", 2, 2)
+                       << fixedSignal("RedStopLamp", 4, 2) << fixedSignal("MILLamp", 6, 2)
+                       << fixedSignal("SPN", 8, 19) << fixedSignal("FMI", 27, 5) << fixedSignal("OC", 32, 7)
+                       << fixedSignal("CM", 39, 1);
+        setAttribute(dm1.attributes, "VFrameFormat", frameFormatJ1939);
+        appendMessage(db, dm1);
+    }
+}
+
+void DBCGenerator::appendMessage(DbcDatabase &db, DbcMessage &message)
+{
+    // The same PGN in both directions has one name; the second message gets "_2".
+    message.name = BASEDBCImporter::uniqueName(message.name, messageNames);
+    db.messages.append(message);
+}

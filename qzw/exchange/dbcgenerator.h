@@ -1,0 +1,58 @@
+#pragma once
+
+#include "generation/abstractgenerator.h"
+
+#include "database/objectdatabase.h"
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+struct DbcDatabase;
+struct DbcMessage;
+
+// The DBC signal database of one J1939 line, so that CAN analysis tools can decode its
+// traffic: one message per PGN and direction with one signal per SPN, the acknowledgement
+// and DM1 messages, and the attributes that carry cycle times, SPN numbers, the J1939 frame
+// format and (with the application setting "implinfo" 1) the variable names of the
+// generated code. DBCImporter reads the file back.
+//
+// Before the worker starts, the line's Address Claiming PGN is (re)written into the project
+// so that it is written like every other PGN.
+class DBCGenerator : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    DBCGenerator();
+
+    // Index = "SigType" enumeration value.
+    static const QStringList &sigTypeNames();
+
+    // 29-bit identifier of a PGN message of the line with source address sourceAddress: a
+    // received PDU1 group carries the line's address as destination; a received group is sent
+    // by the null address 0xFE.
+    static quint32 identifier(quint8 priority, quint32 pgn, quint8 direction, quint8 sourceAddress);
+    // The line's element of the J1939 setting "startaddress" (the first when the list is
+    // shorter), with C number prefixes; no number gives 0.
+    static quint8 sourceAddress(ObjectDataBase *db, quint8 line);
+
+    bool isOutputWritable() override;
+    GeneratorStatus startGeneration() override;
+
+public Q_SLOTS:
+    void doJob() override;
+
+private:
+    QString outputFilePath() const;
+    void addAddressClaimingPgn();
+    void defineAttributes(DbcDatabase &db) const;
+    void addPgnMessage(DbcDatabase &db, quint8 direction, quint32 number, quint8 sourceAddress);
+    void addFixedMessages(DbcDatabase &db, quint8 sourceAddress);
+    // Adds message under a name no other message has.
+    void appendMessage(DbcDatabase &db, DbcMessage &message);
+
+    bool implementationInfo = false;
+    bool canFd = false;
+    QSet<QString> messageNames;
+};

@@ -1,0 +1,536 @@
+#include "doctestsupport.h"
+
+#include "exchange/dbcgenerator.h"
+#include "exchange/dbcimporter.h"
+#include "generation/generatorfactory.h"
+
+#include "dbckit/dbcreader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace EdsTest;
+using namespace CsvTest;
+using namespace DocTest;
+
+namespace {
+
+constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
+constexpr quint8 RX = ObjectDataBase::DirectionReceive;
+constexpr quint8 Staging = ObjectDataBase::StagingLine;
+constexpr quint32 Extended = DbcMessage::ExtendedFlag;
+
+QString python()
+{
+    static const QString found = [] {
+        for (const QString &candidate : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+            if (QStandardPaths::findExecutable(candidate).isEmpty() && !QFileInfo(candidate).isExecutable())
+                continue;
+            QProcess probe;
+            probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import canmatrix.formats")});
+            if (probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+                return candidate;
+        }
+        return QString();
+    }();
+    return found;
+}
+
+// Frame count of each file as canmatrix reads it; -1 when it cannot read the file.
+QHash<QString, int> canmatrixFrameCounts(const QStringList &paths)
+{
+    QHash<QString, int> counts;
+    QProcess run;
+    run.start(python(), QStringList{QStringLiteral("-c"),
+                                    QStringLiteral("import sys, logging\nlogging.disable(logging.CRITICAL)\n"
+                                                   "import canmatrix.formats\n"
+                                                   "for p in sys.argv[1:]:\n"
+                                                   "    try:\n"
+                                                   "        cm = canmatrix.formats.loadp_flat(p)\n"
+                                                   "        print('FILE', len(cm.frames), p)\n"
+                                                   "    except Exception as e:\n"
+                                                   "        print('FILE', -1, p)\n")}
+                            + paths);
+    if (!run.waitForFinished(600000))
+        return counts;
+    const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() >= 3 && f[0] == QLatin1String("FILE"))
+            counts.insert(f.mid(2).join(QLatin1Char(' ')), f[1].toInt());
+    }
+    return counts;
+}
+
+// Messages of the DBC file that a generator run is expected to write for a line: one per PGN
+// and the two fixed ones, less those whose identifier a PGN takes already.
+int expectedFrames(ObjectDataBase *db, quint8 line)
+{
+    const quint8 address = DBCGenerator::sourceAddress(db, line);
+    QSet<quint32> ids;
+    int count = 0;
+    for (const quint8 direction : {RX, TX}) {
+        for (const quint32 number : db->getPGNList(line, direction, false)) {
+            ObjectDataBase::PGN p;
+            db->getPGN(line, number, direction, p);
+            ids.insert(DBCGenerator::identifier(p.priority, number, direction, address));
+            ++count;
+        }
+    }
+    for (const quint32 fixed : {0x18E80000u | address, 0x18FECA00u | address})
+        count += ids.contains(fixed) ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+class tst_DbcGenerator : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ObjectDataBase> db;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    static void setImplInfo(int value)
+    {
+        QSettings settings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString());
+        settings.setValue(QStringLiteral("General/implinfo"), value);
+        settings.sync();
+    }
+    // Runs a generator for line and reads its file back; an empty database on failure.
+    DbcDatabase generate(quint8 line = 0, bool multiLine = false, QString *path = nullptr)
+    {
+        DBCGenerator generator;
+        QString error;
+        if (!runGenerator(generator, db.get(), dir->path(), QStringLiteral("dev"), line, multiLine, &error)) {
+            qWarning() << "generation failed:" << error;
+            return DbcDatabase();
+        }
+        const QString file = multiLine ? QStringLiteral("%1/dev_%2.dbc").arg(dir->path()).arg(line)
+                                       : dir->filePath(QStringLiteral("dev.dbc"));
+        if (path)
+            *path = file;
+        DbcReader reader;
+        if (!reader.parseFile(file) || !reader.warnings().isEmpty()) {
+            qWarning() << reader.errorString() << reader.warnings();
+            return DbcDatabase();
+        }
+        return reader.database();
+    }
+    static const DbcMessage *byName(const DbcDatabase &d, const QString &name)
+    {
+        for (const DbcMessage &m : d.messages) {
+            if (m.name == name)
+                return &m;
+        }
+        return nullptr;
+    }
+    // "start/length" of every signal, in file order.
+    static QString layout(const DbcMessage *m)
+    {
+        if (!m)
+            return QStringLiteral("<no message>");
+        QStringList out;
+        for (const DbcSignal &s : m->signalList)
+            out << QStringLiteral("%1 %2/%3").arg(s.name).arg(s.startBit).arg(s.length);
+        return out.join(QLatin1String(", "));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("qzwtest"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+    }
+    void init()
+    {
+        setImplInfo(0);
+        db = std::make_unique<ObjectDataBase>();
+        QVERIFY(db->createNewDataBase());
+        QVERIFY(db->addNode(0, ObjectDataBase::NODE_DATA_T()));
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            dir->setAutoRemove(false);
+        dir.reset();
+        db.reset();
+    }
+
+    void fileNames();
+    void identifiers_data();
+    void identifiers();
+    void messageAttributes();
+    void signalLayout_data();
+    void signalLayout();
+    void implementationInfo();
+    void fixedMessages();
+    void addressClaimingAndLocks();
+    void namesAndTexts();
+    void failedWriteIsError();
+    void pluggedIntoFactory();
+    void roundTrip();
+    void canmatrixReadsFiles();
+};
+
+void tst_DbcGenerator::fileNames()
+{
+    QVERIFY(db->addNode(3, ObjectDataBase::NODE_DATA_T()));
+    DBCGenerator single;
+    QVERIFY(runGenerator(single, db.get(), dir->path(), QStringLiteral("dev"), 0, false));
+    QVERIFY(QFileInfo::exists(dir->filePath(QStringLiteral("dev.dbc"))));
+    for (const quint8 line : {0, 3}) {
+        DBCGenerator generator;
+        QVERIFY(runGenerator(generator, db.get(), dir->path(), QStringLiteral("dev"), line, true));
+        QVERIFY(QFileInfo::exists(dir->filePath(QStringLiteral("dev_%1.dbc").arg(line))));
+        QVERIFY(generator.isOutputWritable());
+    }
+}
+
+void tst_DbcGenerator::identifiers_data()
+{
+    QTest::addColumn<QString>("startaddress");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("pgn");
+    QTest::addColumn<uint>("identifier");
+    QTest::newRow("transmit") << "0x21" << 0 << int(TX) << 0xFECA << 0x18FECA21u;
+    QTest::newRow("receive PDU2") << "0x21" << 0 << int(RX) << 0xFECA << 0x18FECAFEu;
+    QTest::newRow("receive PDU1") << "0x21" << 0 << int(RX) << 0xEA00 << 0x18EA21FEu;
+    QTest::newRow("list, line 1") << "0x10,0x20" << 1 << int(TX) << 0xFECA << 0x18FECA20u;
+    QTest::newRow("list, line 3 takes the first") << "0x10,0x20" << 3 << int(TX) << 0xFECA << 0x18FECA10u;
+    QTest::newRow("empty item") << "" << 0 << int(TX) << 0xFECA << 0x18FECA00u;
+    QTest::newRow("empty element") << "5,,7" << 1 << int(TX) << 0xFECA << 0x18FECA00u;
+}
+
+void tst_DbcGenerator::identifiers()
+{
+    QFETCH(QString, startaddress);
+    QFETCH(int, line);
+    QFETCH(int, direction);
+    QFETCH(int, pgn);
+    QFETCH(uint, identifier);
+    if (line != 0)
+        QVERIFY(db->addNode(quint8(line), ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), startaddress));
+    QVERIFY(db->addPGN(quint8(line), quint32(pgn), DocTest::pgn(quint32(pgn), quint8(direction), QStringLiteral("P"), 0, 6)));
+
+    QString path;
+    const DbcDatabase file = generate(quint8(line), false, &path);
+    const DbcMessage *m = byName(file, QStringLiteral("P"));
+    QVERIFY(m);
+    QCOMPARE(m->id, identifier | Extended);
+    QVERIFY(readText(path).contains(QStringLiteral("BO_ %1 P: ").arg(identifier + 2147483648u)));
+}
+
+void tst_DbcGenerator::messageAttributes()
+{
+    QVERIFY(db->addPGN(0, 0x100, pgn(0x100, TX, QStringLiteral("Cyclic"), 100, 3)));
+    QVERIFY(db->addPGN(0, 0x200, pgn(0x200, TX, QStringLiteral("Event"), 0, 3)));
+    const DbcDatabase file = generate();
+    const DbcMessage *cyclic = byName(file, QStringLiteral("Cyclic"));
+    const DbcMessage *event = byName(file, QStringLiteral("Event"));
+    QVERIFY(cyclic && event);
+    QCOMPARE(dbcAttribute(cyclic->attributes, QStringLiteral("GenMsgCycleTime")), QStringLiteral("100"));
+    QCOMPARE(dbcAttribute(cyclic->attributes, QStringLiteral("GenMsgSendType")), QStringLiteral("0"));
+    QCOMPARE(dbcAttribute(cyclic->attributes, QStringLiteral("VFrameFormat")), QStringLiteral("3"));
+    QVERIFY(dbcAttribute(event->attributes, QStringLiteral("GenMsgCycleTime")).isNull());
+    QCOMPARE(dbcAttribute(event->attributes, QStringLiteral("GenMsgSendType")), QStringLiteral("8"));
+
+    const DbcAttributeDefinition *sendType = file.attributeDefinition(QStringLiteral("GenMsgSendType"));
+    QVERIFY(sendType);
+    QCOMPARE(sendType->enumValues.value(0), QStringLiteral("cyclic"));
+    QCOMPARE(sendType->enumValues.value(8), QStringLiteral("noMsgSendType"));
+    QCOMPARE(sendType->defaultValue, QStringLiteral("noMsgSendType"));
+    QCOMPARE(file.attributeDefinition(QStringLiteral("SigType"))->enumValues, DBCGenerator::sigTypeNames());
+    QCOMPARE(dbcAttribute(file.attributes, QStringLiteral("ProtocolType")), QStringLiteral("J1939"));
+}
+
+void tst_DbcGenerator::signalLayout_data()
+{
+    QTest::addColumn<QString>("canfd");
+    QTest::addColumn<QString>("middleName");
+    QTest::addColumn<int>("middleType");
+    QTest::addColumn<int>("middleBits");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<uint>("dlc");
+    QTest::newRow("classic") << "0" << "b" << 6 << 0 << "a 0/8, b 8/16, c 24/4" << 8u;
+    // Rounded up: the last four bits stay in the frame.
+    QTest::newRow("CAN FD") << "1" << "b" << 6 << 0 << "a 0/8, b 8/16, c 24/4" << 4u;
+    QTest::newRow("dummy leaves a gap") << "1" << "my dummy" << 6 << 0 << "a 0/8, c 24/4" << 4u;
+    QTest::newRow("importer's filler") << "1" << "Dummy" << 6 << 0 << "a 0/8, c 24/4" << 4u;
+    QTest::newRow("string") << "1" << "b" << 121 << 200 << "a 0/8, b 8/8, c 16/4" << 3u;
+    QTest::newRow("long field") << "1" << "b" << 10 << 100 << "a 0/8, b 8/100, c 108/4" << 14u;
+    // A type without a length of its own keeps its bit size.
+    QTest::newRow("no type") << "0" << "b" << 0 << 12 << "a 0/8, b 8/12, c 20/4" << 8u;
+}
+
+void tst_DbcGenerator::signalLayout()
+{
+    QFETCH(QString, canfd);
+    QFETCH(QString, middleName);
+    QFETCH(int, middleType);
+    QFETCH(int, middleBits);
+    QFETCH(QString, expected);
+    QFETCH(uint, dlc);
+    QVERIFY(db->setGeneralSetting(QStringLiteral("canfd_supported"), canfd));
+    QVERIFY(db->addPGN(0, 0xFF00, pgn(0xFF00, TX, QStringLiteral("M"), 0, 6)));
+    QVERIFY(db->addSPN(0, 0xFF00, TX, 7, spn(0, QStringLiteral("a"), 5, 0)));
+    QVERIFY(db->addSPN(0, 0xFF00, TX, 8, spn(1, middleName, quint16(middleType), quint16(middleBits))));
+    QVERIFY(db->addSPN(0, 0xFF00, TX, 9, spn(2, QStringLiteral("c"), 102, 0)));
+
+    const DbcDatabase file = generate();
+    const DbcMessage *m = byName(file, QStringLiteral("M"));
+    QCOMPARE(layout(m), expected);
+    QCOMPARE(m->dlc, dlc);
+    QCOMPARE(dbcAttribute(m->signal(QStringLiteral("a"))->attributes, QStringLiteral("SPN")), QStringLiteral("7"));
+    QCOMPARE(m->signal(QStringLiteral("a"))->isSigned, false);
+    if (middleType == 121) {
+        const DbcSignal *b = m->signal(QStringLiteral("b"));
+        QCOMPARE(dbcAttribute(b->attributes, QStringLiteral("vorlin_bitsize")), QStringLiteral("200"));
+        QCOMPARE(DBCGenerator::sigTypeNames().value(dbcAttribute(b->attributes, QStringLiteral("SigType")).toInt()),
+                 QStringLiteral("StringDelimiter"));
+    }
+}
+
+void tst_DbcGenerator::implementationInfo()
+{
+    QVERIFY(db->addPGN(0, 0xFF00, pgn(0xFF00, TX, QStringLiteral("M"), 0, 6)));
+    QVERIFY(db->addSPN(0, 0xFF00, TX, 1, spn(0, QStringLiteral("managed"), 5, 0)));
+    QVERIFY(db->addSPN(0, 0xFF00, TX, 2, spn(1, QStringLiteral("app"), 5, 0, QStringLiteral("app_var"))));
+    for (const int implinfo : {0, 1}) {
+        setImplInfo(implinfo);
+        QString path;
+        const DbcDatabase file = generate(0, false, &path);
+        const QString text = readText(path);
+        QCOMPARE(text.contains(QLatin1String("vorlin_implementation_type")), implinfo == 1);
+        QCOMPARE(text.contains(QLatin1String("vorlin_variable_name")), implinfo == 1);
+        QVERIFY(file.attributeDefinition(QStringLiteral("vorlin_bitsize")));
+        if (implinfo == 1) {
+            const DbcMessage *m = byName(file, QStringLiteral("M"));
+            const DbcSignal *managed = m->signal(QStringLiteral("managed"));
+            const DbcSignal *app = m->signal(QStringLiteral("app"));
+            QCOMPARE(dbcAttribute(managed->attributes, QStringLiteral("vorlin_implementation_type")), QStringLiteral("0"));
+            QVERIFY(dbcAttribute(managed->attributes, QStringLiteral("vorlin_variable_name")).isNull());
+            QCOMPARE(dbcAttribute(app->attributes, QStringLiteral("vorlin_implementation_type")), QStringLiteral("1"));
+            QCOMPARE(dbcAttribute(app->attributes, QStringLiteral("vorlin_variable_name")), QStringLiteral("app_var"));
+        }
+    }
+}
+
+void tst_DbcGenerator::fixedMessages()
+{
+    QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x21")));
+    const DbcDatabase file = generate();
+    // Only the Address Claiming group of the line and the two fixed messages.
+    QCOMPARE(file.messages.size(), 3);
+    const DbcMessage *ack = byName(file, QStringLiteral("Acknowledge_Message"));
+    const DbcMessage *dm1 = byName(file, QStringLiteral("Diagnostic_Message_1"));
+    QVERIFY(ack && dm1);
+    QCOMPARE(ack->id, 0x98E80021u);
+    QCOMPARE(ack->dlc, 8u);
+    QCOMPARE(layout(ack), QStringLiteral("Control_Byte 0/8, Group_Function 8/8, reserved 16/16, Address 32/8, PGN 40/24"));
+    QCOMPARE(dm1->id, 0x98FECA21u);
+    QCOMPARE(layout(dm1), QStringLiteral("Protect_Lamp 0/2, AmberWarningLamp 2/2, RedStopLamp 4/2, MILLamp 6/2, "
+                                         "SPN 8/19, FMI 27/5, OC 32/7, CM 39/1"));
+    QCOMPARE(dbcAttribute(dm1->attributes, QStringLiteral("VFrameFormat")), QStringLiteral("3"));
+
+    // A line that has DM1 itself keeps its own message under that identifier.
+    QVERIFY(db->addPGN(0, 0xFECA, pgn(0xFECA, TX, QStringLiteral("DM1"), 1000, 6)));
+    const DbcDatabase own = generate();
+    QCOMPARE(own.messages.size(), 3);
+    QCOMPARE(own.message(0x98FECA21u)->name, QStringLiteral("DM1"));
+}
+
+void tst_DbcGenerator::addressClaimingAndLocks()
+{
+    QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x21")));
+    QVERIFY(db->setJ1939SettingForLine(QStringLiteral("identitynumber"), QStringLiteral("1234"), 0));
+    // Left over from an earlier run, with a field too many: replaced as a whole.
+    QVERIFY(db->addPGN(0, 0xEE00, pgn(0xEE00, TX, QStringLiteral("old"), 0, 3)));
+    QVERIFY(db->addSPN(0, 0xEE00, TX, 99, spn(0, QStringLiteral("stale"), 5, 0)));
+
+    const DbcDatabase file = generate();
+    const DbcMessage *claim = byName(file, QStringLiteral("Address_Claiming"));
+    QVERIFY(claim);
+    QCOMPARE(claim->id, 0x98EE0021u);
+    QCOMPARE(claim->dlc, 8u);
+    QCOMPARE(claim->signalList.size(), 10);
+    QCOMPARE(claim->signalList.first().name, QStringLiteral("Identity_Number"));
+    QCOMPARE(claim->signalList.last().startBit + claim->signalList.last().length, 64u);
+    QVERIFY(!db->hasSPN(0, 0xEE00, 99, TX));
+    ObjectDataBase::SPN identity;
+    QVERIFY(db->getSPN(0, 0xEE00, TX, 2837, identity));
+    QCOMPARE(identity.defaultvalue, QStringLiteral("1234"));
+
+    // The start leaves block and lock as it found them; the worker's block ends with the run.
+    QVERIFY(!db->isBlockUpdates());
+    QVERIFY(!db->isThreadLocked());
+    QVERIFY(db->deletePGN(0, 0xEE00, TX));
+    QVERIFY(!db->hasPGN(0, 0xEE00, TX));
+    db->setBlockUpdates(true);
+    DBCGenerator generator;
+    generator.setOutputDir(dir->path());
+    generator.setDataBase(db.get());
+    generator.setProjectName(QStringLiteral("dev"));
+    generator.setLine(0);
+    // The start writes under this thread's block; the worker waits until it is released.
+    QCOMPARE(generator.startGeneration(), AbstractGenerator::StatusOk);
+    QVERIFY(db->isBlockUpdates());
+    QVERIFY(db->isThreadLocked());
+    QVERIFY(db->hasPGN(0, 0xEE00, TX));
+    db->setBlockUpdates(false);
+    generator.waitForFinished();
+    QVERIFY(!generator.hasError());
+    QVERIFY(!db->isBlockUpdates());
+    QVERIFY(!db->isThreadLocked());
+}
+
+void tst_DbcGenerator::namesAndTexts()
+{
+    setImplInfo(1);
+    QVERIFY(db->addPGN(0, 0xFECA, pgn(0xFECA, TX, QStringLiteral("Lamp state"), 0, 6, 0,
+                                      QStringLiteral("says \"on\" \\ off"))));
+    QVERIFY(db->addPGN(0, 0xFECA, pgn(0xFECA, RX, QStringLiteral("Lamp state"), 0, 6)));
+    QVERIFY(db->addSPN(0, 0xFECA, TX, 1, spn(0, QStringLiteral("x-y"), 5, 0, QStringLiteral("v\"a\\r"))));
+    QVERIFY(db->addSPN(0, 0xFECA, TX, 2, spn(1, QStringLiteral("x y"), 5, 0)));
+    ObjectDataBase::SPN described = spn(2, QStringLiteral("z"), 5, 0);
+    described.desc = QStringLiteral("line one\n\"two\"");
+    QVERIFY(db->addSPN(0, 0xFECA, TX, 3, described));
+
+    const DbcDatabase file = generate();
+    // Receive first; the transmit message of the same PGN gets a name of its own.
+    const DbcMessage *rx = byName(file, QStringLiteral("Lamp_state"));
+    const DbcMessage *tx = byName(file, QStringLiteral("Lamp_state_2"));
+    QVERIFY(rx && tx);
+    QCOMPARE(rx->id, 0x98FECAFEu);
+    QCOMPARE(tx->comment, QStringLiteral("says \"on\" \\ off"));
+    QCOMPARE(layout(tx), QStringLiteral("x_y 0/8, x_y_2 8/8, z 16/8"));
+    QCOMPARE(dbcAttribute(tx->signalList.at(0).attributes, QStringLiteral("vorlin_variable_name")),
+             QStringLiteral("v\"a\\r"));
+    QCOMPARE(tx->signalList.at(2).comment, QStringLiteral("line one\n\"two\""));
+}
+
+void tst_DbcGenerator::failedWriteIsError()
+{
+    // A folder in the target's place cannot be replaced: the run fails and says so.
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("dev.dbc")));
+    DBCGenerator generator;
+    int last = -1;
+    connect(&generator, &AbstractGenerator::progress, this, [&last](quint8 value) { last = value; });
+    QString error;
+    QVERIFY(!runGenerator(generator, db.get(), dir->path(), QStringLiteral("dev"), 0, false, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(last, 100);
+    QVERIFY(QFileInfo(dir->filePath(QStringLiteral("dev.dbc"))).isDir());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList());
+}
+
+void tst_DbcGenerator::pluggedIntoFactory()
+{
+    std::unique_ptr<AbstractGenerator> generator(GeneratorFactory::create(GeneratorFactory::Dbc, GeneratorSetup()));
+    QVERIFY(dynamic_cast<DBCGenerator *>(generator.get()));
+}
+
+void tst_DbcGenerator::roundTrip()
+{
+    setImplInfo(1);
+    QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->addPGN(0, 0xFEF1, pgn(0xFEF1, TX, QStringLiteral("CCVS"), 100, 6, 0, QStringLiteral("Cruise \"control\""))));
+    ObjectDataBase::SPN speed = spn(0, QStringLiteral("Wheel_Speed"), 6, 0, QStringLiteral("wheel_speed"));
+    speed.desc = QStringLiteral("km/h");
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 84, speed));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 516400, spn(1, QStringLiteral("dummy8"), 5, 0)));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 70, spn(2, QStringLiteral("Brake"), 100, 0)));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 1000, spn(3, QStringLiteral("Text"), 121, 200, QStringLiteral("text_v"))));
+    QVERIFY(db->addPGN(0, 0xEA00, pgn(0xEA00, TX, QStringLiteral("Request"), 0, 3)));
+
+    QString path;
+    generate(0, false, &path);
+    DBCImporter importer;
+    importer.setLine(Staging);
+    importer.setDataBase(db.get());
+    importer.setFile(path);
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(importer.lastImportSucceeded());
+
+    ObjectDataBase::PGN back;
+    QVERIFY(db->getPGN(Staging, 0xFEF1, TX, back));
+    QCOMPARE(back.name, QStringLiteral("CCVS"));
+    QCOMPARE(back.priority, quint8(6));
+    QCOMPARE(back.cycletime_ms, quint16(100));
+    QCOMPARE(back.desc, QStringLiteral("Cruise \"control\""));
+    QVERIFY(db->getPGN(Staging, 0xEA00, TX, back));
+    QCOMPARE(back.priority, quint8(3));
+    QVERIFY(db->hasPGN(Staging, 0xEE00, TX));
+    // The gap of the filler comes back as the importer's own filler.
+    QStringList spns;
+    for (const quint32 n : db->getSPNList(Staging, 0xFEF1, TX)) {
+        ObjectDataBase::SPN s;
+        QVERIFY(db->getSPN(Staging, 0xFEF1, TX, n, s));
+        spns << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(n).arg(s.name).arg(s.datatype).arg(s.bitsize)
+                    .arg(s.implementation).arg(s.varname, s.desc);
+    }
+    QCOMPARE(spns, (QStringList{QStringLiteral("84 Wheel_Speed 6 0 2 wheel_speed km/h"),
+                                QStringLiteral("516352 Dummy 5 0 0  Dummy Entry"),
+                                QStringLiteral("70 Brake 100 0 0 b "), // named by the importer
+                                QStringLiteral("1000 Text 121 200 2 text_v ")}));
+
+    // Generated again from the imported line: no filler signal, the same layout.
+    const DbcDatabase again = generate(Staging);
+    const DbcMessage *m = byName(again, QStringLiteral("CCVS"));
+    QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8"));
+    QCOMPARE(again.messages.size(), 5); // CCVS, Request, Address Claiming, the fixed two
+}
+
+void tst_DbcGenerator::canmatrixReadsFiles()
+{
+    if (python().isEmpty())
+        QSKIP("python3 with canmatrix is not installed");
+    // The fixtures, and every corpus file imported into a line of its own.
+    QHash<QString, int> expected;
+    QVERIFY(buildJ1939Fixture(db.get()));
+    QString path;
+    generate(0, false, &path);
+    expected.insert(path, expectedFrames(db.get(), 0));
+
+    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    const QStringList folders{QStringLiteral("features"), QStringLiteral("vehicles")};
+    for (const QString &folder : folders) {
+        const QDir d(corpus.filePath(folder));
+        for (const QString &f : d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name)) {
+            QVERIFY(db->removeNode(Staging));
+            QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+            DBCImporter importer;
+            importer.setLine(Staging);
+            importer.setDataBase(db.get());
+            importer.setFile(d.filePath(f));
+            QVERIFY(importer.start());
+            importer.wait();
+            if (!importer.lastImportSucceeded())
+                continue; // a broken file
+            DBCGenerator generator;
+            const QString project = folder + QLatin1Char('_') + QFileInfo(f).completeBaseName();
+            QVERIFY2(runGenerator(generator, db.get(), dir->path(), project, Staging), qPrintable(f));
+            expected.insert(dir->filePath(project + QStringLiteral(".dbc")), expectedFrames(db.get(), Staging));
+        }
+    }
+    const QHash<QString, int> counts = canmatrixFrameCounts(expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY2(counts.value(it.key(), -2) == it.value(),
+                 qPrintable(QStringLiteral("%1: %2 frames, expected %3").arg(it.key()).arg(counts.value(it.key(), -2)).arg(it.value())));
+}
+
+QTEST_GUILESS_MAIN(tst_DbcGenerator)
+#include "tst_dbcgenerator.moc"
