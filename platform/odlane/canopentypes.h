@@ -73,4 +73,11 @@ enum ObjectCode : qint32 {
     OC_RECORD = 9,
 };
 
+// Category of an object as the project stores it.
+enum ObjectCategory : qint32 {
+    Mandatory = 0,
+    Optional = 1,
+    Conditional = 2,
+};
+
 } // namespace CANopen

@@ -221,6 +221,16 @@ QString COHelper::normalizeAccessType(const QString &text)
     return QStringLiteral("ro");
 }
 
+CANopen::ObjectCategory COHelper::convertCategory(const QString &text)
+{
+    const QString category = text.trimmed().toLower();
+    if (category == QLatin1String("mandatory") || category == QLatin1String("m"))
+        return CANopen::Mandatory;
+    if (category == QLatin1String("conditional") || category == QLatin1String("c"))
+        return CANopen::Conditional;
+    return CANopen::Optional;
+}
+
 CANopen::ObjectCode COHelper::string2objectCode(const QString &text)
 {
     const QString t = text.trimmed();

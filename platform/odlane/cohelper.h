@@ -65,6 +65,10 @@ public:
     static CANopen::ObjectCode string2objectCode(const QString &text);
     static QString objectCode2String(qint32 code);
 
+    // Category text of a profile database ("mandatory", "optional", "conditional" or their
+    // first letter, any case, blanks around allowed); optional when unknown.
+    static CANopen::ObjectCategory convertCategory(const QString &text);
+
     // 0 Managed Variable, 1 Managed Const, 2 Application Variable, 3 Virtual Object.
     static QString implementation2String(quint8 code);
     static QString pdoMapping2String(const PDOMapping &mapping);

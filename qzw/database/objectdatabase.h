@@ -505,6 +505,65 @@ public:
     bool deleteDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number);
     void recalculateDataElementPositions(quint8 line, quint8 direction, quint32 canId);
 
+    // ---- Copies between databases and lines, object clipboard, comparison --------------------
+    // (copy, compare)
+
+    // Operations named ...From copy out of source (another database or this one); a null
+    // source gives false. Every copy reads its source completely before it changes the
+    // destination, so copying an item onto itself keeps it, and writes in one transaction;
+    // a failing write inside a copy is logged, not undone, and the next items still follow.
+    // While updates are blocked every copy answers false and changes nothing.
+
+    // Replaces dstLine:dstIndex by the object with its sub-objects; the sub-object writes
+    // announce nothing, then one SubIndexChanged per copied sub-object follows. The result of
+    // the last sub-object write (false for an object without sub-objects); onto itself true.
+    bool copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex);
+    // Replaces the destination object; withSubs copies the sub-objects, else it has none.
+    bool copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex, quint8 dstLine,
+                       quint16 dstIndex, bool withSubs);
+    // EnergyBus merge of one object: the destination keeps its description, and sub-objects
+    // the user changed keep their default value and description; sub-indices the source
+    // lacks are deleted.
+    bool mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex, quint8 dstLine,
+                        quint16 dstIndex);
+    bool copySubIndex(quint8 line, quint16 index, quint8 srcSub, quint8 dstSub);
+    bool copySubIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex, quint8 srcSub,
+                          quint8 dstLine, quint16 dstIndex, quint8 dstSub);
+    // Objects firstIndex..lastIndex (keeping their indices and the destination's connections),
+    // every PGN of both directions and the UDS service settings of the line.
+    bool copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint16 firstIndex,
+                      quint16 lastIndex);
+    // mode 0 or 2 gives every copied SPN (data element) that implementation; others keep it.
+    bool copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 number,
+                     quint8 srcDirection, quint8 dstDirection, quint8 mode);
+    // The PGNs first..last of one direction with their SPNs unchanged; false only when the
+    // source line has no PGN in that direction.
+    bool copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 first,
+                      quint32 last, quint8 direction);
+    bool copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 canId,
+                       quint8 srcDirection, quint8 dstDirection, quint8 mode);
+    // The clipboard is object 0xF000 of line 254; copying recreates the line.
+    bool copyIndexToClipboard(quint8 line, quint16 index);
+    bool pasteIndexFromClipboard(quint8 line, quint16 index);
+    bool getClipboardIndex(INDEX_DATA_T &data);
+    // Applies the object dictionary the EnergyBus wizard built in source to the same line.
+    bool mergeEnergyBusObjects(ObjectDataBase *source, quint8 line);
+
+    // Project comparison: this database's item against other's. A missing item counts as the
+    // default record. isIndexEqual compares everything the editor shows (operator==); the two
+    // wizard modes only data type, object type, name and the comparison fields of the
+    // sub-objects (isEqualForComparison).
+    bool isIndexEqual(ObjectDataBase *other, quint8 line, quint8 otherLine, quint16 index,
+                      quint16 otherIndex);
+    bool isIndexEqualWithOption(ObjectDataBase *other, quint8 line, quint8 otherLine,
+                                quint16 index, quint16 otherIndex);
+    bool isIndexEqualWithBothOptions(ObjectDataBase *other, quint8 line, quint8 otherLine,
+                                     quint16 index, quint16 otherIndex);
+    bool isPGNEqual(ObjectDataBase *other, quint8 line, quint8 otherLine, quint32 number,
+                    quint32 otherNumber, quint8 direction);
+    bool isCANIDEqual(ObjectDataBase *other, quint8 line, quint8 otherLine, quint32 canId,
+                      quint32 otherCanId, quint8 direction);
+
     // ---- Opening and saving project files ---------------------------------------------------
     // (files)
 
@@ -689,6 +748,12 @@ private:
     // Bit length of one SPN or data element when packing them one after another.
     static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);
     // (private: canid)
+    // (private: copy, compare)
+    // The sub-objects of srcLine:srcIndex as entries addressed to dstLine:dstIndex.
+    QList<SubEntry> readSubEntries(quint8 srcLine, quint16 srcIndex, quint8 dstLine,
+                                   quint16 dstIndex);
+    bool compareIndex(ObjectDataBase *other, quint8 line, quint8 otherLine, quint16 index,
+                      quint16 otherIndex, bool fullCompare);
     // (private: files)
     // Points the connection at another working copy, with the settings of an opened file;
     // on failure it is back on the old one.

@@ -1,0 +1,322 @@
+#include "codbimporter.h"
+
+#include "helper.h"
+#include "odlane/cohelper.h"
+#include "odlane/edsinifile.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// Profile databases are a few hundred kilobytes; anything far larger is no profile database.
+constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+
+// Fields a line must have: every line kind reads up to the PDO mapping qualifier (field 22),
+// except the object line of an ARRAY or RECORD, which ends with its object code (field 5).
+constexpr int fullLineFields = 23;
+constexpr int shortObjectFields = 6;
+
+QString field(const QStringList &fields, int number)
+{
+    return number < fields.size() ? fields.at(number) : QString();
+}
+
+// "d[ro,rw]" gives "ro,rw"; a single letter gives nothing.
+QString allowedAccessTypes(const QString &text)
+{
+    return text.size() > 3 ? text.mid(2, text.size() - 3) : QString();
+}
+
+bool isMappable(const QStringList &fields)
+{
+    const QString mapping = field(fields, 21).trimmed();
+    return mapping == QLatin1String("y")
+           || (mapping.isEmpty() && field(fields, 22).trimmed() == QLatin1String("d"));
+}
+
+// A limit as sign and magnitude, so that the whole range of 64-bit unsigned values and
+// negative limits both fit.
+struct Limit
+{
+    bool negative = false;
+    quint64 magnitude = 0;
+
+    bool operator<(const Limit &o) const
+    {
+        if (negative != o.negative)
+            return negative;
+        return negative ? magnitude > o.magnitude : magnitude < o.magnitude;
+    }
+    QString toString() const
+    {
+        return (negative && magnitude != 0 ? QStringLiteral("-") : QString())
+               + QString::number(magnitude);
+    }
+};
+
+Limit limitFromMatch(const QRegularExpressionMatch &match, bool hex)
+{
+    Limit limit;
+    limit.negative = !match.captured(1).isEmpty();
+    bool ok = false;
+    limit.magnitude = match.captured(2).toULongLong(&ok, hex ? 16 : 10);
+    if (!ok) // more digits than 64 bits hold
+        limit.magnitude = 0;
+    return limit;
+}
+
+const QRegularExpression &hexLiteral()
+{
+    static const QRegularExpression pattern(QStringLiteral("(-?)0[xX]([0-9A-Fa-f]+)"));
+    return pattern;
+}
+
+const QRegularExpression &decimalRun()
+{
+    static const QRegularExpression pattern(QStringLiteral("(-?)([0-9]+)"));
+    return pattern;
+}
+
+} // namespace
+
+CODBImporter::CODBImporter() = default;
+
+QString CODBImporter::readLowLimit(const QString &text)
+{
+    QRegularExpressionMatch match = hexLiteral().match(text);
+    if (match.hasMatch())
+        return limitFromMatch(match, true).toString();
+    match = decimalRun().match(text);
+    if (match.hasMatch())
+        return limitFromMatch(match, false).toString();
+    return QStringLiteral("0");
+}
+
+QString CODBImporter::readHighLimit(const QString &text)
+{
+    Limit lastHex;
+    Limit lastDecimal;
+    Limit largest;
+    bool any = false;
+    QRegularExpressionMatchIterator it = hexLiteral().globalMatch(text);
+    while (it.hasNext()) {
+        lastHex = limitFromMatch(it.next(), true);
+        if (!any || largest < lastHex)
+            largest = lastHex;
+        any = true;
+    }
+    it = decimalRun().globalMatch(text);
+    while (it.hasNext()) {
+        lastDecimal = limitFromMatch(it.next(), false);
+        if (!any || largest < lastDecimal)
+            largest = lastDecimal;
+        any = true;
+    }
+    // A limit that depends on the node-ID can reach at most node-ID 127.
+    if (text.contains(QLatin1String("NODEID"), Qt::CaseInsensitive)) {
+        const Limit nodeIdMax{false, 127};
+        return (nodeIdMax < largest ? nodeIdMax : largest).toString();
+    }
+    return (lastHex < lastDecimal ? lastDecimal : lastHex).toString();
+}
+
+void CODBImporter::doImport()
+{
+    beginImport();
+    malformed.clear();
+    if (!dataBase) {
+        failImport(tr("No project database has been given for the import."));
+        finishImport();
+        return;
+    }
+    dataBase->setBlockUpdates(false);
+    if (importFile.isEmpty()) {
+        failImport(tr("No readable file has been given for the import."));
+        finishImport();
+        return;
+    }
+    QFile file(importFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failImport(tr("The file %1 could not be opened for reading: %2")
+                       .arg(importFile, file.errorString()));
+        finishImport();
+        return;
+    }
+    if (file.size() > maxFileSize) {
+        failImport(tr("The file %1 is too large for a profile database.").arg(importFile));
+        finishImport();
+        return;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        failImport(tr("The file %1 could not be read: %2").arg(importFile, file.errorString()));
+        finishImport();
+        return;
+    }
+    const QStringList lines =
+        EdsIniFile::unifyLineEnds(EdsIniFile::decode(data)).split(QLatin1Char('\n'));
+
+    int failedLine = 0;
+    const bool committed = dataBase->runInTransaction([&]() {
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &text = lines.at(i);
+            const int lineNumber = i + 1;
+            if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+                continue;
+            if (text.startsWith(QLatin1Char('$'))) {
+                if (includeObjectCopies)
+                    readObjectCopy(text);
+                continue;
+            }
+            const QStringList fields = text.split(QLatin1Char(':'));
+            const bool written = text.indexOf(QLatin1String("::")) == 4
+                                     ? readObjectLine(fields, lineNumber)
+                                     : readSubObjectLine(fields, lineNumber);
+            if (!written) {
+                failedLine = lineNumber;
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!committed) {
+        failImport(failedLine > 0
+                       ? tr("The profile database %1 could not be imported: writing line %2 "
+                            "failed.")
+                             .arg(importFile)
+                             .arg(failedLine)
+                       : tr("The profile database %1 could not be imported: %2")
+                             .arg(importFile, dataBase->getLastError()));
+    }
+    finishImport();
+}
+
+void CODBImporter::readObjectCopy(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\$([0-9A-Fa-f]{4})=([0-9A-Fa-f]{4})"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return;
+    const quint16 target = quint16(match.captured(1).toUInt(nullptr, 16));
+    const quint16 source = quint16(match.captured(2).toUInt(nullptr, 16));
+    // An object without sub-objects is copied too; copyIndex then answers false.
+    dataBase->copyIndex(line, source, line, target);
+}
+
+bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
+{
+    const quint16 index = quint16(Helper::toUInt32(QStringLiteral("0x") + field(fields, 0)));
+    if (!inRange(index))
+        return true;
+    const QString objectCode = field(fields, 5);
+    const bool isVar = objectCode == QLatin1String("VAR");
+    if (!isVar && objectCode != QLatin1String("ARRAY") && objectCode != QLatin1String("RECORD"))
+        return true;
+    if (fields.size() < (isVar ? fullLineFields : shortObjectFields)) {
+        qDebug() << Q_FUNC_INFO << importFile << "line" << lineNumber
+                 << "has too few fields, skipped";
+        malformed.append(lineNumber);
+        return true;
+    }
+    if (isVar)
+        return readVarObjectLine(fields, index);
+
+    ObjectDataBase::INDEX_DATA_T record;
+    record.name = field(fields, 2);
+    record.objecttype = objectCode == QLatin1String("ARRAY") ? CANopen::OC_ARRAY : CANopen::OC_RECORD;
+    record.category = COHelper::convertCategory(field(fields, 3));
+    return dataBase->addIndex(line, index, record);
+}
+
+bool CODBImporter::readVarObjectLine(const QStringList &fields, quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = field(fields, 2);
+    object.datatype = COHelper::mapDataTypeString(field(fields, 7));
+    object.objecttype = CANopen::OC_VAR;
+    object.category = COHelper::convertCategory(field(fields, 3));
+    if (!dataBase->addIndex(line, index, object))
+        return false;
+
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.name = object.name;
+    sub.datatype = object.datatype;
+    sub.accesstype = field(fields, 9).isEmpty() ? QStringLiteral("ro") : field(fields, 9);
+    const QString allowed = allowedAccessTypes(field(fields, 10));
+    if (!allowed.isEmpty())
+        sub.allowedaccesstypes = allowed;
+    sub.defaultvalue = field(fields, 19);
+    sub.pdomapping.setValue(isMappable(fields) ? PDOMapping::Optional : PDOMapping::NoMapping);
+    COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
+    if (sub.datatype == CAN::DT_DOMAIN) {
+        sub.implementation = 2;
+        sub.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
+    } else if (sub.datatype == CAN::DT_VISIBLE_STRING) {
+        sub.implementation = 1;
+        if (sub.defaultvalue.isEmpty()) {
+            sub.defaultvalue = QStringLiteral(" ");
+            sub.size = 1;
+        }
+    }
+    return dataBase->addSubIndex(line, index, 0, sub);
+}
+
+bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
+{
+    const quint16 index = quint16(Helper::toUInt32(QStringLiteral("0x") + field(fields, 0)));
+    if (!inRange(index))
+        return true;
+    if (fields.size() < fullLineFields) {
+        qDebug() << Q_FUNC_INFO << importFile << "line" << lineNumber
+                 << "has too few fields, skipped";
+        malformed.append(lineNumber);
+        return true;
+    }
+    const quint8 subIndex = quint8(Helper::toUInt32(QStringLiteral("0x") + field(fields, 1)));
+
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.name = field(fields, 2);
+    sub.datatype = COHelper::mapDataTypeString(field(fields, 7));
+    sub.accesstype = field(fields, 9).isEmpty() ? QStringLiteral("ro") : field(fields, 9);
+    sub.allowedaccesstypes = allowedAccessTypes(field(fields, 10));
+    sub.defaultvalue = field(fields, 19);
+    sub.pdomapping.setValue(isMappable(fields) ? PDOMapping::Optional : PDOMapping::NoMapping);
+    sub.defaultineds = true;
+    sub.writedefaulttoeds = (sub.defaultvalue.isEmpty() && subIndex != 0) ? 0 : 1;
+
+    const QString low = field(fields, 15);
+    if (low.isEmpty() || low == QLatin1String("d") || low == QLatin1String("n")) {
+        COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
+    } else {
+        sub.lowlimit = readLowLimit(low);
+        sub.uplimit = readHighLimit(field(fields, 17));
+    }
+    sub.limitineds = false;
+
+    ObjectDataBase::INDEX_DATA_T object;
+    if (dataBase->getIndex(line, index, object)) {
+        if (subIndex == 1 && object.objecttype == CANopen::OC_ARRAY) {
+            object.datatype = sub.datatype;
+            if (!dataBase->addIndex(line, index, object))
+                return false;
+        }
+        if (subIndex == 0 && index >= 0x2000
+            && (object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD))
+            sub.implementation = 1;
+    }
+
+    if (sub.datatype == CAN::DT_DOMAIN) {
+        sub.implementation = 2;
+        sub.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+    } else if (sub.datatype == CAN::DT_VISIBLE_STRING) {
+        sub.implementation = 1;
+        if (sub.defaultvalue.isEmpty()) {
+            sub.defaultvalue = QStringLiteral(" ");
+            sub.size = 1;
+        }
+    }
+    return dataBase->addSubIndex(line, index, subIndex, sub);
+}
