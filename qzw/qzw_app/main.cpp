@@ -39,7 +39,12 @@ int main(int argc, char *argv[])
         if (!QCoreApplication::arguments().contains(QStringLiteral("-hidden")))
             window.show();
 
-        window.doThingsAfterStartup();
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.size() > 1 && arguments.at(1) != QLatin1String("-j1939")
+            && !arguments.at(1).contains(QLatin1String("--")))
+            window.openProject(arguments.at(1));
+        else
+            window.doThingsAfterStartup();
         qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
         QTimer::singleShot(0, &window, &ZvqMainWindow::doThingsAfter1Second);
         QObject::connect(&window, &ZvqMainWindow::sigInstrumentFunctions, &app,

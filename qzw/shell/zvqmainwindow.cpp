@@ -8,6 +8,8 @@
 #include "helpviewerdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
+#include "projectconverter.h"
+#include "projectdiffdialog.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"
 #include "searchsettingdialog.h"
@@ -15,7 +17,13 @@
 #include "ui_zvqmainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +31,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBox>
@@ -130,6 +139,9 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     connect(checker, &newUpdateChecker::versionAvailable, this, &ZvqMainWindow::newVersion);
     connect(this, &QObject::destroyed, checker, [checker] { delete checker; });
     checker->checkForUpdates(QString::fromLatin1(updateProductCode), QCoreApplication::applicationVersion(), -1, false);
+
+    comparisonDatabase = new ObjectDataBase(this);
+    comparisonDatabase->createNewDataBase();
 
     debugConsole = new DebugConsoleDialog(this);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -660,13 +672,7 @@ void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
 void ZvqMainWindow::updateRecentProjectsMenu() {}
 void ZvqMainWindow::doThingsAfterStartup() {}
 void ZvqMainWindow::doThingsAfter1Second() {}
-void ZvqMainWindow::on_actionNew_Project_triggered() {}
-void ZvqMainWindow::on_actionOpen_Project_triggered() {}
-void ZvqMainWindow::on_actionSave_Project_triggered() {}
-void ZvqMainWindow::on_actionSave_Project_as_triggered() {}
-void ZvqMainWindow::on_actionClose_Project_triggered() {}
 void ZvqMainWindow::on_actionGenerate_Output_triggered() {}
-void ZvqMainWindow::on_actionQuit_triggered() {}
 void ZvqMainWindow::on_actionCopy_triggered() {}
 void ZvqMainWindow::on_actionCut_triggered() {}
 void ZvqMainWindow::on_actionPaste_triggered() {}
@@ -682,7 +688,6 @@ void ZvqMainWindow::openRecent() {}
 void ZvqMainWindow::generatorProgress(uchar) {}
 void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
 void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
-void ZvqMainWindow::projectModified(ObjectDataBase::ChangeSet) {}
 void ZvqMainWindow::on_action_EDS_File_triggered() {}
 void ZvqMainWindow::on_actionDuplicate_triggered() {}
 void ZvqMainWindow::handleCheckError(QString) {}
@@ -710,5 +715,500 @@ void ZvqMainWindow::on_actiongen_sdm_c_triggered() {}
 void ZvqMainWindow::on_actionSearch_setting_triggered() {}
 void ZvqMainWindow::on_actiongen_rawcan_c_triggered() {}
 void ZvqMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult) {}
-void ZvqMainWindow::projectCorrectionDone() {}
-void ZvqMainWindow::finishOpenProcedure() {}
+
+// ---- Project lifecycle -------------------------------------------------------------------------
+
+QString ZvqMainWindow::boxTitle() const
+{
+    return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
+}
+
+void ZvqMainWindow::showInformation(const QString &text)
+{
+    GuiHelper::showMessageBox(this, boxTitle(), text, QString(), QMessageBox::Ok, QMessageBox::Information);
+}
+
+bool ZvqMainWindow::hasUnsavedChanges() const
+{
+    return projectPathLabel && projectPathLabel->font().italic();
+}
+
+void ZvqMainWindow::setUnsavedMarker(bool unsaved)
+{
+    QFont font = projectPathLabel->font();
+    font.setItalic(unsaved);
+    projectPathLabel->setFont(font);
+}
+
+void ZvqMainWindow::flushPage()
+{
+    newCurrentTabActivated(ui->tbMain->currentIndex());
+}
+
+void ZvqMainWindow::prepareComparison()
+{
+    if (!diffDialog) {
+        diffDialog = new ProjectDiffDialog(this);
+        const QString name = QCoreApplication::applicationName();
+        if (name == j1939EditionName) {
+            diffDialog->removeRawCanTab();
+            diffDialog->removeCanopenTab();
+        } else if (name == canopenEditionName) {
+            diffDialog->removeRawCanTab();
+            diffDialog->removeJ1939Tabs();
+        }
+    }
+    diffDialog->setDatabase(projectDatabase);
+    diffDialog->setOtherDatabase(comparisonDatabase);
+    diffDialog->setMultiLine(true);
+}
+
+int ZvqMainWindow::askToSaveModifications()
+{
+    // Changes are never dropped silently: a project without a file, or one whose file cannot
+    // be compared, is asked about without a count.
+    if (!hasUnsavedChanges())
+        return 2;
+    int count = -1;
+    if (!projectPath.isEmpty()) {
+        prepareComparison();
+        if (diffDialog->compareWithProject(projectPath)) {
+            count = diffDialog->getDifferenceCount();
+            if (count == 0)
+                return 2;
+        }
+    }
+    QMessageBox box;
+    box.setWindowTitle(boxTitle());
+    box.setText(count > 0 ? tr("The current project contains %1 unsaved modifications.").arg(count)
+                          : tr("The project contains unsaved modifications."));
+    box.setInformativeText(tr("Do you want to save your changes?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QPushButton *details = count > 0 ? box.addButton(tr("Show Details"), QMessageBox::ActionRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Save);
+    box.setIcon(QMessageBox::Question);
+    const int answer = box.exec();
+    if (details && box.clickedButton() == details) {
+        diffDialog->show();
+        return 3;
+    }
+    if (answer == QMessageBox::Save)
+        return saveProject() ? 1 : 3;
+    if (answer == QMessageBox::Discard)
+        return 2;
+    return 3;
+}
+
+void ZvqMainWindow::on_actionNew_Project_triggered()
+{
+    if (!projectFolder.isEmpty())
+        flushPage();
+    if (askToSaveModifications() == 3)
+        return;
+    QCoreApplication::processEvents();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const QString templatePath = j1939Edition ? QStringLiteral(":/databases/data/mtj1939.data")
+                                              : QCoreApplication::applicationDirPath() + QStringLiteral("/data/mt.data");
+    const bool opened = projectDatabase->openDataBase(templatePath, true);
+    if (canEdition) {
+        SelectProtocolDialog dialog;
+        dialog.setTitle(tr("Select CAN protocol for line 0:"));
+        dialog.exec();
+        const int type = dialog.getProtocol() ? dialog.getProtocol() : 1;
+        projectDatabase->setGeneralSetting(lineTypeItem(0), QString::number(type));
+        if (type == 2 || type == 4)
+            for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200})
+                projectDatabase->deleteIndex(0, index);
+        showPagesForLine(0, true);
+    }
+    projectDatabase->setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
+    updateLinesComboBox();
+    if (!opened) {
+        setCursor(Qt::ArrowCursor);
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot create new project file."), QString(), QMessageBox::Ok,
+                                  QMessageBox::Critical);
+        return;
+    }
+    projectFolder.clear();
+    projectName = QStringLiteral("newproject");
+    projectPathLabel->setText(tr("new project"));
+    currentLine = 0;
+    linesComboBox->setCurrentIndex(0);
+    updateWindowTitle(QString());
+    int type = projectDatabase->getGeneralSetting(lineTypeItem(0)).toInt();
+    if (QCoreApplication::applicationName() == canopenEditionName)
+        type = 1;
+    else if (j1939Edition)
+        type = 2;
+    applyLineTypeAfterNew(type);
+    projectDatabase->setGeneralSetting(lineTypeItem(0), QString::number(type));
+    projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    setCursor(Qt::ArrowCursor);
+    setUnsavedMarker(false);
+}
+
+void ZvqMainWindow::on_actionClose_Project_triggered()
+{
+    on_actionNew_Project_triggered();
+}
+
+void ZvqMainWindow::applyLineTypeAfterNew(int type)
+{
+    QList<QWidget *> enabled;
+    QList<QWidget *> disabled;
+    switch (type) {
+    case 1:
+        lineTypeButton->setText(tr("CANopen"));
+        enabled = {objectDictionaryForm, deviceDescriptionForm};
+        disabled = {j1939SignalForm, j1939SettingsForm, canSignalForm};
+        break;
+    case 2:
+        lineTypeButton->setText(tr("J1939"));
+        enabled = {j1939SignalForm, j1939SettingsForm};
+        disabled = {objectDictionaryForm, deviceDescriptionForm, canSignalForm};
+        break;
+    case 5:
+        lineTypeButton->setText(tr("both"));
+        enabled = {objectDictionaryForm, deviceDescriptionForm, j1939SignalForm, j1939SettingsForm};
+        disabled = {canSignalForm};
+        break;
+    case 4:
+        lineTypeButton->setText(tr("raw CAN"));
+        enabled = {canSignalForm};
+        disabled = {objectDictionaryForm, deviceDescriptionForm, j1939SignalForm, j1939SettingsForm};
+        break;
+    default:
+        return;
+    }
+    for (QWidget *page : std::as_const(enabled))
+        setPageEnabled(page, true);
+    for (QWidget *page : std::as_const(disabled))
+        setPageEnabled(page, false);
+}
+
+void ZvqMainWindow::applyLineTypeAfterOpen(int type)
+{
+    const auto enable = [](QWidget *page, bool on) {
+        if (page)
+            page->setEnabled(on);
+    };
+    switch (type) {
+    case 1:
+        lineTypeButton->setText(tr("CANopen"));
+        enable(objectDictionaryForm, true);
+        enable(j1939SignalForm, false);
+        enable(canSignalForm, false);
+        break;
+    case 2:
+        lineTypeButton->setText(tr("J1939"));
+        enable(objectDictionaryForm, false);
+        enable(canSignalForm, false);
+        enable(j1939SignalForm, true);
+        break;
+    case 4:
+        lineTypeButton->setText(tr("raw CAN"));
+        enable(objectDictionaryForm, false);
+        enable(j1939SignalForm, false);
+        enable(canSignalForm, true);
+        break;
+    case 5:
+        lineTypeButton->setText(tr("both"));
+        enable(objectDictionaryForm, true);
+        enable(j1939SignalForm, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZvqMainWindow::on_actionOpen_Project_triggered()
+{
+    if (!projectFolder.isEmpty())
+        flushPage();
+    if (askToSaveModifications() == 3)
+        return;
+    const QString folder =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("projectpath")).toString();
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open Project"), folder.isEmpty() ? QStringLiteral("~") : folder,
+        tr("ZVQ Projects (*.zvqp);;old project files (*.db)") + QStringLiteral(";;ZVQT Projects (*.zvqt)"));
+    if (path.isEmpty())
+        return;
+    openProject(path);
+    if (generatorOutputForm)
+        generatorOutputForm->clearLogging();
+}
+
+bool ZvqMainWindow::openProject(QString path)
+{
+    qDebug() << Q_FUNC_INFO << path;
+    linesComboBox->setCurrentIndex(0);
+    path = QFileInfo(path).absoluteFilePath();
+    bool opened = false;
+    if (path.endsWith(QLatin1String("zvqt"))) {
+        opened = projectDatabase->openTextDataBase(path);
+    } else if (path.endsWith(QLatin1String("zvqp"))) {
+        QCoreApplication::processEvents();
+        setCursor(Qt::WaitCursor);
+        opened = projectDatabase->openDataBase(path, true);
+        setCursor(Qt::ArrowCursor);
+        QCoreApplication::processEvents();
+        qDebug() << Q_FUNC_INFO << path << opened;
+    }
+    if (!opened) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot open project file %1.").arg(path),
+                                  projectDatabase->getLastError(), QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    ProjectConverter converter;
+    converter.setDataBase(projectDatabase);
+    converter.doGenericCorrection();
+    converter.doStackSettingsCorrection();
+    projectPath = path;
+    if (isEnergyBusEdition()) {
+        converter.doEnergyBusCorrection();
+        const QString saved = projectDatabase->getMiscSetting(QStringLiteral("SaveToolVersion"));
+        if (!saved.isEmpty() && saved < QCoreApplication::applicationVersion()) {
+            if (ombrelForm)
+                ombrelForm->startBlinking();
+            showInformation(tr("This project has been created by an older version of the EnergyBus Ombrel. It is "
+                               "<strong>required to re-apply EnergyBus settings</strong> to update the project."));
+            if (ombrelForm)
+                ombrelForm->stopBlinking();
+        }
+    } else {
+        handleOldVersion();
+    }
+    if (QCoreApplication::applicationName().contains(QLatin1String("J1939"))) {
+        converter.doJ1939Correction();
+    } else if (canEdition) {
+        converter.doAddressClaimCorrection();
+        converter.doJ1939Correction();
+    }
+
+    const QFileInfo file(path);
+    projectFolder = file.absolutePath();
+    projectPathLabel->setText(path);
+    updateWindowTitle(file.completeBaseName());
+    projectName = file.completeBaseName();
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("projectpath"), projectFolder);
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("lastproject"), path);
+    setUnsavedMarker(false);
+
+    applyLineTypeAfterOpen(projectDatabase->getGeneralSetting(lineTypeItem(0)).toInt());
+    projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    currentLine = 0;
+    updateLinesComboBox();
+    showPagesForLine(0, true);
+    QTimer::singleShot(5, this, &ZvqMainWindow::finishOpenProcedure);
+    return true;
+}
+
+void ZvqMainWindow::handleOldVersion()
+{
+    const QString saved = projectDatabase->getMiscSetting(QStringLiteral("SaveToolVersion"));
+    const QStringList parts = saved.split(QLatin1Char('.'));
+    if (saved.isEmpty() || parts.value(0).toInt() != 3)
+        return;
+    // A version without a minor part is taken as the oldest, so it gets the full hint.
+    const int minor = parts.value(1).toInt();
+    const bool canopen = QCoreApplication::applicationName() == canopenEditionName;
+    if (minor < 7 && !quiet) {
+        showInformation(canopen ? tr("This project has been created by an older version. Please add the file "
+                                     "co_common.c and co_memcpy.c to your project or makefile.")
+                                : tr("This project has been created by an older version. Please add the file "
+                                     "co_common.c, co_memcpy.c and co_mapping.c to your project or makefile."));
+        projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved);
+    } else if ((minor == 7 || minor == 8) && !quiet) {
+        showInformation(canopen ? tr("This project has been created by an older version. Please add the file "
+                                     "co_memcpy.c to your project or makefile.")
+                                : tr("This project has been created by an older version. Please add the file "
+                                     "co_memcpy.c and co_mapping.c to your project or makefile."));
+        projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved);
+    }
+    const QString backup = projectPath + QStringLiteral(".bak_v3");
+    if (QFile::exists(backup))
+        return;
+    if (!QFile::copy(projectPath, backup)) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("The copy %1 of the V3.x project could not be written.").arg(backup),
+                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    showInformation(tr("The project had been created using V3.x of the tool. A copy has been saved as %1.\n\n").arg(backup)
+                    + tr(" In order to use the current project %1 with this version of Zymoplan, make sure to use the "
+                         "corresponding stack version.")
+                          .arg(QFileInfo(backup).completeBaseName()));
+}
+
+bool ZvqMainWindow::saveProject()
+{
+    if (projectFolder.isEmpty())
+        return saveProjectAs();
+    flushPage();
+    if (isEnergyBusEdition() && projectDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1"))
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(),
+                                  tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
+                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+    QCoreApplication::processEvents();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const bool saved = projectDatabase->saveDatabase(QString());
+    setCursor(Qt::ArrowCursor);
+    if (!saved) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot save project file."), projectDatabase->getLastError(),
+                                  QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    setUnsavedMarker(false);
+    return true;
+}
+
+bool ZvqMainWindow::saveProjectAs()
+{
+    flushPage();
+    const QString folder =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("projectpath")).toString();
+    const QString warning = tr("The EnergyBus configuration has not yet been applied into the object dictionary.");
+    const bool unapplied = isEnergyBusEdition()
+                           && projectDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1");
+    if (unapplied)
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), warning, QString(), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Project"), (folder.isEmpty() ? QStringLiteral("~") : folder) + QLatin1Char('/') + projectName,
+        tr("ZVQ Projects (*.zvqp)") + QStringLiteral(";;ZVQT Projects (*.zvqt)"));
+    if (path.isEmpty())
+        return false;
+    if (unapplied)
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), warning, QString(), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const bool saved = projectDatabase->saveDatabase(path);
+    setCursor(Qt::ArrowCursor);
+    if (!saved) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot save project file."), projectDatabase->getLastError(),
+                                  QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    const QFileInfo file(path);
+    projectFolder = file.absolutePath();
+    projectName = file.completeBaseName();
+    projectPath = file.absoluteFilePath();
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("projectpath"), projectFolder);
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("lastproject"), projectPath);
+    projectPathLabel->setText(projectPath);
+    updateWindowTitle(projectName);
+    setUnsavedMarker(false);
+    return true;
+}
+
+void ZvqMainWindow::on_actionSave_Project_triggered()
+{
+    saveProject();
+}
+
+void ZvqMainWindow::on_actionSave_Project_as_triggered()
+{
+    saveProjectAs();
+}
+
+void ZvqMainWindow::on_actionQuit_triggered()
+{
+    if (auto *shown = qobject_cast<BaseMainForm *>(ui->tbMain->widget(lastPageIndex))) {
+        shown->updateTimerSlot();
+        QCoreApplication::processEvents();
+        shown->saveData();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    if (hasUnsavedChanges()) {
+        int count = 0;
+        if (!projectPath.isEmpty()) {
+            prepareComparison();
+            if (diffDialog->compareWithProject(projectPath))
+                count = diffDialog->getDifferenceCount();
+        }
+        QMessageBox box;
+        box.setWindowTitle(boxTitle());
+        box.setText(tr("The project contains unsaved modifications."));
+        box.setInformativeText(tr("Do you want to save your changes?"));
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QPushButton *details = count != 0 ? box.addButton(tr("Show Details"), QMessageBox::ActionRole) : nullptr;
+        box.setDefaultButton(QMessageBox::Save);
+        box.setIcon(QMessageBox::Question);
+        const int answer = box.exec();
+        if (details && box.clickedButton() == details) {
+            diffDialog->show();
+            return;
+        }
+        if (answer == QMessageBox::Cancel)
+            return;
+        // A save that fails or is cancelled keeps the program open, so nothing is lost.
+        if (answer == QMessageBox::Save && !saveProject())
+            return;
+    }
+    GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("size"), size());
+    GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("pos"), pos());
+    GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("maximized"), isMaximized());
+    QCoreApplication::quit();
+}
+
+void ZvqMainWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    on_actionQuit_triggered();
+}
+
+void ZvqMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->setDropAction(event->proposedAction());
+    event->accept();
+}
+
+void ZvqMainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->setDropAction(event->proposedAction());
+    event->accept();
+}
+
+void ZvqMainWindow::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void ZvqMainWindow::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls() || event->mimeData()->urls().isEmpty())
+        return;
+    const QString path = event->mimeData()->urls().first().toLocalFile();
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    if (askToSaveModifications() == 3)
+        return;
+    openProject(path);
+}
+
+void ZvqMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
+{
+    if (modification.line == currentLine)
+        setUnsavedMarker(true);
+}
+
+void ZvqMainWindow::finishOpenProcedure()
+{
+    setUnsavedMarker(false);
+}
+
+void ZvqMainWindow::projectCorrectionDone()
+{
+    qDebug() << Q_FUNC_INFO << generateOnStart << arguments;
+    if (!generateOnStart) {
+        saveProject();
+        if (objectDictionaryForm)
+            objectDictionaryForm->updateData(ObjectDataBase::ChangeSet());
+    }
+    if (arguments.contains(QStringLiteral("-s")))
+        saveProject();
+}

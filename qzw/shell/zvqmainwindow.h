@@ -20,6 +20,7 @@ class J1939SettingsForm;
 class J1939SignalForm;
 class ManualHandler;
 class ObjectDictionaryForm;
+class ProjectDiffDialog;
 class Ombrel;
 class QComboBox;
 class QLabel;
@@ -55,6 +56,14 @@ public:
     void setPageEnabled(QWidget *page, bool enabled);
 
     uchar getCurrentLine() const { return currentLine; }
+
+    // Project lifecycle.
+    bool openProject(QString path);
+    // 1 save (done, and it worked), 2 go on without saving, 3 stop.
+    int askToSaveModifications();
+    // True while the project has changes not yet saved (the path label is italic).
+    bool hasUnsavedChanges() const;
+    QString getProjectPath() const { return projectPath; }
 
 Q_SIGNALS:
     void saveRequest();
@@ -127,6 +136,11 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createPages();
@@ -143,6 +157,18 @@ private:
     void deleteLastLine(uchar lastLine);
     void refillLinesSoon();
     QString lineTypeText(uchar line);
+    // The page shown saves; every page catches up with pending changes.
+    void flushPage();
+    void setUnsavedMarker(bool unsaved);
+    void prepareComparison();
+    // Save and Save as; false when nothing was written (failed or cancelled).
+    bool saveProject();
+    bool saveProjectAs();
+    void applyLineTypeAfterNew(int type);
+    void applyLineTypeAfterOpen(int type);
+    void handleOldVersion();
+    void showInformation(const QString &text);
+    QString boxTitle() const;
 
     Ui::ZvqMainWindow *ui;
     QPointer<GeneratorMainHandler> generatorHandler;
@@ -164,6 +190,10 @@ private:
     QPointer<HelpViewerDialog> helpDialog;
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<ManualHandler> manualHandler;
+    QPointer<ProjectDiffDialog> diffDialog;
+    // The comparison loads the saved project into a database of its own, so the profile
+    // database keeps its profile objects.
+    ObjectDataBase *comparisonDatabase = nullptr;
     QComboBox *linesComboBox = nullptr;
     QAction *linesComboAction = nullptr;
     QToolButton *lineTypeButton = nullptr;
