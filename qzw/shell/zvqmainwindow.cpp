@@ -68,6 +68,8 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     , ui(new Ui::ZvqMainWindow)
     , arguments(arguments)
 {
+    // The new-project template of the J1939 edition lives in a static library's resources.
+    Q_INIT_RESOURCE(templates);
     ui->setupUi(this);
 
     j1939Edition = QCoreApplication::applicationName() == j1939EditionName;

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void quitAsksWithoutDetails();
     void failingSaveStopsQuit();
     void newKeepsNeverFiledChanges();
+    void canopenNewAndTemplates();
     void comparisonLeavesProfileAlone();
     void dropOpensProject();
 
@@ -232,11 +233,40 @@ void TestProjectLifecycle::newKeepsNeverFiledChanges()
     QCOMPARE(answerer->seen().first().text, QStringLiteral("The project contains unsaved modifications."));
     QVERIFY(project->hasIndex(0, 0x2000));
     QVERIFY(italic());
-    // Discarded, New runs; this build has no template yet and says so.
+    // Discarded, New opens the edition's template.
     answerer->pressStandardButton(QMessageBox::Discard);
     window->findChild<QAction *>("actionNew_Project")->trigger();
-    QTRY_COMPARE(answerer->count(), 3);
-    QCOMPARE(answerer->seen().at(2).text, QStringLiteral("Cannot create new project file."));
+    QCOMPARE(answerer->count(), 2);
+    QVERIFY(!project->hasIndex(0, 0x2000));
+    QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0"));
+    QCOMPARE(window->findChild<QLabel *>()->text().isEmpty(), false);
+    QVERIFY(!italic());
+}
+
+void TestProjectLifecycle::canopenNewAndTemplates()
+{
+    QCoreApplication::setApplicationName("CANopen Zymoplan");
+    qApp->setProperty("AppNameWithVersion", "CANopenZymoplan_4.2.0");
+    makeWindow();
+    window->findChild<QAction *>("actionNew_Project")->trigger();
+    QCOMPARE(answerer->count(), 0);
+    QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("1"));
+    QCOMPARE(project->getIndexList(0), (QList<quint16>{0x1000, 0x1001, 0x1017, 0x1018, 0x1200}));
+    QCOMPARE(project->getSubIndexList(0, 0x1018).size(), 5);
+    QCOMPARE(project->getMiscSetting("CreateToolVersion"), QStringLiteral("4.2.0"));
+
+    // The templates open under every edition name, except that the CANopen edition, which
+    // never uses it, refuses the J1939 line of the J1939 template.
+    for (const char *edition : {"J1939 Zymoplan", "CAN Zymoplan", "CANopen Zymoplan", "EnergyBus Ombrel"}) {
+        QCoreApplication::setApplicationName(QString::fromLatin1(edition));
+        for (const QString &path : {QCoreApplication::applicationDirPath() + "/data/mt.data",
+                                    QStringLiteral(":/databases/data/mtj1939.data")}) {
+            ObjectDataBase db;
+            const bool expected = !(path.endsWith("mtj1939.data") && QString::fromLatin1(edition) == "CANopen Zymoplan");
+            QCOMPARE(db.openDataBase(path, true), expected);
+        }
+    }
 }
 
 void TestProjectLifecycle::comparisonLeavesProfileAlone()
