@@ -338,3 +338,27 @@ QString COHelper::pdoMapping2String(const PDOMapping &mapping)
         return QString::number(mapping.toUInt());
     }
 }
+
+QString COHelper::convertDbNames(const QString &key)
+{
+    QString text;
+    text.reserve(key.size() + 8);
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key.at(i);
+        if (c == u'_') {
+            text += QLatin1Char(' ');
+            continue;
+        }
+        if (i > 0 && !text.endsWith(QLatin1Char(' '))) {
+            const QChar before = key.at(i - 1);
+            const bool wordStart = c.isUpper() && before.isLower();
+            const bool numberEdge = c.isDigit() != before.isDigit() && before != u'_';
+            if (wordStart || numberEdge)
+                text += QLatin1Char(' ');
+        }
+        text += c;
+    }
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text.simplified();
+}

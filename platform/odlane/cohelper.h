@@ -87,4 +87,8 @@ public:
     // 0 Managed Variable, 1 Managed Const, 2 Application Variable, 3 Virtual Object.
     static QString implementation2String(quint8 code);
     static QString pdoMapping2String(const PDOMapping &mapping);
+
+    // Display text of a settings item key: words and numbers apart, first letter upper case
+    // ("line0type" gives "Line 0 type", "hwTargetName" gives "Hw Target Name").
+    static QString convertDbNames(const QString &key);
 };

@@ -107,6 +107,13 @@ public:
     // Prepares sql, binds values to its '?' placeholders in order and runs it, on the same path.
     bool execBound(SqlRows &result, const QString &sql, const QVariantList &values);
 
+    // Runs one statement a user typed (the debug console) on this project, on the statement
+    // path. Statements that would reach another file or code outside SQLite (ATTACH, DETACH,
+    // VACUUM INTO, load_extension) and more than one statement are refused. lines gets one
+    // line per row (up to the first ten valid column values, each followed by a blank) or
+    // the error text.
+    bool runConsoleStatement(const QString &statement, QStringList &lines);
+
     static void escapeQuotes(QString &text);
 
     void setBlockUpdates(bool block);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "objectdatabase.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QTableWidget;
+class QTreeWidgetItem;
+namespace Ui {
+class ProjectDiffDialog;
+}
+
+// Sets the open project beside another one (a project file, or what the EnergyBus wizard
+// built) and shows object by object, PGN by PGN, CAN-ID by CAN-ID and setting by setting what
+// differs. The difference count decides whether the main window asks about unsaved changes.
+class ProjectDiffDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectDiffDialog(QWidget *parent = nullptr);
+    ~ProjectDiffDialog() override;
+
+    bool setDatabase(ObjectDataBase *db);
+    bool setOtherDatabase(ObjectDataBase *db);
+    void setMultiLine(bool multiLine);
+    // Loads the file into the other database and counts the differences of every line either
+    // project has. False (and a count of 0) when the file cannot be loaded or a database is
+    // missing; "/newproject.zvqp" changes nothing and gives false.
+    bool compareWithProject(const QString &path);
+    void removeRawCanTab();
+    void removeCanopenTab();
+    void removeJ1939Tabs();
+    void setWizardMode(bool wizardMode);
+    void setTpdoFilter(bool filter) { mTpdoFilter = filter; }
+    bool isExpertMode() const { return mExpertMode; }
+    int getDifferenceCount() const { return mDifferenceCount; }
+
+    void updateObjectTree();
+    bool isObjectEqual(ushort index);
+    void updatePgnTree();
+    void fillPgnBranch(QTreeWidgetItem *group, uchar direction);
+    void updateCanIdTree();
+    void fillCanIdBranch(QTreeWidgetItem *group, uchar direction);
+    void updateGeneralSettingsTable();
+    void updateJ1939SettingsTable();
+
+private Q_SLOTS:
+    void on_btnCompare_clicked();
+    void on_btnFileSelection_clicked();
+    void on_cbLines_currentIndexChanged(int index);
+    void on_cbInternal_clicked(bool checked);
+    void on_btnSettings_clicked();
+    void on_btnExpert_clicked();
+    void on_btnAccept_clicked();
+    void on_pushButton_clicked();
+    void on_btnReject_clicked();
+
+private:
+    enum class State { Equal, OnlyCurrent, OnlyOther, Different };
+    // Counts the object differences of one line without building rows.
+    void countObjects(uchar line);
+    void fillSettingsTable(QTableWidget *table, const QStringList &items,
+                           const std::function<QString(ObjectDataBase *, const QString &)> &read,
+                           bool &anyDifferent);
+    bool showObjectInWizard(quint16 index);
+    QString objectSuffix(State state) const;
+
+    Ui::ProjectDiffDialog *ui;
+    QPointer<ObjectDataBase> mDatabase;
+    QPointer<ObjectDataBase> mOtherDatabase;
+    uchar mLine = 0;
+    bool mShowInternalProperties = false;
+    QAction *mActionImport = nullptr;
+    QAction *mActionImportComplete = nullptr;
+    QAction *mActionDelete = nullptr;
+    QAction *mActionTakeOver = nullptr;
+    bool mWizardMode = false;
+    bool mExpertMode = false;
+    bool mMultiLine = false;
+    bool mTpdoFilter = false;
+    int mDifferenceCount = 0;
+    // Set while only counting: the trees are not touched.
+    bool mCountOnly = false;
+};

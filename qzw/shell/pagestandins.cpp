@@ -1,0 +1,45 @@
+#include "pagestandins.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+StandInPage::StandInPage(QWidget *parent)
+    : BaseMainForm(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *note = new QLabel(tr("This page is not available in this build yet."), this);
+    note->setAlignment(Qt::AlignCenter);
+    layout->addWidget(note);
+}
+
+void StandInPage::lineHandle(quint8 newLine)
+{
+    ++lineChanges;
+    line = newLine;
+}
+
+GeneralSettingsForm3::GeneralSettingsForm3(quint8 line, QWidget *parent)
+    : StandInPage(parent)
+{
+    this->line = line;
+}
+
+CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(quint8 line, QWidget *parent)
+    : StandInPage(parent)
+{
+    this->line = line;
+}
+
+Ombrel::Ombrel(QWidget *parent)
+    : StandInPage(parent)
+{
+    setObjectName(QStringLiteral("Ombrel"));
+}
+
+bool ObjectDictionaryForm::setProfileDatabase(ObjectDataBase *db)
+{
+    if (!db)
+        return false;
+    profileDatabase = db;
+    return true;
+}

@@ -1,0 +1,1216 @@
+#include "zvqmainwindow.h"
+
+#include "debugconsoledialog.h"
+#include "generatoroutputform.h"
+#include "guihelper.h"
+#include "guioutputhandler.h"
+#include "guipostgenprogresshandler.h"
+#include "helpviewerdialog.h"
+#include "manualhandler.h"
+#include "newupdatechecker.h"
+#include "projectconverter.h"
+#include "projectdiffdialog.h"
+#include "pagestandins.h"
+#include "quessaappstyle.h"
+#include "searchsettingdialog.h"
+#include "selectprotocoldialog.h"
+#include "ui_zvqmainwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+const QString j1939EditionName = QStringLiteral("J1939 Zymoplan");
+const QString canEditionName = QStringLiteral("CAN Zymoplan");
+const QString canopenEditionName = QStringLiteral("CANopen Zymoplan");
+const QString energyBusEditionName = QStringLiteral("EnergyBus Ombrel");
+
+// Node numbers from here on are not lines (254 clipboard, 255 profile and staging).
+constexpr int firstNonLine = 240;
+
+// Item data of the line combo box's command items.
+enum LineCommand { ChangeLineType = 252, DuplicateLine = 253, DeleteLine = 254, AddLine = 255 };
+
+bool isEnergyBusEdition()
+{
+    return QCoreApplication::applicationName() == energyBusEditionName;
+}
+
+QString lineTypeItem(uchar line)
+{
+    return QStringLiteral("line%1type").arg(line);
+}
+
+} // namespace
+
+ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::ZvqMainWindow)
+    , arguments(arguments)
+{
+    // The new-project template of the J1939 edition lives in a static library's resources.
+    Q_INIT_RESOURCE(templates);
+    ui->setupUi(this);
+
+    j1939Edition = QCoreApplication::applicationName() == j1939EditionName;
+    canEdition = QCoreApplication::applicationName() == canEditionName;
+    quiet = arguments.contains(QStringLiteral("-now")) || arguments.contains(QStringLiteral("-qyk"));
+    hidden = arguments.contains(QStringLiteral("-hidden"));
+
+    appStyle = new QuessaAppStyle(QStyleFactory::create(QStringLiteral("Fusion")), style()->objectName());
+    QApplication::setStyle(appStyle);
+
+    createLinesComboBox();
+    createPages();
+
+    busyDialog = new QProgressDialog(this);
+    busyDialog->close();
+    auto *busyBar = new QProgressBar(busyDialog);
+    busyBar->setAlignment(Qt::AlignCenter);
+    busyDialog->setBar(busyBar);
+    busyDialog->setMaximum(0);
+    busyDialog->setLabelText(tr("Generation in progress..."));
+    busyDialog->setCancelButton(nullptr);
+    busyDialog->setWindowFlags(busyDialog->windowFlags() | Qt::FramelessWindowHint);
+    busyDialog->setWindowModality(Qt::WindowModal);
+
+    outputHandler = new GUIOutputHandler(this);
+    outputHandler->setOutputForm(generatorOutputForm);
+    progressHandler = new GUIPostGenProgressHandler(busyDialog, this);
+
+    generatorHandler = new GeneratorMainHandler(outputHandler, progressHandler, this);
+    connect(generatorHandler, &GeneratorMainHandler::finished, this, &ZvqMainWindow::generatorFinished);
+    connect(generatorHandler, &GeneratorMainHandler::doneCorrection, this, &ZvqMainWindow::projectCorrectionDone);
+
+    helpDialog = new HelpViewerDialog;
+    helpDialog->setTitle(QCoreApplication::applicationName());
+    const QString language = QLocale::system().language() == QLocale::German ? QStringLiteral("_de.html")
+                                                                              : QStringLiteral("_en.html");
+    helpDialog->setFile(QCoreApplication::applicationDirPath() + QStringLiteral("/doc/manual_")
+                        + ManualHandler::productCode() + language);
+
+    projectPathLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(projectPathLabel);
+
+    resize(GuiHelper::restoreSetting(QStringLiteral("Geometry"), QStringLiteral("size")).toSize().isValid()
+               ? GuiHelper::restoreSetting(QStringLiteral("Geometry"), QStringLiteral("size")).toSize()
+               : QSize(400, 400));
+    const QVariant position = GuiHelper::restoreSetting(QStringLiteral("Geometry"), QStringLiteral("pos"));
+    move(position.isValid() ? position.toPoint() : QPoint(200, 200));
+    if (GuiHelper::restoreSetting(QStringLiteral("Geometry"), QStringLiteral("maximized")).toBool() && !hidden)
+        showMaximized();
+    ui->actionProjecttransformer->setVisible(
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool());
+
+    updateRecentProjectsMenu();
+    updateWindowTitle(QString());
+
+    if (isEnergyBusEdition()) {
+        ui->mainToolBar->addSeparator();
+        ui->mainToolBar->addAction(ui->actionEnable_Expert_Mode);
+        ui->actionEnable_Expert_Mode->setEnabled(true);
+        Q_EMIT expertModeChanged(false);
+    } else {
+        ui->actionEnable_Expert_Mode->setChecked(true);
+    }
+
+    setAcceptDrops(true);
+
+    // Sends nothing while no update service is configured.
+    auto *checker = new newUpdateChecker;
+    connect(checker, &newUpdateChecker::versionAvailable, this, &ZvqMainWindow::newVersion);
+    connect(this, &QObject::destroyed, checker, [checker] { delete checker; });
+    checker->checkForUpdates(QString::fromLatin1(updateProductCode), QCoreApplication::applicationVersion(), -1, false);
+
+    comparisonDatabase = new ObjectDataBase(this);
+    comparisonDatabase->createNewDataBase();
+
+    debugConsole = new DebugConsoleDialog(this);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    ui->mainToolBar->addSeparator();
+    lineTypeButton = new QToolButton;
+    lineTypeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ui->mainToolBar->addWidget(lineTypeButton);
+    lineTypeButton->setEnabled(false);
+
+    connect(ui->menuFile_Viewer, &QMenu::aboutToShow, this, &ZvqMainWindow::createFileViewerMenu);
+
+    searchDialog = new SearchSettingDialog(this, nullptr);
+
+    ui->tbMain->installEventFilter(this);
+
+    manualHandler = new ManualHandler(this);
+    manualHandler->setManualsPath(QCoreApplication::applicationDirPath() + QStringLiteral("/doc"));
+    if (QMenu *manuals = manualHandler->getManualsMenu()) {
+        menuBar()->addMenu(manuals);
+        ui->action_Manual->setVisible(false);
+    }
+}
+
+ZvqMainWindow::~ZvqMainWindow()
+{
+    // The parentless dialogs go with the window.
+    delete searchDialog;
+    delete helpDialog;
+    delete ui;
+}
+
+void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
+{
+    projectDatabase = db;
+    if (canEdition || j1939Edition) {
+        j1939SignalForm->setDatabase(db);
+        j1939SettingsForm->setDatabase(db);
+    }
+    if (j1939Edition) {
+        objectDictionaryForm->setDatabase(db);
+    } else {
+        objectDictionaryForm->setDatabase(db);
+        objectDictionaryForm->setMultiLine(multiLine);
+        deviceDescriptionForm->setDatabase(db);
+        objectDictionaryForm->setMultiLine(multiLine);
+        stackSettingsForm->setDatabase(db);
+    }
+    if (canSignalForm)
+        canSignalForm->setDatabase(db);
+    generalSettingsForm->setDatabase(db);
+    if (ombrelForm)
+        ombrelForm->setDatabase(db);
+    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+    if (db) {
+        connect(db, &ObjectDataBase::updateNotify, this, &ZvqMainWindow::projectModified, Qt::QueuedConnection);
+        connect(db, &ObjectDataBase::wrongTool, this, &ZvqMainWindow::wrongTool);
+    }
+}
+
+bool ZvqMainWindow::setProfileDatabase(ObjectDataBase *db)
+{
+    profileDatabase = db;
+    return objectDictionaryForm && objectDictionaryForm->setProfileDatabase(db);
+}
+
+void ZvqMainWindow::updateWindowTitle(QString name)
+{
+    QString title = QStringLiteral("%1 - %2 ").arg(QCoreApplication::organizationName(),
+                                                   QCoreApplication::applicationName())
+                    + QCoreApplication::applicationVersion();
+    if (!name.isEmpty())
+        title += QStringLiteral(" - %3").arg(name);
+    setWindowTitle(title);
+}
+
+void ZvqMainWindow::importPogress(uchar percent)
+{
+    if (percent == 100 && objectDictionaryForm)
+        objectDictionaryForm->profileLoaded = true;
+}
+
+void ZvqMainWindow::searchRequestSlot(QString searchString)
+{
+    if (!searchDialog)
+        return;
+    searchDialog->setSearchText(searchString);
+    searchDialog->show();
+    searchDialog->move(x() + width() / 2 - searchDialog->width() / 2, y() + height() / 2 - searchDialog->height() / 2);
+    searchDialog->raise();
+}
+
+void ZvqMainWindow::wrongTool() {}
+
+// ---- Pages per line --------------------------------------------------------------------------
+
+void ZvqMainWindow::createPages()
+{
+    const auto prepare = [](QWidget *page, const QString &name) {
+        page->setObjectName(name);
+        page->hide();
+    };
+    generalSettingsForm = new GeneralSettingsForm3(0, this);
+    prepare(generalSettingsForm, QStringLiteral("Common Settings"));
+    stackSettingsForm = new CANopenStackSettingsFormV4(0, this);
+    prepare(stackSettingsForm, QStringLiteral("CANopen Stack Settings"));
+    j1939SettingsForm = new J1939SettingsForm(this);
+    prepare(j1939SettingsForm, QStringLiteral("J1939 Configuration"));
+    j1939SignalForm = new J1939SignalForm(this);
+    prepare(j1939SignalForm, QStringLiteral("J1939 Signal Definition"));
+    objectDictionaryForm = new ObjectDictionaryForm(this);
+    objectDictionaryForm->setMultiLine(multiLine);
+    prepare(objectDictionaryForm, QStringLiteral("CANopen Object Dictionary"));
+    deviceDescriptionForm = new DeviceDescriptionForm(this);
+    prepare(deviceDescriptionForm, QStringLiteral("CANopen Device Description"));
+    canSignalForm = new CANSignalForm(this);
+    prepare(canSignalForm, QStringLiteral("CAN ID Database"));
+    generatorOutputForm = new GeneratorOutputForm(this);
+    prepare(generatorOutputForm, QStringLiteral("Generator Output"));
+
+    connect(generatorOutputForm, &GeneratorOutputForm::gotoObject, this, &ZvqMainWindow::handleGotoIndex);
+    connect(generatorOutputForm, &GeneratorOutputForm::goToSubobj, this, &ZvqMainWindow::handleGoToSubindex);
+    connect(generatorOutputForm, &GeneratorOutputForm::searchRequest, this, &ZvqMainWindow::searchRequestSlot);
+
+    connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &StandInPage::lineHandle);
+    if (j1939Edition)
+        connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
+
+    if (j1939Edition) {
+        ui->actionCo_objects_c->setVisible(false);
+        ui->actionGen_indication_h->setVisible(false);
+        ui->action_CSV_File->setVisible(false);
+        ui->action_EDS_File->setVisible(false);
+    } else if (!canEdition) {
+        ui->actionGen_pgn_c->setVisible(false);
+        ui->actionGen_extern_decl_h->setVisible(false);
+    }
+
+    QWidget *placeholder = ui->tbMain->widget(0);
+    ui->tbMain->removeItem(0);
+    delete placeholder;
+
+    if (isEnergyBusEdition()) {
+        ombrelForm = new Ombrel(this);
+        ui->tbMain->addItem(ombrelForm, tr("EnergyBus Device Settings"));
+        ui->tbMain->setCurrentWidget(ombrelForm);
+    }
+    ui->tbMain->addItem(generalSettingsForm, tr("Common Settings"));
+
+    connect(ui->tbMain, &QToolBox::currentChanged, this, &ZvqMainWindow::newCurrentTabActivated);
+
+    for (StandInPage *page : {static_cast<StandInPage *>(deviceDescriptionForm.data()),
+                              static_cast<StandInPage *>(objectDictionaryForm.data()),
+                              static_cast<StandInPage *>(generalSettingsForm.data()),
+                              static_cast<StandInPage *>(stackSettingsForm.data())})
+        connect(this, &ZvqMainWindow::expertModeChanged, page, &BaseMainForm::handleExpertMode);
+}
+
+void ZvqMainWindow::showPagesForLine(uchar line, bool blockSignals)
+{
+    ui->tbMain->blockSignals(blockSignals);
+    const int shownIndex = ui->tbMain->currentIndex();
+    const int type = projectDatabase ? projectDatabase->getGeneralSetting(lineTypeItem(line)).toInt() : 0;
+
+    QList<QWidget *> pages;
+    QString typeText;
+    switch (type) {
+    case 1:
+        pages = {stackSettingsForm, deviceDescriptionForm, objectDictionaryForm, generatorOutputForm};
+        typeText = tr("CANopen");
+        break;
+    case 2: {
+        pages = {j1939SettingsForm, j1939SignalForm};
+        bool ok = false;
+        const uint serverSupport =
+            projectDatabase->getJ1939Setting(QStringLiteral("cia510serversupport")).toUInt(&ok, 0);
+        if (ok && serverSupport == 1) {
+            objectDictionaryForm->setExpertFlag(true);
+            pages.append(objectDictionaryForm);
+        }
+        pages.append(generatorOutputForm);
+        typeText = tr("J1939");
+        break;
+    }
+    case 5:
+        pages = {stackSettingsForm, deviceDescriptionForm, objectDictionaryForm, j1939SettingsForm,
+                 j1939SignalForm, generatorOutputForm};
+        typeText = tr("both");
+        break;
+    case 4:
+        pages = {canSignalForm, generatorOutputForm};
+        typeText = tr("raw CAN");
+        break;
+    default:
+        break;
+    }
+    if (!pages.isEmpty()) {
+        removeLinePages();
+        for (QWidget *page : std::as_const(pages)) {
+            if (ui->tbMain->indexOf(page) < 0)
+                ui->tbMain->addItem(page, page->objectName());
+            page->setVisible(true);
+            ui->tbMain->setItemEnabled(ui->tbMain->indexOf(page), true);
+            page->setEnabled(true);
+        }
+        lineTypeButton->setText(typeText);
+    }
+    lastPageIndex = shownIndex;
+    ui->tbMain->setCurrentIndex(shownIndex);
+    ui->tbMain->blockSignals(false);
+}
+
+void ZvqMainWindow::removeLinePages()
+{
+    for (QWidget *page : {static_cast<QWidget *>(canSignalForm.data()), static_cast<QWidget *>(generatorOutputForm.data()),
+                          static_cast<QWidget *>(j1939SignalForm.data()), static_cast<QWidget *>(j1939SettingsForm.data()),
+                          static_cast<QWidget *>(stackSettingsForm.data()),
+                          static_cast<QWidget *>(objectDictionaryForm.data()),
+                          static_cast<QWidget *>(deviceDescriptionForm.data())}) {
+        if (!page)
+            continue;
+        const int index = ui->tbMain->indexOf(page);
+        if (index >= 0)
+            ui->tbMain->removeItem(index);
+        page->hide();
+    }
+}
+
+void ZvqMainWindow::setPageEnabled(QWidget *page, bool enabled)
+{
+    if (!page)
+        return;
+    const int index = ui->tbMain->indexOf(page);
+    if (index < 0)
+        return;
+    ui->tbMain->setItemEnabled(index, enabled);
+    page->setEnabled(enabled);
+}
+
+void ZvqMainWindow::newCurrentTabActivated(int index)
+{
+    setFocus(Qt::OtherFocusReason);
+    if (auto *left = qobject_cast<BaseMainForm *>(ui->tbMain->widget(lastPageIndex))) {
+        left->updateTimerSlot();
+        left->saveData();
+    }
+    for (BaseMainForm *page : findChildren<BaseMainForm *>())
+        page->updateTimerSlot();
+    lastPageIndex = index;
+}
+
+bool ZvqMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->tbMain || event->type() != QEvent::Wheel)
+        return false;
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    if (wheel->timestamp() == lastWheelTimestamp || wheel->modifiers() != Qt::ShiftModifier)
+        return false;
+    lastWheelTimestamp = wheel->timestamp();
+    // Qt turns Shift+wheel into a horizontal turn on some platforms; either axis steps.
+    const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+    const int current = ui->tbMain->currentIndex();
+    if (delta > 0 && current > 0)
+        ui->tbMain->setCurrentIndex(current - 1);
+    else if (delta < 0 && current < ui->tbMain->count() - 1)
+        ui->tbMain->setCurrentIndex(current + 1);
+    return true;
+}
+
+// ---- Lines -------------------------------------------------------------------------------------
+
+void ZvqMainWindow::createLinesComboBox()
+{
+    QToolBar *bar = ui->mainToolBar;
+    bar->addAction(ui->actionNew_Project);
+    bar->addAction(ui->actionOpen_Project);
+    bar->addAction(ui->actionSave_Project);
+    bar->addSeparator();
+    bar->addAction(ui->actionGenerate_Output);
+    bar->addSeparator();
+    bar->addAction(ui->actionCopy);
+    bar->addAction(ui->actionCut);
+    bar->addAction(ui->actionPaste);
+    bar->addSeparator();
+    bar->addAction(ui->action_About);
+    bar->addAction(ui->actionQuit);
+    bar->addAction(ui->actionSearch_setting);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar->addSeparator();
+
+    auto *layout = new QHBoxLayout;
+    layout->setContentsMargins(5, 0, 5, 0);
+    linesComboBox = new QComboBox;
+    linesComboBox->addItem(QStringLiteral("Line 0"), 0);
+    linesComboBox->addItem(QStringLiteral("Add new line"), int(AddLine));
+    linesComboBox->addItem(QStringLiteral("Delete last line"), int(DeleteLine));
+    linesComboBox->setMinimumWidth(linesComboBox->fontMetrics().horizontalAdvance(QStringLiteral("Line 1 - CANopen")) + 50);
+    layout->addWidget(linesComboBox);
+    auto *container = new QWidget;
+    container->setLayout(layout);
+    linesComboAction = bar->addWidget(container);
+    connect(linesComboBox, &QComboBox::currentIndexChanged, this, &ZvqMainWindow::handleLineChanged);
+}
+
+QString ZvqMainWindow::lineTypeText(uchar line)
+{
+    const QString name = QCoreApplication::applicationName();
+    if (j1939Edition)
+        return QStringLiteral("J1939");
+    if (name == canopenEditionName)
+        return QStringLiteral("CANopen");
+    if (name == energyBusEditionName)
+        return QStringLiteral("EnergyBus");
+    switch (projectDatabase ? projectDatabase->getGeneralSetting(lineTypeItem(line)).toInt() : 0) {
+    case 1:
+        return QStringLiteral("CANopen");
+    case 2:
+        return QStringLiteral("J1939");
+    case 4:
+        return QStringLiteral("raw CAN");
+    case 5:
+        return QStringLiteral("both");
+    default:
+        return QString();
+    }
+}
+
+void ZvqMainWindow::updateLinesComboBox()
+{
+    linesComboBox->blockSignals(true);
+    linesComboBox->clear();
+    if (projectDatabase) {
+        for (quint8 node : projectDatabase->getNodeList())
+            if (node < firstNonLine)
+                linesComboBox->addItem(QStringLiteral("Line %1 - %2").arg(node).arg(lineTypeText(node)), int(node));
+    }
+    linesComboBox->addItem(QStringLiteral("Add empty line"), int(AddLine));
+    linesComboBox->addItem(QStringLiteral("Duplicate last line"), int(DuplicateLine));
+    linesComboBox->addItem(QStringLiteral("Delete last line"), int(DeleteLine));
+    if (canEdition)
+        linesComboBox->addItem(QStringLiteral("Change Line Type"), int(ChangeLineType));
+    linesComboBox->setCurrentIndex(currentLine);
+    linesComboBox->blockSignals(false);
+}
+
+uchar ZvqMainWindow::highestLine()
+{
+    uchar highest = 0;
+    if (projectDatabase)
+        for (quint8 node : projectDatabase->getNodeList())
+            if (node < firstNonLine && node > highest)
+                highest = node;
+    return highest;
+}
+
+bool ZvqMainWindow::askYes(const QString &question)
+{
+    const QString title = QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
+    return GuiHelper::showMessageBox(nullptr, title, question, QString(), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Question)
+           != QMessageBox::No;
+}
+
+void ZvqMainWindow::setLineTitles(uchar line)
+{
+    const auto retitle = [this](QWidget *page, const QString &title) {
+        const int index = page ? ui->tbMain->indexOf(page) : -1;
+        if (index >= 0)
+            ui->tbMain->setItemText(index, title);
+    };
+    retitle(objectDictionaryForm, tr("CANopen Object Dictionary - line %1").arg(line));
+    retitle(deviceDescriptionForm, tr("CANopen Device Description - line %1").arg(line));
+    retitle(j1939SignalForm, tr("J1939 Signal Definition - line %1").arg(line));
+}
+
+void ZvqMainWindow::refillLinesSoon()
+{
+    QTimer::singleShot(200, this, &ZvqMainWindow::updateLinesComboBox);
+}
+
+void ZvqMainWindow::handleLineChanged(int)
+{
+    if (auto *shown = qobject_cast<BaseMainForm *>(ui->tbMain->widget(lastPageIndex))) {
+        shown->updateTimerSlot();
+        shown->saveData();
+    }
+    if (!projectDatabase)
+        return;
+    const uchar lastLine = highestLine();
+    const int data = linesComboBox->currentData().toInt();
+    switch (data) {
+    case AddLine:
+        if (!askYes(tr("Do you want to add a new line?"))) {
+            linesComboBox->setCurrentIndex(currentLine);
+            return;
+        }
+        addLine(uchar(lastLine + 1));
+        return;
+    case DuplicateLine:
+        if (askYes(tr("Do you want to duplicate the last line?")))
+            duplicateLastLine(lastLine, uchar(lastLine + 1));
+        return;
+    case ChangeLineType:
+        if (askYes(tr("Do you want to add change the type of line %1?").arg(currentLine)))
+            changeLineType();
+        return;
+    case DeleteLine:
+        if (lastLine == 0) {
+            linesComboBox->setCurrentIndex(0);
+            return;
+        }
+        if (askYes(tr("Do you want to delete this line?")))
+            deleteLastLine(lastLine);
+        return;
+    default:
+        setLineTitles(uchar(data));
+        currentLine = uchar(data);
+        showPagesForLine(currentLine, false);
+        Q_EMIT lineChanged(currentLine);
+        return;
+    }
+}
+
+void ZvqMainWindow::addLine(uchar newLine)
+{
+    // Numbers from 240 on are not lines; the combo box could never show such a line.
+    if (int(newLine) >= firstNonLine || newLine == 0) {
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), tr("No further line can be added."),
+                                  tr("A project holds at most %1 lines.").arg(firstNonLine), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+        linesComboBox->setCurrentIndex(currentLine);
+        return;
+    }
+    int type = 0;
+    if (canEdition) {
+        SelectProtocolDialog dialog;
+        dialog.setTitle(tr("Select CAN protocol for line %1:").arg(newLine));
+        dialog.exec();
+        type = dialog.getProtocol();
+        if (type == 0)
+            return;
+    } else if (QCoreApplication::applicationName() == canopenEditionName) {
+        type = 1;
+    } else if (j1939Edition) {
+        type = 2;
+    }
+    projectDatabase->setGeneralSetting(lineTypeItem(newLine), QString::number(type));
+    if (!projectDatabase->hasNode(newLine)) {
+        projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T());
+        if (type == 1 || type == 5) {
+            const bool fromLineZero = projectDatabase->hasIndex(0, 0x1001);
+            for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200}) {
+                if (fromLineZero)
+                    projectDatabase->copyIndex(0, index, newLine, index);
+                else if (profileDatabase)
+                    projectDatabase->copyIndexFrom(profileDatabase, 255, index, newLine, index, true);
+            }
+            for (quint16 index : projectDatabase->getIndexList(0, 0x2000)) {
+                ObjectDataBase::SUBINDEX_DATA_T subIndex;
+                if (projectDatabase->getSubIndex(0, index, 0, subIndex) && subIndex.sharedlines)
+                    projectDatabase->copyIndex(0, index, newLine, index);
+            }
+        }
+    }
+    setLineTitles(newLine);
+    currentLine = newLine;
+    showPagesForLine(newLine, false);
+    Q_EMIT lineChanged(newLine);
+    refillLinesSoon();
+}
+
+void ZvqMainWindow::duplicateLastLine(uchar lastLine, uchar newLine)
+{
+    if (int(newLine) >= firstNonLine || newLine == 0) {
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), tr("No further line can be added."),
+                                  tr("A project holds at most %1 lines.").arg(firstNonLine), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+        return;
+    }
+    projectDatabase->setGeneralSetting(lineTypeItem(newLine),
+                                       projectDatabase->getGeneralSetting(lineTypeItem(lastLine)));
+    if (projectDatabase->hasNode(newLine))
+        return;
+    projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T());
+    projectDatabase->copyLineFrom(projectDatabase, lastLine, newLine, 0x1000, 0xFFFF);
+    currentLine = newLine;
+    Q_EMIT lineChanged(newLine);
+    refillLinesSoon();
+}
+
+void ZvqMainWindow::changeLineType()
+{
+    SelectProtocolDialog dialog;
+    dialog.setTitle(tr("Select CAN protocol for line %1:").arg(currentLine));
+    dialog.exec();
+    const uchar type = dialog.getProtocol();
+    if (type == 0)
+        return;
+    projectDatabase->setGeneralSetting(lineTypeItem(currentLine), QString::number(type));
+    showPagesForLine(currentLine, false);
+    Q_EMIT lineChanged(currentLine);
+    refillLinesSoon();
+}
+
+void ZvqMainWindow::deleteLastLine(uchar lastLine)
+{
+    projectDatabase->removeNode(lastLine);
+    const uchar shown = uchar(lastLine - 1);
+    setLineTitles(shown);
+    Q_EMIT lineChanged(shown);
+    currentLine = shown;
+    refillLinesSoon();
+}
+
+// ---- Commands of later parts ----------------------------------------------------------------
+
+void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
+{
+    Q_EMIT expertModeChanged(arg1);
+}
+
+void ZvqMainWindow::updateRecentProjectsMenu() {}
+void ZvqMainWindow::doThingsAfterStartup() {}
+void ZvqMainWindow::doThingsAfter1Second() {}
+void ZvqMainWindow::on_actionGenerate_Output_triggered() {}
+void ZvqMainWindow::on_actionCopy_triggered() {}
+void ZvqMainWindow::on_actionCut_triggered() {}
+void ZvqMainWindow::on_actionPaste_triggered() {}
+void ZvqMainWindow::on_actionDelete_triggered() {}
+void ZvqMainWindow::on_actionSettings_triggered() {}
+void ZvqMainWindow::on_actionCheck_for_Updates_triggered() {}
+void ZvqMainWindow::on_action_Hel_p_triggered() {}
+void ZvqMainWindow::on_action_Manual_triggered() {}
+void ZvqMainWindow::on_action_About_triggered() {}
+void ZvqMainWindow::on_actionAbout_Qt_triggered() {}
+void ZvqMainWindow::on_action_Import_File_triggered() {}
+void ZvqMainWindow::openRecent() {}
+void ZvqMainWindow::generatorProgress(uchar) {}
+void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
+void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
+void ZvqMainWindow::on_action_EDS_File_triggered() {}
+void ZvqMainWindow::on_actionDuplicate_triggered() {}
+void ZvqMainWindow::handleCheckError(QString) {}
+void ZvqMainWindow::on_action_CSV_File_triggered() {}
+void ZvqMainWindow::on_action_HTML_Documenation_triggered() {}
+void ZvqMainWindow::on_action_Project_Diff_triggered() {}
+void ZvqMainWindow::handleGotoIndex(uchar, ushort) {}
+void ZvqMainWindow::handleGoToSubindex(uchar, ushort, uchar) {}
+void ZvqMainWindow::newVersion(QString, QString, bool) {}
+void ZvqMainWindow::on_actionGen_indication_h_triggered() {}
+void ZvqMainWindow::on_actionGen_pgn_c_triggered() {}
+void ZvqMainWindow::on_actionGen_extern_decl_h_triggered() {}
+void ZvqMainWindow::on_ZvqMainWindow_customContextMenuRequested(QPoint) {}
+void ZvqMainWindow::createFileViewerMenu() {}
+void ZvqMainWindow::on_actionGen_srdo_c_triggered() {}
+void ZvqMainWindow::on_actionGen_mp_c_triggered() {}
+void ZvqMainWindow::on_actionGen_vobjdict_c_triggered() {}
+void ZvqMainWindow::on_actionChangelog_triggered() {}
+void ZvqMainWindow::on_actionProjecttransformer_triggered() {}
+void ZvqMainWindow::on_actiongen_indices_h_triggered() {}
+void ZvqMainWindow::on_action_Text_Documentation_triggered() {}
+void ZvqMainWindow::on_action_dbc_file_triggered() {}
+void ZvqMainWindow::on_action_XDD_File_2_triggered() {}
+void ZvqMainWindow::on_actiongen_sdm_c_triggered() {}
+void ZvqMainWindow::on_actionSearch_setting_triggered() {}
+void ZvqMainWindow::on_actiongen_rawcan_c_triggered() {}
+void ZvqMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult) {}
+
+// ---- Project lifecycle -------------------------------------------------------------------------
+
+QString ZvqMainWindow::boxTitle() const
+{
+    return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
+}
+
+void ZvqMainWindow::showInformation(const QString &text)
+{
+    GuiHelper::showMessageBox(this, boxTitle(), text, QString(), QMessageBox::Ok, QMessageBox::Information);
+}
+
+bool ZvqMainWindow::hasUnsavedChanges() const
+{
+    return projectPathLabel && projectPathLabel->font().italic();
+}
+
+void ZvqMainWindow::setUnsavedMarker(bool unsaved)
+{
+    QFont font = projectPathLabel->font();
+    font.setItalic(unsaved);
+    projectPathLabel->setFont(font);
+}
+
+void ZvqMainWindow::flushPage()
+{
+    newCurrentTabActivated(ui->tbMain->currentIndex());
+}
+
+void ZvqMainWindow::prepareComparison()
+{
+    if (!diffDialog) {
+        diffDialog = new ProjectDiffDialog(this);
+        const QString name = QCoreApplication::applicationName();
+        if (name == j1939EditionName) {
+            diffDialog->removeRawCanTab();
+            diffDialog->removeCanopenTab();
+        } else if (name == canopenEditionName) {
+            diffDialog->removeRawCanTab();
+            diffDialog->removeJ1939Tabs();
+        }
+    }
+    diffDialog->setDatabase(projectDatabase);
+    diffDialog->setOtherDatabase(comparisonDatabase);
+    diffDialog->setMultiLine(true);
+}
+
+int ZvqMainWindow::askToSaveModifications()
+{
+    // Changes are never dropped silently: a project without a file, or one whose file cannot
+    // be compared, is asked about without a count.
+    if (!hasUnsavedChanges())
+        return 2;
+    int count = -1;
+    if (!projectPath.isEmpty()) {
+        prepareComparison();
+        if (diffDialog->compareWithProject(projectPath)) {
+            count = diffDialog->getDifferenceCount();
+            if (count == 0)
+                return 2;
+        }
+    }
+    QMessageBox box;
+    box.setWindowTitle(boxTitle());
+    box.setText(count > 0 ? tr("The current project contains %1 unsaved modifications.").arg(count)
+                          : tr("The project contains unsaved modifications."));
+    box.setInformativeText(tr("Do you want to save your changes?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QPushButton *details = count > 0 ? box.addButton(tr("Show Details"), QMessageBox::ActionRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Save);
+    box.setIcon(QMessageBox::Question);
+    const int answer = box.exec();
+    if (details && box.clickedButton() == details) {
+        diffDialog->show();
+        return 3;
+    }
+    if (answer == QMessageBox::Save)
+        return saveProject() ? 1 : 3;
+    if (answer == QMessageBox::Discard)
+        return 2;
+    return 3;
+}
+
+void ZvqMainWindow::on_actionNew_Project_triggered()
+{
+    if (!projectFolder.isEmpty())
+        flushPage();
+    if (askToSaveModifications() == 3)
+        return;
+    QCoreApplication::processEvents();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const QString templatePath = j1939Edition ? QStringLiteral(":/databases/data/mtj1939.data")
+                                              : QCoreApplication::applicationDirPath() + QStringLiteral("/data/mt.data");
+    const bool opened = projectDatabase->openDataBase(templatePath, true);
+    if (canEdition) {
+        SelectProtocolDialog dialog;
+        dialog.setTitle(tr("Select CAN protocol for line 0:"));
+        dialog.exec();
+        const int type = dialog.getProtocol() ? dialog.getProtocol() : 1;
+        projectDatabase->setGeneralSetting(lineTypeItem(0), QString::number(type));
+        if (type == 2 || type == 4)
+            for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200})
+                projectDatabase->deleteIndex(0, index);
+        showPagesForLine(0, true);
+    }
+    projectDatabase->setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
+    updateLinesComboBox();
+    if (!opened) {
+        setCursor(Qt::ArrowCursor);
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot create new project file."), QString(), QMessageBox::Ok,
+                                  QMessageBox::Critical);
+        return;
+    }
+    projectFolder.clear();
+    projectName = QStringLiteral("newproject");
+    projectPathLabel->setText(tr("new project"));
+    currentLine = 0;
+    linesComboBox->setCurrentIndex(0);
+    updateWindowTitle(QString());
+    int type = projectDatabase->getGeneralSetting(lineTypeItem(0)).toInt();
+    if (QCoreApplication::applicationName() == canopenEditionName)
+        type = 1;
+    else if (j1939Edition)
+        type = 2;
+    applyLineTypeAfterNew(type);
+    projectDatabase->setGeneralSetting(lineTypeItem(0), QString::number(type));
+    projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    setCursor(Qt::ArrowCursor);
+    setUnsavedMarker(false);
+}
+
+void ZvqMainWindow::on_actionClose_Project_triggered()
+{
+    on_actionNew_Project_triggered();
+}
+
+void ZvqMainWindow::applyLineTypeAfterNew(int type)
+{
+    QList<QWidget *> enabled;
+    QList<QWidget *> disabled;
+    switch (type) {
+    case 1:
+        lineTypeButton->setText(tr("CANopen"));
+        enabled = {objectDictionaryForm, deviceDescriptionForm};
+        disabled = {j1939SignalForm, j1939SettingsForm, canSignalForm};
+        break;
+    case 2:
+        lineTypeButton->setText(tr("J1939"));
+        enabled = {j1939SignalForm, j1939SettingsForm};
+        disabled = {objectDictionaryForm, deviceDescriptionForm, canSignalForm};
+        break;
+    case 5:
+        lineTypeButton->setText(tr("both"));
+        enabled = {objectDictionaryForm, deviceDescriptionForm, j1939SignalForm, j1939SettingsForm};
+        disabled = {canSignalForm};
+        break;
+    case 4:
+        lineTypeButton->setText(tr("raw CAN"));
+        enabled = {canSignalForm};
+        disabled = {objectDictionaryForm, deviceDescriptionForm, j1939SignalForm, j1939SettingsForm};
+        break;
+    default:
+        return;
+    }
+    for (QWidget *page : std::as_const(enabled))
+        setPageEnabled(page, true);
+    for (QWidget *page : std::as_const(disabled))
+        setPageEnabled(page, false);
+}
+
+void ZvqMainWindow::applyLineTypeAfterOpen(int type)
+{
+    const auto enable = [](QWidget *page, bool on) {
+        if (page)
+            page->setEnabled(on);
+    };
+    switch (type) {
+    case 1:
+        lineTypeButton->setText(tr("CANopen"));
+        enable(objectDictionaryForm, true);
+        enable(j1939SignalForm, false);
+        enable(canSignalForm, false);
+        break;
+    case 2:
+        lineTypeButton->setText(tr("J1939"));
+        enable(objectDictionaryForm, false);
+        enable(canSignalForm, false);
+        enable(j1939SignalForm, true);
+        break;
+    case 4:
+        lineTypeButton->setText(tr("raw CAN"));
+        enable(objectDictionaryForm, false);
+        enable(j1939SignalForm, false);
+        enable(canSignalForm, true);
+        break;
+    case 5:
+        lineTypeButton->setText(tr("both"));
+        enable(objectDictionaryForm, true);
+        enable(j1939SignalForm, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZvqMainWindow::on_actionOpen_Project_triggered()
+{
+    if (!projectFolder.isEmpty())
+        flushPage();
+    if (askToSaveModifications() == 3)
+        return;
+    const QString folder =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("projectpath")).toString();
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open Project"), folder.isEmpty() ? QStringLiteral("~") : folder,
+        tr("ZVQ Projects (*.zvqp);;old project files (*.db)") + QStringLiteral(";;ZVQT Projects (*.zvqt)"));
+    if (path.isEmpty())
+        return;
+    openProject(path);
+    if (generatorOutputForm)
+        generatorOutputForm->clearLogging();
+}
+
+bool ZvqMainWindow::openProject(QString path)
+{
+    qDebug() << Q_FUNC_INFO << path;
+    linesComboBox->setCurrentIndex(0);
+    path = QFileInfo(path).absoluteFilePath();
+    bool opened = false;
+    if (path.endsWith(QLatin1String("zvqt"))) {
+        opened = projectDatabase->openTextDataBase(path);
+    } else if (path.endsWith(QLatin1String("zvqp"))) {
+        QCoreApplication::processEvents();
+        setCursor(Qt::WaitCursor);
+        opened = projectDatabase->openDataBase(path, true);
+        setCursor(Qt::ArrowCursor);
+        QCoreApplication::processEvents();
+        qDebug() << Q_FUNC_INFO << path << opened;
+    }
+    if (!opened) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot open project file %1.").arg(path),
+                                  projectDatabase->getLastError(), QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    ProjectConverter converter;
+    converter.setDataBase(projectDatabase);
+    converter.doGenericCorrection();
+    converter.doStackSettingsCorrection();
+    projectPath = path;
+    if (isEnergyBusEdition()) {
+        converter.doEnergyBusCorrection();
+        const QString saved = projectDatabase->getMiscSetting(QStringLiteral("SaveToolVersion"));
+        if (!saved.isEmpty() && saved < QCoreApplication::applicationVersion()) {
+            if (ombrelForm)
+                ombrelForm->startBlinking();
+            showInformation(tr("This project has been created by an older version of the EnergyBus Ombrel. It is "
+                               "<strong>required to re-apply EnergyBus settings</strong> to update the project."));
+            if (ombrelForm)
+                ombrelForm->stopBlinking();
+        }
+    } else {
+        handleOldVersion();
+    }
+    if (QCoreApplication::applicationName().contains(QLatin1String("J1939"))) {
+        converter.doJ1939Correction();
+    } else if (canEdition) {
+        converter.doAddressClaimCorrection();
+        converter.doJ1939Correction();
+    }
+
+    const QFileInfo file(path);
+    projectFolder = file.absolutePath();
+    projectPathLabel->setText(path);
+    updateWindowTitle(file.completeBaseName());
+    projectName = file.completeBaseName();
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("projectpath"), projectFolder);
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("lastproject"), path);
+    setUnsavedMarker(false);
+
+    applyLineTypeAfterOpen(projectDatabase->getGeneralSetting(lineTypeItem(0)).toInt());
+    projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    currentLine = 0;
+    updateLinesComboBox();
+    showPagesForLine(0, true);
+    QTimer::singleShot(5, this, &ZvqMainWindow::finishOpenProcedure);
+    return true;
+}
+
+void ZvqMainWindow::handleOldVersion()
+{
+    const QString saved = projectDatabase->getMiscSetting(QStringLiteral("SaveToolVersion"));
+    const QStringList parts = saved.split(QLatin1Char('.'));
+    if (saved.isEmpty() || parts.value(0).toInt() != 3)
+        return;
+    // A version without a minor part is taken as the oldest, so it gets the full hint.
+    const int minor = parts.value(1).toInt();
+    const bool canopen = QCoreApplication::applicationName() == canopenEditionName;
+    if (minor < 7 && !quiet) {
+        showInformation(canopen ? tr("This project has been created by an older version. Please add the file "
+                                     "co_common.c and co_memcpy.c to your project or makefile.")
+                                : tr("This project has been created by an older version. Please add the file "
+                                     "co_common.c, co_memcpy.c and co_mapping.c to your project or makefile."));
+        projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved);
+    } else if ((minor == 7 || minor == 8) && !quiet) {
+        showInformation(canopen ? tr("This project has been created by an older version. Please add the file "
+                                     "co_memcpy.c to your project or makefile.")
+                                : tr("This project has been created by an older version. Please add the file "
+                                     "co_memcpy.c and co_mapping.c to your project or makefile."));
+        projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved);
+    }
+    const QString backup = projectPath + QStringLiteral(".bak_v3");
+    if (QFile::exists(backup))
+        return;
+    if (!QFile::copy(projectPath, backup)) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("The copy %1 of the V3.x project could not be written.").arg(backup),
+                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    showInformation(tr("The project had been created using V3.x of the tool. A copy has been saved as %1.\n\n").arg(backup)
+                    + tr(" In order to use the current project %1 with this version of Zymoplan, make sure to use the "
+                         "corresponding stack version.")
+                          .arg(QFileInfo(backup).completeBaseName()));
+}
+
+bool ZvqMainWindow::saveProject()
+{
+    if (projectFolder.isEmpty())
+        return saveProjectAs();
+    flushPage();
+    if (isEnergyBusEdition() && projectDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1"))
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(),
+                                  tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
+                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+    QCoreApplication::processEvents();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const bool saved = projectDatabase->saveDatabase(QString());
+    setCursor(Qt::ArrowCursor);
+    if (!saved) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot save project file."), projectDatabase->getLastError(),
+                                  QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    setUnsavedMarker(false);
+    return true;
+}
+
+bool ZvqMainWindow::saveProjectAs()
+{
+    flushPage();
+    const QString folder =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("projectpath")).toString();
+    const QString warning = tr("The EnergyBus configuration has not yet been applied into the object dictionary.");
+    const bool unapplied = isEnergyBusEdition()
+                           && projectDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1");
+    if (unapplied)
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), warning, QString(), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save Project"), (folder.isEmpty() ? QStringLiteral("~") : folder) + QLatin1Char('/') + projectName,
+        tr("ZVQ Projects (*.zvqp)") + QStringLiteral(";;ZVQT Projects (*.zvqt)"));
+    if (path.isEmpty())
+        return false;
+    if (unapplied)
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), warning, QString(), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    const bool saved = projectDatabase->saveDatabase(path);
+    setCursor(Qt::ArrowCursor);
+    if (!saved) {
+        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot save project file."), projectDatabase->getLastError(),
+                                  QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    const QFileInfo file(path);
+    projectFolder = file.absolutePath();
+    projectName = file.completeBaseName();
+    projectPath = file.absoluteFilePath();
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("projectpath"), projectFolder);
+    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("lastproject"), projectPath);
+    projectPathLabel->setText(projectPath);
+    updateWindowTitle(projectName);
+    setUnsavedMarker(false);
+    return true;
+}
+
+void ZvqMainWindow::on_actionSave_Project_triggered()
+{
+    saveProject();
+}
+
+void ZvqMainWindow::on_actionSave_Project_as_triggered()
+{
+    saveProjectAs();
+}
+
+void ZvqMainWindow::on_actionQuit_triggered()
+{
+    if (auto *shown = qobject_cast<BaseMainForm *>(ui->tbMain->widget(lastPageIndex))) {
+        shown->updateTimerSlot();
+        QCoreApplication::processEvents();
+        shown->saveData();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    if (hasUnsavedChanges()) {
+        int count = 0;
+        if (!projectPath.isEmpty()) {
+            prepareComparison();
+            if (diffDialog->compareWithProject(projectPath))
+                count = diffDialog->getDifferenceCount();
+        }
+        QMessageBox box;
+        box.setWindowTitle(boxTitle());
+        box.setText(tr("The project contains unsaved modifications."));
+        box.setInformativeText(tr("Do you want to save your changes?"));
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QPushButton *details = count != 0 ? box.addButton(tr("Show Details"), QMessageBox::ActionRole) : nullptr;
+        box.setDefaultButton(QMessageBox::Save);
+        box.setIcon(QMessageBox::Question);
+        const int answer = box.exec();
+        if (details && box.clickedButton() == details) {
+            diffDialog->show();
+            return;
+        }
+        if (answer == QMessageBox::Cancel)
+            return;
+        // A save that fails or is cancelled keeps the program open, so nothing is lost.
+        if (answer == QMessageBox::Save && !saveProject())
+            return;
+    }
+    GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("size"), size());
+    GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("pos"), pos());
+    GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("maximized"), isMaximized());
+    QCoreApplication::quit();
+}
+
+void ZvqMainWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    on_actionQuit_triggered();
+}
+
+void ZvqMainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->setDropAction(event->proposedAction());
+    event->accept();
+}
+
+void ZvqMainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->setDropAction(event->proposedAction());
+    event->accept();
+}
+
+void ZvqMainWindow::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void ZvqMainWindow::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasUrls() || event->mimeData()->urls().isEmpty())
+        return;
+    const QString path = event->mimeData()->urls().first().toLocalFile();
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    if (askToSaveModifications() == 3)
+        return;
+    openProject(path);
+}
+
+void ZvqMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
+{
+    if (modification.line == currentLine)
+        setUnsavedMarker(true);
+}
+
+void ZvqMainWindow::finishOpenProcedure()
+{
+    setUnsavedMarker(false);
+}
+
+void ZvqMainWindow::projectCorrectionDone()
+{
+    qDebug() << Q_FUNC_INFO << generateOnStart << arguments;
+    if (!generateOnStart) {
+        saveProject();
+        if (objectDictionaryForm)
+            objectDictionaryForm->updateData(ObjectDataBase::ChangeSet());
+    }
+    if (arguments.contains(QStringLiteral("-s")))
+        saveProject();
+}

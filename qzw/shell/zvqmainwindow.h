@@ -1,0 +1,217 @@
+#pragma once
+
+#include "generatormainhandler.h"
+#include "objectdatabase.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class CANSignalForm;
+class CANopenStackSettingsFormV4;
+class DebugConsoleDialog;
+class DeviceDescriptionForm;
+class GUIOutputHandler;
+class GUIPostGenProgressHandler;
+class GeneralSettingsForm3;
+class GeneratorOutputForm;
+class HelpViewerDialog;
+class J1939SettingsForm;
+class J1939SignalForm;
+class ManualHandler;
+class ObjectDictionaryForm;
+class ProjectDiffDialog;
+class Ombrel;
+class QComboBox;
+class QLabel;
+class QProgressDialog;
+class QToolButton;
+class QuessaAppStyle;
+class SearchSettingDialog;
+namespace Ui {
+class ZvqMainWindow;
+}
+
+// The GUI program's one window: menus, tool bar with the line combo box, the tool box of the
+// editor pages of the line on screen, and the objects the project commands and the
+// generation need. One source serves four editions, told apart by the application name.
+class ZvqMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Product code sent to the update service.
+    static constexpr const char *updateProductCode = "47120";
+
+    explicit ZvqMainWindow(QStringList arguments, QWidget *parent = nullptr);
+    ~ZvqMainWindow() override;
+
+    void setProjectDatabase(ObjectDataBase *db);
+    bool setProfileDatabase(ObjectDataBase *db);
+    void updateWindowTitle(QString name);
+
+    // Pages per line.
+    void showPagesForLine(uchar line, bool blockSignals);
+    void removeLinePages();
+    void setPageEnabled(QWidget *page, bool enabled);
+
+    uchar getCurrentLine() const { return currentLine; }
+
+    // Project lifecycle.
+    bool openProject(QString path);
+    // 1 save (done, and it worked), 2 go on without saving, 3 stop.
+    int askToSaveModifications();
+    // True while the project has changes not yet saved (the path label is italic).
+    bool hasUnsavedChanges() const;
+    QString getProjectPath() const { return projectPath; }
+
+Q_SIGNALS:
+    void saveRequest();
+    void lineChanged(uchar line);
+    void expertModeChanged(bool expertModeActive);
+    void sigInstrumentFunctions(bool enable);
+
+public Q_SLOTS:
+    void doThingsAfterStartup();
+    void doThingsAfter1Second();
+    void importPogress(uchar percent);
+    void on_actionNew_Project_triggered();
+    void on_actionOpen_Project_triggered();
+    void on_actionSave_Project_triggered();
+    void on_actionSave_Project_as_triggered();
+    void on_actionClose_Project_triggered();
+    void on_actionGenerate_Output_triggered();
+    void on_actionQuit_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionDelete_triggered();
+    void on_actionSettings_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void on_action_Hel_p_triggered();
+    void on_action_Manual_triggered();
+    void on_action_About_triggered();
+    void on_actionAbout_Qt_triggered();
+    void on_action_Import_File_triggered();
+    void openRecent();
+    void generatorProgress(uchar progress);
+    void on_actionCo_objects_c_triggered();
+    void newCurrentTabActivated(int index);
+    void on_actionCos_conf_h_triggered();
+    void projectModified(ObjectDataBase::ChangeSet modification);
+    void on_action_EDS_File_triggered();
+    void on_actionDuplicate_triggered();
+    void handleCheckError(QString errorString);
+    void on_action_CSV_File_triggered();
+    void on_actionEnable_Expert_Mode_toggled(bool arg1);
+    void on_action_HTML_Documenation_triggered();
+    void on_action_Project_Diff_triggered();
+    void handleGotoIndex(uchar line, ushort index);
+    void handleGoToSubindex(uchar line, ushort index, uchar subindex);
+    void wrongTool();
+    void handleLineChanged(int value);
+    void updateLinesComboBox();
+    void newVersion(QString newVersionString, QString productCode, bool newerVersion);
+    void on_actionGen_indication_h_triggered();
+    void on_actionGen_pgn_c_triggered();
+    void on_actionGen_extern_decl_h_triggered();
+    void on_ZvqMainWindow_customContextMenuRequested(QPoint pos);
+    void createFileViewerMenu();
+    void on_actionGen_srdo_c_triggered();
+    void on_actionGen_mp_c_triggered();
+    void on_actionGen_vobjdict_c_triggered();
+    void on_actionChangelog_triggered();
+    void on_actionProjecttransformer_triggered();
+    void on_actiongen_indices_h_triggered();
+    void on_action_Text_Documentation_triggered();
+    void on_action_dbc_file_triggered();
+    void on_action_XDD_File_2_triggered();
+    void on_actiongen_sdm_c_triggered();
+    void on_actionSearch_setting_triggered();
+    void on_actiongen_rawcan_c_triggered();
+    void searchRequestSlot(QString searchString);
+    void generatorFinished(GeneratorMainHandler::GeneratorResult result);
+    void projectCorrectionDone();
+    void finishOpenProcedure();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void createPages();
+    void createLinesComboBox();
+    void updateRecentProjectsMenu();
+    // The largest line number (node below 240), 0 when there is none.
+    uchar highestLine();
+    // Yes/No question; only an explicit No counts as No.
+    bool askYes(const QString &question);
+    void setLineTitles(uchar line);
+    void addLine(uchar newLine);
+    void duplicateLastLine(uchar lastLine, uchar newLine);
+    void changeLineType();
+    void deleteLastLine(uchar lastLine);
+    void refillLinesSoon();
+    QString lineTypeText(uchar line);
+    // The page shown saves; every page catches up with pending changes.
+    void flushPage();
+    void setUnsavedMarker(bool unsaved);
+    void prepareComparison();
+    // Save and Save as; false when nothing was written (failed or cancelled).
+    bool saveProject();
+    bool saveProjectAs();
+    void applyLineTypeAfterNew(int type);
+    void applyLineTypeAfterOpen(int type);
+    void handleOldVersion();
+    void showInformation(const QString &text);
+    QString boxTitle() const;
+
+    Ui::ZvqMainWindow *ui;
+    QPointer<GeneratorMainHandler> generatorHandler;
+    QPointer<GUIPostGenProgressHandler> progressHandler;
+    QPointer<GUIOutputHandler> outputHandler;
+    QPointer<SearchSettingDialog> searchDialog;
+    QPointer<QProgressDialog> busyDialog;
+    QPointer<QuessaAppStyle> appStyle;
+    QPointer<GeneralSettingsForm3> generalSettingsForm;
+    QPointer<CANopenStackSettingsFormV4> stackSettingsForm;
+    QPointer<J1939SettingsForm> j1939SettingsForm;
+    QPointer<J1939SignalForm> j1939SignalForm;
+    QPointer<ObjectDictionaryForm> objectDictionaryForm;
+    QPointer<DeviceDescriptionForm> deviceDescriptionForm;
+    QPointer<CANSignalForm> canSignalForm;
+    QPointer<GeneratorOutputForm> generatorOutputForm;
+    QPointer<Ombrel> ombrelForm;
+    QPointer<QLabel> projectPathLabel;
+    QPointer<HelpViewerDialog> helpDialog;
+    QPointer<DebugConsoleDialog> debugConsole;
+    QPointer<ManualHandler> manualHandler;
+    QPointer<ProjectDiffDialog> diffDialog;
+    // The comparison loads the saved project into a database of its own, so the profile
+    // database keeps its profile objects.
+    ObjectDataBase *comparisonDatabase = nullptr;
+    QComboBox *linesComboBox = nullptr;
+    QAction *linesComboAction = nullptr;
+    QToolButton *lineTypeButton = nullptr;
+    QPointer<ObjectDataBase> projectDatabase;
+    QPointer<ObjectDataBase> profileDatabase;
+    QString projectFolder;
+    QString projectName;
+    QString projectPath;
+    QStringList arguments;
+    int lastPageIndex = -1;
+    uchar currentLine = 0;
+    bool multiLine = true;
+    bool hidden = false;
+    bool j1939Edition = false;
+    bool canEdition = false;
+    bool quiet = false;
+    bool manualUpdateCheck = false;
+    int contextMenuCounter = 0;
+    bool generateOnStart = false;
+    quint64 lastWheelTimestamp = 0;
+};

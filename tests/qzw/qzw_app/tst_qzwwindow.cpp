@@ -1,0 +1,117 @@
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Starts the real GUI program on a private X server, takes a picture of its main window and
+// ends it by its process id. The picture stays in the build folder.
+class TestQzwWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void mainWindowOnScreen();
+
+private:
+    QString runTool(const QString &program, const QStringList &arguments);
+
+    QProcess xServer;
+    QString display;
+};
+
+QString TestQzwWindow::runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(30000))
+        return QString();
+    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+}
+
+void TestQzwWindow::initTestCase()
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    QVERIFY2(!xvfb.isEmpty(), "Xvfb is not installed (scripts/setup installs it)");
+    QVERIFY2(!QStandardPaths::findExecutable("xwininfo").isEmpty(), "xwininfo is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("import").isEmpty(), "ImageMagick is not installed");
+    // A display number nobody uses; another test may take one at the same moment, so a server
+    // that ends at once is retried on the next number.
+    for (int number = 140; number < 240 && display.isEmpty(); ++number) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+            || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        xServer.start(xvfb, {QStringLiteral(":%1").arg(number), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (!xServer.waitForStarted(10000))
+            continue;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || xServer.state() == QProcess::NotRunning, 20000);
+        if (xServer.state() == QProcess::Running)
+            display = QStringLiteral(":%1").arg(number);
+    }
+    QVERIFY2(!display.isEmpty(), "no X server could be started");
+}
+
+void TestQzwWindow::cleanupTestCase()
+{
+    if (xServer.state() != QProcess::NotRunning) {
+        xServer.terminate();
+        xServer.waitForFinished(10000);
+    }
+}
+
+void TestQzwWindow::mainWindowOnScreen()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *folder : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = home.filePath(QString::fromLatin1(folder).toLower());
+        QVERIFY(QDir().mkpath(path));
+        environment.insert(folder, path);
+    }
+    const QString runtime = home.filePath("runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), {});
+    QVERIFY(program.waitForStarted(30000));
+    const qint64 pid = program.processId();
+    QVERIFY(pid > 0);
+
+    const QString title = QStringLiteral("\"vorlin - J1939 Zymoplan 4.2.0\"");
+    QTRY_VERIFY_WITH_TIMEOUT(runTool("xwininfo", {"-display", display, "-root", "-tree"}).contains(title), 60000);
+    QVERIFY(program.state() == QProcess::Running);
+
+    const QString picture = QDir(QStringLiteral(QZW_BIN_DIR "/..")).absoluteFilePath("qzw_main_window.png");
+    QFile::remove(picture);
+    // Give the window its first paint before the picture is taken.
+    QTest::qWait(1500);
+    runTool("import", {"-display", display, "-window", "root", picture});
+    QImage image(picture);
+    QVERIFY2(!image.isNull(), qPrintable("no picture at " + picture));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    // Menus, page titles and their text give many colours; an empty screen gives one.
+    QVERIFY2(colours.size() > 8, qPrintable(QString::number(colours.size()) + " colours only"));
+
+    // Ended by its process id, as a script would.
+    QVERIFY(QProcess::execute("kill", {"-TERM", QString::number(pid)}) == 0);
+    QVERIFY(program.waitForFinished(30000));
+}
+
+QTEST_GUILESS_MAIN(TestQzwWindow)
+#include "tst_qzwwindow.moc"

@@ -1,0 +1,307 @@
+#include "dialoganswerer.h"
+#include "guihelper.h"
+#include "zvqmainwindow.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A project file whose save stamp reads the given version.
+QString writeProject(const QString &path, const QString &version = QStringLiteral("4.2.0"))
+{
+    ObjectDataBase db;
+    db.createNewDataBase();
+    db.addNode(0, ObjectDataBase::NODE_DATA_T());
+    db.setGeneralSetting("line0type", "2");
+    QCoreApplication::setApplicationVersion(version);
+    const bool saved = db.saveDatabase(path);
+    QCoreApplication::setApplicationVersion("4.2.0");
+    return saved ? path : QString();
+}
+
+ObjectDataBase::ChangeSet changeOnLine(quint8 line)
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = 9;
+    change.line = line;
+    return change;
+}
+
+} // namespace
+
+class TestProjectLifecycle : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openForms_data();
+    void openForms();
+    void oldVersions_data();
+    void oldVersions();
+    void markerFollowsCurrentLine();
+    void quitAsksWithoutDetails();
+    void failingSaveStopsQuit();
+    void newKeepsNeverFiledChanges();
+    void canopenNewAndTemplates();
+    void comparisonLeavesProfileAlone();
+    void dropOpensProject();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<ObjectDataBase> profile;
+    std::unique_ptr<DialogAnswerer> answerer;
+    std::unique_ptr<ZvqMainWindow> window;
+
+    void makeWindow(const QStringList &arguments = {"qzw"})
+    {
+        window.reset(new ZvqMainWindow(arguments));
+        window->setProjectDatabase(project.get());
+        window->setProfileDatabase(profile.get());
+    }
+    bool italic() { return window->hasUnsavedChanges(); }
+    // Opens and lets the open's own change notifications and its final marker reset pass.
+    bool openAndSettle(const QString &path)
+    {
+        const bool opened = window->openProject(path);
+        QTest::qWait(100);
+        return opened && !italic();
+    }
+};
+
+void TestProjectLifecycle::init()
+{
+    QCoreApplication::setApplicationName("J1939 Zymoplan");
+    QCoreApplication::setApplicationVersion("4.2.0");
+    QCoreApplication::setOrganizationName("vorlin");
+    qApp->setProperty("AppNameWithVersion", "J1939Zymoplan_4.2.0");
+    QSettings("vorlin", "J1939Zymoplan_4.2.0").clear();
+    dir.reset(new QTemporaryDir);
+    project.reset(new ObjectDataBase);
+    project->createNewDataBase();
+    project->addNode(0, ObjectDataBase::NODE_DATA_T());
+    profile.reset(new ObjectDataBase);
+    profile->createNewDataBase();
+    answerer.reset(new DialogAnswerer);
+}
+
+void TestProjectLifecycle::cleanup()
+{
+    window.reset();
+    answerer.reset();
+    project.reset();
+    profile.reset();
+}
+
+void TestProjectLifecycle::openForms_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("binary") << "p.zvqp" << true;
+    QTest::newRow("text form") << "p.zvqt" << true;
+    QTest::newRow("upper-case suffix") << "p.ZVQP" << false;
+    QTest::newRow("old project file") << "p.db" << false;
+}
+
+void TestProjectLifecycle::openForms()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, opens);
+    const QString path = dir->filePath(fileName);
+    if (fileName.endsWith("zvqt") || fileName.endsWith("zvqp")) {
+        QVERIFY(!writeProject(path).isEmpty());
+    } else {
+        QVERIFY(!writeProject(dir->filePath("source.zvqp")).isEmpty());
+        QVERIFY(QFile::copy(dir->filePath("source.zvqp"), path));
+    }
+    makeWindow();
+    QCOMPARE(window->openProject(path), opens);
+    if (opens) {
+        QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0 - p"));
+        QCOMPARE(GuiHelper::restoreSetting("General", "lastproject").toString(), path);
+        QCOMPARE(answerer->count(), 0);
+    } else {
+        QCOMPARE(answerer->count(), 1);
+        QCOMPARE(answerer->seen().first().text, QStringLiteral("Cannot open project file %1.").arg(path));
+        QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0"));
+    }
+}
+
+void TestProjectLifecycle::oldVersions_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("3.6.2") << "3.6.2" << QStringList{"qzw"} << "co_common.c" << true;
+    QTest::newRow("3.8.0") << "3.8.0" << QStringList{"qzw"} << "co_memcpy.c and" << true;
+    QTest::newRow("3.9.1") << "3.9.1" << QStringList{"qzw"} << "" << true;
+    QTest::newRow("4.0.0") << "4.0.0" << QStringList{"qzw"} << "" << false;
+    QTest::newRow("3.6.2 quiet") << "3.6.2" << QStringList{"qzw", "-now"} << "" << true;
+}
+
+void TestProjectLifecycle::oldVersions()
+{
+    QFETCH(QString, version);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, hint);
+    QFETCH(bool, backup);
+    const QString path = writeProject(dir->filePath("old.zvqp"), version);
+    QVERIFY(!path.isEmpty());
+    makeWindow(arguments);
+    QVERIFY(window->openProject(path));
+    QStringList texts;
+    for (const auto &seen : answerer->seen())
+        texts.append(seen.text);
+    QCOMPARE(texts.size(), int(!hint.isEmpty()) + int(backup));
+    if (!hint.isEmpty()) {
+        QVERIFY2(texts.first().contains(hint), qPrintable(texts.first()));
+        QCOMPARE(project->getMiscSetting("PreviousToolVersion"), version);
+    }
+    QCOMPARE(QFile::exists(path + ".bak_v3"), backup);
+    if (backup)
+        QVERIFY(texts.last().startsWith("The project had been created using V3.x of the tool. A copy has been saved as "
+                                        + path + ".bak_v3"));
+    // Opened again: the copy exists, so only the hint remains.
+    const int before = answerer->count();
+    QVERIFY(window->openProject(path));
+    QCOMPARE(answerer->count() - before, int(!hint.isEmpty()));
+}
+
+void TestProjectLifecycle::markerFollowsCurrentLine()
+{
+    const QString path = writeProject(dir->filePath("p.zvqp"));
+    makeWindow();
+    QVERIFY(openAndSettle(path));
+    window->projectModified(changeOnLine(1));
+    QVERIFY(!italic());
+    window->projectModified(changeOnLine(0));
+    QVERIFY(italic());
+}
+
+void TestProjectLifecycle::quitAsksWithoutDetails()
+{
+    const QString path = writeProject(dir->filePath("p.zvqp"));
+    makeWindow();
+    QVERIFY(openAndSettle(path));
+    // Saved once, the file holds what the open added (its structure flag).
+    window->findChild<QAction *>("actionSave_Project")->trigger();
+    window->projectModified(changeOnLine(0));
+    answerer->pressStandardButton(QMessageBox::Discard);
+    // The close event runs Quit.
+    window->close();
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("The project contains unsaved modifications."));
+    QVERIFY(!answerer->seen().first().buttons.contains("Show Details"));
+    QCOMPARE(GuiHelper::restoreSetting("Geometry", "size").toSize(), window->size());
+    QCOMPARE(GuiHelper::restoreSetting("Geometry", "pos").toPoint(), window->pos());
+    QVERIFY(GuiHelper::restoreSetting("Geometry", "maximized").isValid());
+}
+
+void TestProjectLifecycle::failingSaveStopsQuit()
+{
+    QTemporaryDir gone;
+    const QString path = writeProject(gone.filePath("p.zvqp"));
+    makeWindow();
+    QVERIFY(openAndSettle(path));
+    QVERIFY(gone.remove());
+    window->projectModified(changeOnLine(0));
+    answerer->pressStandardButton(QMessageBox::Save);
+    window->close();
+    QTRY_COMPARE(answerer->count(), 2);
+    QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Cannot save project file."));
+    QVERIFY(!GuiHelper::restoreSetting("Geometry", "size").isValid());
+    QVERIFY(italic());
+}
+
+void TestProjectLifecycle::newKeepsNeverFiledChanges()
+{
+    makeWindow();
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(project->addIndex(0, 0x2000, object));
+    window->projectModified(changeOnLine(0));
+    answerer->pressStandardButton(QMessageBox::Cancel);
+    window->findChild<QAction *>("actionNew_Project")->trigger();
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("The project contains unsaved modifications."));
+    QVERIFY(project->hasIndex(0, 0x2000));
+    QVERIFY(italic());
+    // Discarded, New opens the edition's template.
+    answerer->pressStandardButton(QMessageBox::Discard);
+    window->findChild<QAction *>("actionNew_Project")->trigger();
+    QCOMPARE(answerer->count(), 2);
+    QVERIFY(!project->hasIndex(0, 0x2000));
+    QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0"));
+    QCOMPARE(window->findChild<QLabel *>()->text().isEmpty(), false);
+    QVERIFY(!italic());
+}
+
+void TestProjectLifecycle::canopenNewAndTemplates()
+{
+    QCoreApplication::setApplicationName("CANopen Zymoplan");
+    qApp->setProperty("AppNameWithVersion", "CANopenZymoplan_4.2.0");
+    makeWindow();
+    window->findChild<QAction *>("actionNew_Project")->trigger();
+    QCOMPARE(answerer->count(), 0);
+    QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("1"));
+    QCOMPARE(project->getIndexList(0), (QList<quint16>{0x1000, 0x1001, 0x1017, 0x1018, 0x1200}));
+    QCOMPARE(project->getSubIndexList(0, 0x1018).size(), 5);
+    QCOMPARE(project->getMiscSetting("CreateToolVersion"), QStringLiteral("4.2.0"));
+
+    // The templates open under every edition name, except that the CANopen edition, which
+    // never uses it, refuses the J1939 line of the J1939 template.
+    for (const char *edition : {"J1939 Zymoplan", "CAN Zymoplan", "CANopen Zymoplan", "EnergyBus Ombrel"}) {
+        QCoreApplication::setApplicationName(QString::fromLatin1(edition));
+        for (const QString &path : {QCoreApplication::applicationDirPath() + "/data/mt.data",
+                                    QStringLiteral(":/databases/data/mtj1939.data")}) {
+            ObjectDataBase db;
+            const bool expected = !(path.endsWith("mtj1939.data") && QString::fromLatin1(edition) == "CANopen Zymoplan");
+            QCOMPARE(db.openDataBase(path, true), expected);
+        }
+    }
+}
+
+void TestProjectLifecycle::comparisonLeavesProfileAlone()
+{
+    QVERIFY(profile->addNode(255, ObjectDataBase::NODE_DATA_T()));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(profile->addIndex(255, 0x1000, object));
+    const QString path = writeProject(dir->filePath("p.zvqp"));
+    makeWindow();
+    QVERIFY(openAndSettle(path));
+    window->findChild<QAction *>("actionSave_Project")->trigger();
+    QVERIFY(project->setGeneralSetting("changed", "1"));
+    window->projectModified(changeOnLine(0));
+    answerer->pressStandardButton(QMessageBox::Cancel);
+    QCOMPARE(window->askToSaveModifications(), 3);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("The current project contains 1 unsaved modifications."));
+    QVERIFY(answerer->seen().first().buttons.contains("Show Details"));
+    QVERIFY(profile->hasIndex(255, 0x1000));
+}
+
+void TestProjectLifecycle::dropOpensProject()
+{
+    const QString path = writeProject(dir->filePath("dropped.zvqp"));
+    makeWindow();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    window->show();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    QCOMPARE(window->getProjectPath(), path);
+    QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0 - dropped"));
+}
+
+QTEST_MAIN(TestProjectLifecycle)
+#include "tst_projectlifecycle.moc"

@@ -1,0 +1,496 @@
+#include "dialoganswerer.h"
+#include "guihelper.h"
+#include "pagestandins.h"
+#include "selectprotocoldialog.h"
+#include "zvqmainwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void setEdition(const QString &name)
+{
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion("4.2.0");
+    QCoreApplication::setOrganizationName("vorlin");
+    qApp->setProperty("AppNameWithVersion", QString(name + "_4.2.0").remove(' '));
+}
+
+QStringList pageTitles(ZvqMainWindow &window)
+{
+    auto *toolBox = window.findChild<QToolBox *>("tbMain");
+    QStringList titles;
+    for (int i = 0; i < toolBox->count(); ++i)
+        titles.append(toolBox->itemText(i));
+    return titles;
+}
+
+QStringList comboTexts(ZvqMainWindow &window)
+{
+    auto *combo = window.findChild<QComboBox *>();
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.append(combo->itemText(i));
+    return texts;
+}
+
+// Chooses the combo item carrying the data, as the user would.
+void chooseLineItem(ZvqMainWindow &window, int data)
+{
+    auto *combo = window.findChild<QComboBox *>();
+    combo->setCurrentIndex(combo->findData(data));
+}
+
+StandInPage *page(ZvqMainWindow &window, const QString &name)
+{
+    return window.findChild<StandInPage *>(name);
+}
+
+void addObject(ObjectDataBase &db, quint8 line, quint16 index, bool shared = false,
+               const QString &name = QStringLiteral("unnamed object"))
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = name;
+    QVERIFY(db.addIndex(line, index, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.sharedlines = shared;
+    QVERIFY(db.addSubIndex(line, index, 0, sub));
+}
+
+} // namespace
+
+class TestZvqMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void titleAndGeometry();
+    void hiddenStaysUnshown();
+    void transformerFollowsMetadata();
+    void expertMode_data();
+    void expertMode();
+    void pagesPerLineType_data();
+    void pagesPerLineType();
+    void unknownTypeChangesNothing();
+    void lineChangeReachesPages();
+    void shiftWheelStepsPages();
+    void addJ1939Line();
+    void addCanopenLine_data();
+    void addCanopenLine();
+    void deleteLastLine();
+    void newLineAfterHighest();
+    void noLineFrom240();
+    void duplicateLastLine();
+    void searchRequestCentresDialog();
+    void selectProtocolDialog_data();
+    void selectProtocolDialog();
+
+private:
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<ObjectDataBase> profile;
+    std::unique_ptr<DialogAnswerer> answerer;
+};
+
+void TestZvqMainWindow::init()
+{
+    setEdition("J1939 Zymoplan");
+    QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString()).clear();
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    QVERIFY(project->setGeneralSetting("line0type", "2"));
+    profile.reset(new ObjectDataBase);
+    QVERIFY(profile->createNewDataBase());
+    answerer.reset(new DialogAnswerer);
+}
+
+void TestZvqMainWindow::cleanup()
+{
+    answerer.reset();
+    project.reset();
+    profile.reset();
+}
+
+void TestZvqMainWindow::titleAndGeometry()
+{
+    ZvqMainWindow window({"qzw"});
+    QCOMPARE(window.windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0"));
+    window.updateWindowTitle("p");
+    QCOMPARE(window.windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0 - p"));
+    // The default 400 by 400 is below the minimum size.
+    QCOMPARE(window.size(), QSize(700, 600));
+    QCOMPARE(window.pos(), QPoint(200, 200));
+    // No PDF manuals next to the test: no manuals menu, "&Manual" stays.
+    QVERIFY(window.findChild<QAction *>("action_Manual")->isVisible());
+    for (QAction *menu : window.menuBar()->actions())
+        QVERIFY(menu->text() != QStringLiteral("Manuals"));
+    QCOMPARE(window.findChild<QToolBox *>("tbMain")->count(), 1);
+    QCOMPARE(pageTitles(window), QStringList{"Common Settings"});
+    QCOMPARE(answerer->count(), 0);
+}
+
+void TestZvqMainWindow::hiddenStaysUnshown()
+{
+    GuiHelper::saveSetting("Geometry", "maximized", true);
+    {
+        ZvqMainWindow window({"qzw", "-hidden"});
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.isMaximized());
+    }
+    ZvqMainWindow shown({"qzw"});
+    QVERIFY(shown.isMaximized());
+}
+
+void TestZvqMainWindow::transformerFollowsMetadata()
+{
+    {
+        ZvqMainWindow window({"qzw"});
+        QVERIFY(!window.findChild<QAction *>("actionProjecttransformer")->isVisible());
+    }
+    GuiHelper::saveSetting("General", "metadata", true);
+    ZvqMainWindow window({"qzw"});
+    QVERIFY(window.findChild<QAction *>("actionProjecttransformer")->isVisible());
+}
+
+void TestZvqMainWindow::expertMode_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("expert");
+    QTest::newRow("J1939") << "J1939 Zymoplan" << true;
+    QTest::newRow("CAN") << "CAN Zymoplan" << true;
+    QTest::newRow("CANopen") << "CANopen Zymoplan" << true;
+    QTest::newRow("EnergyBus") << "EnergyBus Ombrel" << false;
+}
+
+void TestZvqMainWindow::expertMode()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, expert);
+    setEdition(edition);
+    ZvqMainWindow window({"qzw"});
+    QCOMPARE(page(window, "Common Settings")->expertMode, expert);
+    QCOMPARE(page(window, "CANopen Object Dictionary")->expertMode, expert);
+    QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
+    if (edition == "EnergyBus Ombrel")
+        QCOMPARE(pageTitles(window), (QStringList{"EnergyBus Device Settings", "Common Settings"}));
+    window.setProjectDatabase(project.get());
+    window.setProfileDatabase(profile.get());
+}
+
+void TestZvqMainWindow::pagesPerLineType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("serverSupport");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("CANopen") << "1" << "" << QStringList{"Common Settings", "CANopen Stack Settings", "CANopen Device Description",
+                                                        "CANopen Object Dictionary", "Generator Output"}
+                             << "CANopen";
+    QTest::newRow("J1939") << "2" << "0" << QStringList{"Common Settings", "J1939 Configuration", "J1939 Signal Definition",
+                                                       "Generator Output"}
+                           << "J1939";
+    QTest::newRow("J1939 with CiA 510 server") << "2" << "0x1"
+                                               << QStringList{"Common Settings", "J1939 Configuration", "J1939 Signal Definition",
+                                                              "CANopen Object Dictionary", "Generator Output"}
+                                               << "J1939";
+    QTest::newRow("both") << "5" << "" << QStringList{"Common Settings", "CANopen Stack Settings", "CANopen Device Description",
+                                                     "CANopen Object Dictionary", "J1939 Configuration",
+                                                     "J1939 Signal Definition", "Generator Output"}
+                          << "both";
+    QTest::newRow("raw CAN") << "4" << "" << QStringList{"Common Settings", "CAN ID Database", "Generator Output"} << "raw CAN";
+}
+
+void TestZvqMainWindow::pagesPerLineType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, serverSupport);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, button);
+    QVERIFY(project->setGeneralSetting("line0type", type));
+    if (!serverSupport.isEmpty())
+        QVERIFY(project->setJ1939Setting("cia510serversupport", serverSupport));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    // A page switched off earlier comes back on.
+    window.showPagesForLine(0, true);
+    window.setPageEnabled(window.findChild<QWidget *>("Generator Output"), false);
+    window.showPagesForLine(0, false);
+    QCOMPARE(pageTitles(window), pages);
+    auto *toolBox = window.findChild<QToolBox *>("tbMain");
+    for (int i = 0; i < toolBox->count(); ++i)
+        QVERIFY(toolBox->isItemEnabled(i) && toolBox->widget(i)->isEnabled());
+    QToolButton *typeButton = nullptr;
+    for (QToolButton *b : window.findChildren<QToolButton *>())
+        if (!b->isEnabled() && b->toolButtonStyle() == Qt::ToolButtonTextOnly && !b->text().isEmpty())
+            typeButton = b;
+    QVERIFY(typeButton);
+    QCOMPARE(typeButton->text(), button);
+    auto *dictionary = window.findChild<ObjectDictionaryForm *>();
+    QCOMPARE(dictionary->expertFlag, pages.contains("CANopen Object Dictionary") && type == "2");
+}
+
+void TestZvqMainWindow::unknownTypeChangesNothing()
+{
+    QVERIFY(project->setGeneralSetting("line0type", "1"));
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->setGeneralSetting("line1type", "0"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.showPagesForLine(0, false);
+    const QStringList before = pageTitles(window);
+    window.showPagesForLine(1, false);
+    QCOMPARE(pageTitles(window), before);
+    // From CANopen to raw CAN: the CANopen pages go, the generator output stays last.
+    QVERIFY(project->setGeneralSetting("line1type", "4"));
+    window.showPagesForLine(1, false);
+    QCOMPARE(pageTitles(window), (QStringList{"Common Settings", "CAN ID Database", "Generator Output"}));
+}
+
+void TestZvqMainWindow::lineChangeReachesPages()
+{
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->setGeneralSetting("line1type", "2"));
+    for (const QString edition : {"J1939 Zymoplan", "CANopen Zymoplan"}) {
+        setEdition(edition);
+        ZvqMainWindow window({"qzw"});
+        window.setProjectDatabase(project.get());
+        window.updateLinesComboBox();
+        chooseLineItem(window, 1);
+        QCOMPARE(window.getCurrentLine(), uchar(1));
+        QCOMPARE(page(window, "J1939 Signal Definition")->lineChanges, edition.startsWith("J1939") ? 2 : 1);
+        QCOMPARE(page(window, "J1939 Configuration")->lineChanges, 1);
+        QCOMPARE(page(window, "Common Settings")->line, quint8(1));
+    }
+}
+
+void TestZvqMainWindow::shiftWheelStepsPages()
+{
+    QVERIFY(project->setGeneralSetting("line0type", "4"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.showPagesForLine(0, false);
+    auto *toolBox = window.findChild<QToolBox *>("tbMain");
+    toolBox->setCurrentIndex(0);
+    const auto wheel = [toolBox](int delta, Qt::KeyboardModifiers modifiers, ulong stamp) {
+        QWheelEvent event(QPointF(5, 5), toolBox->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        event.setTimestamp(stamp);
+        // True when the window's filter consumed it.
+        return QCoreApplication::sendEvent(toolBox, &event);
+    };
+    QVERIFY(wheel(120, Qt::ShiftModifier, 1));  // first page: nothing before it, still consumed
+    QCOMPARE(toolBox->currentIndex(), 0);
+    wheel(-120, Qt::ShiftModifier, 2);
+    QCOMPARE(toolBox->currentIndex(), 1);
+    wheel(-120, Qt::ShiftModifier, 2);  // the same event again
+    QCOMPARE(toolBox->currentIndex(), 1);
+    wheel(-120, Qt::ShiftModifier, 3);
+    wheel(-120, Qt::ShiftModifier, 4);  // last page
+    QCOMPARE(toolBox->currentIndex(), 2);
+    wheel(120, Qt::ShiftModifier | Qt::ControlModifier, 5);
+    wheel(120, Qt::NoModifier, 6);
+    QCOMPARE(toolBox->currentIndex(), 2);
+}
+
+void TestZvqMainWindow::addJ1939Line()
+{
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.setProfileDatabase(profile.get());
+    window.updateLinesComboBox();
+    answerer->pressStandardButton(QMessageBox::Yes);
+    chooseLineItem(window, 255);
+    QCOMPARE(answerer->seen().value(0).text, QStringLiteral("Do you want to add a new line?"));
+    QCOMPARE(answerer->seen().value(0).title, QStringLiteral("J1939 Zymoplan  4.2.0"));
+    QVERIFY(project->hasNode(1));
+    QCOMPARE(project->getGeneralSetting("line1type"), QStringLiteral("2"));
+    QVERIFY(project->getIndexList(1).isEmpty());
+    QCOMPARE(window.getCurrentLine(), uchar(1));
+    QTRY_COMPARE(comboTexts(window), (QStringList{"Line 0 - J1939", "Line 1 - J1939", "Add empty line",
+                                                  "Duplicate last line", "Delete last line"}));
+    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+}
+
+void TestZvqMainWindow::addCanopenLine_data()
+{
+    QTest::addColumn<bool>("lineZeroHas1001");
+    QTest::newRow("from line 0") << true;
+    QTest::newRow("from the profile") << false;
+}
+
+void TestZvqMainWindow::addCanopenLine()
+{
+    QFETCH(bool, lineZeroHas1001);
+    setEdition("CAN Zymoplan");
+    QVERIFY(project->setGeneralSetting("line0type", "1"));
+    const QList<quint16> base{0x1000, 0x1001, 0x1017, 0x1018, 0x1200};
+    for (quint16 index : base) {
+        if (index != 0x1001 || lineZeroHas1001)
+            addObject(*project, 0, index);
+        QVERIFY(profile->addNode(255, ObjectDataBase::NODE_DATA_T()));
+        addObject(*profile, 255, index, false, "profile object");
+    }
+    addObject(*project, 0, 0x1800);
+    addObject(*project, 0, 0x2100, true);
+    addObject(*project, 0, 0x2200, false);
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.setProfileDatabase(profile.get());
+    window.updateLinesComboBox();
+    QCOMPARE(comboTexts(window).last(), QStringLiteral("Change Line Type"));
+    answerer->pressStandardButton(QMessageBox::Yes);
+    answerer->answerWith([](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select CAN protocol for line 1:"));
+        dialog->findChild<QPushButton *>("btnCANopen")->click();
+    });
+    chooseLineItem(window, 255);
+    QCOMPARE(answerer->pendingAnswers(), 0);
+    QCOMPARE(project->getGeneralSetting("line1type"), QStringLiteral("1"));
+    QList<quint16> expected = base;
+    expected.append(0x2100);
+    QCOMPARE(project->getIndexList(1), expected);
+    QCOMPARE(project->getIndexName(1, 0x1000), lineZeroHas1001 ? QStringLiteral("unnamed object") : QStringLiteral("profile object"));
+    QTRY_COMPARE(comboTexts(window).mid(0, 2), (QStringList{"Line 0 - CANopen", "Line 1 - CANopen"}));
+
+    // Changing the line's type keeps its objects and shows the raw CAN page.
+    answerer->pressStandardButton(QMessageBox::Yes);
+    answerer->answerWith([](QWidget *dialog) { dialog->findChild<QPushButton *>("btnCAN")->click(); });
+    chooseLineItem(window, 252);
+    QCOMPARE(project->getGeneralSetting("line1type"), QStringLiteral("4"));
+    QCOMPARE(project->getIndexList(1), expected);
+    QVERIFY(pageTitles(window).contains("CAN ID Database"));
+    QVERIFY(!pageTitles(window).contains("CANopen Object Dictionary"));
+}
+
+void TestZvqMainWindow::deleteLastLine()
+{
+    {
+        ZvqMainWindow window({"qzw"});
+        window.setProjectDatabase(project.get());
+        window.updateLinesComboBox();
+        chooseLineItem(window, 254);
+        QCOMPARE(answerer->count(), 0);
+        QVERIFY(project->hasNode(0));
+        QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 0);
+    }
+    for (quint8 line : {1, 2})
+        QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.updateLinesComboBox();
+    answerer->pressStandardButton(QMessageBox::No);
+    chooseLineItem(window, 254);
+    QVERIFY(project->hasNode(2));
+    answerer->pressStandardButton(QMessageBox::Yes);
+    chooseLineItem(window, 0);
+    chooseLineItem(window, 254);
+    QVERIFY(!project->hasNode(2));
+    QVERIFY(project->hasNode(1));
+    QCOMPARE(window.getCurrentLine(), uchar(1));
+    QTRY_COMPARE(window.findChild<QComboBox *>()->count(), 5);
+    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+}
+
+void TestZvqMainWindow::newLineAfterHighest()
+{
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->addNode(254, ObjectDataBase::NODE_DATA_T()));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.updateLinesComboBox();
+    QCOMPARE(window.findChild<QComboBox *>()->count(), 5);
+    answerer->pressStandardButton(QMessageBox::Yes);
+    chooseLineItem(window, 255);
+    QVERIFY(project->hasNode(2));
+    QCOMPARE(window.getCurrentLine(), uchar(2));
+}
+
+void TestZvqMainWindow::noLineFrom240()
+{
+    QVERIFY(project->addNode(239, ObjectDataBase::NODE_DATA_T()));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.updateLinesComboBox();
+    answerer->pressStandardButton(QMessageBox::Yes);
+    chooseLineItem(window, 255);
+    QTRY_COMPARE(answerer->count(), 2);
+    QCOMPARE(answerer->seen().at(1).text, QStringLiteral("No further line can be added."));
+    QVERIFY(!project->hasNode(240));
+    QVERIFY(project->getGeneralSetting("line240type").isEmpty());
+    QCOMPARE(window.getCurrentLine(), uchar(0));
+}
+
+void TestZvqMainWindow::duplicateLastLine()
+{
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->setGeneralSetting("line1type", "5"));
+    addObject(*project, 1, 0x1000);
+    addObject(*project, 1, 0x2000);
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.updateLinesComboBox();
+    answerer->pressStandardButton(QMessageBox::Yes);
+    chooseLineItem(window, 253);
+    QCOMPARE(answerer->seen().value(0).text, QStringLiteral("Do you want to duplicate the last line?"));
+    QCOMPARE(project->getGeneralSetting("line2type"), QStringLiteral("5"));
+    QCOMPARE(project->getIndexList(2), (QList<quint16>{0x1000, 0x2000}));
+    QCOMPARE(window.getCurrentLine(), uchar(2));
+}
+
+void TestZvqMainWindow::searchRequestCentresDialog()
+{
+    ZvqMainWindow window({"qzw"});
+    window.show();
+    window.searchRequestSlot("Common");
+    QDialog *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == "SearchSettingDialog" && top->isVisible())
+            dialog = qobject_cast<QDialog *>(top);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLineEdit *>("edtSearchText")->text(), QStringLiteral("Common"));
+    QVERIFY(!dialog->findChild<QLabel *>("lblInfo")->text().isEmpty());
+    QCOMPARE(dialog->x(), window.x() + window.width() / 2 - dialog->width() / 2);
+}
+
+void TestZvqMainWindow::selectProtocolDialog_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("protocol");
+    QTest::newRow("CANopen") << "btnCANopen" << 1;
+    QTest::newRow("J1939") << "btnJ1939" << 2;
+    QTest::newRow("raw CAN") << "btnCAN" << 4;
+    QTest::newRow("both") << "btnCANopenJ1939" << 5;
+    QTest::newRow("escape") << "" << 0;
+}
+
+void TestZvqMainWindow::selectProtocolDialog()
+{
+    QFETCH(QString, button);
+    QFETCH(int, protocol);
+    SelectProtocolDialog dialog;
+    dialog.setTitle("Select CAN protocol for line 2:");
+    answerer->answerWith([button](QWidget *widget) {
+        if (button.isEmpty())
+            QTest::keyClick(widget, Qt::Key_Escape);
+        else
+            widget->findChild<QPushButton *>(button)->click();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(int(dialog.getProtocol()), protocol);
+    QCOMPARE(answerer->seen().value(0).title, QStringLiteral("Select CAN protocol for line 2:"));
+}
+
+QTEST_MAIN(TestZvqMainWindow)
+#include "tst_zvqmainwindow.moc"
