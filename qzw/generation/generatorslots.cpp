@@ -29,6 +29,7 @@
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
 #include "generators/objdict/objdictgeneratorv4.h"
+#include "generators/objdict/vobjdictgenerator.h"
 #include "generators/pgn/pgngenerator.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
@@ -62,10 +63,20 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return generator;
         };
         break;
-    case VobjDict:     // new VobjDictGenerator(setup.compactArray); special := setup.specialVirtualObjects;
-                       // hasVirtualObjects -> VobjDictGenerator::hasVirtualObjects
-        break;
-    case VobjDictV4:   // new VobjDictGeneratorV4(...); the same
+    case VobjDict:
+    case VobjDictV4:
+        entry.create = [kind](const GeneratorSetup &setup) -> AbstractGenerator * {
+            VobjDictGeneratorBase *generator = nullptr;
+            if (kind == VobjDictV4)
+                generator = new VobjDictGeneratorV4(setup.compactArray);
+            else
+                generator = new VobjDictGenerator(setup.compactArray);
+            generator->specialVirtualObjects = setup.specialVirtualObjects;
+            return generator;
+        };
+        entry.hasVirtualObjects = [](AbstractGenerator *g) {
+            return static_cast<VobjDictGeneratorBase *>(g)->hasVirtualObjects();
+        };
         break;
     case MultiPro:     // new MultiProGenerator
         break;

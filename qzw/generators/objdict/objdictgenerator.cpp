@@ -250,22 +250,8 @@ QString ObjDictGenerator::pdoEntryType(quint8 lineNumber, quint16 index, quint8 
 
 // ---- sections of a later stage ---------------------------------------------------------------
 
-bool ObjDictGenerator::writeStringDefaultValues()
-{
-    return true;
-}
-
-bool ObjDictGenerator::writeUserOverwriteStringDefaults()
-{
-    return true;
-}
-
 bool ObjDictGenerator::writeStackInitMultiLine()
 {
     return true;
 }
 
-bool ObjDictGenerator::writeUserOverwriteCobIdSettings()
-{
-    return true;
-}

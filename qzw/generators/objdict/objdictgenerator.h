@@ -54,11 +54,8 @@ protected:
     void writeServiceInitValues(QTextStream &stream, bool multi, const QString &lastMember);
     void writeLoadFunctionBlock(QTextStream &stream);
 
-    // Sections of a later stage; each writes nothing yet and answers true.
-    bool writeStringDefaultValues() override;
-    bool writeUserOverwriteStringDefaults() override;
+    // A section of a later stage; writes nothing yet and answers true.
     bool writeStackInitMultiLine() override;
-    bool writeUserOverwriteCobIdSettings() override;
 
 private:
     void writeIndicationPointers(QTextStream &stream);

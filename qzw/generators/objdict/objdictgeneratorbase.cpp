@@ -122,11 +122,11 @@ void ObjDictGeneratorBase::writeHeadComment(QTextStream &stream, const QString &
     stream << " */\n";
 }
 
-void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream)
+void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database)
 {
-    if (!dataBase->hasGeneralSetting(QStringLiteral("applicationheader")))
+    if (!database->hasGeneralSetting(QStringLiteral("applicationheader")))
         return;
-    const QString value = dataBase->getGeneralSetting(QStringLiteral("applicationheader")).trimmed();
+    const QString value = database->getGeneralSetting(QStringLiteral("applicationheader")).trimmed();
     if (value.isEmpty())
         return;
     stream << "/* application header file(s) */\n";

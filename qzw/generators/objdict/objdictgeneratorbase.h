@@ -84,6 +84,13 @@ public:
     }
     static quint32 objectKey(quint8 line, quint16 index) { return (quint32(line) << 24) | index; }
 
+    // Suffix of the stack service that serves a sub-object of a communication object
+    // ("_SYNC", "_RPDO" ...); nullptr for the others.
+    static const char *serviceSuffix(quint16 index, quint8 subIndex);
+    // The includes of the applicationheader setting; names that cannot stand in an include
+    // (empty parts of two blanks, quotes, line breaks) are left out.
+    static void writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database);
+
 public Q_SLOTS:
     // The run of both flavours: line mode, SRDO variables, then the sections in file order.
     // The file replaces the previous one only when no section failed.
@@ -101,7 +108,9 @@ protected:
     // Variable tables; they fill the position maps the later sections read.
     bool writeManagedVariables();
     bool writeConstants();
-    virtual bool writeStringDefaultValues() = 0;
+    // stringDefaultValues, the default bytes of the string application variables of the
+    // lines with more than one object, each filling its variable's size.
+    bool writeStringDefaultValues();
     bool writeApplicationVariables();
     // Object descriptions and assignment table; false with the run's error when an object
     // cannot be described.
@@ -114,8 +123,11 @@ protected:
     bool writeJ1939OdInit();
     virtual bool writeStackInitMultiLine() = 0;
     virtual bool writeStackInitSingleLine() = 0;
-    virtual bool writeUserOverwriteCobIdSettings() = 0;
-    virtual bool writeUserOverwriteStringDefaults() = 0;
+    // The function that writes the configured COB-IDs over the predefined connection set:
+    // genLoadIndication (V4) or userOverwriteCobIdSettings (classic).
+    bool writeUserOverwriteCobIdSettings();
+    // userOverwriteStringDefaultvalues, which copies them into the variables.
+    bool writeUserOverwriteStringDefaults();
 
     // ---- PDO tables and calls --------------------------------------------------------------
     // Third column of a mapping entry: the data type of the mapped sub-object (V4) or the
@@ -135,9 +147,7 @@ protected:
     // ---- pieces of the head ---------------------------------------------------------------
     // "/*", the title line, the date line and " */".
     void writeHeadComment(QTextStream &stream, const QString &title);
-    // The includes of the applicationheader setting; names that cannot stand in an include
-    // (empty parts of two blanks, quotes, line breaks) are left out.
-    void writeApplicationHeaders(QTextStream &stream);
+    void writeApplicationHeaders(QTextStream &stream) { writeApplicationHeaders(stream, dataBase); }
     // CO_OD_ASSIGN_CNT and CO_OBJ_DESC_CNT: the entries the description writers will write.
     void writeObjectCounts(QTextStream &stream);
     // gen_user.h with the prototypes of the user functions; blankAfterIncludes is the
@@ -161,9 +171,6 @@ protected:
     static QString getAttributeMacro(quint16 dataType, const QString &accessType, const PDOMapping &mapping,
                                      bool defaultInEds, bool limitInEds, bool nvStorage, bool compact);
     quint16 getValueTableIndex(quint8 lineNumber, quint16 index, quint8 subIndex);
-    // Suffix of the stack service that serves a sub-object of a communication object
-    // ("_SYNC", "_RPDO" ...); nullptr for the others.
-    static const char *serviceSuffix(quint16 index, quint8 subIndex);
     QString formatVariableComment(quint32 key) const;
     // One element of a numeric array (value parts as converted for the group); REAL32 values
     // carry realPrecision decimals, the extended-width groups take their macro form.

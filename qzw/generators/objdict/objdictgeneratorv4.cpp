@@ -245,20 +245,3 @@ QString ObjDictGeneratorV4::pdoEntryType(quint8 lineNumber, quint16 index, quint
     dataBase->getSubIndex(lineNumber, index, subIndex, sub);
     return getDataTypeName(sub);
 }
-
-// ---- sections of a later stage ---------------------------------------------------------------
-
-bool ObjDictGeneratorV4::writeStringDefaultValues()
-{
-    return true;
-}
-
-bool ObjDictGeneratorV4::writeUserOverwriteCobIdSettings()
-{
-    return true;
-}
-
-bool ObjDictGeneratorV4::writeUserOverwriteStringDefaults()
-{
-    return true;
-}

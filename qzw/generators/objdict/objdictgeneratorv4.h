@@ -53,11 +53,6 @@ protected:
     // Line table, common, per-line, dispatcher and finishing functions of a multi-line device.
     bool writeStackInitMultiLine() override;
 
-    // Sections of a later stage; each writes nothing yet and answers true.
-    bool writeStringDefaultValues() override;
-    bool writeUserOverwriteCobIdSettings() override;
-    bool writeUserOverwriteStringDefaults() override;
-
 private:
     // USDO clients of the line: usdo_client_cnt (low 16 bits) and usdo_client_enabled set.
     bool usdoClientsConfigured(quint8 lineNumber);

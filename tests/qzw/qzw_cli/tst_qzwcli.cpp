@@ -112,6 +112,7 @@ private Q_SLOTS:
     void saveAfterFailedCheck();
     void failedModifierStopsRun();
     void exampleGenerates();
+    void virtualObjectGivesVobjDict();
     void unwritableOutputFolder();
     void importIntoExample();
     void importOfGarbageFails_data();
@@ -143,6 +144,9 @@ private:
     QString makeUncheckedJ1939Project(const QString &folder);
     // A copy of the bundled example in a folder of its own; empty when it cannot be made.
     QString copyExample(const QString &folder);
+    // gcc over text (a generated file of folder) with the run's gen_define.h and
+    // gen_indication.h against the V4 stack stand-in.
+    void compileGenerated(const QString &folder, const QString &file, const QString &text);
     Result runCommand(const QString &executable, const QStringList &arguments,
                       const QProcessEnvironment &environment, const QString &workDir);
 
@@ -339,6 +343,7 @@ void tst_QzwCli::exampleGenerates()
     const QString project = copyExample(folder);
     QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
     const QByteArray before = checksum(project);
+    QVERIFY(writeFile(folder + QStringLiteral("/gen_vobjdict.c"), "old\n"));
 
     const Result result = run({QStringLiteral("-project"), project});
     QVERIFY2(result.exitCode == 0, qPrintable(result.out));
@@ -366,6 +371,13 @@ void tst_QzwCli::exampleGenerates()
     const QString objdict = folder + QStringLiteral("/gen_objdict.c");
     QVERIFY2(QFile::exists(objdict), qPrintable(result.out));
     QVERIFY2(QFile::exists(folder + QStringLiteral("/gen_indication.h")), qPrintable(result.out));
+    // No virtual objects: an old gen_vobjdict.c is gone.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/gen_vobjdict.c")));
+    compileGenerated(folder, objdict, GeneratorFixtures::withCountChecks(GeneratorFixtures::readText(objdict)));
+}
+
+void tst_QzwCli::compileGenerated(const QString &folder, const QString &file, const QString &text)
+{
     const QString gcc = GeneratorFixtures::gccPath();
     if (gcc.isEmpty())
         QSKIP("gcc is not installed");
@@ -377,7 +389,7 @@ void tst_QzwCli::exampleGenerates()
                                                         "#include \"stackstub.h\"\n"
                                                         "extern UNSIGNED32 operatingTimeSeconds;\n")));
     const QString probe = stack + QStringLiteral("/probe.c");
-    QVERIFY(GeneratorFixtures::writeText(probe, GeneratorFixtures::withCountChecks(GeneratorFixtures::readText(objdict))));
+    QVERIFY(GeneratorFixtures::writeText(probe, text));
     QProcess compiler;
     // The console program generates with the core initialisation structure.
     compiler.start(gcc, {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
@@ -388,8 +400,35 @@ void tst_QzwCli::exampleGenerates()
                          stack + QStringLiteral("/app.h"), probe});
     QVERIFY(compiler.waitForFinished(60000));
     QVERIFY2(compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0,
-             compiler.readAllStandardError().constData());
+             qPrintable(QString::fromLocal8Bit(compiler.readAllStandardError()) + QStringLiteral("\n") + file));
+}
 
+// A virtual sub-object added to the example: the run writes gen_vobjdict.c, which compiles
+// with the run's gen_define.h.
+void tst_QzwCli::virtualObjectGivesVobjDict()
+{
+    const QString folder = dir.path() + QStringLiteral("/virtual");
+    const QString project = copyExample(folder);
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        ObjectDataBase::INDEX_DATA_T object;
+        object.objecttype = 7;
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        sub.datatype = 7;
+        sub.accesstype = QStringLiteral("rw");
+        sub.defaultvalue = QStringLiteral("0");
+        sub.implementation = 3;
+        QVERIFY(db.addIndex(0, 0x2F00, object) && db.addSubIndex(0, 0x2F00, 0, sub));
+        QVERIFY(db.saveDatabase(project));
+    }
+    const Result result = run({QStringLiteral("-project"), project});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    const QString vobjdict = folder + QStringLiteral("/gen_vobjdict.c");
+    const QString text = GeneratorFixtures::readText(vobjdict);
+    QVERIFY2(text.contains(QStringLiteral("\t{ 0x2f00u, 1u, 0u, CO_ODTYPE_VAR, 0u },\n")), qPrintable(result.out + text));
+    compileGenerated(folder, vobjdict, text);
 }
 
 void tst_QzwCli::unwritableOutputFolder()

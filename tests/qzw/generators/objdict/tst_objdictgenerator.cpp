@@ -177,6 +177,8 @@ private Q_SLOTS:
     void pdoTablesAndCalls_data();
     void pdoTablesAndCalls();
     void headAndUserHeader();
+    void cobIdOverwrite_data();
+    void cobIdOverwrite();
     void stackInit_data();
     void stackInit();
     void camOdInit_data();
@@ -578,6 +580,59 @@ void tst_ObjDictGenerator::headAndUserHeader()
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("gen_user.h"))));
     QVERIFY(text.contains(QStringLiteral("#include <stdlib.h>")) == false);
     checkCompiles(db, dir.path(), QString(), true);
+}
+
+void tst_ObjDictGenerator::cobIdOverwrite_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("overwrite");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("single line")
+        << 1 << "1"
+        << QStringList{"* It should to be called inside the load indication function.\n*/\n"
+                       "RET_T userOverwriteCobIdSettings(void)\n{\n\tRET_T ret = RET_OK;\n\tUNSIGNED32 cobId = 0ul;\n"
+                       "\tUNSIGNED8 nodeId = coNmtGetNodeId();\n\n\t/* SDO server COB IDs */\n"
+                       "\tret = coOdGetDefaultVal_u32(0x1201, 1, &cobId);\n\tif (ret == RET_OK) {\n"
+                       "\t\tret = coOdSetCobid(0x1201, 1, cobId);\n\t}\n",
+                       "\n\t/* RxPDO COB IDs */\n\tcobId = nodeId + 0x200;\n\tret = coOdSetCobid(0x1400, 1, cobId);\n\n"
+                       "\n\t/* TxPDO COB IDs */\n\tret = coOdGetDefaultVal_u32(0x1800, 1, &cobId);\n",
+                       "\treturn ret;\n}\n"};
+    QTest::newRow("lines 0 to 2, values 0,1,2")
+        << 3 << "0,1,2"
+        << QStringList{"RET_T userOverwriteCobIdSettings(void)\n{\nRET_T retVal = RET_OK;\n"
+                       "    retVal = userOverwriteCobIdSettingsLine(1);\n",
+                       "    retVal = userOverwriteCobIdSettingsLine(2);\n",
+                       "RET_T userOverwriteCobIdSettingsLine(UNSIGNED8 canLine)\n{\n\tRET_T ret = RET_OK;\n"
+                       "\tUNSIGNED32 cobId = 0ul;\n\tUNSIGNED8 nodeId;\n\tif (canLine == 1) {\n\t\tnodeId = coNmtGetNodeId(1);\n"
+                       "\n\t\t/* RxPDO COB IDs */\n\t\tcobId = (UNSIGNED32)nodeId + (UNSIGNED32)0x200;\n"
+                       "\t\tret = coOdSetCobid(1, 0x1400, 1, cobId);\n\n",
+                       "\tif (canLine == 2) {\n"};
+}
+
+void tst_ObjDictGenerator::cobIdOverwrite()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, overwrite);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int l = 0; l < lines; ++l) {
+        QVERIFY(addLine(db, quint8(l), 1) && addVar(db, quint8(l), 0x1000, constant(Unsigned32, QStringLiteral("0x191"))));
+        QVERIFY(addList(db, quint8(l), 0x1200, {QStringLiteral("$NODEID+0x600"), QStringLiteral("$NODEID+0x580")})
+                && addList(db, quint8(l), 0x1201, {QStringLiteral("0x601"), QStringLiteral("0x581")})
+                && addPdoCommunication(db, quint8(l), 0x1400, QStringLiteral("$nodeid+0x200"))
+                && addPdoCommunication(db, quint8(l), 0x1800, QStringLiteral("0x181")));
+    }
+    QVERIFY(db.setGeneralSetting(QStringLiteral("overwrite_predef"), overwrite));
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    for (const QString &part : expected)
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral("\n----\n") + text));
+    QVERIFY(!text.contains(QStringLiteral("(canLine == 0)")));
+    checkCompiles(db, dir.path(), QString(), lines > 1);
 }
 
 void tst_ObjDictGenerator::camSdoServerFromFactory()

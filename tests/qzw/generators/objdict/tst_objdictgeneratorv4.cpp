@@ -185,6 +185,23 @@ bool addServiceObjects(ObjectDataBase &db, quint8 line)
            && addVar(db, line, 0x1F10, constant(Unsigned8, QStringLiteral("0")));
 }
 
+// SDO servers 1 and 2, RPDO 1 with a node-relative COB-ID (marker in lower case), TPDO 1 with
+// a plain one.
+bool addCobIdLine(ObjectDataBase &db, quint8 line)
+{
+    auto communication = [&](quint16 index, const QString &cobId) {
+        return addObject(db, line, index, ObjectRecord,
+                         {{0, constant(Unsigned8, QStringLiteral("2"))},
+                          {1, constant(Unsigned32, cobId)},
+                          {2, constant(Unsigned8, QStringLiteral("254"))}});
+    };
+    return addLine(db, line, 1) && addVar(db, line, 0x1000, constant(Unsigned32, QStringLiteral("0x191")))
+           && addList(db, line, 0x1200, {QStringLiteral("$NODEID+0x600"), QStringLiteral("$NODEID+0x580")})
+           && addList(db, line, 0x1201, {QStringLiteral("0x601"), QStringLiteral("0x581")})
+           && communication(0x1400, QStringLiteral("$nodeid+0x200"))
+           && communication(0x1800, QStringLiteral("0x181"));
+}
+
 // Headers of the application variables of the rich line.
 const char appHeader[] = "extern UNSIGNED8 appSrdo;\nextern UNSIGNED64 appU64;\nextern char appText[8];\n"
                          "extern OCTET_STRING appOctets[4];\n";
@@ -239,6 +256,9 @@ private Q_SLOTS:
     void pdoTables();
     void startFunctions_data();
     void startFunctions();
+    void cobIdOverwrite_data();
+    void cobIdOverwrite();
+    void stringDefaults();
     void noPdoLines();
     void richProjectCompiles_data();
     void richProjectCompiles();
@@ -253,7 +273,7 @@ private:
     // gen_define.h and gen_indication.h beside it, then gcc over gen_objdict.c with the
     // count checks; multiLine selects the multi-line stand-in.
     void checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText = QString(),
-                       const QString &bodyExtra = QString());
+                       const QString &bodyExtra = QString(), const QStringList &extraArgs = {});
 };
 
 QString tst_ObjDictGeneratorV4::generate(ObjectDataBase &db, ProbeGenerator &generator, bool camMode)
@@ -265,7 +285,7 @@ QString tst_ObjDictGeneratorV4::generate(ObjectDataBase &db, ProbeGenerator &gen
 }
 
 void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText,
-                                           const QString &bodyExtra)
+                                           const QString &bodyExtra, const QStringList &extraArgs)
 {
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
@@ -288,6 +308,7 @@ void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, c
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), text));
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra"), QStringLiteral("-include"),
                      QStringLiteral("app.h")};
+    args << extraArgs;
     if (multiLine)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     // The stack's structures as the project's options shape them.
@@ -824,6 +845,112 @@ void tst_ObjDictGeneratorV4::startFunctions()
         QCOMPARE(offset, quint16(15));
     }
     checkCompiles(db, multi);
+}
+
+// ---- COB-ID overwrite ---------------------------------------------------------------------------
+
+void tst_ObjDictGeneratorV4::cobIdOverwrite_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("overwrite");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("single line")
+        << 1 << "1"
+        << QStringList{"#ifdef GEN_OVERWRITE_PREDEF_CONN_SET\nRET_T genLoadIndication(UNSIGNED8 subIndex)\n{\n"
+                       "\tRET_T ret = RET_OK;\n\tUNSIGNED32 cobId = 0ul;\n\tUNSIGNED8 nodeId = coNmtGetNodeId();\n\n"
+                       "\tif ((subIndex == 1) || (subIndex == 2)) {\n\n\t\t/* SDO server COB IDs */\n"
+                       "\t\tret = coOdGetDefaultVal_u32(0x1201, 1, &cobId);\n\t\tif (ret == RET_OK) {\n"
+                       "\t\t\tret = coOdSetCobid(0x1201, 1, cobId);\n\t\t}\n",
+                       "\n\t\t/* RxPDO COB IDs */\n\t\tcobId = nodeId + 0x200;\n\t\tret = coOdSetCobid(0x1400, 1, cobId);\n\t\n"
+                       "\n\t\t/* TxPDO COB IDs */\n\t\tret = coOdGetDefaultVal_u32(0x1800, 1, &cobId);\n",
+                       "\t}\n\treturn ret;\n}\n#endif /* GEN_OVERWRITE_PREDEF_CONN_SET */\n"}
+        << QStringList{"(0x1200,", "SDO client"};
+    QTest::newRow("single line, project-wide 0") << 1 << "0,1" << QStringList{} << QStringList{"genLoadIndication"};
+    QTest::newRow("lines 0 to 2, values 0,1,2")
+        << 3 << "0,1,2"
+        << QStringList{"RET_T genLoadIndication(UNSIGNED8 canLine, UNSIGNED8 subIndex)\n{\n\tRET_T ret = RET_OK;\n"
+                       "\tUNSIGNED32 cobId = 0ul;\n\tUNSIGNED8 nodeId = 0x00;\n\n"
+                       "\tif (((subIndex == 1) || (subIndex == 2)) && (canLine == 1)) {\n"
+                       "\t\tnodeId = coNmtGetNodeId(1);\n\t\t/* RxPDO COB IDs */\n"
+                       "\t\tcobId = (UNSIGNED32)nodeId + (UNSIGNED32)0x200;\n\t\tret = coOdSetCobid(1, 0x1400, 1, cobId);\n\t\n"
+                       "\n\t\t/* TxPDO COB IDs */\n\t\tret = coOdGetDefaultVal_u32(1, 0x1800, 1, &cobId);\n",
+                       "\n\t\t/* SDO server COB IDs starting at 2nd SDO server */\n\t\tret = coOdGetDefaultVal_u32(1, 0x1201, 1, &cobId);\n"}
+        << QStringList{"(canLine == 0)", "(canLine == 2)"};
+    QTest::newRow("lines 0 to 2, all 0") << 3 << "0,0,0" << QStringList{} << QStringList{"genLoadIndication"};
+}
+
+void tst_ObjDictGeneratorV4::cobIdOverwrite()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, overwrite);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    for (int l = 0; l < lines; ++l)
+        QVERIFY(addCobIdLine(db, quint8(l)));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("overwrite_predef"), overwrite));
+    ProbeGenerator generator;
+    const QString text = generate(db, generator);
+    QVERIFY(!text.isEmpty());
+    for (const QString &part : expected)
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral("\n----\n") + text));
+    for (const QString &part : absent)
+        QVERIFY2(!text.contains(part), qPrintable(part));
+    // gen_define.h switches the function on for a project-wide value only; the per-line
+    // form is compiled as well.
+    checkCompiles(db, lines > 1, QString(), QString(),
+                  lines > 1 ? QStringList{QStringLiteral("-DGEN_OVERWRITE_PREDEF_CONN_SET=1u")} : QStringList{});
+}
+
+// ---- string defaults ------------------------------------------------------------------------------
+
+void tst_ObjDictGeneratorV4::stringDefaults()
+{
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("generate_string_defaults"), QStringLiteral("1")));
+    ProbeGenerator empty;
+    QVERIFY(generate(db, empty).contains(QStringLiteral("RET_T userOverwriteStringDefaultvalues(void)\n{\n\n"
+                                                        "    return(RET_OK);\n}\n")));
+
+    auto appString = [](quint16 type, const QString &value, int size, const QString &name) {
+        Sub record = var(type, QStringLiteral("rw"), value, 2, name);
+        record.size = size;
+        return record;
+    };
+    QVERIFY(addObject(db, 0, 0x2000, ObjectRecord,
+                      {{0, constant(Unsigned8, QStringLiteral("2"))},
+                       {1, appString(9, QStringLiteral("Hello"), 5, QStringLiteral("appHello"))},
+                       {2, appString(10, QStringLiteral("|x0A0b"), 4, QStringLiteral("appBytes$s"))}}));
+    QVERIFY(addVar(db, 0, 0x2001, appString(9, QStringLiteral("*/ long"), 4, QStringLiteral("appCut"))));
+    // A line with a single object has no string defaults.
+    QVERIFY(addLine(db, 1, 1) && addVar(db, 1, 0x2000, appString(9, QStringLiteral("x"), 1, QStringLiteral("appLine1"))));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, generator);
+    QVERIFY2(text.contains(QStringLiteral(
+                 "\n/* definition of string default values for variables */\n"
+                 "static CORE_CONST char stringDefaultValues[] = {\n"
+                 "/* Hello */ \n0x48, 0x65, 0x6c, 0x6c, 0x6f, \n"
+                 "/* 0A0b */ \n0x0a, 0x0b, 0x00, 0x00, \n"
+                 "/* * / long */ \n0x2a, 0x2f, 0x20, 0x6c, \n"
+                 "0x00}; \n\n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("RET_T userOverwriteStringDefaultvalues(void)\n{\n"
+                                         "    /* 0: 2000 - 1 */\n    memcpy(appHello, &stringDefaultValues[0], 5);\n"
+                                         "    /* 0: 2000 - 2 */\n    memcpy(appBytes2, &stringDefaultValues[5], 4);\n"
+                                         "    /* 0: 2001 - 0 */\n    memcpy(appCut, &stringDefaultValues[9], 4);\n"
+                                         "\n    return(RET_OK);\n}\n")));
+    QVERIFY(!text.contains(QStringLiteral("appLine1, ")));
+    QCOMPARE(generator.getWarnings().size(), 1);
+    QVERIFY(generator.getWarnings().constFirst().contains(QStringLiteral("0x2001:0")));
+    checkCompiles(db, true,
+                  QStringLiteral("extern char appHello[5];\nextern OCTET_STRING appBytes2[4];\nextern char appCut[4];\n"
+                                 "extern char appLine1[1];\n"));
 }
 
 // ---- compile checks --------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #define STACKSTUB_H 1
 
 #include <stddef.h>
+/* the stack headers bring memcpy along, which the string default function uses */
+#include <string.h>
 
 typedef unsigned char UNSIGNED8;
 typedef unsigned short UNSIGNED16;

@@ -88,6 +88,7 @@ typedef struct {
 #define CO_ATTR_LIMIT 0x0040u
 #define CO_ATTR_STORE 0x0080u
 #define CO_ATTR_COMPACT 0x0100u
+#define CO_ATTR_DYNOD 0x0200u
 
 #ifndef STACKSTUB_V4
 /* data type classes of the descriptions */
@@ -316,6 +317,17 @@ RET_T coUsdoClientInit(void);
 RET_T coLssMasterInit(void);
 RET_T coLssInit(void);
 RET_T coNmtInit(UNSIGNED8 master);
+#endif
+
+/* object dictionary access of the COB-ID overwrite function */
+#ifdef STACKSTUB_MULTI_LINE
+UNSIGNED8 coNmtGetNodeId(UNSIGNED8 canLine);
+RET_T coOdGetDefaultVal_u32(UNSIGNED8 canLine, UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue);
+RET_T coOdSetCobid(UNSIGNED8 canLine, UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId);
+#else
+UNSIGNED8 coNmtGetNodeId(void);
+RET_T coOdGetDefaultVal_u32(UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 *pValue);
+RET_T coOdSetCobid(UNSIGNED16 index, UNSIGNED8 subIndex, UNSIGNED32 cobId);
 #endif
 
 #ifdef STACKSTUB_V4
