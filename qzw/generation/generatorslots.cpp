@@ -25,6 +25,7 @@
 #include "generators/decl/extdeclgenerator.h"
 #include "generators/decl/indicesgenerator.h"
 #include "generators/define/codefinegenerator.h"
+#include "generators/define/cppoutput.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
@@ -150,8 +151,7 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     return entry;
 }
 
-std::function<void(const QString &)> GeneratorFactory::builtinCppOutput()
+std::function<bool(const QString &, QString *)> GeneratorFactory::builtinCppOutput()
 {
-    // generateCppOutput(outputDir) once it exists
-    return {};
+    return [](const QString &outputDir, QString *errorText) { return generateCppOutput(outputDir, errorText); };
 }

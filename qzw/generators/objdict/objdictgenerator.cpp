@@ -144,7 +144,7 @@ bool ObjDictGenerator::prepareOutputFile()
             s << "RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction, BOOL_T *pModes);\n";
         else
             s << "RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction);\n";
-        for (quint8 l : lineList) {
+        for (quint8 l : initFunctionLines()) {
             if (canFdSupported)
                 s << QStringLiteral("RET_T coCanOpenStackInit_line%1(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions, BOOL_T *pModes);").arg(l);
             else
@@ -246,12 +246,5 @@ QString ObjDictGenerator::pdoEntryType(quint8 lineNumber, quint16 index, quint8 
         return QStringLiteral("CO_TRUE");
     const quint16 type = dataBase->getSubIndexDataType(lineNumber, index, subIndex);
     return (type <= 8 || type == 16) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
-}
-
-// ---- sections of a later stage ---------------------------------------------------------------
-
-bool ObjDictGenerator::writeStackInitMultiLine()
-{
-    return true;
 }
 

@@ -206,6 +206,12 @@ protected:
     bool hasAssignEntry(quint8 lineNumber, quint16 index);
     // Numbers of od_assign and od_description entries of the whole file.
     void countTableEntries(quint32 &assignCount, quint32 &descriptionCount);
+    // Position of the line's first entry in od_assign.
+    quint16 assignOffset(quint8 lineNumber);
+    // Lines that get a start function of their own in multi-line output: those with more
+    // than one object, and the lines of the run (generateML alone lists line 0), so that
+    // every function the start functions call is declared and defined.
+    QList<quint8> initFunctionLines();
 
     // ---- PDO mapping -----------------------------------------------------------------------
     // Static unless sub-index 0 of the mapping parameter exists with access type "rw".

@@ -10,6 +10,11 @@
 /* the stack headers bring memcpy along, which the string default function uses */
 #include <string.h>
 
+/* the stack is C: a C++ translation unit (gen_objdict.cpp) links against it */
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef unsigned char UNSIGNED8;
 typedef unsigned short UNSIGNED16;
 typedef unsigned long UNSIGNED32;
@@ -63,5 +68,9 @@ typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 #include "stackstub_objdict.h"
 /* declarations used by gen_pgn.c */
 #include "stackstub_j1939.h"
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif /* STACKSTUB_H */
