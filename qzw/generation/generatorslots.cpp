@@ -31,6 +31,7 @@
 #include "generators/objdict/objdictgenerator.h"
 #include "generators/objdict/objdictgeneratorv4.h"
 #include "generators/objdict/vobjdictgenerator.h"
+#include "generators/mp/multiprogenerator.h"
 #include "generators/pgn/pgngenerator.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
@@ -79,7 +80,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return static_cast<VobjDictGeneratorBase *>(g)->hasVirtualObjects();
         };
         break;
-    case MultiPro:     // new MultiProGenerator
+    case MultiPro:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new MultiProGenerator; };
         break;
     case MultiProV4:   // new MultiProGeneratorV4
         break;

@@ -121,21 +121,8 @@ bool ObjDictGenerator::prepareOutputFile()
         s << "#include <gen_indication.h>\n";
     }
 
-    // gen_user.h carries the prototypes of the user functions of this file.
-    int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
-    if (overwrite == 0) {
-        for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l)
-            overwrite += dataBase->getGeneralSettingForLine(QStringLiteral("overwrite_predef"), l).toInt();
-    }
-    const QString userHeaderPath = QStringLiteral("%1/gen_user.h").arg(outputDir);
-    if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
-        // An absent file is fine; a stale one is no longer included.
-        QFile::remove(userHeaderPath);
-    } else {
-        s << "#include <gen_user.h>\n";
-        if (!writeUserHeader(true))
-            return false;
-    }
+    if (!includeUserHeader(s))
+        return false;
     s << "\n";
 
     if (isMultiLineOutput() && !camSdoServerMode) {
@@ -185,6 +172,22 @@ bool ObjDictGenerator::prepareOutputFile()
 
     writeObjectCounts(s);
     return true;
+}
+
+bool ObjDictGenerator::includeUserHeader(QTextStream &stream)
+{
+    int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
+    if (overwrite == 0) {
+        for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l)
+            overwrite += dataBase->getGeneralSettingForLine(QStringLiteral("overwrite_predef"), l).toInt();
+    }
+    if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
+        // An absent file is fine; a stale one is no longer included.
+        QFile::remove(QStringLiteral("%1/gen_user.h").arg(outputDir));
+        return true;
+    }
+    stream << "#include <gen_user.h>\n";
+    return writeUserHeader(true);
 }
 
 void ObjDictGenerator::writeIndicationPointers(QTextStream &stream)

@@ -124,7 +124,8 @@ void ObjDictGeneratorBase::writeHeadComment(QTextStream &stream, const QString &
     stream << " */\n";
 }
 
-void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database)
+void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database,
+                                                   bool angleBrackets)
 {
     if (!database->hasGeneralSetting(QStringLiteral("applicationheader")))
         return;
@@ -135,10 +136,13 @@ void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream, ObjectDa
     for (const QString &name : value.split(QLatin1Char(' '))) {
         // An empty part (two blanks) names no file; a quote or line break would end the
         // header name early.
-        if (name.isEmpty() || name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\n'))
-            || name.contains(QLatin1Char('\r')))
+        if (name.isEmpty() || name.contains(QLatin1Char(angleBrackets ? '>' : '"'))
+            || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
             continue;
-        stream << "#include \"" << name << "\"\n";
+        if (angleBrackets)
+            stream << "#include <" << name << ">\n";
+        else
+            stream << "#include \"" << name << "\"\n";
     }
     stream << "\n";
 }

@@ -89,7 +89,7 @@ public:
     static const char *serviceSuffix(quint16 index, quint8 subIndex);
     // The includes of the applicationheader setting; names that cannot stand in an include
     // (empty parts of two blanks, quotes, line breaks) are left out.
-    static void writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database);
+    static void writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database, bool angleBrackets = false);
 
 public Q_SLOTS:
     // The run of both flavours: line mode, SRDO variables, then the sections in file order.

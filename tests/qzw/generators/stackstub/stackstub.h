@@ -68,6 +68,8 @@ typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 #include "stackstub_objdict.h"
 /* declarations used by gen_pgn.c */
 #include "stackstub_j1939.h"
+/* declarations used by gen_mp.c and gen_rawcan.c */
+#include "stackstub_mp.h"
 
 #ifdef __cplusplus
 }

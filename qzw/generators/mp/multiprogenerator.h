@@ -1,0 +1,48 @@
+#pragma once
+
+#include "generators/objdict/objdictgenerator.h"
+
+#include <memory>
+
+class PGNGenerator;
+
+// gen_mp.c for the classic stack: the one source that configures the multi-protocol stack of
+// a device with J1939 or raw CAN lines. The PGN sections come from an owned PGNGenerator that
+// writes into this file, the object dictionary sections (with a CANopen line) from the
+// ObjDictGenerator writers; this class adds the head, the raw CAN tables and the order. A
+// project of raw CAN lines only gets gen_rawcan.c instead; the object name stays "gen_mp.c".
+//
+// No meta-object of its own: the slot doJob and the translation context are those of
+// ObjDictGenerator.
+class MultiProGenerator : public ObjDictGenerator
+{
+public:
+    MultiProGenerator();
+    ~MultiProGenerator() override;
+
+    // True unless gen_mp.c exists and is not writable.
+    bool isOutputWritable() override;
+    // Decides the line mode and adds the Address Claiming PGN to the J1939 lines before the
+    // worker starts.
+    GeneratorStatus startGeneration() override;
+    void doJob() override;
+
+protected:
+    // Opens gen_mp.c or gen_rawcan.c and writes its head (and gen_user.h); false with the
+    // run's error when a file cannot be written.
+    bool prepareOutputFile() override;
+    // Transmit and receive tables and the rawcanConfig structure of every raw CAN line.
+    bool writeRawCanConfiguration();
+
+    std::unique_ptr<PGNGenerator> pgnGenerator;
+    bool hasCanOpen = false;
+    bool hasJ1939 = false;
+    bool hasRawCan = false;
+    bool rawCanOnly = false;
+    bool rawCanWithoutIds = false;
+    quint32 assignEntries = 0; // od_assign entries of the file
+
+    // GeneralSettings "line%1type" as a number (absent: 0).
+    int lineType(quint8 lineNumber);
+    QString outputFilePath() const;
+};
