@@ -138,6 +138,8 @@ void MultiProGenerator::doJob()
     if (hasRawCan && !error)
         writeRawCanConfiguration();
     if (!error)
+        writeStackInit();
+    if (!error)
         writeUserOverwriteCobIdSettings();
 
     if (error)

@@ -34,6 +34,21 @@ protected:
     // Transmit and receive tables and the rawcanConfig structure of every raw CAN line.
     bool writeRawCanConfiguration();
 
+    // The start functions of the stack: entry function, common function, one function per
+    // line and the PDO-routing finish (single-line: the entry function alone).
+    void writeStackInit();
+    // The single CANopen-and-J1939 line 0 inside the entry function.
+    void writeProtocolLineInit(QTextStream &s);
+    void writeJ1939ProtocolInit(QTextStream &s);
+    void writeRawCanProtocolInit(QTextStream &s);
+    // The CANopen service statements of a line in one of the three forms: single-line inside
+    // the entry function, body of a CANopen line function, block of a CANopen-and-J1939 line.
+    enum class CanOpenForm : quint8 { Single, Line, Mixed };
+    void writeCanOpenStatements(QTextStream &s, quint8 lineNumber, CanOpenForm form, quint16 assignmentOffset);
+    bool udsActive();
+    // od_assign entries and sub-objects of a line, as handed to coOdInitOdPtr.
+    void lineCounts(quint8 lineNumber, quint16 &objects, quint16 &subObjects);
+
     std::unique_ptr<PGNGenerator> pgnGenerator;
     bool hasCanOpen = false;
     bool hasJ1939 = false;

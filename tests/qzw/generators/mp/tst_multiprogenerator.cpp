@@ -76,6 +76,8 @@ private Q_SLOTS:
     void rawCanTables_data();
     void rawCanTables();
     void unwritableFileIsRunError();
+    void stackInit_data();
+    void stackInit();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -133,6 +135,10 @@ void tst_MultiProGenerator::checkCompiles(ObjectDataBase &db, const QString &fil
     QVERIFY(writeStackHeaders(dir, false));
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), withStaticUses(withCountChecks(text))));
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra")};
+    if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
+        args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
+    if (db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
+        args << QStringLiteral("-DSTACKSTUB_CAN_FD");
     if (multi)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;
@@ -308,6 +314,146 @@ void tst_MultiProGenerator::unwritableFileIsRunError()
     QVERIFY(generator.hasError());
     QVERIFY(!generator.getErrorText().isEmpty());
     QVERIFY(QFileInfo(QDir(dir).filePath(QStringLiteral("gen_mp.c"))).isDir());
+}
+
+// ---- start functions -------------------------------------------------------------------------------
+
+void tst_MultiProGenerator::stackInit_data()
+{
+    QTest::addColumn<Setup>("project");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    auto canOpenLine = [](ObjectDataBase &db, quint8 line) { return addLine(db, line, 1) && addCANopenDevice(db, line); };
+    const QString check0 = QStringLiteral("    if (retVal != RET_OK) {\n        return(retVal);\n    }\n    CO_HANDLE_WATCHDOG\n");
+
+    QTest::newRow("CANopen and raw CAN line")
+        << Setup([canOpenLine](ObjectDataBase &db) {
+               return db.createNewDataBase() && canOpenLine(db, 0) && rawCanLine(db, 1) && addClipboardAndStaging(db);
+           })
+        << QStringList{"    if ((pProtType[0] & MP_PROT_TYPE_CANOPEN) != MP_PROT_TYPE_CANOPEN) {\n"
+                       "        return(RET_SERVICE_NOT_INITIALIZED);\n    }\n"
+                       "    if ((pProtType[1] & MP_PROT_TYPE_RAWCAN) != MP_PROT_TYPE_RAWCAN) {\n",
+                       "    retVal = mpStackInit_common(pLoadFunction, pProtType);\n",
+                       "        retVal = mpStackInit_line0(0, pProtType[0]);\n",
+                       "        retVal = mpStackInit_line1(1, pProtType[1]);\n",
+                       "    coOdInitOdPtr(canLine, &od_assign[0], 11, od_description, ",
+                       "    retVal = rawcanStackInit_line(canLine, &rawcanConfig_l1);\n",
+                       "    coCanOpenStackVarInit(&serviceInitVars);\n",
+                       "    if (pLoadFunction != NULL) {\n"}
+        << QStringList{"/* init line 254", "/* init line 255", "mpStackInit_line254"};
+    QTest::newRow("CANopen-and-J1939 line beside J1939, LSS by co_ml_ms")
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && mixedLine(db, 0) && addJ1939Line(db, 1, {0xFEF2})
+                      && setGeneralSettings(db, {{"idnego_supported", "1"}, {"lss_supported", "1"},
+                                                 {"nmtmaster", "2"}, {"co_ml_ms", "1,0"}, {"fct_store", "  "}});
+           })
+        << QStringList{"    if ((pProtType[1] & MP_PROT_TYPE_J1939) != MP_PROT_TYPE_J1939) {\n",
+                       "        retVal = mpStackInit_line0(0, pProtType[0]);\n",
+                       "        retVal = j1939StackInit_line(canLine, &j1939Config_l0);\n",
+                       "\n        retVal = coLssMasterInit(canLine);\n" + QString(check0).replace("\n    ", "\n        ").prepend("    "),
+                       "        /* initialize NMT master */ \n        retVal = coNmtInit(canLine, 1u);\n",
+                       "    retVal = j1939StackInit_line(canLine, &j1939Config_l1);\n",
+                       "    if (pLoadFunction != NULL) {\n        return RET_INVALID_PARAMETER;\n"}
+        << QStringList{"pProtType[0] &", "coIdNegoInit", "/* initialize LSS"};
+    QTest::newRow("J1939 objects without CiA 510 keep their od_assign entries")
+        << Setup([canOpenLine](ObjectDataBase &db) {
+               return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1})
+                      && addVar(db, 0, 0x2000, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
+                      && addVar(db, 0, 0x2001, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
+                      && canOpenLine(db, 1);
+           })
+        << QStringList{"    coOdInitOdPtr(canLine, &od_assign[2], 11, od_description, "}
+        << QStringList{"CiA 510"};
+    QTest::newRow("J1939 objects with CiA 510")
+        << Setup([canOpenLine](ObjectDataBase &db) {
+               return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1})
+                      && addVar(db, 0, 0x2000, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
+                      && addVar(db, 0, 0x2001, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
+                      && canOpenLine(db, 1) && db.setJ1939Setting(QStringLiteral("cia510serversupport"), QStringLiteral("1"));
+           })
+        << QStringList{"    /* initialize object dictionary variables and pointers CiA 510 */\n"
+                       "    coOdInitOdPtr(canLine, &od_assign[0], 2, od_description, 2, NULL, &od_data_variables);\n",
+                       "    coOdInitOdPtr(canLine, &od_assign[2], 11, od_description, "}
+        << QStringList{};
+    QTest::newRow("raw CAN lines without identifiers, new structure")
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && addLine(db, 0, 4) && addLine(db, 1, 4)
+                      && setGeneralSettings(db, {{"new_init_structure", "1"}});
+           })
+        << QStringList{"RET_T rawcanStackInit(void)\n", "    retVal = mpStackInit_common();\n",
+                       "        retVal = mpStackInit_line1(1);\n",
+                       "RET_T mpStackInit_line1(\n\tUNSIGNED8 canLine\n    )\n{\nRET_T retVal = RET_OK;\n    (void)canLine;\n"
+                       "    return(retVal);\n}\n"}
+        << QStringList{"rawcanInitVars", "rawcanStackInit_common", "rawcanStackInit_line", "pLoadFunction"};
+    QTest::newRow("services, PDO routing, CAN FD")
+        << Setup([canOpenLine](ObjectDataBase &db) {
+               return db.createNewDataBase() && canOpenLine(db, 0) && rawCanLine(db, 1)
+                      && addList(db, 0, 0x1016, {"0", "0", "0", "0"}) && addVar(db, 0, 0x1017, sub(Unsigned16, "rw", "100"))
+                      && addVar(db, 0, 0x100C, sub(Unsigned16, "rw", "0"))
+                      && addList(db, 0, 0x1201, {"0", "0"}) && addList(db, 0, 0x1202, {"0", "0"})
+                      && addList(db, 0, 0x1F2C, {"0x01"})
+                      && addList(db, 0, 0x1601, {"0x20000108"}, Unsigned32, ObjectRecord, QStringLiteral("rw"))
+                      && setGeneralSettings(db, {{"canfd_supported", "1"}, {"new_init_structure", "1"}});
+           })
+        << QStringList{"    retVal = coErrorCtrlInit(canLine, od_const_u16[", "], 4u);\n",
+                       "    if (fdMode == CO_TRUE) {\n         retVal = coUsdoServerInit(canLine);\n     } else {\n"
+                       "         retVal = coSdoServerInit(canLine, 1);\n    }\n    if (retVal != RET_OK) {\n"
+                       "       return(retVal);\n    }\n    retVal = coSdoServerInit(canLine, 2u);\n",
+                       "    retVal = coSdoServerInit(canLine, 3u);\n",
+                       "        retVal = mpStackInit_line0(0, pProtType[0], pModes[0]);\n",
+                       "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n",
+                       "    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n"}
+        << QStringList{"Node Guarding"};
+    QTest::newRow("UDS and ISO-TP, J1939 beside raw CAN")
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1}) && rawCanLine(db, 1)
+                      && addUdsService(db, 1, 0x22) && setGeneralSettings(db, {{"udsserver_supported", "1"}, {"isotp_connection_cnt", "1"}});
+           })
+        << QStringList{"    /* initialize ISO-TP */\n    retVal = isoTpInit(canLine);\n", "udsStackInit"}
+        << QStringList{};
+    QTest::newRow("UDS on a single raw CAN line")
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && rawCanLine(db, 0) && addUdsService(db, 0, 0x22)
+                      && setGeneralSettings(db, {{"udsserver_supported", "1"}});
+           })
+        << QStringList{"RET_T rawcanStackInit(void)\n", "udsStackInit", "    retVal = rawcanStackInit_line(&rawcanConfig);\n"}
+        << QStringList{};
+    QTest::newRow("single CANopen-and-J1939 line")
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && mixedLine(db, 0)
+                      && setGeneralSettings(db, {{"idnego_supported", "1"}, {"nmtmaster", "1"}});
+           })
+        << QStringList{"MP_PROTOCOL_TYPE_T protType;\n", "    protType = *pProtType;\n",
+                       "        coCanOpenStackVarInit(&serviceInitVars);\n",
+                       "        coOdInitOdPtr(&od_assign[0], 11, od_description, ",
+                       "\tretVal = j1939StackInit_line(&j1939Config);\n", "        coIdNegoInit();\n",
+                       "        retVal = coNmtInit(1u);\n"}
+        << QStringList{"mpStackInit_common"};
+}
+
+void tst_MultiProGenerator::stackInit()
+{
+    QFETCH(Setup, project);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    ObjectDataBase db;
+    QVERIFY(project(db));
+    MultiProGenerator generator;
+    QString file = QStringLiteral("gen_mp.c");
+    QString text = generate(db, file, generator);
+    if (text.isEmpty()) {
+        file = QStringLiteral("gen_rawcan.c");
+        text = readText(QDir(tempDir->path()).filePath(file));
+    }
+    QVERIFY2(!text.isEmpty(), qPrintable(generator.getErrorText()));
+    const QString functions = text.mid(text.indexOf(QStringLiteral("\n/*  stack initialization */")));
+    for (const QString &part : present)
+        QVERIFY2(functions.contains(part), qPrintable(part + QStringLiteral("\n---\n") + functions));
+    for (const QString &part : absent)
+        QVERIFY2(!functions.contains(part), qPrintable(part));
+    checkCompiles(db, file, text);
 }
 
 QTEST_GUILESS_MAIN(tst_MultiProGenerator)

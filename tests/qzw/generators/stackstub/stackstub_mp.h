@@ -33,4 +33,27 @@ typedef struct {
     UNSIGNED16 recCnt;
 } RAWCAN_CONFIG_T;
 
+/* the raw CAN module's service values: the old init structure carries the buffer counts */
+typedef struct {
+    UNSIGNED8 version;
+#ifndef STACKSTUB_NEW_INIT_STRUCTURE
+    UNSIGNED16 recBufferCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 trBufferCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 cobCnt[STACKSTUB_MAX_LINES];
+#endif
+    UNSIGNED16 recCnt[STACKSTUB_MAX_LINES];
+    UNSIGNED16 trCnt[STACKSTUB_MAX_LINES];
+} RAWCAN_SERVICE_INIT_VAL_T;
+
+#define RET_SERVICE_NOT_INITIALIZED 5
+
+RET_T rawcanStackInit_common(const RAWCAN_SERVICE_INIT_VAL_T *pInitVals);
+#ifdef STACKSTUB_MULTI_LINE
+RET_T rawcanStackInit_line(UNSIGNED8 canLine, const RAWCAN_CONFIG_T *pConfig);
+#else
+RET_T rawcanStackInit_line(const RAWCAN_CONFIG_T *pConfig);
+#endif
+/* CANopen object access of a J1939 device with CiA 510 SDO server */
+void icoOdAccessVarInit(void);
+
 #endif /* STACKSTUB_MP_H */
