@@ -59,6 +59,7 @@ private Q_SLOTS:
     void tables_data();
     void tables();
     void sharedLines();
+    void arrayWithoutEntries();
     void hasVirtualObjects();
     void unknownObjectTypeIsRunError();
 
@@ -169,6 +170,19 @@ void tst_VobjDictGenerator::sharedLines()
     // Every line's entry of 0x2200 points at line 0's single description.
     QCOMPARE(text.count(QStringLiteral("\t{ 0x2200u, 1u, 1u, CO_ODTYPE_STRUCT, 8u },\n")), 3);
     checkCompiles(db, true, true);
+}
+
+// An array with sub-index 0 alone is described by that one compact entry.
+void tst_VobjDictGenerator::arrayWithoutEntries()
+{
+    ObjectDataBase db;
+    QVERIFY(virtualProject(db));
+    QVERIFY(addObject(db, 0, 0x2400, ObjectArray, {{0, virtualSub(Unsigned8)}}));
+    const QString text = generate(db, true, true, false);
+    QVERIFY2(text.contains(QStringLiteral("CO_ATTR_DYNOD | CO_ATTR_COMPACT,  (UNSIGNED16)0u},/* 0x2400:0*/ \n")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("\t{ 0x2400u, 1u, 0u, CO_ODTYPE_ARRAY, ")));
+    checkCompiles(db, true, false);
 }
 
 void tst_VobjDictGenerator::hasVirtualObjects()
