@@ -8,7 +8,7 @@ struct Registry
 {
     bool filled = false;
     GeneratorFactory::Entry entries[GeneratorFactory::KindCount];
-    std::function<void(const QString &)> cppOutput;
+    std::function<bool(const QString &, QString *)> cppOutput;
 };
 
 // Used from the driver's thread only.
@@ -52,13 +52,15 @@ QString GeneratorFactory::userSection(Kind kind, AbstractGenerator *generator)
     return entry.userSection ? entry.userSection(generator) : QString();
 }
 
-bool GeneratorFactory::generateCppOutput(const QString &outputDir)
+bool GeneratorFactory::generateCppOutput(const QString &outputDir, QString *errorText)
 {
     const auto &function = filledRegistry().cppOutput;
-    if (!function)
+    if (!function) {
+        if (errorText)
+            *errorText = QStringLiteral("The C++ output is not available.");
         return false;
-    function(outputDir);
-    return true;
+    }
+    return function(outputDir, errorText);
 }
 
 void GeneratorFactory::setEntry(Kind kind, const Entry &entry)
@@ -68,7 +70,7 @@ void GeneratorFactory::setEntry(Kind kind, const Entry &entry)
     filledRegistry().entries[kind] = entry;
 }
 
-void GeneratorFactory::setCppOutput(const std::function<void(const QString &)> &function)
+void GeneratorFactory::setCppOutput(const std::function<bool(const QString &, QString *)> &function)
 {
     filledRegistry().cppOutput = function;
 }

@@ -77,15 +77,15 @@ public:
     static bool hasVirtualObjects(Kind kind, AbstractGenerator *generator);
     // Empty when the slot cannot tell.
     static QString userSection(Kind kind, AbstractGenerator *generator);
-    // Runs the C++ output step; false when it is not available.
-    static bool generateCppOutput(const QString &outputDir);
+    // Runs the C++ output step; false (with the reason) when it is not available or failed.
+    static bool generateCppOutput(const QString &outputDir, QString *errorText = nullptr);
 
     static void setEntry(Kind kind, const Entry &entry);
-    static void setCppOutput(const std::function<void(const QString &)> &function);
+    static void setCppOutput(const std::function<bool(const QString &, QString *)> &function);
     // Back to the built-in entries.
     static void restoreBuiltins();
 
 private:
     static Entry builtinEntry(Kind kind);
-    static std::function<void(const QString &)> builtinCppOutput();
+    static std::function<bool(const QString &, QString *)> builtinCppOutput();
 };

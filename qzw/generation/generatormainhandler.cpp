@@ -436,8 +436,13 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                     tr("Generation of XDD file in %1 started").arg(dir),
                     tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
         // 27: C++ copies of the sources
-        if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output"))) == 1)
-            GeneratorFactory::generateCppOutput(dir);
+        if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output"))) == 1) {
+            QString error;
+            if (!GeneratorFactory::generateCppOutput(dir, &error)) {
+                log(tr("<b>ERROR - Generation of the C++ output in %1 failed: %2</b>").arg(dir, error));
+                ++failedGenerators;
+            }
+        }
     }
 
     // End of the run.

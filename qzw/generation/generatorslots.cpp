@@ -27,6 +27,7 @@
 #include "generators/decl/extdeclgenerator.h"
 #include "generators/decl/indicesgenerator.h"
 #include "generators/define/codefinegenerator.h"
+#include "generators/define/cppoutput.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
@@ -35,6 +36,8 @@
 #include "generators/pgn/pgngenerator.h"
 #include "generators/safety/sdmgenerator.h"
 #include "generators/safety/srdogeneratorstatic.h"
+#include "generators/mp/multiprogenerator.h"
+#include "generators/pgn/pgngenerator.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
 {
@@ -82,7 +85,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
             return static_cast<VobjDictGeneratorBase *>(g)->hasVirtualObjects();
         };
         break;
-    case MultiPro:     // new MultiProGenerator
+    case MultiPro:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new MultiProGenerator; };
         break;
     case MultiProV4:   // new MultiProGeneratorV4
         break;
@@ -162,8 +166,7 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     return entry;
 }
 
-std::function<void(const QString &)> GeneratorFactory::builtinCppOutput()
+std::function<bool(const QString &, QString *)> GeneratorFactory::builtinCppOutput()
 {
-    // generateCppOutput(outputDir) once it exists
-    return {};
+    return [](const QString &outputDir, QString *errorText) { return generateCppOutput(outputDir, errorText); };
 }

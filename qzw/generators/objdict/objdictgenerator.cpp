@@ -122,22 +122,8 @@ bool ObjDictGenerator::prepareOutputFile()
         s << "#include <gen_indication.h>\n";
     }
 
-    // gen_user.h carries the prototypes of the user functions of this file.
-    int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
-    if (overwrite == 0) {
-        const PerLineList perLine = dataBase->getGeneralSettingList(QStringLiteral("overwrite_predef"));
-        for (const QString &element : perLine.elements())
-            overwrite += int(Helper::toDecimal(element));
-    }
-    const QString userHeaderPath = QStringLiteral("%1/gen_user.h").arg(outputDir);
-    if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
-        // An absent file is fine; a stale one is no longer included.
-        QFile::remove(userHeaderPath);
-    } else {
-        s << "#include <gen_user.h>\n";
-        if (!writeUserHeader(true))
-            return false;
-    }
+    if (!includeUserHeader(s))
+        return false;
     s << "\n";
 
     if (isMultiLineOutput() && !camSdoServerMode) {
@@ -146,7 +132,7 @@ bool ObjDictGenerator::prepareOutputFile()
             s << "RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction, BOOL_T *pModes);\n";
         else
             s << "RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction);\n";
-        for (quint8 l : lineList) {
+        for (quint8 l : initFunctionLines()) {
             if (canFdSupported)
                 s << QStringLiteral("RET_T coCanOpenStackInit_line%1(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions, BOOL_T *pModes);").arg(l);
             else
@@ -187,6 +173,23 @@ bool ObjDictGenerator::prepareOutputFile()
 
     writeObjectCounts(s);
     return true;
+}
+
+bool ObjDictGenerator::includeUserHeader(QTextStream &stream)
+{
+    int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
+    if (overwrite == 0) {
+        const PerLineList perLine = dataBase->getGeneralSettingList(QStringLiteral("overwrite_predef"));
+        for (const QString &element : perLine.elements())
+            overwrite += int(Helper::toDecimal(element));
+    }
+    if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
+        // An absent file is fine; a stale one is no longer included.
+        QFile::remove(QStringLiteral("%1/gen_user.h").arg(outputDir));
+        return true;
+    }
+    stream << "#include <gen_user.h>\n";
+    return writeUserHeader(true);
 }
 
 void ObjDictGenerator::writeIndicationPointers(QTextStream &stream)
@@ -250,12 +253,5 @@ QString ObjDictGenerator::pdoEntryType(quint8 lineNumber, quint16 index, quint8 
     const quint16 type = dataBase->getSubIndexDataType(lineNumber, index, subIndex);
     // the codes up to REAL32, and INTEGER24, as the stack tells them apart
     return (type <= CAN::DT_REAL32 || type == CAN::DT_INTEGER24) ? QStringLiteral("CO_TRUE") : QStringLiteral("CO_FALSE");
-}
-
-// ---- sections of a later stage ---------------------------------------------------------------
-
-bool ObjDictGenerator::writeStackInitMultiLine()
-{
-    return true;
 }
 

@@ -54,8 +54,17 @@ protected:
     void writeServiceInitValues(QTextStream &stream, bool multi, const QString &lastMember);
     void writeLoadFunctionBlock(QTextStream &stream);
 
-    // A section of a later stage; writes nothing yet and answers true.
+    // Start functions of a multi-line device: coCanOpenStackInit (or ...Para), the common
+    // part, the dispatcher, one function per line and the PDO-routing finish.
     bool writeStackInitMultiLine() override;
+    // Body of the start function of one line after its head; advances assignmentOffset by the
+    // line's od_assign entries.
+    void writeLineInit(QTextStream &stream, quint8 lineNumber, quint16 &assignmentOffset, bool dynamic);
+
+    // "#include <gen_user.h>" and the file itself when overwrite_predef (whole, else the sum of
+    // the per-line values) and generate_string_defaults ask for it; otherwise removes an old
+    // gen_user.h. False when it cannot be written (the run's error).
+    bool includeUserHeader(QTextStream &stream);
 
 private:
     void writeIndicationPointers(QTextStream &stream);

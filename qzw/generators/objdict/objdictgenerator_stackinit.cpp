@@ -331,3 +331,278 @@ bool ObjDictGenerator::writeStackInitSingleLine()
     s << "    return(RET_OK);\n" << "}\n";
     return true;
 }
+
+// ---- multi-line device ----------------------------------------------------------------------
+
+void ObjDictGenerator::writeLineInit(QTextStream &stream, quint8 lineNumber, quint16 &assignmentOffset, bool dynamic)
+{
+    QTextStream &s = stream;
+    const quint8 l = lineNumber;
+    const int nmtMaster = dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt();
+    const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;
+
+    // The count follows od_assign (no entry for an object whose sub-index 0 is virtual); the
+    // descriptions are counted over all sub-objects.
+    quint16 assigned = 0;
+    quint16 subObjects = 0;
+    for (quint16 index : objectsOf(l)) {
+        if (hasAssignEntry(l, index))
+            ++assigned;
+        subObjects = quint16(subObjects + dataBase->getSubIndexList(l, index, 0).size());
+    }
+    s << "    /* initialize object dictionary variables and pointers */\n"
+      << "    coOdInitOdPtr(canLine, &od_assign[" << assignmentOffset << "], " << assigned << ", od_description, "
+      << subObjects << ", NULL, &od_data_variables);\n"
+      << "\n";
+    assignmentOffset = quint16(assignmentOffset + assigned);
+
+    // SDO servers and clients
+    auto furtherServers = [&]() {
+        for (quint16 index : dataBase->getIndexList(l, 0x1201, 0x127F)) {
+            s << "    retVal = coSdoServerInit(canLine, " << (index - 0x11FF) << "u);\n";
+            writeRetValCheck(s, 0);
+        }
+    };
+    s << "    /* initialize (u)sdo server(s) */\n";
+    if (canFdSupported) {
+        s << "    if (pModes != NULL) {\n"
+          << "        if (pModes[canLine] == CO_TRUE) {\n"
+          << "            retVal = coUsdoServerInit(canLine);\n"
+          << "            if (retVal != RET_OK) {\n"
+          << "                return(retVal);\n"
+          << "            }\n"
+          << "#ifdef CO_SDO_SERVER_CNT\n"
+          << "        }\n"
+          << "        else {\n"
+          << "            retVal = coSdoServerInit(canLine, 1u);\n"
+          << "            if (retVal != RET_OK) {\n"
+          << "                return(retVal);\n"
+          << "            }\n";
+        furtherServers();
+        s << "#endif /* CO_SDO_SERVER_CNT */\n"
+          << "        }\n"
+          << "    } else {\n"
+          << "        retVal = coUsdoServerInit(canLine);\n";
+        writeRetValCheck(s, 0);
+        s << "    }\n";
+        if (quint16(Helper::toUInt64(dataBase->getGeneralSetting(QStringLiteral("usdo_client_cnt")))) != 0) {
+            s << "    /* initialize sdo clients(s) */\n"
+              << "    if (pModes != NULL) {\n"
+              << "        if (pModes[canLine] == CO_TRUE) {\n"
+              << "            " << "    retVal = coUsdoClientInit(canLine);\n";
+            writeRetValCheck(s, 8);
+            s << "        }\n" << "    }\n";
+        }
+    } else {
+        s << "    retVal = coSdoServerInit(canLine, 1u);\n";
+        writeRetValCheck(s, 0);
+        furtherServers();
+    }
+    for (quint16 index : dataBase->getIndexList(l, 0x1280, 0x12FF)) {
+        s << "    /* initialize sdo client */\n"
+          << "    retVal = coSdoClientInit(canLine, " << (index - 0x127F) << "u);\n";
+        writeRetValCheck(s, 0);
+    }
+
+    for (ServiceBlock block :
+         {ServiceBlock::ErrorControl, ServiceBlock::EmergencyProducer, ServiceBlock::Sync,
+          ServiceBlock::EmergencyConsumer, ServiceBlock::Time, ServiceBlock::Tpdos, ServiceBlock::Rpdos,
+          ServiceBlock::Srd, ServiceBlock::IsoTp, ServiceBlock::IdNegotiation, ServiceBlock::GuardingMaster,
+          ServiceBlock::Gfc, ServiceBlock::Srdos, ServiceBlock::Led}) {
+        writeServiceBlock(s, l, block, true);
+    }
+
+    // LSS by the line's own NMT role; a role chosen at run time is handled with the NMT below.
+    if (lss) {
+        s << "\n";
+        if (nmtMaster == 1)
+            s << "    /* initialize LSS Master */\n"
+              << "#ifdef CO_LSS_MASTER_SUPPORTED\n"
+              << "    retVal = coLssMasterInit(canLine);\n"
+              << "#endif /* CO_LSS_MASTER_SUPPORTED */\n";
+        else if (nmtMaster == 0)
+            s << "    /* initialize LSS Slave */\n" << "    retVal =  coLssInit(canLine);\n";
+        writeRetValCheck(s, 0);
+    }
+
+    const quint8 role = quint8(nmtMaster);
+    if (dynamic && role == 2) {
+        s << "    /* Check dynamic options for master flag */\n"
+          << "    if (pCoOptions->master == 1) {\n"
+          << "        /* initialize Master */\n"
+          << "        retVal = coNmtInit(canLine, 1u);\n";
+        writeRetValCheck(s, 4);
+        s << "#ifdef CO_LSS_MASTER_SUPPORTED\n" << "       retVal = coLssMasterInit(canLine);\n";
+        writeRetValCheck(s, 4);
+        s << "#endif /* CO_LSS_MASTER_SUPPORTED */\n"
+          << "    } else {\n"
+          << "        /* initialize NMT slave */ \n"
+          << "        retVal = coNmtInit(canLine, 0u);\n";
+        writeRetValCheck(s, 4);
+        if (lss) {
+            s << "        /* initialize LSS Slave */\n" << "        retVal =  coLssInit(canLine);\n";
+            writeRetValCheck(s, 4);
+        }
+        s << "    }\n" << "\n";
+        writeRetValCheck(s, 0);
+    } else if (role == 1) {
+        s << "    /* initialize NMT master */ \n" << "    retVal = coNmtInit(canLine, 1u);\n";
+        writeRetValCheck(s, 0);
+    } else {
+        s << "    /* initialize NMT slave */ \n" << "    retVal = coNmtInit(canLine, 0u);\n";
+        writeRetValCheck(s, 0);
+    }
+}
+
+bool ObjDictGenerator::writeStackInitMultiLine()
+{
+    QTextStream &s = out();
+    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool uds = udsIncluded();
+    const bool dynamic = dataBase->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2'));
+    // Every line that the top function or the dispatcher calls gets its function.
+    const QList<quint8> functionLines = initFunctionLines();
+    CommonGeneratorHelper helper(dataBase);
+
+    s << "\n";
+    if (uds)
+        s << helper.getUdsInitVars() << "\n";
+    s << "\n";
+
+    // top function
+    if (dynamic)
+        s << "RET_T coCanOpenStackInitPara(\n"
+          << "         CO_EVENT_STORE_T pLoadFunction,\n"
+          << "         CO_INIT_OPTION_T *pCoOptions\n";
+    else
+        s << "RET_T coCanOpenStackInit(\n" << "         CO_EVENT_STORE_T pLoadFunction\n";
+    if (canFdSupported)
+        s << "         , BOOL_T *pModes\n";
+    s << "    )\n" << "{\n" << "    CO_INIT_OPTION_T *pCoInitOpt = NULL;\n" << "    RET_T retVal;\n";
+    s << (canFdSupported ? "    retVal = coCanOpenStackInit_common(pLoadFunction, pModes);\n"
+                         : "    retVal = coCanOpenStackInit_common(pLoadFunction);\n");
+    for (quint8 n : lineList) {
+        s << "    if (retVal == RET_OK) {\n";
+        if (dynamic)
+            s << "        pCoInitOpt = &pCoOptions[" << n << "];\n";
+        s << "        retVal = coCanOpenStackInit_line" << n << "(" << n
+          << (canFdSupported ? ", pCoInitOpt, pModes);\n" : ", pCoInitOpt);\n");
+        s << "    }\n";
+    }
+    s << "    if (retVal == RET_OK) {\n"
+      << "            retVal = coCanOpenStackInit_finish();\n"
+      << "    }\n"
+      << "    return(retVal);\n"
+      << "}\n";
+
+    // common function
+    s << "RET_T coCanOpenStackInit_common(\n" << "         CO_EVENT_STORE_T pLoadFunction\n";
+    if (canFdSupported)
+        s << "         , BOOL_T *pModes\n";
+    s << "    )\n" << "{\n";
+    if (canFdSupported)
+        s << "    CO_LINE_TYPE    CO_LINE;\n";
+    s << "    RET_T retVal = RET_OK;\n";
+    if (newInit)
+        s << helper.getCommonInitVars();
+    writeServiceInitValues(s, true, QStringLiteral("       { CO_NODE_ID_FUNCTIONS } \n"));
+    s << "\n";
+    if (canFdSupported) {
+        // The CAN FD modes live in whichever structure carries the flag list.
+        const char *modes = newInit ? "commonInitVars" : "serviceInitVars";
+        s << "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
+          << "    {\n"
+          << "        " << modes << ".fdMode[CO_LINE] = CO_TRUE;\n"
+          << "        if (pModes != NULL) {\n"
+          << "            " << modes << ".fdMode[CO_LINE] = pModes[CO_LINE];\n"
+          << "        }\n"
+          << "    }\n";
+    }
+    if (newInit)
+        s << "    /* common initialization */\n"
+          << "    retVal = commonStackInit(&commonInitVars);\n"
+          << "    if (retVal != RET_OK) {\n"
+          << "        return (retVal);\n"
+          << "    }\n"
+          << "\n";
+    if (uds)
+        s << helper.getUdsCommonInit() << "\n";
+    s << "    /* multi-line initialization */\n"
+      << "    retVal = coCanOpenStackVarInit(&serviceInitVars);\n"
+      << "    if (retVal != RET_OK) {\n"
+      << "        return(retVal);\n"
+      << "    }\n";
+    writeLoadFunctionBlock(s);
+    s << "\n" << "    return(retVal);\n" << "}\n";
+
+    // dispatcher
+    s << "\n"
+      << "RET_T coCanOpenStackInit_line(\n"
+      << "                  UNSIGNED8 canLine,\n"
+      << "                  CO_INIT_OPTION_T *pCoOptions\n";
+    if (canFdSupported)
+        s << "         , BOOL_T *pModes\n";
+    s << "       )\n" << "{\n" << "    RET_T retVal;\n" << "    switch(canLine) {\n";
+    for (quint8 n : functionLines) {
+        s << "   \tcase " << n << ":\n"
+          << "   \t\tretVal = coCanOpenStackInit_line" << n
+          << (canFdSupported ? "(canLine, pCoOptions, pModes);\n" : "(canLine, pCoOptions);\n")
+          << "   \t\tbreak;\n";
+    }
+    s << "   \tdefault:\n"
+      << "   \t\tretVal = RET_INVALID_PARAMETER;\n"
+      << "   \tbreak;\n"
+      << "    }\n"
+      << "    return(retVal);\n"
+      << "}\n";
+
+    // one function per line
+    for (quint8 n : functionLines) {
+        s << "\n"
+          << "\n/* ****************************************************************************************** */\n"
+          << "/* Initialize line << " << n << " */\n"
+          << "RET_T coCanOpenStackInit_line" << n << "(\n"
+          << "                  UNSIGNED8 canLine,\n"
+          << "                  CO_INIT_OPTION_T *pCoOptions\n";
+        if (canFdSupported)
+            s << "                  , BOOL_T *pModes\n";
+        s << "       )\n" << "{\n" << "    RET_T retVal;\n";
+        // The options are read only by a line whose NMT role is chosen at run time.
+        const bool usesOptions =
+            dynamic && quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), n).toInt()) == 2;
+        if (!usesOptions)
+            s << "    (void) pCoOptions; /* currently unused */\n\n";
+        if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
+            s << helper.getUdsLineInit(n, true) << "\n";
+        quint16 assignmentOffset = assignOffset(n);
+        writeLineInit(s, n, assignmentOffset, dynamic);
+        s << "    return(RET_OK);\n" << "}\n";
+    }
+
+    // PDO routing between lines
+    int routes = 0;
+    int mappings = 0;
+    int dynamicMappings = 0;
+    for (quint8 l : functionLines) {
+        routes += int(dataBase->getSubIndexList(l, 0x1F2C, 1).size());
+        for (quint16 index : dataBase->getIndexList(l, 0x1600, 0x17FF)) {
+            ++mappings;
+            ObjectDataBase::SUBINDEX_DATA_T sub0;
+            if (dataBase->getSubIndex(l, index, 0, sub0) && sub0.accesstype == QLatin1String("rw"))
+                ++dynamicMappings;
+        }
+    }
+    s << "\n" << "RET_T coCanOpenStackInit_finish(void)\n" << "{\n";
+    if (routes > 0 && mappings > 0 && dynamicMappings > 0) {
+        s << "    RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
+        writeRetValCheck(s, 0);
+    } else {
+        s << "    /*\n"
+          << "     * Currently this function is only required to initialize PDO Routing.\n"
+          << "     * Without it the function is empty, but may be used later for additional\n"
+          << "     * purposes.\n"
+          << "     */\n";
+    }
+    s << "    return(RET_OK);\n" << "}\n";
+    return true;
+}

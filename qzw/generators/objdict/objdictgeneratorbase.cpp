@@ -1,5 +1,7 @@
 #include "objdictgeneratorbase.h"
 
+#include <algorithm>
+
 #include "atomicfile.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
@@ -122,7 +124,8 @@ void ObjDictGeneratorBase::writeHeadComment(QTextStream &stream, const QString &
     stream << " */\n";
 }
 
-void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database)
+void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database,
+                                                   bool angleBrackets)
 {
     if (!database->hasGeneralSetting(QStringLiteral("applicationheader")))
         return;
@@ -133,10 +136,13 @@ void ObjDictGeneratorBase::writeApplicationHeaders(QTextStream &stream, ObjectDa
     for (const QString &name : value.split(QLatin1Char(' '))) {
         // An empty part (two blanks) names no file; a quote or line break would end the
         // header name early.
-        if (name.isEmpty() || name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\n'))
-            || name.contains(QLatin1Char('\r')))
+        if (name.isEmpty() || name.contains(QLatin1Char(angleBrackets ? '>' : '"'))
+            || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
             continue;
-        stream << "#include \"" << name << "\"\n";
+        if (angleBrackets)
+            stream << "#include <" << name << ">\n";
+        else
+            stream << "#include \"" << name << "\"\n";
     }
     stream << "\n";
 }
@@ -407,6 +413,33 @@ bool ObjDictGeneratorBase::hasAssignEntry(quint8 lineNumber, quint16 index)
         return false;
     ObjectDataBase::SUBINDEX_DATA_T sub0;
     return !dataBase->getSubIndex(lineNumber, index, 0, sub0) || sub0.implementation != 3;
+}
+
+quint16 ObjDictGeneratorBase::assignOffset(quint8 lineNumber)
+{
+    // od_assign holds the assigned objects of every line with objects, in line order, also
+    // those of a line with a single object, which gets no start function of its own.
+    quint16 offset = 0;
+    for (quint8 l : linesWithObjects(1)) {
+        if (l >= lineNumber)
+            break;
+        for (quint16 index : objectsOf(l)) {
+            if (hasAssignEntry(l, index))
+                ++offset;
+        }
+    }
+    return offset;
+}
+
+QList<quint8> ObjDictGeneratorBase::initFunctionLines()
+{
+    QList<quint8> lines = linesWithObjects(2);
+    for (quint8 l : lineList) {
+        if (!lines.contains(l))
+            lines.append(l);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 void ObjDictGeneratorBase::countTableEntries(quint32 &assignCount, quint32 &descriptionCount)

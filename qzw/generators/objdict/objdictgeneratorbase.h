@@ -87,7 +87,7 @@ public:
     static const char *serviceSuffix(quint16 index, quint8 subIndex);
     // The includes of the applicationheader setting; names that cannot stand in an include
     // (empty parts of two blanks, quotes, line breaks) are left out.
-    static void writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database);
+    static void writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database, bool angleBrackets = false);
 
 public Q_SLOTS:
     // The run of both flavours: line mode, SRDO variables, then the sections in file order.
@@ -204,6 +204,12 @@ protected:
     bool hasAssignEntry(quint8 lineNumber, quint16 index);
     // Numbers of od_assign and od_description entries of the whole file.
     void countTableEntries(quint32 &assignCount, quint32 &descriptionCount);
+    // Position of the line's first entry in od_assign.
+    quint16 assignOffset(quint8 lineNumber);
+    // Lines that get a start function of their own in multi-line output: those with more
+    // than one object, and the lines of the run (generateML alone lists line 0), so that
+    // every function the start functions call is declared and defined.
+    QList<quint8> initFunctionLines();
 
     // ---- PDO mapping -----------------------------------------------------------------------
     // Static unless sub-index 0 of the mapping parameter exists with access type "rw".

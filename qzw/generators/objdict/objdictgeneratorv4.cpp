@@ -115,14 +115,7 @@ bool ObjDictGeneratorV4::prepareOutputFile()
 
     if (isMultiLineOutput() && !camSdoServerMode) {
         s << "/* these functions may be used by the application to initialize only a sub set of all lines.*/\n";
-        // The lines of the run, then the other lines whose functions the file defines (a run
-        // made multi-line by generateML alone lists line 0 only), so none is used undeclared.
-        QList<quint8> lines = lineList;
-        for (quint8 l : linesWithObjects(2)) {
-            if (!lines.contains(l))
-                lines.append(l);
-        }
-        for (quint8 l : lines) {
+        for (quint8 l : initFunctionLines()) {
             if (canFdSupported)
                 s << QStringLiteral("RET_T coCanOpenStackInit_line%1(UNSIGNED8 canLine, CO_INIT_OPTION_T *pCoOptions, BOOL_T *pModes);").arg(l);
             else

@@ -60,8 +60,6 @@ private:
     quint8 heartbeatConsumers(quint8 lineNumber);
     // Producer and consumer flags of TIME from the COB-ID of 0x1012.
     QString timeRoles(quint8 lineNumber);
-    // Position of the line's first entry in od_assign.
-    quint16 assignOffset(quint8 lineNumber);
     // Registration of the load function, or its refusal without a store function.
     QString loadFunctionBlock();
 };

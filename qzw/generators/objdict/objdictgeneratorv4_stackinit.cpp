@@ -41,21 +41,6 @@ QString ObjDictGeneratorV4::timeRoles(quint8 lineNumber)
     return flag(cobId & (1u << 30)) + QStringLiteral(", ") + flag(cobId & (1u << 31));
 }
 
-quint16 ObjDictGeneratorV4::assignOffset(quint8 lineNumber)
-{
-    // od_assign holds the assigned objects of every line with objects, in line order.
-    quint16 offset = 0;
-    for (quint8 l : linesWithObjects(1)) {
-        if (l >= lineNumber)
-            break;
-        for (quint16 index : objectsOf(l)) {
-            if (hasAssignEntry(l, index))
-                ++offset;
-        }
-    }
-    return offset;
-}
-
 // ---- per-line body ---------------------------------------------------------------------------
 
 QString ObjDictGeneratorV4::writeCanOpenLineInit(quint8 lineNumber, quint16 &assignmentOffset,

@@ -51,6 +51,7 @@ struct Recorder
     int live = 0;
     int destroyedWhileRunning = 0;
     int cppOutputCalls = 0;
+    QString cppOutputError; // non-empty: the C++ output step fails with it
     void reset()
     {
         started.clear();
@@ -60,6 +61,7 @@ struct Recorder
         behaviour.clear();
         destroyedWhileRunning = 0;
         cppOutputCalls = 0;
+        cppOutputError.clear();
     }
 };
 static Recorder recorder;
@@ -156,7 +158,11 @@ static void installTestGenerators()
         entry.userSection = [kind](AbstractGenerator *) { return recorder.behaviour.value(kind).userSection; };
         GeneratorFactory::setEntry(kind, entry);
     }
-    GeneratorFactory::setCppOutput([](const QString &) { ++recorder.cppOutputCalls; });
+    GeneratorFactory::setCppOutput([](const QString &, QString *error) {
+        ++recorder.cppOutputCalls;
+        *error = recorder.cppOutputError;
+        return recorder.cppOutputError.isEmpty();
+    });
 }
 
 class tst_GeneratorMainHandler : public QObject
@@ -458,6 +464,19 @@ private Q_SLOTS:
         QCOMPARE(run(), int(GeneratorMainHandler::GenerationOk));
         QVERIFY(indexOf(QStringLiteral("gen_define.h contains user section:\n#define MINE 1")) >= 0);
         QCOMPARE(recorder.cppOutputCalls, 1);
+    }
+
+    // A failed C++ copy is an error of the run, not a silent gap.
+    void failedCppOutputFailsTheRun()
+    {
+        makeLines({{0, 1}});
+        QVERIFY(db->setGeneralSetting(QStringLiteral("generate_cpp_output"), QStringLiteral("1")));
+        recorder.cppOutputError = QStringLiteral("Cannot read gen_user.h");
+        QCOMPARE(run(), int(GeneratorMainHandler::GeneratorFailed));
+        QVERIFY(indexOf(QStringLiteral("<b>ERROR - Generation of the C++ output in %1 failed: Cannot read gen_user.h</b>")
+                            .arg(dir->path()))
+                >= 0);
+        QVERIFY(indexOf(QStringLiteral("Generation finished.")) < 0);
     }
 
     void notWritableStepIsSkipped()

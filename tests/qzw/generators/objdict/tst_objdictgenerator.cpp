@@ -1,5 +1,6 @@
 #include "generation/generatorfactory.h"
 #include "generators/define/codefinegenerator.h"
+#include "generators/define/cppoutput.h"
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
 #include "exchange/edsimporter.h"
@@ -8,7 +9,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,6 +184,11 @@ private Q_SLOTS:
     void cobIdOverwrite();
     void stackInit_data();
     void stackInit();
+    void multiLineInit_data();
+    void multiLineInit();
+    void stringDefaults_data();
+    void stringDefaults();
+    void cppCopyCompiles();
     void camOdInit_data();
     void camOdInit();
     void camSdoServerFromFactory();
@@ -883,6 +891,241 @@ void tst_ObjDictGenerator::camOdInit()
     QVERIFY2(text.endsWith(function), qPrintable(text.right(function.size() + 200)));
     QVERIFY(!text.contains(QStringLiteral("coCanOpenStackInit")));
     checkCompiles(db, dir.path(), QString(), lines > 1);
+}
+
+// ---- multi-line start functions ---------------------------------------------------------------
+
+void tst_ObjDictGenerator::multiLineInit_data()
+{
+    QTest::addColumn<Setup>("project");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const auto fill = [](ObjectDataBase &db, quint8 line, int count, quint16 first = 0x2100) {
+        for (int i = 0; i < count; ++i) {
+            if (!addVar(db, line, quint16(first + i), var(Unsigned8, QStringLiteral("rw"), QStringLiteral("0"), 0)))
+                return false;
+        }
+        return true;
+    };
+    const Setup twoDevices = [](ObjectDataBase &db) {
+        return db.createNewDataBase() && addLine(db, 0, 1) && addPdoDevice(db, 0) && addLine(db, 1, 1)
+               && addPdoDevice(db, 1);
+    };
+
+    // Line 1 holds a single object: od_assign has its entry, so line 2 starts after 40.
+    QTest::newRow("od_assign offsets")
+        << Setup([fill](ObjectDataBase &db) {
+               return db.createNewDataBase() && addLine(db, 0, 1) && addPdoDevice(db, 0) && fill(db, 0, 22)
+                      && addLine(db, 1, 1) && fill(db, 1, 1) && addLine(db, 2, 1) && fill(db, 2, 4)
+                      && addObject(db, 2, 0x2200, ObjectRecord,
+                                   {{0, var(Unsigned8, QStringLiteral("ro"), QStringLiteral("2"), 3)},
+                                    {1, var(Unsigned8, QStringLiteral("ro"), QStringLiteral("0"), 3)},
+                                    {2, var(Unsigned8, QStringLiteral("ro"), QStringLiteral("0"), 3)}});
+           })
+        << Settings{}
+        << QStringList{"/* Initialize line << 2 */\n",
+                       "    coOdInitOdPtr(canLine, &od_assign[0], 39, od_description, ",
+                       "    coOdInitOdPtr(canLine, &od_assign[40], 4, od_description, 7, NULL, &od_data_variables);\n",
+                       "   \tcase 0:\n", "   \tcase 2:\n",
+                       "    /*\n     * Currently this function is only required to initialize PDO Routing.\n"
+                       "     * Without it the function is empty, but may be used later for additional\n"
+                       "     * purposes.\n     */\n    return(RET_OK);\n}\n"}
+        << QStringList{"coCanOpenStackInit_line1", "coPdoNetworkRouting"};
+    QTest::newRow("LSS with NMT role 3")
+        << twoDevices << Settings{{"nmtmaster", "1,3"}, {"lss_supported", "1"}}
+        << QStringList{"    /* initialize LSS Master */\n#ifdef CO_LSS_MASTER_SUPPORTED\n"
+                       "    retVal = coLssMasterInit(canLine);\n#endif /* CO_LSS_MASTER_SUPPORTED */\n",
+                       "    /* initialize NMT master */ \n    retVal = coNmtInit(canLine, 1u);\n",
+                       // line 1: the check block alone, then the NMT slave
+                       "\n\n    if (retVal != RET_OK) {\n        return(retVal);\n    }\n    CO_HANDLE_WATCHDOG\n"
+                       "    /* initialize NMT slave */ \n    retVal = coNmtInit(canLine, 0u);\n"}
+        << QStringList{"coLssInit(", "coCanOpenStackInitPara"};
+    QTest::newRow("NMT role at run time")
+        << twoDevices << Settings{{"nmtmaster", "0,2"}, {"lss_supported", "1"}}
+        << QStringList{"RET_T coCanOpenStackInitPara(\n         CO_EVENT_STORE_T pLoadFunction,\n"
+                       "         CO_INIT_OPTION_T *pCoOptions\n    )\n",
+                       "        pCoInitOpt = &pCoOptions[0];\n        retVal = coCanOpenStackInit_line0(0, pCoInitOpt);\n",
+                       "        pCoInitOpt = &pCoOptions[1];\n        retVal = coCanOpenStackInit_line1(1, pCoInitOpt);\n",
+                       "    /* initialize LSS Slave */\n    retVal =  coLssInit(canLine);\n",
+                       "/* Initialize line << 1 */\nRET_T coCanOpenStackInit_line1(\n                  UNSIGNED8 canLine,\n"
+                       "                  CO_INIT_OPTION_T *pCoOptions\n       )\n{\n    RET_T retVal;\n"
+                       "    /* initialize object dictionary",
+                       "    /* Check dynamic options for master flag */\n    if (pCoOptions->master == 1) {\n"}
+        << QStringList{"RET_T coCanOpenStackInit(\n"};
+    QTest::newRow("CAN FD and PDO routing")
+        << Setup([twoDevices](ObjectDataBase &db) {
+               return twoDevices(db) && addMapping(db, 1, 0x1603, QStringLiteral("rw"), {QStringLiteral("0x20000008")})
+                      && addList(db, 0, 0x1F2C, {QStringLiteral("0x01")});
+           })
+        << Settings{{"canfd_supported", "1"}, {"usdo_client_cnt", "1"}, {"new_init_structure", "1"}}
+        << QStringList{"RET_T coCanOpenStackInit(\n         CO_EVENT_STORE_T pLoadFunction\n         , BOOL_T *pModes\n",
+                       "    retVal = coCanOpenStackInit_common(pLoadFunction, pModes);\n",
+                       "        retVal = coCanOpenStackInit_line1(1, pCoInitOpt, pModes);\n",
+                       "    CO_LINE_TYPE    CO_LINE;\n",
+                       "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n    {\n"
+                       "        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n",
+                       "   \t\tretVal = coCanOpenStackInit_line0(canLine, pCoOptions, pModes);\n",
+                       "                  CO_INIT_OPTION_T *pCoOptions\n                  , BOOL_T *pModes\n       )\n",
+                       "        if (pModes[canLine] == CO_TRUE) {\n            retVal = coUsdoServerInit(canLine);\n",
+                       "    /* initialize PDO routing */ \n    retVal = coPdoNetworkRouting();\n"}
+        << QStringList{};
+    // generateML alone: the run lists line 0, which has a single object; its function exists.
+    QTest::newRow("generateML, one object")
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && addLine(db, 0, 1) && db.setMiscSetting(QStringLiteral("generateML"), QStringLiteral("true"))
+                      && addVar(db, 0, 0x1000, constant(Unsigned32, QStringLiteral("0x191")));
+           })
+        << Settings{}
+        << QStringList{"        retVal = coCanOpenStackInit_line0(0, pCoInitOpt);\n",
+                       "RET_T coCanOpenStackInit_line0(\n",
+                       "    coOdInitOdPtr(canLine, &od_assign[0], 1, od_description, 1, NULL, &od_data_variables);\n"}
+        << QStringList{};
+}
+
+void tst_ObjDictGenerator::multiLineInit()
+{
+    QFETCH(Setup, project);
+    QFETCH(Settings, settings);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(project(db));
+    QVERIFY(setGeneralSettings(db, settings));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("app.h")));
+
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    const QString functions = text.mid(text.indexOf(QStringLiteral("\nRET_T coCanOpenStackInit")));
+    for (const QString &part : present)
+        QVERIFY2(functions.contains(part), qPrintable(part + QStringLiteral("\n---\n") + functions));
+    for (const QString &part : absent)
+        QVERIFY2(!functions.contains(part), qPrintable(part + QStringLiteral("\n---\n") + functions));
+
+    QStringList flags;
+    if (settings.value(QStringLiteral("new_init_structure")) == QLatin1String("1"))
+        flags << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
+    if (settings.contains(QStringLiteral("canfd_supported")))
+        flags << QStringLiteral("-DSTACKSTUB_CAN_FD");
+    checkCompiles(db, dir.path(), QString(), true, flags);
+}
+
+// ---- string defaults -----------------------------------------------------------------------------
+
+void tst_ObjDictGenerator::stringDefaults_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("strings");
+    QTest::addColumn<bool>("cam");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString function = QStringLiteral("\n\nRET_T userOverwriteStringDefaultvalues(void)\n{\n");
+    QTest::newRow("off") << "0" << true << false << QStringList{} << QStringList{"stringDefaultValues"};
+    QTest::newRow("on, no strings") << "1" << false << false
+                                    << QStringList{function + "\n    return(RET_OK);\n}\n"}
+                                    << QStringList{"static CO_CONST char stringDefaultValues[]"};
+    QTest::newRow("on")
+        << "1" << true << false
+        << QStringList{"\n/* definition of string default values for variables */\n"
+                       "static CO_CONST char stringDefaultValues[] = {\n"
+                       "/* Hello */ \n0x48, 0x65, 0x6c, 0x6c, 0x6f, 0x00, 0x00, 0x00, \n"
+                       "/* 0a0B0c */ \n0x0a, 0x0b, 0x0c, 0x00, \n"
+                       "/* ABCDEFGHIJKLM */ \n0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x4b, 0x4c, 0x4d, \n\n"
+                       "0x00}; \n\n",
+                       function + "    /* 0: 2100 - 1 */\n    memcpy(appText, &stringDefaultValues[0], 8);\n"
+                                  "    /* 0: 2100 - 2 */\n    memcpy(appBytes, &stringDefaultValues[8], 4);\n"
+                                  "    /* 0: 2101 - 0 */\n    memcpy(appLong, &stringDefaultValues[12], 13);\n"
+                                  "\n    return(RET_OK);\n}\n"}
+        << QStringList{};
+    QTest::newRow("CAM SDO server") << "1" << true << true
+                                    << QStringList{"static CO_CONST char stringDefaultValues[] = {\n"}
+                                    << QStringList{"userOverwriteStringDefaultvalues"};
+}
+
+void tst_ObjDictGenerator::stringDefaults()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, strings);
+    QFETCH(bool, cam);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("generate_string_defaults"), setting));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("app.h strings.h")));
+    if (strings) {
+        auto appString = [](quint16 type, const QString &value, int size, const QString &name) {
+            Sub record = var(type, QStringLiteral("rw"), value, 2, name);
+            record.size = size;
+            return record;
+        };
+        QVERIFY(addObject(db, 0, 0x2100, ObjectRecord,
+                          {{0, constant(Unsigned8, QStringLiteral("2"))},
+                           {1, appString(9, QStringLiteral("Hello"), 8, QStringLiteral("appText"))},
+                           {2, appString(10, QStringLiteral("|x0a0B0c"), 4, QStringLiteral("appBytes"))}}));
+        QVERIFY(addVar(db, 0, 0x2101, appString(9, QStringLiteral("ABCDEFGHIJKLM"), 13, QStringLiteral("appLong"))));
+    }
+    QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("strings.h")),
+                      QStringLiteral("extern char appText[8];\nextern OCTET_STRING appBytes[4];\nextern char appLong[13];\n")));
+
+    ProbeGenerator generator;
+    generator.camSdoServerMode = cam;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY(!text.isEmpty());
+    for (const QString &part : present)
+        QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral("\n---\n") + text));
+    for (const QString &part : absent)
+        QVERIFY2(!text.contains(part), qPrintable(part));
+    if (!cam)
+        checkCompiles(db, dir.path(), QString(), false);
+}
+
+// ---- C++ copy --------------------------------------------------------------------------------------
+
+// The C++ copy of a multi-line project with its user functions compiles as C++ against the stack
+// stand-in, and the converted gen_user.h gives its prototypes C linkage.
+void tst_ObjDictGenerator::cppCopyCompiles()
+{
+    const QString gxx = QStandardPaths::findExecutable(QStringLiteral("g++"));
+    if (gxx.isEmpty() || gccPath().isEmpty())
+        QSKIP("gcc or g++ is not installed");
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addPdoDevice(db, 0) && addLine(db, 1, 1)
+            && addPdoDevice(db, 1));
+    QVERIFY(setGeneralSettings(db, {{"overwrite_predef", "1"}, {"generate_string_defaults", "1"},
+                                    {"applicationheader", "app.h"}}));
+    ProbeGenerator generator;
+    QVERIFY(!generate(db, dir.path(), generator).isEmpty());
+    checkCompiles(db, dir.path(), QString(), true);
+    if (QTest::currentTestFailed())
+        return;
+
+    QString error;
+    QVERIFY2(generateCppOutput(dir.path(), &error), qPrintable(error));
+    const QString hpp = readText(QDir(dir.path()).filePath(QStringLiteral("gen_user.hpp")));
+    QVERIFY(hpp.contains(QStringLiteral("extern \"C\" RET_T userOverwriteCobIdSettingsLine(UNSIGNED8 canLine);\n")));
+    QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("app.cpp")),
+                      QStringLiteral("#include <gen_user.hpp>\n")));
+    for (const char *file : {"gen_objdict.cpp", "app.cpp"}) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(gxx, {QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
+                            QStringLiteral("-DSTACKSTUB_MULTI_LINE"), QStringLiteral("-DCO_EXTENDED_DATA_TYPES=1u"),
+                            QStringLiteral("-DCO_UTF8_DATA_TYPE=1u"),
+                            QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../stackstub"),
+                            QStringLiteral("-I") + dir.path(), QLatin1String(file)});
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                 qPrintable(QLatin1String(file) + QLatin1Char('\n') + QString::fromLocal8Bit(process.readAllStandardError())));
+    }
 }
 
 // Devices described by real EDS files: the whole gen_objdict.c, stack initialisation included.

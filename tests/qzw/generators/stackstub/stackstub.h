@@ -10,6 +10,11 @@
 /* the stack headers bring memcpy along, which the string default function uses */
 #include <string.h>
 
+/* the stack is C: a C++ translation unit (gen_objdict.cpp) links against it */
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef unsigned char UNSIGNED8;
 typedef unsigned short UNSIGNED16;
 typedef unsigned long UNSIGNED32;
@@ -67,5 +72,11 @@ typedef CO_COMMON_INIT_VAL_T CORE_COMMON_INIT_VAL_T;
 #include "stackstub_srdo.h"
 /* declarations used by gen_sdg.c */
 #include "stackstub_sdg.h"
+/* declarations used by gen_mp.c and gen_rawcan.c */
+#include "stackstub_mp.h"
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif /* STACKSTUB_H */

@@ -347,6 +347,13 @@ RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction, BOOL_T *pModes);
 #else
 RET_T coCanOpenStackInit_common(CO_EVENT_STORE_T pLoadFunction);
 #endif
+#endif
+#endif /* STACKSTUB_V4 */
+
+#ifdef STACKSTUB_MULTI_LINE
+/* service calls of a multi-line device, both stacks */
+typedef UNSIGNED8 CO_LINE_TYPE;
+typedef UNSIGNED8 CAN_LINE_TYPE;
 RET_T coSdoServerInit(UNSIGNED8 canLine, UNSIGNED8 sdoNr);
 RET_T coUsdoServerInit(UNSIGNED8 canLine);
 RET_T coUsdoClientInit(UNSIGNED8 canLine);
@@ -368,7 +375,6 @@ RET_T coLssInit(UNSIGNED8 canLine);
 RET_T coNmtInit(UNSIGNED8 canLine, UNSIGNED8 master);
 RET_T coPdoNetworkRouting(void);
 #endif
-#endif /* STACKSTUB_V4 */
 
 /* UDS server and client */
 #include "stackstub_uds.h"

@@ -1,0 +1,563 @@
+// The start functions of gen_mp.c and gen_rawcan.c for the classic stack.
+
+#include "multiprogenerator.h"
+
+#include "generators/define/commongeneratorhelper.h"
+
+#include "helper.h"
+
+#include <QTextStream>
+
+namespace {
+
+// The text with indent more blanks in front of every line but empty and preprocessor lines.
+QString indented(const QString &text, int indent)
+{
+    const QString blanks(indent, QLatin1Char(' '));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            line.prepend(blanks);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void MultiProGenerator::lineCounts(quint8 lineNumber, quint16 &objects, quint16 &subObjects)
+{
+    // The objects as od_assign holds them (none for a virtual sub-index 0); the sub-objects all.
+    objects = 0;
+    subObjects = 0;
+    for (quint16 index : objectsOf(lineNumber)) {
+        if (hasAssignEntry(lineNumber, index))
+            ++objects;
+        subObjects = quint16(subObjects + dataBase->getSubIndexList(lineNumber, index, 0).size());
+    }
+}
+
+bool MultiProGenerator::udsActive()
+{
+    return decimalSetting(QStringLiteral("udsserver_supported")) == 1
+           || decimalSetting(QStringLiteral("udsclient_supported")) == 1;
+}
+
+void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineNumber, CanOpenForm form,
+                                               quint16 assignmentOffset)
+{
+    const quint8 l = lineNumber;
+    const bool multi = form != CanOpenForm::Single;
+    const bool fd = canFdSupported;
+    const int globalRole = decimalSetting(QStringLiteral("nmtmaster"));
+    const QStringList masterSlave = dataBase->getGeneralSetting(QStringLiteral("co_ml_ms")).split(QLatin1Char(','));
+
+    // The statements are composed in the line function's form (four blanks, check(0)); the
+    // other two forms stand four blanks further in, which turns check(0) into check(4).
+    QString text;
+    QTextStream s(&text);
+    auto call = [&](const QString &function, const QString &arguments) {
+        QString args = arguments;
+        if (multi)
+            args = arguments.isEmpty() ? QStringLiteral("canLine") : QStringLiteral("canLine, ") + arguments;
+        return QStringLiteral("    retVal = %1(%2);\n").arg(function, args);
+    };
+
+    if (form == CanOpenForm::Single)
+        s << "    /* variable initialization */\n" << "    coCanOpenStackVarInit(&serviceInitVars);\n";
+
+    quint16 objects = 0;
+    quint16 subObjects = 0;
+    lineCounts(l, objects, subObjects);
+    // Without od_assign entries the file holds no dictionary tables to hand over.
+    if (assignEntries > 0) {
+        s << "    /* initialize object dictionary variables and pointers */\n";
+        if (multi)
+            s << "    coOdInitOdPtr(canLine, &od_assign[" << assignmentOffset << "], ";
+        else
+            s << "    coOdInitOdPtr(&od_assign[0], ";
+        s << objects << ", od_description, " << subObjects << ", NULL, &od_data_variables);\n" << "\n";
+    }
+
+    // first SDO server
+    QString server;
+    QTextStream ss(&server);
+    if (!fd) {
+        ss << "    /* initialize sdo server(s) */\n" << call(QStringLiteral("coSdoServerInit"), QStringLiteral("1u"));
+        writeRetValCheck(ss, 0);
+    } else if (form == CanOpenForm::Single) {
+        ss << "    /* initialize (u)sdo server(s) */\n"
+           << "    if (commonInitVars.fdMode[0] == CO_TRUE) {\n"
+           << "       retVal = coUsdoServerInit();\n"
+           << "       if (retVal != RET_OK) {\n"
+           << "           return(retVal);\n"
+           << "       }\n"
+           << "#ifdef CO_SDO_SERVER_CNT\n"
+           << "    } else {\n"
+           << "        retVal = coSdoServerInit(1);\n"
+           << "       if (retVal != RET_OK) {\n"
+           << "           return(retVal);\n"
+           << "       }\n"
+           << "#endif /* CO_SDO_SERVER_CNT */\n"
+           << "    }\n";
+        writeRetValCheck(ss, 0);
+    } else if (form == CanOpenForm::Line) {
+        ss << "    /* initialize usdo server(s) */\n"
+           << "    if (fdMode == CO_TRUE) {\n"
+           << "         retVal = coUsdoServerInit(canLine);\n"
+           << "     } else {\n"
+           << "         retVal = coSdoServerInit(canLine, 1);\n"
+           << "    }\n"
+           << "    if (retVal != RET_OK) {\n"
+           << "       return(retVal);\n"
+           << "    }\n";
+    } else {
+        ss << "    /* initialize (u)sdo server(s) */\n"
+           << "    if (fdMode == CO_TRUE) {\n"
+           << "        retVal = coUsdoServerInit(canLine);\n"
+           << "    } else {\n"
+           << "        retVal = coSdoServerInit(canLine, 1);\n"
+           << "    }\n";
+        writeRetValCheck(ss, 0);
+    }
+    ss.flush();
+    s << server;
+
+    for (quint16 index : dataBase->getIndexList(l, 0x1201, 0x127F)) {
+        s << call(QStringLiteral("coSdoServerInit"), QStringLiteral("%1u").arg(index - 0x11FF));
+        writeRetValCheck(s, 0);
+    }
+    if (dataBase->hasIndex(l, 0x1280))
+        s << "    /* initialize sdo clients(s) */\n";
+    for (quint16 index : dataBase->getIndexList(l, 0x1280, 0x12FF)) {
+        s << call(QStringLiteral("coSdoClientInit"), QStringLiteral("%1u").arg(index - 0x127F));
+        writeRetValCheck(s, 0);
+    }
+    for (ServiceBlock block :
+         {ServiceBlock::ErrorControl, ServiceBlock::EmergencyProducer, ServiceBlock::Sync,
+          ServiceBlock::EmergencyConsumer, ServiceBlock::Time, ServiceBlock::Tpdos, ServiceBlock::Rpdos,
+          ServiceBlock::Srd, ServiceBlock::Gfc, ServiceBlock::Srdos, ServiceBlock::Led}) {
+        writeServiceBlock(s, l, block, multi);
+    }
+
+    // LSS by the global NMT role; a role chosen per line takes the line's co_ml_ms element.
+    if (decimalSetting(QStringLiteral("lss_supported")) > 0) {
+        s << "\n";
+        const int element = form == CanOpenForm::Single ? 0 : l;
+        if (globalRole == 1) {
+            s << "    /* initialize LSS Master */\n" << call(QStringLiteral("coLssMasterInit"), QString());
+        } else if (globalRole == 0) {
+            s << "    /* initialize LSS Slave */\n" << QString(call(QStringLiteral("coLssInit"), QString())).replace(
+                                                            QStringLiteral("= "), QStringLiteral("=  "));
+        } else if (globalRole == 2) {
+            const bool master = element < masterSlave.size() && quint8(masterSlave.at(element).toInt()) == 1;
+            s << call(master ? QStringLiteral("coLssMasterInit") : QStringLiteral("coLssInit"), QString());
+        }
+        writeRetValCheck(s, 0);
+    }
+    writeServiceBlock(s, l, ServiceBlock::IsoTp, multi);
+    if (form != CanOpenForm::Mixed)
+        writeServiceBlock(s, l, ServiceBlock::IdNegotiation, multi);
+
+    if (form == CanOpenForm::Single) {
+        s << "\n    /* initialize load parameter function */\n"
+          << "# if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n"
+          << "    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n"
+          << "    if (retVal != RET_OK) {\n"
+          << "        return (retVal);\n"
+          << "    }\n"
+          << "# else\n";
+        if (dataBase->getGeneralSetting(QStringLiteral("fct_store")).trimmed().isEmpty())
+            s << "    if (pLoadFunction != NULL) {\n" << "        return RET_INVALID_PARAMETER;\n" << "    }\n";
+        s << "# endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n" << "\n";
+    }
+
+    bool master = false;
+    if (form == CanOpenForm::Single)
+        master = globalRole == 1
+                 || (globalRole == 2 && !masterSlave.isEmpty() && quint8(masterSlave.constFirst().toInt()) != 0);
+    else
+        master = quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt()) != 0;
+    if (master)
+        s << "    /* initialize NMT master */ \n" << call(QStringLiteral("coNmtInit"), QStringLiteral("1u"));
+    else
+        s << "    /* initialize NMT slave */ \n" << call(QStringLiteral("coNmtInit"), QStringLiteral("0u"));
+    if (form == CanOpenForm::Single)
+        writeRetValCheck(s, 0);
+    s.flush();
+
+    stream << (form == CanOpenForm::Line ? text : indented(text, 4));
+    if (form == CanOpenForm::Mixed && udsActive())
+        stream << CommonGeneratorHelper(dataBase).getUdsLineInit(l, true) << "\n";
+}
+
+void MultiProGenerator::writeJ1939ProtocolInit(QTextStream &s)
+{
+    s << "\tretVal = j1939StackInit_common(&j1939InitVars);\n"
+      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CO_HANDLE_WATCHDOG\n"
+      << "\tretVal = j1939StackInit_line(&j1939Config);\n"
+      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CO_HANDLE_WATCHDOG\n";
+    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
+        && assignEntries > 0) {
+        quint16 objects = 0;
+        quint16 subObjects = 0;
+        lineCounts(0, objects, subObjects);
+        s << "# ifdef CANOPEN_SUPPORTED\n"
+          << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
+          << "\tif ((protType & MP_PROT_TYPE_CANOPEN) != MP_PROT_TYPE_CANOPEN)  {\n"
+          << "\t\t/* init CANopen OD if CANopen is not active */\n"
+          << "\t\ticoOdAccessVarInit();\n"
+          << "        coOdInitOdPtr(&od_assign[0], " << objects << ", od_description, " << subObjects
+          << ", NULL, &od_data_variables);\n"
+          << "        CO_HANDLE_WATCHDOG\n"
+          << "\t}\n"
+          << "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
+          << "# endif /* CANOPEN_SUPPORTED */\n";
+    }
+}
+
+void MultiProGenerator::writeProtocolLineInit(QTextStream &s)
+{
+    s << "\n"
+      << "    /* check for protocol information */\n"
+      << "    if (pProtType == NULL)  {\n"
+      << "        return(RET_INVALID_PARAMETER);\n"
+      << "    }\n"
+      << "    protType = *pProtType;\n"
+      << "\n"
+      << "    /* initialize CANopen if requested */\n"
+      << "    if ((protType & MP_PROT_TYPE_CANOPEN) == MP_PROT_TYPE_CANOPEN)  {\n"
+      << "#ifdef CANOPEN_SUPPORTED\n";
+    writeCanOpenStatements(s, 0, CanOpenForm::Single, 0);
+    s << "#else /* CANOPEN_SUPPORTED */\n"
+      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
+      << "#endif /* CANOPEN_SUPPORTED */\n"
+      << "    }\n"
+      << "\n"
+      << "    /* initialize J1939 if requested */\n"
+      << "    if ((protType & MP_PROT_TYPE_J1939) == MP_PROT_TYPE_J1939)  {\n"
+      << "#ifdef J1939_SUPPORTED\n";
+    writeJ1939ProtocolInit(s);
+    s << "#else /* J1939_SUPPORTED */\n"
+      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
+      << "#endif /* J1939_SUPPORTED */\n"
+      << "    }\n"
+      << "\n";
+}
+
+void MultiProGenerator::writeRawCanProtocolInit(QTextStream &s)
+{
+    s << "\n";
+    if (rawCanWithoutIds)
+        return;
+    s << "    retVal = rawcanStackInit_common(&rawcanInitVars);\n"
+      << "    if (retVal != RET_OK) {\n" << "        return(retVal);\n" << "    }\n"
+      << "    retVal = rawcanStackInit_line(&rawcanConfig);\n"
+      << "    if (retVal != RET_OK) {\n" << "        return(retVal);\n" << "    }\n";
+}
+
+void MultiProGenerator::writeStackInit()
+{
+    QTextStream &s = out();
+    const bool uds = udsActive();
+    const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
+    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const QList<quint8> lines = dataBase->getLineList();
+    const int line0Type = lineType(0);
+    CommonGeneratorHelper helper(dataBase);
+
+    // 1-2: preamble and entry function
+    if (uds)
+        s << helper.getUdsInitVars() << "\n";
+    s << "\n/*  stack initialization */" << "\n";
+    if (rawCanOnly) {
+        s << "RET_T rawcanStackInit(void)\n" << "{\n" << "RET_T retVal;\n";
+    } else {
+        s << "RET_T mpStackInit(\n"
+          << "         CO_EVENT_STORE_T\tpLoadFunction,\n"
+          << "         MP_PROTOCOL_TYPE_T\t*pProtType";
+        if (fd)
+            s << ",\n         BOOL_T *pModes";
+        s << "\n    )\n" << "{\n" << "RET_T retVal;\n";
+        if (!multiLine && line0Type == 5)
+            s << "MP_PROTOCOL_TYPE_T protType;\n";
+        // Only the CANopen part of a single line registers the load function.
+        if (!multiLine && line0Type != 5)
+            s << "    (void)pLoadFunction;\n";
+    }
+    s << "\n";
+
+    // 3: entry function of a multi-line device and head of the common function
+    if (multiLine) {
+        if (!rawCanOnly) {
+            s << "    /* check for protocol information */\n"
+              << "    if (pProtType == NULL)  {\n"
+              << "        return(RET_INVALID_PARAMETER);\n"
+              << "    }\n";
+            for (quint8 l : lines) {
+                const char *bit = nullptr;
+                switch (lineType(l)) {
+                case 1:
+                    bit = "MP_PROT_TYPE_CANOPEN";
+                    break;
+                case 2:
+                    bit = "MP_PROT_TYPE_J1939";
+                    break;
+                case 4:
+                    bit = "MP_PROT_TYPE_RAWCAN";
+                    break;
+                default:
+                    break;
+                }
+                if (bit)
+                    s << "    if ((pProtType[" << l << "] & " << bit << ") != " << bit << ") {\n"
+                      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
+                      << "    }\n";
+            }
+            s << "    retVal = mpStackInit_common(pLoadFunction, pProtType" << (fd ? ", pModes" : "") << ");\n";
+            for (quint8 l : lines) {
+                s << "    if (retVal == RET_OK) {\n";
+                if (fd)
+                    s << QStringLiteral("        retVal = mpStackInit_line%1(%1, pProtType[%1], pModes[%1]);\n").arg(l);
+                else
+                    s << QStringLiteral("        retVal = mpStackInit_line%1(%1, pProtType[%1]);\n").arg(l);
+                s << "    }\n";
+            }
+        } else {
+            s << "    retVal = mpStackInit_common();\n";
+            for (quint8 l : lines)
+                s << "    if (retVal == RET_OK) {\n"
+                  << QStringLiteral("        retVal = mpStackInit_line%1(%1);\n").arg(l) << "    }\n";
+        }
+        s << "    if (retVal == RET_OK) {\n"
+          << "        retVal = mpStackInit_finish();\n"
+          << "    }\n"
+          << "    return(retVal);\n"
+          << "}\n"
+          << "\n"
+          << "RET_T mpStackInit_common(\n";
+        if (!rawCanOnly) {
+            s << "         CO_EVENT_STORE_T pLoadFunction,\n" << "         MP_PROTOCOL_TYPE_T *pProtType";
+            if (fd)
+                s << ",\n         BOOL_T *pModes";
+        } else {
+            s << "         void";
+        }
+        s << "\n    )\n" << "{\n" << "    RET_T retVal = RET_OK;\n";
+    }
+
+    // 4: initialisation records. commonStackInit needs its values with either structure, as
+    // in gen_pgn.c; the CANopen values likewise, since coCanOpenStackVarInit takes them.
+    s << helper.getCommonInitVars();
+    // A record that no call of this function takes is left out.
+    const bool singleMixed = !multiLine && line0Type == 5;
+    if (hasCanOpen && (multiLine || singleMixed)) {
+        writeServiceInitValues(s, true, QStringLiteral("       { CO_NODE_ID_FUNCTIONS } \n"));
+        s << "\n";
+    }
+    if (hasJ1939 && (multiLine || singleMixed)) {
+        s << "const J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n";
+        if (newInit) {
+            s << "\t5u,\n" << "\t{ J1939_RECEIVE_PGN_COUNTS },\n" << "\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
+              << "\t{ J1939_SSDO_COUNTS },\n" << "\t{ J1939_CSDO_COUNTS }";
+            if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() > 0)
+                s << ",\n" << "\t{ J1939_SDG_TRANS_COUNTS },\n" << "\t{ J1939_SDG_REC_COUNTS }";
+            if (fd)
+                s << ",\n" << "\t{ J1939_DEST_BUFFER_COUNTS }\n";
+        } else {
+            s << "\t3u,\n" << "\t{ CO_REC_BUFFER_COUNTS },\n" << "\t{ CO_TR_BUFFER_COUNTS },\n"
+              << "\t{ CO_COB_COUNTS },\n" << "\t{ J1939_RECEIVE_PGN_COUNTS },\n" << "\t{ J1939_TRANSMIT_PGN_COUNTS }\n";
+        }
+        s << "};\n" << "\n";
+    }
+    if (hasRawCan && !rawCanWithoutIds) {
+        s << "const RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n";
+        if (newInit)
+            s << "       " << helper.getProtocolVersion(1) << "u,\n";
+        else
+            s << "\t3u,\n" << "\t{ CO_REC_BUFFER_COUNTS },\n" << "\t{ CO_TR_BUFFER_COUNTS },\n" << "\t{ CO_COB_COUNTS },\n";
+        s << "\t{ RAWCAN_RECEIVE_COUNTS },\n" << "\t{ RAWCAN_TRANSMIT_COUNTS }\n" << "};\n" << "\n";
+    }
+
+    auto commonStackCall = [&]() {
+        s << "\n"
+          << "    retVal = commonStackInit(&commonInitVars);\n"
+          << "    if (retVal != RET_OK) {\n"
+          << "        return (retVal);\n"
+          << "    }\n"
+          << "    CO_HANDLE_WATCHDOG\n";
+    };
+
+    // 6: single-line tail
+    if (!multiLine) {
+        if (!rawCanOnly) {
+            s << "    commonInitVars.protocolType[0] = *pProtType;\n";
+            if (fd)
+                s << "    commonInitVars.fdMode[0] = *pModes;\n";
+        }
+        commonStackCall();
+        if (uds)
+            s << helper.getUdsCommonInit() << "\n" << "    CO_HANDLE_WATCHDOG\n" << helper.getUdsLineInit(0, false)
+              << "\n" << "    CO_HANDLE_WATCHDOG\n";
+        if (line0Type == 4) {
+            writeRawCanProtocolInit(s);
+            s << "    CO_HANDLE_WATCHDOG\n";
+        } else if (line0Type == 5) {
+            writeProtocolLineInit(s);
+            s << "    CO_HANDLE_WATCHDOG\n";
+        }
+        s << "    return(RET_OK);\n" << "}\n";
+        return;
+    }
+
+    // 5: rest of the common function
+    if (!rawCanOnly) {
+        s << "CO_LINE_TYPE CO_LINE;\n"
+          << "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
+          << "    {\n"
+          << "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n";
+        if (fd)
+            s << "        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
+              << "        if (pModes != NULL) {\n"
+              << "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
+              << "        }\n";
+        s << "    }\n";
+    }
+    commonStackCall();
+    if (hasCanOpen)
+        s << "    coCanOpenStackVarInit(&serviceInitVars);\n" << "    CO_HANDLE_WATCHDOG\n";
+    if (hasJ1939)
+        s << "    j1939StackInit_common(&j1939InitVars);\n" << "    CO_HANDLE_WATCHDOG\n";
+    if (hasRawCan && !rawCanWithoutIds)
+        s << "   rawcanStackInit_common(&rawcanInitVars);\n" << "    CO_HANDLE_WATCHDOG\n";
+    s << "\n";
+    if (uds)
+        s << helper.getUdsCommonInit() << "\n";
+    s << "\n";
+    if (!rawCanOnly) {
+        s << "\n    /* initialize load parameter function */\n"
+          << "#if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n"
+          << "    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n"
+          << "    if (retVal != RET_OK) {\n"
+          << "        return (retVal);\n"
+          << "    }\n"
+          << "#else\n";
+        if (dataBase->getGeneralSetting(QStringLiteral("fct_store")).trimmed().isEmpty())
+            s << "    if (pLoadFunction != NULL) {\n" << "        return RET_INVALID_PARAMETER;\n" << "    }\n";
+        s << "#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n" << "\n";
+    }
+    s << "    return(retVal);\n" << "}\n" << "\n" << "\n";
+
+    // line functions; od_assign holds the objects of every line with objects, in line order
+    const bool cia510 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
+    const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
+    for (quint8 l : lines) {
+        const int type = lineType(l);
+        s << "\n" << "/* init line " << l << " */\n";
+        s << "RET_T mpStackInit_line" << l << "(\n";
+        if (rawCanOnly)
+            s << "\tUNSIGNED8 canLine\n";
+        else if (fd)
+            s << "\tUNSIGNED8 canLine,\n" << "\tMP_PROTOCOL_TYPE_T protType,\n" << "\tBOOL_T fdMode\n";
+        else
+            s << "\tUNSIGNED8 canLine,\n" << "\tMP_PROTOCOL_TYPE_T protType\n";
+        s << "    )\n" << "{\n";
+        // Parameters a line of this type does not read.
+        auto unused = [&](bool canLine, bool protType, bool fdMode) {
+            if (canLine)
+                s << "    (void)canLine;\n";
+            if (protType && !rawCanOnly)
+                s << "    (void)protType;\n";
+            if (fdMode && fd && !rawCanOnly)
+                s << "    (void)fdMode;\n";
+        };
+        const quint16 offset = assignOffset(l);
+        auto isoTpAndUds = [&]() {
+            if (isoTp) {
+                s << "\n" << "    /* initialize ISO-TP */\n" << "    retVal = isoTpInit(canLine);\n";
+                writeRetValCheck(s, 0);
+            }
+            if (uds)
+                s << helper.getUdsLineInit(l, true) << "\n";
+        };
+        switch (type) {
+        case 1:
+            s << "RET_T retVal = RET_OK;\n";
+            unused(false, true, false);
+            writeCanOpenStatements(s, l, CanOpenForm::Line, offset);
+            break;
+        case 5:
+            s << "RET_T retVal = RET_OK;\n";
+            s << "    if ((protType & MP_PROT_TYPE_J1939) == MP_PROT_TYPE_J1939)  {\n"
+              << "        retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n"
+              << "    }\n";
+            writeRetValCheck(s, 0);
+            s << "\n" << "    if ((protType & MP_PROT_TYPE_CANOPEN) == MP_PROT_TYPE_CANOPEN)  {\n";
+            writeCanOpenStatements(s, l, CanOpenForm::Mixed, offset);
+            s << "    }\n";
+            break;
+        case 2: {
+            s << "RET_T retVal;\n" << "    (void)protType;\n";
+            if (fd)
+                s << "    (void)fdMode;\n";
+            s << "    retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n";
+            writeRetValCheck(s, 0);
+            if (cia510) {
+                quint16 objects = 0;
+                quint16 subObjects = 0;
+                lineCounts(l, objects, subObjects);
+                if (objects > 0 && assignEntries > 0)
+                    s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
+                      << "    coOdInitOdPtr(canLine, &od_assign[" << offset << "], " << objects << ", od_description, "
+                      << subObjects << ", NULL, &od_data_variables);\n";
+            }
+            isoTpAndUds();
+            break;
+        }
+        case 4: {
+            // A line without a call returns RET_OK.
+            const bool calls = !rawCanWithoutIds || isoTp || uds;
+            s << (calls ? "RET_T retVal;\n" : "RET_T retVal = RET_OK;\n");
+            unused(!calls, true, true);
+            if (!rawCanWithoutIds) {
+                s << "    retVal = rawcanStackInit_line(canLine, &rawcanConfig_l" << l << ");\n";
+                writeRetValCheck(s, 0);
+            }
+            isoTpAndUds();
+            break;
+        }
+        default:
+            // A line of no protocol of this file: its function has nothing to start.
+            s << "RET_T retVal = RET_OK;\n";
+            unused(true, true, true);
+            break;
+        }
+        s << "    return(retVal);\n" << "}\n";
+    }
+    s << "\n" << "\n";
+
+    // PDO routing
+    int routes = 0;
+    int mappings = 0;
+    int dynamicMappings = 0;
+    for (quint8 l : dataBase->getNodeList()) {
+        routes += int(dataBase->getSubIndexList(l, 0x1F2C, 1).size());
+        for (quint16 index : dataBase->getIndexList(l, 0x1600, 0x17FF)) {
+            ++mappings;
+            ObjectDataBase::SUBINDEX_DATA_T sub0;
+            if (dataBase->getSubIndex(l, index, 0, sub0) && sub0.accesstype == QLatin1String("rw"))
+                ++dynamicMappings;
+        }
+    }
+    s << "RET_T mpStackInit_finish(void)\n" << "{\n";
+    if (quint16(routes) != 0 && quint16(mappings) != 0 && quint16(dynamicMappings) != 0) {
+        s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
+        writeRetValCheck(s, 0);
+    } else {
+        s << "    /*\n"
+          << "     * Currently this function is only required to initialize PDO Routing.\n"
+          << "     * Without it the function is empty, but may be used later for additional\n"
+          << "     * purposes.\n"
+          << "     */\n";
+    }
+    s << "    return(RET_OK);\n" << "}\n";
+}
