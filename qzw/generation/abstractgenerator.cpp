@@ -191,9 +191,10 @@ std::unique_ptr<AtomicFile> AbstractGenerator::openOutputFile(const QString &pat
                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(outputDir));
         return nullptr;
     }
-    const QString target = QFileInfo(path).canonicalFilePath();
+    // A file imported in this run is never replaced by what the run generates.
+    const QString existing = QFileInfo(path).canonicalFilePath();
     for (const QString &input : std::as_const(protectedFiles)) {
-        if (!target.isEmpty() && QFileInfo(input).canonicalFilePath() == target) {
+        if (!existing.isEmpty() && QFileInfo(input).canonicalFilePath() == existing) {
             error = true;
             errorText = tr("The file %1 was imported in this run and is not replaced by a generated file.")
                             .arg(QDir::toNativeSeparators(path));

@@ -28,14 +28,7 @@
 # define RET_CO_MAP_ERROR 25
 #endif
 
-typedef enum {
-    CO_NMT_STATE_UNKNOWN = 0,
-    CO_NMT_STATE_OPERATIONAL = 5,
-    CO_NMT_STATE_STOPPED = 4,
-    CO_NMT_STATE_PREOP = 127,
-    CO_NMT_STATE_RESET_NODE = 128,
-    CO_NMT_STATE_RESET_COMM = 129
-} CO_NMT_STATE_T;
+/* CO_NMT_STATE_T comes with the indication declarations */
 
 /* the line parameter of the multi-line stack's functions */
 #ifdef CO_MULTI_LINE
