@@ -162,14 +162,14 @@ public:
     QString getJ1939SettingForLine(const QString &item, quint8 line);
     // Setters answer true without writing or announcing when the value is already stored;
     // a failed write announces nothing.
-    bool setGeneralSetting(const QString &item, const QString &value);
-    bool setDescriptionSetting(const QString &item, const QString &value);
-    bool setDescriptionSetting(const QString &item, const QString &value, quint8 line);
-    bool setEnergyBusSetting(const QString &item, const QString &value);
-    bool setMiscSetting(const QString &item, const QString &value);   // refused while blocked
-    bool setJ1939Setting(const QString &item, const QString &value);  // refused while blocked
-    bool setGeneralSettingForLine(const QString &item, const QString &value, quint8 line);
-    bool setJ1939SettingForLine(const QString &item, const QString &value, quint8 line);
+    [[nodiscard]] bool setGeneralSetting(const QString &item, const QString &value);
+    [[nodiscard]] bool setDescriptionSetting(const QString &item, const QString &value);
+    [[nodiscard]] bool setDescriptionSetting(const QString &item, const QString &value, quint8 line);
+    [[nodiscard]] bool setEnergyBusSetting(const QString &item, const QString &value);
+    [[nodiscard]] bool setMiscSetting(const QString &item, const QString &value);   // refused while blocked
+    [[nodiscard]] bool setJ1939Setting(const QString &item, const QString &value);  // refused while blocked
+    [[nodiscard]] bool setGeneralSettingForLine(const QString &item, const QString &value, quint8 line);
+    [[nodiscard]] bool setJ1939SettingForLine(const QString &item, const QString &value, quint8 line);
     QStringList getGeneralSettingItems();
     QStringList getDescriptionSettingItems();
     QStringList getEnergyBusSettingItems();
@@ -178,13 +178,13 @@ public:
     bool hasDescriptionSetting(const QString &item);
     bool hasDescriptionSetting(const QString &item, quint8 line);
     bool hasEnergyBusSetting(const QString &item);
-    bool removeEnergyBusSetting(const QString &item);
+    [[nodiscard]] bool removeEnergyBusSetting(const QString &item);
     static QStringList getLineDependentSettingItems();
     // Leaves the current line as it is.
-    bool initDescriptionSettings(quint8 line);
-    bool addDescriptionSettingDefault(const QString &item, const QString &value);
-    bool addDescriptionSettingDefault(const QString &item, const QString &value, quint8 line);
-    bool rebuildSettingsTables(ObjectDataBase *source);
+    [[nodiscard]] bool initDescriptionSettings(quint8 line);
+    [[nodiscard]] bool addDescriptionSettingDefault(const QString &item, const QString &value);
+    [[nodiscard]] bool addDescriptionSettingDefault(const QString &item, const QString &value, quint8 line);
+    [[nodiscard]] bool rebuildSettingsTables(ObjectDataBase *source);
     void removeLineDescriptionSettings(quint8 line);
     void removeLineGeneralSettings(quint8 line);
     void removeLineJ1939Settings(quint8 line);
@@ -223,9 +223,9 @@ public:
     };
 
     // Replaces the database by a new empty project with line 0.
-    bool createNewDataBase();
-    bool addNode(quint8 line, ObjectDataBase::NODE_DATA_T data);
-    bool removeNode(quint8 line);
+    [[nodiscard]] bool createNewDataBase();
+    [[nodiscard]] bool addNode(quint8 line, ObjectDataBase::NODE_DATA_T data);
+    [[nodiscard]] bool removeNode(quint8 line);
     bool getNodeData(quint8 line, ObjectDataBase::NODE_DATA_T &data);
     // Every node, ascending, the clipboard (254) and staging (255) nodes included.
     QList<quint8> getNodeList();
@@ -244,9 +244,9 @@ public:
     // (uds)
 
     // UDSSettings<line>: one row per service; a service without a row is inactive.
-    bool setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
-    bool setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions);
-    bool setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels);
+    [[nodiscard]] bool setUDSServiceActive(quint8 line, UDS::SID sid, bool active);
+    [[nodiscard]] bool setUDSServiceSessions(quint8 line, UDS::SID sid, const QString &sessions);
+    [[nodiscard]] bool setUDSServiceUserLevels(quint8 line, UDS::SID sid, const QString &levels);
     bool isUDSServiceActive(quint8 line, UDS::SID sid);
     QString getUDSServiceSessions(quint8 line, UDS::SID sid);
     QString getUDSServiceUserLevels(quint8 line, UDS::SID sid);
@@ -332,18 +332,18 @@ public:
     };
 
     // Objects and sub-objects. Writers are refused (false) while updates are blocked.
-    bool addIndex(quint8 line, quint16 index, INDEX_DATA_T data);
-    bool addSubIndex(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T data);
+    [[nodiscard]] bool addIndex(quint8 line, quint16 index, INDEX_DATA_T data);
+    [[nodiscard]] bool addSubIndex(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T data);
     // All entries in one transaction, no notifications; the result of the last entry.
-    bool addSubIndices(const QList<SubEntry> &entries);
+    [[nodiscard]] bool addSubIndices(const QList<SubEntry> &entries);
     bool getIndex(quint8 line, quint16 index, INDEX_DATA_T &data);
     bool getSubIndex(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T &data);
     bool hasIndex(quint8 line, quint16 index);
     bool hasSubIndex(quint8 line, quint16 index, quint8 subIndex);
     QList<quint16> getIndexList(quint8 line, quint16 from = 0, quint16 to = 0xFFFF);
     QList<quint8> getSubIndexList(quint8 line, quint16 index, quint8 from = 0);
-    bool deleteIndex(quint8 line, quint16 index, bool keepConnections = false);
-    bool deleteSubIndex(quint8 line, quint16 index, quint8 subIndex, bool keepConnections = false);
+    [[nodiscard]] bool deleteIndex(quint8 line, quint16 index, bool keepConnections = false);
+    [[nodiscard]] bool deleteSubIndex(quint8 line, quint16 index, quint8 subIndex, bool keepConnections = false);
 
     // Read caches for read-only passes; index 0 caches the whole line. Every write of this
     // section keeps cached entries equal to the stored rows.
@@ -356,8 +356,8 @@ public:
     QString getSubIndexName(quint8 line, quint16 index, quint8 subIndex, bool useDenotation);
 
     // Metadata: blob of a QDataStream (version 17) holding a QMap<QString, QString>.
-    bool setIndexMetadata(quint8 line, quint16 index, const MetadataMap &metadata);
-    bool setSubIndexMetadata(quint8 line, quint16 index, quint8 subIndex,
+    [[nodiscard]] bool setIndexMetadata(quint8 line, quint16 index, const MetadataMap &metadata);
+    [[nodiscard]] bool setSubIndexMetadata(quint8 line, quint16 index, quint8 subIndex,
                              const MetadataMap &metadata);
     // Distinct non-empty metadata maps of the objects from 0x1000 up; appends to list.
     bool getIndexMetadata(quint8 line, QList<MetadataMap> &list);
@@ -370,8 +370,8 @@ public:
     static bool decodeMetadata(const QByteArray &blob, MetadataMap &metadata);
 
     // Links between sub-objects (table Connections).
-    bool removeIndexConnections(quint8 line, quint16 index);
-    bool removeConsumerConnection(quint8 line, quint16 index, quint8 subIndex);
+    [[nodiscard]] bool removeIndexConnections(quint8 line, quint16 index);
+    [[nodiscard]] bool removeConsumerConnection(quint8 line, quint16 index, quint8 subIndex);
 
     // Searches. Pairs of sub-objects are packed as index | subIndex << 16. The column must
     // be a real column of the table (or a number, as in the condition 1 = 1).
@@ -390,13 +390,13 @@ public:
     QString getSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex);
     void setIndexName(quint8 line, quint16 index, const QString &name);
     void setSubIndexName(quint8 line, quint16 index, quint8 subIndex, const QString &name);
-    bool setSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex, const QString &value);
+    [[nodiscard]] bool setSubIndexDefaultValue(quint8 line, quint16 index, quint8 subIndex, const QString &value);
     // One column of a row given by table name (Objects<n> / SubObjects<n>) and index texts
     // ("0x" hexadecimal or decimal); used when reading the text form of a project.
     // True when the value is stored (or there is nothing to store); false when refused or failed.
-    bool setObjectIndexSqlValue(const QString &table, const QString &index, const QString &column,
+    [[nodiscard]] bool setObjectIndexSqlValue(const QString &table, const QString &index, const QString &column,
                                 const QVariant &value);
-    bool setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
+    [[nodiscard]] bool setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
                              const QString &column, const QVariant &value);
 
     // ---- PGNs and SPNs ----------------------------------------------------------------------
@@ -444,15 +444,15 @@ public:
         quint16 bitposition = 0;
     };
 
-    bool addPGN(quint8 line, quint32 number, const PGN &pgn);
+    [[nodiscard]] bool addPGN(quint8 line, quint32 number, const PGN &pgn);
     bool getPGN(quint8 line, quint32 number, quint8 direction, PGN &pgn);
     quint8 getPGNMappingCount(quint8 line, quint32 number, quint8 direction);
     QString getPGNName(quint8 line, quint32 number, quint8 direction);
     // Ascending; direction 0 lists both directions (a number in both is listed twice).
     QList<quint32> getPGNList(quint8 line, quint8 direction, bool leaveOutSafe = false);
     bool hasPGN(quint8 line, quint32 number, quint8 direction);
-    bool deletePGN(quint8 line, quint32 number, quint8 direction);
-    bool addSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
+    [[nodiscard]] bool deletePGN(quint8 line, quint32 number, quint8 direction);
+    [[nodiscard]] bool addSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
                 const SPN &spn);
     bool getSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber, SPN &spn);
     int getSPNDataType(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction);
@@ -461,7 +461,7 @@ public:
     // Ordered by pos.
     QList<quint32> getSPNList(quint8 line, quint32 pgnNumber, quint8 direction);
     bool hasSPN(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction);
-    bool deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber);
+    [[nodiscard]] bool deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber);
     // Read caches for a read-only pass over one line: while filled, getSPN and getSPNList
     // answer from them (also after later writes) until clearSPNCache.
     bool cacheAllSPNs(quint8 line);
@@ -471,7 +471,7 @@ public:
     bool hasPGNWithSafetyType(quint8 safetyType);
     // Moves PGNs with a data-page key to their full number, each in one transaction; false
     // when one could not be moved (it then stays as it was).
-    bool fixEdpDpPGNNumbers();
+    [[nodiscard]] bool fixEdpDpPGNNumbers();
     void fixSafePGNSafetyTypes();
     void checkPGNColumns(quint8 line);
     void addMissingPGNColumns(quint8 line);
@@ -491,15 +491,15 @@ public:
         quint8 direction = 0;
     };
 
-    bool addCANID(quint8 line, quint32 canId, const CANID &canid);
+    [[nodiscard]] bool addCANID(quint8 line, quint32 canId, const CANID &canid);
     bool getCANID(quint8 line, quint32 canId, quint8 direction, CANID &canid);
     QString getCANIDName(quint8 line, quint32 canId, quint8 direction);
     // Ascending; direction 0 lists both directions (an identifier in both is listed twice).
     QList<quint32> getCANIDList(quint8 line, quint8 direction);
     bool hasCANID(quint8 line, quint32 canId, quint8 direction);
-    bool deleteCANID(quint8 line, quint32 canId, quint8 direction);
+    [[nodiscard]] bool deleteCANID(quint8 line, quint32 canId, quint8 direction);
     // An update keeps the stored pos and bitsize; only an insert writes them.
-    bool addDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
+    [[nodiscard]] bool addDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
                         const SPN &element);
     bool getDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number,
                         SPN &element);
@@ -507,7 +507,7 @@ public:
                             QString &name);
     // Element numbers ascending.
     QList<quint32> getDataElementList(quint8 line, quint32 canId, quint8 direction);
-    bool deleteDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number);
+    [[nodiscard]] bool deleteDataElement(quint8 line, quint32 canId, quint8 direction, quint32 number);
     void recalculateDataElementPositions(quint8 line, quint8 direction, quint32 canId);
 
     // ---- Opening and saving project files ---------------------------------------------------
@@ -520,10 +520,10 @@ public:
     // to another edition (wrongTool() is emitted), and is empty otherwise. flag has no effect.
     bool openDataBase(const QString &path, bool flag = false);
     // Saves to path (empty: the project's path); "zvqt" goes to the text form.
-    bool saveDatabase(const QString &path = QString());
+    [[nodiscard]] bool saveDatabase(const QString &path = QString());
     // The file is replaced only by a complete new one; its previous content is kept as
     // path + ".bak". On false the file at path is untouched.
-    bool saveDatabaseAsSql(const QString &path);
+    [[nodiscard]] bool saveDatabaseAsSql(const QString &path);
     // Rebuild one line's table with its uniqueness constraint; on a failed copy the old table
     // is put back unchanged.
     bool addUniqueColumnsToSubDatabase(int line, SqlRows &query);
@@ -541,7 +541,7 @@ public:
     bool openTextDataBase(const QString &path);
     // Writes the text form; the file is replaced only by a complete new one. On failure the
     // old file is untouched and getLastError() says why.
-    bool saveDatabaseAsText(const QString &path);
+    [[nodiscard]] bool saveDatabaseAsText(const QString &path);
 
 Q_SIGNALS:
     void updateNotify(ObjectDataBase::ChangeSet modification);
@@ -705,6 +705,8 @@ private:
     // Points the connection at another working copy, with the settings of an opened file;
     // on failure it is back on the old one.
     bool switchWorkingCopy(const QString &copyPath);
+    // Writes which tool and format version save the project (refused while updates are blocked).
+    bool stampSavingTool();
     // Brings a freshly opened working copy up to the current format; false (with the reason in
     // getLastError) when a step that the format needs failed.
     bool migrateOpenedProject();

@@ -218,6 +218,8 @@ void ObjectDataBase::recalculateDataElementPositions(quint8 line, quint8 directi
         list, &SPN::slot_df,
         [&](quint32 n, SPN &element) { getDataElement(line, canId, direction, n, element); },
         [&](quint32 n, const SPN &element) {
-            addDataElement(line, canId, direction, n, element);
+            if (!addDataElement(line, canId, direction, n, element))
+                qCWarning(lcDatabase) << "position of data element" << n << "of CAN-ID" << canId
+                                      << "not stored:" << getLastError();
         });
 }

@@ -364,14 +364,17 @@ bool ObjectDataBase::migrateOpenedProject()
         if (!createUDSSettingsTable(line, query))
             failures << query.lastError().text();
         if (getActiveUDSServiceCount(line) == 0) {
+            bool written = true;
             for (const UDS::SID sid : fullSessionServices)
-                setUDSServiceActive(line, sid, true);
+                written = setUDSServiceActive(line, sid, true) && written;
             for (const UDS::SID sid : extendedSessionServices)
-                setUDSServiceActive(line, sid, true);
+                written = setUDSServiceActive(line, sid, true) && written;
             for (const UDS::SID sid : fullSessionServices)
-                setUDSServiceSessions(line, sid, QStringLiteral("1,2,3,4"));
+                written = setUDSServiceSessions(line, sid, QStringLiteral("1,2,3,4")) && written;
             for (const UDS::SID sid : extendedSessionServices)
-                setUDSServiceSessions(line, sid, QStringLiteral("2,3,4"));
+                written = setUDSServiceSessions(line, sid, QStringLiteral("2,3,4")) && written;
+            if (!written)
+                failures << tr("The UDS services of line %1 could not be stored.").arg(line);
         }
     }
 
@@ -389,7 +392,8 @@ bool ObjectDataBase::migrateOpenedProject()
     }
 
     for (const quint8 line : nodes)
-        initDescriptionSettings(line);
+        if (!initDescriptionSettings(line))
+            failures << tr("The description of line %1 could not be completed.").arg(line);
 
     cacheAllStrings();
 
@@ -548,6 +552,16 @@ void ObjectDataBase::removeUnusedStrings()
     cacheAllStrings();
 }
 
+bool ObjectDataBase::stampSavingTool()
+{
+    if (!setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName())
+        || !setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion())
+        || !setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion)))
+        return setLastError(tr("The saving tool and format version could not be stored in the "
+                               "project; it was not saved."));
+    return true;
+}
+
 bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
 {
     const QString target = path.isEmpty() ? projectPath : path;
@@ -556,8 +570,9 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
     if (target.isEmpty())
         return setLastError(tr("The project has no file to be saved to."));
 
-    removeNode(ClipboardLine);
-    removeNode(StagingLine);
+    if (!removeNode(ClipboardLine) || !removeNode(StagingLine))
+        return setLastError(tr("The object clipboard could not be left out of the saved project: %1")
+                                .arg(getLastError()));
     removeUnusedStrings();
 
     const QString workingCopy = db.databaseName();
@@ -570,9 +585,8 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
             qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
     }
 
-    setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
-    setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
-    setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion));
+    if (!stampSavingTool())
+        return false;
 
     // The new file is complete beside the target before anything is replaced, and the
     // previous file goes to the backup only as a complete copy, so a failure at any point

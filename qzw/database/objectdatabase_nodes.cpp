@@ -328,7 +328,8 @@ void ObjectDataBase::makeNodePathsAbsolute()
         if (data.edspath.isEmpty() || !eds.isRelative())
             continue;
         data.edspath = eds.absoluteFilePath();
-        addNode(node, data);
+        if (!addNode(node, data))
+            qCWarning(lcDatabase) << "EDS path of line" << node << "kept as" << eds.filePath();
     }
 }
 
@@ -342,8 +343,8 @@ void ObjectDataBase::trimLineSetting(const QString &item, quint8 line)
     }
     const QString value = getGeneralSetting(item);
     const QString trimmed = PerLineList(value, lines, QString()).trimmed();
-    if (trimmed != value)
-        setGeneralSetting(item, trimmed);
+    if (trimmed != value && !setGeneralSetting(item, trimmed))
+        qCWarning(lcDatabase) << item << "keeps elements beyond line" << line;
 }
 
 void ObjectDataBase::trimLineSettings()
@@ -356,7 +357,7 @@ void ObjectDataBase::trimLineSettings()
         const QString value = getGeneralSetting(item);
         // Also keeps an absent item absent instead of storing an empty one.
         const QString trimmed = PerLineList(value, lines, QString()).trimmed();
-        if (trimmed != value)
-            setGeneralSetting(item, trimmed);
+        if (trimmed != value && !setGeneralSetting(item, trimmed))
+            qCWarning(lcDatabase) << item << "keeps elements of lines that no longer exist";
     }
 }

@@ -478,7 +478,11 @@ void ObjectDataBase::recalculateSPNPositions(quint8 line, quint8 direction, quin
     packElementPositions(
         list, &SPN::bitposition,
         [&](quint32 number, SPN &spn) { getSPN(line, pgnNumber, direction, number, spn); },
-        [&](quint32 number, const SPN &spn) { addSPN(line, pgnNumber, direction, number, spn); });
+        [&](quint32 number, const SPN &spn) {
+            if (!addSPN(line, pgnNumber, direction, number, spn))
+                qCWarning(lcDatabase) << "position of SPN" << number << "of PGN" << pgnNumber
+                                      << "not stored:" << getLastError();
+        });
 }
 
 bool ObjectDataBase::visitPGNs(bool cacheSPNs,
@@ -575,7 +579,8 @@ void ObjectDataBase::fixSafePGNSafetyTypes()
         PGN pgn;
         if (getPGN(line, number, direction, pgn) && pgn.issafe && pgn.safetytype == 0) {
             pgn.safetytype = 1;
-            addPGN(line, number, pgn);
+            if (!addPGN(line, number, pgn))
+                qCWarning(lcDatabase) << "safety type of PGN" << number << "not stored";
         }
         return true;
     });

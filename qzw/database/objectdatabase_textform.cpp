@@ -13,11 +13,11 @@ bool ObjectDataBase::saveDatabaseAsText(const QString &path)
 {
     clearLastError();
     // The object clipboard and the profile/staging line are no part of a saved project.
-    removeNode(ClipboardLine);
-    removeNode(StagingLine);
-    setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName());
-    setMiscSetting(QStringLiteral("SaveToolVersion"), QCoreApplication::applicationVersion());
-    setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion));
+    if (!removeNode(ClipboardLine) || !removeNode(StagingLine))
+        return setLastError(tr("The object clipboard could not be left out of the saved project: %1")
+                                .arg(getLastError()));
+    if (!stampSavingTool())
+        return false;
 
     DatabaseTextConverter converter;
     converter.setObjectDataBase(this);
@@ -41,18 +41,18 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
     const QString previousPath = projectPath;
     const quint8 previousLine = currentLine;
-    createNewDataBase();
+    const bool created = createNewDataBase();
     const QString newCopy = db.databaseName();
 
     DatabaseTextConverter converter;
     converter.setObjectDataBase(this);
     converter.setInputFile(path);
-    const bool ok = converter.convertTextToSql();
+    const bool ok = created && converter.convertTextToSql();
     setLastWarnings(converter.warnings());
     if (ok) {
         projectPath = path;
     } else {
-        setLastError(converter.errorString());
+        setLastError(created ? converter.errorString() : getLastError());
         qCDebug(lcDatabase) << Q_FUNC_INFO << getLastError();
         // No half-read project stays behind: the previous project comes back as it was.
         if (!previousCopy.isEmpty() && previousCopy != newCopy
@@ -63,7 +63,8 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
             tempFiles.removeAll(newCopy);
             WorkingCopies::release(newCopy);
         } else {
-            createNewDataBase();
+            if (!createNewDataBase())
+                qCWarning(lcDatabase) << "no empty project after a failed read:" << getLastError();
             projectPath.clear();
         }
     }

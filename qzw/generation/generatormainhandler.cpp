@@ -30,8 +30,9 @@ GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase *output, PostGenPro
     : QObject(parent)
 {
     dataBase = new ObjectDataBase(this);
-    dataBase->createNewDataBase();
-    dataBase->addNode(0, ObjectDataBase::NODE_DATA_T());
+    // The new project comes with line 0; a driver without one fails at its first statement.
+    if (!dataBase->createNewDataBase())
+        qWarning() << Q_FUNC_INFO << dataBase->getLastError();
     outputHandler = output;
     progressHandler = progress;
 }
@@ -158,7 +159,10 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         if (ProjectLines::carriesJ1939(type)) {
             hasJ1939 = true;
             // The PGN table generators add the address claim again.
-            dataBase->deletePGN(node, 0xEE00, ObjectDataBase::DirectionTransmit);
+            if (!dataBase->deletePGN(node, 0xEE00, ObjectDataBase::DirectionTransmit))
+                log(tr("Warning: the address-claim PGN of line %1 could not be removed: %2")
+                        .arg(node)
+                        .arg(dataBase->getLastError()));
         }
         if (type == LineType::RawCAN)
             hasRawCan = true;

@@ -17,8 +17,9 @@
 
 void GeneratorMainHandler::setStackPath(const QString &path)
 {
-    if (dataBase)
-        dataBase->setMiscSetting(QStringLiteral("costackpath"), path);
+    if (dataBase && !dataBase->setMiscSetting(QStringLiteral("costackpath"), path))
+        log(tr("Warning: the stack path could not be stored in the project: %1")
+                .arg(dataBase->getLastError()));
 }
 
 bool GeneratorMainHandler::importFile(const QString &path)

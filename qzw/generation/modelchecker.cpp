@@ -5,6 +5,7 @@
 
 #include "helper.h"
 
+#include <QDebug>
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -174,14 +175,16 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
                 Q_EMIT newError(canopenEdition
                     ? tr("<strong>Hint: </strong>Add <font color='red'>co_common.c and co_memcpy.c</font> to your project or Makefile.")
                     : tr("<strong>Hint: </strong>Add <font color='red'>co_common.c, co_memcpy.c and co_mapping.c</font> to your project or Makefile."));
-                database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+                if (!database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString()))
+                    qWarning() << "PreviousToolVersion not cleared:" << database->getLastError();
             } else if (minor == 7 || minor == 8) {
                 Q_EMIT newError(canopenEdition
                     ? tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c</font> to your project or Makefile.")
                     : tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c and co_mapping.c</font> to your project or Makefile."));
                 if (udsServer || udsClient)
                     Q_EMIT newError(tr("<strong>Hint: </strong>Add <font color='red'>uds_init.c</font> to your project or Makefile."));
-                database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString());
+                if (!database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString()))
+                    qWarning() << "PreviousToolVersion not cleared:" << database->getLastError();
             }
         }
     }
