@@ -357,7 +357,7 @@ void ObjectDataBase::trimLineSettings()
         const QString value = getGeneralSetting(item);
         // Also keeps an absent item absent instead of storing an empty one.
         const QString trimmed = PerLineList(value, lines, QString()).trimmed();
-        if (trimmed != value)
-            setGeneralSetting(item, trimmed);
+        if (trimmed != value && !setGeneralSetting(item, trimmed))
+            qCWarning(lcDatabase) << item << "keeps elements of lines that no longer exist";
     }
 }
