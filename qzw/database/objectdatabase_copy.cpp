@@ -10,7 +10,8 @@
 //
 // Every copy reads its source completely before it deletes anything at the destination, so a
 // source that is also the destination survives, and writes in one transaction. A failing write
-// is logged by the called operation and does not stop the copy; it is not undone either.
+// is logged by the called operation and does not stop the copy; it is not undone either, so
+// the results of the single writes inside a copy are deliberately not looked at ((void)).
 
 namespace {
 
@@ -56,8 +57,8 @@ bool ObjectDataBase::copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine,
 
     bool last = false;
     const bool ran = runInTransaction([&]() {
-        deleteIndex(dstLine, dstIndex, false);
-        addIndex(dstLine, dstIndex, record);
+        (void)deleteIndex(dstLine, dstIndex, false);
+        (void)addIndex(dstLine, dstIndex, record);
         // The batch write announces nothing: listeners get one change per sub-object below,
         // once the names are cached for them.
         last = !entries.isEmpty() && addSubIndices(entries);
@@ -92,10 +93,10 @@ bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint
     }
 
     runInTransaction([&]() {
-        deleteIndex(dstLine, dstIndex, false);
-        addIndex(dstLine, dstIndex, record);
+        (void)deleteIndex(dstLine, dstIndex, false);
+        (void)addIndex(dstLine, dstIndex, record);
         for (const SubEntry &entry : std::as_const(entries))
-            addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data);
+            (void)addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data);
         return true;
     });
     return true;
@@ -119,7 +120,7 @@ bool ObjectDataBase::mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quin
     source->clearSubCache(srcLine);
 
     runInTransaction([&]() {
-        addIndex(dstLine, dstIndex, record);
+        (void)addIndex(dstLine, dstIndex, record);
         QList<quint8> kept;
         for (SubEntry entry : entries) {
             SUBINDEX_DATA_T current;
@@ -129,13 +130,13 @@ bool ObjectDataBase::mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quin
                 entry.data.description = current.description;
                 entry.data.changedbyuser = true;
             }
-            addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data);
+            (void)addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data);
             kept.append(entry.subIndex);
         }
         const QList<quint8> present = getSubIndexList(dstLine, dstIndex, 0);
         for (const quint8 sub : present) {
             if (!kept.contains(sub))
-                deleteSubIndex(dstLine, dstIndex, sub, false);
+                (void)deleteSubIndex(dstLine, dstIndex, sub, false);
         }
         return true;
     });
@@ -217,17 +218,17 @@ bool ObjectDataBase::copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8
     runInTransaction([&]() {
         for (const ObjectCopy &copy : std::as_const(objects)) {
             // The connections of the destination object stay: they link by index.
-            deleteIndex(dstLine, copy.index, true);
-            addIndex(dstLine, copy.index, copy.record);
+            (void)deleteIndex(dstLine, copy.index, true);
+            (void)addIndex(dstLine, copy.index, copy.record);
             for (const SubEntry &entry : copy.subs)
-                addSubIndex(dstLine, copy.index, entry.subIndex, entry.data);
+                (void)addSubIndex(dstLine, copy.index, entry.subIndex, entry.data);
         }
         copyPGNsFrom(source, srcLine, dstLine, 0, 0x1FFFF, DirectionReceive);
         copyPGNsFrom(source, srcLine, dstLine, 0, 0x1FFFF, DirectionTransmit);
         for (const UDSRow &row : std::as_const(uds)) {
-            setUDSServiceActive(dstLine, row.sid, row.active);
-            setUDSServiceSessions(dstLine, row.sid, row.sessions);
-            setUDSServiceUserLevels(dstLine, row.sid, row.levels);
+            (void)setUDSServiceActive(dstLine, row.sid, row.active);
+            (void)setUDSServiceSessions(dstLine, row.sid, row.sessions);
+            (void)setUDSServiceUserLevels(dstLine, row.sid, row.levels);
         }
         return true;
     });
@@ -259,11 +260,11 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
     }
 
     runInTransaction([&]() {
-        deletePGN(dstLine, number, dstDirection);
+        (void)deletePGN(dstLine, number, dstDirection);
         if (!addPGN(dstLine, number, pgn))
             qDebug() << "adPGN() failed: " << dstLine << number << pgn.name;
         for (const auto &entry : std::as_const(spns))
-            addSPN(dstLine, number, dstDirection, entry.first, entry.second);
+            (void)addSPN(dstLine, number, dstDirection, entry.first, entry.second);
         return true;
     });
     return true;
@@ -304,10 +305,10 @@ bool ObjectDataBase::copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8
 
     runInTransaction([&]() {
         for (const PGNCopy &copy : std::as_const(copies)) {
-            deletePGN(dstLine, copy.number, direction);
-            addPGN(dstLine, copy.number, copy.pgn);
+            (void)deletePGN(dstLine, copy.number, direction);
+            (void)addPGN(dstLine, copy.number, copy.pgn);
             for (const auto &entry : copy.spns)
-                addSPN(dstLine, copy.number, direction, entry.first, entry.second);
+                (void)addSPN(dstLine, copy.number, direction, entry.first, entry.second);
         }
         return true;
     });
@@ -339,11 +340,11 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
     }
 
     runInTransaction([&]() {
-        deleteCANID(dstLine, canId, dstDirection);
+        (void)deleteCANID(dstLine, canId, dstDirection);
         if (!addCANID(dstLine, canId, canid))
             qDebug() << "addCANID() failed: " << dstLine << canId << canid.name;
         for (const auto &entry : std::as_const(elements))
-            addDataElement(dstLine, canId, dstDirection, entry.first, entry.second);
+            (void)addDataElement(dstLine, canId, dstDirection, entry.first, entry.second);
         return true;
     });
     return true;
@@ -355,11 +356,13 @@ bool ObjectDataBase::copyIndexToClipboard(quint8 line, quint16 index)
 {
     if (isBlockUpdates() || !hasIndex(line, index))
         return false;
-    runInTransaction([&]() {
-        removeNode(ClipboardLine);
-        addNode(ClipboardLine, NODE_DATA_T());
-        return true;
+    // Without a fresh clipboard line nothing can be copied into it.
+    const bool ready = runInTransaction([&]() {
+        (void)removeNode(ClipboardLine);
+        return addNode(ClipboardLine, NODE_DATA_T());
     });
+    if (!ready)
+        return false;
     copyIndex(line, index, ClipboardLine, ClipboardIndex);
     return true;
 }
@@ -435,7 +438,7 @@ bool ObjectDataBase::mergeEnergyBusObjects(ObjectDataBase *source, quint8 line)
 
     runInTransaction([&]() {
         for (const quint16 index : std::as_const(doomed))
-            deleteIndex(line, index, false);
+            (void)deleteIndex(line, index, false);
         for (const quint16 index : wizard) {
             if (own.contains(index))
                 mergeIndexFrom(source, line, index, line, index);
@@ -443,7 +446,7 @@ bool ObjectDataBase::mergeEnergyBusObjects(ObjectDataBase *source, quint8 line)
                 copyIndexFrom(source, line, index, line, index, true);
         }
         for (const auto &setting : settings)
-            setEnergyBusSetting(setting.first, setting.second);
+            (void)setEnergyBusSetting(setting.first, setting.second);
         return true;
     });
     return true;

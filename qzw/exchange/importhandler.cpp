@@ -299,8 +299,10 @@ bool ImportHandler::processImport(actionSetting &action)
         qDebug() << Q_FUNC_INFO << "no staging database, import refused";
         return false;
     }
-    stagingDataBase->removeNode(ObjectDataBase::StagingLine);
-    stagingDataBase->addNode(ObjectDataBase::StagingLine, ObjectDataBase::NODE_DATA_T());
+    // A staging line left from before may be absent; a new one must be there.
+    (void)stagingDataBase->removeNode(ObjectDataBase::StagingLine);
+    if (!stagingDataBase->addNode(ObjectDataBase::StagingLine, ObjectDataBase::NODE_DATA_T()))
+        return false;
 
     if (projectImporter) {
         projectImporter->wait();
@@ -328,6 +330,7 @@ bool ImportHandler::processImport(actionSetting &action)
     const QList<quint16> imported =
         stagingDataBase->getIndexList(ObjectDataBase::StagingLine, 0x1000, 0xFFFF);
     QSet<quint16> shifted;
+    bool ok = true;
     projectDataBase->runInTransaction([&]() {
         for (const quint16 index : imported) {
             const quint16 target = quint16(index + action.indexOffset);
@@ -338,10 +341,10 @@ bool ImportHandler::processImport(actionSetting &action)
         if (deleteObjects) {
             for (const quint16 index : before) {
                 if (!shifted.contains(index))
-                    projectDataBase->deleteIndex(action.targetLine, index);
+                    ok = projectDataBase->deleteIndex(action.targetLine, index) && ok;
             }
         }
         return true;
     });
-    return true;
+    return ok;
 }

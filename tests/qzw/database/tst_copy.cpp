@@ -303,12 +303,12 @@ private Q_SLOTS:
         QVERIFY(other->addPGN(1, 0x100, makePGN(RX, QStringLiteral("rx"))));
         QVERIFY(other->addSPN(1, 0x100, RX, 7, makeSPN(0, 1)));
         QVERIFY(other->addPGN(1, 0x200, makePGN(TX, QStringLiteral("tx"))));
-        other->setUDSServiceActive(1, UDS::ECUReset, true);
-        other->setUDSServiceSessions(1, UDS::ECUReset, QStringLiteral("1,2"));
-        other->setUDSServiceActive(1, UDS::RoutineControl, false);
-        other->setUDSServiceActive(2, UDS::RoutineControl, true);
-        db->setUDSServiceActive(1, UDS::RoutineControl, true);
-        db->setUDSServiceActive(0, UDS::RoutineControl, true);
+        QVERIFY(other->setUDSServiceActive(1, UDS::ECUReset, true));
+        QVERIFY(other->setUDSServiceSessions(1, UDS::ECUReset, QStringLiteral("1,2")));
+        QVERIFY(other->setUDSServiceActive(1, UDS::RoutineControl, false));
+        QVERIFY(other->setUDSServiceActive(2, UDS::RoutineControl, true));
+        QVERIFY(db->setUDSServiceActive(1, UDS::RoutineControl, true));
+        QVERIFY(db->setUDSServiceActive(0, UDS::RoutineControl, true));
 
         QVERIFY(!db->copyLineFrom(nullptr, 1, 1, 0x2000, 0x2000));
         QVERIFY(db->copyLineFrom(other.get(), 1, 1, 0x2000, 0x2000));

@@ -96,7 +96,7 @@ private:
         pgn.name = QStringLiteral("tx");
         pgn.direction = TX;
         ok = ok && source->addPGN(1, 0x100, pgn);
-        source->setUDSServiceActive(1, UDS::ECUReset, true);
+        ok = ok && source->setUDSServiceActive(1, UDS::ECUReset, true);
         const QString path = dir.filePath(name);
         if (!ok || !source->saveDatabase(path))
             return QString();
