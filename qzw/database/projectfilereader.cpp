@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
 
@@ -78,6 +79,16 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
     error.clear();
     warningList.clear();
     const QString fileName = QFileInfo(sourcePath).fileName();
+    // SQLite reads real files only: a template shipped as a resource is read from a private copy.
+    QString readPath = sourcePath;
+    QTemporaryFile resourceCopy;
+    if (sourcePath.startsWith(QLatin1Char(':'))) {
+        QFile resource(sourcePath);
+        if (!resource.open(QIODevice::ReadOnly) || !resourceCopy.open()
+            || resourceCopy.write(resource.readAll()) != resource.size() || !resourceCopy.flush())
+            return fail(tr("%1 cannot be opened: %2").arg(fileName, resource.errorString()));
+        readPath = resourceCopy.fileName();
+    }
     bool targetCreated = false;
     // The connections end with the lambda, before a refused working copy is removed.
     const bool ok = [&]() -> bool {
@@ -85,11 +96,11 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
         Connection target(QStringLiteral("projecttarget"));
 
         // Read-only and immutable: no journal, no lock, not a byte of the file is written.
-        QUrl uri = QUrl::fromLocalFile(QFileInfo(sourcePath).absoluteFilePath());
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(readPath).absoluteFilePath());
         uri.setQuery(QStringLiteral("immutable=1"));
         source.db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
         source.db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        if (!QFileInfo(sourcePath).isFile() || !source.db.open())
+        if (!QFileInfo(readPath).isFile() || !source.db.open())
             return fail(tr("%1 cannot be opened: %2").arg(fileName, source.db.lastError().databaseText()));
         QSqlQuery read(source.db);
         read.setForwardOnly(true);
