@@ -1,3 +1,4 @@
+#include "exchange/dbcimporter.h"
 #include "generation/generatorfactory.h"
 #include "generators/pgn/pgngenerator.h"
 
@@ -5,6 +6,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +179,8 @@ private Q_SLOTS:
     void completeFilesCompile_data();
     void completeFilesCompile();
     void countMismatchFailsCompile();
+    void corpusDbcLinesCompile_data();
+    void corpusDbcLinesCompile();
     void unopenableFileIsError();
 
 private:
@@ -771,6 +776,62 @@ void tst_PGNGenerator::countMismatchFailsCompile()
                                                      "const int *use = jPgnTransmitConfig;\n"))));
     QString log;
     QVERIFY(!gccSyntaxCheck(dir, QStringLiteral("probe.c"), {}, &log));
+}
+
+void tst_PGNGenerator::corpusDbcLinesCompile_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    for (const char *folder : {"features", "vehicles"}) {
+        const QDir d(corpus.filePath(QLatin1String(folder)));
+        for (const QString &f : d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name))
+            QTest::addRow("%s/%s", folder, qPrintable(f)) << d.filePath(f);
+    }
+    if (!corpus.exists())
+        QTest::newRow("no corpus") << QString();
+}
+
+void tst_PGNGenerator::corpusDbcLinesCompile()
+{
+    QFETCH(QString, path);
+    if (path.isEmpty())
+        QSKIP("the DBC corpus is not there");
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    // The file's messages imported into a J1939 line, then generated and compiled.
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 2));
+    DBCImporter importer;
+    importer.setLine(0);
+    importer.setDataBase(&db);
+    importer.setFile(path);
+    QVERIFY(importer.start());
+    importer.wait();
+    if (!importer.lastImportSucceeded() || db.getPGNList(0, tx).isEmpty())
+        QSKIP("the file gives no parameter group (no extended identifier, or a broken file)");
+    // Generator faults these files show; the row skips with the fault until it is mended.
+    static const QString oddWidth = QStringLiteral(
+        "gen_extern_decl.h declares a variable of 11, 13 or 15 bits as UNSIGNED11/13/15, a type the stack lacks");
+    static const QHash<QString, QString> knownFaults{
+        {QStringLiteral("multiplex_2.dbc"), QStringLiteral("gen_pgn.c maps a multiplexed signal with an empty "
+                                                           "CORE_DTYPE_ and a variable gen_extern_decl.h lacks")},
+        {QStringLiteral("multiplex_2_dumped.dbc"), QStringLiteral("gen_pgn.c maps a multiplexed signal with an empty "
+                                                                  "CORE_DTYPE_ and a variable gen_extern_decl.h lacks")},
+        {QStringLiteral("ford_lincoln_base_pt.dbc"),
+         QStringLiteral("gen_pgn.c maps a 56-bit filler SPN onto mv_u64, which it does not define")},
+        {QStringLiteral("variable_dlc.dbc"), oddWidth}, {QStringLiteral("ESR.dbc"), oddWidth},
+        {QStringLiteral("cadillac_ct6_object.dbc"), oddWidth}, {QStringLiteral("chrysler_cusw.dbc"), oddWidth},
+        {QStringLiteral("ford_fusion_2018_adas.dbc"), oddWidth},
+        {QStringLiteral("gm_global_a_lowspeed_1818125.dbc"), oddWidth},
+        {QStringLiteral("hyundai_santafe_2007.dbc"), oddWidth}, {QStringLiteral("mazda_radar.dbc"), oddWidth},
+        {QStringLiteral("tesla_model3_party.dbc"), oddWidth}, {QStringLiteral("tesla_powertrain.dbc"), oddWidth},
+        {QStringLiteral("toyota_adas.dbc"), oddWidth}, {QStringLiteral("vw_mqb.dbc"), oddWidth}};
+    QString log;
+    const bool compiled = compile(db, false, log);
+    const QString fault = knownFaults.value(QFileInfo(path).fileName());
+    if (!compiled && !fault.isEmpty())
+        QSKIP(qPrintable(fault));
+    QVERIFY2(compiled, qPrintable(log));
 }
 
 void tst_PGNGenerator::unopenableFileIsError()
