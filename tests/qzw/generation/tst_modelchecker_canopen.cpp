@@ -60,7 +60,7 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     const auto u32 = [](const QString &value) { return sub(7, QStringLiteral("rw"), value); };
     const auto setting = [](const QString &item, const QString &value) {
-        return ProjectSetup([item, value](ObjectDataBase &db) { db.setGeneralSetting(item, value); });
+        return ProjectSetup([item, value](ObjectDataBase &db) { QVERIFY(db.setGeneralSetting(item, value)); });
     };
 
     QTest::newRow("clean line 0") << ProjectSetup([](ObjectDataBase &) {}) << quint8(0) << QStringList() << 0u;
@@ -92,8 +92,8 @@ void TestModelCheckerCanopen::lineChecks_data()
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(addCleanCanopenLine(db, 1));
                // line 1's element is empty (a single value would serve every line)
-               db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1,"));
-               db.setGeneralSetting(QStringLiteral("co_node_id_fct"), QString());
+               QVERIFY(db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1,")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("co_node_id_fct"), QString()));
            })
         << quint8(1)
         << QStringList{errorPrefix + QStringLiteral("CANopen basic Stack Settings: No Node-Id specified for line 1: Specify a number between 1 and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the line below.")}
@@ -110,8 +110,8 @@ void TestModelCheckerCanopen::lineChecks_data()
                QVERIFY(addCleanCanopenLine(db, 2));
                // lines 0 and 2: line 2 owns the second element; only text that is no decimal
                // number is wrong (a missing element takes the last, an empty one the default)
-               db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("64,0x40,5"));
-               db.setGeneralSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("64,abc"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("64,0x40,5")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("64,abc")));
            })
         << quint8(2)
         << QStringList{errorPrefix + QStringLiteral("Common Settings: CAN receive buffer size must be specified individually for each line."),
@@ -121,8 +121,8 @@ void TestModelCheckerCanopen::lineChecks_data()
     QTest::newRow("ML master/slave settings")
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(addCleanCanopenLine(db, 1));
-               db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("2"));
-               db.setGeneralSetting(QStringLiteral("co_ml_ms"), QStringLiteral("0"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("2")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("co_ml_ms"), QStringLiteral("0")));
            })
         << quint8(1)
         << QStringList{errorPrefix + QStringLiteral("General Settings: The ML master/slave settings size must be specified individually for each line. (e.g 0,1)")}
@@ -138,10 +138,10 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("mandatory objects missing with CAN FD")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
-               db.deleteIndex(0, 0x1000);
-               db.deleteIndex(0, 0x1001);
-               db.deleteIndex(0, 0x1017);
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+               QVERIFY(db.deleteIndex(0, 0x1000));
+               QVERIFY(db.deleteIndex(0, 0x1001));
+               QVERIFY(db.deleteIndex(0, 0x1017));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1000 (Device Type) must be an ARRAY according to the CANopen FD specification."),
@@ -152,7 +152,7 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("slave assignment and gaps")
         << ProjectSetup([u32](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("max_slave_assignment"), QStringLiteral(" 3 "));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("max_slave_assignment"), QStringLiteral(" 3 ")));
                QVERIFY(addObject(db, 0, 0x1F81, 8, {{0, countEntry(QStringLiteral("2"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}}));
                QVERIFY(addObject(db, 0, 0x1016, 8,
                          {{0, countEntry(QStringLiteral("4"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}, {4, u32(QStringLiteral("0"))}}));
@@ -170,10 +170,10 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("USDO server without connections")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
                QVERIFY(addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0"))}}));
-               db.setGeneralSetting(QStringLiteral("usdo_server_enabled"), QStringLiteral("1"));
-               db.setGeneralSetting(QStringLiteral("usdo_server_cnt"), QStringLiteral("0x0"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("usdo_server_enabled"), QStringLiteral("1")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("usdo_server_cnt"), QStringLiteral("0x0")));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Number of USDO server connections must be at least 1.")}
@@ -181,7 +181,7 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     const auto storeObjects = [u32](const QString &byApplication) {
         return ProjectSetup([u32, byApplication](ObjectDataBase &db) {
-            db.setGeneralSetting(QStringLiteral("1010autostore_by_application"), byApplication);
+            QVERIFY(db.setGeneralSetting(QStringLiteral("1010autostore_by_application"), byApplication));
             QVERIFY(addObject(db, 0, 0x1010, 8,
                       {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("2"))}, {2, u32(QStringLiteral("4"))}, {3, u32(QString())}}));
         });
@@ -219,7 +219,7 @@ void TestModelCheckerCanopen::lineChecks_data()
         << 2u;
 
     QTest::newRow("identity object without vendor-ID")
-        << ProjectSetup([](ObjectDataBase &db) { db.deleteIndex(0, 0x1018); }) << quint8(0)
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(db.deleteIndex(0, 0x1018)); }) << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty.")}
         << 1u;
 
@@ -244,8 +244,8 @@ void TestModelCheckerCanopen::lineChecks_data()
         << 1u;
     QTest::newRow("one indication function with V4 headers")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("fct_pdo"), QStringLiteral("pdoInd"));
-               db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("fct_pdo"), QStringLiteral("pdoInd")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
            })
         << quint8(0) << QStringList() << 0u;
 
@@ -304,7 +304,7 @@ void TestModelCheckerCanopen::emcyRoutingReportedOnce()
     QVERIFY(db);
     QVERIFY(addCleanCanopenLine(*db, 0));
     QVERIFY(addCleanCanopenLine(*db, 1));
-    db->setGeneralSetting(QStringLiteral("emcy_routing"), QStringLiteral("1"));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("emcy_routing"), QStringLiteral("1")));
     QVERIFY(addVar(*db, 0, 0x1014, sub(7, QStringLiteral("ro"), QStringLiteral("$NODEID+0x80"))));
 
     const QString routing = errorPrefix + QStringLiteral("Both EMCY producer objects and EMCY consumer objects must be present to use EMCY routing.");

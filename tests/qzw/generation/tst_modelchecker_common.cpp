@@ -51,9 +51,9 @@ void TestModelCheckerCommon::common_data()
         return ProjectSetup([types, general, misc](ObjectDataBase &db) {
             for (int line = 0; line < types.size(); ++line)
                 QVERIFY(addLine(db, quint8(line), types.at(line)));
-            db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+            QVERIFY(db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000")));
             for (auto it = general.cbegin(); it != general.cend(); ++it)
-                db.setGeneralSetting(it.key(), it.value());
+                QVERIFY(db.setGeneralSetting(it.key(), it.value()));
             for (auto it = misc.cbegin(); it != misc.cend(); ++it)
                 QVERIFY(db.setMiscSetting(it.key(), it.value()));
         });
@@ -162,7 +162,7 @@ void TestModelCheckerCommon::toolVersionHintsOnlyOnce()
     auto db = newProject();
     QVERIFY(db);
     QVERIFY(addLine(*db, 0, 1));
-    db->setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000")));
     QVERIFY(db->setMiscSetting(QStringLiteral("PreviousToolVersion"), QStringLiteral("3.6.2")));
 
     ModelChecker first;
@@ -185,7 +185,7 @@ void TestModelCheckerCommon::predefinedOverwritten()
     for (const quint8 line : {0, 1})
         QVERIFY(addObject(*db, line, 0x1800, 9,
                   {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x180"))}}));
-    db->setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0,1"));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0,1")));
 
     ModelChecker checker;
     Messages messages(checker);

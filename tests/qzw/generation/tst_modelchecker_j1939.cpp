@@ -83,10 +83,10 @@ void TestModelCheckerJ1939::j1939_data()
 
     QTest::newRow("stack settings")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("sorted_coblist"), QStringLiteral("1"));
-               db.setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0x1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("sorted_coblist"), QStringLiteral("1")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0x1")));
                QVERIFY(db.setJ1939Setting(QStringLiteral("dynsupport"), QStringLiteral("1")));
-               db.setGeneralSetting(QStringLiteral("additional_cob_count"), QStringLiteral("  "));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("additional_cob_count"), QStringLiteral("  ")));
            })
         << QStringList{errorPrefix + QStringLiteral("Sorted COB list may not used with J1939 projects."),
                        QStringLiteral("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."),
@@ -189,7 +189,7 @@ void TestModelCheckerJ1939::j1939_data()
 
     QTest::newRow("safety type 3 with CAN FD")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
                QVERIFY(addPgn(db, 0xFF21, rx, {}, true, 3));
            })
         << QStringList() << 0u;
@@ -274,7 +274,7 @@ void TestModelCheckerJ1939::rawCan()
 
     auto db = newProject();
     QVERIFY(db);
-    db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4"));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4")));
     for (const quint32 id : identifiers) {
         ObjectDataBase::CANID canId;
         canId.name = QStringLiteral("frame");

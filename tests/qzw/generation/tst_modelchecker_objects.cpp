@@ -122,7 +122,7 @@ void TestModelCheckerObjects::checks_data()
 
     QTest::newRow("strings, domains and unknown types")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1")));
                const auto limited = [](quint16 type, const QString &value, quint8 impl) {
                    Sub record = sub(type, QStringLiteral("rw"), value, impl);
                    record.limitineds = true;
@@ -148,7 +148,7 @@ void TestModelCheckerObjects::checks_data()
 
     QTest::newRow("limits")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1")));
                const auto limited = [](const QString &low, const QString &value, const QString &up) {
                    Sub record = sub(7, QStringLiteral("rw"), value);
                    record.limitineds = true;

@@ -117,7 +117,7 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("nine UNSIGNED8 entries fit CAN FD")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
                QVERIFY(addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0x191"))}}));
                QVERIFY(addMappedObjects(db));
                QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
@@ -173,8 +173,8 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("bitwise mapping enabled with granularity 1")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("bitwise_mapping"), QStringLiteral("1"));
-               db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("bitwise_mapping"), QStringLiteral("1")));
+               QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("1")));
                QVERIFY(addMappedObjects(db));
                QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
                QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000104")}));
@@ -280,7 +280,7 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("dynamic mapping with granularity 0")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("0"));
+               QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("0")));
                QVERIFY(addMappedObjects(db));
                QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
                QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000108")}, QStringLiteral("rw")));
