@@ -68,7 +68,7 @@ void TestModelCheckerCanopen::lineChecks_data()
     QTest::newRow("default values")
         << ProjectSetup([u32](ObjectDataBase &db) {
                QVERIFY(addObject(db, 0, 0x2000, 9,
-                         {{0, countEntry(QStringLiteral("11"))},
+                                 {{0, countEntry(QStringLiteral("11"))},
                           {1, u32(QStringLiteral("$NODEID+0x180"))},
                           {2, u32(QStringLiteral("0x1G"))},
                           {3, sub(4, QStringLiteral("rw"), QStringLiteral("0xFFFFFFFF"))},
@@ -155,7 +155,7 @@ void TestModelCheckerCanopen::lineChecks_data()
                QVERIFY(db.setGeneralSetting(QStringLiteral("max_slave_assignment"), QStringLiteral(" 3 ")));
                QVERIFY(addObject(db, 0, 0x1F81, 8, {{0, countEntry(QStringLiteral("2"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}}));
                QVERIFY(addObject(db, 0, 0x1016, 8,
-                         {{0, countEntry(QStringLiteral("4"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}, {4, u32(QStringLiteral("0"))}}));
+                                 {{0, countEntry(QStringLiteral("4"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}, {4, u32(QStringLiteral("0"))}}));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1f81: Value of 'max slave Assigment count' may not exceed number of subindices of object 0x1f81."),
@@ -183,7 +183,7 @@ void TestModelCheckerCanopen::lineChecks_data()
         return ProjectSetup([u32, byApplication](ObjectDataBase &db) {
             QVERIFY(db.setGeneralSetting(QStringLiteral("1010autostore_by_application"), byApplication));
             QVERIFY(addObject(db, 0, 0x1010, 8,
-                      {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("2"))}, {2, u32(QStringLiteral("4"))}, {3, u32(QString())}}));
+                              {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("2"))}, {2, u32(QStringLiteral("4"))}, {3, u32(QString())}}));
         });
     };
     QTest::newRow("store values handled by the stack")
@@ -204,7 +204,7 @@ void TestModelCheckerCanopen::lineChecks_data()
         << ProjectSetup([](ObjectDataBase &db) {
                Sub serial = sub(7, QStringLiteral("const"), QStringLiteral("1"), 1);
                QVERIFY(addObject(db, 0, 0x1018, 9,
-                         {{0, countEntry(QStringLiteral("4"))},
+                                 {{0, countEntry(QStringLiteral("4"))},
                           {1, sub(7, QStringLiteral("ro"), QStringLiteral("0x%1").arg(ModelChecker::OwnVendorId, 0, 16))},
                           {2, sub(7, QStringLiteral("ro"), QString())},
                           {3, sub(7, QStringLiteral("ro"), QString())},
@@ -232,7 +232,7 @@ void TestModelCheckerCanopen::lineChecks_data()
     QTest::newRow("emergency consumer entries")
         << ProjectSetup([u32](ObjectDataBase &db) {
                QVERIFY(addObject(db, 0, 0x1028, 8,
-                         {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("0x81"))}, {2, u32(QStringLiteral("0"))}, {3, u32(QString())}}));
+                                 {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("0x81"))}, {2, u32(QStringLiteral("0"))}, {3, u32(QString())}}));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1028-2: The value of this sub index may not be 0x00000000."),
@@ -256,9 +256,9 @@ void TestModelCheckerCanopen::lineChecks_data()
                                                    {0x1802, QStringLiteral("$NODEID+0x381")}};
                for (auto it = cobIds.cbegin(); it != cobIds.cend(); ++it) {
                    QVERIFY(addObject(db, 0, it.key(), 9,
-                             {{0, countEntry(QStringLiteral("2"))}, {1, u32(it.value())}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("255"))}}));
+                                     {{0, countEntry(QStringLiteral("2"))}, {1, u32(it.value())}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("255"))}}));
                    QVERIFY(addObject(db, 0, it.key() + 0x200, 9,
-                             {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("const"), QStringLiteral("0x00050008"), 1)}}));
+                                     {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("const"), QStringLiteral("0x00050008"), 1)}}));
                }
            })
         << quint8(0)

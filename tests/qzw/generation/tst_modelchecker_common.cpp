@@ -184,7 +184,7 @@ void TestModelCheckerCommon::predefinedOverwritten()
     QVERIFY(addLine(*db, 1, 1));
     for (const quint8 line : {0, 1})
         QVERIFY(addObject(*db, line, 0x1800, 9,
-                  {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x180"))}}));
+                          {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x180"))}}));
     QVERIFY(db->setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0,1")));
 
     ModelChecker checker;

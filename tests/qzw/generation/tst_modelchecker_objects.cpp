@@ -30,7 +30,7 @@ void TestModelCheckerObjects::checks_data()
 
     const ProjectSetup shortArray = [u8](ObjectDataBase &db) {
         QVERIFY(addObject(db, 0, 0x2000, 8,
-                  {{0, countEntry(QStringLiteral("2"))}, {1, u8("1")}, {2, u8("2")}, {3, u8("3")}}));
+                          {{0, countEntry(QStringLiteral("2"))}, {1, u8("1")}, {2, u8("2")}, {3, u8("3")}}));
     };
     QTest::newRow("array count corrected")
         << shortArray << false
@@ -97,7 +97,7 @@ void TestModelCheckerObjects::checks_data()
                Sub semicolon = sub(5, QStringLiteral("rw"), QStringLiteral("0"), 2);
                semicolon.varname = QStringLiteral("a;b");
                QVERIFY(addObject(db, 0, 0x2005, 9,
-                         {{0, countEntry(QStringLiteral("3"))}, {1, blank}, {2, missing}, {3, semicolon}}));
+                                 {{0, countEntry(QStringLiteral("3"))}, {1, blank}, {2, missing}, {3, semicolon}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2005-0x01: The variable name contains invalid characters like spaces or commas."),
@@ -108,7 +108,7 @@ void TestModelCheckerObjects::checks_data()
     QTest::newRow("access types")
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(addObject(db, 0, 0x2006, 9,
-                         {{0, countEntry(QStringLiteral("4"))},
+                                 {{0, countEntry(QStringLiteral("4"))},
                           {1, sub(5, QStringLiteral("rww"), QStringLiteral("0"))},
                           {2, sub(5, QStringLiteral("RW"), QStringLiteral("0"))},
                           {3, sub(5, QStringLiteral("rww"), QStringLiteral("0"), 1)},
@@ -131,7 +131,7 @@ void TestModelCheckerObjects::checks_data()
                    return record;
                };
                QVERIFY(addObject(db, 0, 0x2007, 9,
-                         {{0, countEntry(QStringLiteral("5"))},
+                                 {{0, countEntry(QStringLiteral("5"))},
                           {1, limited(9, QStringLiteral("20"), 0)},
                           {2, limited(10, QStringLiteral("20"), 0)},
                           {3, limited(124, QStringLiteral("20"), 0)},
@@ -157,7 +157,7 @@ void TestModelCheckerObjects::checks_data()
                    return record;
                };
                QVERIFY(addObject(db, 0, 0x2008, 9,
-                         {{0, countEntry(QStringLiteral("5"))},
+                                 {{0, countEntry(QStringLiteral("5"))},
                           {1, limited(QStringLiteral("0"), QStringLiteral("200"), QStringLiteral("100"))},
                           {2, limited(QStringLiteral("0"), QStringLiteral("$NODEID+1"), QStringLiteral("100"))},
                           {3, limited(QStringLiteral("0"), QStringLiteral("9000000"), QStringLiteral("0x7FFFFF"))},
@@ -235,7 +235,7 @@ void TestModelCheckerObjects::correctionReachesCacheAndStore()
     Sub count = countEntry(QStringLiteral("2"));
     count.metadata.insert(QStringLiteral("origin"), QStringLiteral("import"));
     QVERIFY(addObject(*db, 0, 0x2000, 8,
-              {{0, count}, {1, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {3, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}}));
+                      {{0, count}, {1, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {3, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}}));
     db->cacheAllSubs(0, 0);
 
     ModelChecker checker;

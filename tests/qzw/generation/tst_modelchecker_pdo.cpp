@@ -197,7 +197,7 @@ void TestModelCheckerPdo::checks_data()
                QVERIFY(addMappedObjects(db));
                QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
                QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("3"),
-                         {QStringLiteral("0x60000108"), QStringLiteral("0x60020120"), QStringLiteral("0x70000108")}));
+                                 {QStringLiteral("0x60000108"), QStringLiteral("0x60020120"), QStringLiteral("0x70000108")}));
                QVERIFY(addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180")));
                QVERIFY(addPdoMap(db, 0x1A00, QStringLiteral("2"), {QStringLiteral("0x60010210"), QStringLiteral("0x60000108")}));
            })
@@ -247,7 +247,7 @@ void TestModelCheckerPdo::checks_data()
         return ProjectSetup([inhibit, event](ObjectDataBase &db) {
             QVERIFY(addMappedObjects(db));
             QVERIFY(addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180"),
-                       {{3, sub(6, QStringLiteral("rw"), inhibit)}, {5, sub(6, QStringLiteral("rw"), event)}}));
+                               {{3, sub(6, QStringLiteral("rw"), inhibit)}, {5, sub(6, QStringLiteral("rw"), event)}}));
             QVERIFY(addPdoMap(db, 0x1A00, QStringLiteral("1"), {QStringLiteral("0x60000108")}));
         });
     };
@@ -264,7 +264,7 @@ void TestModelCheckerPdo::checks_data()
                QVERIFY(addObject(db, 0, 0x1301, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}}));
                QVERIFY(addObject(db, 0, 0x1302, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}}));
                QVERIFY(addObject(db, 0, 0x1381, 9,
-                         {{0, countEntry(QStringLiteral("4"))},
+                                 {{0, countEntry(QStringLiteral("4"))},
                           {1, sub(7, QStringLiteral("const"), QStringLiteral("0x60040108"), 1)},
                           {2, sub(7, QStringLiteral("const"), QStringLiteral("0x60000108"), 1)},
                           {3, sub(7, QStringLiteral("const"), QStringLiteral("0x60030108"), 1)},
