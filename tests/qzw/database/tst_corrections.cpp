@@ -14,7 +14,7 @@ private:
     static void setItems(ObjectDataBase &db, const QStringList &items)
     {
         for (int i = 0; i + 1 < items.size(); i += 2)
-            db.setGeneralSetting(items.at(i), items.at(i + 1));
+            QVERIFY(db.setGeneralSetting(items.at(i), items.at(i + 1)));
     }
 
 private Q_SLOTS:
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        db.setMiscSetting(QStringLiteral("costackpath"), QStringLiteral("/stack")); // not from the settings
+        QVERIFY(db.setMiscSetting(QStringLiteral("costackpath"), QStringLiteral("/stack"))); // not from the settings
         setItems(db, before);
         ProjectConverter converter;
         converter.setDataBase(&db);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(converter.doStackSettingsCorrection());
         QCOMPARE(db.getMiscSetting(QStringLiteral("costackpath")), QStringLiteral("/opt/stack"));
 
-        db.setMiscSetting(QStringLiteral("costackpath"), QStringLiteral("/mine"));
+        QVERIFY(db.setMiscSetting(QStringLiteral("costackpath"), QStringLiteral("/mine")));
         QVERIFY(converter.doStackSettingsCorrection());
         QCOMPARE(db.getMiscSetting(QStringLiteral("costackpath")), QStringLiteral("/mine"));
         settings.remove(QStringLiteral("General/costackpath"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
             {"sec_2_kind", "5"},          {"sec_1_kind", "9"},          {"sec_3_kind", "2"},
             {"sec_4_kind", "6"},          {"sec_5_kind", "1"}};
         for (const auto &item : items)
-            db.setEnergyBusSetting(item.first, item.second);
+            QVERIFY(db.setEnergyBusSetting(item.first, item.second));
 
         ProjectConverter converter;
         converter.setDataBase(&db);

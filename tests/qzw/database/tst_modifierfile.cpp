@@ -110,9 +110,9 @@ private Q_SLOTS:
 
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1"));
-        db.setGeneralSetting(QStringLiteral("a"), QStringLiteral("orig a"));
-        db.setGeneralSetting(QStringLiteral("b"), QStringLiteral("orig b"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("a"), QStringLiteral("orig a")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("b"), QStringLiteral("orig b")));
         // Padded so that every row passes the size check.
         const QString path = writeFile(content + QByteArray("\n\n\n\n\n\n\n\n\n\n"));
         DatabaseModifier modifier(&db);

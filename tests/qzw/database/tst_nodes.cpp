@@ -110,9 +110,9 @@ private Q_SLOTS:
         ObjectDataBase::NODE_DATA_T node;
         node.lssslave = true;
         QVERIFY(db->addNode(1, node));
-        db->setUDSServiceActive(1, UDS::ECUReset, false);
-        db->setUDSServiceSessions(1, UDS::ECUReset, "2,3");
-        db->setUDSServiceUserLevels(1, UDS::ECUReset, "4");
+        QVERIFY(db->setUDSServiceActive(1, UDS::ECUReset, false));
+        QVERIFY(db->setUDSServiceSessions(1, UDS::ECUReset, "2,3"));
+        QVERIFY(db->setUDSServiceUserLevels(1, UDS::ECUReset, "4"));
 
         node.lssslave = false;
         node.name = "renamed";
@@ -228,27 +228,27 @@ private Q_SLOTS:
     void udsServices()
     {
         // Sessions of a service without a row: the row is created inactive.
-        db->setUDSServiceSessions(0, UDS::RoutineControl, "1,2,3,4");
+        QVERIFY(db->setUDSServiceSessions(0, UDS::RoutineControl, "1,2,3,4"));
         QVERIFY(!db->isUDSServiceActive(0, UDS::RoutineControl));
         QCOMPARE(db->getUDSServiceSessions(0, UDS::RoutineControl), QStringLiteral("1,2,3,4"));
         QVERIFY(db->getUDSServiceUserLevels(0, UDS::RoutineControl).isEmpty());
 
-        db->setUDSServiceUserLevels(0, UDS::RoutineControl, "0x01");
-        db->setUDSServiceActive(0, UDS::RoutineControl, true);
+        QVERIFY(db->setUDSServiceUserLevels(0, UDS::RoutineControl, "0x01"));
+        QVERIFY(db->setUDSServiceActive(0, UDS::RoutineControl, true));
         QVERIFY(db->isUDSServiceActive(0, UDS::RoutineControl));
         QCOMPARE(db->getUDSServiceSessions(0, UDS::RoutineControl), QStringLiteral("1,2,3,4"));
         QCOMPARE(db->getUDSServiceUserLevels(0, UDS::RoutineControl), QStringLiteral("0x01"));
 
-        db->setUDSServiceActive(0, UDS::RoutineControl, false);
-        db->setUDSServiceActive(0, UDS::ReadDataByIdentifier, false);
-        db->setUDSServiceActive(0, UDS::WriteDataByIdentifier, false);
+        QVERIFY(db->setUDSServiceActive(0, UDS::RoutineControl, false));
+        QVERIFY(db->setUDSServiceActive(0, UDS::ReadDataByIdentifier, false));
+        QVERIFY(db->setUDSServiceActive(0, UDS::WriteDataByIdentifier, false));
         QCOMPARE(db->getActiveUDSServiceCount(0), quint8(3));
 
         // No table: every getter answers its empty value.
         QVERIFY(!db->isUDSServiceActive(7, UDS::ECUReset));
         QVERIFY(db->getUDSServiceSessions(7, UDS::ECUReset).isEmpty());
         QCOMPARE(db->getActiveUDSServiceCount(7), quint8(0));
-        db->setUDSServiceActive(7, UDS::ECUReset, true);
+        QVERIFY(!db->setUDSServiceActive(7, UDS::ECUReset, true));
         QVERIFY(!tableExists("UDSSettings7"));
     }
 

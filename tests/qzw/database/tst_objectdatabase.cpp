@@ -355,7 +355,7 @@ private Q_SLOTS:
         db.cacheAllStrings();
         QCOMPARE(db.getString(id), text);
 
-        db.setUDSServiceUserLevels(0, UDS::SecurityAccess, text);
+        QVERIFY(db.setUDSServiceUserLevels(0, UDS::SecurityAccess, text));
         QCOMPARE(db.getUDSServiceUserLevels(0, UDS::SecurityAccess), text);
 
         QCOMPARE(db.getGeneralSetting("guard"), QStringLiteral("kept"));
@@ -540,7 +540,7 @@ private Q_SLOTS:
         QVERIFY(db.createNewDataBase());
         QVERIFY(db.setJ1939Setting("j", "old"));
         QVERIFY(db.setMiscSetting("m", "old"));
-        db.setUDSServiceActive(0, UDS::RoutineControl, false);
+        QVERIFY(db.setUDSServiceActive(0, UDS::RoutineControl, false));
 
         QSignalSpy spy(&db, &ObjectDataBase::updateNotify);
         db.setBlockUpdates(true);
@@ -550,9 +550,9 @@ private Q_SLOTS:
         QVERIFY(!db.setMiscSetting("m", "new"));
         QVERIFY(!db.setJ1939Setting("j", "new"));
         QVERIFY(!db.setJ1939SettingForLine("j", "new", 1));
-        db.setUDSServiceActive(0, UDS::RoutineControl, true);
-        db.setUDSServiceSessions(0, UDS::RoutineControl, "2");
-        db.setUDSServiceUserLevels(0, UDS::RoutineControl, "3");
+        QVERIFY(!db.setUDSServiceActive(0, UDS::RoutineControl, true));
+        QVERIFY(!db.setUDSServiceSessions(0, UDS::RoutineControl, "2"));
+        QVERIFY(!db.setUDSServiceUserLevels(0, UDS::RoutineControl, "3"));
         QVERIFY(spy.isEmpty());
 
         QVERIFY(db.setGeneralSetting("g", "new"));

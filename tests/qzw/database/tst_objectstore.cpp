@@ -321,14 +321,14 @@ void tst_ObjectStore::writersRefusedWhileBlocked()
     QVERIFY(!db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("9")));
     db->setSubIndexName(0, 0x2000, 1, QStringLiteral("blocked"));
     db->setIndexName(0, 0x2000, QStringLiteral("blocked"));
-    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x2000"),
-                               QStringLiteral("datatype"), QStringLiteral("9"));
-    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x2002"),
-                               QStringLiteral("datatype"), QStringLiteral("9"));
-    db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
-                            QStringLiteral("1"), QStringLiteral("varname"), QStringLiteral("v"));
-    db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
-                            QStringLiteral("4"), QStringLiteral("varname"), QStringLiteral("v"));
+    QVERIFY(!db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x2000"),
+                                        QStringLiteral("datatype"), QStringLiteral("9")));
+    QVERIFY(!db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x2002"),
+                                        QStringLiteral("datatype"), QStringLiteral("9")));
+    QVERIFY(!db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                                     QStringLiteral("1"), QStringLiteral("varname"), QStringLiteral("v")));
+    QVERIFY(!db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                                     QStringLiteral("4"), QStringLiteral("varname"), QStringLiteral("v")));
     // Readers still answer; the metadata setters still write.
     QVERIFY(db->hasSubIndex(0, 0x2000, 1));
     QVERIFY(db->setSubIndexMetadata(0, 0x2000, 1, {{QStringLiteral("k"), QStringLiteral("v")}}));
@@ -461,9 +461,9 @@ void tst_ObjectStore::cacheStaysConsistent()
         QVERIFY(db->setSubIndexMetadata(0, 0x2000, 1, metadata));
         break;
     case 5:
-        db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
-                                QStringLiteral("1"), QStringLiteral("defaultvalue"),
-                                QStringLiteral("42"));
+        QVERIFY(db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                                        QStringLiteral("1"), QStringLiteral("defaultvalue"),
+                                        QStringLiteral("42")));
         break;
     case 6:
         QVERIFY(db->deleteSubIndex(0, 0x2000, 1));
@@ -646,8 +646,8 @@ void tst_ObjectStore::metadataLists()
 
     addSub(0x2000, 1); // metadata column 0
     addSub(0x2000, 2, fullRecord());
-    db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
-                            QStringLiteral("3"), QStringLiteral("varname"), QStringLiteral("v"));
+    QVERIFY(db->setSubindexSqlValue(QStringLiteral("SubObjects0"), QStringLiteral("0x2000"),
+                                    QStringLiteral("3"), QStringLiteral("varname"), QStringLiteral("v")));
     QList<ObjectDataBase::SubIndexMetadataEntry> list;
     QVERIFY(db->getSubIndexMetadataList(0, list));
     QCOMPARE(list.size(), 2); // the NULL row of sub-index 3 is left out
@@ -848,56 +848,58 @@ void tst_ObjectStore::columnSetters()
     addSub(0x2000, 1, d);
 
     // Empty value: nothing written.
-    db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("1"),
-                            QStringLiteral("lowlimit"), QStringLiteral("  "));
+    QVERIFY(db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("1"),
+                                    QStringLiteral("lowlimit"), QStringLiteral("  ")));
     SubData read;
     QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
     QCOMPARE(read.lowlimit, QStringLiteral("5"));
 
     // Missing sub-object: created with 0 in the NOT NULL columns, the value simplified.
-    db->setSubindexSqlValue(subs, QStringLiteral("8192"), QStringLiteral("0x2"),
-                            QStringLiteral("varname"), QStringLiteral("  a   'b' "));
+    QVERIFY(db->setSubindexSqlValue(subs, QStringLiteral("8192"), QStringLiteral("0x2"),
+                                    QStringLiteral("varname"), QStringLiteral("  a   'b' ")));
     QVERIFY(db->hasSubIndex(0, 0x2000, 2));
     QCOMPARE(column("select varname from SubObjects0 where subindex = 2").toString(),
              QStringLiteral("a 'b'"));
     QCOMPARE(column("select datatype from SubObjects0 where subindex = 2").toInt(), 0);
     QVERIFY(column("select metadata from SubObjects0 where subindex = 2").isNull());
-    db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("2"),
-                            QStringLiteral("name"), QStringLiteral("Named"));
+    QVERIFY(db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("2"),
+                                    QStringLiteral("name"), QStringLiteral("Named")));
     QCOMPARE(db->getSubIndexName(0, 0x2000, 2, false), QStringLiteral("Named"));
 
     // Unknown column, bad table or index: nothing happens.
-    db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("1"),
-                            QStringLiteral("lowlimit='0' --"), QStringLiteral("9"));
-    db->setSubindexSqlValue(QStringLiteral("SubObjects0 where 1"), QStringLiteral("0x2000"),
-                            QStringLiteral("1"), QStringLiteral("lowlimit"), QStringLiteral("9"));
-    db->setSubindexSqlValue(subs, QStringLiteral("0x2000 or 1"), QStringLiteral("1"),
-                            QStringLiteral("lowlimit"), QStringLiteral("9"));
+    QVERIFY(!db->setSubindexSqlValue(subs, QStringLiteral("0x2000"), QStringLiteral("1"),
+                                     QStringLiteral("lowlimit='0' --"), QStringLiteral("9")));
+    QVERIFY(!db->setSubindexSqlValue(QStringLiteral("SubObjects0 where 1"), QStringLiteral("0x2000"),
+                                     QStringLiteral("1"), QStringLiteral("lowlimit"), QStringLiteral("9")));
+    QVERIFY(!db->setSubindexSqlValue(subs, QStringLiteral("0x2000 or 1"), QStringLiteral("1"),
+                                     QStringLiteral("lowlimit"), QStringLiteral("9")));
     QCOMPARE(db->getSubIndexDefaultValue(0, 0x2000, 1), QString());
     QVERIFY(db->getSubIndex(0, 0x2000, 1, read));
     QCOMPARE(read.lowlimit, QStringLiteral("5"));
 
     // Objects: created with 0 in every other column; metadata goes to the table's own line.
-    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x3000"),
-                               QStringLiteral("name"), QStringLiteral("From text"));
+    QVERIFY(db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x3000"),
+                                       QStringLiteral("name"), QStringLiteral("From text")));
     QCOMPARE(db->getIndexName(0, 0x3000), QStringLiteral("From text"));
     QCOMPARE(column("select typeof(metadata) from Objects0 where objectindex = 12288").toString(),
              QStringLiteral("integer"));
-    db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x3000"),
-                               QStringLiteral("datatype"), QVariant());
+    // A null value in a NOT NULL column is refused; the column keeps its 0.
+    QVERIFY(!db->setObjectIndexSqlValue(QStringLiteral("Objects0"), QStringLiteral("0x3000"),
+                                QStringLiteral("datatype"), QVariant()));
     QCOMPARE(column("select datatype from Objects0 where objectindex = 12288").toInt(), 0);
 
     QVERIFY(db->addNode(12, ObjectDataBase::NODE_DATA_T()));
     addObject(0x2000, 12);
     const MetadataMap map = {{QStringLiteral("k"), QStringLiteral("v")}};
-    db->setObjectIndexSqlValue(QStringLiteral("Objects12"), QStringLiteral("0x2000"),
-                               QStringLiteral("metadata"), ObjectDataBase::encodeMetadata(map));
+    QVERIFY(db->setObjectIndexSqlValue(QStringLiteral("Objects12"), QStringLiteral("0x2000"),
+                                       QStringLiteral("metadata"), ObjectDataBase::encodeMetadata(map)));
     ObjectDataBase::INDEX_DATA_T object;
     QVERIFY(db->getIndex(12, 0x2000, object));
     QCOMPARE(object.metadata, map);
     QVERIFY(db->getIndex(0, 0x2000, object));
-    db->setObjectIndexSqlValue(QStringLiteral("Objects"), QStringLiteral("0x2000"),
-                               QStringLiteral("metadata"), ObjectDataBase::encodeMetadata(map));
+    // A table name without its line is refused.
+    QVERIFY(!db->setObjectIndexSqlValue(QStringLiteral("Objects"), QStringLiteral("0x2000"),
+                                QStringLiteral("metadata"), ObjectDataBase::encodeMetadata(map)));
 
     // Single-column setters with quotes.
     QVERIFY(db->setSubIndexDefaultValue(0, 0x2000, 1, QStringLiteral("it's")));

@@ -537,7 +537,7 @@ void TestPgnStore::fixEdpDpPGNNumbers()
     QVERIFY(db->addPGN(1, 0xFECA, makePGN(RX)));
     QVERIFY(db->addSPN(1, 0xFECA, RX, 1213, makeSPN(0, 5)));
 
-    db->fixEdpDpPGNNumbers();
+    QVERIFY(db->fixEdpDpPGNNumbers());
 
     QVERIFY(!db->hasPGN(1, 0xFECA, TX));
     QVERIFY(!db->hasSPN(1, 0xFECA, 1213, TX));
@@ -567,7 +567,7 @@ void TestPgnStore::fixEdpDpKeepsPGNWhenMoveFails()
     QVERIFY(db->execQuery(query, QStringLiteral("create trigger refuse before insert on SPNs1 "
                                                 "begin select raise(abort, 'refused'); end")));
 
-    db->fixEdpDpPGNNumbers();
+    QVERIFY(!db->fixEdpDpPGNNumbers());
 
     QVERIFY(db->hasPGN(1, 0xFECA, TX));
     QVERIFY(db->hasSPN(1, 0xFECA, 1213, TX));

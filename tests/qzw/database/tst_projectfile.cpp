@@ -156,9 +156,9 @@ private:
         const QString previous = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName(edition);
         ObjectDataBase db;
-        db.createNewDataBase();
-        db.setGeneralSetting(QStringLiteral("line0type"), lineType);
-        const bool saved = db.saveDatabaseAsSql(file(name));
+        const bool saved = db.createNewDataBase()
+            && db.setGeneralSetting(QStringLiteral("line0type"), lineType)
+            && db.saveDatabaseAsSql(file(name));
         QCoreApplication::setApplicationName(previous);
         return saved ? file(name) : QString();
     }
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCoreApplication::setApplicationName(openedBy);
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("kept"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("kept")));
         QSignalSpy wrongTool(&db, &ObjectDataBase::wrongTool);
         QCOMPARE(db.openDataBase(path), accepted);
         QCOMPARE(wrongTool.count(), accepted ? 0 : 1);
@@ -389,7 +389,7 @@ private Q_SLOTS:
         ObjectDataBase db;
         const QString project = file(QStringLiteral("before-%1.zvqp").arg(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY(db.createNewDataBase());
-        db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("kept"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("kept")));
         QVERIFY(db.saveDatabaseAsSql(project));
         const QStringList copiesBefore = workingCopies();
         QSignalSpy changes(&db, &ObjectDataBase::updateNotify);
@@ -422,7 +422,7 @@ private Q_SLOTS:
 
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("kept"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("marker"), QStringLiteral("kept")));
         QVERIFY(!db.openDataBase(path));
         QCOMPARE(db.getGeneralSetting(QStringLiteral("marker")), QStringLiteral("kept"));
     }
@@ -596,17 +596,17 @@ private Q_SLOTS:
         const QString path = file(QStringLiteral("twice.zvqp"));
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("first"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("first")));
         QVERIFY(db.saveDatabaseAsSql(path));
         QVERIFY(!QFile::exists(path + QLatin1String(".bak")));
-        db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("second"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("second")));
         QVERIFY(db.saveDatabase(QString())); // empty path: the project's own
         {
             ObjectDataBase backup;
             QVERIFY(backup.openDataBase(path + QLatin1String(".bak")));
             QCOMPARE(backup.getGeneralSetting(QStringLiteral("state")), QStringLiteral("first"));
         }
-        db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("third"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("third")));
         QVERIFY(db.saveDatabase(path));
 
         ObjectDataBase saved;
@@ -639,7 +639,7 @@ private Q_SLOTS:
         if (target == QLatin1String("bakfolder.zvqp")) {
             ObjectDataBase first;
             QVERIFY(first.createNewDataBase());
-            first.setGeneralSetting(QStringLiteral("state"), QStringLiteral("old"));
+            QVERIFY(first.setGeneralSetting(QStringLiteral("state"), QStringLiteral("old")));
             QVERIFY(first.saveDatabaseAsSql(path));
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -650,7 +650,7 @@ private Q_SLOTS:
 
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("new"));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("new")));
         QVERIFY(!db.saveDatabaseAsSql(path));
         QVERIFY(!db.saveDatabase(path));
         QVERIFY(db.getProjectPath().isEmpty());
@@ -736,7 +736,7 @@ private Q_SLOTS:
         const QString value = QStringLiteral("a' where 1=1 --");
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
-        db.setGeneralSetting(QStringLiteral("q"), value);
+        QVERIFY(db.setGeneralSetting(QStringLiteral("q"), value));
         ObjectDataBase::NODE_DATA_T node;
         node.name = QStringLiteral("Bob's line");
         QVERIFY(db.addNode(0, node));

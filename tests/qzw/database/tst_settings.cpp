@@ -162,7 +162,7 @@ private Q_SLOTS:
         db->setCurrentLine(4);
         QVERIFY(db->setDescriptionSetting("OrderCode", "mine"));
         db->setCurrentLine(0);
-        db->initDescriptionSettings(4);
+        QVERIFY(db->initDescriptionSettings(4));
         QCOMPARE(db->getCurrentLine(), quint8(0));
         QCOMPARE(db->getDescriptionSetting("OrderCode", 4), QStringLiteral("mine"));
         QCOMPARE(db->getDescriptionSetting("BaudRate_250", 4), QStringLiteral("1"));
@@ -205,8 +205,8 @@ private Q_SLOTS:
     // Line 0's "BaudRate_10" ends like line 10's items; removing line 10 must keep it.
     void removeLineDescriptionKeepsOtherLines()
     {
-        db->initDescriptionSettings(10);
-        db->initDescriptionSettings(1);
+        QVERIFY(db->initDescriptionSettings(10));
+        QVERIFY(db->initDescriptionSettings(1));
         QVERIFY(db->getDescriptionSettingItems().contains("VendorName_10"));
         QVERIFY(db->getDescriptionSettingItems().contains("BaudRate_10_10"));
         db->removeLineDescriptionSettings(10);

@@ -59,20 +59,26 @@ inline Sub mappable(Sub record)
     return record;
 }
 
-inline void addObject(ObjectDataBase &db, quint8 line, quint16 index, qint32 objectType,
-                      const QMap<quint8, Sub> &subs, const QString &name = QStringLiteral("object"))
+// The builders answer whether everything they wrote was stored.
+[[nodiscard]] inline bool addObject(ObjectDataBase &db, quint8 line, quint16 index, qint32 objectType,
+                                    const QMap<quint8, Sub> &subs,
+                                    const QString &name = QStringLiteral("object"))
 {
     ObjectDataBase::INDEX_DATA_T object;
     object.name = name;
     object.objecttype = objectType;
-    QVERIFY(db.addIndex(line, index, object));
-    for (auto it = subs.cbegin(); it != subs.cend(); ++it)
-        QVERIFY(db.addSubIndex(line, index, it.key(), it.value()));
+    if (!db.addIndex(line, index, object))
+        return false;
+    for (auto it = subs.cbegin(); it != subs.cend(); ++it) {
+        if (!db.addSubIndex(line, index, it.key(), it.value()))
+            return false;
+    }
+    return true;
 }
 
-inline void addVar(ObjectDataBase &db, quint8 line, quint16 index, const Sub &record)
+[[nodiscard]] inline bool addVar(ObjectDataBase &db, quint8 line, quint16 index, const Sub &record)
 {
-    addObject(db, line, index, 7, {{0, record}});
+    return addObject(db, line, index, 7, {{0, record}});
 }
 
 // Sub-index 0 of an array or record as the stack wants it: const, managed const.
@@ -82,26 +88,27 @@ inline Sub countEntry(const QString &value, const QString &access = QStringLiter
 }
 
 // A CANopen line that passes every check of the line and of the project.
-inline void addCleanCanopenLine(ObjectDataBase &db, quint8 line)
+[[nodiscard]] inline bool addCleanCanopenLine(ObjectDataBase &db, quint8 line)
 {
     if (line != 0) {
         ObjectDataBase::NODE_DATA_T node;
-        QVERIFY(db.addNode(line, node));
+        if (!db.addNode(line, node))
+            return false;
     }
-    db.setGeneralSetting(QStringLiteral("line%1type").arg(line), QStringLiteral("1"));
-    db.setGeneralSettingForLine(QStringLiteral("co_node_id"), QString::number(line + 1), line);
-    db.setGeneralSettingForLine(QStringLiteral("receivebuffersize"), QStringLiteral("64"), line);
-    db.setGeneralSettingForLine(QStringLiteral("transmitbuffersize"), QStringLiteral("64"), line);
-    db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
-    db.setGeneralSetting(QStringLiteral("bitwise_mapping"), QStringLiteral("0"));
+    const bool settings = db.setGeneralSetting(QStringLiteral("line%1type").arg(line), QStringLiteral("1"))
+        && db.setGeneralSettingForLine(QStringLiteral("co_node_id"), QString::number(line + 1), line)
+        && db.setGeneralSettingForLine(QStringLiteral("receivebuffersize"), QStringLiteral("64"), line)
+        && db.setGeneralSettingForLine(QStringLiteral("transmitbuffersize"), QStringLiteral("64"), line)
+        && db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"))
+        && db.setGeneralSetting(QStringLiteral("bitwise_mapping"), QStringLiteral("0"));
     db.setCurrentLine(line);
-    db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("8"));
-
-    addVar(db, line, 0x1000, sub(7, QStringLiteral("ro"), QStringLiteral("0x191")));
-    addVar(db, line, 0x1001, sub(5, QStringLiteral("ro"), QStringLiteral("0")));
-    addVar(db, line, 0x1017, sub(6, QStringLiteral("rw"), QStringLiteral("1000")));
-    addObject(db, line, 0x1018, 9,
-              {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0x1234"))}});
+    return settings && db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("8"))
+        && addVar(db, line, 0x1000, sub(7, QStringLiteral("ro"), QStringLiteral("0x191")))
+        && addVar(db, line, 0x1001, sub(5, QStringLiteral("ro"), QStringLiteral("0")))
+        && addVar(db, line, 0x1017, sub(6, QStringLiteral("rw"), QStringLiteral("1000")))
+        && addObject(db, line, 0x1018, 9,
+                     {{0, countEntry(QStringLiteral("1"))},
+                      {1, sub(7, QStringLiteral("ro"), QStringLiteral("0x1234"))}});
 }
 
 inline std::unique_ptr<ObjectDataBase> newProject()
@@ -178,8 +185,10 @@ inline void runLineCheck(std::unique_ptr<ObjectDataBase> &db, bool &corrected)
 
     db = newProject();
     QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
-    setup(*db);
+    QVERIFY(addCleanCanopenLine(*db, 0));
+    setup(*db); // a row's setup verifies its own writes
+    if (QTest::currentTestFailed())
+        return;
     setAutoCorrectionDisabled(autoCorrectionOff);
 
     ModelChecker checker;

@@ -60,15 +60,15 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     const auto u32 = [](const QString &value) { return sub(7, QStringLiteral("rw"), value); };
     const auto setting = [](const QString &item, const QString &value) {
-        return ProjectSetup([item, value](ObjectDataBase &db) { db.setGeneralSetting(item, value); });
+        return ProjectSetup([item, value](ObjectDataBase &db) { QVERIFY(db.setGeneralSetting(item, value)); });
     };
 
     QTest::newRow("clean line 0") << ProjectSetup([](ObjectDataBase &) {}) << quint8(0) << QStringList() << 0u;
 
     QTest::newRow("default values")
         << ProjectSetup([u32](ObjectDataBase &db) {
-               addObject(db, 0, 0x2000, 9,
-                         {{0, countEntry(QStringLiteral("11"))},
+               QVERIFY(addObject(db, 0, 0x2000, 9,
+                                 {{0, countEntry(QStringLiteral("11"))},
                           {1, u32(QStringLiteral("$NODEID+0x180"))},
                           {2, u32(QStringLiteral("0x1G"))},
                           {3, sub(4, QStringLiteral("rw"), QStringLiteral("0xFFFFFFFF"))},
@@ -79,7 +79,7 @@ void TestModelCheckerCanopen::lineChecks_data()
                           {8, sub(9, QStringLiteral("ro"), QStringLiteral("text"), 1)},
                           {9, u32(QStringLiteral("$nodeid+1"))},
                           {10, sub(5, QStringLiteral("rw"), QStringLiteral("010"))},
-                          {11, u32(QStringLiteral("4294967295"))}});
+                          {11, u32(QStringLiteral("4294967295"))}}));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x2."),
@@ -90,10 +90,10 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("node-id missing on line 1")
         << ProjectSetup([](ObjectDataBase &db) {
-               addCleanCanopenLine(db, 1);
+               QVERIFY(addCleanCanopenLine(db, 1));
                // line 1's element is empty (a single value would serve every line)
-               db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1,"));
-               db.setGeneralSetting(QStringLiteral("co_node_id_fct"), QString());
+               QVERIFY(db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("1,")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("co_node_id_fct"), QString()));
            })
         << quint8(1)
         << QStringList{errorPrefix + QStringLiteral("CANopen basic Stack Settings: No Node-Id specified for line 1: Specify a number between 1 and 127, or 255 for LSS or a function name like e.g. readDipSwitch in the line below.")}
@@ -107,11 +107,11 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("buffer sizes per line")
         << ProjectSetup([](ObjectDataBase &db) {
-               addCleanCanopenLine(db, 2);
+               QVERIFY(addCleanCanopenLine(db, 2));
                // lines 0 and 2: line 2 owns the second element; only text that is no decimal
                // number is wrong (a missing element takes the last, an empty one the default)
-               db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("64,0x40,5"));
-               db.setGeneralSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("64,abc"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("receivebuffersize"), QStringLiteral("64,0x40,5")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("transmitbuffersize"), QStringLiteral("64,abc")));
            })
         << quint8(2)
         << QStringList{errorPrefix + QStringLiteral("Common Settings: CAN receive buffer size must be specified individually for each line."),
@@ -120,9 +120,9 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("ML master/slave settings")
         << ProjectSetup([](ObjectDataBase &db) {
-               addCleanCanopenLine(db, 1);
-               db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("2"));
-               db.setGeneralSetting(QStringLiteral("co_ml_ms"), QStringLiteral("0"));
+               QVERIFY(addCleanCanopenLine(db, 1));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("2")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("co_ml_ms"), QStringLiteral("0")));
            })
         << quint8(1)
         << QStringList{errorPrefix + QStringLiteral("General Settings: The ML master/slave settings size must be specified individually for each line. (e.g 0,1)")}
@@ -130,7 +130,7 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("device type as array without CAN FD")
         << ProjectSetup([](ObjectDataBase &db) {
-               addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0"))}});
+               QVERIFY(addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0"))}}));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1000 (Device Type) must be a VARIABLE according to the CANopen specification.")}
@@ -138,10 +138,10 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("mandatory objects missing with CAN FD")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
-               db.deleteIndex(0, 0x1000);
-               db.deleteIndex(0, 0x1001);
-               db.deleteIndex(0, 0x1017);
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+               QVERIFY(db.deleteIndex(0, 0x1000));
+               QVERIFY(db.deleteIndex(0, 0x1001));
+               QVERIFY(db.deleteIndex(0, 0x1017));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1000 (Device Type) must be an ARRAY according to the CANopen FD specification."),
@@ -152,10 +152,10 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     QTest::newRow("slave assignment and gaps")
         << ProjectSetup([u32](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("max_slave_assignment"), QStringLiteral(" 3 "));
-               addObject(db, 0, 0x1F81, 8, {{0, countEntry(QStringLiteral("2"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}});
-               addObject(db, 0, 0x1016, 8,
-                         {{0, countEntry(QStringLiteral("4"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}, {4, u32(QStringLiteral("0"))}});
+               QVERIFY(db.setGeneralSetting(QStringLiteral("max_slave_assignment"), QStringLiteral(" 3 ")));
+               QVERIFY(addObject(db, 0, 0x1F81, 8, {{0, countEntry(QStringLiteral("2"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}}));
+               QVERIFY(addObject(db, 0, 0x1016, 8,
+                                 {{0, countEntry(QStringLiteral("4"))}, {1, u32(QStringLiteral("0"))}, {2, u32(QStringLiteral("0"))}, {4, u32(QStringLiteral("0"))}}));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1f81: Value of 'max slave Assigment count' may not exceed number of subindices of object 0x1f81."),
@@ -163,17 +163,17 @@ void TestModelCheckerCanopen::lineChecks_data()
         << 2u;
 
     QTest::newRow("SYNC producer without cycle period")
-        << ProjectSetup([u32](ObjectDataBase &db) { addVar(db, 0, 0x1005, u32(QStringLiteral("0x40000080"))); })
+        << ProjectSetup([u32](ObjectDataBase &db) { QVERIFY(addVar(db, 0, 0x1005, u32(QStringLiteral("0x40000080")))); })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1006 must be present, if SYNC producer bit is set in object 0x1005.")}
         << 1u;
 
     QTest::newRow("USDO server without connections")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
-               addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0"))}});
-               db.setGeneralSetting(QStringLiteral("usdo_server_enabled"), QStringLiteral("1"));
-               db.setGeneralSetting(QStringLiteral("usdo_server_cnt"), QStringLiteral("0x0"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+               QVERIFY(addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0"))}}));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("usdo_server_enabled"), QStringLiteral("1")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("usdo_server_cnt"), QStringLiteral("0x0")));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Number of USDO server connections must be at least 1.")}
@@ -181,9 +181,9 @@ void TestModelCheckerCanopen::lineChecks_data()
 
     const auto storeObjects = [u32](const QString &byApplication) {
         return ProjectSetup([u32, byApplication](ObjectDataBase &db) {
-            db.setGeneralSetting(QStringLiteral("1010autostore_by_application"), byApplication);
-            addObject(db, 0, 0x1010, 8,
-                      {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("2"))}, {2, u32(QStringLiteral("4"))}, {3, u32(QString())}});
+            QVERIFY(db.setGeneralSetting(QStringLiteral("1010autostore_by_application"), byApplication));
+            QVERIFY(addObject(db, 0, 0x1010, 8,
+                              {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("2"))}, {2, u32(QStringLiteral("4"))}, {3, u32(QString())}}));
         });
     };
     QTest::newRow("store values handled by the stack")
@@ -203,12 +203,12 @@ void TestModelCheckerCanopen::lineChecks_data()
     QTest::newRow("identity object")
         << ProjectSetup([](ObjectDataBase &db) {
                Sub serial = sub(7, QStringLiteral("const"), QStringLiteral("1"), 1);
-               addObject(db, 0, 0x1018, 9,
-                         {{0, countEntry(QStringLiteral("4"))},
+               QVERIFY(addObject(db, 0, 0x1018, 9,
+                                 {{0, countEntry(QStringLiteral("4"))},
                           {1, sub(7, QStringLiteral("ro"), QStringLiteral("0x%1").arg(ModelChecker::OwnVendorId, 0, 16))},
                           {2, sub(7, QStringLiteral("ro"), QString())},
                           {3, sub(7, QStringLiteral("ro"), QString())},
-                          {4, serial}});
+                          {4, serial}}));
            })
         << quint8(0)
         << QStringList{QStringLiteral("<strong>Warning: Object 0x1018-0x01: The vendor-ID 0x%1 (Vorlin) may not be used for production. </strong>")
@@ -219,20 +219,20 @@ void TestModelCheckerCanopen::lineChecks_data()
         << 2u;
 
     QTest::newRow("identity object without vendor-ID")
-        << ProjectSetup([](ObjectDataBase &db) { db.deleteIndex(0, 0x1018); }) << quint8(0)
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(db.deleteIndex(0, 0x1018)); }) << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty.")}
         << 1u;
 
     QTest::newRow("error field without EMCY producer")
-        << ProjectSetup([u32](ObjectDataBase &db) { addObject(db, 0, 0x1003, 8, {{0, countEntry(QStringLiteral("1"))}, {1, u32(QStringLiteral("0"))}}); })
+        << ProjectSetup([u32](ObjectDataBase &db) { QVERIFY(addObject(db, 0, 0x1003, 8, {{0, countEntry(QStringLiteral("1"))}, {1, u32(QStringLiteral("0"))}})); })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1003: This object can only be used, if object 0x1014 exists as well.")}
         << 1u;
 
     QTest::newRow("emergency consumer entries")
         << ProjectSetup([u32](ObjectDataBase &db) {
-               addObject(db, 0, 0x1028, 8,
-                         {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("0x81"))}, {2, u32(QStringLiteral("0"))}, {3, u32(QString())}});
+               QVERIFY(addObject(db, 0, 0x1028, 8,
+                                 {{0, countEntry(QStringLiteral("3"))}, {1, u32(QStringLiteral("0x81"))}, {2, u32(QStringLiteral("0"))}, {3, u32(QString())}}));
            })
         << quint8(0)
         << QStringList{errorPrefix + QStringLiteral("Object 0x1028-2: The value of this sub index may not be 0x00000000."),
@@ -244,8 +244,8 @@ void TestModelCheckerCanopen::lineChecks_data()
         << 1u;
     QTest::newRow("one indication function with V4 headers")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("fct_pdo"), QStringLiteral("pdoInd"));
-               db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("fct_pdo"), QStringLiteral("pdoInd")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
            })
         << quint8(0) << QStringList() << 0u;
 
@@ -255,10 +255,10 @@ void TestModelCheckerCanopen::lineChecks_data()
                                                    {0x1801, QStringLiteral("0x280")},
                                                    {0x1802, QStringLiteral("$NODEID+0x381")}};
                for (auto it = cobIds.cbegin(); it != cobIds.cend(); ++it) {
-                   addObject(db, 0, it.key(), 9,
-                             {{0, countEntry(QStringLiteral("2"))}, {1, u32(it.value())}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("255"))}});
-                   addObject(db, 0, it.key() + 0x200, 9,
-                             {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("const"), QStringLiteral("0x00050008"), 1)}});
+                   QVERIFY(addObject(db, 0, it.key(), 9,
+                                     {{0, countEntry(QStringLiteral("2"))}, {1, u32(it.value())}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("255"))}}));
+                   QVERIFY(addObject(db, 0, it.key() + 0x200, 9,
+                                     {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("const"), QStringLiteral("0x00050008"), 1)}}));
                }
            })
         << quint8(0)
@@ -277,8 +277,10 @@ void TestModelCheckerCanopen::lineChecks()
 
     auto db = newProject();
     QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
-    setup(*db);
+    QVERIFY(addCleanCanopenLine(*db, 0));
+    setup(*db); // a row's setup verifies its own writes
+    if (QTest::currentTestFailed())
+        return;
 
     // The checker reads the line's own description and leaves the current line alone.
     db->setCurrentLine(31);
@@ -300,10 +302,10 @@ void TestModelCheckerCanopen::emcyRoutingReportedOnce()
 {
     auto db = newProject();
     QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
-    addCleanCanopenLine(*db, 1);
-    db->setGeneralSetting(QStringLiteral("emcy_routing"), QStringLiteral("1"));
-    addVar(*db, 0, 0x1014, sub(7, QStringLiteral("ro"), QStringLiteral("$NODEID+0x80")));
+    QVERIFY(addCleanCanopenLine(*db, 0));
+    QVERIFY(addCleanCanopenLine(*db, 1));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("emcy_routing"), QStringLiteral("1")));
+    QVERIFY(addVar(*db, 0, 0x1014, sub(7, QStringLiteral("ro"), QStringLiteral("$NODEID+0x80"))));
 
     const QString routing = errorPrefix + QStringLiteral("Both EMCY producer objects and EMCY consumer objects must be present to use EMCY routing.");
     ModelChecker checker;
@@ -313,7 +315,7 @@ void TestModelCheckerCanopen::emcyRoutingReportedOnce()
     QCOMPARE(messages.list.count(routing), 1);
 
     // With a consumer on some line the routing is complete.
-    addObject(*db, 1, 0x1028, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x81"))}});
+    QVERIFY(addObject(*db, 1, 0x1028, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x81"))}}));
     ModelChecker second;
     QCOMPARE(second.checkCANopenLine(0, db.get(), nullptr), 0u);
 }

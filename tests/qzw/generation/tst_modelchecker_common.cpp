@@ -8,13 +8,14 @@ namespace {
 
 const QString redError = QStringLiteral("<strong><font color='red'>Error: </font></strong>");
 
-void addLine(ObjectDataBase &db, quint8 line, int type)
+[[nodiscard]] bool addLine(ObjectDataBase &db, quint8 line, int type)
 {
     if (line != 0) {
         ObjectDataBase::NODE_DATA_T node;
-        QVERIFY(db.addNode(line, node));
+        if (!db.addNode(line, node))
+            return false;
     }
-    db.setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(type));
+    return db.setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(type));
 }
 
 } // namespace
@@ -49,10 +50,10 @@ void TestModelCheckerCommon::common_data()
                             const QMap<QString, QString> &misc = {}) {
         return ProjectSetup([types, general, misc](ObjectDataBase &db) {
             for (int line = 0; line < types.size(); ++line)
-                addLine(db, quint8(line), types.at(line));
-            db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+                QVERIFY(addLine(db, quint8(line), types.at(line)));
+            QVERIFY(db.setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000")));
             for (auto it = general.cbegin(); it != general.cend(); ++it)
-                db.setGeneralSetting(it.key(), it.value());
+                QVERIFY(db.setGeneralSetting(it.key(), it.value()));
             for (auto it = misc.cbegin(); it != misc.cend(); ++it)
                 QVERIFY(db.setMiscSetting(it.key(), it.value()));
         });
@@ -145,7 +146,9 @@ void TestModelCheckerCommon::common()
     QCoreApplication::setApplicationName(applicationName);
     auto db = newProject();
     QVERIFY(db);
-    setup(*db);
+    setup(*db); // a row's setup verifies its own writes
+    if (QTest::currentTestFailed())
+        return;
 
     ModelChecker checker;
     Messages messages(checker);
@@ -158,8 +161,8 @@ void TestModelCheckerCommon::toolVersionHintsOnlyOnce()
 {
     auto db = newProject();
     QVERIFY(db);
-    addLine(*db, 0, 1);
-    db->setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000"));
+    QVERIFY(addLine(*db, 0, 1));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000")));
     QVERIFY(db->setMiscSetting(QStringLiteral("PreviousToolVersion"), QStringLiteral("3.6.2")));
 
     ModelChecker first;
@@ -177,12 +180,12 @@ void TestModelCheckerCommon::predefinedOverwritten()
 {
     auto db = newProject();
     QVERIFY(db);
-    addLine(*db, 0, 1);
-    addLine(*db, 1, 1);
+    QVERIFY(addLine(*db, 0, 1));
+    QVERIFY(addLine(*db, 1, 1));
     for (const quint8 line : {0, 1})
-        addObject(*db, line, 0x1800, 9,
-                  {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x180"))}});
-    db->setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0,1"));
+        QVERIFY(addObject(*db, line, 0x1800, 9,
+                          {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("rw"), QStringLiteral("0x180"))}}));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("overwrite_predef"), QStringLiteral("0,1")));
 
     ModelChecker checker;
     Messages messages(checker);

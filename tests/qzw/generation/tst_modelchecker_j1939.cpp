@@ -13,15 +13,19 @@ constexpr quint8 tx = ObjectDataBase::DirectionTransmit;
 const QList<quint32> specialPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
 
 // A J1939 line with every NAME field and the address filled in.
-void addJ1939Line(ObjectDataBase &db)
+[[nodiscard]] bool addJ1939Line(ObjectDataBase &db)
 {
-    db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2"));
+    if (!db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")))
+        return false;
     for (const char *item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
-                             "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress"})
-        QVERIFY(db.setJ1939Setting(QLatin1String(item), QStringLiteral("1")));
+                             "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress"}) {
+        if (!db.setJ1939Setting(QLatin1String(item), QStringLiteral("1")))
+            return false;
+    }
+    return true;
 }
 
-void addPgn(ObjectDataBase &db, quint32 number, quint8 direction, const QList<ObjectDataBase::SPN> &spns,
+[[nodiscard]] bool addPgn(ObjectDataBase &db, quint32 number, quint8 direction, const QList<ObjectDataBase::SPN> &spns,
             bool safe = false, quint8 safetyType = 0, const QString &name = QStringLiteral("PG"))
 {
     ObjectDataBase::PGN pgn;
@@ -29,13 +33,16 @@ void addPgn(ObjectDataBase &db, quint32 number, quint8 direction, const QList<Ob
     pgn.direction = direction;
     pgn.issafe = safe;
     pgn.safetytype = safetyType;
-    QVERIFY(db.addPGN(0, number, pgn));
+    if (!db.addPGN(0, number, pgn))
+        return false;
     quint32 spnNumber = 1000;
     quint8 pos = 0;
     for (ObjectDataBase::SPN spn : spns) {
         spn.pos = pos++;
-        QVERIFY(db.addSPN(0, number, direction, spnNumber++, spn));
+        if (!db.addSPN(0, number, direction, spnNumber++, spn))
+            return false;
     }
+    return true;
 }
 
 ObjectDataBase::SPN spn(quint16 datatype, quint16 bitposition, quint8 implementation = 2,
@@ -71,15 +78,15 @@ void TestModelCheckerJ1939::j1939_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<quint32>("errors");
 
-    QTest::newRow("clean") << ProjectSetup([](ObjectDataBase &db) { addPgn(db, 0xFF00, tx, {spn(7, 0)}); })
+    QTest::newRow("clean") << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF00, tx, {spn(7, 0)})); })
                            << QStringList() << 0u;
 
     QTest::newRow("stack settings")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("sorted_coblist"), QStringLiteral("1"));
-               db.setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0x1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("sorted_coblist"), QStringLiteral("1")));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("drv_group_filter"), QStringLiteral("0x1")));
                QVERIFY(db.setJ1939Setting(QStringLiteral("dynsupport"), QStringLiteral("1")));
-               db.setGeneralSetting(QStringLiteral("additional_cob_count"), QStringLiteral("  "));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("additional_cob_count"), QStringLiteral("  ")));
            })
         << QStringList{errorPrefix + QStringLiteral("Sorted COB list may not used with J1939 projects."),
                        QStringLiteral("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."),
@@ -113,9 +120,9 @@ void TestModelCheckerJ1939::j1939_data()
 
     QTest::newRow("special PGNs")
         << ProjectSetup([](ObjectDataBase &db) {
-               addPgn(db, 0xEA00, rx, {spn(7, 0)});
-               addPgn(db, 0x0E00, tx, {spn(7, 0)});
-               addPgn(db, 0xEE00, tx, {spn(7, 0)});
+               QVERIFY(addPgn(db, 0xEA00, rx, {spn(7, 0)}));
+               QVERIFY(addPgn(db, 0x0E00, tx, {spn(7, 0)}));
+               QVERIFY(addPgn(db, 0xEE00, tx, {spn(7, 0)}));
            })
         << QStringList{errorPrefix + QStringLiteral("Special PGN 59904/0xea00 is handled by the J1939 stack directly and may not be included in the signal definitions.\n"),
                        errorPrefix + QStringLiteral("Special PGN 60928/0xee00 is handled by the J1939 stack directly and may not be included in the signal definitions.\n"),
@@ -124,16 +131,16 @@ void TestModelCheckerJ1939::j1939_data()
 
     QTest::newRow("long PGN without transport")
         << ProjectSetup([](ObjectDataBase &db) {
-               addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)});
-               addPgn(db, 0xFF02, rx, {spn(7, 0)});
+               QVERIFY(addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)}));
+               QVERIFY(addPgn(db, 0xFF02, rx, {spn(7, 0)}));
            })
         << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
 
     QTest::newRow("long PGN with BAM")
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1")));
-               addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)});
-               addPgn(db, 0xFF02, rx, {spn(7, 0)});
+               QVERIFY(addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)}));
+               QVERIFY(addPgn(db, 0xFF02, rx, {spn(7, 0)}));
            })
         << QStringList() << 0u;
 
@@ -141,7 +148,7 @@ void TestModelCheckerJ1939::j1939_data()
         << ProjectSetup([](ObjectDataBase &db) {
                ObjectDataBase::SPN text = spn(9, 0);
                text.bitsize = 72;
-               addPgn(db, 0xFF01, tx, {text});
+               QVERIFY(addPgn(db, 0xFF01, tx, {text}));
            })
         << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
 
@@ -154,7 +161,7 @@ void TestModelCheckerJ1939::j1939_data()
 
     QTest::newRow("safe PGN without SHM support")
         << ProjectSetup([](ObjectDataBase &db) {
-               addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(9, 32, 0)}, true, 1);
+               QVERIFY(addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(9, 32, 0)}, true, 1));
            })
         << QStringList{QStringLiteral("<strong>Warning: </strong>PG (65296/0xff10) shall be transmitted as SDM but SHM support is not activated.")}
         << 0u;
@@ -163,8 +170,8 @@ void TestModelCheckerJ1939::j1939_data()
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(db.setJ1939Setting(QStringLiteral("safetysupport"), QStringLiteral("1")));
                QVERIFY(db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1")));
-               addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(15, 32), spn(7, 40)}, true, 1);
-               addPgn(db, 0xFF11, tx, {spn(7, 0), spn(7, 32), spn(5, 64)}, true, 2);
+               QVERIFY(addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(15, 32), spn(7, 40)}, true, 1));
+               QVERIFY(addPgn(db, 0xFF11, tx, {spn(7, 0), spn(7, 32), spn(5, 64)}, true, 2));
            })
         << QStringList{errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not contain managed variables."),
                        errorPrefix + QStringLiteral("PG (65296/0xff10) contains unsuppported data types."),
@@ -173,8 +180,8 @@ void TestModelCheckerJ1939::j1939_data()
 
     QTest::newRow("safety types")
         << ProjectSetup([](ObjectDataBase &db) {
-               addPgn(db, 0xFF20, rx, {}, true, 0);
-               addPgn(db, 0xFF21, rx, {}, true, 3);
+               QVERIFY(addPgn(db, 0xFF20, rx, {}, true, 0));
+               QVERIFY(addPgn(db, 0xFF21, rx, {}, true, 3));
            })
         << QStringList{errorPrefix + QStringLiteral("PG (65312/0xff20) A safety type needs to be assigned to this PGN."),
                        errorPrefix + QStringLiteral("PG (65313/0xff21) This safety type is not supported with classical CAN.")}
@@ -182,8 +189,8 @@ void TestModelCheckerJ1939::j1939_data()
 
     QTest::newRow("safety type 3 with CAN FD")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
-               addPgn(db, 0xFF21, rx, {}, true, 3);
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+               QVERIFY(addPgn(db, 0xFF21, rx, {}, true, 3));
            })
         << QStringList() << 0u;
 
@@ -193,8 +200,8 @@ void TestModelCheckerJ1939::j1939_data()
                noVar.varname = QStringLiteral("  ");
                ObjectDataBase::SPN managed = spn(5, 8, 0, QStringLiteral(" 2ndGear"));
                managed.varname.clear();
-               addPgn(db, 0xFF30, rx, {spn(5, 0), noVar, managed}, false, 0, QString());
-               addPgn(db, 0xFF31, rx, {spn(5, 0, 2, QString())});
+               QVERIFY(addPgn(db, 0xFF30, rx, {spn(5, 0), noVar, managed}, false, 0, QString()));
+               QVERIFY(addPgn(db, 0xFF31, rx, {spn(5, 0, 2, QString())}));
            })
         << QStringList{QStringLiteral("<strong>Warning: </strong>The PGN 65328 des not have a name."),
                        errorPrefix + QStringLiteral("The SPN 1001 in PGN 65328 needs a variable name."),
@@ -212,8 +219,10 @@ void TestModelCheckerJ1939::j1939()
 
     auto db = newProject();
     QVERIFY(db);
-    addJ1939Line(*db);
-    setup(*db);
+    QVERIFY(addJ1939Line(*db));
+    setup(*db); // a row's setup verifies its own writes
+    if (QTest::currentTestFailed())
+        return;
 
     ModelChecker checker;
     Messages messages(checker);
@@ -265,7 +274,7 @@ void TestModelCheckerJ1939::rawCan()
 
     auto db = newProject();
     QVERIFY(db);
-    db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4"));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4")));
     for (const quint32 id : identifiers) {
         ObjectDataBase::CANID canId;
         canId.name = QStringLiteral("frame");

@@ -29,8 +29,8 @@ void TestModelCheckerObjects::checks_data()
     QTest::newRow("clean line") << ProjectSetup([](ObjectDataBase &) {}) << false << QStringList() << 0u << false;
 
     const ProjectSetup shortArray = [u8](ObjectDataBase &db) {
-        addObject(db, 0, 0x2000, 8,
-                  {{0, countEntry(QStringLiteral("2"))}, {1, u8("1")}, {2, u8("2")}, {3, u8("3")}});
+        QVERIFY(addObject(db, 0, 0x2000, 8,
+                          {{0, countEntry(QStringLiteral("2"))}, {1, u8("1")}, {2, u8("2")}, {3, u8("3")}}));
     };
     QTest::newRow("array count corrected")
         << shortArray << false
@@ -45,23 +45,23 @@ void TestModelCheckerObjects::checks_data()
                QMap<quint8, Sub> subs{{0, count}};
                for (quint8 i = 1; i <= 5; ++i)
                    subs.insert(i, sub(7, QStringLiteral("ro"), QStringLiteral("0")));
-               addObject(db, 0, 0x1003, 8, subs);
-               addVar(db, 0, 0x1014, sub(7, QStringLiteral("ro"), QStringLiteral("$NODEID+0x80")));
+               QVERIFY(addObject(db, 0, 0x1003, 8, subs));
+               QVERIFY(addVar(db, 0, 0x1014, sub(7, QStringLiteral("ro"), QStringLiteral("$NODEID+0x80"))));
            })
         << false
         << QStringList{QStringLiteral("Warning: Object 0x1003-0:The defaultvalue of this subindex should be written into the EDS/XDD file.")}
         << 0u << false;
 
     QTest::newRow("record without sub-indices")
-        << ProjectSetup([](ObjectDataBase &db) { addObject(db, 0, 0x2001, 9, {}); }) << false
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addObject(db, 0, 0x2001, 9, {})); }) << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2001: This array does not contain any sub-indices")}
         << 1u << false;
 
     // Nothing to correct without the count entry: the finding names sub-index 0, not a write.
     QTest::newRow("array without sub-index 0")
         << ProjectSetup([](ObjectDataBase &db) {
-               addObject(db, 0, 0x2002, 8, {{1, sub(7, QStringLiteral("rw"), QStringLiteral("0"))},
-                                           {2, sub(7, QStringLiteral("rw"), QStringLiteral("0"))}});
+               QVERIFY(addObject(db, 0, 0x2002, 8, {{1, sub(7, QStringLiteral("rw"), QStringLiteral("0"))},
+                                           {2, sub(7, QStringLiteral("rw"), QStringLiteral("0"))}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2002-0: Sub-index 0 (the number of entries) of this array or record is missing.")}
@@ -69,7 +69,7 @@ void TestModelCheckerObjects::checks_data()
 
     QTest::newRow("variable with two sub-indices, both checked")
         << ProjectSetup([u8](ObjectDataBase &db) {
-               addObject(db, 0, 0x2002, 7, {{0, u8("1")}, {1, sub(5, QStringLiteral("RW"), QStringLiteral("1"))}});
+               QVERIFY(addObject(db, 0, 0x2002, 7, {{0, u8("1")}, {1, sub(5, QStringLiteral("RW"), QStringLiteral("1"))}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2002: The object is a VARIABLE but has multiple subindices."),
@@ -80,8 +80,8 @@ void TestModelCheckerObjects::checks_data()
         << ProjectSetup([u8](ObjectDataBase &db) {
                Sub unnamed = u8("1");
                unnamed.name.clear();
-               addObject(db, 0, 0x2003, 9, {{0, countEntry(QStringLiteral("1"))}, {1, unnamed}}, QString());
-               addVar(db, 0, 0x2004, unnamed); // a VAR's sub-object needs no name
+               QVERIFY(addObject(db, 0, 0x2003, 9, {{0, countEntry(QStringLiteral("1"))}, {1, unnamed}}, QString()));
+               QVERIFY(addVar(db, 0, 0x2004, unnamed)); // a VAR's sub-object needs no name
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2003: The object does not have a name. (Required for EDS)"),
@@ -96,8 +96,8 @@ void TestModelCheckerObjects::checks_data()
                missing.varname.clear();
                Sub semicolon = sub(5, QStringLiteral("rw"), QStringLiteral("0"), 2);
                semicolon.varname = QStringLiteral("a;b");
-               addObject(db, 0, 0x2005, 9,
-                         {{0, countEntry(QStringLiteral("3"))}, {1, blank}, {2, missing}, {3, semicolon}});
+               QVERIFY(addObject(db, 0, 0x2005, 9,
+                                 {{0, countEntry(QStringLiteral("3"))}, {1, blank}, {2, missing}, {3, semicolon}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2005-0x01: The variable name contains invalid characters like spaces or commas."),
@@ -107,12 +107,12 @@ void TestModelCheckerObjects::checks_data()
 
     QTest::newRow("access types")
         << ProjectSetup([](ObjectDataBase &db) {
-               addObject(db, 0, 0x2006, 9,
-                         {{0, countEntry(QStringLiteral("4"))},
+               QVERIFY(addObject(db, 0, 0x2006, 9,
+                                 {{0, countEntry(QStringLiteral("4"))},
                           {1, sub(5, QStringLiteral("rww"), QStringLiteral("0"))},
                           {2, sub(5, QStringLiteral("RW"), QStringLiteral("0"))},
                           {3, sub(5, QStringLiteral("rww"), QStringLiteral("0"), 1)},
-                          {4, sub(5, QStringLiteral("wo"), QStringLiteral("0"), 1)}});
+                          {4, sub(5, QStringLiteral("wo"), QStringLiteral("0"), 1)}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2006-0x02: The access type 'RW' is invalid. Use ro, rw, const, wo, rww or rwr instead."),
@@ -122,7 +122,7 @@ void TestModelCheckerObjects::checks_data()
 
     QTest::newRow("strings, domains and unknown types")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1")));
                const auto limited = [](quint16 type, const QString &value, quint8 impl) {
                    Sub record = sub(type, QStringLiteral("rw"), value, impl);
                    record.limitineds = true;
@@ -130,13 +130,13 @@ void TestModelCheckerObjects::checks_data()
                    record.uplimit = QStringLiteral("10");
                    return record;
                };
-               addObject(db, 0, 0x2007, 9,
-                         {{0, countEntry(QStringLiteral("5"))},
+               QVERIFY(addObject(db, 0, 0x2007, 9,
+                                 {{0, countEntry(QStringLiteral("5"))},
                           {1, limited(9, QStringLiteral("20"), 0)},
                           {2, limited(10, QStringLiteral("20"), 0)},
                           {3, limited(124, QStringLiteral("20"), 0)},
                           {4, limited(15, QStringLiteral("20"), 0)},
-                          {5, sub(0, QStringLiteral("rw"), QString())}});
+                          {5, sub(0, QStringLiteral("rw"), QString())}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2007-0x01: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
@@ -148,7 +148,7 @@ void TestModelCheckerObjects::checks_data()
 
     QTest::newRow("limits")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1"));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1")));
                const auto limited = [](const QString &low, const QString &value, const QString &up) {
                    Sub record = sub(7, QStringLiteral("rw"), value);
                    record.limitineds = true;
@@ -156,13 +156,13 @@ void TestModelCheckerObjects::checks_data()
                    record.uplimit = up;
                    return record;
                };
-               addObject(db, 0, 0x2008, 9,
-                         {{0, countEntry(QStringLiteral("5"))},
+               QVERIFY(addObject(db, 0, 0x2008, 9,
+                                 {{0, countEntry(QStringLiteral("5"))},
                           {1, limited(QStringLiteral("0"), QStringLiteral("200"), QStringLiteral("100"))},
                           {2, limited(QStringLiteral("0"), QStringLiteral("$NODEID+1"), QStringLiteral("100"))},
                           {3, limited(QStringLiteral("0"), QStringLiteral("9000000"), QStringLiteral("0x7FFFFF"))},
                           {4, limited(QStringLiteral("10"), QStringLiteral("0x5"), QStringLiteral("100"))},
-                          {5, limited(QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("100"))}});
+                          {5, limited(QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("100"))}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2008-0x01: The defaultvalue is not in the range of the limits."),
@@ -174,7 +174,7 @@ void TestModelCheckerObjects::checks_data()
                Sub record = sub(5, QStringLiteral("rw"), QStringLiteral("200"));
                record.limitineds = true;
                record.uplimit = QStringLiteral("100");
-               addVar(db, 0, 0x2009, record);
+               QVERIFY(addVar(db, 0, 0x2009, record));
            })
         << false
         << QStringList{QStringLiteral("Warning: Object 0x2009-0x00: Limit Check is activated, but it is deactivated in the global settings."),
@@ -185,7 +185,7 @@ void TestModelCheckerObjects::checks_data()
         << ProjectSetup([u8](ObjectDataBase &db) {
                Sub count = countEntry(QStringLiteral("1"));
                count.defaultineds = false;
-               addObject(db, 0, 0x200A, 8, {{0, count}, {1, u8("0")}});
+               QVERIFY(addObject(db, 0, 0x200A, 8, {{0, count}, {1, u8("0")}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x200a-0:The 'default value' flag must be set for this subindex."),
@@ -193,7 +193,7 @@ void TestModelCheckerObjects::checks_data()
         << 1u << false;
 
     const ProjectSetup constCount = [u8](ObjectDataBase &db) {
-        addObject(db, 0, 0x200B, 8, {{0, sub(5, QStringLiteral("const"), QStringLiteral("1"), 0)}, {1, u8("0")}});
+        QVERIFY(addObject(db, 0, 0x200B, 8, {{0, sub(5, QStringLiteral("const"), QStringLiteral("1"), 0)}, {1, u8("0")}}));
     };
     QTest::newRow("managed const corrected")
         << constCount << false
@@ -231,11 +231,11 @@ void TestModelCheckerObjects::correctionReachesCacheAndStore()
 {
     auto db = newProject();
     QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
+    QVERIFY(addCleanCanopenLine(*db, 0));
     Sub count = countEntry(QStringLiteral("2"));
     count.metadata.insert(QStringLiteral("origin"), QStringLiteral("import"));
-    addObject(*db, 0, 0x2000, 8,
-              {{0, count}, {1, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {3, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}});
+    QVERIFY(addObject(*db, 0, 0x2000, 8,
+                      {{0, count}, {1, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {2, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}, {3, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}}));
     db->cacheAllSubs(0, 0);
 
     ModelChecker checker;
@@ -260,10 +260,10 @@ void TestModelCheckerObjects::disabledCorrectionLeavesProject()
 {
     auto db = newProject();
     QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
+    QVERIFY(addCleanCanopenLine(*db, 0));
     const Sub u8 = sub(5, QStringLiteral("rw"), QStringLiteral("0"));
-    addObject(*db, 0, 0x2000, 8, {{0, countEntry(QStringLiteral("2"))}, {1, u8}, {2, u8}, {3, u8}});
-    addObject(*db, 0, 0x2001, 8, {{0, sub(5, QStringLiteral("const"), QStringLiteral("1"), 0)}, {1, u8}});
+    QVERIFY(addObject(*db, 0, 0x2000, 8, {{0, countEntry(QStringLiteral("2"))}, {1, u8}, {2, u8}, {3, u8}}));
+    QVERIFY(addObject(*db, 0, 0x2001, 8, {{0, sub(5, QStringLiteral("const"), QStringLiteral("1"), 0)}, {1, u8}}));
     db->cacheAllSubs(0, 0);
     setAutoCorrectionDisabled(true);
 

@@ -10,22 +10,22 @@ namespace {
 // Mappable application objects: 0x6000 two UNSIGNED8 (rw), 0x6001 UNSIGNED16 (rw, wo),
 // 0x6002 UNSIGNED32 (rwr), 0x6003 UNSIGNED8 that may not be mapped, 0x6004 an application
 // variable.
-void addMappedObjects(ObjectDataBase &db)
+[[nodiscard]] bool addMappedObjects(ObjectDataBase &db)
 {
     const auto entry = [](quint16 type, const QString &access, quint8 impl = 0) {
         return mappable(sub(type, access, QStringLiteral("0"), impl));
     };
-    addObject(db, 0, 0x6000, 8,
-              {{0, countEntry(QStringLiteral("2"))}, {1, entry(5, QStringLiteral("rw"))}, {2, entry(5, QStringLiteral("rw"))}});
-    addObject(db, 0, 0x6001, 8,
-              {{0, countEntry(QStringLiteral("2"))}, {1, entry(6, QStringLiteral("rw"))}, {2, entry(6, QStringLiteral("wo"))}});
-    addObject(db, 0, 0x6002, 8, {{0, countEntry(QStringLiteral("1"))}, {1, entry(7, QStringLiteral("rwr"))}});
-    addObject(db, 0, 0x6003, 8,
-              {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}});
-    addObject(db, 0, 0x6004, 8, {{0, countEntry(QStringLiteral("1"))}, {1, entry(5, QStringLiteral("rw"), 2)}});
+    return addObject(db, 0, 0x6000, 8,
+              {{0, countEntry(QStringLiteral("2"))}, {1, entry(5, QStringLiteral("rw"))}, {2, entry(5, QStringLiteral("rw"))}})
+        && addObject(db, 0, 0x6001, 8,
+              {{0, countEntry(QStringLiteral("2"))}, {1, entry(6, QStringLiteral("rw"))}, {2, entry(6, QStringLiteral("wo"))}})
+        && addObject(db, 0, 0x6002, 8, {{0, countEntry(QStringLiteral("1"))}, {1, entry(7, QStringLiteral("rwr"))}})
+        && addObject(db, 0, 0x6003, 8,
+              {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("rw"), QStringLiteral("0"))}})
+        && addObject(db, 0, 0x6004, 8, {{0, countEntry(QStringLiteral("1"))}, {1, entry(5, QStringLiteral("rw"), 2)}});
 }
 
-void addPdoComm(ObjectDataBase &db, quint16 index, const QString &cobId, const QMap<quint8, Sub> &extra = {})
+[[nodiscard]] bool addPdoComm(ObjectDataBase &db, quint16 index, const QString &cobId, const QMap<quint8, Sub> &extra = {})
 {
     QMap<quint8, Sub> subs{{0, countEntry(QStringLiteral("2"))},
                            {1, sub(7, QStringLiteral("rw"), cobId)},
@@ -33,18 +33,18 @@ void addPdoComm(ObjectDataBase &db, quint16 index, const QString &cobId, const Q
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         subs.insert(it.key(), it.value());
     subs[0] = countEntry(QString::number(subs.lastKey()));
-    addObject(db, 0, index, 9, subs);
+    return addObject(db, 0, index, 9, subs);
 }
 
 // A mapping object; "const" access makes it static, "rw" dynamic.
-void addPdoMap(ObjectDataBase &db, quint16 index, const QString &count, const QStringList &entries,
+[[nodiscard]] bool addPdoMap(ObjectDataBase &db, quint16 index, const QString &count, const QStringList &entries,
                const QString &access = QStringLiteral("const"))
 {
     const quint8 impl = access == QLatin1String("const") ? 1 : 0;
     QMap<quint8, Sub> subs{{0, sub(5, access, count, impl)}};
     for (int i = 0; i < entries.size(); ++i)
         subs.insert(quint8(i + 1), sub(7, access, entries.at(i), impl));
-    addObject(db, 0, index, 9, subs);
+    return addObject(db, 0, index, 9, subs);
 }
 
 QStringList repeat(const QString &entry, int times)
@@ -80,19 +80,19 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("static RPDO and TPDO pass")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x60000108"), QStringLiteral("0x60010110")});
-               addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180"));
-               addPdoMap(db, 0x1A00, QStringLiteral("2"), {QStringLiteral("0x60020120"), QStringLiteral("0x60000208")});
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x60000108"), QStringLiteral("0x60010110")}));
+               QVERIFY(addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180")));
+               QVERIFY(addPdoMap(db, 0x1A00, QStringLiteral("2"), {QStringLiteral("0x60020120"), QStringLiteral("0x60000208")}));
            })
         << false << QStringList() << 0u;
 
     QTest::newRow("missing partner objects")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000108")});
-               addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180"));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000108")}));
+               QVERIFY(addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180")));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x1600: The corresponding PDO communication parameter object 0x1400 does not exist."),
@@ -101,59 +101,59 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("eight UNSIGNED8 entries fit classical CAN")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("8"), repeat(QStringLiteral("0x60000108"), 8));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("8"), repeat(QStringLiteral("0x60000108"), 8)));
            })
         << false << QStringList() << 0u;
 
     QTest::newRow("nine UNSIGNED8 entries exceed classical CAN")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("9"), repeat(QStringLiteral("0x60000108"), 9));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("9"), repeat(QStringLiteral("0x60000108"), 9)));
            })
         << false << QStringList{errorPrefix + QStringLiteral("Object 0x1600: Size of PDO exceeds the limit. ")} << 1u;
 
     QTest::newRow("nine UNSIGNED8 entries fit CAN FD")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1"));
-               addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0x191"))}});
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("9"), repeat(QStringLiteral("0x60000108"), 9));
+               QVERIFY(db.setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+               QVERIFY(addObject(db, 0, 0x1000, 8, {{0, countEntry(QStringLiteral("1"))}, {1, sub(7, QStringLiteral("ro"), QStringLiteral("0x191"))}}));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("9"), repeat(QStringLiteral("0x60000108"), 9)));
            })
         << false << QStringList() << 0u;
 
     // Without the sub-index 0 correction only the first two entries count: 64 bits.
     QTest::newRow("entries above the count are not summed")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180"));
-               addPdoMap(db, 0x1A00, QStringLiteral("2"), repeat(QStringLiteral("0x60020120"), 3));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180")));
+               QVERIFY(addPdoMap(db, 0x1A00, QStringLiteral("2"), repeat(QStringLiteral("0x60020120"), 3)));
            })
         << true << QStringList() << 0u;
 
     QTest::newRow("more entries declared than present")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("4"), repeat(QStringLiteral("0x60000108"), 3));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("4"), repeat(QStringLiteral("0x60000108"), 3)));
            })
         << true << QStringList{errorPrefix + QStringLiteral("Object 0x1600:  Invalid number of mapping entries.")} << 1u;
 
     QTest::newRow("multiplexed PDO count is not checked")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("0xFE"), repeat(QStringLiteral("0x60000108"), 3));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("0xFE"), repeat(QStringLiteral("0x60000108"), 3)));
            })
         << false << QStringList() << 0u;
 
     QTest::newRow("mapping without entries")
         << ProjectSetup([](ObjectDataBase &db) {
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("0"), {});
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("0"), {}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x1600 of line 0: The PDO mapping table does not contain any mapped object.")}
@@ -161,9 +161,9 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("dummy entry counted, bitwise entry flagged")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x00050008"), QStringLiteral("0x60000104")});
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x00050008"), QStringLiteral("0x60000104")}));
            })
         << false
         << QStringList{QStringLiteral("Warning: Object 0x1600: The size of the mapped object 0x6000:01 is too small."),
@@ -173,19 +173,19 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("bitwise mapping enabled with granularity 1")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setGeneralSetting(QStringLiteral("bitwise_mapping"), QStringLiteral("1"));
-               db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("1"));
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000104")});
+               QVERIFY(db.setGeneralSetting(QStringLiteral("bitwise_mapping"), QStringLiteral("1")));
+               QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("1")));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000104")}));
            })
         << false << QStringList{QStringLiteral("Warning: Object 0x1600: The size of the mapped object 0x6000:01 is too small.")} << 0u;
 
     QTest::newRow("entry lengths against the data type")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x60010108"), QStringLiteral("0x60010120")});
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x60010108"), QStringLiteral("0x60010120")}));
            })
         << false
         << QStringList{QStringLiteral("Warning: Object 0x1600: The size of the mapped object 0x6001:01 is too small."),
@@ -194,12 +194,12 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("access rights of mapped objects")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("3"),
-                         {QStringLiteral("0x60000108"), QStringLiteral("0x60020120"), QStringLiteral("0x70000108")});
-               addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180"));
-               addPdoMap(db, 0x1A00, QStringLiteral("2"), {QStringLiteral("0x60010210"), QStringLiteral("0x60000108")});
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("3"),
+                                 {QStringLiteral("0x60000108"), QStringLiteral("0x60020120"), QStringLiteral("0x70000108")}));
+               QVERIFY(addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180")));
+               QVERIFY(addPdoMap(db, 0x1A00, QStringLiteral("2"), {QStringLiteral("0x60010210"), QStringLiteral("0x60000108")}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x1600: The access right of the mapped object 0x6002:01 does not fit for an RPDO."),
@@ -210,17 +210,17 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("unmappable object")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60030108")});
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60030108")}));
            })
         << false << QStringList{errorPrefix + QStringLiteral("Object 0x1600: PDO mapping is not allowed for object 0x6003:01.")} << 1u;
 
     QTest::newRow("mixed access types in a mapping")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x60000108"), QStringLiteral("0x60000208")});
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("2"), {QStringLiteral("0x60000108"), QStringLiteral("0x60000208")}));
                Sub entry = sub(7, QStringLiteral("ro"), QStringLiteral("0x60000208"));
                QVERIFY(db.addSubIndex(0, 0x1600, 2, entry));
            })
@@ -234,9 +234,9 @@ void TestModelCheckerPdo::checks_data()
                cobId.writedefaulttoeds = 0;
                Sub type = sub(5, QStringLiteral("rw"), QStringLiteral("255"));
                type.defaultineds = false;
-               addPdoComm(db, 0x1400, QString(), {{1, cobId}, {2, type}});
-               addMappedObjects(db);
-               addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000108")});
+               QVERIFY(addPdoComm(db, 0x1400, QString(), {{1, cobId}, {2, type}}));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000108")}));
            })
         << false
         << QStringList{QStringLiteral("<strong>Hint: </strong>Subindex 1 of 0x1400 should have its default value in the EDS file."),
@@ -245,10 +245,10 @@ void TestModelCheckerPdo::checks_data()
 
     const auto timing = [](const QString &inhibit, const QString &event) {
         return ProjectSetup([inhibit, event](ObjectDataBase &db) {
-            addMappedObjects(db);
-            addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180"),
-                       {{3, sub(6, QStringLiteral("rw"), inhibit)}, {5, sub(6, QStringLiteral("rw"), event)}});
-            addPdoMap(db, 0x1A00, QStringLiteral("1"), {QStringLiteral("0x60000108")});
+            QVERIFY(addMappedObjects(db));
+            QVERIFY(addPdoComm(db, 0x1800, QStringLiteral("$NODEID+0x180"),
+                               {{3, sub(6, QStringLiteral("rw"), inhibit)}, {5, sub(6, QStringLiteral("rw"), event)}}));
+            QVERIFY(addPdoMap(db, 0x1A00, QStringLiteral("1"), {QStringLiteral("0x60000108")}));
         });
     };
     QTest::newRow("event timer not above inhibit time")
@@ -260,15 +260,15 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("SRDOs")
         << ProjectSetup([](ObjectDataBase &db) {
-               addMappedObjects(db);
-               addObject(db, 0, 0x1301, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}});
-               addObject(db, 0, 0x1302, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}});
-               addObject(db, 0, 0x1381, 9,
-                         {{0, countEntry(QStringLiteral("4"))},
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addObject(db, 0, 0x1301, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}}));
+               QVERIFY(addObject(db, 0, 0x1302, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}}));
+               QVERIFY(addObject(db, 0, 0x1381, 9,
+                                 {{0, countEntry(QStringLiteral("4"))},
                           {1, sub(7, QStringLiteral("const"), QStringLiteral("0x60040108"), 1)},
                           {2, sub(7, QStringLiteral("const"), QStringLiteral("0x60000108"), 1)},
                           {3, sub(7, QStringLiteral("const"), QStringLiteral("0x60030108"), 1)},
-                          {4, sub(7, QStringLiteral("const"), QStringLiteral("0x70000108"), 1)}});
+                          {4, sub(7, QStringLiteral("const"), QStringLiteral("0x70000108"), 1)}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x1302: The corresponding SRDO mapping object 0x1382 does not exist."),
@@ -280,10 +280,10 @@ void TestModelCheckerPdo::checks_data()
 
     QTest::newRow("dynamic mapping with granularity 0")
         << ProjectSetup([](ObjectDataBase &db) {
-               db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("0"));
-               addMappedObjects(db);
-               addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200"));
-               addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000108")}, QStringLiteral("rw"));
+               QVERIFY(db.setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("0")));
+               QVERIFY(addMappedObjects(db));
+               QVERIFY(addPdoComm(db, 0x1400, QStringLiteral("$NODEID+0x200")));
+               QVERIFY(addPdoMap(db, 0x1600, QStringLiteral("1"), {QStringLiteral("0x60000108")}, QStringLiteral("rw")));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}
@@ -331,10 +331,10 @@ void TestModelCheckerPdo::emptyDynamicTpdoDisabled()
 
     auto db = newProject();
     QVERIFY(db);
-    addCleanCanopenLine(*db, 0);
-    addPdoComm(*db, commIndex, cobId);
+    QVERIFY(addCleanCanopenLine(*db, 0));
+    QVERIFY(addPdoComm(*db, commIndex, cobId));
     // Dynamic mapping (rw) with no active entry.
-    addPdoMap(*db, commIndex + 0x200, QStringLiteral("0"), {QStringLiteral("0")}, QStringLiteral("rw"));
+    QVERIFY(addPdoMap(*db, commIndex + 0x200, QStringLiteral("0"), {QStringLiteral("0")}, QStringLiteral("rw")));
     db->cacheAllSubs(0, 0);
     setAutoCorrectionDisabled(autoCorrectionOff);
 

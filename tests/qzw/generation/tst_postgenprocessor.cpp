@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -219,8 +220,11 @@ private Q_SLOTS:
         appCommand(script(QStringLiteral("exit3.sh"), QStringLiteral("exit 3")), QString(), wait);
         PostGenProcessor p(output, nullptr, nullptr);
         p.setProject(db, dir->path(), QStringLiteral("demo"));
+        auto *process = p.findChild<QProcess *>();
+        QVERIFY(process);
+        QSignalSpy ended(process, &QProcess::finished); // connected after the processor's own slot
         QVERIFY(runChain(p));
-        QTest::qWait(200); // an unwaited command's end must stay unnoticed
+        QTRY_COMPARE(ended.count(), 1); // an unwaited command's end must stay unnoticed
         QCOMPARE(output->messages.last(), finalMessage);
         QCOMPARE(output->messages.contains(QStringLiteral("Post generation process finished with code 3")), codeReported);
         QCOMPARE(output->messages.filter(QStringLiteral("Generation completed")).size(), 1);
@@ -261,11 +265,13 @@ private Q_SLOTS:
         RecordingProgress progress;
         PostGenProcessor p(output, &progress, nullptr);
         p.setProject(db, dir->path(), QStringLiteral("demo"));
+        auto *process = p.findChild<QProcess *>();
+        QVERIFY(process);
+        QSignalSpy ended(process, &QProcess::finished);
         QTimer::singleShot(300, &progress, &PostGenProgressHandler::cancelProcessTriggered);
-        QElapsedTimer timer;
-        timer.start();
         p.runPostGenCommand(); // returns once the command has ended
-        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().at(1).value<QProcess::ExitStatus>(), QProcess::CrashExit); // stopped, not slept out
         QVERIFY(!output->messages.filter(QStringLiteral("Post generation process finished with code")).isEmpty());
         QVERIFY(!output->messages.filter(QStringLiteral("Generation completed")).isEmpty());
     }
