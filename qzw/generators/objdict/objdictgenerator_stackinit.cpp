@@ -297,37 +297,7 @@ bool ObjDictGenerator::writeStackInitSingleLine()
     writeLoadFunctionBlock(s);
 
     // NMT and LSS roles
-    if (nmtMaster == 2) {
-        s << "\n" << "    /* Check dynamic options for master flag */\n" << "    if (pCoOptions->master == 1) {\n";
-        if (lss) {
-            s << "        /* initialize LSS Master */\n" << "        retVal = coLssMasterInit();\n";
-            writeRetValCheck(s, 4);
-        }
-        s << "        /* initialize NMT master */ \n" << "        retVal = coNmtInit(1u);\n";
-        writeRetValCheck(s, 4);
-        s << "    } else {\n";
-        if (lss) {
-            s << "        /* initialize LSS Slave */\n" << "        retVal = coLssInit();\n";
-            writeRetValCheck(s, 4);
-        }
-        s << "        /* initialize NMT slave */ \n" << "        retVal = coNmtInit(0u);\n";
-        writeRetValCheck(s, 4);
-        s << "    }\n";
-    } else {
-        if (lss) {
-            s << "\n";
-            if (nmtMaster == 1)
-                s << "    /* initialize LSS Master */\n" << "    retVal = coLssMasterInit();\n";
-            else
-                s << "    /* initialize LSS Slave */\n" << "    retVal =  coLssInit();\n";
-            writeRetValCheck(s, 0);
-        }
-        if (nmtMaster > 0)
-            s << "    /* initialize NMT master */ \n" << "    retVal = coNmtInit(1u);\n";
-        else
-            s << "    /* initialize NMT slave */ \n" << "    retVal = coNmtInit(0u);\n";
-        writeRetValCheck(s, 0);
-    }
+    writeNmtRoleInit(s, nmtMaster, lss, &ObjDictGenerator::writeRetValCheck);
     s << "    return(RET_OK);\n" << "}\n";
     return true;
 }

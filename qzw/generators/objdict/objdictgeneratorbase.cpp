@@ -560,3 +560,41 @@ bool ObjDictGeneratorBase::findRpdoMapTable(quint8 lineNumber, quint16 communica
     }
     return true;
 }
+
+// The NMT and LSS role statements that end a single-line start function: a fixed role, or
+// both roles behind the run-time master flag (nmtmaster 2).
+void ObjDictGeneratorBase::writeNmtRoleInit(QTextStream &s, int nmtMaster, bool lss,
+                                            void (*check)(QTextStream &, quint8))
+{
+    if (nmtMaster == 2) {
+        s << "\n" << "    /* Check dynamic options for master flag */\n" << "    if (pCoOptions->master == 1) {\n";
+        if (lss) {
+            s << "        /* initialize LSS Master */\n" << "        retVal = coLssMasterInit();\n";
+            check(s, 4);
+        }
+        s << "        /* initialize NMT master */ \n" << "        retVal = coNmtInit(1u);\n";
+        check(s, 4);
+        s << "    } else {\n";
+        if (lss) {
+            s << "        /* initialize LSS Slave */\n" << "        retVal = coLssInit();\n";
+            check(s, 4);
+        }
+        s << "        /* initialize NMT slave */ \n" << "        retVal = coNmtInit(0u);\n";
+        check(s, 4);
+        s << "    }\n";
+    } else {
+        if (lss) {
+            s << "\n";
+            if (nmtMaster == 1)
+                s << "    /* initialize LSS Master */\n" << "    retVal = coLssMasterInit();\n";
+            else
+                s << "    /* initialize LSS Slave */\n" << "    retVal =  coLssInit();\n";
+            check(s, 0);
+        }
+        if (nmtMaster > 0)
+            s << "    /* initialize NMT master */ \n" << "    retVal = coNmtInit(1u);\n";
+        else
+            s << "    /* initialize NMT slave */ \n" << "    retVal = coNmtInit(0u);\n";
+        check(s, 0);
+    }
+}

@@ -95,6 +95,8 @@ public Q_SLOTS:
     void doJob() override;
 
 protected:
+    static void writeNmtRoleInit(QTextStream &s, int nmtMaster, bool lss,
+                                 void (*check)(QTextStream &, quint8));
     // coreNames: the V4 stack's CORE_ names of the memory specifiers and its description
     // columns; otherwise the classic CO_ names.
     ObjDictGeneratorBase(bool compactArrayDescription, bool coreNames);
