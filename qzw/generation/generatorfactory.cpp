@@ -1,7 +1,5 @@
 #include "generatorfactory.h"
 
-#include "abstractgenerator.h"
-
 namespace {
 
 struct Registry
@@ -9,6 +7,8 @@ struct Registry
     bool filled = false;
     GeneratorFactory::Entry entries[GeneratorFactory::KindCount];
     std::function<bool(const QString &, QString *)> cppOutput;
+    GeneratorFactory::BuiltinEntries builtinEntries = nullptr;
+    GeneratorFactory::CppOutputFunction builtinCppOutput;
 };
 
 // Used from the driver's thread only.
@@ -75,11 +75,19 @@ void GeneratorFactory::setCppOutput(const std::function<bool(const QString &, QS
     filledRegistry().cppOutput = function;
 }
 
+void GeneratorFactory::setBuiltins(BuiltinEntries entries, const CppOutputFunction &cppOutput)
+{
+    Registry &r = registry();
+    r.builtinEntries = entries;
+    r.builtinCppOutput = cppOutput;
+    restoreBuiltins();
+}
+
 void GeneratorFactory::restoreBuiltins()
 {
     Registry &r = registry();
     for (int kind = 0; kind < KindCount; ++kind)
-        r.entries[kind] = builtinEntry(static_cast<Kind>(kind));
-    r.cppOutput = builtinCppOutput();
+        r.entries[kind] = r.builtinEntries ? r.builtinEntries(static_cast<Kind>(kind)) : Entry();
+    r.cppOutput = r.builtinCppOutput;
     r.filled = true;
 }

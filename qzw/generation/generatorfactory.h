@@ -24,9 +24,9 @@ struct GeneratorSetup
 
 // The generators of a run, one slot per generator class. The driver asks a slot for its
 // generator; a slot without one (its class has not been written yet) answers nullptr and
-// the run skips that step. The built-in entries live in generatorslots.cpp, the one place
-// where a generator class is plugged in; tests put their own generators into slots with
-// setEntry().
+// the run skips that step. The built-in entries are installed from above this layer, by the run
+// assembly (assembly/generatorslots.cpp, the one place where a generator class is plugged
+// in); tests put their own generators into slots with setEntry().
 class GeneratorFactory
 {
 public:
@@ -80,12 +80,13 @@ public:
     // Runs the C++ output step; false (with the reason) when it is not available or failed.
     static bool generateCppOutput(const QString &outputDir, QString *errorText = nullptr);
 
+    using BuiltinEntries = Entry (*)(Kind kind);
+    using CppOutputFunction = std::function<bool(const QString &, QString *)>;
+    // The built-in entries that restoreBuiltins() goes back to; the slots take them at once.
+    static void setBuiltins(BuiltinEntries entries, const CppOutputFunction &cppOutput);
+
     static void setEntry(Kind kind, const Entry &entry);
     static void setCppOutput(const std::function<bool(const QString &, QString *)> &function);
     // Back to the built-in entries.
     static void restoreBuiltins();
-
-private:
-    static Entry builtinEntry(Kind kind);
-    static std::function<bool(const QString &, QString *)> builtinCppOutput();
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generatorfactory.h"
-#include "perlinelist.h"
+#include "database/perlinelist.h"
+#include "generation/generatorfactory.h"
 
 #include <QList>
 #include <QObject>
@@ -57,14 +57,10 @@ public:
     bool specialVirtualObjects = false;
     bool generateSrdo = true;
 
-    // Console-program operations on the project opened by openProject().
-    void setStackPath(const QString &path);
-    // False when the file is missing, its kind is not supported or the import failed.
-    bool importFile(const QString &path);
-    // False (with the reason in error) when the modifier file was refused or not applied.
-    bool applyDbModifier(const QString &path, QString *error = nullptr);
-    // Saves the project to the file it was opened from; false when that failed.
-    bool saveProject();
+    // One line of the run's output.
+    void log(const QString &text);
+    // A file imported into the project before the run; no generator replaces it.
+    void addImportedFile(const QString &path) { importedFiles.append(path); }
 
 Q_SIGNALS:
     void finished(GeneratorMainHandler::GeneratorResult result);
@@ -96,7 +92,6 @@ private:
     bool useV4();
     LineType lineType(quint8 lineNumber);
     void removeOutputFile(const QString &name);
-    void log(const QString &text);
 
     bool edsCheckDisabled = false;
     bool hiddenMode = false;

@@ -1,4 +1,4 @@
-#include "objectdatabase.h"
+#include "database/objectdatabase.h"
 #include "vorlinbaseapplication.h"
 #include "zvqmainwindow.h"
 

@@ -3,7 +3,7 @@
 //   qzw_templatebuilder <output file> canopen|j1939
 // canopen: line 0 of type 1 with the CiA 301 objects every device has; j1939: line 0 of type 2
 // without objects.
-#include "objectdatabase.h"
+#include "database/objectdatabase.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -2,6 +2,8 @@
 
 #include "clioutputhandler.h"
 
+#include "assembly/consoleoperations.h"
+
 CLIMainApp::CLIMainApp(const QStringList &args, CLIOutputHandler *handler, QObject *parent)
     : QObject(parent), arguments(args), outputHandler(handler),
       driver(new GeneratorMainHandler(handler, nullptr, this))
@@ -88,10 +90,11 @@ void CLIMainApp::start()
         stop(OpenFailed);
         return;
     }
+    ConsoleOperations operations(driver);
     if (hasStackPath)
-        driver->setStackPath(stackPath);
+        operations.setStackPath(stackPath);
 
-    if (hasImport && !driver->importFile(importPath)) {
+    if (hasImport && !operations.importFile(importPath)) {
         outputHandler->appendLogging(QStringLiteral("Import failed."));
         stop(ImportFailed);
         return;
@@ -102,7 +105,7 @@ void CLIMainApp::start()
     QString modifierPath;
     if (getOptionValue(arguments, QStringLiteral("-dbmod"), modifierPath)) {
         QString error;
-        if (!driver->applyDbModifier(modifierPath, &error)) {
+        if (!operations.applyDbModifier(modifierPath, &error)) {
             outputHandler->appendLogging(QStringLiteral("Database modification failed: %1").arg(error));
             stop(DbModificationFailed);
             return;
@@ -112,7 +115,7 @@ void CLIMainApp::start()
     driver->generate(false);
 
     if (arguments.contains(QStringLiteral("-save")) || arguments.contains(QStringLiteral("-s"))) {
-        if (!driver->saveProject()) {
+        if (!operations.saveProject()) {
             outputHandler->appendLogging(QStringLiteral("Saving the project failed."));
             if (exitCode == NoError)
                 exitCode = SaveFailed;

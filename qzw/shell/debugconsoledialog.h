@@ -1,6 +1,6 @@
 #pragma once
 
-#include "objectdatabase.h"
+#include "database/objectdatabase.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outputhandlerbase.h"
+#include "generation/outputhandlerbase.h"
 
 #include <QPointer>
 

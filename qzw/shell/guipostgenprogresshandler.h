@@ -1,6 +1,6 @@
 #pragma once
 
-#include "postgenprogresshandler.h"
+#include "generation/postgenprogresshandler.h"
 
 #include <QPointer>
 

@@ -8,7 +8,7 @@
 #include "helpviewerdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
-#include "projectconverter.h"
+#include "database/projectconverter.h"
 #include "projectdiffdialog.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generatormainhandler.h"
-#include "objectdatabase.h"
+#include "generation/generatormainhandler.h"
+#include "database/objectdatabase.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // Profile database (codb) import: field readings of object and sub-object lines, ranges,
 // object copies, failures, and the shipped profile databases.
 
-#include "codbimporter.h"
+#include "exchange/codbimporter.h"
 
 #include "database/objectdatabase.h"
 

@@ -1,7 +1,7 @@
 // Import of another project's line (ZVQPImporter) and the import script (ImportHandler).
 
-#include "importhandler.h"
-#include "zvqpimporter.h"
+#include "exchange/importhandler.h"
+#include "exchange/zvqpimporter.h"
 
 #include "database/objectdatabase.h"
 #include "dravel/uds.h"

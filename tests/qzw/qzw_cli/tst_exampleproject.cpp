@@ -4,8 +4,8 @@
 //
 // To write the example after changing the builder:
 //   QZW_WRITE_EXAMPLE=/path/to/examples/iodevice.zvqt bin/tst_exampleproject
-#include "objectdatabase.h"
-#include "modelchecker.h"
+#include "database/objectdatabase.h"
+#include "generation/modelchecker.h"
 
 #include <QCoreApplication>
 #include <QDir>

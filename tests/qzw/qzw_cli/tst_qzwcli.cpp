@@ -1,7 +1,7 @@
 // Runs the real console program on small projects and checks output and exit codes.
-#include "abstractgenerator.h"
-#include "generatorfactory.h"
-#include "objectdatabase.h"
+#include "generation/abstractgenerator.h"
+#include "generation/generatorfactory.h"
+#include "database/objectdatabase.h"
 
 #include "../generators/fixtures/generatorfixtures.h"
 #include "../generators/fixtures/srdofixtures.h"

@@ -1,7 +1,7 @@
 // The file viewer on a source generated from the bundled example project.
 #include "fileviewerdialog.h"
 #include "generators/objdict/objdictgenerator.h"
-#include "objectdatabase.h"
+#include "database/objectdatabase.h"
 
 #include <QSyntaxHighlighter>
 #include <QTemporaryDir>

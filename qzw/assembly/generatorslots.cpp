@@ -1,5 +1,6 @@
-// The generator classes of a run, one slot each. A slot whose class does not exist yet stays
-// empty and the run skips its step. To plug a generator in, include its header and fill its
+// The generator classes of a run, one slot each. This file sits above the generation layer: it
+// is the one place that knows the concrete generators. A slot whose class does not exist yet
+// stays empty and the run skips its step. To plug a generator in, include its header and fill its
 // case, for example:
 //
 //     case CoDefine:
@@ -12,9 +13,10 @@
 // The driver itself sets multiLine, hasJ1939, multiProtocol and the file suffix and calls the
 // base setters; create() applies only what the setup carries for its class.
 
-#include "generatorfactory.h"
+#include "assembly/runassembly.h"
 
-#include "abstractgenerator.h"
+#include "generation/abstractgenerator.h"
+#include "generation/generatorfactory.h"
 #include "exchange/csvgenerator.h"
 #include "exchange/dbcgenerator.h"
 #include "exchange/edsgenerator.h"
@@ -39,7 +41,17 @@
 #include "generators/mp/multiprogenerator.h"
 #include "generators/pgn/pgngenerator.h"
 
-GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
+namespace {
+
+// Derived for the names of the kinds and entries only.
+struct BuiltinSlots : GeneratorFactory
+{
+    static Entry builtinEntry(Kind kind);
+};
+
+} // namespace
+
+GeneratorFactory::Entry BuiltinSlots::builtinEntry(Kind kind)
 {
     Entry entry;
     switch (kind) {
@@ -166,7 +178,17 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     return entry;
 }
 
-std::function<bool(const QString &, QString *)> GeneratorFactory::builtinCppOutput()
+void RunAssembly::installGenerators()
 {
-    return [](const QString &outputDir, QString *errorText) { return generateCppOutput(outputDir, errorText); };
+    // The C++ copy is the define generators' free function; unqualified inside the factory's
+    // scope the name meant the factory's own generateCppOutput(), which called this slot again.
+    GeneratorFactory::setBuiltins(&BuiltinSlots::builtinEntry, [](const QString &outputDir, QString *errorText) {
+        return ::generateCppOutput(outputDir, errorText);
+    });
 }
+
+namespace {
+// Installed when the library is loaded, so every program and test linking the run assembly
+// finds the slots filled.
+const bool builtinsInstalled = (RunAssembly::installGenerators(), true);
+} // namespace

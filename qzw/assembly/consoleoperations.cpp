@@ -1,15 +1,13 @@
-// Operations of the driver that only the console program uses: they work on the project
-// that openProject() opened.
-#include "generatormainhandler.h"
+#include "assembly/consoleoperations.h"
 
 #include "database/databasemodifier.h"
-#include "objectdatabase.h"
-#include "basedataimporter.h"
-#include "csvimporter.h"
-#include "doctxtimporter.h"
-#include "edsimporter.h"
+#include "database/objectdatabase.h"
+#include "exchange/basedataimporter.h"
+#include "exchange/csvimporter.h"
+#include "exchange/doctxtimporter.h"
+#include "exchange/edsimporter.h"
+#include "generation/generatormainhandler.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -17,24 +15,26 @@
 
 #include <memory>
 
-void GeneratorMainHandler::setStackPath(const QString &path)
+void ConsoleOperations::setStackPath(const QString &path)
 {
+    ObjectDataBase *dataBase = driver->getDataBase();
     if (dataBase && !dataBase->setMiscSetting(QStringLiteral("costackpath"), path))
-        log(tr("Warning: the stack path could not be stored in the project: %1")
-                .arg(dataBase->getLastError()));
+        driver->log(tr("Warning: the stack path could not be stored in the project: %1")
+                        .arg(dataBase->getLastError()));
 }
 
-bool GeneratorMainHandler::importFile(const QString &path)
+bool ConsoleOperations::importFile(const QString &path)
 {
+    ObjectDataBase *dataBase = driver->getDataBase();
     if (!dataBase)
         return false;
     if (!QFile::exists(path)) {
-        log(tr("The import file %1 does not exist.").arg(path));
+        driver->log(tr("The import file %1 does not exist.").arg(path));
         return false;
     }
 
     const QFileInfo info(path);
-    importedFiles.append(info.canonicalFilePath());
+    driver->addImportedFile(info.canonicalFilePath());
     const QString suffix = info.suffix().toLower();
     std::unique_ptr<BaseDataImporter> importer;
     int first = 0x1000;
@@ -50,7 +50,7 @@ bool GeneratorMainHandler::importFile(const QString &path)
         first = 0;
         last = 0x3FFFF;
     } else {
-        log(tr("There is no importer for files of the kind \"%1\".").arg(suffix));
+        driver->log(tr("There is no importer for files of the kind \"%1\".").arg(suffix));
         return false;
     }
 
@@ -58,7 +58,7 @@ bool GeneratorMainHandler::importFile(const QString &path)
     importer->setLine(0);
     importer->setDataBase(dataBase);
     if (!importer->setFile(path)) {
-        log(tr("The import file %1 cannot be read.").arg(path));
+        driver->log(tr("The import file %1 cannot be read.").arg(path));
         return false;
     }
     // The importer's errors are the console user's only clue to what went wrong. They are
@@ -66,7 +66,7 @@ bool GeneratorMainHandler::importFile(const QString &path)
     // print them once the worker has ended.
     QMutex errorMutex;
     QStringList errors;
-    connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), importer.get(),
+    QObject::connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), importer.get(),
             [&errorMutex, &errors](const QString &text) {
                 QMutexLocker locker(&errorMutex);
                 errors << text;
@@ -75,12 +75,13 @@ bool GeneratorMainHandler::importFile(const QString &path)
         return false;
     importer->wait();
     for (const QString &text : std::as_const(errors))
-        log(text);
+        driver->log(text);
     return importer->lastImportSucceeded();
 }
 
-bool GeneratorMainHandler::applyDbModifier(const QString &path, QString *error)
+bool ConsoleOperations::applyDbModifier(const QString &path, QString *error)
 {
+    ObjectDataBase *dataBase = driver->getDataBase();
     if (!dataBase) {
         if (error)
             *error = QStringLiteral("No project is open.");
@@ -96,20 +97,20 @@ bool GeneratorMainHandler::applyDbModifier(const QString &path, QString *error)
                      : QStringLiteral("the line \"%1\" could not be applied.").arg(modifier.getErrorLine());
     if (reason.isEmpty())
         return true;
-    qDebug() << Q_FUNC_INFO << reason;
     if (error)
         *error = reason;
     return false;
 }
 
-bool GeneratorMainHandler::saveProject()
+bool ConsoleOperations::saveProject()
 {
+    ObjectDataBase *dataBase = driver->getDataBase();
     if (!dataBase)
         return false;
     const bool saved = dataBase->saveDatabase(QString());
     for (const QString &warning : dataBase->getLastWarnings())
-        log(tr("Warning: %1").arg(warning));
+        driver->log(tr("Warning: %1").arg(warning));
     if (!saved)
-        log(dataBase->getLastError());
+        driver->log(dataBase->getLastError());
     return saved;
 }
