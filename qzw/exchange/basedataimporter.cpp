@@ -4,6 +4,7 @@
 
 #include "database/objectdatabase.h"
 #include "generation/threadhandoff.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -101,14 +102,14 @@ void BaseDataImporter::finishImport()
 {
     succeeded = !failed;
     busy = false;
-    qDebug() << "Import completeted";
+    qCDebug(lcExchange) << "Import completeted";
     Q_EMIT progress(100);
 }
 
 void BaseDataImporter::failImport(const QString &message)
 {
     failed = true;
-    qDebug() << Q_FUNC_INFO << message;
+    qCDebug(lcExchange) << Q_FUNC_INFO << message;
     Q_EMIT importError(message);
 }
 

@@ -3,6 +3,7 @@
 #include "dbckit/dbcreader.h"
 
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 
@@ -105,7 +106,7 @@ bool BASEDBCImporter::lessSignalByStartBit(const DBCSignal &first, const DBCSign
 void BASEDBCImporter::doImport()
 {
     beginImport();
-    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
 
     DbcDatabase db;
     QString error;

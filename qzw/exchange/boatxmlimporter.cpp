@@ -3,6 +3,7 @@
 #include "database/objectdatabase.h"
 
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -30,7 +31,7 @@ BoatXMLImporter::BoatXMLImporter() = default;
 void BoatXMLImporter::doImport()
 {
     beginImport();
-    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
         finishImport();

@@ -3,6 +3,7 @@
 #include "helper.h"
 #include "odlane/cohelper.h"
 #include "odlane/edsinifile.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -197,7 +198,7 @@ void CODBImporter::skipShortLine(int lineNumber)
 {
     // A remark, not a failure: the rest of the file is still read.
     malformed.append(lineNumber);
-    qDebug() << Q_FUNC_INFO << importFile << "line" << lineNumber << "has too few fields";
+    qCDebug(lcExchange) << Q_FUNC_INFO << importFile << "line" << lineNumber << "has too few fields";
     Q_EMIT importError(tr("%1, line %2: the line has too few fields and was skipped.")
                            .arg(importFile)
                            .arg(lineNumber));

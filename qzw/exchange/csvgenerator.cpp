@@ -8,6 +8,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QTextStream>
@@ -55,7 +56,7 @@ void CSVGenerator::doJob()
     qsizetype done = 0;
     for (quint16 index : indices) {
         if (abortRequested) {
-            qDebug() << "Generation aborted";
+            qCDebug(lcExchange) << "Generation aborted";
             break;
         }
         for (int n = CsvFormat::separatorLinesBefore(previous, index); n > 0; --n)

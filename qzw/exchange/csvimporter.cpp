@@ -6,6 +6,7 @@
 #include "odlane/cohelper.h"
 
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -28,14 +29,14 @@ CsvImporter::CsvImporter() = default;
 bool CsvImporter::getCopyList(QList<SubAddress> &copyListRef)
 {
     copyListRef = copyList;
-    qDebug() << "mcl" << copyList.size();
+    qCDebug(lcExchange) << "mcl" << copyList.size();
     return !copyList.isEmpty();
 }
 
 bool CsvImporter::getDeleteList(QList<SubAddress> &deleteListRef)
 {
     deleteListRef = deleteList;
-    qDebug() << "mdl" << deleteList.size();
+    qCDebug(lcExchange) << "mdl" << deleteList.size();
     return !deleteList.isEmpty();
 }
 
@@ -95,7 +96,7 @@ void CsvImporter::doImport()
                 ++lineNumber;
             }
             if (splitter.needsMoreLines()) {
-                qDebug() << Q_FUNC_INFO << importFile << "line" << firstLine << "quoted field not closed, row skipped";
+                qCDebug(lcExchange) << Q_FUNC_INFO << importFile << "line" << firstLine << "quoted field not closed, row skipped";
                 continue;
             }
             const QStringList fields = splitter.fields();
@@ -128,7 +129,7 @@ void CsvImporter::doImport()
 
 void CsvImporter::handleCopyLine(const QStringList &fields)
 {
-    qDebug() << Q_FUNC_INFO << fields << fields.size();
+    qCDebug(lcExchange) << Q_FUNC_INFO << fields << fields.size();
     if (fields.size() == 3) {
         const quint16 target = quint16(Helper::toUInt32(fields.at(1)));
         const quint16 source = quint16(Helper::toUInt32(fields.at(2)));
@@ -149,7 +150,7 @@ void CsvImporter::handleCopyLine(const QStringList &fields)
 
 void CsvImporter::handleDeleteLine(const QStringList &fields)
 {
-    qDebug() << Q_FUNC_INFO << fields << fields.size();
+    qCDebug(lcExchange) << Q_FUNC_INFO << fields << fields.size();
     if (fields.size() == 2) {
         const quint16 index = quint16(Helper::toUInt32(fields.at(1)));
         if (index != 0)

@@ -5,6 +5,7 @@
 #include "dbckit/dbcdatabase.h"
 
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 
@@ -24,7 +25,7 @@ DBCImporter::DBCImporter() = default;
 void DBCImporter::doImport()
 {
     beginImport();
-    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
         finishImport();
@@ -180,7 +181,7 @@ bool DBCImporter::addPGN(const ObjectDataBase::PGN &pgn)
 {
     if (!dataBase->addPGN(line, currentPGN, pgn))
         return false;
-    qDebug() << "addPGN:" << currentPGN;
+    qCDebug(lcExchange) << "addPGN:" << currentPGN;
     return true;
 }
 

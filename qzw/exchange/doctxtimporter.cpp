@@ -2,6 +2,7 @@
 
 #include "database/objectdatabase.h"
 #include "odlane/cohelper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -30,7 +31,7 @@ void DOCTXTImporter::doImport()
         return;
     }
     dataBase->setBlockUpdates(false);
-    qDebug() << "Importing " << importFile;
+    qCDebug(lcExchange) << "Importing " << importFile;
 
     QFile file(importFile);
     if (importFile.isEmpty()) {
@@ -50,7 +51,7 @@ void DOCTXTImporter::doImport()
         QTextStream in(&file);
         in.setEncoding(QStringConverter::Utf8);
         for (QString text = in.readLine(); !text.isNull(); text = in.readLine()) {
-            qDebug() << text;
+            qCDebug(lcExchange) << text;
             bool ok = true;
             if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.startsWith(QLatin1String("PGN/SPN Do"))) {
                 continue;
@@ -62,7 +63,7 @@ void DOCTXTImporter::doImport()
                 } else {
                     currentPgn = 0xFFFFFFFF;
                     currentDirection = 0;
-                    qDebug() << "invalid pgn: " << text;
+                    qCDebug(lcExchange) << "invalid pgn: " << text;
                 }
             } else if (currentDirection == 0) {
                 continue; // no valid PGN to add to

@@ -8,6 +8,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -138,7 +139,7 @@ void EDSGenerator::doJob()
 
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         if (abortRequested) {
-            qDebug() << "Generation aborted";
+            qCDebug(lcExchange) << "Generation aborted";
             break;
         }
         writeObject(out, it.key(), it.value());

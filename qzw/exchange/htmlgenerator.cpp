@@ -5,6 +5,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -179,7 +180,7 @@ void HTMLGenerator::doJob()
         << "<a href=\"#com\">Comment</a><br />\n";
     for (quint16 index : indices) {
         if (abortRequested) {
-            qDebug() << "Generation aborted";
+            qCDebug(lcExchange) << "Generation aborted";
             break;
         }
         writeTocEntry(out, index);
@@ -191,7 +192,7 @@ void HTMLGenerator::doJob()
     qsizetype done = 0;
     for (quint16 index : indices) {
         if (abortRequested) {
-            qDebug() << "Generation aborted";
+            qCDebug(lcExchange) << "Generation aborted";
             break;
         }
         writeObjectTable(out, index);

@@ -7,6 +7,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QTextStream>
@@ -73,7 +74,7 @@ void ICSVGenerator::doJob()
     qsizetype done = 0;
     for (quint16 index : indices) {
         if (abortRequested) {
-            qDebug() << "Generation aborted";
+            qCDebug(lcExchange) << "Generation aborted";
             break;
         }
         for (int n = CsvFormat::separatorLinesBefore(previous, index); n > 0; --n)

@@ -3,6 +3,7 @@
 #include "database/objectdatabase.h"
 #include "helper.h"
 #include "zvqpimporter.h"
+#include "exchange/exchangelog.h"
 
 #include <algorithm>
 
@@ -116,7 +117,7 @@ bool ImportHandler::applyImportFile()
     if (!projectDataBase || importFile.isEmpty())
         return false;
     projectDataBase->setBlockUpdates(false);
-    qDebug() << "Applying " << importFile;
+    qCDebug(lcExchange) << "Applying " << importFile;
 
     QSettings script(importFile, QSettings::IniFormat);
     const QDir scriptFolder = QFileInfo(importFile).absoluteDir();
@@ -127,7 +128,7 @@ bool ImportHandler::applyImportFile()
             continue;
         quint32 number = 0;
         if (!readNumber(key.mid(1), 0xFF, number)) {
-            qDebug() << Q_FUNC_INFO << "project number out of range:" << key;
+            qCDebug(lcExchange) << Q_FUNC_INFO << "project number out of range:" << key;
             continue;
         }
         const QString written = valueText(script.value(key));
@@ -231,7 +232,7 @@ bool ImportHandler::parseAction(const QString &text, actionSetting &action, bool
         }
     }
     if (!valid) {
-        qDebug() << Q_FUNC_INFO << "refused, a number is out of range:" << text;
+        qCDebug(lcExchange) << Q_FUNC_INFO << "refused, a number is out of range:" << text;
         if (refused)
             *refused = true;
         return false;
@@ -242,7 +243,7 @@ bool ImportHandler::parseAction(const QString &text, actionSetting &action, bool
 
 bool ImportHandler::processDelete(actionSetting &action)
 {
-    qDebug() << Q_FUNC_INFO << "line" << action.targetLine << "from" << action.firstIndex << "to"
+    qCDebug(lcExchange) << Q_FUNC_INFO << "line" << action.targetLine << "from" << action.firstIndex << "to"
              << action.lastIndex;
     if (!projectDataBase)
         return false;
@@ -263,7 +264,7 @@ bool ImportHandler::processDelete(actionSetting &action)
 
 bool ImportHandler::processCopy(actionSetting &action)
 {
-    qDebug() << Q_FUNC_INFO << "from line" << action.sourceLine << "to line" << action.targetLine
+    qCDebug(lcExchange) << Q_FUNC_INFO << "from line" << action.sourceLine << "to line" << action.targetLine
              << "range" << action.firstIndex << action.lastIndex << "offset"
              << action.indexOffset;
     if (!projectDataBase)
@@ -296,7 +297,7 @@ bool ImportHandler::processCopy(actionSetting &action)
 bool ImportHandler::processImport(actionSetting &action)
 {
     if (!projectDataBase || !stagingDataBase) {
-        qDebug() << Q_FUNC_INFO << "no staging database, import refused";
+        qCDebug(lcExchange) << Q_FUNC_INFO << "no staging database, import refused";
         return false;
     }
     // A staging line left from before may be absent; a new one must be there.

@@ -5,6 +5,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QTextStream>
@@ -45,7 +46,7 @@ void J1939HTMLGenerator::doJob()
         for (int d = 0; d < directions.size(); ++d) {
             for (quint32 number : pgns.at(d)) {
                 if (abortRequested) {
-                    qDebug() << "Generation aborted";
+                    qCDebug(lcExchange) << "Generation aborted";
                     break;
                 }
                 write(directions.at(d), number);

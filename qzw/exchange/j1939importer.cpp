@@ -1,6 +1,7 @@
 #include "j1939importer.h"
 
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -66,7 +67,7 @@ bool J1939Importer::getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhi
         return true;
     }
     if (values.size() > 2)
-        qDebug() << "UNhandled: " << values;
+        qCDebug(lcExchange) << "UNhandled: " << values;
     return false;
 }
 
@@ -116,7 +117,7 @@ quint16 J1939Importer::parsePosition(const QString &text, bool *valid)
 void J1939Importer::doImport()
 {
     beginImport();
-    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
         finishImport();
@@ -270,7 +271,7 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 continue;
             if (!dataBase->deletePGN(line, pgn, direction))
                 return false;
-            qDebug() << "remove PGN" << pgn << "with 0 SPNs";
+            qCDebug(lcExchange) << "remove PGN" << pgn << "with 0 SPNs";
         }
     }
     if (!groupAdded || groupRows.isEmpty())

@@ -1,6 +1,7 @@
 #include "j1939xlsximporter.h"
 
 #include "xlsxdocument.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 
@@ -56,7 +57,7 @@ QString J1939XLSXImporter::text(int row, Column column) const
 void J1939XLSXImporter::doImport()
 {
     beginImport();
-    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     dummyCounter = 0x7E100;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));

@@ -3,6 +3,7 @@
 #include "basedbcimporter.h"
 
 #include "database/objectdatabase.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -31,7 +32,7 @@ quint32 RawCanDBCImporter::canIdOf(quint32 dbcIdentifier)
 void RawCanDBCImporter::doImport()
 {
     beginImport();
-    qDebug() << Q_FUNC_INFO << "Importing " << importFile;
+    qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
         finishImport();

@@ -5,6 +5,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QTextStream>
@@ -55,7 +56,7 @@ void TextDocGenerator::doJob()
     qsizetype done = 0;
     for (quint16 index : indices) {
         if (abortRequested) {
-            qDebug() << "Generation aborted";
+            qCDebug(lcExchange) << "Generation aborted";
             break;
         }
         writeObject(out, index);

@@ -3,6 +3,7 @@
 #include "database/objectdatabase.h"
 #include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
+#include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -170,7 +171,7 @@ void XDDImporter::doImport()
                        .arg(importFile, dataBase->getLastError()));
     } else {
         if (!sawObject) {
-            qDebug() << Q_FUNC_INFO << "no cia 1311";
+            qCDebug(lcExchange) << Q_FUNC_INFO << "no cia 1311";
             failImport(tr("%1 has is not in CiA 1311 XDD format.").arg(importFile));
         }
         if (!xmlError.isEmpty())

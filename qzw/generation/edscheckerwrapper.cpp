@@ -1,4 +1,5 @@
 #include "edscheckerwrapper.h"
+#include "generation/generationlog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -42,7 +43,7 @@ bool EdsCheckerWrapper::startCheck(QString file)
     const QString codbPath = QFileInfo(checkerPath).absolutePath() + QStringLiteral("/v301.codb");
     const QStringList arguments{QStringLiteral("-e"), edsFile, QStringLiteral("-d"), codbPath};
     process->start(checkerPath, arguments, QIODevice::ReadWrite);
-    qDebug() << "start " << checkerPath << arguments;
+    qCDebug(lcGeneration) << "start " << checkerPath << arguments;
     return true;
 }
 
@@ -57,6 +58,6 @@ QString EdsCheckerWrapper::getResultText()
 
 void EdsCheckerWrapper::processFinished(int exitcode)
 {
-    qDebug() << exitcode << "= exitcode";
+    qCDebug(lcGeneration) << exitcode << "= exitcode";
     Q_EMIT finished();
 }

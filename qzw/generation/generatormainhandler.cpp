@@ -11,6 +11,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "generation/generationlog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -32,7 +33,7 @@ GeneratorMainHandler::GeneratorMainHandler(OutputHandlerBase *output, PostGenPro
     dataBase = new ObjectDataBase(this);
     // The new project comes with line 0; a driver without one fails at its first statement.
     if (!dataBase->createNewDataBase())
-        qWarning() << Q_FUNC_INFO << dataBase->getLastError();
+        qCWarning(lcGeneration) << Q_FUNC_INFO << dataBase->getLastError();
     outputHandler = output;
     progressHandler = progress;
 }
@@ -59,7 +60,7 @@ void GeneratorMainHandler::setHiddenMode(bool hidden)
 
 bool GeneratorMainHandler::openProject(QString filePath)
 {
-    qDebug() << Q_FUNC_INFO << filePath;
+    qCDebug(lcGeneration) << Q_FUNC_INFO << filePath;
     QFileInfo info(filePath);
     if (!info.exists()) {
         log(tr("The project file %1 does not exist.").arg(QDir::toNativeSeparators(filePath)));
@@ -470,7 +471,7 @@ AbstractGenerator *GeneratorMainHandler::createConfigured(GeneratorFactory::Kind
 {
     AbstractGenerator *g = GeneratorFactory::create(kind, setup);
     if (!g) {
-        qDebug() << Q_FUNC_INFO << "no generator available for slot" << kind << "- step skipped";
+        qCDebug(lcGeneration) << Q_FUNC_INFO << "no generator available for slot" << kind << "- step skipped";
         return nullptr;
     }
     if (prepare)
@@ -617,7 +618,7 @@ void GeneratorMainHandler::runPostGenProcess()
     postGenProcessor->setProject(dataBase, outputDir, projectName);
     postGenProcessor->setEdsCheckDisabled(edsCheckDisabled);
     postGenProcessor->setHiddenMode(hiddenMode);
-    qDebug() << Q_FUNC_INFO << "post-generation start" << QTime::currentTime().toString();
+    qCDebug(lcGeneration) << Q_FUNC_INFO << "post-generation start" << QTime::currentTime().toString();
     postGenProcessor->runPostGenCommand();
-    qDebug() << Q_FUNC_INFO << "post-generation handed over" << QTime::currentTime().toString();
+    qCDebug(lcGeneration) << Q_FUNC_INFO << "post-generation handed over" << QTime::currentTime().toString();
 }

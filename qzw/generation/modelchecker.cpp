@@ -4,6 +4,7 @@
 #include "database/objectdatabase.h"
 
 #include "helper.h"
+#include "generation/generationlog.h"
 
 #include <QDebug>
 #include <QCoreApplication>
@@ -176,7 +177,7 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
                     ? tr("<strong>Hint: </strong>Add <font color='red'>co_common.c and co_memcpy.c</font> to your project or Makefile.")
                     : tr("<strong>Hint: </strong>Add <font color='red'>co_common.c, co_memcpy.c and co_mapping.c</font> to your project or Makefile."));
                 if (!database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString()))
-                    qWarning() << "PreviousToolVersion not cleared:" << database->getLastError();
+                    qCWarning(lcGeneration) << "PreviousToolVersion not cleared:" << database->getLastError();
             } else if (minor == 7 || minor == 8) {
                 Q_EMIT newError(canopenEdition
                     ? tr("<strong>Hint: </strong>Add <font color='red'>co_memcpy.c</font> to your project or Makefile.")
@@ -184,7 +185,7 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
                 if (udsServer || udsClient)
                     Q_EMIT newError(tr("<strong>Hint: </strong>Add <font color='red'>uds_init.c</font> to your project or Makefile."));
                 if (!database->setMiscSetting(QStringLiteral("PreviousToolVersion"), QString()))
-                    qWarning() << "PreviousToolVersion not cleared:" << database->getLastError();
+                    qCWarning(lcGeneration) << "PreviousToolVersion not cleared:" << database->getLastError();
             }
         }
     }

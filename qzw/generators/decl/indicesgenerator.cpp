@@ -5,6 +5,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "generators/generatorslog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -81,7 +82,7 @@ void IndicesGenerator::doJob()
         nameCounts.clear();
         for (quint16 index : dataBase->getIndexList(lineNumber, 0x1000, 0xFFFF)) {
             if (abortRequested) {
-                qDebug() << "Generation aborted";
+                qCDebug(lcGenerators) << "Generation aborted";
                 break;
             }
             writeObjectDefines(lineNumber, index);

@@ -6,6 +6,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "generators/generatorslog.h"
 
 #include <QDebug>
 #include <QTextStream>
@@ -161,7 +162,7 @@ DefineGeneratorBase::VirtualCounts DefineGeneratorBase::countVirtualObjects()
             }
             if (virtualObject) {
                 ++counts.objects;
-                qDebug().noquote() << QStringLiteral("virtual object 0x%1").arg(index, 4, 16, QLatin1Char('0'));
+                qCDebug(lcGenerators).noquote() << QStringLiteral("virtual object 0x%1").arg(index, 4, 16, QLatin1Char('0'));
             }
         }
     }
@@ -235,7 +236,7 @@ bool DefineGeneratorBase::writeVirtualObjectDefines()
             if (virtualSubs > 0) {
                 ++objects;
                 ++lineObjects;
-                qDebug().noquote() << QStringLiteral("Index found: index 0x%1").arg(index, 4, 16, QLatin1Char('0'));
+                qCDebug(lcGenerators).noquote() << QStringLiteral("Index found: index 0x%1").arg(index, 4, 16, QLatin1Char('0'));
             }
         }
         perLine << lineObjects;

@@ -6,6 +6,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "generators/generatorslog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -61,7 +62,7 @@ GeneratorStatus DefineGeneratorBase::startGeneration()
 void DefineGeneratorBase::warn(const QString &text)
 {
     warnings << text;
-    qWarning().noquote() << text;
+    qCWarning(lcGenerators).noquote() << text;
 }
 
 QList<quint8> DefineGeneratorBase::projectLines()
@@ -564,6 +565,6 @@ QString DefineGeneratorBase::getNVSDefine()
         counts << stored;
     }
     const QString text = QStringLiteral("#define CO_STORE_NVS_CNT\t") + countList(counts) + QLatin1Char('\n');
-    qDebug().noquote() << Q_FUNC_INFO << metaObject()->className() << text;
+    qCDebug(lcGenerators).noquote() << Q_FUNC_INFO << metaObject()->className() << text;
     return text;
 }

@@ -5,6 +5,7 @@
 #include "atomicfile.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
+#include "generators/generatorslog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -142,7 +143,7 @@ bool PGNGeneratorBase::declareIdentify(bool)
         if (!ProjectLines::carriesJ1939(lineType) && transmitCount <= 1)
             continue;
         const bool added = addAddressClaimingPgn(dataBase, lineNumber, v4, v4);
-        qDebug() << "add Address Claiming PGN returns: " << added;
+        qCDebug(lcGenerators) << "add Address Claiming PGN returns: " << added;
     }
     return true;
 }

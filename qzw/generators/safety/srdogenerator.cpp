@@ -5,6 +5,7 @@
 
 #include "atomicfile.h"
 #include "odlane/cohelper.h"
+#include "generators/generatorslog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -392,7 +393,7 @@ void SrdoGenerator::writeSrdoUnpackCode(QTextStream &stream, quint8 lineNumber, 
             n = 8;
             break;
         default:
-            qDebug().noquote() << t + QStringLiteral("not supported");
+            qCDebug(lcGenerators).noquote() << t + QStringLiteral("not supported");
             break;
         }
     }

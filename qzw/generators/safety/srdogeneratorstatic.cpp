@@ -5,6 +5,7 @@
 
 #include "helper.h"
 #include "odlane/cohelper.h"
+#include "generators/generatorslog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -141,7 +142,7 @@ QString SrdoGeneratorStatic::stackFolder()
         QSettings settings(QStringLiteral("vorlin"), QLatin1String(application));
         folder = settings.value(QStringLiteral("General/costackpath"), QString()).toString();
     }
-    qDebug().noquote() << "coPath: " + folder;
+    qCDebug(lcGenerators).noquote() << "coPath: " + folder;
     return folder;
 }
 
@@ -590,7 +591,7 @@ void SrdoGeneratorStatic::writeSrdoUnpackCode(QTextStream &stream, quint8 lineNu
             n = 0;
             break;
         default:
-            qDebug().noquote() << COHelper::index2DataTypeString(type) + QStringLiteral("not supported");
+            qCDebug(lcGenerators).noquote() << COHelper::index2DataTypeString(type) + QStringLiteral("not supported");
             break;
         }
         n += bytes;

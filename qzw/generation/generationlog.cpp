@@ -1,0 +1,3 @@
+#include "generation/generationlog.h"
+
+Q_LOGGING_CATEGORY(lcGeneration, "qzw.generation")

@@ -1,0 +1,3 @@
+#include "generators/generatorslog.h"
+
+Q_LOGGING_CATEGORY(lcGenerators, "qzw.generators")
