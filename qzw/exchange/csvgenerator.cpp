@@ -47,7 +47,7 @@ void CSVGenerator::doJob()
     if (!file)
         return;
     QTextStream &out = file->stream();
-    out << tr("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,"
+    out << QStringLiteral("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,"
               "refuseRead,refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable")
         << "\n";
 

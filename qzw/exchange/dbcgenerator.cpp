@@ -326,7 +326,7 @@ void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress)
     const quint32 dm1Id = 0x18FECA00u | sourceAddress;
     if (!taken(dm1Id)) {
         DbcMessage dm1;
-        dm1.name = tr("Diagnostic_Message_%1").arg(1);
+        dm1.name = QStringLiteral("Diagnostic_Message_%1").arg(1);
         dm1.id = dm1Id | DbcMessage::ExtendedFlag;
         dm1.dlc = 8;
         dm1.signalList << fixedSignal("Protect Lamp", 0, 2) << fixedSignal("AmberWarningLamp", 2, 2)

@@ -59,13 +59,13 @@ void ICSVGenerator::doJob()
     // A project name with a line break must not end the comment line.
     QString name = projectName;
     name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    out << "#\n" << tr("# This is an importable ICSV file for the %1 project.").arg(name) << "\n#\n";
+    out << "#\n" << QStringLiteral("# This is an importable ICSV file for the %1 project.").arg(name) << "\n#\n";
     if (descriptionColumn)
-        out << tr("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,"
+        out << QStringLiteral("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,"
                   "value,description,size,implementation,haslimit,lowlimit,uplimit,nvstorage")
             << "\n";
     else
-        out << tr("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,"
+        out << QStringLiteral("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,"
                   "value,size,implementation,haslimit,lowlimit,uplimit,nvstorage")
             << "\n";
 

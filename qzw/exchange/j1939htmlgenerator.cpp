@@ -69,7 +69,7 @@ void J1939HTMLGenerator::writeTocEntry(QTextStream &out, quint8 direction, quint
     ObjectDataBase::PGN pgn;
     if (!dataBase->getPGN(line, number, direction, pgn))
         return;
-    out << "<a href=\"#" << number << "\">" << tr("0x%1/%2").arg(number, 4, 16, QLatin1Char('0')).arg(number)
+    out << "<a href=\"#" << number << "\">" << QStringLiteral("0x%1/%2").arg(number, 4, 16, QLatin1Char('0')).arg(number)
         << " " << escaped(pgn.name) << "</a><br>\n";
 }
 
@@ -81,7 +81,7 @@ void J1939HTMLGenerator::writePGNTable(QTextStream &out, quint8 direction, quint
     rowCounter = 0;
     out << " <p>\n" << "  <table border=\"1\" width=\"600\">\n" << "   <tr>\n"
         << "    <th colspan=\"2\" id=\"" << number << "\"> PGN: "
-        << tr("0x%1/%2").arg(number, 4, 16, QLatin1Char('0')).arg(number) << " " << escaped(pgn.name)
+        << QStringLiteral("0x%1/%2").arg(number, 4, 16, QLatin1Char('0')).arg(number) << " " << escaped(pgn.name)
         << "</a></th>\n" << "   </tr>\n" << "   <tr>\n" << "   </tr>\n";
     if (!pgn.desc.isEmpty())
         writeDataRow(out, "    <td>Description</td>\n", toHtmlText(pgn.desc));
@@ -101,7 +101,7 @@ void J1939HTMLGenerator::writeSPNTable(QTextStream &out, quint8 direction, quint
     out << "  <table border=\"1\" width=\"600\">\n";
     openRow(out);
     out << "    <td style=\"font-weight:bold\">SPN </td>\n" << "    <td style=\"font-weight:bold\">"
-        << tr("%1").arg(number) << "</td>\n" << "   </tr>\n";
+        << QStringLiteral("%1").arg(number) << "</td>\n" << "   </tr>\n";
     writeDataRow(out, "    <td>Name </td>\n", escaped(spn.name));
     writeDataRow(out, "    <td width=\"250\">Data Type</td>\n", escaped(COHelper::index2DataTypeString(spn.datatype)));
     openRow(out);

@@ -50,7 +50,7 @@ void TextDocGenerator::doJob()
     if (!file)
         return;
     QTextStream &out = file->stream();
-    out << tr("CANopen Object Dictionary Documenation for %1").arg(projectName) << "\n\n";
+    out << QStringLiteral("CANopen Object Dictionary Documenation for %1").arg(projectName) << "\n\n";
 
     const QList<quint16> indices = dataBase->getIndexList(line, 0x1000, 0xFFFF);
     qsizetype done = 0;

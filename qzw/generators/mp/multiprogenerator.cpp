@@ -270,7 +270,7 @@ bool MultiProGenerator::writeRawCanConfiguration()
         const QString prefix = multiLine ? QStringLiteral("l%1_").arg(l) : QString();
         const QString suffix = multiLine ? QStringLiteral("_l%1").arg(l) : QString();
         auto idComment = [](quint32 id) {
-            return QStringLiteral("u, /* CANID number ") + tr("0x%1").arg(id, 4, 16, QLatin1Char('0'))
+            return QStringLiteral("u, /* CANID number ") + QStringLiteral("0x%1").arg(id, 4, 16, QLatin1Char('0'))
                    + QStringLiteral(" */ \n");
         };
 

@@ -76,10 +76,10 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
         }
         bytes.append(QByteArray(size - bytes.size(), '\0'));
 
-        s << tr("/* %1 */ \n").arg(commentText(text));
+        s << QStringLiteral("/* %1 */ \n").arg(commentText(text));
         int column = 0;
         for (const char byte : bytes) {
-            s << tr("0x%1, ").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+            s << QStringLiteral("0x%1, ").arg(uchar(byte), 2, 16, QLatin1Char('0'));
             column += 6;
             if (column > 72) {
                 s << "\n";
@@ -104,7 +104,7 @@ bool ObjDictGeneratorBase::writeUserOverwriteStringDefaults()
         dataBase->getSubIndex(l, index, subIndex, sub);
         // The variable as the pointer tables name it.
         const QString name = Helper::substituteVariables(sub.varname, index, subIndex, l);
-        s << tr("    /* %1: %2 - %3 */\n").arg(l).arg(index, 4, 16, QLatin1Char('0')).arg(subIndex);
+        s << QStringLiteral("    /* %1: %2 - %3 */\n").arg(l).arg(index, 4, 16, QLatin1Char('0')).arg(subIndex);
         s << "    memcpy(" << name << ", &stringDefaultValues[" << stringDefaultOffsetMap.value(it.key(), 0) << "], "
           << it.value() << ");\n";
     }

@@ -196,8 +196,8 @@ QString ObjDictGeneratorBase::formatVariableComment(quint32 key) const
 {
     const QString index = QStringLiteral("%1").arg((key >> 8) & 0xFFFF, 4, 16, QLatin1Char('0'));
     if (isMultiLineOutput())
-        return tr(" /* %1-0x%2:%3 */").arg(key >> 24).arg(index).arg(key & 0xFF);
-    return tr(" /* 0x%2:%3 */").arg(index).arg(key & 0xFF);
+        return QStringLiteral(" /* %1-0x%2:%3 */").arg(key >> 24).arg(index).arg(key & 0xFF);
+    return QStringLiteral(" /* 0x%2:%3 */").arg(index).arg(key & 0xFF);
 }
 
 bool ObjDictGeneratorBase::writeConstants()

@@ -152,8 +152,8 @@ bool PGNGeneratorBase::addAddressClaimingPgn(ObjectDataBase *db, quint8 lineNumb
                                              bool withBitPositions)
 {
     ObjectDataBase::PGN pgn;
-    pgn.name = tr("Address Claiming");
-    pgn.desc = tr("This PGN is used to send the Address Claiming.");
+    pgn.name = QStringLiteral("Address Claiming");
+    pgn.desc = QStringLiteral("This PGN is used to send the Address Claiming.");
     pgn.number = addressClaimingPgn;
     pgn.direction = ObjectDataBase::DirectionTransmit;
     pgn.priority = 6;
@@ -374,8 +374,8 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
 QString PGNGeneratorBase::getManagedVariableComment(const SlotKey &key) const
 {
     if (multiLine)
-        return tr(" /* %1-%2:%3 */").arg(key.line).arg(key.number).arg(key.signal);
-    return tr(" /* %1:%2 */").arg(key.number).arg(key.signal);
+        return QStringLiteral(" /* %1-%2:%3 */").arg(key.line).arg(key.number).arg(key.signal);
+    return QStringLiteral(" /* %1:%2 */").arg(key.number).arg(key.signal);
 }
 
 QString PGNGeneratorBase::getManagedVariableAddress(quint8 lineNumber, quint32 number, quint32 signal,

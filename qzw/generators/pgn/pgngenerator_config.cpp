@@ -54,7 +54,7 @@ QString PGNGeneratorBase::getAtfTypeName(ObjectDataBase::PGN record)
         record.FD_TrailerFormat < std::size(formats) ? formats[record.FD_TrailerFormat] : "INVALID_VALUE"));
     text += QStringLiteral("\t%1,\n").arg(QLatin1String(
         record.FD_AssuranceType < std::size(assurances) ? assurances[record.FD_AssuranceType] : "INVALID_VALUE"));
-    text += tr("\t%1u\n").arg(record.FD_AssuranceDataSize);
+    text += QStringLiteral("\t%1u\n").arg(record.FD_AssuranceDataSize);
     return text;
 }
 
@@ -289,7 +289,7 @@ bool PGNGeneratorBase::writeJ1939StackInit(bool multiLineOutput)
     {
         QTextStream s(&serviceVars);
         s << (v4 ? "CORE_CONST" : "CO_CONST") << " J1939_SERVICE_INIT_VAL_T\tserviceInitVars = {\n";
-        s << "\t" << tr("%1").arg(protocolVersion) << "u,\n";
+        s << "\t" << QStringLiteral("%1").arg(protocolVersion) << "u,\n";
         if (v4)
             s << "\t{ J1939_RECEIVE_PGN_CFG_COUNTS },\n";
         s << "\t{ J1939_RECEIVE_PGN_COUNTS },\n";
@@ -384,7 +384,7 @@ bool PGNGeneratorBase::writeJ1939StackInit(bool multiLineOutput)
         s << "\n" << "\t/* initialize object dictionary for CiA510 server */\n";
         if (multiLineOutput) {
             for (quint8 lineNumber : lines)
-                s << tr("\tretVal = j1939OdInit(%1);\n").arg(lineNumber) << check << watchdog;
+                s << QStringLiteral("\tretVal = j1939OdInit(%1);\n").arg(lineNumber) << check << watchdog;
         } else {
             s << "\tretVal = j1939OdInit();\n" << check;
         }
