@@ -180,22 +180,29 @@ void Helper::convertSettings()
     copyAllKeys(old, current);
 }
 
+namespace {
+
+// The program's local data folder as it is under the given organisation name. Qt appends
+// "/<organisation>/<application>" to the generic data folder; building the path here leaves
+// the application's identity alone, which other threads may be reading.
+QString localDataPathFor(const QString &organisation)
+{
+    QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!organisation.isEmpty())
+        path += QLatin1Char('/') + organisation;
+    if (!QCoreApplication::applicationName().isEmpty())
+        path += QLatin1Char('/') + QCoreApplication::applicationName();
+    return path;
+}
+
+} // namespace
+
 bool Helper::copyStandardPathContent()
 {
-    const QString organisation = QCoreApplication::organizationName();
-    const auto firstLocalDataPath = [] {
-        const QStringList paths = QStandardPaths::standardLocations(QStandardPaths::AppLocalDataLocation);
-        return paths.isEmpty() ? QString() : paths.first();
-    };
-    const QString newPath = firstLocalDataPath();
-
-    QCoreApplication::setOrganizationName(oldOrganisation);
-    QString oldPath = firstLocalDataPath();
-    if (!QDir(oldPath).exists()) {
-        QCoreApplication::setOrganizationName(oldOrganisationLong);
-        oldPath = firstLocalDataPath();
-    }
-    QCoreApplication::setOrganizationName(organisation);
+    const QString newPath = localDataPathFor(QCoreApplication::organizationName());
+    QString oldPath = localDataPathFor(oldOrganisation);
+    if (!QDir(oldPath).exists())
+        oldPath = localDataPathFor(oldOrganisationLong);
 
     if (QDir(newPath).exists())
         return true;

@@ -243,7 +243,8 @@ public:
     bool hasNode(quint8 line);
     // Column must be a Nodes column; an empty (after simplifying) value changes nothing.
     void setNodeSqlValue(const QString &nodeId, const QString &column, const QString &value);
-    void makeNodePathsAbsolute();
+    // Relative EDS paths of the lines are taken relative to baseFolder (the project file's).
+    void makeNodePathsAbsolute(const QString &baseFolder);
     void trimLineSetting(const QString &item, quint8 line);
     void trimLineSettings();
 

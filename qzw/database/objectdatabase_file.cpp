@@ -387,8 +387,7 @@ bool ObjectDataBase::migrateOpenedProject()
     }
 
     if (projectPath.endsWith(QLatin1String("vwkp"))) {
-        QDir::setCurrent(QFileInfo(projectPath).absolutePath());
-        makeNodePathsAbsolute();
+        makeNodePathsAbsolute(QFileInfo(projectPath).absolutePath());
     }
 
     for (const quint8 line : nodes)

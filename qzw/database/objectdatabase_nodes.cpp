@@ -316,8 +316,9 @@ void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &colum
         qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
 }
 
-void ObjectDataBase::makeNodePathsAbsolute()
+void ObjectDataBase::makeNodePathsAbsolute(const QString &baseFolder)
 {
+    const QDir base(baseFolder);
     const QList<quint8> nodes = getNodeList();
     for (quint8 node : nodes) {
         NODE_DATA_T data;
@@ -327,7 +328,7 @@ void ObjectDataBase::makeNodePathsAbsolute()
         // An empty path names no file; turning it into the current folder would invent one.
         if (data.edspath.isEmpty() || !eds.isRelative())
             continue;
-        data.edspath = eds.absoluteFilePath();
+        data.edspath = QDir::cleanPath(base.absoluteFilePath(data.edspath));
         if (!addNode(node, data))
             qCWarning(lcDatabase) << "EDS path of line" << node << "kept as" << eds.filePath();
     }

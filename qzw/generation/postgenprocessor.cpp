@@ -229,7 +229,6 @@ void PostGenProcessor::runPostGenCommand()
 
     errorHeaderShown = false;
     outputHeaderShown = false;
-    QDir::setCurrent(outputDir);
     if (process->state() != QProcess::NotRunning) {
         const QString text = tr("Post generation process is already running.");
         log(text);
@@ -239,6 +238,10 @@ void PostGenProcessor::runPostGenCommand()
         return;
     }
 
+    // A relative program path means one in the output folder; resolved here, the process's
+    // own working folder is left alone.
+    if (program.contains(QLatin1Char('/')) && QFileInfo(program).isRelative())
+        program = QDir(outputDir).absoluteFilePath(program);
     process->setWorkingDirectory(outputDir);
     process->start(program, buildArguments(arguments, outputDir, projectName), QIODevice::ReadWrite);
     if (process->waitForStarted(30000)) {

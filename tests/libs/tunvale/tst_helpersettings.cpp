@@ -6,6 +6,7 @@
 #include <functional>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -202,8 +203,11 @@ private Q_SLOTS:
         if (newExists)
             writeFile(newFolder + "/mine.txt");
 
+        // The old folders are found without switching the application's identity for a moment.
+        QSignalSpy organisationChanges(qApp, &QCoreApplication::organizationNameChanged);
         Helper::initSettings(3);
 
+        QCOMPARE(organisationChanges.count(), 0);
         QCOMPARE(QCoreApplication::organizationName(), organisation);
         QVERIFY(QDir(newFolder).exists());
         QStringList files;

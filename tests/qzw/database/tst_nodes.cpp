@@ -207,14 +207,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
         ObjectDataBase::NODE_DATA_T node;
         node.edspath = "sub/dev.eds";
         QVERIFY(db->addNode(1, node));
         node.edspath = "/abs/dev.eds";
         QVERIFY(db->addNode(2, node));
-        db->makeNodePathsAbsolute();
-        QDir::setCurrent(previous);
+        db->makeNodePathsAbsolute(dir.path());
+        // Resolved against the given folder; the process's working folder stays as it was.
+        QCOMPARE(QDir::currentPath(), previous);
 
         ObjectDataBase::NODE_DATA_T back;
         QVERIFY(db->getNodeData(1, back));

@@ -170,6 +170,20 @@ private Q_SLOTS:
         QCOMPARE(output->messages.last(), QStringLiteral("Generation completed."));
     }
 
+    // A relative program is the one in the output folder; the run never moves this process's
+    // working folder, which every other thread shares.
+    void relativeProgramRunsFromOutputFolder()
+    {
+        const QString marker = path("pwd.txt");
+        QVERIFY(!script(QStringLiteral("rel.sh"), QStringLiteral("pwd > \"%1\"").arg(marker)).isEmpty());
+        appCommand(QStringLiteral("./rel.sh"), QString(), true);
+        PostGenProcessor p(output, nullptr, nullptr);
+        p.setProject(db, dir->path(), QStringLiteral("demo"));
+        QVERIFY(runChain(p));
+        QCOMPARE(readFile(marker), QDir(dir->path()).canonicalPath() + QLatin1Char('\n'));
+        QCOMPARE(QDir::currentPath(), cwd);
+    }
+
     // A command from a project file runs only once this user confirmed exactly it.
     void projectCommandNeedsConfirmation()
     {
