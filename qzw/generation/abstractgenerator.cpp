@@ -2,6 +2,7 @@
 
 #include "odlane/cohelper.h"
 #include "threadhandoff.h"
+#include "helper.h"
 
 #include "database/objectdatabase.h"
 
@@ -155,6 +156,36 @@ QString AbstractGenerator::formatValueMacro(quint32 dataType, quint64 unsignedVa
                                             qint64 signedValue) const
 {
     return COHelper::valueMacro(quint16(dataType), unsignedValue, signedValue);
+}
+
+bool AbstractGenerator::isOutputWritable()
+{
+    return outputFileName().isEmpty() || isFileWritable(outputPath());
+}
+
+GeneratorStatus AbstractGenerator::startGeneration()
+{
+    if (busy)
+        return GeneratorBusy;
+    prepareRun();
+    if (!outputFileName().isEmpty())
+        setObjectName(outputFileName());
+    return startWorker();
+}
+
+QString AbstractGenerator::outputPath() const
+{
+    return outputDir + QLatin1Char('/') + outputFileName();
+}
+
+QTextStream &AbstractGenerator::out()
+{
+    return outputFile->stream();
+}
+
+int AbstractGenerator::decimalSetting(const QString &item)
+{
+    return int(Helper::toDecimal(dataBase->getGeneralSetting(item)));
 }
 
 bool AbstractGenerator::isFileWritable(const QString &path)

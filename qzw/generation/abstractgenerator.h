@@ -10,6 +10,7 @@
 
 class AtomicFile;
 class ObjectDataBase;
+class QTextStream;
 class QThread;
 
 // Status of the setters and of starting or aborting a run.
@@ -56,11 +57,13 @@ public:
     // replaces one of them; openOutputFile() refuses such a path.
     void setProtectedFiles(const QStringList &paths) { protectedFiles = paths; }
 
-    // True unless the generator's output file exists and is not writable.
-    virtual bool isOutputWritable() = 0;
-    // Resets per-run state, names the object after the generator (its display name) and
-    // calls startWorker(), returning its status.
-    virtual GeneratorStatus startGeneration() = 0;
+    // True unless the generator's output file exists and is not writable. The default checks
+    // outputPath(); a generator of several files overrides it.
+    virtual bool isOutputWritable();
+    // Refuses a second start while busy, resets per-run state (prepareRun()), names the object
+    // after the generator (its display name, by default outputFileName()) and calls
+    // startWorker(), returning its status.
+    virtual GeneratorStatus startGeneration();
     // Asks a running doJob() to stop at its next check of abortRequested.
     virtual GeneratorStatus abortGeneration();
     virtual QString getTemplateFile() { return QString(); }
@@ -91,6 +94,19 @@ public Q_SLOTS:
 protected:
     // The shared part of startGeneration(): busy test, new worker thread, queued run.
     GeneratorStatus startWorker();
+    // Per-run state a generator resets before each start, in the driver's thread.
+    virtual void prepareRun() {}
+
+    // A generator of one file names it here ("gen_define.h"); outputPath() is that file in the
+    // output folder. Empty: the generator names its files itself.
+    virtual QString outputFileName() const { return QString(); }
+    QString outputPath() const;
+    // The file being written (openOutputFile()) and its stream; out() only while it is open.
+    std::unique_ptr<AtomicFile> outputFile;
+    QTextStream &out();
+
+    // A GeneralSettings item read as decimal text; not a number: 0.
+    int decimalSetting(const QString &item);
 
     void readGenerateMLSetting();
     QString formatValueMacro(quint32 dataType, quint64 unsignedValue, qint64 signedValue) const;

@@ -30,20 +30,8 @@ DefineGeneratorBase::DefineGeneratorBase(bool v4) : v4(v4)
 
 DefineGeneratorBase::~DefineGeneratorBase() = default;
 
-QString DefineGeneratorBase::outputPath() const
+void DefineGeneratorBase::prepareRun()
 {
-    return QStringLiteral("%1/gen_define.h").arg(outputDir);
-}
-
-bool DefineGeneratorBase::isOutputWritable()
-{
-    return isFileWritable(outputPath());
-}
-
-GeneratorStatus DefineGeneratorBase::startGeneration()
-{
-    if (busy)
-        return GeneratorBusy;
     dynamicCanEventWritten = false;
     warnings.clear();
     // Application settings are read here, in the driver's thread.
@@ -55,8 +43,6 @@ GeneratorStatus DefineGeneratorBase::startGeneration()
                                     QStringLiteral("dd MM yyyy HH:mm:ss"))
                              .toString();
     }
-    setObjectName(QStringLiteral("gen_define.h"));
-    return startWorker();
 }
 
 void DefineGeneratorBase::warn(const QString &text)
@@ -68,16 +54,6 @@ void DefineGeneratorBase::warn(const QString &text)
 QList<quint8> DefineGeneratorBase::projectLines()
 {
     return dataBase->getLineList();
-}
-
-QTextStream &DefineGeneratorBase::out()
-{
-    return outputFile->stream();
-}
-
-int DefineGeneratorBase::decimalSetting(const QString &item)
-{
-    return int(Helper::toDecimal(dataBase->getGeneralSetting(item)));
 }
 
 quint32 DefineGeneratorBase::prefixedSetting(const QString &item)

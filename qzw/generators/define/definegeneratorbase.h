@@ -28,9 +28,6 @@ class DefineGeneratorBase : public AbstractGenerator
 public:
     ~DefineGeneratorBase() override;
 
-    bool isOutputWritable() override;
-    GeneratorStatus startGeneration() override;
-
     // CAN message objects the CANopen services of a line need (255: all lines with 0x1000).
     quint16 getCANopenCobCount(quint8 lineNumber);
     // CAN message objects the J1939 services of a line need.
@@ -87,15 +84,13 @@ protected:
     };
     VirtualCounts countVirtualObjects();
 
-    // The stream of the open output file.
-    QTextStream &out();
-    QString outputPath() const;
+    QString outputFileName() const override { return QStringLiteral("gen_define.h"); }
+    void prepareRun() override;
     // The project's lines (nodes below 32), ascending.
     QList<quint8> projectLines();
     void warn(const QString &text);
 
     // Settings read as text and converted on use.
-    int decimalSetting(const QString &item);          // decimal; not a number: 0
     quint32 prefixedSetting(const QString &item);     // C-style base; not a number: 0
     int decimalJ1939Setting(const QString &item);
     quint32 prefixedJ1939Setting(const QString &item);
@@ -111,7 +106,6 @@ protected:
     static QString numberListLiteral(const QStringList &elements);
 
     const bool v4;
-    std::unique_ptr<AtomicFile> outputFile;
     QString dateTimeFormat;
 
     qint32 generationCount = 0;

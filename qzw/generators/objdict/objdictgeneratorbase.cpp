@@ -40,24 +40,6 @@ ObjDictGeneratorBase::ObjDictGeneratorBase(bool compactArrayDescription, bool co
 
 ObjDictGeneratorBase::~ObjDictGeneratorBase() = default;
 
-QString ObjDictGeneratorBase::outputPath() const
-{
-    return QStringLiteral("%1/gen_objdict.c").arg(outputDir);
-}
-
-bool ObjDictGeneratorBase::isOutputWritable()
-{
-    return isFileWritable(outputPath());
-}
-
-GeneratorStatus ObjDictGeneratorBase::startGeneration()
-{
-    if (busy)
-        return GeneratorBusy;
-    setObjectName(QStringLiteral("gen_objdict.c"));
-    return startWorker();
-}
-
 // ---- the run -------------------------------------------------------------------------------
 
 void ObjDictGeneratorBase::doJob()
@@ -197,16 +179,6 @@ QString ObjDictGeneratorBase::specifiers(const QString &text) const
         return text;
     static const QRegularExpression names(QStringLiteral("\\bCO_(CONST|STORAGE_CLASS|CONST_STORAGE_CLASS)\\b"));
     return QString(text).replace(names, QStringLiteral("CORE_\\1"));
-}
-
-QTextStream &ObjDictGeneratorBase::out()
-{
-    return outputFile->stream();
-}
-
-int ObjDictGeneratorBase::decimalSetting(const QString &item)
-{
-    return int(Helper::toDecimal(dataBase->getGeneralSetting(item)));
 }
 
 qint64 ObjDictGeneratorBase::prefixedSetting(const QString &item)

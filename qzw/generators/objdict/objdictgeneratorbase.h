@@ -48,10 +48,6 @@ class ObjDictGeneratorBase : public AbstractGenerator
 public:
     ~ObjDictGeneratorBase() override;
 
-    // True unless gen_objdict.c exists and is not writable.
-    bool isOutputWritable() override;
-    GeneratorStatus startGeneration() override;
-
     // The CAM11/CAM21 SDO server form; set by the driver before the start.
     bool camSdoServerMode = false;
 
@@ -230,14 +226,9 @@ protected:
     bool findRpdoMapTable(quint8 lineNumber, quint16 communicationIndex, QString &reference,
                           bool *found = nullptr);
 
-    // Settings as text, converted on use.
-    int decimalSetting(const QString &item);     // not a number: 0
-    qint64 prefixedSetting(const QString &item); // C-style base; not a number: 0
+    // A setting as text in C-style base, converted on use; not a number: 0.
+    qint64 prefixedSetting(const QString &item);
 
-    // The stream of the open output file.
-    QTextStream &out();
-
-    std::unique_ptr<AtomicFile> outputFile;
     QMap<quint32, quint16> variableIndexMap;
     QMap<quint32, quint16> constIndexMap;
     QMap<quint32, quint16> lowLimitIndexMap;
@@ -270,5 +261,5 @@ protected:
     bool octetStringWritten = false;
     bool domainWritten = false;
 
-    QString outputPath() const;
+    QString outputFileName() const override { return QStringLiteral("gen_objdict.c"); }
 };

@@ -95,6 +95,29 @@ public:
 int ScriptedGenerator::liveCount = 0;
 int ScriptedGenerator::destroyedWithRunningThread = 0;
 
+// A generator of one file that relies on the base for everything but its content.
+class OneFileGenerator : public AbstractGenerator
+{
+    Q_OBJECT
+
+public:
+    int preparedRuns = 0;
+
+    void doJob() override
+    {
+        outputFile = openOutputFile(outputPath());
+        if (outputFile) {
+            out() << "one file\n";
+            commitOutputFile(*outputFile);
+        }
+        outputFile.reset();
+    }
+
+protected:
+    QString outputFileName() const override { return QStringLiteral("one.txt"); }
+    void prepareRun() override { ++preparedRuns; }
+};
+
 class tst_AbstractGenerator : public QObject
 {
     Q_OBJECT
@@ -310,6 +333,23 @@ private Q_SLOTS:
         g.waitForFinished();
         QVERIFY(g.hasError());
         QCOMPARE(readFile("out.txt"), QStringLiteral("good old file\n"));
+    }
+
+    // A generator of one file leaves path, writability check, start and stream to the base.
+    void oneFileGeneratorUsesTheBase()
+    {
+        OneFileGenerator g;
+        QCOMPARE(g.setDataBase(db), GeneratorStatus(AbstractGenerator::StatusOk));
+        QCOMPARE(g.setOutputDir(dir.path()), GeneratorStatus(AbstractGenerator::StatusOk));
+        QVERIFY(g.isOutputWritable());
+        QCOMPARE(g.startGeneration(), GeneratorStatus(AbstractGenerator::StatusOk));
+        // Refused before any per-run state is reset.
+        QCOMPARE(g.startGeneration(), GeneratorStatus(AbstractGenerator::GeneratorBusy));
+        g.waitForFinished();
+        QVERIFY(!g.hasError());
+        QCOMPARE(g.preparedRuns, 1);
+        QCOMPARE(g.objectName(), QStringLiteral("one.txt"));
+        QCOMPARE(readFile("one.txt"), QStringLiteral("one file\n"));
     }
 
     void isOutputWritable()
