@@ -148,17 +148,43 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
     // Name expressions of the whole run share one time budget.
     Helper::resetSubstitutionBudget();
 
-    // Line inventory.
-    bool hasCANopen = false;
-    bool hasJ1939 = false;
-    bool hasRawCan = false;
-    const QList<quint8> lines = dataBase->getLineList();
-    for (quint8 node : lines) {
+    const RunLines run = takeLineInventory();
+    const qint64 errorCount = checkModel(run);
+    if (!keepCheckLog(errorCount, ignoreCheckErrors)) {
+        endRun(ModelCheckFailed);
+        return;
+    }
+    if (!QFileInfo(outputDir).isWritable()) {
+        log(tr("ABORT - The output folder %1 is not writeable.").arg(outputDir));
+        endRun(OutputFolderNotWritable);
+        return;
+    }
+
+    generateSymbolicIndices(run);
+    generateObjectDocumentation(run);
+    generateObjectDictionary(run);
+    generateMultiProtocolSources(run);
+    if (!generateSrdoSources(run)) {
+        endRun(SrdoTemplateNotFound);
+        return;
+    }
+    generateStackConfiguration(run);
+    generateJ1939Sources(run);
+    generateDeclarations(run);
+    generateCANopenDescriptions(run);
+    finishRun();
+}
+
+GeneratorMainHandler::RunLines GeneratorMainHandler::takeLineInventory()
+{
+    RunLines run;
+    run.lines = dataBase->getLineList();
+    for (quint8 node : std::as_const(run.lines)) {
         const LineType type = lineType(node);
         if (ProjectLines::carriesCANopen(type))
-            hasCANopen = true;
+            run.hasCANopen = true;
         if (ProjectLines::carriesJ1939(type)) {
-            hasJ1939 = true;
+            run.hasJ1939 = true;
             // The PGN table generators add the address claim again.
             if (!dataBase->deletePGN(node, 0xEE00, ObjectDataBase::DirectionTransmit))
                 log(tr("Warning: the address-claim PGN of line %1 could not be removed: %2")
@@ -166,64 +192,62 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                         .arg(dataBase->getLastError()));
         }
         if (type == LineType::RawCAN)
-            hasRawCan = true;
+            run.hasRawCan = true;
     }
-    multiLine = lines.size() > 1;
-    for (quint8 l : lines) {
+    multiLine = run.lines.size() > 1;
+    for (quint8 l : std::as_const(run.lines)) {
         dataBase->cacheAllSubs(l, 0);
         dataBase->cacheSubIndexNames(l, 0);
     }
     // The string table is the project's, not a line's: one read serves every line.
-    if (!lines.isEmpty())
+    if (!run.lines.isEmpty())
         dataBase->cacheAllStrings();
+    return run;
+}
 
-    // Model check.
-    qint64 errorCount = 0;
-    {
-        ModelChecker checker;
-        log(tr("\nCheck of model consistency started"));
-        connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
-        bool corrected = false;
-        errorCount = checker.checkCommon(dataBase, outputDir);
-        const QList<quint32> specialPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
-        for (quint8 l : lines) {
-            if (multiLine) {
-                outputHandler->appendLoggingRaw(QVariant());
-                const QString bar(40, QLatin1Char('_'));
-                outputHandler->appendLoggingRaw(QVariant(
-                    QStringLiteral("<strong>%1 Checking line %2 %1</strong>").arg(bar).arg(l)));
-            }
-            switch (lineType(l)) {
-            case LineType::CANopen:
-                errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
-                break;
-            case LineType::J1939:
-                errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
-                break;
-            case LineType::CANopenJ1939:
-                errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
-                errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
-                break;
-            case LineType::RawCAN:
-                errorCount += checker.checkRawCanLine(l, dataBase);
-                break;
-            default:
-                log(tr("Warning line type not set for line %1.").arg(l));
-                break;
-            }
+qint64 GeneratorMainHandler::checkModel(const RunLines &run)
+{
+    ModelChecker checker;
+    log(tr("\nCheck of model consistency started"));
+    connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
+    bool corrected = false;
+    qint64 errorCount = checker.checkCommon(dataBase, outputDir);
+    const QList<quint32> specialPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
+    for (quint8 l : run.lines) {
+        if (multiLine) {
+            outputHandler->appendLoggingRaw(QVariant());
+            const QString bar(40, QLatin1Char('_'));
+            outputHandler->appendLoggingRaw(QVariant(
+                QStringLiteral("<strong>%1 Checking line %2 %1</strong>").arg(bar).arg(l)));
         }
-        if (corrected)
-            Q_EMIT doneCorrection();
+        switch (lineType(l)) {
+        case LineType::CANopen:
+            errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
+            break;
+        case LineType::J1939:
+            errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
+            break;
+        case LineType::CANopenJ1939:
+            errorCount += checker.checkCANopenLine(l, dataBase, &corrected);
+            errorCount += checker.checkJ1939Line(l, dataBase, specialPgns);
+            break;
+        case LineType::RawCAN:
+            errorCount += checker.checkRawCanLine(l, dataBase);
+            break;
+        default:
+            log(tr("Warning line type not set for line %1.").arg(l));
+            break;
+        }
     }
+    if (corrected)
+        Q_EMIT doneCorrection();
+    return errorCount;
+}
 
-    // Every way out lets go of the caches the run filled.
-    auto endRun = [this](GeneratorResult result) {
-        dataBase->clearAllSubCaches();
-        Q_EMIT finished(result);
-    };
-
-    // Check log. Without a project folder there is nowhere to put it (and the run ends with
-    // result 3 below); "/__zvqerrorlog.txt" would land in the root folder.
+bool GeneratorMainHandler::keepCheckLog(qint64 errorCount, bool ignoreCheckErrors)
+{
+    // Without a project folder there is nowhere to put the log (and the run ends because the
+    // folder is not writable); "/__zvqerrorlog.txt" would land in the root folder.
     const bool haveFolder = !outputDir.isEmpty();
     const QString checkLog = outputDir + QLatin1String(checkLogName);
     QString writeError;
@@ -232,8 +256,7 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
                 .arg(QDir::toNativeSeparators(checkLog), writeError));
     if (errorCount > 0 && !ignoreCheckErrors) {
         log(tr("ABORT - Check of model consistency finished: failed (%1 errors)").arg(errorCount));
-        endRun(ModelCheckFailed);
-        return;
+        return false;
     }
     if (haveFolder) {
         // The backup is the log of this run, replaced whole like every file we write.
@@ -244,209 +267,261 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
         QFile::remove(checkLog);
     }
     log(tr("\nCheck of model consistency finished.\n"));
+    return true;
+}
 
-    // Output folder.
-    if (!QFileInfo(outputDir).isWritable()) {
-        log(tr("ABORT - The output folder %1 is not writeable.").arg(outputDir));
-        endRun(OutputFolderNotWritable);
-        return;
-    }
+void GeneratorMainHandler::endRun(GeneratorResult result)
+{
+    // Every way out lets go of the caches the run filled.
+    dataBase->clearAllSubCaches();
+    Q_EMIT finished(result);
+}
 
-    const QString dir = outputDir;
-    const QString name = projectName;
+GeneratorFactory::Kind GeneratorMainHandler::kindFor(GeneratorFactory::Kind v4, GeneratorFactory::Kind classic)
+{
+    return useV4() ? v4 : classic;
+}
+
+bool GeneratorMainHandler::isCANopenLine(quint8 lineNumber)
+{
+    return ProjectLines::carriesCANopen(lineType(lineNumber));
+}
+
+bool GeneratorMainHandler::isJ1939Line(quint8 lineNumber)
+{
+    return ProjectLines::carriesJ1939(lineType(lineNumber));
+}
+
+void GeneratorMainHandler::runPerLine(const RunLines &run, const std::function<bool(quint8)> &accept,
+                                      GeneratorFactory::Kind kind, const GeneratorSetup &setup,
+                                      const QString &startedText, const QString &notWritableText,
+                                      const QString &suffix)
+{
     const bool ml = multiLine;
-    auto setMultiLine = [ml](AbstractGenerator *g) { g->multiLine = ml; };
-    auto isCANopenLine = [this](quint8 l) { return ProjectLines::carriesCANopen(lineType(l)); };
-    auto isJ1939Line = [this](quint8 l) { return ProjectLines::carriesJ1939(lineType(l)); };
-    auto kindFor = [this](GeneratorFactory::Kind v4, GeneratorFactory::Kind classic) {
-        return useV4() ? v4 : classic;
-    };
-    const GeneratorSetup plain;
-    auto anyLine = [](quint8) { return true; };
-    // One step for every line that accept lets through. A line that is CANopen and J1939 both
-    // gets suffix on its file names, when one is given, so that its two texts and two pages
-    // do not replace each other.
-    auto perLine = [&](const std::function<bool(quint8)> &accept, GeneratorFactory::Kind kind,
-                       const GeneratorSetup &setup, const QString &startedText,
-                       const QString &notWritableText, const QString &suffix = QString()) {
-        for (quint8 l : lines) {
-            if (!accept(l))
-                continue;
-            const bool both = !suffix.isEmpty() && lineType(l) == LineType::CANopenJ1939;
-            runGeneratorStep(kind, setup, l, true,
-                             [ml, both, suffix](AbstractGenerator *g) {
-                                 g->multiLine = ml;
-                                 if (both)
-                                     g->setFileSuffix(suffix);
-                             },
-                             startedText, notWritableText);
-        }
-    };
-
-    // PGN documentation of the lines accept lets through, and the DBC file of every J1939 line.
-    auto pgnDocs = [&](const std::function<bool(quint8)> &accept, const QString &htmlSuffix) {
-        perLine(accept, GeneratorFactory::J1939TextDoc, plain,
-                tr("Generation of textual PGN documentation in %1 started").arg(dir),
-                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name), htmlSuffix);
-        perLine(accept, GeneratorFactory::J1939Html, plain,
-                tr("Generation of HTML pgn documentation in %1 started").arg(dir),
-                tr("The file in %2.html in %1 is not writable").arg(dir, name), htmlSuffix);
-        perLine(isJ1939Line, GeneratorFactory::Dbc, plain,
-                tr("Generation of DBC_file in %1 started").arg(dir),
-                tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
-    };
-
-    // 1: symbolic indices of every line
-    if (hasCANopen || hasJ1939 || hasRawCan) {
-        GeneratorSetup setup;
-        setup.lineList = lines;
-        runGeneratorStep(GeneratorFactory::Indices, setup, 0, false, setMultiLine,
-                         tr("Generation of gen_indices.h in %1 started").arg(dir),
-                         tr("The file in gen_indices.h in %1 is not writable").arg(dir));
-    }
-    // 2, 3: object dictionary documentation per CANopen line
-    if (hasCANopen) {
-        perLine(isCANopenLine, GeneratorFactory::TextDoc, plain,
-                tr("Generation of textual object dictionary documentation in %1 started").arg(dir),
-                tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name), QStringLiteral("_co"));
-        perLine(isCANopenLine, GeneratorFactory::Html, plain,
-                tr("Generation of HTML object dictionary documentation in %1 started").arg(dir),
-                tr("The file in %2.html in %1 is not writable").arg(dir, name), QStringLiteral("_co"));
-    }
-    // 4, 5: object dictionary sources of a pure CANopen project
-    if (hasCANopen && !hasJ1939 && !hasRawCan) {
-        GeneratorSetup setup;
-        setup.compactArray = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("compact_array_description"))) == 1;
-        runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
-                         tr("Generation of gen_objdict.c in %1 started").arg(dir),
-                         tr("The file gen_objdict.c in %1 is not writable").arg(dir));
-
-        setup.specialVirtualObjects = specialVirtualObjects;
-        const GeneratorFactory::Kind kind = kindFor(GeneratorFactory::VobjDictV4, GeneratorFactory::VobjDict);
-        if (AbstractGenerator *g = createConfigured(kind, setup, 0, true, {})) {
-            if (GeneratorFactory::hasVirtualObjects(kind, g)) {
-                if (g->isOutputWritable())
-                    startAndWait(g, tr("Generation of gen_vobjdict.c in %1 started").arg(dir));
-                else
-                    log(tr("The file gen_vobjdict.c in %1 is not writable").arg(dir));
-            } else {
-                removeOutputFile(QStringLiteral("/gen_vobjdict.c"));
-            }
-            delete g;
-        }
-    }
-    // 6-9: multi-protocol projects
-    if (hasRawCan || (hasCANopen && hasJ1939)) {
-        runGeneratorStep(kindFor(GeneratorFactory::MultiProV4, GeneratorFactory::MultiPro), plain, 0, true, {},
-                         tr("Generation of gen_mp.c in %1 started").arg(dir),
-                         tr("The file gen_mp.c in %1 is not writable").arg(dir));
-        pgnDocs(isJ1939Line, QStringLiteral("_j1939"));
-    }
-    // 10: SRDOs; a missing template ends the run
-    int srdoObjects = 0;
-    for (quint8 l : lines)
-        srdoObjects += dataBase->getIndexList(l, 0x1301, 0x137F).size();
-    if (srdoObjects != 0 && generateSrdo) {
-        GeneratorSetup setup;
-        setup.staticSrdoData = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("static_srdo_data"))) == 1;
-        AbstractGenerator *srdo = nullptr;
-        runGeneratorStep(GeneratorFactory::SrdoStatic, setup, 0, true, {},
-                         tr("Generation of gen_srdo.c in %1 started").arg(dir),
-                         tr("The file gen_srdo.c in %1 is not writable").arg(dir), &srdo);
-        if (srdo && srdo->hasError()) {
-            log(srdo->getErrorText());
-            delete srdo;
-            endRun(SrdoTemplateNotFound);
-            return;
-        }
-        delete srdo;
-    }
-    // 11: stack configuration
-    {
-        const GeneratorFactory::Kind kind = kindFor(GeneratorFactory::GenDefine, GeneratorFactory::CoDefine);
-        const bool multiProtocol = (hasJ1939 && hasCANopen) || hasRawCan;
-        AbstractGenerator *define = nullptr;
-        runGeneratorStep(kind, plain, 0, true,
-                         [hasJ1939, multiProtocol](AbstractGenerator *g) {
-                             g->hasJ1939 = hasJ1939;
-                             g->multiProtocol = multiProtocol;
+    for (quint8 l : run.lines) {
+        if (!accept(l))
+            continue;
+        // A line that is CANopen and J1939 both gets the suffix on its file names, when one is
+        // given, so that its two texts and two pages do not replace each other.
+        const bool both = !suffix.isEmpty() && lineType(l) == LineType::CANopenJ1939;
+        runGeneratorStep(kind, setup, l, true,
+                         [ml, both, suffix](AbstractGenerator *g) {
+                             g->multiLine = ml;
+                             if (both)
+                                 g->setFileSuffix(suffix);
                          },
-                         tr("Generation of gen_define.h in %1 started").arg(dir),
-                         tr("The file gen_define.h in %1 is not writable").arg(dir), &define);
-        if (define) {
-            const QString section = GeneratorFactory::userSection(kind, define).trimmed();
-            if (!section.isEmpty())
-                log(tr("gen_define.h contains user section:\n%1").arg(section));
-            delete define;
-        }
+                         startedText, notWritableText);
     }
-    // 12-19: J1939-only projects
-    if (hasJ1939 && !hasCANopen && !hasRawCan) {
-        runGeneratorStep(kindFor(GeneratorFactory::PgnV4, GeneratorFactory::Pgn), plain, 0, true, {},
-                         tr("Generation of gen_pgn.c in %1 started").arg(dir),
-                         tr("The file gen_pgn.c in %1 is not writable").arg(dir));
-        if (Helper::toUInt32(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
-            GeneratorSetup setup;
-            setup.cam11SdoServer = true;
-            runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
-                             tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(dir),
-                             tr("The file gen_objdict.c in %1 is not writable").arg(dir));
-            runGeneratorStep(GeneratorFactory::Eds, plain, 0, true, setMultiLine,
-                             tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(dir, name),
-                             tr("The EDS file %2.eds in %1 is not writable").arg(dir, name));
-        }
-        pgnDocs(anyLine, QString());
-        if (Helper::toUnsignedDecimal(dataBase->getJ1939Setting(QStringLiteral("j1939adapter"))) != 1) {
-            removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
-            removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
-            removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
-            removeOutputFile(QStringLiteral("/j1939_adapter.c"));
-        }
-        removeOutputFile(QStringLiteral("/gen_indication.h"));
-    }
-    // 20, 21: declarations and safety data messages
-    if (hasJ1939 || hasRawCan) {
-        runGeneratorStep(kindFor(GeneratorFactory::ExtDeclV4, GeneratorFactory::ExtDecl), plain, 0, true, {},
-                         tr("Generation of gen_extern_decl.h in %1 started").arg(dir),
-                         tr("The file gen_extern_decl.h in %1 is not writable").arg(dir));
-        generateSdgFile();
-    }
-    // 22-26: CANopen indication header and description files
-    if (hasCANopen) {
-        runGeneratorStep(kindFor(GeneratorFactory::IndicationV4, GeneratorFactory::Indication), plain, 0, true, {},
-                         tr("Generation of gen_indication in %1 started").arg(dir),
-                         tr("The file gen_indication.h in %1 is not writable").arg(dir));
-        perLine(isCANopenLine, GeneratorFactory::Csv, plain,
-                tr("Generation of CSV file (deprecated) in %1 started").arg(dir),
-                tr("The file %2.csv in %1 is not writable").arg(dir, name));
-        GeneratorSetup icsv;
-        icsv.withoutDescriptionColumn = dataBase->getMiscSetting(QStringLiteral("disableDocu")) == QLatin1String("true");
-        perLine(isCANopenLine, GeneratorFactory::Icsv, icsv,
-                tr("Generation of ICSV file in %1 started").arg(dir),
-                tr("The file %2.icsv in %1 is not writable").arg(dir, name));
-        for (quint8 l : lines) {
-            if (!isCANopenLine(l))
-                continue;
-            const QStringList defines = collectEdsDefines(l);
-            generateEdsFiles(multiLine, l, defines);
-            if (defines.size() > 1)
-                log(tr("Warning: multiple different EDS files to be generated.\n"));
-        }
-        if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0)
-            perLine(isCANopenLine, GeneratorFactory::Xdd, plain,
-                    tr("Generation of XDD file in %1 started").arg(dir),
-                    tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
-        // 27: C++ copies of the sources
-        if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output"))) == 1) {
-            QString error;
-            if (!GeneratorFactory::generateCppOutput(dir, &error)) {
-                log(tr("<b>ERROR - Generation of the C++ output in %1 failed: %2</b>").arg(dir, error));
-                ++failedGenerators;
-            }
-        }
-    }
+}
 
-    // End of the run.
+void GeneratorMainHandler::generatePgnDocumentation(const RunLines &run, const std::function<bool(quint8)> &accept,
+                                                    const QString &htmlSuffix)
+{
+    const QString &dir = outputDir;
+    const QString &name = projectName;
+    const GeneratorSetup plain;
+    runPerLine(run, accept, GeneratorFactory::J1939TextDoc, plain,
+               tr("Generation of textual PGN documentation in %1 started").arg(dir),
+               tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name), htmlSuffix);
+    runPerLine(run, accept, GeneratorFactory::J1939Html, plain,
+               tr("Generation of HTML pgn documentation in %1 started").arg(dir),
+               tr("The file in %2.html in %1 is not writable").arg(dir, name), htmlSuffix);
+    runPerLine(run, [this](quint8 l) { return isJ1939Line(l); }, GeneratorFactory::Dbc, plain,
+               tr("Generation of DBC_file in %1 started").arg(dir),
+               tr("The DBC file %2.dbc in %1 is not writable").arg(dir, name));
+}
+
+void GeneratorMainHandler::generateSymbolicIndices(const RunLines &run)
+{
+    if (!run.hasCANopen && !run.hasJ1939 && !run.hasRawCan)
+        return;
+    GeneratorSetup setup;
+    setup.lineList = run.lines;
+    const bool ml = multiLine;
+    runGeneratorStep(GeneratorFactory::Indices, setup, 0, false, [ml](AbstractGenerator *g) { g->multiLine = ml; },
+                     tr("Generation of gen_indices.h in %1 started").arg(outputDir),
+                     tr("The file in gen_indices.h in %1 is not writable").arg(outputDir));
+}
+
+void GeneratorMainHandler::generateObjectDocumentation(const RunLines &run)
+{
+    if (!run.hasCANopen)
+        return;
+    const QString &dir = outputDir;
+    const QString &name = projectName;
+    auto isCANopen = [this](quint8 l) { return isCANopenLine(l); };
+    runPerLine(run, isCANopen, GeneratorFactory::TextDoc, GeneratorSetup(),
+               tr("Generation of textual object dictionary documentation in %1 started").arg(dir),
+               tr("The file in %2_doc.txt in %1 is not writable").arg(dir, name), QStringLiteral("_co"));
+    runPerLine(run, isCANopen, GeneratorFactory::Html, GeneratorSetup(),
+               tr("Generation of HTML object dictionary documentation in %1 started").arg(dir),
+               tr("The file in %2.html in %1 is not writable").arg(dir, name), QStringLiteral("_co"));
+}
+
+// The object dictionary sources of a pure CANopen project.
+void GeneratorMainHandler::generateObjectDictionary(const RunLines &run)
+{
+    if (!run.hasCANopen || run.hasJ1939 || run.hasRawCan)
+        return;
+    const QString &dir = outputDir;
+    GeneratorSetup setup;
+    setup.compactArray = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("compact_array_description"))) == 1;
+    runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
+                     tr("Generation of gen_objdict.c in %1 started").arg(dir),
+                     tr("The file gen_objdict.c in %1 is not writable").arg(dir));
+
+    setup.specialVirtualObjects = specialVirtualObjects;
+    const GeneratorFactory::Kind kind = kindFor(GeneratorFactory::VobjDictV4, GeneratorFactory::VobjDict);
+    if (AbstractGenerator *g = createConfigured(kind, setup, 0, true, {})) {
+        if (GeneratorFactory::hasVirtualObjects(kind, g)) {
+            if (g->isOutputWritable())
+                startAndWait(g, tr("Generation of gen_vobjdict.c in %1 started").arg(dir));
+            else
+                log(tr("The file gen_vobjdict.c in %1 is not writable").arg(dir));
+        } else {
+            removeOutputFile(QStringLiteral("/gen_vobjdict.c"));
+        }
+        delete g;
+    }
+}
+
+void GeneratorMainHandler::generateMultiProtocolSources(const RunLines &run)
+{
+    if (!run.hasRawCan && !(run.hasCANopen && run.hasJ1939))
+        return;
+    runGeneratorStep(kindFor(GeneratorFactory::MultiProV4, GeneratorFactory::MultiPro), GeneratorSetup(), 0, true, {},
+                     tr("Generation of gen_mp.c in %1 started").arg(outputDir),
+                     tr("The file gen_mp.c in %1 is not writable").arg(outputDir));
+    generatePgnDocumentation(run, [this](quint8 l) { return isJ1939Line(l); }, QStringLiteral("_j1939"));
+}
+
+bool GeneratorMainHandler::generateSrdoSources(const RunLines &run)
+{
+    int srdoObjects = 0;
+    for (quint8 l : run.lines)
+        srdoObjects += dataBase->getIndexList(l, 0x1301, 0x137F).size();
+    if (srdoObjects == 0 || !generateSrdo)
+        return true;
+    GeneratorSetup setup;
+    setup.staticSrdoData = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("static_srdo_data"))) == 1;
+    AbstractGenerator *srdo = nullptr;
+    runGeneratorStep(GeneratorFactory::SrdoStatic, setup, 0, true, {},
+                     tr("Generation of gen_srdo.c in %1 started").arg(outputDir),
+                     tr("The file gen_srdo.c in %1 is not writable").arg(outputDir), &srdo);
+    // A missing template ends the run.
+    const bool templateFound = !(srdo && srdo->hasError());
+    if (!templateFound)
+        log(srdo->getErrorText());
+    delete srdo;
+    return templateFound;
+}
+
+void GeneratorMainHandler::generateStackConfiguration(const RunLines &run)
+{
+    const GeneratorFactory::Kind kind = kindFor(GeneratorFactory::GenDefine, GeneratorFactory::CoDefine);
+    const bool hasJ1939 = run.hasJ1939;
+    const bool multiProtocol = (run.hasJ1939 && run.hasCANopen) || run.hasRawCan;
+    AbstractGenerator *define = nullptr;
+    runGeneratorStep(kind, GeneratorSetup(), 0, true,
+                     [hasJ1939, multiProtocol](AbstractGenerator *g) {
+                         g->hasJ1939 = hasJ1939;
+                         g->multiProtocol = multiProtocol;
+                     },
+                     tr("Generation of gen_define.h in %1 started").arg(outputDir),
+                     tr("The file gen_define.h in %1 is not writable").arg(outputDir), &define);
+    if (define) {
+        const QString section = GeneratorFactory::userSection(kind, define).trimmed();
+        if (!section.isEmpty())
+            log(tr("gen_define.h contains user section:\n%1").arg(section));
+        delete define;
+    }
+}
+
+// The sources of a project whose lines are J1939 only.
+void GeneratorMainHandler::generateJ1939Sources(const RunLines &run)
+{
+    if (!run.hasJ1939 || run.hasCANopen || run.hasRawCan)
+        return;
+    const QString &dir = outputDir;
+    const QString &name = projectName;
+    const GeneratorSetup plain;
+    runGeneratorStep(kindFor(GeneratorFactory::PgnV4, GeneratorFactory::Pgn), plain, 0, true, {},
+                     tr("Generation of gen_pgn.c in %1 started").arg(dir),
+                     tr("The file gen_pgn.c in %1 is not writable").arg(dir));
+    if (Helper::toUInt32(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
+        GeneratorSetup setup;
+        setup.cam11SdoServer = true;
+        runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
+                         tr("Generation of gen_objdict.c for CAM11/CAM21 SDO server in %1 started").arg(dir),
+                         tr("The file gen_objdict.c in %1 is not writable").arg(dir));
+        const bool ml = multiLine;
+        runGeneratorStep(GeneratorFactory::Eds, plain, 0, true, [ml](AbstractGenerator *g) { g->multiLine = ml; },
+                         tr("Generation of %2 EDS file in %1 started (for CAM11/CAM21 SDO Server)").arg(dir, name),
+                         tr("The EDS file %2.eds in %1 is not writable").arg(dir, name));
+    }
+    generatePgnDocumentation(run, [](quint8) { return true; }, QString());
+    if (Helper::toUnsignedDecimal(dataBase->getJ1939Setting(QStringLiteral("j1939adapter"))) != 1) {
+        removeOutputFile(QStringLiteral("/gen_j1939_adapter.c"));
+        removeOutputFile(QStringLiteral("/gen_j1939_adapter.cs"));
+        removeOutputFile(QStringLiteral("/j1939_adapter.cs"));
+        removeOutputFile(QStringLiteral("/j1939_adapter.c"));
+    }
+    removeOutputFile(QStringLiteral("/gen_indication.h"));
+}
+
+// External declarations and safety data messages.
+void GeneratorMainHandler::generateDeclarations(const RunLines &run)
+{
+    if (!run.hasJ1939 && !run.hasRawCan)
+        return;
+    runGeneratorStep(kindFor(GeneratorFactory::ExtDeclV4, GeneratorFactory::ExtDecl), GeneratorSetup(), 0, true, {},
+                     tr("Generation of gen_extern_decl.h in %1 started").arg(outputDir),
+                     tr("The file gen_extern_decl.h in %1 is not writable").arg(outputDir));
+    generateSdgFile();
+}
+
+// The CANopen indication header, the description files and the C++ copies of the sources.
+void GeneratorMainHandler::generateCANopenDescriptions(const RunLines &run)
+{
+    if (!run.hasCANopen)
+        return;
+    const QString &dir = outputDir;
+    const QString &name = projectName;
+    auto isCANopen = [this](quint8 l) { return isCANopenLine(l); };
+    runGeneratorStep(kindFor(GeneratorFactory::IndicationV4, GeneratorFactory::Indication), GeneratorSetup(), 0, true, {},
+                     tr("Generation of gen_indication in %1 started").arg(dir),
+                     tr("The file gen_indication.h in %1 is not writable").arg(dir));
+    runPerLine(run, isCANopen, GeneratorFactory::Csv, GeneratorSetup(),
+               tr("Generation of CSV file (deprecated) in %1 started").arg(dir),
+               tr("The file %2.csv in %1 is not writable").arg(dir, name));
+    GeneratorSetup icsv;
+    icsv.withoutDescriptionColumn = dataBase->getMiscSetting(QStringLiteral("disableDocu")) == QLatin1String("true");
+    runPerLine(run, isCANopen, GeneratorFactory::Icsv, icsv,
+               tr("Generation of ICSV file in %1 started").arg(dir),
+               tr("The file %2.icsv in %1 is not writable").arg(dir, name));
+    for (quint8 l : run.lines) {
+        if (!isCANopenLine(l))
+            continue;
+        const QStringList defines = collectEdsDefines(l);
+        generateEdsFiles(multiLine, l, defines);
+        if (defines.size() > 1)
+            log(tr("Warning: multiple different EDS files to be generated.\n"));
+    }
+    if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0)
+        runPerLine(run, isCANopen, GeneratorFactory::Xdd, GeneratorSetup(),
+                   tr("Generation of XDD file in %1 started").arg(dir),
+                   tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
+    if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output"))) == 1) {
+        QString error;
+        if (!GeneratorFactory::generateCppOutput(dir, &error)) {
+            log(tr("<b>ERROR - Generation of the C++ output in %1 failed: %2</b>").arg(dir, error));
+            ++failedGenerators;
+        }
+    }
+}
+
+void GeneratorMainHandler::finishRun()
+{
     QCoreApplication::processEvents();
     dataBase->clearAllSubCaches();
     if (Helper::substitutionBudgetSpent())

@@ -73,6 +73,46 @@ public Q_SLOTS:
     void generatorProgress(quint8 progress);
 
 private:
+    // What the steps of a run need to know of the project's lines.
+    struct RunLines
+    {
+        QList<quint8> lines;
+        bool hasCANopen = false;
+        bool hasJ1939 = false;
+        bool hasRawCan = false;
+    };
+
+    // The run, step by step (generate() calls them in this order). A step whose lines do not
+    // call for it does nothing.
+    RunLines takeLineInventory();
+    qint64 checkModel(const RunLines &run);
+    // Writes the check log; false when check errors end the run.
+    bool keepCheckLog(qint64 errorCount, bool ignoreCheckErrors);
+    void generateSymbolicIndices(const RunLines &run);
+    void generateObjectDocumentation(const RunLines &run);
+    void generateObjectDictionary(const RunLines &run);
+    void generateMultiProtocolSources(const RunLines &run);
+    // False when the SRDO template is missing, which ends the run.
+    bool generateSrdoSources(const RunLines &run);
+    void generateStackConfiguration(const RunLines &run);
+    void generateJ1939Sources(const RunLines &run);
+    void generateDeclarations(const RunLines &run);
+    void generateCANopenDescriptions(const RunLines &run);
+    void finishRun();
+    // Ends a run early with result.
+    void endRun(GeneratorResult result);
+
+    // One step for every line that accept lets through.
+    void runPerLine(const RunLines &run, const std::function<bool(quint8)> &accept, GeneratorFactory::Kind kind,
+                    const GeneratorSetup &setup, const QString &startedText, const QString &notWritableText,
+                    const QString &suffix = QString());
+    // PGN documentation of the lines accept lets through, and the DBC file of every J1939 line.
+    void generatePgnDocumentation(const RunLines &run, const std::function<bool(quint8)> &accept,
+                                  const QString &htmlSuffix);
+    GeneratorFactory::Kind kindFor(GeneratorFactory::Kind v4, GeneratorFactory::Kind classic);
+    bool isCANopenLine(quint8 lineNumber);
+    bool isJ1939Line(quint8 lineNumber);
+
     // One generator step: create (nullptr: its class is not available, the step is
     // skipped), configure, start and wait if writable. The generator is deleted on return
     // unless keep is given, which then owns it. False when the step's generator failed.
