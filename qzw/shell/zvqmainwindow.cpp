@@ -787,9 +787,11 @@ void ZvqMainWindow::doThingsAfter1Second()
             action->setEnabled(false);
         if (!options.has(QStringLiteral("-g")))
             ui->actionGenerate_Output->setEnabled(false);
-        setWindowTitle(StartOptions::companionTitle(QCoreApplication::applicationVersion(),
-                                                    projectDatabase->getGeneralSetting(QStringLiteral("co_node_id")),
-                                                    projectDatabase->getGeneralSetting(QStringLiteral("co_network_id"))));
+        const auto setting = [this](const char *item) {
+            return projectDatabase ? projectDatabase->getGeneralSetting(QLatin1String(item)) : QString();
+        };
+        setWindowTitle(StartOptions::companionTitle(QCoreApplication::applicationVersion(), setting("co_node_id"),
+                                                    setting("co_network_id")));
     }
     if (options.has(QStringLiteral("-s"))) {
         if (!saveProject())
