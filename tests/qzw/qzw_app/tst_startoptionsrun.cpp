@@ -49,6 +49,7 @@ void TestStartOptionsRun::optionsChangeTheSavedProject_data()
     QTest::newRow("hidden, -i last imports nothing") << QStringList{"-hidden", "-s", "-i"} << "nothing";
     QTest::newRow("PGNs of another project") << QStringList{"-j", "<dir>/other.zvqp", "-s"} << "pgn";
     QTest::newRow("modifier file") << QStringList{"-dbmod", "<dir>/mod.txt", "-s"} << "dbmod";
+    QTest::newRow("import script") << QStringList{"--importfile", "<dir>/script.ini", "-s"} << "script";
 }
 
 void TestStartOptionsRun::optionsChangeTheSavedProject()
@@ -73,9 +74,12 @@ void TestStartOptionsRun::optionsChangeTheSavedProject()
             QVERIFY(other.addPGN(line, 0xFE00, pgn(0x77)));
             QVERIFY(other.addPGN(line, 0xFF00, pgn(0x55)));
         }
+        QVERIFY(other.addIndex(0, 0x2200, ObjectDataBase::INDEX_DATA_T()));
+        QVERIFY(other.addSubIndex(0, 0x2200, 0, ObjectDataBase::SUBINDEX_DATA_T()));
         QVERIFY(other.saveDatabase(dir.filePath("other.zvqp")));
     }
     QVERIFY(writeFile(dir.filePath("a.CSV"), "Index;Sub;DataType;EDSname;Access\n0x2100;0;UNSIGNED32;Counter;rw\n"));
+    QVERIFY(writeFile(dir.filePath("script.ini"), "[Projects]\np1=other.zvqp\n[Actions]\na1=import 1:0 to 0\n"));
     QVERIFY(writeFile(dir.filePath("mod.txt"), "# set by a script\nGeneralSettings:co_node_id:42\n"));
     // Any save gives the file a new time.
     {
@@ -107,6 +111,7 @@ void TestStartOptionsRun::optionsChangeTheSavedProject()
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(projectPath, true));
     QCOMPARE(saved.hasIndex(0, 0x2100), expect == "csv");
+    QCOMPARE(saved.hasIndex(0, 0x2200), expect == "script");
     QCOMPARE(saved.getPGNList(0, 0x77), expect == "pgn" ? QList<quint32>{0xFE00} : QList<quint32>{});
     QCOMPARE(saved.getPGNList(0, 0x55), expect == "pgn" ? QList<quint32>{0xFF00} : QList<quint32>{});
     // Line 1 exists only in the other project and is not made.
