@@ -1,8 +1,10 @@
 #include "database/objectdatabase.h"
+#include "startoptions.h"
 #include "vorlinbaseapplication.h"
 #include "zvqmainwindow.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -15,19 +17,18 @@ int main(int argc, char *argv[])
     QApplication::setStartDragTime(100);
     QApplication::setStartDragDistance(10);
 
+    // The empty project stands until the first open or New replaces it.
     ObjectDataBase projectDatabase;
     const ObjectDataBase::NODE_DATA_T nodeRecord;
-    projectDatabase.createNewDataBase();
-    projectDatabase.addNode(0, nodeRecord);
-    const QString name = QCoreApplication::applicationName();
-    if (name.contains(QLatin1String("CANopen")))
-        projectDatabase.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("%1").arg(1));
-    else if (name.contains(QLatin1String("J1939")))
-        projectDatabase.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("%1").arg(2));
+    if (!projectDatabase.createNewDataBase() || !projectDatabase.addNode(0, nodeRecord))
+        qWarning() << "empty project not created:" << projectDatabase.getLastError();
+    if (const int type = StartOptions::emptyProjectLineType(QCoreApplication::applicationName());
+        type != 0 && !projectDatabase.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("%1").arg(type)))
+        qWarning() << "line type of the empty project not set:" << projectDatabase.getLastError();
 
     ObjectDataBase profileDatabase;
-    profileDatabase.createNewDataBase();
-    profileDatabase.addNode(0, nodeRecord);
+    if (!profileDatabase.createNewDataBase() || !profileDatabase.addNode(0, nodeRecord))
+        qWarning() << "profile database not created:" << profileDatabase.getLastError();
     profileDatabase.removeUnusedStrings();
 
     int result = 0;
@@ -40,11 +41,13 @@ int main(int argc, char *argv[])
             window.show();
 
         const QStringList arguments = QCoreApplication::arguments();
-        if (arguments.size() > 1 && arguments.at(1) != QLatin1String("-j1939")
-            && !arguments.at(1).contains(QLatin1String("--")))
-            window.openProject(arguments.at(1));
-        else
+        const QString projectPath = StartOptions::projectPathArgument(arguments);
+        if (projectPath.isEmpty()) {
             window.doThingsAfterStartup();
+        } else {
+            window.openProject(projectPath);
+            window.loadProfileDatabase301();
+        }
         qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
         QTimer::singleShot(0, &window, &ZvqMainWindow::doThingsAfter1Second);
         QObject::connect(&window, &ZvqMainWindow::sigInstrumentFunctions, &app,

@@ -1,10 +1,12 @@
 #include "zvqmainwindow.h"
 
 #include "debugconsoledialog.h"
+#include "exchange/codbimporter.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "guioutputhandler.h"
 #include "guipostgenprogresshandler.h"
+#include "helper.h"
 #include "helpviewerdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
@@ -12,13 +14,16 @@
 #include "projectdiffdialog.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"
+#include "recentprojects.h"
 #include "searchsettingdialog.h"
 #include "selectprotocoldialog.h"
+#include "startoptions.h"
 #include "ui_zvqmainwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -32,6 +37,8 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBox>
@@ -170,6 +177,11 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 
 ZvqMainWindow::~ZvqMainWindow()
 {
+    // The profile import writes into a database main deletes after the window.
+    if (profileImporter) {
+        profileImporter->wait();
+        delete profileImporter;
+    }
     // The parentless dialogs go with the window.
     delete searchDialog;
     delete helpDialog;
@@ -664,6 +676,210 @@ void ZvqMainWindow::deleteLastLine(uchar lastLine)
     refillLinesSoon();
 }
 
+// ---- Start-up ----------------------------------------------------------------------------------
+
+void ZvqMainWindow::doThingsAfterStartup()
+{
+    const QString lastProject =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("lastproject")).toString();
+    const bool reopen = GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("loadlastproject")).toInt() == 1
+                        && !lastProject.isEmpty() && QFile::exists(lastProject);
+    // A last project that no longer opens leaves the user with a new one, not an empty database.
+    if (!reopen || !openProject(lastProject))
+        on_actionNew_Project_triggered();
+    if (j1939Edition)
+        loadProfileDatabase302();
+    else
+        loadProfileDatabase301();
+    ui->action_Import_File->setEnabled(true);
+    // A position restored from a larger or further desktop would leave the window unreachable.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        if (x() > area.right() || x() < area.left() - 50)
+            move(100, 30);
+    }
+    linesComboBox->setCurrentIndex(0);
+}
+
+void ZvqMainWindow::loadProfileDatabase301()
+{
+    loadProfileDatabase(QStringLiteral(":/codb/v301.codb"));
+}
+
+void ZvqMainWindow::loadProfileDatabase302()
+{
+    loadProfileDatabase(QStringLiteral(":/codb/v302.codb"));
+}
+
+void ZvqMainWindow::loadProfileDatabase(const QString &file)
+{
+    if (!profileDatabase)
+        return;
+    if (profileImporter) {
+        profileImporter->wait();
+        delete profileImporter;
+    }
+    profileImporter = new CODBImporter;
+    (void)profileDatabase->removeNode(ObjectDataBase::StagingLine);
+    if (!profileDatabase->addNode(ObjectDataBase::StagingLine, ObjectDataBase::NODE_DATA_T()))
+        qWarning() << Q_FUNC_INFO << "profile line not created" << profileDatabase->getLastError();
+    profileImporter->setLine(ObjectDataBase::StagingLine);
+    profileImporter->setDataBase(profileDatabase);
+    profileImporter->setIndexRange(0x1000, 0x1FFF);
+    if (!profileImporter->setFile(file))
+        qWarning() << Q_FUNC_INFO << "profile not readable" << file;
+    connect(profileImporter, &BaseDataImporter::progress, this, &ZvqMainWindow::importPogress);
+    connect(profileImporter, qOverload<const QString &>(&BaseDataImporter::importError), this,
+            [](const QString &text) { qWarning() << "profile import:" << text; });
+    profileImporter->start();
+}
+
+void ZvqMainWindow::noteStartFailure(int exitCode, const QString &message)
+{
+    qWarning() << Q_FUNC_INFO << exitCode << message;
+    if (outputHandler)
+        outputHandler->appendLogging(QStringLiteral("Error - ") + message);
+    if (startFailureExitCode == 0)
+        startFailureExitCode = exitCode;
+}
+
+void ZvqMainWindow::doThingsAfter1Second()
+{
+    const StartOptions options(arguments);
+    setCursor(Qt::ArrowCursor);
+
+    if (options.has(QStringLiteral("-i"))) {
+        const QString path = options.value(QStringLiteral("-i"));
+        if (QFile::exists(path))
+            qDebug() << "try to import " << path;
+        QString error;
+        if (!StartOptions::importObjects(projectDatabase, path, &error))
+            noteStartFailure(StartOptions::ImportFailed, error);
+        if (QFile::exists(path))
+            Helper::wait(500);
+    }
+    if (options.has(QStringLiteral("-j"))) {
+        QString error;
+        if (StartOptions::copyPgns(projectDatabase, options.value(QStringLiteral("-j")), &error))
+            Helper::wait(200);
+        else
+            noteStartFailure(StartOptions::PgnCopyFailed, error);
+    }
+    if (options.has(QStringLiteral("--importfile"))) {
+        const QString path = options.value(QStringLiteral("--importfile"));
+        qDebug() << "Import Handler file: " << path;
+        QString error;
+        if (!StartOptions::applyImportScript(projectDatabase, path, &error)) {
+            qDebug() << "Import Handler file error: " << error;
+            noteStartFailure(StartOptions::ImportScriptFailed, error);
+        }
+    }
+    if (options.has(QStringLiteral("-dbmod"))) {
+        QString error;
+        if (!StartOptions::applyModifier(projectDatabase, options.value(QStringLiteral("-dbmod")), &error)) {
+            qDebug() << Q_FUNC_INFO << error;
+            noteStartFailure(StartOptions::DbModificationFailed, error);
+        }
+    }
+    if (options.has(QStringLiteral("-qyk"))) {
+        Helper::wait(500);
+        for (QAction *action : {ui->actionNew_Project, ui->actionOpen_Project, ui->actionClose_Project, ui->actionEum})
+            action->setEnabled(false);
+        if (!options.has(QStringLiteral("-g")))
+            ui->actionGenerate_Output->setEnabled(false);
+        const auto setting = [this](const char *item) {
+            return projectDatabase ? projectDatabase->getGeneralSetting(QLatin1String(item)) : QString();
+        };
+        setWindowTitle(StartOptions::companionTitle(QCoreApplication::applicationVersion(), setting("co_node_id"),
+                                                    setting("co_network_id")));
+    }
+    if (options.has(QStringLiteral("-s"))) {
+        if (!saveProject())
+            noteStartFailure(StartOptions::SaveFailed, tr("Saving the project failed."));
+        Helper::wait(300);
+    }
+    if (options.has(QStringLiteral("-g"))) {
+        generateOnStart = true;
+        on_actionGenerate_Output_triggered();
+        Helper::wait(500);
+        QCoreApplication::exit(startFailureExitCode);
+    }
+    if (j1939Edition)
+        ui->action_Hel_p->setVisible(false);
+}
+
+// ---- Recent and example projects -------------------------------------------------------------
+
+void ZvqMainWindow::addRecentProject(QString path)
+{
+    {
+        QSettings settings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString());
+        RecentProjects::add(settings, path, QDateTime::currentMSecsSinceEpoch());
+    }
+    updateRecentProjectsMenu();
+}
+
+void ZvqMainWindow::updateRecentProjectsMenu()
+{
+    // A rebuild may come from an entry of the old menu, so that one goes once it is idle.
+    if (recentMenu)
+        recentMenu->deleteLater();
+    recentMenu = new QMenu(tr("&Recent Projects"), this);
+    QSettings settings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString());
+    for (const QString &path : RecentProjects::listed(settings)) {
+        QAction *entry = recentMenu->addAction(path);
+        entry->setData(path);
+        connect(entry, &QAction::triggered, this, &ZvqMainWindow::openRecent);
+    }
+    ui->actionEum->setMenu(recentMenu.data());
+    ui->actionEum->setText(tr("&Recent Projects"));
+
+    if (exampleMenu)
+        exampleMenu->deleteLater();
+    const QString stack = RecentProjects::stackFolder(
+        projectDatabase ? projectDatabase->getMiscSetting(QStringLiteral("costackpath")) : QString(), projectFolder);
+    if (stack.isEmpty()) {
+        ui->actionexm->setMenu(static_cast<QMenu *>(nullptr));
+        ui->actionexm->setText(tr("Specify path to protocol stack in settings to list example projects"));
+        ui->actionexm->setToolTip(tr("If the path to the stack is specified in the settings dialog, the examples "
+                                     "projects will be listed here after restart of the tool."));
+        ui->actionexm->setEnabled(false);
+        return;
+    }
+    exampleMenu = new QMenu(tr("&Example Projects"), this);
+    for (const auto &folder : RecentProjects::examples(stack)) {
+        QMenu *submenu = exampleMenu->addMenu(folder.first);
+        for (const QString &path : folder.second) {
+            QAction *entry = submenu->addAction(path.mid(stack.size() + 1));
+            entry->setData(path);
+            connect(entry, &QAction::triggered, this, &ZvqMainWindow::openRecent);
+        }
+    }
+    ui->actionexm->setMenu(exampleMenu.data());
+    ui->actionexm->setText(tr("&Example Projects"));
+    ui->actionexm->setToolTip(QString());
+    ui->actionexm->setEnabled(true);
+}
+
+void ZvqMainWindow::openRecent()
+{
+    auto *entry = qobject_cast<QAction *>(sender());
+    if (!entry)
+        return;
+    // Saving first may rebuild the menus, so the entry's path is read before.
+    const QString path = entry->data().toString();
+    if (!mayReplaceProject())
+        return;
+    openProject(path);
+}
+
+bool ZvqMainWindow::mayReplaceProject()
+{
+    if (!projectFolder.isEmpty())
+        flushPage();
+    return askToSaveModifications() != 3;
+}
+
 // ---- Commands of later parts ----------------------------------------------------------------
 
 void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
@@ -671,9 +887,6 @@ void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
     Q_EMIT expertModeChanged(arg1);
 }
 
-void ZvqMainWindow::updateRecentProjectsMenu() {}
-void ZvqMainWindow::doThingsAfterStartup() {}
-void ZvqMainWindow::doThingsAfter1Second() {}
 void ZvqMainWindow::on_actionGenerate_Output_triggered() {}
 void ZvqMainWindow::on_actionCopy_triggered() {}
 void ZvqMainWindow::on_actionCut_triggered() {}
@@ -686,7 +899,6 @@ void ZvqMainWindow::on_action_Manual_triggered() {}
 void ZvqMainWindow::on_action_About_triggered() {}
 void ZvqMainWindow::on_actionAbout_Qt_triggered() {}
 void ZvqMainWindow::on_action_Import_File_triggered() {}
-void ZvqMainWindow::openRecent() {}
 void ZvqMainWindow::generatorProgress(uchar) {}
 void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
 void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
@@ -803,9 +1015,7 @@ int ZvqMainWindow::askToSaveModifications()
 
 void ZvqMainWindow::on_actionNew_Project_triggered()
 {
-    if (!projectFolder.isEmpty())
-        flushPage();
-    if (askToSaveModifications() == 3)
+    if (!mayReplaceProject())
         return;
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
@@ -926,9 +1136,7 @@ void ZvqMainWindow::applyLineTypeAfterOpen(int type)
 
 void ZvqMainWindow::on_actionOpen_Project_triggered()
 {
-    if (!projectFolder.isEmpty())
-        flushPage();
-    if (askToSaveModifications() == 3)
+    if (!mayReplaceProject())
         return;
     const QString folder =
         GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("projectpath")).toString();
@@ -996,6 +1204,7 @@ bool ZvqMainWindow::openProject(QString path)
     projectName = file.completeBaseName();
     GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("projectpath"), projectFolder);
     GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("lastproject"), path);
+    addRecentProject(path);
     setUnsavedMarker(false);
 
     applyLineTypeAfterOpen(projectDatabase->getGeneralSetting(lineTypeItem(0)).toInt());
@@ -1103,6 +1312,7 @@ bool ZvqMainWindow::saveProjectAs()
     projectPathLabel->setText(projectPath);
     updateWindowTitle(projectName);
     setUnsavedMarker(false);
+    addRecentProject(projectPath);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class CANSignalForm;
+class CODBImporter;
 class CANopenStackSettingsFormV4;
 class DebugConsoleDialog;
 class DeviceDescriptionForm;
@@ -24,6 +25,7 @@ class ProjectDiffDialog;
 class Ombrel;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
@@ -64,6 +66,19 @@ public:
     // True while the project has changes not yet saved (the path label is italic).
     bool hasUnsavedChanges() const;
     QString getProjectPath() const { return projectPath; }
+
+    // Recent and example projects.
+    void addRecentProject(QString path);
+    void updateRecentProjectsMenu();
+
+    // Start-up: the communication profile into line 255 of the profile database, read in
+    // the background.
+    void loadProfileDatabase301();
+    void loadProfileDatabase302();
+    // A start option that failed: the message goes on the output page, and the first
+    // failure's code is what a "-g" run ends with.
+    void noteStartFailure(int exitCode, const QString &message);
+    int startFailureExitCode = 0;
 
 Q_SIGNALS:
     void saveRequest();
@@ -145,7 +160,9 @@ protected:
 private:
     void createPages();
     void createLinesComboBox();
-    void updateRecentProjectsMenu();
+    void loadProfileDatabase(const QString &file);
+    // Flushes the page on screen and asks about unsaved changes; false when the user stopped.
+    bool mayReplaceProject();
     // The largest line number (node below 240), 0 when there is none.
     uchar highestLine();
     // Yes/No question; only an explicit No counts as No.
@@ -191,6 +208,10 @@ private:
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<ManualHandler> manualHandler;
     QPointer<ProjectDiffDialog> diffDialog;
+    QPointer<QMenu> recentMenu;
+    QPointer<QMenu> exampleMenu;
+    // Owned; its worker thread has ended before it is deleted.
+    CODBImporter *profileImporter = nullptr;
     // The comparison loads the saved project into a database of its own, so the profile
     // database keeps its profile objects.
     ObjectDataBase *comparisonDatabase = nullptr;

@@ -1,0 +1,184 @@
+#include "startoptions.h"
+
+#include "database/databasemodifier.h"
+#include "database/objectdatabase.h"
+#include "exchange/csvimporter.h"
+#include "exchange/edsimporter.h"
+#include "exchange/importhandler.h"
+#include "helper.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+// Lines below this number are the ones "-j" fills.
+constexpr quint8 pgnCopyLineLimit = 32;
+
+} // namespace
+
+StartOptions::StartOptions(const QStringList &arguments)
+    : arguments(arguments)
+{
+}
+
+bool StartOptions::has(const QString &option) const
+{
+    return arguments.contains(option);
+}
+
+QString StartOptions::value(const QString &option) const
+{
+    const int at = arguments.indexOf(option);
+    return at >= 0 ? arguments.value(at + 1) : QString();
+}
+
+QString StartOptions::projectPathArgument(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return QString();
+    const QString first = arguments.at(1);
+    if (first == QLatin1String("-j1939") || first.contains(QLatin1String("--")))
+        return QString();
+    return first;
+}
+
+int StartOptions::emptyProjectLineType(const QString &applicationName)
+{
+    if (applicationName.contains(QLatin1String("CANopen")))
+        return 1;
+    if (applicationName.contains(QLatin1String("J1939")))
+        return 2;
+    return 0;
+}
+
+std::unique_ptr<BaseDataImporter> StartOptions::importerFor(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("csv") || suffix == QLatin1String("icsv"))
+        return std::make_unique<CsvImporter>();
+    if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf"))
+        return std::make_unique<EDSImporter>();
+    return nullptr;
+}
+
+bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(tr("No file to import was given."));
+    if (!QFileInfo::exists(path))
+        return fail(tr("The import file %1 does not exist.").arg(path));
+    std::unique_ptr<BaseDataImporter> importer = importerFor(path);
+    if (!importer)
+        return fail(tr("There is no importer for the file %1.").arg(path));
+    importer->setLine(0);
+    if (!importer->setDataBase(project))
+        return fail(tr("No project is open to import %1 into.").arg(path));
+    importer->setIndexRange(0x1000, 0xBFFF);
+    if (!importer->setFile(path))
+        return fail(tr("The import file %1 cannot be read.").arg(path));
+    // The importer reports from its worker thread while this thread waits for it.
+    QMutex mutex;
+    QStringList problems;
+    QObject::connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), importer.get(),
+                     [&mutex, &problems](const QString &text) {
+                         QMutexLocker locker(&mutex);
+                         problems << text;
+                     },
+                     Qt::DirectConnection);
+    if (!importer->start())
+        return fail(tr("The import of %1 could not be started.").arg(path));
+    importer->wait();
+    if (importer->lastImportSucceeded())
+        return true;
+    return fail(tr("The import of %1 failed.").arg(path)
+                + (problems.isEmpty() ? QString() : QLatin1Char(' ') + problems.join(QLatin1Char(' '))));
+}
+
+bool StartOptions::copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!project)
+        return fail(tr("No project is open to copy PGNs into."));
+    if (otherProject.isEmpty() || !QFileInfo::exists(otherProject))
+        return fail(tr("The project %1 to copy PGNs from does not exist.").arg(otherProject));
+    ObjectDataBase other;
+    if (!other.openDataBase(otherProject, true))
+        return fail(tr("The project %1 to copy PGNs from cannot be opened. %2").arg(otherProject, other.getLastError()));
+    QStringList failedLines;
+    for (const quint8 line : project->getNodeList()) {
+        if (line >= pgnCopyLineLimit)
+            continue;
+        // The copy also answers false when the other line has nothing to copy; only a copy
+        // of PGNs that exist has failed.
+        for (const quint8 direction : {quint8(0x77), quint8(0x55)}) {
+            const bool copied = project->copyPGNsFrom(&other, line, line, 0, 0x3FFFF, direction);
+            if (!copied && !other.getPGNList(line, direction).isEmpty())
+                failedLines << QString::number(line);
+        }
+    }
+    if (failedLines.isEmpty())
+        return true;
+    failedLines.removeDuplicates();
+    return fail(tr("The PGNs of line(s) %1 could not be copied from %2.").arg(failedLines.join(QStringLiteral(", ")),
+                                                                                otherProject));
+}
+
+bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &path, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!project)
+        return fail(tr("No project is open to apply the import file %1 to.").arg(path));
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return fail(tr("The import file %1 does not exist.").arg(path));
+    // A staging database of the script's own: the profile database's staging line holds the
+    // communication profile new lines are made from.
+    ObjectDataBase staging;
+    if (!staging.createNewDataBase())
+        return fail(tr("No staging database for the import file %1. %2").arg(path, staging.getLastError()));
+    ImportHandler handler(project);
+    handler.setStagingDataBase(&staging);
+    if (!handler.setImportFile(path) || !handler.applyImportFile())
+        return fail(tr("The import file %1 could not be applied: %2").arg(path, handler.getErrorString()));
+    return true;
+}
+
+bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    DatabaseModifier modifier(project);
+    if (!modifier.setModifierFile(path))
+        return fail(tr("The modifier file %1 cannot be read or is too small.").arg(path));
+    if (!modifier.applyModifierFile())
+        return fail(tr("The modifier file %1 could not be applied: %2").arg(path, modifier.getErrorLine()));
+    return true;
+}
+
+QString StartOptions::companionTitle(const QString &version, const QString &nodeId, const QString &networkId)
+{
+    const quint8 node = quint8(Helper::toUInt32(nodeId) & 0xFF);
+    const quint8 network = quint8(Helper::toUInt32(networkId) & 0xFF);
+    QString title = QStringLiteral("Vorlin - CANopen Zymoplan ") + version
+                    + QStringLiteral(" invoked by CANopen Narvolt for Node ") + QString::number(node);
+    if (network != 0)
+        title += tr(" (network %1)").arg(network);
+    return title;
+}

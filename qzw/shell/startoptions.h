@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class BaseDataImporter;
+class ObjectDataBase;
+
+// The GUI program's command line and the project work its start options do, apart from the
+// window so scripts' uses can be tested without one. Options are matched exactly and
+// case-sensitively; an option's value is the argument after its first occurrence, empty when
+// the option is the last argument.
+class StartOptions
+{
+    Q_DECLARE_TR_FUNCTIONS(StartOptions)
+
+public:
+    // Exit codes of a "-g" run whose start options failed; 5, 10 and 11 are the console
+    // program's codes for the same failures.
+    enum FailureCode {
+        ImportFailed = 5,
+        SaveFailed = 10,
+        DbModificationFailed = 11,
+        PgnCopyFailed = 12,
+        ImportScriptFailed = 13,
+    };
+
+    explicit StartOptions(const QStringList &arguments);
+
+    bool has(const QString &option) const;
+    QString value(const QString &option) const;
+
+    // The project path main opens before the options run: the first argument unless it is
+    // "-j1939" or holds "--"; empty when there is none.
+    static QString projectPathArgument(const QStringList &arguments);
+    // Type of line 0 in the empty project of an edition: 1 CANopen, 2 J1939, 0 none.
+    static int emptyProjectLineType(const QString &applicationName);
+
+    // "-i": the importer for the file's suffix (CSV, ICSV, EDS or DCF), null for others.
+    static std::unique_ptr<BaseDataImporter> importerFor(const QString &path);
+    // Each returns false with a message naming the file when nothing or not all was done.
+    // "-i": objects of the file into line 0, blocking until the importer's thread has ended.
+    static bool importObjects(ObjectDataBase *project, const QString &path, QString *error);
+    // "-j": every PGN of both directions of the lines below 32 the open project has, from
+    // the same lines of another project.
+    static bool copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error);
+    // "--importfile": an import script; its imports are staged in a database of its own.
+    static bool applyImportScript(ObjectDataBase *project, const QString &path, QString *error);
+    // "-dbmod": a database modifier file.
+    static bool applyModifier(ObjectDataBase *project, const QString &path, QString *error);
+
+    // "-qyk": the title naming the node the network-design tool started this program for.
+    // Settings texts are read as C numbers; only their low byte counts.
+    static QString companionTitle(const QString &version, const QString &nodeId, const QString &networkId);
+
+private:
+    QStringList arguments;
+};

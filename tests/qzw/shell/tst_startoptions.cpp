@@ -1,0 +1,224 @@
+#include "database/objectdatabase.h"
+#include "exchange/csvimporter.h"
+#include "exchange/edsimporter.h"
+#include "startoptions.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+ObjectDataBase::PGN pgn(quint8 direction)
+{
+    ObjectDataBase::PGN group;
+    group.name = QStringLiteral("group");
+    group.direction = direction;
+    group.priority = 6;
+    return group;
+}
+
+} // namespace
+
+// The GUI program's command line and the project work of its start options, without a window.
+class TestStartOptions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void optionValues_data();
+    void optionValues();
+    void projectPathArgument_data();
+    void projectPathArgument();
+    void emptyProjectLineType_data();
+    void emptyProjectLineType();
+    void importerFor_data();
+    void importerFor();
+    void companionTitle_data();
+    void companionTitle();
+    void pgnCopyFillsTheProjectsLines();
+    void failuresNameTheFile_data();
+    void failuresNameTheFile();
+};
+
+void TestStartOptions::optionValues_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("value follows") << QStringList{"qzw", "p.zvqp", "-i", "a.CSV", "-s"} << "-i" << true << "a.CSV";
+    QTest::newRow("last argument has no value") << QStringList{"qzw", "p.zvqp", "-s", "-i"} << "-i" << true << "";
+    QTest::newRow("first occurrence counts") << QStringList{"qzw", "-i", "a.csv", "-i", "b.csv"} << "-i" << true
+                                            << "a.csv";
+    QTest::newRow("value is whatever follows") << QStringList{"qzw", "-dbmod", "-s"} << "-dbmod" << true << "-s";
+    QTest::newRow("case-sensitive") << QStringList{"qzw", "-S"} << "-s" << false << "";
+    QTest::newRow("exact match") << QStringList{"qzw", "-importfile", "x"} << "--importfile" << false << "";
+}
+
+void TestStartOptions::optionValues()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, option);
+    QFETCH(bool, present);
+    QFETCH(QString, value);
+    const StartOptions options(arguments);
+    QCOMPARE(options.has(option), present);
+    QCOMPARE(options.value(option), value);
+}
+
+void TestStartOptions::projectPathArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no arguments") << QStringList{"qzw"} << "";
+    QTest::newRow("project") << QStringList{"qzw", "p.zvqp", "-s"} << "p.zvqp";
+    QTest::newRow("j1939 switch") << QStringList{"qzw", "-j1939", "p.zvqp"} << "";
+    QTest::newRow("double dash") << QStringList{"qzw", "--with-debug"} << "";
+    QTest::newRow("dashes inside") << QStringList{"qzw", "a--b.zvqp"} << "";
+    // Any other first argument is tried as a project and fails to open.
+    QTest::newRow("hidden first") << QStringList{"qzw", "-hidden"} << "-hidden";
+}
+
+void TestStartOptions::projectPathArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, path);
+    QCOMPARE(StartOptions::projectPathArgument(arguments), path);
+}
+
+void TestStartOptions::emptyProjectLineType_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<int>("type");
+    QTest::newRow("J1939") << "J1939 Zymoplan" << 2;
+    QTest::newRow("CANopen") << "CANopen Zymoplan" << 1;
+    QTest::newRow("CAN") << "CAN Zymoplan" << 0;
+    QTest::newRow("EnergyBus") << "EnergyBus Ombrel" << 0;
+}
+
+void TestStartOptions::emptyProjectLineType()
+{
+    QFETCH(QString, edition);
+    QFETCH(int, type);
+    QCOMPARE(StartOptions::emptyProjectLineType(edition), type);
+}
+
+void TestStartOptions::importerFor_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("upper-case CSV") << "/x/a.CSV" << "csv";
+    QTest::newRow("ICSV") << "a.icsv" << "csv";
+    QTest::newRow("EDS") << "dev.Eds" << "eds";
+    QTest::newRow("DCF") << "dev.dcf" << "eds";
+    QTest::newRow("XDD") << "dev.xdd" << "";
+    QTest::newRow("no suffix") << "dev" << "";
+}
+
+void TestStartOptions::importerFor()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    const std::unique_ptr<BaseDataImporter> importer = StartOptions::importerFor(path);
+    QCOMPARE(dynamic_cast<CsvImporter *>(importer.get()) != nullptr, kind == "csv");
+    QCOMPARE(dynamic_cast<EDSImporter *>(importer.get()) != nullptr, kind == "eds");
+    QCOMPARE(importer == nullptr, kind.isEmpty());
+}
+
+void TestStartOptions::companionTitle_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<QString>("title");
+    const QString base = QStringLiteral("Vorlin - CANopen Zymoplan 4.2.0 invoked by CANopen Narvolt for Node ");
+    QTest::newRow("network 0") << "5" << "0" << base + "5";
+    QTest::newRow("network 3") << "12" << "3" << base + "12 (network 3)";
+    QTest::newRow("hexadecimal, low byte") << "0x105" << "0x03" << base + "5 (network 3)";
+    QTest::newRow("no numbers") << "abc" << "" << base + "0";
+}
+
+void TestStartOptions::companionTitle()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, network);
+    QFETCH(QString, title);
+    QCOMPARE(StartOptions::companionTitle("4.2.0", node, network), title);
+}
+
+void TestStartOptions::pgnCopyFillsTheProjectsLines()
+{
+    QTemporaryDir dir;
+    const QString otherPath = dir.filePath("other.zvqp");
+    {
+        ObjectDataBase other;
+        QVERIFY(other.createNewDataBase());
+        for (const quint8 line : {0, 1, 2}) {
+            QVERIFY(other.addNode(line, ObjectDataBase::NODE_DATA_T()));
+            QVERIFY(other.addPGN(line, 0xFE00 + line, pgn(0x77)));
+            QVERIFY(other.addPGN(line, 0xFF00 + line, pgn(0x55)));
+        }
+        QVERIFY(other.saveDatabase(otherPath));
+    }
+    ObjectDataBase project;
+    QVERIFY(project.createNewDataBase());
+    for (const quint8 line : {0, 1})
+        QVERIFY(project.addNode(line, ObjectDataBase::NODE_DATA_T()));
+
+    QString error;
+    QVERIFY2(StartOptions::copyPgns(&project, otherPath, &error), qPrintable(error));
+    for (const quint8 line : {0, 1}) {
+        QCOMPARE(project.getPGNList(line, 0x77), QList<quint32>{0xFE00u + line});
+        QCOMPARE(project.getPGNList(line, 0x55), QList<quint32>{0xFF00u + line});
+    }
+    // A line only the other project has is not made.
+    QVERIFY(!project.hasNode(2));
+}
+
+void TestStartOptions::failuresNameTheFile_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("-i missing file") << "-i" << "gone.csv" << QByteArray();
+    QTest::newRow("-i no importer") << "-i" << "objects.xdd" << QByteArray("<xml/>");
+    QTest::newRow("-j missing project") << "-j" << "gone.zvqp" << QByteArray();
+    QTest::newRow("-j not a project") << "-j" << "other.zvqp" << QByteArray("no project at all");
+    QTest::newRow("--importfile missing") << "--importfile" << "gone.ini" << QByteArray();
+    QTest::newRow("--importfile too small") << "--importfile" << "small.ini" << QByteArray("[a]\n");
+    QTest::newRow("-dbmod missing") << "-dbmod" << "gone.txt" << QByteArray();
+    QTest::newRow("-dbmod unknown table") << "-dbmod" << "mod.txt" << QByteArray("NoSuchTable:item:1\n");
+}
+
+void TestStartOptions::failuresNameTheFile()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ObjectDataBase project;
+    QVERIFY(project.createNewDataBase());
+    QVERIFY(project.addNode(0, ObjectDataBase::NODE_DATA_T()));
+
+    QString error;
+    bool done = true;
+    if (option == "-i")
+        done = StartOptions::importObjects(&project, path, &error);
+    else if (option == "-j")
+        done = StartOptions::copyPgns(&project, path, &error);
+    else if (option == "--importfile")
+        done = StartOptions::applyImportScript(&project, path, &error);
+    else
+        done = StartOptions::applyModifier(&project, path, &error);
+    QVERIFY(!done);
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY(project.getIndexList(0).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestStartOptions)
+#include "tst_startoptions.moc"

@@ -1,0 +1,246 @@
+#include "dialoganswerer.h"
+#include "guihelper.h"
+#include "pagestandins.h"
+#include "startoptions.h"
+#include "zvqmainwindow.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString writeProject(const QString &path, const QString &nodeId = QString(), const QString &networkId = QString())
+{
+    ObjectDataBase db;
+    if (!db.createNewDataBase() || !db.addNode(0, ObjectDataBase::NODE_DATA_T())
+        || !db.setGeneralSetting("line0type", "2"))
+        return QString();
+    if (!nodeId.isEmpty() && !db.setGeneralSetting("co_node_id", nodeId))
+        return QString();
+    if (!networkId.isEmpty() && !db.setGeneralSetting("co_network_id", networkId))
+        return QString();
+    return db.saveDatabase(path) ? path : QString();
+}
+
+} // namespace
+
+// What the window does at start: the first project, the communication profile, its position,
+// and the start options that need a window (the companion mode, failures on the output page).
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startupProject_data();
+    void startupProject();
+    void profileLoaded_data();
+    void profileLoaded();
+    void offScreenWindowMoves_data();
+    void offScreenWindowMoves();
+    void companionMode_data();
+    void companionMode();
+    void failedOptionsReported_data();
+    void failedOptionsReported();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<ObjectDataBase> profile;
+    std::unique_ptr<DialogAnswerer> answerer;
+    std::unique_ptr<ZvqMainWindow> window;
+
+    void makeWindow(const QStringList &arguments = {"qzw"})
+    {
+        window.reset(new ZvqMainWindow(arguments));
+        window->setProjectDatabase(project.get());
+        window->setProfileDatabase(profile.get());
+    }
+    QAction *action(const char *name) { return window->findChild<QAction *>(name); }
+};
+
+void TestStartup::init()
+{
+    QCoreApplication::setApplicationName("J1939 Zymoplan");
+    QCoreApplication::setApplicationVersion("4.2.0");
+    QCoreApplication::setOrganizationName("vorlin");
+    qApp->setProperty("AppNameWithVersion", "J1939Zymoplan_4.2.0");
+    QSettings("vorlin", "J1939Zymoplan_4.2.0").clear();
+    dir.reset(new QTemporaryDir);
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    profile.reset(new ObjectDataBase);
+    QVERIFY(profile->createNewDataBase());
+    QVERIFY(profile->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    answerer.reset(new DialogAnswerer);
+}
+
+void TestStartup::cleanup()
+{
+    // The window waits for its profile import before the databases go.
+    window.reset();
+    answerer.reset();
+    project.reset();
+    profile.reset();
+}
+
+void TestStartup::startupProject_data()
+{
+    QTest::addColumn<QVariant>("loadLast");
+    QTest::addColumn<bool>("lastExists");
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("configured, file there") << QVariant(1) << true << true;
+    QTest::newRow("configured, file gone") << QVariant(1) << false << false;
+    QTest::newRow("not configured") << QVariant(0) << true << false;
+    QTest::newRow("first start") << QVariant() << true << false;
+}
+
+void TestStartup::startupProject()
+{
+    QFETCH(QVariant, loadLast);
+    QFETCH(bool, lastExists);
+    QFETCH(bool, reopened);
+    const QString last = dir->filePath("last.zvqp");
+    if (lastExists)
+        QVERIFY(!writeProject(last).isEmpty());
+    GuiHelper::saveSetting("General", "lastproject", last);
+    if (loadLast.isValid())
+        GuiHelper::saveSetting("General", "loadlastproject", loadLast);
+    makeWindow();
+    window->doThingsAfterStartup();
+    QCOMPARE(answerer->count(), 0);
+    if (reopened) {
+        QCOMPARE(window->getProjectPath(), last);
+    } else {
+        QVERIFY(window->getProjectPath().isEmpty());
+        const QList<QLabel *> labels = window->statusBar()->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel *label) { return label->text() == QLatin1String("new project"); }));
+        QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
+    }
+    QVERIFY(action("action_Import_File")->isEnabled());
+}
+
+void TestStartup::profileLoaded_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("networkManagement");
+    // The J1939 edition's profile holds the network-management objects of the masks too.
+    QTest::newRow("J1939") << "J1939 Zymoplan" << true;
+    QTest::newRow("CANopen") << "CANopen Zymoplan" << false;
+}
+
+void TestStartup::profileLoaded()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, networkManagement);
+    QCoreApplication::setApplicationName(edition);
+    // Line 255 is made anew: what an earlier run left there goes.
+    QVERIFY(profile->addNode(255, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(profile->addIndex(255, 0x6000, ObjectDataBase::INDEX_DATA_T()));
+    makeWindow();
+    auto *page = window->findChild<ObjectDictionaryForm *>();
+    QVERIFY(page);
+    QVERIFY(!page->profileLoaded);
+    window->doThingsAfterStartup();
+    QTRY_VERIFY_WITH_TIMEOUT(page->profileLoaded, 20000);
+    QVERIFY(profile->hasIndex(255, 0x1000));
+    QVERIFY(profile->hasIndex(255, 0x1018));
+    QVERIFY(!profile->hasIndex(255, 0x6000));
+    QCOMPARE(profile->hasIndex(255, 0x1F80), networkManagement);
+}
+
+void TestStartup::offScreenWindowMoves_data()
+{
+    QTest::addColumn<QPoint>("restored");
+    QTest::addColumn<QPoint>("expected");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTest::newRow("right of the screen") << QPoint(screen.right() + 1, 40) << QPoint(100, 30);
+    QTest::newRow("far left") << QPoint(screen.left() - 51, 40) << QPoint(100, 30);
+    QTest::newRow("a little left") << QPoint(screen.left() - 50, 40) << QPoint(screen.left() - 50, 40);
+    QTest::newRow("below is kept") << QPoint(200, screen.bottom() + 100) << QPoint(200, screen.bottom() + 100);
+}
+
+void TestStartup::offScreenWindowMoves()
+{
+    QFETCH(QPoint, restored);
+    QFETCH(QPoint, expected);
+    GuiHelper::saveSetting("Geometry", "pos", restored);
+    makeWindow();
+    QCOMPARE(window->pos(), restored);
+    window->doThingsAfterStartup();
+    QCOMPARE(window->pos(), expected);
+}
+
+void TestStartup::companionMode_data()
+{
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<QString>("titleEnd");
+    QTest::newRow("network 0") << "0" << "for Node 7";
+    QTest::newRow("network 3") << "3" << "for Node 7 (network 3)";
+}
+
+void TestStartup::companionMode()
+{
+    QFETCH(QString, network);
+    QFETCH(QString, titleEnd);
+    const QString path = writeProject(dir->filePath("node.zvqp"), "7", network);
+    QVERIFY(!path.isEmpty());
+    makeWindow({"qzw", path, "-qyk"});
+    QVERIFY(window->openProject(path));
+    window->doThingsAfter1Second();
+    for (const char *name : {"actionNew_Project", "actionOpen_Project", "actionClose_Project", "actionEum",
+                             "actionGenerate_Output"})
+        QVERIFY2(!action(name)->isEnabled(), name);
+    QVERIFY(action("actionSave_Project")->isEnabled());
+    QVERIFY(window->windowTitle().startsWith("Vorlin - CANopen Zymoplan 4.2.0 invoked by CANopen Narvolt"));
+    QVERIFY2(window->windowTitle().endsWith(titleEnd), qPrintable(window->windowTitle()));
+    QCOMPARE(window->startFailureExitCode, 0);
+    QCOMPARE(answerer->count(), 0);
+}
+
+void TestStartup::failedOptionsReported_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("-i without a file") << QStringList{"-i"} << int(StartOptions::ImportFailed);
+    QTest::newRow("-i of a missing file") << QStringList{"-i", "<dir>/gone.csv"} << int(StartOptions::ImportFailed);
+    QTest::newRow("-j of a missing project") << QStringList{"-j", "<dir>/gone.zvqp"} << int(StartOptions::PgnCopyFailed);
+    QTest::newRow("--importfile missing") << QStringList{"--importfile", "<dir>/gone.ini"}
+                                          << int(StartOptions::ImportScriptFailed);
+    QTest::newRow("-dbmod missing") << QStringList{"-dbmod", "<dir>/gone.txt"}
+                                    << int(StartOptions::DbModificationFailed);
+    // The first failure decides the code.
+    QTest::newRow("two failures") << QStringList{"-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp"}
+                                  << int(StartOptions::PgnCopyFailed);
+}
+
+void TestStartup::failedOptionsReported()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    options.replaceInStrings("<dir>", dir->path());
+    const QString path = writeProject(dir->filePath("p.zvqp"));
+    makeWindow(QStringList{"qzw", path} + options);
+    QVERIFY(window->openProject(path));
+    window->doThingsAfter1Second();
+    QCOMPARE(window->startFailureExitCode, exitCode);
+    const QString output = window->findChild<QTextBrowser *>()->toPlainText();
+    QVERIFY2(output.contains("Error - "), qPrintable(output));
+    if (options.size() > 1)
+        QVERIFY2(output.contains(options.at(1)), qPrintable(output));
+    QVERIFY(project->getIndexList(0).isEmpty());
+    QCOMPARE(answerer->count(), 0);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
