@@ -35,8 +35,10 @@
 #include "generators/objdict/vobjdictgenerator.h"
 #include "generators/pgn/pgngenerator.h"
 #include "generators/safety/sdmgenerator.h"
+#include "generators/safety/sdmgeneratorv4.h"
 #include "generators/safety/srdogeneratorstatic.h"
 #include "generators/mp/multiprogenerator.h"
+#include "generators/mp/multiprogeneratorv4.h"
 #include "generators/pgn/pgngenerator.h"
 
 GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
@@ -88,7 +90,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     case MultiPro:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new MultiProGenerator; };
         break;
-    case MultiProV4:   // new MultiProGeneratorV4
+    case MultiProV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new MultiProGeneratorV4; };
         break;
     case J1939TextDoc:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new J1939TextDocGenerator; };
@@ -138,7 +141,8 @@ GeneratorFactory::Entry GeneratorFactory::builtinEntry(Kind kind)
     case Sdm:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new SDMGenerator; };
         break;
-    case SdmV4:        // new SDMGeneratorV4
+    case SdmV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new SDMGeneratorV4; };
         break;
     case Indication:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new indicationgenerator; };
