@@ -86,13 +86,20 @@ bool SDMGeneratorV4::readTemplate()
         return false;
     canFdSupported = canFdSupported
                      || dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
-    if (QDir::isRelativePath(folder))
-        folder = QFileInfo(outputDir + QLatin1Char('/') + folder).canonicalFilePath();
+    bool exists = true;
+    if (QDir::isRelativePath(folder)) {
+        const QString joined = QDir::cleanPath(outputDir + QLatin1Char('/') + folder);
+        folder = QFileInfo(joined).canonicalFilePath();
+        // A folder that does not exist has no canonical path; the message names the one meant.
+        if (folder.isEmpty()) {
+            folder = joined;
+            exists = false;
+        }
+    }
     const char *library = multiLine ? (canFdSupported ? "/j1939_lib_fd_ml" : "/j1939_lib_ml")
                                     : (canFdSupported ? "/j1939_lib_fd_sl" : "/j1939_lib_sl");
     templateFile = folder + QLatin1String(library) + QStringLiteral("/src/gen_sdg.tpl");
-    // A folder that does not exist has no canonical path: no template below it either.
-    if (folder.isEmpty())
+    if (!exists)
         return false;
     QString message;
     if (StackTemplate::read(templateFile, templateText, message))
