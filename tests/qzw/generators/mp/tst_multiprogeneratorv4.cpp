@@ -240,6 +240,25 @@ void tst_MultiProGeneratorV4::files_data()
                        "\tretVal = j1939StackInit_line(&j1939Config);\n",
                        "        return(RET_NOT_INITIALIZED);\n"}
         << QStringList{"CAN_LINE_TYPE", "MP_PROT_TYPE"};
+    QTest::newRow("single CANopen-and-J1939 line with CAN FD and a CiA 510 server")
+        << Setup([](ObjectDataBase &db) {
+               return v4Project(db, {{"canfd_supported", "1"}}) && mixedLine(db, 0)
+                      && db.setJ1939Setting(QStringLiteral("cia510serversupport"), QStringLiteral("1"));
+           })
+        << "gen_mp.c"
+        << QStringList{"    commonInitVars.fdMode[0] = *pModes;\n", "    if (commonInitVars.fdMode[0] == CO_TRUE) {\n",
+                       "\tif ((protType & CORE_PROT_TYPE_CANOPEN) != CORE_PROT_TYPE_CANOPEN)  {\n",
+                       "        coOdInitOdPtr(&od_assign[0], 11, od_description, ", "#include <ico_odaccess.h>\n"}
+        << QStringList{"serviceInitVars.fdMode"};
+    QTest::newRow("two J1939 lines with a UDS server")
+        << Setup([](ObjectDataBase &db) {
+               return v4Project(db, {{"udsserver_supported", "1"}}) && addJ1939Line(db, 0, {0xFEF1})
+                      && addJ1939Line(db, 1, {0xFEF2});
+           })
+        << "gen_mp.c"
+        << QStringList{"    retVal = udsStackInit_common(&udsServiceInitVars);\n",
+                       "    retVal = udsStackInit_line(1, &udsLine1);\n", "CORE_CONST UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n"}
+        << QStringList{"udsStackInit(void)"};
     QTest::newRow("CANopen, CANopen-and-J1939, J1939, raw CAN and an empty line, CAN FD")
         << Setup([](ObjectDataBase &db) {
                return v4Project(db, {{"canfd_supported", "1"}, {"isotp_connection_cnt", "1"}}) && canOpenLine(db, 0)
