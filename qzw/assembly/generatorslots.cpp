@@ -37,8 +37,10 @@
 #include "generators/objdict/vobjdictgenerator.h"
 #include "generators/pgn/pgngenerator.h"
 #include "generators/safety/sdmgenerator.h"
+#include "generators/safety/sdmgeneratorv4.h"
 #include "generators/safety/srdogeneratorstatic.h"
 #include "generators/mp/multiprogenerator.h"
+#include "generators/mp/multiprogeneratorv4.h"
 #include "generators/pgn/pgngenerator.h"
 
 namespace {
@@ -100,7 +102,8 @@ GeneratorFactory::Entry BuiltinSlots::builtinEntry(Kind kind)
     case MultiPro:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new MultiProGenerator; };
         break;
-    case MultiProV4:   // new MultiProGeneratorV4
+    case MultiProV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new MultiProGeneratorV4; };
         break;
     case J1939TextDoc:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new J1939TextDocGenerator; };
@@ -150,7 +153,8 @@ GeneratorFactory::Entry BuiltinSlots::builtinEntry(Kind kind)
     case Sdm:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new SDMGenerator; };
         break;
-    case SdmV4:        // new SDMGeneratorV4
+    case SdmV4:
+        entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new SDMGeneratorV4; };
         break;
     case Indication:
         entry.create = [](const GeneratorSetup &) -> AbstractGenerator * { return new indicationgenerator; };

@@ -1,4 +1,5 @@
 #include "multiprogenerator.h"
+#include "multiprotocolsections.h"
 
 #include "generators/pgn/pgngenerator.h"
 
@@ -70,7 +71,7 @@ bool MultiProGenerator::isOutputWritable()
 
 int MultiProGenerator::lineType(quint8 lineNumber)
 {
-    return dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+    return MultiProtocolSections::lineType(dataBase, lineNumber);
 }
 
 GeneratorStatus MultiProGenerator::startGeneration()
@@ -152,21 +153,13 @@ void MultiProGenerator::doJob()
 bool MultiProGenerator::prepareOutputFile()
 {
     const bool noStdlib = QFile::exists(QStringLiteral("%1/no_stdlib_include.txt").arg(outputDir));
-    for (quint8 node : dataBase->getNodeList()) {
-        const int type = lineType(node);
-        hasCanOpen = hasCanOpen || type == 1 || type == 5;
-        hasRawCan = hasRawCan || type == 4;
-        hasJ1939 = hasJ1939 || type == 2;
-    }
+    const MultiProtocolSections::LineKinds kinds = MultiProtocolSections::scanLines(dataBase);
+    hasCanOpen = kinds.canOpen;
+    hasRawCan = kinds.rawCan;
+    hasJ1939 = kinds.j1939;
     rawCanOnly = multiLine ? (hasRawCan && !hasCanOpen && !hasJ1939) : hasRawCan;
-    if (rawCanOnly) {
-        int ids = 0;
-        for (quint8 node : dataBase->getNodeList()) {
-            ids += int(dataBase->getCANIDList(node, ObjectDataBase::DirectionReceive).size());
-            ids += int(dataBase->getCANIDList(node, ObjectDataBase::DirectionTransmit).size());
-        }
-        rawCanWithoutIds = ids == 0;
-    }
+    if (rawCanOnly)
+        rawCanWithoutIds = MultiProtocolSections::canIdCount(dataBase) == 0;
 
     outputFile = openOutputFile(outputFilePath());
     if (!outputFile)
@@ -262,69 +255,10 @@ bool MultiProGenerator::prepareOutputFile()
 
 bool MultiProGenerator::writeRawCanConfiguration()
 {
-    QTextStream &s = out();
-    s << "\n/* configuration of raw CAN settings */\n";
-    for (quint8 l : dataBase->getNodeList()) {
-        if (lineType(l) != 4)
-            continue;
-        const QString prefix = multiLine ? QStringLiteral("l%1_").arg(l) : QString();
-        const QString suffix = multiLine ? QStringLiteral("_l%1").arg(l) : QString();
-        auto idComment = [](quint32 id) {
-            return QStringLiteral("u, /* CANID number ") + QStringLiteral("0x%1").arg(id, 4, 16, QLatin1Char('0'))
-                   + QStringLiteral(" */ \n");
-        };
-
-        const QList<quint32> transmit = dataBase->getCANIDList(l, ObjectDataBase::DirectionTransmit);
-        if (!transmit.isEmpty()) {
-            s << "/*  TX CANID definitions */\n"
-              << "static RAWCAN_TR_CONFIG_T\trawcanTransmitConfig" << suffix << "[" << transmit.size() << "] = {\n";
-            for (int i = 0; i < transmit.size(); ++i) {
-                const quint32 id = transmit.at(i);
-                ObjectDataBase::CANID record;
-                dataBase->getCANID(l, id, ObjectDataBase::DirectionTransmit, record);
-                s << "    {\n"
-                  << "\t" << id << idComment(id)
-                  << "\t&" << prefix << "tx_mapping_" << id << "[0], \n"
-                  << "\t" << record.cycletime_ms << "u, /* cycletime in ms */ \n"
-                  << "\t" << record.inhibittime_ms << "u, /* inhibit time in ms */ \n"
-                  << "\t" << record.mappingcount << "u /* number of mappings */\n"
-                  << (i + 1 < transmit.size() ? "    },\n" : "    }\n");
-            }
-            s << "};\n";
-        }
-
-        const QList<quint32> receive = dataBase->getCANIDList(l, ObjectDataBase::DirectionReceive);
-        if (!receive.isEmpty()) {
-            s << "/*  RX CANID definitions */\n"
-              << "static RAWCAN_REC_CONFIG_T\trawcanReceiveConfig" << suffix << "[" << receive.size() << "] = {\n";
-            for (int i = 0; i < receive.size(); ++i) {
-                const quint32 id = receive.at(i);
-                ObjectDataBase::CANID record;
-                dataBase->getCANID(l, id, ObjectDataBase::DirectionReceive, record);
-                s << "    {\n"
-                  << "\t" << id << idComment(id)
-                  << "\t0u, /*  RX ignore mask */ \n"
-                  << "\t&" << prefix << "rx_mapping_" << id << "[0], \n"
-                  << "\t" << record.mappingcount << "u /* number of mappings */\n"
-                  << (i + 1 < receive.size() ? "    },\n" : "    }\n");
-            }
-            s << "};\n";
-        }
-
-        if (rawCanWithoutIds)
-            continue;
-        s << "RAWCAN_CONFIG_T  rawcanConfig" << suffix << " = {\n";
-        if (transmit.isEmpty())
-            s << "\t0, \n";
-        else
-            s << "\t&rawcanTransmitConfig" << suffix << "[0],\n";
-        s << "\t" << transmit.size() << ", \n";
-        if (receive.isEmpty())
-            s << "\t0, \n";
-        else
-            s << "\t&rawcanReceiveConfig" << suffix << "[0], \n";
-        s << "\t" << receive.size() << ", \n"
-          << "};\n";
-    }
+    MultiProtocolSections::writeRawCanConfiguration(
+        out(), dataBase, multiLine,
+        rawCanWithoutIds ? MultiProtocolSections::Structures::ClassicWithoutIds
+                         : MultiProtocolSections::Structures::Classic,
+        tr("0x%1"));
     return true;
 }

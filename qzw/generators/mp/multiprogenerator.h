@@ -46,8 +46,6 @@ protected:
     enum class CanOpenForm : quint8 { Single, Line, Mixed };
     void writeCanOpenStatements(QTextStream &s, quint8 lineNumber, CanOpenForm form, quint16 assignmentOffset);
     bool udsActive();
-    // od_assign entries and sub-objects of a line, as handed to coOdInitOdPtr.
-    void lineCounts(quint8 lineNumber, quint16 &objects, quint16 &subObjects);
 
     std::unique_ptr<PGNGenerator> pgnGenerator;
     bool hasCanOpen = false;

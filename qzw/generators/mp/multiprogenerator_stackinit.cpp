@@ -1,6 +1,7 @@
 // The start functions of gen_mp.c and gen_rawcan.c for the classic stack.
 
 #include "multiprogenerator.h"
+#include "multiprotocolsections.h"
 
 #include "generators/define/commongeneratorhelper.h"
 
@@ -23,18 +24,6 @@ QString indented(const QString &text, int indent)
 }
 
 } // namespace
-
-void MultiProGenerator::lineCounts(quint8 lineNumber, quint16 &objects, quint16 &subObjects)
-{
-    // The objects as od_assign holds them (none for a virtual sub-index 0); the sub-objects all.
-    objects = 0;
-    subObjects = 0;
-    for (quint16 index : objectsOf(lineNumber)) {
-        if (hasAssignEntry(lineNumber, index))
-            ++objects;
-        subObjects = quint16(subObjects + dataBase->getSubIndexList(lineNumber, index, 0).size());
-    }
-}
 
 bool MultiProGenerator::udsActive()
 {
@@ -67,7 +56,7 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
 
     quint16 objects = 0;
     quint16 subObjects = 0;
-    lineCounts(l, objects, subObjects);
+    lineTableCounts(l, objects, subObjects);
     // Without od_assign entries the file holds no dictionary tables to hand over.
     if (assignEntries > 0) {
         s << "    /* initialize object dictionary variables and pointers */\n";
@@ -200,7 +189,7 @@ void MultiProGenerator::writeJ1939ProtocolInit(QTextStream &s)
         && assignEntries > 0) {
         quint16 objects = 0;
         quint16 subObjects = 0;
-        lineCounts(0, objects, subObjects);
+        lineTableCounts(0, objects, subObjects);
         s << "# ifdef CANOPEN_SUPPORTED\n"
           << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
           << "\tif ((protType & MP_PROT_TYPE_CANOPEN) != MP_PROT_TYPE_CANOPEN)  {\n"
@@ -504,7 +493,7 @@ void MultiProGenerator::writeStackInit()
             if (cia510) {
                 quint16 objects = 0;
                 quint16 subObjects = 0;
-                lineCounts(l, objects, subObjects);
+                lineTableCounts(l, objects, subObjects);
                 if (objects > 0 && assignEntries > 0)
                     s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
                       << "    coOdInitOdPtr(canLine, &od_assign[" << offset << "], " << objects << ", od_description, "
@@ -535,21 +524,8 @@ void MultiProGenerator::writeStackInit()
     }
     s << "\n" << "\n";
 
-    // PDO routing
-    int routes = 0;
-    int mappings = 0;
-    int dynamicMappings = 0;
-    for (quint8 l : dataBase->getNodeList()) {
-        routes += int(dataBase->getSubIndexList(l, 0x1F2C, 1).size());
-        for (quint16 index : dataBase->getIndexList(l, 0x1600, 0x17FF)) {
-            ++mappings;
-            ObjectDataBase::SUBINDEX_DATA_T sub0;
-            if (dataBase->getSubIndex(l, index, 0, sub0) && sub0.accesstype == QLatin1String("rw"))
-                ++dynamicMappings;
-        }
-    }
     s << "RET_T mpStackInit_finish(void)\n" << "{\n";
-    if (quint16(routes) != 0 && quint16(mappings) != 0 && quint16(dynamicMappings) != 0) {
+    if (MultiProtocolSections::pdoRoutingActive(dataBase)) {
         s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
         writeRetValCheck(s, 0);
     } else {

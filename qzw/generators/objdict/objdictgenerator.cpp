@@ -175,23 +175,6 @@ bool ObjDictGenerator::prepareOutputFile()
     return true;
 }
 
-bool ObjDictGenerator::includeUserHeader(QTextStream &stream)
-{
-    int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
-    if (overwrite == 0) {
-        const PerLineList perLine = dataBase->getGeneralSettingList(QStringLiteral("overwrite_predef"));
-        for (const QString &element : perLine.elements())
-            overwrite += int(Helper::toDecimal(element));
-    }
-    if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
-        // An absent file is fine; a stale one is no longer included.
-        QFile::remove(QStringLiteral("%1/gen_user.h").arg(outputDir));
-        return true;
-    }
-    stream << "#include <gen_user.h>\n";
-    return writeUserHeader(true);
-}
-
 void ObjDictGenerator::writeIndicationPointers(QTextStream &stream)
 {
     auto writeRows = [&](const IndicationRow *rows, int count) {

@@ -61,10 +61,6 @@ protected:
     // line's od_assign entries.
     void writeLineInit(QTextStream &stream, quint8 lineNumber, quint16 &assignmentOffset, bool dynamic);
 
-    // "#include <gen_user.h>" and the file itself when overwrite_predef (whole, else the sum of
-    // the per-line values) and generate_string_defaults ask for it; otherwise removes an old
-    // gen_user.h. False when it cannot be written (the run's error).
-    bool includeUserHeader(QTextStream &stream);
 
 private:
     void writeIndicationPointers(QTextStream &stream);

@@ -167,6 +167,35 @@ bool ObjDictGeneratorBase::writeUserHeader(bool blankAfterIncludes)
     return writeOutputFile(QStringLiteral("%1/gen_user.h").arg(outputDir), text);
 }
 
+bool ObjDictGeneratorBase::includeUserHeader(QTextStream &stream)
+{
+    int overwrite = decimalSetting(QStringLiteral("overwrite_predef"));
+    if (overwrite == 0) {
+        const PerLineList perLine = dataBase->getGeneralSettingList(QStringLiteral("overwrite_predef"));
+        for (const QString &element : perLine.elements())
+            overwrite += int(Helper::toDecimal(element));
+    }
+    if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
+        // An absent file is fine; a stale one is no longer included.
+        QFile::remove(QStringLiteral("%1/gen_user.h").arg(outputDir));
+        return true;
+    }
+    stream << "#include <gen_user.h>\n";
+    return writeUserHeader(true);
+}
+
+void ObjDictGeneratorBase::lineTableCounts(quint8 lineNumber, quint16 &objects, quint16 &subObjects)
+{
+    // The objects as od_assign holds them (none for a virtual sub-index 0); the sub-objects all.
+    objects = 0;
+    subObjects = 0;
+    for (quint16 index : objectsOf(lineNumber)) {
+        if (hasAssignEntry(lineNumber, index))
+            ++objects;
+        subObjects = quint16(subObjects + dataBase->getSubIndexList(lineNumber, index, 0).size());
+    }
+}
+
 bool ObjDictGeneratorBase::udsIncluded()
 {
     return decimalSetting(QStringLiteral("udsserver_supported")) == 1

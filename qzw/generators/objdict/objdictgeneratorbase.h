@@ -151,6 +151,12 @@ protected:
     bool writeUserHeader(bool blankAfterIncludes);
     // Whether the UDS headers are included.
     bool udsIncluded();
+    // "#include <gen_user.h>" and the file itself when overwrite_predef (whole, else the sum of
+    // the per-line values) and generate_string_defaults ask for it; otherwise removes an old
+    // gen_user.h. False when it cannot be written (the run's error).
+    bool includeUserHeader(QTextStream &stream);
+    // od_assign entries and sub-objects of a line, as handed to coOdInitOdPtr.
+    void lineTableCounts(quint8 lineNumber, quint16 &objects, quint16 &subObjects);
 
     // ---- table pieces ---------------------------------------------------------------------
     // text with the memory-specifier macros of the flavour: CO_CONST, CO_STORAGE_CLASS and

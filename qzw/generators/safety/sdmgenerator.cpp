@@ -175,12 +175,17 @@ void SDMGenerator::writeHead(QTextStream &stream)
 void SDMGenerator::writeGlobalVariables(QTextStream &stream)
 {
     stream << "/* global variables\n" << dashes << " */\n";
+    writeVariables(stream, false, QString());
+}
 
+void SDMGenerator::writeVariables(QTextStream &stream, bool wideUnsigned11, const QString &receiveSuffix)
+{
     // Every line's safe parameter groups, read once; array variables are sized over all of
     // them before the first is declared.
     struct Group
     {
         QString comment;
+        QString suffix;
         QList<ObjectDataBase::SPN> spns;
     };
     QList<QPair<quint8, QList<Group>>> nodes;
@@ -204,6 +209,8 @@ void SDMGenerator::writeGlobalVariables(QTextStream &stream)
                                         .arg(number, 4, 16, QLatin1Char('0'))
                                     + ObjDictGeneratorBase::commentText(pgn.name) + QStringLiteral(" */\n");
                     group.spns = spnsOf(node, number, direction);
+                    if (direction == ObjectDataBase::DirectionReceive)
+                        group.suffix = receiveSuffix;
                     for (const ObjectDataBase::SPN &spn : group.spns) {
                         const int open = spn.varname.indexOf(QLatin1Char('['));
                         if (open < 0 || spn.implementation == 0)
@@ -228,14 +235,15 @@ void SDMGenerator::writeGlobalVariables(QTextStream &stream)
             stream << group.comment;
             for (const ObjectDataBase::SPN &spn : group.spns) {
                 if (spn.implementation != 0)
-                    writeSpnDeclaration(stream, spn);
+                    writeSpnDeclaration(stream, spn, wideUnsigned11, group.suffix);
             }
         }
         stream << "\n";
     }
 }
 
-void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn)
+void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn, bool wideUnsigned11,
+                                       const QString &suffix)
 {
     QString type = COHelper::index2DataTypeString(spn.datatype);
     static const QStringList bytes{"BOOLEAN",   "UNSIGNED2", "UNSIGNED3", "UNSIGNED4",
@@ -243,7 +251,7 @@ void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase
     static const QStringList words{"UNSIGNED9", "UNSIGNED10", "UNSIGNED12", "UNSIGNED14"};
     if (bytes.contains(type))
         type = QStringLiteral("UNSIGNED8");
-    else if (words.contains(type))
+    else if (words.contains(type) || (wideUnsigned11 && type == QLatin1String("UNSIGNED11")))
         type = QStringLiteral("UNSIGNED16");
     else if (type == QLatin1String("UNSIGNED24"))
         type = QStringLiteral("UNSIGNED32");
@@ -261,7 +269,7 @@ void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase
     }
     if (declared.isEmpty() || declaredNames.contains(declared))
         return;
-    stream << type << "\t" << declarator << ";";
+    stream << type << "\t" << declarator << suffix << ";";
     if (!spn.name.isEmpty())
         stream << "\t/* SPN" << spn.spnnumber << " " << ObjDictGeneratorBase::commentText(spn.name) << " */";
     stream << "\n";

@@ -42,7 +42,7 @@ public:
 public Q_SLOTS:
     void doJob() override;
 
-private:
+protected:
     struct SafePgn
     {
         quint32 number = 0;
@@ -50,20 +50,33 @@ private:
         QString value() const; // priority above the 18-bit number, eight hex digits
     };
 
-    // One SPN value at bit position: b = position / 8, f = position % 8.
-    void writePackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position);
-    void writeUnpackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position);
+    // One SPN value at bit position: b = position / 8, f = position % 8. The V4 stack packs
+    // into "pData"; its receive records keep one value per source address, so the unpack
+    // statements stand behind indent and address the variable with suffix ("[2]").
+    void writePackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position,
+                      const char *buffer = "pBuffer");
+    void writeUnpackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position,
+                        const QString &indent = QString(), const QString &suffix = QString());
+    // The statements of all SPNs of a group in pos order; pack also sets the unused bits of
+    // the last byte and returns the bits the group takes.
+    int packSpns(QTextStream &stream, quint8 lineNumber, quint32 pgn, const char *buffer);
+    void unpackSpns(QTextStream &stream, quint8 lineNumber, quint32 pgn, const QString &indent,
+                    const QString &suffix);
     QList<ObjectDataBase::SPN> spnsOf(quint8 lineNumber, quint32 pgn, quint8 direction);
     static bool isSkippedType(quint16 dataType);
     static QString castFor(int bits);
     static QString mask(quint64 value);
-    static void writeUnusedBits(QTextStream &stream, int unusedBits, int byte);
+    static void writeUnusedBits(QTextStream &stream, int unusedBits, int byte, const char *buffer = "pBuffer");
 
     void buildLineList();
     void readSafePgns();
     void writeHead(QTextStream &stream);
     void writeGlobalVariables(QTextStream &stream);
-    void writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn);
+    // The variables of the safe groups of every J1939 line; wideUnsigned11 declares UNSIGNED11
+    // as UNSIGNED16 too (V4), receiveSuffix follows the declarators of receive variables.
+    void writeVariables(QTextStream &stream, bool wideUnsigned11, const QString &receiveSuffix);
+    void writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn, bool wideUnsigned11,
+                             const QString &suffix);
     void writeReceiveRecords(QTextStream &stream);
     void writeLocalFunctions(QTextStream &stream);
     QString lineParameter(bool fourBlanks) const;

@@ -44,18 +44,24 @@ QString SDMGenerator::mask(quint64 value)
     return QStringLiteral("0x%1u").arg(value, 2, 16, QLatin1Char('0'));
 }
 
-void SDMGenerator::writeUnusedBits(QTextStream &stream, int unusedBits, int byte)
+void SDMGenerator::writeUnusedBits(QTextStream &stream, int unusedBits, int byte, const char *buffer)
 {
     static const char *const patterns[] = {"0xc0", "0xe0", "0xf0", "0xf8", "0xfc"};
     if (unusedBits < 2 || unusedBits > 6)
         return;
     stream << "        /* set " << unusedBits << " unused bits */\n";
-    stream << "        pBuffer[" << byte << "] |= " << patterns[unusedBits - 2] << ";\n";
+    stream << "        " << buffer << "[" << byte << "] |= " << patterns[unusedBits - 2] << ";\n";
 }
 
 // ---- new style -----------------------------------------------------------------------------------
 
 void SDMGenerator::writeUnpackCode(QTextStream &stream, quint8 lineNumber, quint32 pgn)
+{
+    unpackSpns(stream, lineNumber, pgn, QString(), QString());
+}
+
+void SDMGenerator::unpackSpns(QTextStream &stream, quint8 lineNumber, quint32 pgn, const QString &indent,
+                              const QString &suffix)
 {
     int position = 0;
     for (const ObjectDataBase::SPN &spn : spnsOf(lineNumber, pgn, ObjectDataBase::DirectionReceive)) {
@@ -63,53 +69,45 @@ void SDMGenerator::writeUnpackCode(QTextStream &stream, quint8 lineNumber, quint
             stream << "\n";
         if (isSkippedType(spn.datatype))
             continue;
-        writeUnpackSpn(stream, spn.varname, spn.datatype, position);
+        writeUnpackSpn(stream, spn.varname, spn.datatype, position, indent, suffix);
         position += COHelper::getDataLengthBits(spn.datatype);
     }
 }
 
-void SDMGenerator::writeUnpackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position)
+void SDMGenerator::writeUnpackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position,
+                                  const QString &indent, const QString &suffix)
 {
     const int bits = COHelper::getDataLengthBits(dataType);
     const int byte = position / 8;
     const int offset = position % 8;
     const int left = 8 - offset;
-    const QString &v = variable;
+    const QString v = indent + QStringLiteral("        ") + variable + suffix;
     if (bits <= left) {
         if (offset != 0)
-            stream << "        " << v << " = (pBuffer[" << byte << "] >> " << offset << ") & " << mask(onesMask(bits)) << ";\n";
+            stream << v << " = (pBuffer[" << byte << "] >> " << offset << ") & " << mask(onesMask(bits)) << ";\n";
         else if (bits == 8)
-            stream << "        " << v << " = pBuffer[" << byte << "];\n";
+            stream << v << " = pBuffer[" << byte << "];\n";
         else
-            stream << "        " << v << " = pBuffer[" << byte << "] & " << mask(onesMask(bits)) << ";\n";
+            stream << v << " = pBuffer[" << byte << "] & " << mask(onesMask(bits)) << ";\n";
         return;
     }
     const QString cast = castFor(bits);
-    stream << "        " << v << " = 0x00u;\n";
+    stream << v << " = 0x00u;\n";
     if (offset != 0)
-        stream << "        " << v << " |= (" << cast << "pBuffer[" << byte << "] >> " << offset << "u) & "
+        stream << v << " |= (" << cast << "pBuffer[" << byte << "] >> " << offset << "u) & "
                << mask(onesMask(left)) << ";\n";
     else
-        stream << "        " << v << " |= (" << cast << "pBuffer[" << byte << "]);\n";
+        stream << v << " |= (" << cast << "pBuffer[" << byte << "]);\n";
     // Further bytes are masked with the value's width, so that bits of the last byte above
     // the value (the next SPN's) stay out of the variable.
     for (int taken = left, k = byte + 1; taken < bits; taken += 8, ++k)
-        stream << "        " << v << " |= (" << cast << "pBuffer[" << k << "] << " << taken << "u) & "
+        stream << v << " |= (" << cast << "pBuffer[" << k << "] << " << taken << "u) & "
                << mask(onesMask(bits)) << ";\n";
 }
 
 void SDMGenerator::writePackCode(QTextStream &stream, quint8 lineNumber, quint32 pgn)
 {
-    int position = 0;
-    for (const ObjectDataBase::SPN &spn : spnsOf(lineNumber, pgn, ObjectDataBase::DirectionTransmit)) {
-        if (position % 8 == 0 && position >= 8)
-            stream << "\n";
-        if (isSkippedType(spn.datatype))
-            continue;
-        writePackSpn(stream, spn.varname, spn.datatype, position);
-        position += COHelper::getDataLengthBits(spn.datatype);
-    }
-    writeUnusedBits(stream, (8 - position % 8) % 8, position / 8);
+    const int position = packSpns(stream, lineNumber, pgn, "pBuffer");
     // Bytes the group does not reach are sent as 0xff, as J1939 asks of unused data.
     const int firstUnused = (position + 7) / 8;
     for (int k = qMax(1, firstUnused); k <= 7; ++k)
@@ -117,7 +115,23 @@ void SDMGenerator::writePackCode(QTextStream &stream, quint8 lineNumber, quint32
     stream << "        retVal = RET_OK;\n" << "    }\n\n";
 }
 
-void SDMGenerator::writePackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position)
+int SDMGenerator::packSpns(QTextStream &stream, quint8 lineNumber, quint32 pgn, const char *buffer)
+{
+    int position = 0;
+    for (const ObjectDataBase::SPN &spn : spnsOf(lineNumber, pgn, ObjectDataBase::DirectionTransmit)) {
+        if (position % 8 == 0 && position >= 8)
+            stream << "\n";
+        if (isSkippedType(spn.datatype))
+            continue;
+        writePackSpn(stream, spn.varname, spn.datatype, position, buffer);
+        position += COHelper::getDataLengthBits(spn.datatype);
+    }
+    writeUnusedBits(stream, (8 - position % 8) % 8, position / 8, buffer);
+    return position;
+}
+
+void SDMGenerator::writePackSpn(QTextStream &stream, const QString &variable, quint16 dataType, int position,
+                                const char *buffer)
 {
     const int bits = COHelper::getDataLengthBits(dataType);
     const int byte = position / 8;
@@ -125,27 +139,27 @@ void SDMGenerator::writePackSpn(QTextStream &stream, const QString &variable, qu
     const int left = 8 - offset;
     const QString &v = variable;
     if (offset == 0 && bits != 8)
-        stream << "        pBuffer[" << byte << "] = 0x00u;\n";
+        stream << "        " << buffer << "[" << byte << "] = 0x00u;\n";
     if (bits <= left) {
         if (offset != 0)
-            stream << "        pBuffer[" << byte << "] |= (UNSIGNED8)((" << v << " & " << mask(onesMask(bits)) << ") << "
+            stream << "        " << buffer << "[" << byte << "] |= (UNSIGNED8)((" << v << " & " << mask(onesMask(bits)) << ") << "
                    << offset << "u);\n";
         else if (bits == 8)
-            stream << "        pBuffer[" << byte << "] = " << v << ";\n";
+            stream << "        " << buffer << "[" << byte << "] = " << v << ";\n";
         else
-            stream << "        pBuffer[" << byte << "] |= (UNSIGNED8)(" << v << " & " << mask(onesMask(bits)) << ");\n";
+            stream << "        " << buffer << "[" << byte << "] |= (UNSIGNED8)(" << v << " & " << mask(onesMask(bits)) << ");\n";
         return;
     }
     if (offset != 0)
-        stream << "        pBuffer[" << byte << "] |= (UNSIGNED8)((" << v << " & " << mask(onesMask(left)) << ") << "
+        stream << "        " << buffer << "[" << byte << "] |= (UNSIGNED8)((" << v << " & " << mask(onesMask(left)) << ") << "
                << offset << "u);\n";
     else
-        stream << "        pBuffer[" << byte << "] = (UNSIGNED8)(" << v << " & " << mask(onesMask(left)) << ");\n";
+        stream << "        " << buffer << "[" << byte << "] = (UNSIGNED8)(" << v << " & " << mask(onesMask(left)) << ");\n";
     for (int taken = left, k = byte + 1; taken < bits; taken += 8, ++k) {
         const int width = qMin(8, bits - taken);
         const quint64 chunk = bits >= 64 && taken + width >= 64 ? ~quint64(0) << taken : onesMask(width) << taken;
-        stream << "        pBuffer[" << k << "] = 0x00u;\n";
-        stream << "        pBuffer[" << k << "] |= (UNSIGNED8)((" << v << " & " << mask(chunk) << ") >> " << taken
+        stream << "        " << buffer << "[" << k << "] = 0x00u;\n";
+        stream << "        " << buffer << "[" << k << "] |= (UNSIGNED8)((" << v << " & " << mask(chunk) << ") >> " << taken
                << "u);\n";
     }
 }

@@ -1,4 +1,5 @@
 #include "srdogeneratorstatic.h"
+#include "stacktemplate.h"
 
 #include "database/objectdatabase.h"
 #include "generators/objdict/objdictgeneratorbase.h"
@@ -17,11 +18,6 @@
 #include <QTextStream>
 
 namespace {
-
-// A template is a few pages of C; anything far larger is no template, and a filled file
-// must stay within what a compiler is ever given.
-constexpr qint64 maxTemplateBytes = 4 * 1024 * 1024;
-constexpr qsizetype maxOutputChars = 32 * 1024 * 1024;
 
 // Bytes one value of a type group takes in a frame; 0 for types without copy code.
 int copyBytes(quint16 dataType)
@@ -158,40 +154,24 @@ bool SrdoGeneratorStatic::readTemplate()
                                 : QStringLiteral("/co_lib_sl/src/gen_srdo.tpl"));
     lineVariable = QStringLiteral("CAN_LINE");
 
-    QFile file(templatePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    if (file.size() > maxTemplateBytes) {
+    QString message;
+    if (StackTemplate::read(templatePath, templateText, message))
+        return true;
+    if (!message.isEmpty()) {
         error = true;
-        errorText = tr("The template file %1 is too large.").arg(QDir::toNativeSeparators(templatePath));
-        return false;
+        errorText = message;
     }
-    const QByteArray content = file.read(maxTemplateBytes + 1);
-    if (content.size() > maxTemplateBytes) { // a device or a file that grew meanwhile
-        error = true;
-        errorText = tr("The template file %1 is too large.").arg(QDir::toNativeSeparators(templatePath));
-        return false;
-    }
-    templateText += QString::fromUtf8(content);
-    return true;
+    return false;
 }
 
 bool SrdoGeneratorStatic::replacePlaceholder(const QString &name, const QString &text)
 {
-    // Many copies of a placeholder in a template could otherwise grow the file without bound.
-    const qsizetype count = templateText.count(name);
-    if (count == 0)
+    QString message;
+    if (StackTemplate::replace(templateText, name, text, templatePath, message))
         return true;
-    const qint64 grownSize = qint64(templateText.size()) + qint64(count) * (text.size() - name.size());
-    if (grownSize > maxOutputChars) {
-        error = true;
-        errorText = tr("The template file %1 yields a file larger than %2 MiB.")
-                        .arg(QDir::toNativeSeparators(templatePath))
-                        .arg(maxOutputChars / (1024 * 1024));
-        return false;
-    }
-    templateText.replace(name, text);
-    return true;
+    error = true;
+    errorText = message;
+    return false;
 }
 
 // Drops the lines from "#ifdef NAME" to "#endif /* NAME" and adds one empty line at the end,

@@ -56,4 +56,8 @@ RET_T rawcanStackInit_line(const RAWCAN_CONFIG_T *pConfig);
 /* CANopen object access of a J1939 device with CiA 510 SDO server */
 void icoOdAccessVarInit(void);
 
+#ifdef STACKSTUB_V4
+#include "stackstub_mpv4.h"
+#endif
+
 #endif /* STACKSTUB_MP_H */

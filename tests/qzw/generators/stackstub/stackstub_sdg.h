@@ -18,6 +18,10 @@
 # define J1939_SDG_REC_ADDR_CNT 1u
 #endif
 
+#ifdef STACKSTUB_V4
+/* the records and functions of the V4 stack */
+#include "stackstub_sdgv4.h"
+#else
 /* state of one received safe PGN from one source address */
 typedef struct {
     UNSIGNED8 srcAddr;
@@ -47,5 +51,7 @@ RET_T genSdgTransmitMapping(UNSIGNED32 pgn, UNSIGNED8 pBuffer[]);
 RET_T genSdgReceiveMapping(UNSIGNED32 pgn, UNSIGNED8 pBuffer[]);
 void sdgProducerIndication(UNSIGNED32 pgn);
 #endif
+
+#endif /* STACKSTUB_V4 */
 
 #endif /* STACKSTUB_SDG_H */

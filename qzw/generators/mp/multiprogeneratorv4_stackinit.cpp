@@ -1,0 +1,443 @@
+// The records and start functions of gen_mp.c, gen_rawcan.c and gen_uds.c for the V4 stack.
+
+#include "multiprogeneratorv4.h"
+#include "multiprotocolsections.h"
+
+#include "generators/define/commongeneratorhelperv4.h"
+#include "generators/pgn/pgngenerator.h"
+
+#include "helper.h"
+
+#include <QTextStream>
+
+namespace {
+
+void writeCommonStackCall(QTextStream &s)
+{
+    s << "\n"
+      << "    retVal = coreStackInit(&commonInitVars);\n"
+      << "    if (retVal != RET_OK) {\n"
+      << "        return (retVal);\n"
+      << "    }\n"
+      << "    CORE_HANDLE_WATCHDOG\n";
+}
+
+} // namespace
+
+bool MultiProGeneratorV4::udsActive()
+{
+    return udsIncluded();
+}
+
+QString MultiProGeneratorV4::getRawCanInitVars()
+{
+    return QStringLiteral("/* rawCAN initalization values */\n"
+                          "CORE_CONST RAWCAN_SERVICE_INIT_VAL_T\trawcanInitVars = {\n"
+                          "       %1u,\n"
+                          "\t{ RAWCAN_RECEIVE_COUNTS },\n"
+                          "\t{ RAWCAN_TRANSMIT_COUNTS }\n"
+                          "};\n")
+        .arg(CommonGeneratorHelperV4(dataBase).getProtocolVersion(1));
+}
+
+QString MultiProGeneratorV4::getServiceInitVars()
+{
+    return QStringLiteral("CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n"
+                          "       %1,\n"
+                          "       { CO_OBJECT_COUNTS },\n"
+                          "       { CO_TXPDO_COUNTS },\n"
+                          "       { CO_RXPDO_COUNTS },\n"
+                          "#ifdef CO_SRDO_SUPPORTED\n"
+                          "       { CO_SRDO_COUNTS },\n"
+                          "#endif /* CO_SRDO_SUPPORTED */\n"
+                          "       { CO_SSDO_COUNTS },\n"
+                          "       { CO_CSDO_COUNTS },\n"
+                          "#ifdef CO_USDO_SERVER_MAX_CONN_CNT\n"
+                          "       { CO_USDO_SERVER_MAX_CONN_COUNTS },\n"
+                          "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */\n"
+                          "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT\n"
+                          "       { CO_USDO_CLIENT_MAX_CONN_COUNTS },\n"
+                          "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */\n"
+                          "       { CO_ERR_CTRL_COUNTS },\n"
+                          "       { CO_ERR_HIST_COUNTS },\n"
+                          "       { CO_ACT_ERR_HIST_COUNTS },\n"
+                          "       { CO_EMCY_CONS_COUNTS },\n"
+                          "#ifdef CO_NETWORK_ROUTING_CNT\n"
+                          "       { CO_NETWORK_ROUTING_COUNTS }, \n"
+                          "#endif /* CO_NETWORK_ROUTING_CNT */\n"
+                          "       { CO_ASSIGN_COUNTS },\n"
+                          "       { CO_GUARDING_COUNTS },\n"
+                          "       { CO_NODE_IDS }, \n"
+                          "       { CO_NODE_ID_FUNCTIONS } \n"
+                          "    };\n"
+                          "\n")
+        .arg(CommonGeneratorHelperV4(dataBase).getProtocolVersion(2));
+}
+
+QString MultiProGeneratorV4::getJ1939InitVars()
+{
+    QString text = QStringLiteral("CORE_CONST J1939_SERVICE_INIT_VAL_T\tj1939InitVars = {\n"
+                                  "\t%1u,\n"
+                                  "\t{ J1939_RECEIVE_PGN_CFG_COUNTS },\n"
+                                  "\t{ J1939_RECEIVE_PGN_COUNTS },\n"
+                                  "\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
+                                  "\t{ J1939_SSDO_COUNTS },\n"
+                                  "\t{ J1939_CSDO_COUNTS }")
+                       .arg(CommonGeneratorHelperV4(dataBase).getProtocolVersion(3));
+    // The V4 record holds the destination buffers before the safety members.
+    if (decimalSetting(QStringLiteral("canfd_supported")) > 0)
+        text += QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n");
+    if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() > 0)
+        text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
+    text += QStringLiteral("};\n\n");
+    return text;
+}
+
+void MultiProGeneratorV4::writeJ1939ProtocolInit(QTextStream &s)
+{
+    s << "\tretVal = j1939StackInit_common(&j1939InitVars);\n"
+      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CORE_HANDLE_WATCHDOG\n";
+    if (decimalSetting(QStringLiteral("init_static_variables")) != 1)
+        s << "\n\t/* initilization of managed variables for address claiming */ \n"
+          << pgnGenerator->writeManagedVariableInit(false) << "\n";
+    s << "\tretVal = j1939StackInit_line(&j1939Config);\n"
+      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CORE_HANDLE_WATCHDOG\n";
+    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
+        && assignEntries > 0) {
+        quint16 objects = 0;
+        quint16 subObjects = 0;
+        lineTableCounts(0, objects, subObjects);
+        s << "# ifdef CANOPEN_SUPPORTED\n"
+          << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
+          << "\tif ((protType & CORE_PROT_TYPE_CANOPEN) != CORE_PROT_TYPE_CANOPEN)  {\n"
+          << "\t\t/* init CANopen OD if CANopen is not active */\n"
+          << "\t\ticoOdAccessVarInit();\n"
+          << "        coOdInitOdPtr(&od_assign[0], " << objects << ", od_description, " << subObjects
+          << ", NULL, &od_data_variables);\n"
+          << "        CORE_HANDLE_WATCHDOG\n"
+          << "\t}\n"
+          << "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
+          << "# endif /* CANOPEN_SUPPORTED */\n";
+    }
+}
+
+void MultiProGeneratorV4::writeProtocolLineInit(QTextStream &s)
+{
+    s << "\n"
+      << "    /* check for protocol information */\n"
+      << "    if (pProtType == NULL)  {\n"
+      << "        return(RET_PARAMETER_INVALID);\n"
+      << "    }\n"
+      << "    protType = *pProtType;\n"
+      << "\n"
+      << "    /* initialize CANopen if requested */\n"
+      << "    if ((protType & CORE_PROT_TYPE_CANOPEN) == CORE_PROT_TYPE_CANOPEN)  {\n"
+      << "#ifdef CANOPEN_SUPPORTED\n"
+      << "        /* variable initialization */\n"
+      << "        coCanOpenStackVarInit(&serviceInitVars);\n";
+    // Without od_assign entries the file holds no dictionary to start the services on.
+    if (assignEntries > 0) {
+        QString statements = writeCanOpenInit();
+        // The FD modes of this file stand in commonInitVars, whatever the init structure.
+        statements.replace(QStringLiteral("serviceInitVars.fdMode"), QStringLiteral("commonInitVars.fdMode"));
+        s << statements;
+    }
+    s << "#else /* CANOPEN_SUPPORTED */\n"
+      << "        return(RET_NOT_INITIALIZED);\n"
+      << "#endif /* CANOPEN_SUPPORTED */\n"
+      << "    }\n"
+      << "\n"
+      << "    /* initialize J1939 if requested */\n"
+      << "    if ((protType & CORE_PROT_TYPE_J1939) == CORE_PROT_TYPE_J1939)  {\n"
+      << "#ifdef J1939_SUPPORTED\n";
+    writeJ1939ProtocolInit(s);
+    s << "#else /* J1939_SUPPORTED */\n"
+      << "        return(RET_NOT_INITIALIZED);\n"
+      << "#endif /* J1939_SUPPORTED */\n"
+      << "    }\n"
+      << "\n";
+}
+
+void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, quint16 &assignmentOffset,
+                                            quint16 &descriptionOffset)
+{
+    const int type = MultiProtocolSections::lineType(dataBase, l);
+    const bool uds = udsActive();
+    CommonGeneratorHelperV4 helper(dataBase);
+    // Every line of the file takes the parameters that the entry function passes; a
+    // parameter a line does not read is marked as such.
+    const bool modes = fd && !rawCanOnly;
+
+    s << "\n" << "/* init line " << l << " */\n";
+    s << (rawCanOnly ? "RET_T rawcanStackInit_line" : "RET_T mpStackInit_line") << l << "(\n"
+      << "\tUNSIGNED8 canLine\n";
+    if (modes)
+        s << "\t, BOOL_T *pModes\n";
+    s << (type == 2 ? "\t)\n" : "    )\n") << "{\n";
+
+    const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
+    auto isoTpAndUds = [&]() {
+        if (isoTp) {
+            s << "\n" << "    /* initialize ISO-TP */\n" << "    retVal = isoTpInit(canLine);\n";
+            writeRetValCheck(s, 0);
+        }
+        if (uds)
+            s << helper.getUdsLineInit(l, true) << "\n";
+    };
+    // The CANopen statements read the FD modes only with USDO servers.
+    auto canOpenStatements = [&]() {
+        if (assignEntries == 0)
+            return QString();
+        return writeCanOpenLineInit(l, assignmentOffset, descriptionOffset, false);
+    };
+
+    switch (type) {
+    case 1: {
+        s << "RET_T retVal = RET_OK;\n";
+        const QString statements = canOpenStatements();
+        if (modes && !statements.contains(QLatin1String("pModes")))
+            s << "    (void)pModes;\n";
+        s << statements;
+        break;
+    }
+    case 5: {
+        // A line whose protocols are both switched off starts nothing and succeeds.
+        s << "RET_T retVal = RET_OK;\n";
+        const QString statements = canOpenStatements();
+        if (modes && !statements.contains(QLatin1String("pModes")))
+            s << "    (void)pModes;\n";
+        s << "    if ((commonInitVars.protocolType[canLine] & CORE_PROT_TYPE_CANOPEN) == CORE_PROT_TYPE_CANOPEN) {\n"
+          << statements
+          << "    }\n"
+          << "    if ((commonInitVars.protocolType[canLine] & CORE_PROT_TYPE_J1939) == CORE_PROT_TYPE_J1939) {\n"
+          << "        retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n";
+        writeRetValCheck(s, 4);
+        s << "    }\n";
+        if (uds)
+            s << helper.getUdsLineInit(l, true) << "\n";
+        break;
+    }
+    case 2: {
+        s << "RET_T retVal;\n";
+        if (modes)
+            s << "    (void)pModes;\n";
+        s << "    retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n";
+        writeRetValCheck(s, 0);
+        if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
+            quint16 objects = 0;
+            quint16 subObjects = 0;
+            lineTableCounts(l, objects, subObjects);
+            if (objects > 0 && assignEntries > 0) {
+                s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
+                  << "    coOdInitOdPtr(canLine, &od_assign[" << assignmentOffset << "], " << objects
+                  << ", od_description, " << subObjects << ", NULL, &od_data_variables);\n";
+                assignmentOffset = quint16(assignmentOffset + objects);
+                descriptionOffset = quint16(descriptionOffset + subObjects);
+            }
+        }
+        isoTpAndUds();
+        break;
+    }
+    case 4:
+        s << "RET_T retVal;\n";
+        if (modes)
+            s << "    (void)pModes;\n";
+        s << "    retVal = rawcanStackInit_line(canLine, &rawcanConfig_l" << l << ");\n";
+        writeRetValCheck(s, 0);
+        isoTpAndUds();
+        break;
+    default:
+        // A line of no protocol of this file: the entry function calls it all the same.
+        s << "RET_T retVal = RET_OK;\n" << "    (void)canLine;\n";
+        if (modes)
+            s << "    (void)pModes;\n";
+        break;
+    }
+    s << "    return(retVal);\n" << "}\n";
+}
+
+void MultiProGeneratorV4::writeStackInit()
+{
+    QTextStream &s = out();
+    const bool uds = udsActive();
+    const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
+    const QList<quint8> lines = dataBase->getLineList();
+    const int line0Type = MultiProtocolSections::lineType(dataBase, 0);
+    CommonGeneratorHelperV4 helper(dataBase);
+
+    // 1: records at file level
+    if (uds) {
+        QString udsRecords = helper.getUdsInitVars();
+        // The bootloader fills unset CAN-IDs of its line at start-up: that record is written to.
+        if (udsOnly)
+            udsRecords.replace(QStringLiteral("CORE_CONST UDS_CONFIG_INIT_VAL_T\tudsLine0 "),
+                               QStringLiteral("UDS_CONFIG_INIT_VAL_T\tudsLine0 "));
+        s << udsRecords << "\n";
+    }
+    s << helper.getCommonInitVars();
+    // gen_uds.c includes neither the raw CAN nor the multi-protocol header, whose types
+    // these two records are, and starts neither module.
+    if (hasRawCan && !udsOnly)
+        s << getRawCanInitVars();
+    if (hasCanOpen)
+        s << getServiceInitVars();
+    if (hasJ1939 && !udsOnly)
+        s << getJ1939InitVars();
+
+    // 2: head of the entry function
+    bool loadFunctionUsed = false;
+    if (rawCanOnly) {
+        s << "\n/*  stack initialization for RawCAN stack */" << "\n"
+          << (fd ? "RET_T rawcanStackInit(BOOL_T *pModes) {\n" : "RET_T rawcanStackInit(void) {\n") << "RET_T retVal;\n";
+        if (fd && multiLine)
+            s << "    (void)pModes;\n";
+    } else if (udsOnly) {
+        s << "RET_T udsStackInit(void) {\n" << "RET_T retVal;\n";
+    } else {
+        s << "\n/*  stack initialization for CAN-MultiProtocol stack */" << "\n"
+          << "RET_T mpStackInit(\n"
+          << "         CORE_PROTOCOL_TYPE_T\t*pProtType"
+          << "\n#ifdef CANOPEN_SUPPORTED\n"
+          << "         , CO_EVENT_STORE_T\tpLoadFunction\n"
+          << "#endif /* CANOPEN_SUPPORTED */\n";
+        if (fd)
+            s << ",        BOOL_T *pModes";
+        s << "\n    )\n" << "{\n" << "RET_T retVal;\n";
+        if (multiLine)
+            s << "CAN_LINE_TYPE CAN_LINE;\n";
+        else if (line0Type == 5)
+            s << "CORE_PROTOCOL_TYPE_T protType;\n";
+        loadFunctionUsed = (multiLine && hasCanOpen) || (!multiLine && line0Type == 5 && assignEntries > 0);
+        if (!loadFunctionUsed)
+            s << "#ifdef CANOPEN_SUPPORTED\n" << "    (void)pLoadFunction;\n" << "#endif /* CANOPEN_SUPPORTED */\n";
+    }
+    s << "\n";
+
+    if (multiLine) {
+        if (!rawCanOnly) {
+            // 3: the entry function does the common work itself
+            s << "    /* check for protocol information */\n"
+              << "    if (pProtType == NULL)  {\n"
+              << "        return(RET_PARAMETER_INVALID);\n"
+              << "    }\n";
+            for (quint8 l : lines) {
+                const char *bit = nullptr;
+                switch (MultiProtocolSections::lineType(dataBase, l)) {
+                case 1:
+                    bit = "CORE_PROT_TYPE_CANOPEN";
+                    break;
+                case 2:
+                    bit = "CORE_PROT_TYPE_J1939";
+                    break;
+                case 4:
+                    bit = "CORE_PROT_TYPE_RAWCAN";
+                    break;
+                default:
+                    break;
+                }
+                if (bit)
+                    s << "    if ((pProtType[" << l << "] & " << bit << ") != " << bit << ") {\n"
+                      << "        return(RET_NOT_INITIALIZED);\n"
+                      << "    }\n";
+            }
+            s << "    for (CAN_LINE = 0; CAN_LINE < CAN_MULTI_LINE_CNT; CAN_LINE ++)\n"
+              << "    {\n"
+              << "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n";
+            if (fd)
+                s << "        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
+                  << "        if (pModes != NULL) {\n"
+                  << "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
+                  << "        }\n";
+            s << "    }\n";
+            writeCommonStackCall(s);
+            if (hasCanOpen)
+                s << "    coCanOpenStackVarInit(&serviceInitVars);\n" << "    CORE_HANDLE_WATCHDOG\n";
+            if (hasJ1939)
+                s << "    j1939StackInit_common(&j1939InitVars);\n" << "    CORE_HANDLE_WATCHDOG\n";
+            if (hasRawCan)
+                s << "    rawcanStackInit_common(&rawcanInitVars);\n" << "    CORE_HANDLE_WATCHDOG\n";
+            if (hasCanOpen)
+                s << "\n#ifdef CANOPEN_SUPPORTED\n"
+                  << "    /* initialize load parameter function */\n"
+                  << "#if defined(CO_EVENT_DYNAMIC_STORE) || defined(CO_EVENT_PROFILE_STORE)\n"
+                  << "    retVal = coEventRegister_LOAD_PARA(pLoadFunction);\n"
+                  << "    if (retVal != RET_OK) {\n"
+                  << "        return (retVal);\n"
+                  << "    }\n"
+                  << "#else\n"
+                  << "    (void)pLoadFunction;\n"
+                  << "#endif /* CO_EVENT_DYNAMIC_STORE || CO_EVENT_PROFILE_STORE */\n"
+                  << "#endif /* CANOPEN_SUPPORTED */\n";
+            s << "\n";
+            if (uds)
+                s << helper.getUdsCommonInit() << "\n";
+            for (quint8 l : lines) {
+                s << "    if (retVal == RET_OK) {\n";
+                if (fd)
+                    s << QStringLiteral("        retVal = mpStackInit_line%1(%1, pModes);\n").arg(l);
+                else
+                    s << QStringLiteral("        retVal = mpStackInit_line%1(%1);\n").arg(l);
+                s << "    }\n";
+            }
+            s << "    if (retVal == RET_OK) {\n" << "        retVal = mpStackInit_finish();\n" << "    };\n";
+        } else {
+            // 4: raw CAN lines only
+            writeCommonStackCall(s);
+            if (uds)
+                s << helper.getUdsCommonInit() << "\n";
+            s << "\n" << "    rawcanStackInit_common(&rawcanInitVars);\n" << "    CORE_HANDLE_WATCHDOG\n";
+            for (quint8 l : lines)
+                s << "    if (retVal == RET_OK) {\n"
+                  << QStringLiteral("        retVal = rawcanStackInit_line%1(%1);\n").arg(l) << "    }\n";
+            s << "    if (retVal == RET_OK) {\n" << "        retVal = rawcanStackInit_finish();\n" << "    };\n";
+        }
+
+        // 5: line functions and the finish function
+        s << "\n" << "    return(retVal);\n" << "}\n" << "\n" << "\n";
+        quint16 assignmentOffset = 0;
+        quint16 descriptionOffset = 0;
+        for (quint8 l : lines)
+            writeLineFunction(s, l, fd, assignmentOffset, descriptionOffset);
+        s << "\n" << "\n";
+        s << (rawCanOnly ? "RET_T rawcanStackInit_finish(void)\n" : "RET_T mpStackInit_finish(void)\n") << "{\n";
+        if (MultiProtocolSections::pdoRoutingActive(dataBase)) {
+            s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
+            writeRetValCheck(s, 0);
+        } else {
+            s << "    /*\n"
+              << "     * Currently the function is empty, but may be used later for additional\n"
+              << "     * purposes.\n"
+              << "     */\n";
+        }
+        s << "    return(RET_OK);\n" << "}\n";
+        return;
+    }
+
+    // 6: a single line
+    if (!rawCanOnly && !udsOnly)
+        s << "    commonInitVars.protocolType[0] = *pProtType;\n";
+    if (fd && !udsOnly)
+        s << "    commonInitVars.fdMode[0] = *pModes;\n";
+    writeCommonStackCall(s);
+    if (uds) {
+        s << helper.getUdsCommonInit() << "\n" << "    CORE_HANDLE_WATCHDOG\n";
+        if (udsOnly)
+            s << helper.getUdsCanIdSetup() << "\n";
+        s << helper.getUdsLineInit(0, false) << "\n" << "    CORE_HANDLE_WATCHDOG\n";
+    }
+    // A bootloader image starts UDS alone: it has no protocol tables to start.
+    if (!udsOnly) {
+        if (line0Type == 4) {
+            s << "\n"
+              << "    retVal = rawcanStackInit_common(&rawcanInitVars);\n"
+              << "    if (retVal != RET_OK) {\n" << "        return(retVal);\n" << "    }\n"
+              << "    retVal = rawcanStackInit_line(&rawcanConfig);\n"
+              << "    if (retVal != RET_OK) {\n" << "        return(retVal);\n" << "    }\n"
+              << "    CORE_HANDLE_WATCHDOG\n";
+        } else if (line0Type == 5) {
+            writeProtocolLineInit(s);
+            s << "    CORE_HANDLE_WATCHDOG\n";
+        }
+    }
+    s << "    return(RET_OK);\n" << "}\n";
+}

@@ -1,0 +1,55 @@
+#include "stacktemplate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// A template is a few pages of C; anything far larger is no template, and a filled file
+// must stay within what a compiler is ever given.
+constexpr qint64 maxTemplateBytes = 4 * 1024 * 1024;
+constexpr qsizetype maxOutputChars = 32 * 1024 * 1024;
+
+QString tooLarge(const QString &path)
+{
+    return QCoreApplication::translate("StackTemplate", "The template file %1 is too large.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+bool StackTemplate::read(const QString &path, QString &text, QString &errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    if (file.size() > maxTemplateBytes) {
+        errorText = tooLarge(path);
+        return false;
+    }
+    const QByteArray content = file.read(maxTemplateBytes + 1);
+    if (content.size() > maxTemplateBytes) { // a device or a file that grew meanwhile
+        errorText = tooLarge(path);
+        return false;
+    }
+    text += QString::fromUtf8(content);
+    return true;
+}
+
+bool StackTemplate::replace(QString &text, const QString &name, const QString &replacement, const QString &path,
+                            QString &errorText)
+{
+    const qsizetype count = text.count(name);
+    if (count == 0)
+        return true;
+    const qint64 grownSize = qint64(text.size()) + qint64(count) * (replacement.size() - name.size());
+    if (grownSize > maxOutputChars) {
+        errorText = QCoreApplication::translate("StackTemplate", "The template file %1 yields a file larger than %2 MiB.")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(maxOutputChars / (1024 * 1024));
+        return false;
+    }
+    text.replace(name, replacement);
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// A template of the stack installation (gen_srdo.tpl, gen_sdg.tpl): read whole, then its
+// "__GEN_..." placeholders replaced by generated text. Both steps are bounded, so that a file
+// that is no template, or one with a placeholder copied many times, cannot exhaust memory.
+namespace StackTemplate {
+
+// Reads path into text. False when it cannot be opened (errorText stays empty: the caller
+// names the missing template) or is too large (errorText says so).
+bool read(const QString &path, QString &text, QString &errorText);
+
+// Replaces every occurrence of name in text. False with errorText when the result would grow
+// beyond what a compiler is ever given; path names the template in that message.
+bool replace(QString &text, const QString &name, const QString &replacement, const QString &path,
+             QString &errorText);
+
+} // namespace StackTemplate
