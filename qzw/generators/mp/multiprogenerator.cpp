@@ -259,6 +259,6 @@ bool MultiProGenerator::writeRawCanConfiguration()
         out(), dataBase, multiLine,
         rawCanWithoutIds ? MultiProtocolSections::Structures::ClassicWithoutIds
                          : MultiProtocolSections::Structures::Classic,
-        tr("0x%1"));
+        QStringLiteral("0x%1"));
     return true;
 }

@@ -94,7 +94,7 @@ void MultiProGeneratorV4::doJob()
     }
     if (hasRawCan && !udsOnly && !error)
         MultiProtocolSections::writeRawCanConfiguration(out(), dataBase, multiLine,
-                                                        MultiProtocolSections::Structures::V4, tr("0x%1"));
+                                                        MultiProtocolSections::Structures::V4, QStringLiteral("0x%1"));
     if (!error)
         writeStackInit();
     if (!error)
