@@ -1434,6 +1434,7 @@ void ZvqMainWindow::projectCorrectionDone()
         if (objectDictionaryForm)
             objectDictionaryForm->updateData(ObjectDataBase::ChangeSet());
     }
-    if (arguments.contains(QStringLiteral("-s")))
-        saveProject();
+    // A "-g" run that cannot save the corrected project does not end as a success.
+    if (arguments.contains(QStringLiteral("-s")) && !saveProject() && generateOnStart)
+        noteStartFailure(RunExitCode::SaveFailed, RunExitCode::message(RunExitCode::SaveFailed));
 }

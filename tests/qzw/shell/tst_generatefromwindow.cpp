@@ -105,6 +105,7 @@ private Q_SLOTS:
     void hiddenWindowNeverTrusts();
     void generateOnStartExitCode_data();
     void generateOnStartExitCode();
+    void correctedProjectNotSaved();
     void programExitCode_data();
     void programExitCode();
 
@@ -530,6 +531,24 @@ void TestGenerateFromWindow::generateOnStartExitCode()
     // The error box of a failed check is shown, from a window that was hidden.
     QCOMPARE(answerer->count(), kind == QLatin1String("unchecked") ? 1 : 0);
     QCOMPARE(window->isVisible(), kind == QLatin1String("unchecked"));
+}
+
+void TestGenerateFromWindow::correctedProjectNotSaved()
+{
+    QVERIFY(openExample(dir->filePath("p"), {"qzw", "-hidden", "-g", "-s"}));
+    // A count in sub-index 0 below the highest sub-index: the check corrects it.
+    QVERIFY(project->setSubIndexDefaultValue(0, 0x2000, 0, "1"));
+    // The file's place is taken by a folder, so the save after the correction fails.
+    const QString path = dir->filePath("p/iodevice.zvqt");
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+
+    QTimer::singleShot(0, window.get(), &ZvqMainWindow::generateAndExit);
+    QCOMPARE(QCoreApplication::exec(), int(RunExitCode::SaveFailed));
+    QCOMPARE(project->getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("2"));
+    QVERIFY(log()->toPlainText().contains("Error - Saving the project failed."));
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().at(0).text, QStringLiteral("Cannot save project file."));
 }
 
 void TestGenerateFromWindow::programExitCode_data()
