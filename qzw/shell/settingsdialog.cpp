@@ -58,7 +58,10 @@ SettingsDialog::SettingsDialog(QWidget *parent, bool j1939Edition)
     ui->cbDisableAutoCorrection->setChecked(settings->value(QStringLiteral("disableautocorrection"), false).toBool());
     ui->cbAlwaysML->setChecked(settings->value(QStringLiteral("alwaysml"), false).toBool());
     ui->cbWaitPostGenGlobal->setChecked(settings->value(QStringLiteral("waitPostGen"), false).toBool());
-    ui->cbLineEnding->setCurrentIndex(settings->value(QStringLiteral("line_ending_index"), 0).toInt());
+    // A stored index without an item keeps the first one, so OK never writes -1.
+    const int lineEnding = settings->value(QStringLiteral("line_ending_index"), 0).toInt();
+    if (lineEnding >= 0 && lineEnding < ui->cbLineEnding->count())
+        ui->cbLineEnding->setCurrentIndex(lineEnding);
     ui->cbEnableKeyboardNavigation->setChecked(settings->value(QStringLiteral("keyboardnavigation"), false).toBool());
     // Without a stored format the field is empty, not the form's sample text.
     ui->edtDateTimeFormat->setText(settings->value(QStringLiteral("date_time_format")).toString());

@@ -133,6 +133,9 @@ void TestSettingsDialog::openingReadsSettings_data()
     // Written as text in the application settings too.
     QTest::newRow("postGenEnabled") << "postGenEnabled" << QVariant(true) << "gbGlobalPostGen" << true
                                     << QVariant("true");
+    QTest::newRow("line ending") << "line_ending_index" << QVariant(2) << "cbLineEnding" << false << QVariant(2);
+    QTest::newRow("line ending without item") << "line_ending_index" << QVariant(7) << "cbLineEnding" << false
+                                              << QVariant(0);
     QTest::newRow("postGenEnabled off") << "postGenEnabled" << QVariant() << "gbGlobalPostGen" << false
                                         << QVariant("false");
 }
@@ -148,7 +151,9 @@ void TestSettingsDialog::openingReadsSettings()
         std::unique_ptr<QSettings>(appSettings())->setValue("General/" + key, stored);
     SettingsDialog dialog(nullptr, false);
     auto *box = dialog.findChild<QAbstractButton *>(widget);
-    if (box) {
+    if (auto *combo = dialog.findChild<QComboBox *>(widget)) {
+        QCOMPARE(combo->currentIndex(), written.toInt());
+    } else if (box) {
         QCOMPARE(box->isChecked(), checked);
     } else {
         auto *group = dialog.findChild<QGroupBox *>(widget);
