@@ -17,24 +17,12 @@ CLIMainApp::CLIMainApp(const QStringList &args, CLIOutputHandler *handler, QObje
     optionTexts.insert(QStringLiteral("-s"), saveText);
     optionTexts.insert(QStringLiteral("-stackpath"), QStringLiteral("Sets the path to the stack. It is required for SRDO generation; otherwise optional."));
     optionTexts.insert(QStringLiteral("-dbmod"), QStringLiteral("Apply a db modification. Only for internal use."));
-
-    exitMessages.insert(NoError, QStringLiteral("No error"));
-    exitMessages.insert(GenerationFailed, QStringLiteral("Generation of a file failed."));
-    exitMessages.insert(NoProject, QStringLiteral("No project specified."));
-    exitMessages.insert(OpenFailed, QStringLiteral("Open project failed."));
-    exitMessages.insert(ParameterError, QStringLiteral("Parameter error."));
-    exitMessages.insert(ImportFailed, QStringLiteral("Import error."));
-    exitMessages.insert(ModelCheckFailed, QStringLiteral("Check of model consistency returns error."));
-    exitMessages.insert(OutputNotWritable, QStringLiteral("The output folder is not writeable"));
-    exitMessages.insert(SrdoTemplateMissing, QStringLiteral("SRDO template not found."));
-    exitMessages.insert(SaveFailed, QStringLiteral("Saving the project failed."));
-    exitMessages.insert(DbModificationFailed, QStringLiteral("Database modification failed."));
 }
 
 int CLIMainApp::getExitCode()
 {
     if (exitCode != NoError)
-        outputHandler->appendLogging(QStringLiteral("Error - %1").arg(exitMessages.value(exitCode)));
+        outputHandler->appendLogging(QStringLiteral("Error - %1").arg(RunExitCode::message(exitCode)));
     return exitCode;
 }
 
@@ -125,13 +113,6 @@ void CLIMainApp::start()
 
 void CLIMainApp::generatorFinished(GeneratorMainHandler::GeneratorResult result)
 {
-    switch (static_cast<int>(result)) {
-    case 0: exitCode = NoError; break;
-    case 1: exitCode = GenerationFailed; break;
-    case 2: exitCode = ModelCheckFailed; break;
-    case 3: exitCode = OutputNotWritable; break;
-    case 4: exitCode = SrdoTemplateMissing; break;
-    default: break;
-    }
+    exitCode = RunExitCode::fromResult(result);
     Q_EMIT finished();
 }

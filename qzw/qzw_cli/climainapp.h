@@ -1,7 +1,8 @@
 #pragma once
 
-#include "generation/generatormainhandler.h"
 #include "database/objectdatabase.h"
+#include "generation/generatormainhandler.h"
+#include "generation/runexitcode.h"
 
 #include <QMap>
 #include <QObject>
@@ -19,17 +20,17 @@ class CLIMainApp : public QObject
 public:
     // Exit codes a calling script can tell apart.
     enum ExitCode {
-        NoError = 0,
-        GenerationFailed = 1,
-        NoProject = 2,
-        OpenFailed = 3,
-        ParameterError = 4,
-        ImportFailed = 5,
-        ModelCheckFailed = 7,
-        OutputNotWritable = 8,
-        SrdoTemplateMissing = 9,
-        SaveFailed = 10,
-        DbModificationFailed = 11,
+        NoError = RunExitCode::NoError,
+        GenerationFailed = RunExitCode::GenerationFailed,
+        NoProject = RunExitCode::NoProject,
+        OpenFailed = RunExitCode::OpenFailed,
+        ParameterError = RunExitCode::ParameterError,
+        ImportFailed = RunExitCode::ImportFailed,
+        ModelCheckFailed = RunExitCode::ModelCheckFailed,
+        OutputNotWritable = RunExitCode::OutputNotWritable,
+        SrdoTemplateMissing = RunExitCode::SrdoTemplateMissing,
+        SaveFailed = RunExitCode::SaveFailed,
+        DbModificationFailed = RunExitCode::DbModificationFailed,
     };
 
     CLIMainApp(const QStringList &arguments, CLIOutputHandler *outputHandler, QObject *parent = nullptr);
@@ -52,6 +53,5 @@ private:
     CLIOutputHandler *outputHandler;
     GeneratorMainHandler *driver;
     QMap<QString, QString> optionTexts;
-    QMap<int, QString> exitMessages;
     int exitCode = NoError;
 };

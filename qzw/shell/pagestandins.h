@@ -87,10 +87,17 @@ public:
 
     bool expertFlag = false;
     bool profileLoaded = false;
+    // The last object asked for; -1 before any.
+    int shownIndex = -1;
+    int shownSubIndex = -1;
 
 public Q_SLOTS:
-    void gotoIndex(ushort) {}
-    void gotoSubIndex(ushort, uchar) {}
+    void gotoIndex(ushort index) { shownIndex = index; }
+    void gotoSubIndex(ushort index, uchar subIndex)
+    {
+        shownIndex = index;
+        shownSubIndex = subIndex;
+    }
 
 private:
     QPointer<ObjectDataBase> profileDatabase;

@@ -18,16 +18,6 @@ class StartOptions
     Q_DECLARE_TR_FUNCTIONS(StartOptions)
 
 public:
-    // Exit codes of a "-g" run whose start options failed; 5, 10 and 11 are the console
-    // program's codes for the same failures.
-    enum FailureCode {
-        ImportFailed = 5,
-        SaveFailed = 10,
-        DbModificationFailed = 11,
-        PgnCopyFailed = 12,
-        ImportScriptFailed = 13,
-    };
-
     explicit StartOptions(const QStringList &arguments);
 
     bool has(const QString &option) const;

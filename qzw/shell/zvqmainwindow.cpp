@@ -16,9 +16,13 @@
 #include "quessaappstyle.h"
 #include "recentprojects.h"
 #include "searchsettingdialog.h"
+#include "settingsdialog.h"
 #include "selectprotocoldialog.h"
 #include "startoptions.h"
 #include "ui_zvqmainwindow.h"
+
+#include "generation/postgenprocessor.h"
+#include "generation/runexitcode.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -734,15 +738,6 @@ void ZvqMainWindow::loadProfileDatabase(const QString &file)
     profileImporter->start();
 }
 
-void ZvqMainWindow::noteStartFailure(int exitCode, const QString &message)
-{
-    qWarning() << Q_FUNC_INFO << exitCode << message;
-    if (outputHandler)
-        outputHandler->appendLogging(QStringLiteral("Error - ") + message);
-    if (startFailureExitCode == 0)
-        startFailureExitCode = exitCode;
-}
-
 void ZvqMainWindow::doThingsAfter1Second()
 {
     const StartOptions options(arguments);
@@ -754,7 +749,7 @@ void ZvqMainWindow::doThingsAfter1Second()
             qDebug() << "try to import " << path;
         QString error;
         if (!StartOptions::importObjects(projectDatabase, path, &error))
-            noteStartFailure(StartOptions::ImportFailed, error);
+            noteStartFailure(RunExitCode::ImportFailed, error);
         if (QFile::exists(path))
             Helper::wait(500);
     }
@@ -763,7 +758,7 @@ void ZvqMainWindow::doThingsAfter1Second()
         if (StartOptions::copyPgns(projectDatabase, options.value(QStringLiteral("-j")), &error))
             Helper::wait(200);
         else
-            noteStartFailure(StartOptions::PgnCopyFailed, error);
+            noteStartFailure(RunExitCode::PgnCopyFailed, error);
     }
     if (options.has(QStringLiteral("--importfile"))) {
         const QString path = options.value(QStringLiteral("--importfile"));
@@ -771,14 +766,14 @@ void ZvqMainWindow::doThingsAfter1Second()
         QString error;
         if (!StartOptions::applyImportScript(projectDatabase, path, &error)) {
             qDebug() << "Import Handler file error: " << error;
-            noteStartFailure(StartOptions::ImportScriptFailed, error);
+            noteStartFailure(RunExitCode::ImportScriptFailed, error);
         }
     }
     if (options.has(QStringLiteral("-dbmod"))) {
         QString error;
         if (!StartOptions::applyModifier(projectDatabase, options.value(QStringLiteral("-dbmod")), &error)) {
             qDebug() << Q_FUNC_INFO << error;
-            noteStartFailure(StartOptions::DbModificationFailed, error);
+            noteStartFailure(RunExitCode::DbModificationFailed, error);
         }
     }
     if (options.has(QStringLiteral("-qyk"))) {
@@ -795,14 +790,11 @@ void ZvqMainWindow::doThingsAfter1Second()
     }
     if (options.has(QStringLiteral("-s"))) {
         if (!saveProject())
-            noteStartFailure(StartOptions::SaveFailed, tr("Saving the project failed."));
+            noteStartFailure(RunExitCode::SaveFailed, tr("Saving the project failed."));
         Helper::wait(300);
     }
     if (options.has(QStringLiteral("-g"))) {
-        generateOnStart = true;
-        on_actionGenerate_Output_triggered();
-        Helper::wait(500);
-        QCoreApplication::exit(startFailureExitCode);
+        generateAndExit();
     }
     if (j1939Edition)
         ui->action_Hel_p->setVisible(false);
@@ -887,29 +879,23 @@ void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
     Q_EMIT expertModeChanged(arg1);
 }
 
-void ZvqMainWindow::on_actionGenerate_Output_triggered() {}
 void ZvqMainWindow::on_actionCopy_triggered() {}
 void ZvqMainWindow::on_actionCut_triggered() {}
 void ZvqMainWindow::on_actionPaste_triggered() {}
 void ZvqMainWindow::on_actionDelete_triggered() {}
-void ZvqMainWindow::on_actionSettings_triggered() {}
 void ZvqMainWindow::on_actionCheck_for_Updates_triggered() {}
 void ZvqMainWindow::on_action_Hel_p_triggered() {}
 void ZvqMainWindow::on_action_Manual_triggered() {}
 void ZvqMainWindow::on_action_About_triggered() {}
 void ZvqMainWindow::on_actionAbout_Qt_triggered() {}
 void ZvqMainWindow::on_action_Import_File_triggered() {}
-void ZvqMainWindow::generatorProgress(uchar) {}
 void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
 void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
 void ZvqMainWindow::on_action_EDS_File_triggered() {}
 void ZvqMainWindow::on_actionDuplicate_triggered() {}
-void ZvqMainWindow::handleCheckError(QString) {}
 void ZvqMainWindow::on_action_CSV_File_triggered() {}
 void ZvqMainWindow::on_action_HTML_Documenation_triggered() {}
 void ZvqMainWindow::on_action_Project_Diff_triggered() {}
-void ZvqMainWindow::handleGotoIndex(uchar, ushort) {}
-void ZvqMainWindow::handleGoToSubindex(uchar, ushort, uchar) {}
 void ZvqMainWindow::newVersion(QString, QString, bool) {}
 void ZvqMainWindow::on_actionGen_indication_h_triggered() {}
 void ZvqMainWindow::on_actionGen_pgn_c_triggered() {}
@@ -928,7 +914,228 @@ void ZvqMainWindow::on_action_XDD_File_2_triggered() {}
 void ZvqMainWindow::on_actiongen_sdm_c_triggered() {}
 void ZvqMainWindow::on_actionSearch_setting_triggered() {}
 void ZvqMainWindow::on_actiongen_rawcan_c_triggered() {}
-void ZvqMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult) {}
+
+// ---- Generation ----------------------------------------------------------------------------------
+
+namespace {
+
+// Waits with the event loop running, so timers, queued calls and repaints go on.
+void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+void ZvqMainWindow::appendOutput(const QString &text)
+{
+    if (outputHandler)
+        outputHandler->appendLogging(QVariant(text));
+}
+
+void ZvqMainWindow::on_actionGenerate_Output_triggered()
+{
+    // The busy dialog keeps the user out, but a hidden window shows none.
+    if (generationRunning)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    newCurrentTabActivated(ui->tbMain->currentIndex());
+    QCoreApplication::processEvents();
+    runEventsFor(200);
+
+    if (isEnergyBusEdition() && projectDatabase
+        && projectDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1"))
+        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(),
+                                  tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
+                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+
+    Q_EMIT sigInstrumentFunctions(true);
+    if (!generatorHandler || !projectDatabase) {
+        Q_EMIT sigInstrumentFunctions(false);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    generationRunning = true;
+
+    ui->tbMain->setCurrentWidget(generatorOutputForm);
+    busyDialog->setLabelText(tr("Generation in progress..."));
+    if (!hidden) {
+        busyDialog->show();
+        const QPoint centre = mapToGlobal(rect().center());
+        busyDialog->move(centre.x() - busyDialog->width() / 2, centre.y() - busyDialog->height() / 2);
+        busyDialog->raise();
+    }
+
+    const bool clearLogging =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("clearlogging")).toBool();
+    const bool ignoreCheckErrors =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("disablecheck")).toBool();
+    if (clearLogging && generatorOutputForm)
+        generatorOutputForm->clearLogging();
+
+    const bool specialVirtualObjects =
+        (projectDatabase->getGeneralSetting(QStringLiteral("special_virtual_objects")).toUInt() & 0xFF) != 0;
+    const uint askSrdo = projectDatabase->getGeneralSetting(QStringLiteral("ask_gen_srdo")).toUInt() & 0xFF;
+    if (askSrdo != 0) {
+        // The driver keeps the answer for later runs that do not ask.
+        const int answer = GuiHelper::showMessageBox(this, boxTitle(), tr("Do you want to generate gen_srdo.c?"),
+                                                     QString(), QMessageBox::Yes | QMessageBox::No,
+                                                     QMessageBox::Question);
+        generatorHandler->generateSrdo = answer != QMessageBox::No;
+    }
+    askToTrustProjectCommand();
+
+    generatorHandler->setProject(projectDatabase, projectFolder, projectName);
+    generatorHandler->setHiddenMode(hidden);
+    generatorHandler->setEdsCheckDisabled(j1939Edition);
+    generatorHandler->specialVirtualObjects = specialVirtualObjects;
+
+    // The pages hear nothing of what the run changes; they catch up afterwards.
+    projectDatabase->blockSignals(true);
+    // Emits finished() before it returns, so the window is restored when this returns.
+    generatorHandler->generate(ignoreCheckErrors);
+    generationRunning = false;
+}
+
+void ZvqMainWindow::askToTrustProjectCommand()
+{
+    QString program;
+    QString arguments;
+    if (!PostGenProcessor::projectCommand(projectDatabase, &program, &arguments) || program.isEmpty()
+        || PostGenProcessor::isCommandConfirmed(program, arguments))
+        return;
+    // A hidden window has nobody to answer; the run skips the command and says so.
+    if (hidden)
+        return;
+    QMessageBox box(this);
+    box.setWindowTitle(boxTitle());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("This project runs a program of its own after the generation. Run it on this computer?"));
+    box.setInformativeText(tr("Program: %1\nArguments: %2\n\nOnly run programs of projects you trust.")
+                               .arg(program, arguments));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes)
+        PostGenProcessor::confirmCommand(program, arguments);
+}
+
+void ZvqMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult result)
+{
+    lastGenerationResult = int(result);
+    Q_EMIT sigInstrumentFunctions(false);
+    busyDialog->hide();
+    if (projectDatabase)
+        projectDatabase->blockSignals(false);
+    QApplication::restoreOverrideCursor();
+
+    if (generateOnStart && result != GeneratorMainHandler::GenerationOk)
+        appendOutput(QStringLiteral("<b>Error - %1</b>").arg(RunExitCode::message(RunExitCode::fromResult(result))));
+
+    if (result == GeneratorMainHandler::ModelCheckFailed) {
+        show();
+        GuiHelper::showMessageBox(this, boxTitle(),
+                                  tr("The project contains critical errors. Check Generator Output window."), QString(),
+                                  QMessageBox::Ok, QMessageBox::Critical);
+    }
+}
+
+void ZvqMainWindow::noteStartFailure(int exitCode, const QString &message)
+{
+    qWarning() << Q_FUNC_INFO << exitCode << message;
+    // A failure is never reported as success, whatever code the caller gave.
+    if (exitCode == RunExitCode::NoError)
+        exitCode = RunExitCode::GenerationFailed;
+    if (startFailureCode == RunExitCode::NoError)
+        startFailureCode = exitCode;
+    appendOutput(QStringLiteral("<b>Error - %1</b>").arg(message.toHtmlEscaped()));
+}
+
+int ZvqMainWindow::startExitCode() const
+{
+    if (startFailureCode != RunExitCode::NoError)
+        return startFailureCode;
+    if (lastGenerationResult < 0)
+        return RunExitCode::GenerationFailed;
+    return RunExitCode::fromResult(GeneratorMainHandler::GeneratorResult(lastGenerationResult));
+}
+
+void ZvqMainWindow::generateAndExit()
+{
+    generateOnStart = true;
+    lastGenerationResult = -1;
+    on_actionGenerate_Output_triggered();
+    runEventsFor(500);
+    QCoreApplication::exit(startExitCode());
+}
+
+void ZvqMainWindow::generatorProgress(uchar progress)
+{
+    if (progress == 100)
+        appendOutput(tr("Generation of %1 completed.").arg(QStringLiteral("output")));
+}
+
+void ZvqMainWindow::handleCheckError(QString errorString)
+{
+    appendOutput(errorString);
+}
+
+void ZvqMainWindow::handleGotoIndex(uchar line, ushort index)
+{
+    if (isEnergyBusEdition()) {
+        if (ombrelForm)
+            ui->tbMain->setCurrentWidget(ombrelForm);
+    } else {
+        // The line first: its switch rebuilds the tool box, which would lose the page choice.
+        if (line != currentLine) {
+            const int item = linesComboBox->findData(int(line));
+            if (item >= 0) {
+                linesComboBox->setCurrentIndex(item);
+                QCoreApplication::processEvents();
+            }
+        }
+        if (ui->tbMain->indexOf(objectDictionaryForm) >= 0)
+            ui->tbMain->setCurrentWidget(objectDictionaryForm);
+    }
+    if (objectDictionaryForm)
+        objectDictionaryForm->gotoIndex(index);
+}
+
+void ZvqMainWindow::handleGoToSubindex(uchar line, ushort index, uchar subindex)
+{
+    handleGotoIndex(line, index);
+    if (objectDictionaryForm)
+        objectDictionaryForm->gotoSubIndex(index, subindex);
+}
+
+void ZvqMainWindow::on_actionSettings_triggered()
+{
+    auto *dialog = new SettingsDialog(this, j1939Edition);
+    qDebug() << Q_FUNC_INFO << projectDatabase << dialog;
+    for (int index = 0; index < SettingsDialog::ProjectValueCount; ++index)
+        dialog->setValue(index, projectDatabase ? projectDatabase->getMiscSetting(SettingsDialog::projectKey(index))
+                                                : QString());
+    if (dialog->exec() == QDialog::Accepted) {
+        QStringList failed;
+        for (int index = 0; index < SettingsDialog::ProjectValueCount; ++index) {
+            const QVariant value = dialog->getValue(index);
+            const QString text = value.typeId() == QMetaType::Bool ? (value.toBool() ? QStringLiteral("true")
+                                                                                     : QStringLiteral("false"))
+                                                                   : value.toString();
+            const QString key = SettingsDialog::projectKey(index);
+            if (!projectDatabase || !projectDatabase->setMiscSetting(key, text))
+                failed.append(key);
+        }
+        ui->actionProjecttransformer->setVisible(
+            GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool());
+        if (!failed.isEmpty())
+            GuiHelper::showMessageBox(this, boxTitle(), tr("The project settings could not be stored."),
+                                      failed.join(QStringLiteral(", ")), QMessageBox::Ok, QMessageBox::Critical);
+    }
+    delete dialog;
+}
 
 // ---- Project lifecycle -------------------------------------------------------------------------
 
@@ -1421,6 +1628,7 @@ void ZvqMainWindow::projectCorrectionDone()
         if (objectDictionaryForm)
             objectDictionaryForm->updateData(ObjectDataBase::ChangeSet());
     }
-    if (arguments.contains(QStringLiteral("-s")))
-        saveProject();
+    // A "-g" run that cannot save the corrected project does not end as a success.
+    if (arguments.contains(QStringLiteral("-s")) && !saveProject() && generateOnStart)
+        noteStartFailure(RunExitCode::SaveFailed, RunExitCode::message(RunExitCode::SaveFailed));
 }

@@ -75,10 +75,16 @@ public:
     // the background.
     void loadProfileDatabase301();
     void loadProfileDatabase302();
-    // A start option that failed: the message goes on the output page, and the first
-    // failure's code is what a "-g" run ends with.
+    // Start options: a failed import, copy, script or modifier step notes its exit code
+    // (RunExitCode) and message; the message goes to the output page and the first noted code
+    // becomes the exit code of a run started with "-g", whatever the generation gives.
     void noteStartFailure(int exitCode, const QString &message);
-    int startFailureExitCode = 0;
+    // The code a "-g" run ends with: the first start failure, else the generation's result.
+    int startExitCode() const;
+    // The first noted start failure's code, 0 when every start option worked.
+    int startFailureExitCode() const { return startFailureCode; }
+    // "-g": generate, then end the event loop with startExitCode().
+    void generateAndExit();
 
 Q_SIGNALS:
     void saveRequest();
@@ -186,6 +192,10 @@ private:
     void handleOldVersion();
     void showInformation(const QString &text);
     QString boxTitle() const;
+    // The project's own post-generation command runs only once this computer's user has
+    // confirmed it; asks when it is not yet confirmed. Nothing is asked in a hidden window.
+    void askToTrustProjectCommand();
+    void appendOutput(const QString &text);
 
     Ui::ZvqMainWindow *ui;
     QPointer<GeneratorMainHandler> generatorHandler;
@@ -234,5 +244,9 @@ private:
     bool manualUpdateCheck = false;
     int contextMenuCounter = 0;
     bool generateOnStart = false;
+    bool generationRunning = false;
+    // Result of the last generation run; -1 while none has finished.
+    int lastGenerationResult = -1;
+    int startFailureCode = 0;
     quint64 lastWheelTimestamp = 0;
 };

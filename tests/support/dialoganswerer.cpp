@@ -49,6 +49,11 @@ void DialogAnswerer::answerWith(Action action)
     mAnswers.append(std::move(action));
 }
 
+void DialogAnswerer::leaveAlone(QWidget *widget)
+{
+    mLeftAlone.append(widget);
+}
+
 void DialogAnswerer::poll()
 {
     for (int i = mAnswered.size() - 1; i >= 0; --i)
@@ -59,6 +64,9 @@ void DialogAnswerer::poll()
         return;
     for (const QPointer<QWidget> &done : qAsConst(mAnswered))
         if (done == widget)
+            return;
+    for (const QPointer<QWidget> &kept : qAsConst(mLeftAlone))
+        if (kept == widget)
             return;
     mAnswered.append(widget);
     answer(widget);

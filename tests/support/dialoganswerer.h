@@ -36,6 +36,8 @@ public:
     void pressStandardButton(QMessageBox::StandardButton button);
     void pressButton(const QString &text);
     void answerWith(Action action);
+    // A modal widget the test lets stay open, such as a busy dialog; never answered.
+    void leaveAlone(QWidget *widget);
 
     const QList<Seen> &seen() const { return mSeen; }
     int count() const { return mSeen.size(); }
@@ -50,4 +52,5 @@ private:
     QList<Seen> mSeen;
     // Widgets answered and still visible: answered once per showing.
     QList<QPointer<QWidget>> mAnswered;
+    QList<QPointer<QWidget>> mLeftAlone;
 };

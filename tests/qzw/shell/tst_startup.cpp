@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "pagestandins.h"
+#include "generation/runexitcode.h"
 #include "startoptions.h"
 #include "zvqmainwindow.h"
 
@@ -204,7 +205,7 @@ void TestStartup::companionMode()
     QVERIFY(action("actionSave_Project")->isEnabled());
     QVERIFY(window->windowTitle().startsWith("Vorlin - CANopen Zymoplan 4.2.0 invoked by CANopen Narvolt"));
     QVERIFY2(window->windowTitle().endsWith(titleEnd), qPrintable(window->windowTitle()));
-    QCOMPARE(window->startFailureExitCode, 0);
+    QCOMPARE(window->startFailureExitCode(), 0);
     QCOMPARE(answerer->count(), 0);
 }
 
@@ -212,16 +213,16 @@ void TestStartup::failedOptionsReported_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("-i without a file") << QStringList{"-i"} << int(StartOptions::ImportFailed);
-    QTest::newRow("-i of a missing file") << QStringList{"-i", "<dir>/gone.csv"} << int(StartOptions::ImportFailed);
-    QTest::newRow("-j of a missing project") << QStringList{"-j", "<dir>/gone.zvqp"} << int(StartOptions::PgnCopyFailed);
+    QTest::newRow("-i without a file") << QStringList{"-i"} << int(RunExitCode::ImportFailed);
+    QTest::newRow("-i of a missing file") << QStringList{"-i", "<dir>/gone.csv"} << int(RunExitCode::ImportFailed);
+    QTest::newRow("-j of a missing project") << QStringList{"-j", "<dir>/gone.zvqp"} << int(RunExitCode::PgnCopyFailed);
     QTest::newRow("--importfile missing") << QStringList{"--importfile", "<dir>/gone.ini"}
-                                          << int(StartOptions::ImportScriptFailed);
+                                          << int(RunExitCode::ImportScriptFailed);
     QTest::newRow("-dbmod missing") << QStringList{"-dbmod", "<dir>/gone.txt"}
-                                    << int(StartOptions::DbModificationFailed);
+                                    << int(RunExitCode::DbModificationFailed);
     // The first failure decides the code.
     QTest::newRow("two failures") << QStringList{"-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp"}
-                                  << int(StartOptions::PgnCopyFailed);
+                                  << int(RunExitCode::PgnCopyFailed);
 }
 
 void TestStartup::failedOptionsReported()
@@ -233,7 +234,7 @@ void TestStartup::failedOptionsReported()
     makeWindow(QStringList{"qzw", path} + options);
     QVERIFY(window->openProject(path));
     window->doThingsAfter1Second();
-    QCOMPARE(window->startFailureExitCode, exitCode);
+    QCOMPARE(window->startFailureExitCode(), exitCode);
     const QString output = window->findChild<QTextBrowser *>()->toPlainText();
     QVERIFY2(output.contains("Error - "), qPrintable(output));
     if (options.size() > 1)

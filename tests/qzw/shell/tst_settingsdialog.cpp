@@ -1,0 +1,378 @@
+// The settings dialog alone and through the main window's Settings command: what it reads
+// from and writes to the application settings and the project.
+#include "dialoganswerer.h"
+#include "settingsdialog.h"
+#include "zvqmainwindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void setEdition(const QString &name)
+{
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion("4.2.0");
+    QCoreApplication::setOrganizationName("vorlin");
+    qApp->setProperty("AppNameWithVersion", QString(name + "_4.2.0").remove(' '));
+}
+
+QSettings *appSettings()
+{
+    return new QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString());
+}
+
+// Every key the dialog writes, by group.
+const QStringList generalKeys = {
+    "loadlastproject", "implinfo", "focusmask", "clearlogging", "warnbeforedeleting", "metadata", "rarelyused",
+    "enableinternalsettings", "disablecheck", "postGenEnabled", "postgenerationcommand",
+    "postgenerationcommandarguments", "ignoreqyk", "disableautocorrection", "alwaysml", "waitPostGen",
+    "line_ending_index", "keyboardnavigation", "date_time_format"};
+const QStringList edsCheckerKeys = {"EDSCheckerPath", "checkeds"};
+
+QMap<QString, QVariant> allSettings()
+{
+    std::unique_ptr<QSettings> settings(appSettings());
+    QMap<QString, QVariant> values;
+    for (const QString &key : settings->allKeys())
+        values.insert(key, settings->value(key));
+    return values;
+}
+
+template <typename T>
+T *child(QWidget *dialog, const char *name)
+{
+    T *widget = dialog->findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qWarning("no widget %s", name);
+    return widget;
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openingReadsSettings_data();
+    void openingReadsSettings();
+    void postGenerationGroups();
+    void j1939EditionWritesEveryKeyBack();
+    void otherEditionsOfferEverything();
+    void cancelChangesNothing();
+    void projectValuesRoundTrip_data();
+    void projectValuesRoundTrip();
+    void checkerFileDialog();
+
+private:
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<DialogAnswerer> answerer;
+    std::unique_ptr<ZvqMainWindow> window;
+
+    void makeWindow()
+    {
+        window.reset(new ZvqMainWindow({"qzw"}));
+        window->setProjectDatabase(project.get());
+    }
+    // Runs the window's Settings command; the action sees the dialog before it is answered.
+    void runSettings(const std::function<void(SettingsDialog *)> &action)
+    {
+        const int before = answerer->count();
+        answerer->answerWith([action](QWidget *widget) { action(qobject_cast<SettingsDialog *>(widget)); });
+        window->on_actionSettings_triggered();
+        QCOMPARE(answerer->count(), before + 1);
+        QCOMPARE(answerer->seen().constLast().className, QStringLiteral("SettingsDialog"));
+    }
+};
+
+void TestSettingsDialog::init()
+{
+    setEdition("J1939 Zymoplan");
+    std::unique_ptr<QSettings>(appSettings())->clear();
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    QVERIFY(project->setGeneralSetting("line0type", "2"));
+    answerer.reset(new DialogAnswerer);
+}
+
+void TestSettingsDialog::cleanup()
+{
+    window.reset();
+    answerer.reset();
+    project.reset();
+}
+
+void TestSettingsDialog::openingReadsSettings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QVariant>("written");
+    // The switches kept as numbers count only when exactly 1; OK writes 1 or 0.
+    QTest::newRow("loadlastproject 1") << "loadlastproject" << QVariant(1) << "chLastProject" << true << QVariant(1);
+    QTest::newRow("loadlastproject 2") << "loadlastproject" << QVariant(2) << "chLastProject" << false << QVariant(0);
+    QTest::newRow("clearlogging text 1") << "clearlogging" << QVariant("1") << "chClear" << true << QVariant(1);
+    QTest::newRow("implinfo true") << "implinfo" << QVariant(true) << "chImplInfo" << true << QVariant(1);
+    // Bools: read the Qt way, written as bools.
+    QTest::newRow("metadata") << "metadata" << QVariant(true) << "chShowMetaData" << true << QVariant(true);
+    QTest::newRow("disablecheck") << "disablecheck" << QVariant("true") << "chDisableCheck" << true << QVariant(true);
+    // Written as text in the application settings too.
+    QTest::newRow("postGenEnabled") << "postGenEnabled" << QVariant(true) << "gbGlobalPostGen" << true
+                                    << QVariant("true");
+    QTest::newRow("line ending") << "line_ending_index" << QVariant(2) << "cbLineEnding" << false << QVariant(2);
+    QTest::newRow("line ending without item") << "line_ending_index" << QVariant(7) << "cbLineEnding" << false
+                                              << QVariant(0);
+    QTest::newRow("postGenEnabled off") << "postGenEnabled" << QVariant() << "gbGlobalPostGen" << false
+                                        << QVariant("false");
+}
+
+void TestSettingsDialog::openingReadsSettings()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, widget);
+    QFETCH(bool, checked);
+    QFETCH(QVariant, written);
+    if (stored.isValid())
+        std::unique_ptr<QSettings>(appSettings())->setValue("General/" + key, stored);
+    SettingsDialog dialog(nullptr, false);
+    auto *box = dialog.findChild<QAbstractButton *>(widget);
+    if (auto *combo = dialog.findChild<QComboBox *>(widget)) {
+        QCOMPARE(combo->currentIndex(), written.toInt());
+    } else if (box) {
+        QCOMPARE(box->isChecked(), checked);
+    } else {
+        auto *group = dialog.findChild<QGroupBox *>(widget);
+        QVERIFY(group);
+        QCOMPARE(group->isChecked(), checked);
+    }
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QVariant after = std::unique_ptr<QSettings>(appSettings())->value("General/" + key);
+    QCOMPARE(after.toString(), written.toString());
+}
+
+void TestSettingsDialog::postGenerationGroups()
+{
+    SettingsDialog dialog(nullptr, false);
+    auto *global = child<QGroupBox>(&dialog, "gbGlobalPostGen");
+    auto *projectGroup = child<QGroupBox>(&dialog, "gbProjectPostGen");
+    const QString why = QStringLiteral("Disabled because project post generation is enabled.");
+
+    dialog.setValue(SettingsDialog::PostGenEnabled, QStringLiteral("true"));
+    QVERIFY(projectGroup->isChecked());
+    QVERIFY(!global->isEnabled());
+    QCOMPARE(global->toolTip(), why);
+    QCOMPARE(dialog.getValue(SettingsDialog::PostGenEnabled), QVariant(true));
+
+    projectGroup->setChecked(false);
+    QVERIFY(global->isEnabled());
+    QVERIFY(global->toolTip().isEmpty());
+
+    // Checking the global command switches the project's off.
+    dialog.setValue(SettingsDialog::PostGenEnabled, QStringLiteral("1"));
+    QVERIFY(projectGroup->isChecked());
+    projectGroup->setChecked(false);
+    global->setChecked(true);
+    QVERIFY(!projectGroup->isChecked());
+    projectGroup->setChecked(true);
+    QVERIFY(!global->isEnabled());
+
+    // Texts convert the Qt way.
+    for (const QString &off : {QString(), QStringLiteral("0"), QStringLiteral("false")}) {
+        dialog.setValue(SettingsDialog::PostGenEnabled, off);
+        QVERIFY2(!projectGroup->isChecked(), qPrintable(off));
+    }
+    // Unknown indices.
+    dialog.setValue(7, QStringLiteral("x"));
+    QVERIFY(!dialog.getValue(7).isValid());
+    QVERIFY(!dialog.getValue(-1).isValid());
+}
+
+void TestSettingsDialog::j1939EditionWritesEveryKeyBack()
+{
+    {
+        std::unique_ptr<QSettings> settings(appSettings());
+        settings->setValue("General/focusmask", 1);
+        settings->setValue("General/warnbeforedeleting", 1);
+        settings->setValue("General/disablecheck", true);
+        settings->setValue("General/keyboardnavigation", true);
+        settings->setValue("General/line_ending_index", 2);
+        settings->setValue("General/postgenerationcommand", "run.sh");
+        settings->setValue("EDSChecker/EDSCheckerPath", "/opt/checker");
+        settings->setValue("EDSChecker/checkeds", true);
+    }
+    makeWindow();
+    runSettings([](SettingsDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Settings - J1939 Zymoplan"));
+        auto *tabs = child<QTabWidget>(dialog, "tabWidget");
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tab_2"));
+        QVERIFY(!tabs->isTabEnabled(tabs->indexOf(child<QWidget>(dialog, "tab_3"))));
+        QVERIFY(!tabs->isTabEnabled(tabs->indexOf(child<QWidget>(dialog, "tab_4"))));
+        QVERIFY(child<QCheckBox>(dialog, "chFocusMask")->isHidden());
+        QVERIFY(child<QCheckBox>(dialog, "chWarn")->isHidden());
+        QVERIFY(child<QCheckBox>(dialog, "cbEnableKeyboardNavigation")->isHidden());
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+
+    std::unique_ptr<QSettings> settings(appSettings());
+    for (const QString &key : generalKeys)
+        QVERIFY2(settings->contains("General/" + key), qPrintable(key));
+    for (const QString &key : edsCheckerKeys)
+        QVERIFY2(settings->contains("EDSChecker/" + key), qPrintable(key));
+    // Disabled tabs and hidden boxes keep what was read.
+    QCOMPARE(settings->value("General/focusmask").toInt(), 1);
+    QCOMPARE(settings->value("General/warnbeforedeleting").toInt(), 1);
+    QCOMPARE(settings->value("General/disablecheck").toBool(), true);
+    QCOMPARE(settings->value("General/keyboardnavigation").toBool(), true);
+    QCOMPARE(settings->value("General/line_ending_index").toInt(), 2);
+    QCOMPARE(settings->value("General/postgenerationcommand").toString(), QStringLiteral("run.sh"));
+    QCOMPARE(settings->value("EDSChecker/EDSCheckerPath").toString(), QStringLiteral("/opt/checker"));
+    QCOMPARE(settings->value("EDSChecker/checkeds").toBool(), true);
+    // Nothing stored: the field opened empty, not with the form's sample format.
+    QCOMPARE(settings->value("General/date_time_format").toString(), QString());
+    // OK also wrote the project's values, bools as text.
+    QCOMPARE(project->getMiscSetting("postGenEnabled"), QStringLiteral("false"));
+    QCOMPARE(project->getMiscSetting("generateML"), QStringLiteral("false"));
+}
+
+void TestSettingsDialog::otherEditionsOfferEverything()
+{
+    setEdition("CANopen Zymoplan");
+    SettingsDialog dialog(nullptr, false);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings - CANopen Zymoplan"));
+    auto *tabs = child<QTabWidget>(&dialog, "tabWidget");
+    QCOMPARE(tabs->count(), 4);
+    for (int i = 0; i < tabs->count(); ++i)
+        QVERIFY(tabs->isTabEnabled(i));
+    QVERIFY(!child<QCheckBox>(&dialog, "chFocusMask")->isHidden());
+    QVERIFY(child<QCheckBox>(&dialog, "cbEnableKeyboardNavigation")->isHidden());
+}
+
+void TestSettingsDialog::cancelChangesNothing()
+{
+    std::unique_ptr<QSettings>(appSettings())->setValue("General/metadata", false);
+    QVERIFY(project->setMiscSetting("postgencmd", "before"));
+    QVERIFY(project->setMiscSetting("postGenEnabled", "true"));
+    makeWindow();
+    const QMap<QString, QVariant> before = allSettings();
+    QSignalSpy notified(project.get(), &ObjectDataBase::updateNotify);
+
+    runSettings([](SettingsDialog *dialog) {
+        // The project's command is on, so the global group opened disabled.
+        QVERIFY(child<QGroupBox>(dialog, "gbProjectPostGen")->isChecked());
+        QVERIFY(!child<QGroupBox>(dialog, "gbGlobalPostGen")->isEnabled());
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+            box->setChecked(!box->isChecked());
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            edit->setText("changed");
+        child<QComboBox>(dialog, "cbLineEnding")->setCurrentIndex(3);
+        child<QGroupBox>(dialog, "gbProjectPostGen")->setChecked(false);
+        child<QGroupBox>(dialog, "gbGlobalPostGen")->setChecked(true);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    });
+
+    QCOMPARE(allSettings(), before);
+    QCOMPARE(notified.count(), 0);
+    QCOMPARE(project->getMiscSetting("postgencmd"), QStringLiteral("before"));
+    QCOMPARE(project->getMiscSetting("postGenEnabled"), QStringLiteral("true"));
+}
+
+void TestSettingsDialog::projectValuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("stackPath");
+    QTest::newRow("plain") << "/usr/bin/make" << "-C %D all" << "/opt/stack";
+    QTest::newRow("quotes and semicolons") << "\"C:\\my tools\\it's.bat\"; rm -rf /" << "'%P'; \"%N\" --x=\"a;b\""
+                                           << "/opt/it's; stack";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestSettingsDialog::projectValuesRoundTrip()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, arguments);
+    QFETCH(QString, stackPath);
+    makeWindow();
+    const QString edition = QCoreApplication::applicationName();
+    runSettings([&](SettingsDialog *dialog) {
+        child<QGroupBox>(dialog, "gbProjectPostGen")->setChecked(true);
+        child<QLineEdit>(dialog, "edtPostCommandProject")->setText(command);
+        child<QLineEdit>(dialog, "edtPGCArgsProject")->setText(arguments);
+        child<QCheckBox>(dialog, "cbWaitPostGenProject")->setChecked(true);
+        child<QCheckBox>(dialog, "cbAlwaysML")->setChecked(true);
+        child<QLineEdit>(dialog, "edtCoPath")->setText(stackPath);
+        child<QCheckBox>(dialog, "chShowMetaData")->setChecked(true);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QCOMPARE(project->getMiscSetting("postGenEnabled"), QStringLiteral("true"));
+    QCOMPARE(project->getMiscSetting("postgencmd"), command);
+    QCOMPARE(project->getMiscSetting("postgencmdargs"), arguments);
+    QCOMPARE(project->getMiscSetting("postGenWait"), QStringLiteral("true"));
+    QCOMPARE(project->getMiscSetting("generateML"), QStringLiteral("true"));
+    QCOMPARE(project->getMiscSetting("disableDocu"), QStringLiteral("false"));
+    QCOMPARE(project->getMiscSetting("costackpath"), stackPath);
+    // Both stores agree on the text form of the switch.
+    QCOMPARE(std::unique_ptr<QSettings>(appSettings())->value("General/postGenEnabled").toString(),
+             QStringLiteral("false"));
+    QVERIFY(window->findChild<QAction *>("actionProjecttransformer")->isVisible());
+
+    // Opened again, the dialog shows what was stored; OK is not a confirmation to run it.
+    runSettings([&](SettingsDialog *dialog) {
+        QCOMPARE(dialog->getValue(SettingsDialog::PostGenCommand).toString(), command);
+        QCOMPARE(dialog->getValue(SettingsDialog::PostGenArguments).toString(), arguments);
+        QCOMPARE(dialog->getValue(SettingsDialog::StackPath).toString(), stackPath);
+        QCOMPARE(dialog->getValue(SettingsDialog::PostGenWait), QVariant(true));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    std::unique_ptr<QSettings> settings(appSettings());
+    QVERIFY(!settings->childGroups().contains("PostGenConfirmed"));
+}
+
+void TestSettingsDialog::checkerFileDialog()
+{
+    setEdition("CANopen Zymoplan");
+    SettingsDialog dialog(nullptr, false);
+    QStringList filters;
+    QString title;
+    const QString chosen = QDir::temp().filePath("checker-without-suffix");
+    QFile file(chosen);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    answerer->answerWith([&](QWidget *widget) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(fileDialog);
+        title = fileDialog->windowTitle();
+        filters = fileDialog->nameFilters();
+        fileDialog->selectNameFilter(filters.value(1));
+        fileDialog->selectFile(chosen);
+        QMetaObject::invokeMethod(fileDialog, "accept");
+    });
+    child<QPushButton>(&dialog, "btnFileSelect")->click();
+    QCOMPARE(title, QStringLiteral("Find EDS Checker"));
+    QCOMPARE(filters, QStringList({"EDS Checker (*.exe)", "All files (*)"}));
+    QCOMPARE(child<QLineEdit>(&dialog, "edtPath")->text(), chosen);
+
+    // A cancelled choice keeps the path.
+    child<QPushButton>(&dialog, "btnFileSelect")->click();
+    QCOMPARE(child<QLineEdit>(&dialog, "edtPath")->text(), chosen);
+    file.remove();
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"
