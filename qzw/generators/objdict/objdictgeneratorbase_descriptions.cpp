@@ -178,6 +178,15 @@ bool ObjDictGeneratorBase::writeObjectDescription(QTextStream &stream, quint8 li
                             .arg(lineNumber)
                             .arg(sub.datatype, 4, 16, QLatin1Char('0')));
         sub.datatype = 15;
+    } else if (!coreNames && COHelper::storageDataType(sub.datatype) == 0) {
+        // The classic stack has no data-type class for it; a made-up name would not compile.
+        error = true;
+        errorText = tr("The sub-object 0x%1:%2 of line %3 has the data type %4, which the stack cannot store.")
+                        .arg(index, 4, 16, QLatin1Char('0'))
+                        .arg(subIndex)
+                        .arg(lineNumber)
+                        .arg(COHelper::index2DataTypeString(sub.datatype));
+        return false;
     }
     const QString columns = descriptionTypeColumns(sub, lineNumber, index, subIndex);
     stream << "\t{ (UNSIGNED8)" << subIndex << "u, " << columns << ", ";

@@ -692,8 +692,7 @@ void tst_ObjDictGenerator::failedWriteIsRunError()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
-// The bundled example project, as a user would generate it (its application variable comes
-// from a header the user names).
+// The bundled example project, generated as it is: nothing beside the stack's headers.
 void tst_ObjDictGenerator::exampleProjectCompiles()
 {
     QTemporaryDir &dir = *tempDir;
@@ -701,9 +700,6 @@ void tst_ObjDictGenerator::exampleProjectCompiles()
     QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../../examples/iodevice.zvqt"), project));
     ObjectDataBase db;
     QVERIFY2(db.openDataBase(project), qPrintable(db.getLastError()));
-    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("iodevice_app.h")));
-    QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("iodevice_app.h")),
-                      QStringLiteral("extern UNSIGNED32 operatingTimeSeconds;\n")));
 
     ProbeGenerator generator;
     const QString text = generate(db, dir.path(), generator, QStringLiteral("iodevice"));
@@ -1162,12 +1158,16 @@ void tst_ObjDictGenerator::corpusDevicesCompile()
 
     ProbeGenerator generator;
     const QString text = generate(db, dir.path(), generator);
-    QVERIFY(!text.isEmpty());
+    // A type the stack has no storage for (INTEGER64, say) is refused with its name, never
+    // described under a made-up data-type class.
+    if (text.isEmpty()) {
+        QVERIFY2(generator.hasError()
+                     && generator.getErrorText().contains(QStringLiteral("which the stack cannot store")),
+                 qPrintable(generator.getErrorText()));
+        return;
+    }
     QVERIFY(text.contains(QStringLiteral("RET_T coCanOpenStackInit(")));
-    // A data type that the stack has no type class for (a manufacturer-specific complex type)
-    // is described with an incomplete name; that is a fault of the descriptions still open.
-    if (text.contains(QStringLiteral("CO_DTYPE__")))
-        QSKIP("an object has a data type without a stack type class");
+    QVERIFY(!text.contains(QStringLiteral("CO_DTYPE__")));
     checkCompiles(db, dir.path(), QString(), false);
 }
 
