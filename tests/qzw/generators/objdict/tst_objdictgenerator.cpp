@@ -266,9 +266,8 @@ void tst_ObjDictGenerator::checkCompiles(ObjectDataBase &db, const QString &dir,
                 + QStringLiteral("    return(retVal);\n}\n");
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), text));
 
-    // As gen_define.h defines them when the project needs them (same text: no redefinition).
-    QStringList args{QStringLiteral("-DCO_EXTENDED_DATA_TYPES=1u"), QStringLiteral("-DCO_UTF8_DATA_TYPE=1u")};
-    args << QStringLiteral("-Wall") << QStringLiteral("-Wextra") << stubFlags;
+    // The data-type switches come from gen_define.h alone.
+    QStringList args = stubFlags;
     if (multiLine)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;
@@ -1114,8 +1113,7 @@ void tst_ObjDictGenerator::cppCopyCompiles()
         QProcess process;
         process.setWorkingDirectory(dir.path());
         process.start(gxx, {QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                            QStringLiteral("-DSTACKSTUB_MULTI_LINE"), QStringLiteral("-DCO_EXTENDED_DATA_TYPES=1u"),
-                            QStringLiteral("-DCO_UTF8_DATA_TYPE=1u"),
+                            QStringLiteral("-Wextra"), QStringLiteral("-DSTACKSTUB_MULTI_LINE"),
                             QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../stackstub"),
                             QStringLiteral("-I") + dir.path(), QLatin1String(file)});
         QVERIFY(process.waitForFinished(60000));
