@@ -177,6 +177,10 @@ void ModelChecker::checkObjects(quint16 index, quint8 subIndex, qint32 objectTyp
         error(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.").arg(idx, si));
         break;
     case CAN::DT_DOMAIN:
+        // A domain's data lies in the application's memory; the stack has no constant ones.
+        if (sub.implementation == 1)
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Const' is not possible for domains. Use 'Variable' instead.")
+                      .arg(idx, si));
         checkLimits = false;
         break;
     default:

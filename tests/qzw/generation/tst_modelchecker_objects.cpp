@@ -214,13 +214,17 @@ void TestModelCheckerObjects::checks_data()
                // Stored as another type's values: accepted.
                QVERIFY(addVar(db, 0, 0x2011, sub(12, QStringLiteral("rw"), QStringLiteral("0"))));
                QVERIFY(addVar(db, 0, 0x2012, sub(102, QStringLiteral("rw"), QStringLiteral("0"))));
+               // A domain lives in the application's memory, never in a constant.
+               QVERIFY(addVar(db, 0, 0x2013, sub(15, QStringLiteral("ro"), QString(), 1)));
+               QVERIFY(addVar(db, 0, 0x2014, sub(15, QStringLiteral("rw"), QString(), 2)));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2010-0x01: The data type INTEGER64 is not supported by the stack."),
                        errorPrefix + QStringLiteral("Object 0x2010-0x02: The data type UNICODE_STRING is not supported by the stack."),
                        errorPrefix + QStringLiteral("Object 0x2010-0x03: The data type TIME_DIFFERENCE is not supported by the stack."),
-                       errorPrefix + QStringLiteral("Object 0x2010-0x04: The data type 0x0040 is not supported by the stack.")}
-        << 4u << false;
+                       errorPrefix + QStringLiteral("Object 0x2010-0x04: The data type 0x0040 is not supported by the stack."),
+                       errorPrefix + QStringLiteral("Object 0x2013-0x00: The implementation type 'Managed Const' is not possible for domains. Use 'Variable' instead.")}
+        << 5u << false;
 }
 
 void TestModelCheckerObjects::checks()
