@@ -178,10 +178,11 @@ bool ObjDictGeneratorBase::writeObjectDescription(QTextStream &stream, quint8 li
                             .arg(lineNumber)
                             .arg(sub.datatype, 4, 16, QLatin1Char('0')));
         sub.datatype = 15;
-    } else if (!coreNames
-               && (COHelper::storageDataType(sub.datatype) == 0
-                   || (sub.implementation == 0 && COHelper::isString(sub.datatype))
-                   || (sub.implementation == 1 && sub.datatype == CAN::DT_DOMAIN))) {
+    }
+    if (!coreNames
+        && (COHelper::storageDataType(sub.datatype) == 0
+            || (sub.implementation == 0 && COHelper::isString(sub.datatype))
+            || (sub.implementation == 1 && sub.datatype == CAN::DT_DOMAIN))) {
         // The classic stack has no data-type class for it (nor managed string variables or
         // constant domains); a made-up name would not compile.
         error = true;

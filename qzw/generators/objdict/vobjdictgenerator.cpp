@@ -215,9 +215,9 @@ bool VobjDictGeneratorBase::writeObjectDescription(QTextStream &s, quint8 lineNu
     dataBase->getSubIndex(lineNumber, index, subIndex, sub);
     if (sub.implementation != 3 || (lineNumber != 0 && sub.sharedlines))
         return false;
-    // Neither stack has a data-type class for a type without storage; a made-up name would
-    // not compile.
-    if (COHelper::storageDataType(sub.datatype) == 0) {
+    // The classic stack has no data-type class for a type without storage; a made-up name
+    // would not compile.
+    if (!coreNames && COHelper::storageDataType(sub.datatype) == 0) {
         error = true;
         errorText = tr("The sub-object 0x%1:%2 of line %3 has the data type %4, which the stack cannot store.")
                         .arg(index, 4, 16, QLatin1Char('0'))

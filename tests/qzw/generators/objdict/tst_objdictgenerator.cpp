@@ -203,6 +203,8 @@ private Q_SLOTS:
     void deviceDescriptionRoad();
     void everyDataType_data();
     void everyDataType();
+    void standInRefuses_data();
+    void standInRefuses();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -1449,6 +1451,62 @@ void tst_ObjDictGenerator::everyDataType()
     const QString text = generate(db, dir.path(), generator);
     QVERIFY2(!text.isEmpty(), qPrintable(generator.getErrorText()));
     checkCompiles(db, dir.path(), QString(), false);
+}
+
+// The stand-in is as strict as the stack: each fixture is what a faulty generator could write,
+// and the compile refuses it; the first row is the sound form of the same lines.
+void tst_ObjDictGenerator::standInRefuses_data()
+{
+    QTest::addColumn<QString>("defines");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("compiles");
+    const QString oneLine = QStringLiteral("#define CO_MAX_MAP_ENTRIES 2u\n");
+    const QString twoLines = QStringLiteral("#define CO_MULTI_LINE_CNT 2u\n");
+    const QString description = QStringLiteral(
+        "const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, %1, (UNSIGNED16)0u, CO_ATTR_READ, (UNSIGNED16)0u } };\n");
+    QTest::newRow("sound description") << oneLine << description.arg(QStringLiteral("CO_DTYPE_U8_CONST")) << true;
+    QTest::newRow("class the stack lacks") << oneLine << description.arg(QStringLiteral("CO_DTYPE_I64_VAR")) << false;
+    QTest::newRow("class without its type") << oneLine << description.arg(QStringLiteral("CO_DTYPE__VAR")) << false;
+    QTest::newRow("string as managed variable") << oneLine << description.arg(QStringLiteral("CO_DTYPE_VS_VAR")) << false;
+    QTest::newRow("columns shifted")
+        << oneLine
+        << QStringLiteral("const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, (UNSIGNED16)0u, CO_DTYPE_U8_CONST, "
+                          "CO_ATTR_READ, (UNSIGNED16)0u } };\n")
+        << false;
+    QTest::newRow("object type in the count column")
+        << oneLine << QStringLiteral("const CO_OD_ASSIGN_T a[] = { { 0x1000u, CO_ODTYPE_VAR, 0u, 1u, 0u } };\n") << false;
+    const QString map = QStringLiteral("static UNSIGNED8 v;\nconst PDO_TR_MAP_TABLE_T m = { 1u, { %1 } };\n");
+    const QString entry = QStringLiteral("{ &v, 8u, CO_TRUE, 0x20000008UL }");
+    QTest::newRow("mapping as long as the longest") << oneLine << map.arg(entry + QStringLiteral(", ") + entry) << true;
+    QTest::newRow("mapping longer than the longest")
+        << oneLine << map.arg(entry + QStringLiteral(", ") + entry + QStringLiteral(", ") + entry) << false;
+    const QString common = QStringLiteral("CO_COMMON_INIT_VAL_T c = { 1u, { %1 }, { 1u }, { 1u }, { 1u } };\n");
+    QTest::newRow("one entry per line") << oneLine << common.arg(QStringLiteral("1u")) << true;
+    QTest::newRow("list longer than the lines") << oneLine << common.arg(QStringLiteral("1u, 2u")) << false;
+    QTest::newRow("list of two lines") << twoLines << common.arg(QStringLiteral("1u, 2u")) << true;
+    QTest::newRow("FD modes without CAN FD")
+        << oneLine << QStringLiteral("void f(CO_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << false;
+    QTest::newRow("FD modes with CAN FD")
+        << oneLine + QStringLiteral("#define CO_CANFD_SUPPORTED 1u\n")
+        << QStringLiteral("void f(CO_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << true;
+    QTest::newRow("route without routing")
+        << oneLine
+        << QStringLiteral("const PDO_REC_MAP_TABLE_T m = { 0u, { { NULL, 0u, CO_FALSE, 0ul, { 0 } } } };\n") << false;
+    QTest::newRow("extended type without its switch")
+        << oneLine << QStringLiteral("void f(CO_OD_DATA_VARIABLES_T *v) { v->u24 = NULL; }\n") << false;
+}
+
+void tst_ObjDictGenerator::standInRefuses()
+{
+    QFETCH(QString, defines);
+    QFETCH(QString, body);
+    QFETCH(bool, compiles);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    const QString dir = tempDir->path();
+    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), defines + QStringLiteral("#include \"stackstub.h\"\n") + body));
+    QString log;
+    QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), {}, &log) == compiles, qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjDictGenerator)
