@@ -73,8 +73,9 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     data.name = object.parameterName;
     markLiteral(data.name, data.metadata);
     data.objecttype = object.objectType;
-    if (object.dataType != 0)
-        data.datatype = object.dataType;
+    // What the file says, also when it says nothing (a RECORD without DataType): the record's
+    // default would invent UNSIGNED8.
+    data.datatype = object.dataType;
     if (!dataBase->addIndex(line, object.index, data))
         writeFailed = true;
 
@@ -175,6 +176,10 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
     if (sub.dataType == CAN::DT_DOMAIN) {
         data.implementation = 2;
         data.varname = QStringLiteral("v_%1%2").arg(sub.index).arg(sub.subIndex);
+    } else if (data.accesstype == QLatin1String("const") && COHelper::isString(sub.dataType)) {
+        // The stack keeps no managed string variables: a constant string (device name,
+        // versions) is a managed constant, which the model check accepts.
+        data.implementation = 1;
     }
 
     subEntries.append(ObjectDataBase::SubEntry(line, sub.index, sub.subIndex, data));

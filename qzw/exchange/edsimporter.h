@@ -27,6 +27,7 @@ public:
     bool importDescriptionSettings();
 
     // Take a DCF's ParameterValue entries as default values.
+    void setDcfMode(bool on) { dcfMode = on; }
     bool dcfMode = false;
 
 public Q_SLOTS:

@@ -177,9 +177,23 @@ void ModelChecker::checkObjects(quint16 index, quint8 subIndex, qint32 objectTyp
         error(tr("<strong>Error: </strong>Object 0x%1-0x%2: Unknown or unsupported datatype.").arg(idx, si));
         break;
     case CAN::DT_DOMAIN:
+        // A domain's data lies in the application's memory; the stack has no constant ones.
+        if (sub.implementation == 1)
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The implementation type 'Managed Const' is not possible for domains. Use 'Variable' instead.")
+                      .arg(idx, si));
         checkLimits = false;
         break;
     default:
+        // The generated tables have no storage for these types: the generators would have to
+        // name a data-type class the stack does not have.
+        if (COHelper::storageDataType(sub.datatype) == 0) {
+            const QString type = COHelper::isKnownDataType(sub.datatype)
+                                     ? COHelper::index2DataTypeString(sub.datatype)
+                                     : QStringLiteral("0x%1").arg(sub.datatype, 4, 16, QLatin1Char('0'));
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The data type %3 is not supported by the stack.")
+                      .arg(idx, si, type));
+            return;
+        }
         break;
     }
 

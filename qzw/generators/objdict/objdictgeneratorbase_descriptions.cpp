@@ -179,6 +179,23 @@ bool ObjDictGeneratorBase::writeObjectDescription(QTextStream &stream, quint8 li
                             .arg(sub.datatype, 4, 16, QLatin1Char('0')));
         sub.datatype = 15;
     }
+    if (!coreNames
+        && (COHelper::storageDataType(sub.datatype) == 0
+            || (sub.implementation == 0 && COHelper::isString(sub.datatype))
+            || (sub.implementation == 1 && sub.datatype == CAN::DT_DOMAIN))) {
+        // The classic stack has no data-type class for it (nor managed string variables or
+        // constant domains); a made-up name would not compile.
+        error = true;
+        const QString kind = sub.implementation == 0   ? tr(" as managed variable")
+                             : sub.implementation == 1 ? tr(" as managed constant")
+                                                       : QString();
+        errorText = tr("The sub-object 0x%1:%2 of line %3 has the data type %4%5, which the stack cannot store.")
+                        .arg(index, 4, 16, QLatin1Char('0'))
+                        .arg(subIndex)
+                        .arg(lineNumber)
+                        .arg(COHelper::index2DataTypeString(sub.datatype), kind);
+        return false;
+    }
     const QString columns = descriptionTypeColumns(sub, lineNumber, index, subIndex);
     stream << "\t{ (UNSIGNED8)" << subIndex << "u, " << columns << ", ";
     const quint16 value = sub.implementation == 1 ? constIndexMap.value(key, 0)

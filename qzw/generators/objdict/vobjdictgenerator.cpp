@@ -117,7 +117,7 @@ void VobjDictGeneratorBase::doJob()
     Q_EMIT progress(25);
     writeObjectDescriptions(s);
     Q_EMIT progress(50);
-    const bool ok = writeOdAssignTable(s);
+    const bool ok = !error && writeOdAssignTable(s);
     Q_EMIT progress(75);
     if (ok)
         commitOutputFile(*outputFile);
@@ -215,6 +215,19 @@ bool VobjDictGeneratorBase::writeObjectDescription(QTextStream &s, quint8 lineNu
     dataBase->getSubIndex(lineNumber, index, subIndex, sub);
     if (sub.implementation != 3 || (lineNumber != 0 && sub.sharedlines))
         return false;
+    // The classic stack has no data-type class for a type without storage; a made-up name
+    // would not compile.
+    if (!coreNames && COHelper::storageDataType(sub.datatype) == 0) {
+        error = true;
+        errorText = tr("The sub-object 0x%1:%2 of line %3 has the data type %4, which the stack cannot store.")
+                        .arg(index, 4, 16, QLatin1Char('0'))
+                        .arg(subIndex)
+                        .arg(lineNumber)
+                        .arg(COHelper::isKnownDataType(sub.datatype)
+                                 ? COHelper::index2DataTypeString(sub.datatype)
+                                 : QStringLiteral("0x%1").arg(sub.datatype, 4, 16, QLatin1Char('0')));
+        return false;
+    }
     const bool limits = Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("limit_check"))) > 0;
 
     s << "\t{ (UNSIGNED8)" << subIndex << "u, " << getDataTypeString(sub) << ", ";

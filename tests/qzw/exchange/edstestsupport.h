@@ -59,7 +59,7 @@ inline ImportRun import(ObjectDataBase *db, const QString &path, quint8 line = 0
     importer.setLine(line);
     importer.setDataBase(db);
     importer.setFile(path);
-    importer.dcfMode = dcfMode;
+    importer.setDcfMode(dcfMode);
     QObject::connect(&importer, qOverload<const QString &>(&BaseDataImporter::importError),
                      [&run](const QString &text) { run.errors.append(text); });
     run.started = importer.start();

@@ -350,6 +350,8 @@ private Q_SLOTS:
     void compactRecordWithValues_data();
     void compactRecordWithValues();
     void dcfMode();
+    void constStringsAreManagedConsts();
+    void objectDataTypeAsInFile();
     void descriptionSettings();
     void missingPdoObjects_data();
     void missingPdoObjects();
@@ -515,6 +517,57 @@ void tst_EdsImporter::dcfMode()
     // Without a ParameterValue the default value stays.
     QCOMPARE(subOf(0x1000, 0).defaultvalue, QStringLiteral("0x00000191"));
     QCOMPARE(subOf(0x2000, 5).defaultvalue, QStringLiteral("1.5"));
+}
+
+// The stack keeps no managed string variables: a constant string must arrive as a managed
+// constant, anything else keeps the default implementation.
+void tst_EdsImporter::constStringsAreManagedConsts()
+{
+    const QByteArray file = QByteArray(deviceFile) + R"(
+[1008]
+ParameterName=Device name
+ObjectType=0x7
+DataType=0x0009
+AccessType=const
+DefaultValue=Box
+
+[100A]
+ParameterName=Software version
+ObjectType=0x7
+DataType=0x0009
+AccessType=ro
+DefaultValue=1.0
+
+[2003]
+ParameterName=Key
+ObjectType=0x7
+DataType=0x000A
+AccessType=const
+
+[2004]
+ParameterName=Fixed number
+ObjectType=0x7
+DataType=0x0007
+AccessType=const
+DefaultValue=1
+)";
+    QVERIFY(writeText(devicePath, file));
+    QVERIFY(import(db, devicePath).succeeded);
+    QCOMPARE(subOf(0x1008, 0).implementation, quint8(1));
+    QCOMPARE(subOf(0x2003, 0).implementation, quint8(1));
+    QCOMPARE(subOf(0x100A, 0).implementation, quint8(0));
+    QCOMPARE(subOf(0x2004, 0).implementation, quint8(0));
+}
+
+// An object section without DataType (a RECORD) stores none instead of inventing UNSIGNED8.
+void tst_EdsImporter::objectDataTypeAsInFile()
+{
+    QVERIFY(import(db, devicePath).succeeded);
+    ObjectDataBase::INDEX_DATA_T record;
+    QVERIFY(db->getIndex(0, 0x2000, record));
+    QCOMPARE(record.datatype, quint16(0));
+    QVERIFY(db->getIndex(0, 0x2001, record));
+    QCOMPARE(record.datatype, quint16(6));
 }
 
 void tst_EdsImporter::descriptionSettings()

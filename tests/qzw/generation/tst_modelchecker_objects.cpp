@@ -200,6 +200,31 @@ void TestModelCheckerObjects::checks_data()
         << QStringList{QStringLiteral("<i>Corrected: Object 0x200b-0</i>:'Managed Const' is used as implementation type for this subindex.")}
         << 0u << true;
     QTest::newRow("managed const kept without auto-correction") << constCount << true << QStringList() << 0u << false;
+
+    // Types the generated tables cannot hold are refused whatever the implementation, with the
+    // type's name; an unknown code is named by its number.
+    QTest::newRow("types without storage")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(addObject(db, 0, 0x2010, 9,
+                                 {{0, countEntry(QStringLiteral("4"))},
+                                  {1, sub(21, QStringLiteral("rw"), QStringLiteral("0"))},
+                                  {2, sub(11, QStringLiteral("const"), QString(), 1)},
+                                  {3, sub(13, QStringLiteral("rw"), QString(), 2)},
+                                  {4, sub(0x40, QStringLiteral("rw"), QString())}}));
+               // Stored as another type's values: accepted.
+               QVERIFY(addVar(db, 0, 0x2011, sub(12, QStringLiteral("rw"), QStringLiteral("0"))));
+               QVERIFY(addVar(db, 0, 0x2012, sub(102, QStringLiteral("rw"), QStringLiteral("0"))));
+               // A domain lives in the application's memory, never in a constant.
+               QVERIFY(addVar(db, 0, 0x2013, sub(15, QStringLiteral("ro"), QString(), 1)));
+               QVERIFY(addVar(db, 0, 0x2014, sub(15, QStringLiteral("rw"), QString(), 2)));
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2010-0x01: The data type INTEGER64 is not supported by the stack."),
+                       errorPrefix + QStringLiteral("Object 0x2010-0x02: The data type UNICODE_STRING is not supported by the stack."),
+                       errorPrefix + QStringLiteral("Object 0x2010-0x03: The data type TIME_DIFFERENCE is not supported by the stack."),
+                       errorPrefix + QStringLiteral("Object 0x2010-0x04: The data type 0x0040 is not supported by the stack."),
+                       errorPrefix + QStringLiteral("Object 0x2013-0x00: The implementation type 'Managed Const' is not possible for domains. Use 'Variable' instead.")}
+        << 5u << false;
 }
 
 void TestModelCheckerObjects::checks()

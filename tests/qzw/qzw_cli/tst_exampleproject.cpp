@@ -192,9 +192,9 @@ bool buildExample(ObjectDataBase &db)
 
     // Manufacturer-specific area: the process values.
     Sub outputControl = mappable(entry(QStringLiteral("Output control"), Unsigned32, rw, QStringLiteral("0")));
-    Sub operatingTime = mappable(entry(QStringLiteral("Operating time"), Unsigned32, ro, QStringLiteral("0"), ApplicationVar));
-    operatingTime.varname = QStringLiteral("operatingTimeSeconds");
-    operatingTime.description = QStringLiteral("Seconds the module has been powered, kept by the application.");
+    // A managed variable, so that the generated files compile without an application header.
+    Sub operatingTime = mappable(entry(QStringLiteral("Operating time"), Unsigned32, ro, QStringLiteral("0")));
+    operatingTime.description = QStringLiteral("Seconds the module has been powered; the application counts it up.");
     Sub label = entry(QStringLiteral("Module label"), VisibleString, ro, QStringLiteral("IO-1622"), ManagedConst);
     label.size = 7;
     ok = ok && addProcessArray(db, 0x2000, QStringLiteral("Digital outputs"), QStringLiteral("Outputs %1"), Unsigned8, rw, 2)

@@ -397,11 +397,7 @@ void tst_QzwCli::compileGenerated(const QString &folder, const QString &file, co
         QSKIP("gcc is not installed");
     const QString stack = folder + QStringLiteral("/stack");
     QVERIFY(QDir().mkpath(stack) && GeneratorFixtures::writeStackHeaders(stack, true));
-    // The application declares the variable the example maps into its dictionary.
-    QVERIFY(GeneratorFixtures::writeText(stack + QStringLiteral("/app.h"),
-                                         QStringLiteral("#include \"gen_define.h\"\n#define STACKSTUB_V4 1\n"
-                                                        "#include \"stackstub.h\"\n"
-                                                        "extern UNSIGNED32 operatingTimeSeconds;\n")));
+    // The example's files compile as generated: no application header helps them.
     const QString probe = stack + QStringLiteral("/probe.c");
     QVERIFY(GeneratorFixtures::writeText(probe, text));
     QProcess compiler;
@@ -410,8 +406,7 @@ void tst_QzwCli::compileGenerated(const QString &folder, const QString &file, co
                          QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE"),
                          QStringLiteral("-Werror"), QStringLiteral("-fsyntax-only"),
                          QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../generators/stackstub"),
-                         QStringLiteral("-I") + folder, QStringLiteral("-I") + stack, QStringLiteral("-include"),
-                         stack + QStringLiteral("/app.h"), probe});
+                         QStringLiteral("-I") + folder, QStringLiteral("-I") + stack, probe});
     QVERIFY(compiler.waitForFinished(60000));
     QVERIFY2(compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0,
              qPrintable(QString::fromLocal8Bit(compiler.readAllStandardError()) + QStringLiteral("\n") + file));

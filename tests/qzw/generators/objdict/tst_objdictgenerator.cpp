@@ -1,9 +1,11 @@
 #include "generation/generatorfactory.h"
+#include "generation/modelchecker.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/cppoutput.h"
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgenerator.h"
 #include "exchange/edsimporter.h"
+#include "odlane/cohelper.h"
 
 #include "../fixtures/generatorfixtures.h"
 
@@ -197,6 +199,12 @@ private Q_SLOTS:
     void exampleProjectCompiles();
     void corpusDevicesCompile_data();
     void corpusDevicesCompile();
+    void deviceDescriptionRoad_data();
+    void deviceDescriptionRoad();
+    void everyDataType_data();
+    void everyDataType();
+    void standInRefuses_data();
+    void standInRefuses();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -208,7 +216,24 @@ private:
     // the compiler and checked against the counts of the head.
     void checkCompiles(ObjectDataBase &db, const QString &dir, const QString &bodyExtra, bool multiLine,
                        const QStringList &stubFlags = {});
+    // The errors of the model check of line 0 (warnings and corrections left out).
+    static QStringList checkErrors(ObjectDataBase &db);
 };
+
+QStringList tst_ObjDictGenerator::checkErrors(ObjectDataBase &db)
+{
+    ModelChecker checker;
+    QStringList errors;
+    QObject::connect(&checker, &ModelChecker::newError, &checker, [&errors](const QString &text) {
+        if (text.contains(QLatin1String("Error")))
+            errors.append(text);
+    });
+    bool corrected = false;
+    const quint32 count = checker.checkCANopenLine(0, &db, &corrected);
+    if (count != quint32(errors.size()))
+        errors.append(QStringLiteral("error count %1").arg(count));
+    return errors;
+}
 
 QString tst_ObjDictGenerator::generate(ObjectDataBase &db, const QString &dir, ProbeGenerator &generator,
                                        const QString &project)
@@ -266,9 +291,8 @@ void tst_ObjDictGenerator::checkCompiles(ObjectDataBase &db, const QString &dir,
                 + QStringLiteral("    return(retVal);\n}\n");
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), text));
 
-    // As gen_define.h defines them when the project needs them (same text: no redefinition).
-    QStringList args{QStringLiteral("-DCO_EXTENDED_DATA_TYPES=1u"), QStringLiteral("-DCO_UTF8_DATA_TYPE=1u")};
-    args << QStringLiteral("-Wall") << QStringLiteral("-Wextra") << stubFlags;
+    // The data-type switches come from gen_define.h alone.
+    QStringList args = stubFlags;
     if (multiLine)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;
@@ -692,8 +716,7 @@ void tst_ObjDictGenerator::failedWriteIsRunError()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
-// The bundled example project, as a user would generate it (its application variable comes
-// from a header the user names).
+// The bundled example project, generated as it is: nothing beside the stack's headers.
 void tst_ObjDictGenerator::exampleProjectCompiles()
 {
     QTemporaryDir &dir = *tempDir;
@@ -701,9 +724,6 @@ void tst_ObjDictGenerator::exampleProjectCompiles()
     QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../../examples/iodevice.zvqt"), project));
     ObjectDataBase db;
     QVERIFY2(db.openDataBase(project), qPrintable(db.getLastError()));
-    QVERIFY(db.setGeneralSetting(QStringLiteral("applicationheader"), QStringLiteral("iodevice_app.h")));
-    QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("iodevice_app.h")),
-                      QStringLiteral("extern UNSIGNED32 operatingTimeSeconds;\n")));
 
     ProbeGenerator generator;
     const QString text = generate(db, dir.path(), generator, QStringLiteral("iodevice"));
@@ -1118,8 +1138,7 @@ void tst_ObjDictGenerator::cppCopyCompiles()
         QProcess process;
         process.setWorkingDirectory(dir.path());
         process.start(gxx, {QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"), QStringLiteral("-Werror"),
-                            QStringLiteral("-DSTACKSTUB_MULTI_LINE"), QStringLiteral("-DCO_EXTENDED_DATA_TYPES=1u"),
-                            QStringLiteral("-DCO_UTF8_DATA_TYPE=1u"),
+                            QStringLiteral("-Wextra"), QStringLiteral("-DSTACKSTUB_MULTI_LINE"),
                             QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../stackstub"),
                             QStringLiteral("-I") + dir.path(), QLatin1String(file)});
         QVERIFY(process.waitForFinished(60000));
@@ -1162,13 +1181,332 @@ void tst_ObjDictGenerator::corpusDevicesCompile()
 
     ProbeGenerator generator;
     const QString text = generate(db, dir.path(), generator);
-    QVERIFY(!text.isEmpty());
+    // A type the stack has no storage for (INTEGER64, say) is refused with its name, never
+    // described under a made-up data-type class.
+    if (text.isEmpty()) {
+        QVERIFY2(generator.hasError()
+                     && generator.getErrorText().contains(QStringLiteral("which the stack cannot store")),
+                 qPrintable(generator.getErrorText()));
+        return;
+    }
     QVERIFY(text.contains(QStringLiteral("RET_T coCanOpenStackInit(")));
-    // A data type that the stack has no type class for (a manufacturer-specific complex type)
-    // is described with an incomplete name; that is a fault of the descriptions still open.
-    if (text.contains(QStringLiteral("CO_DTYPE__")))
-        QSKIP("an object has a data type without a stack type class");
+    QVERIFY(!text.contains(QStringLiteral("CO_DTYPE__")));
     checkCompiles(db, dir.path(), QString(), false);
+}
+
+// The main road of a user: a device description of another tool is imported as the console
+// program imports it, passes the model check and gives a gen_objdict.c and gen_define.h that
+// compile. A file with faults of its own lists the check's errors and why they are right.
+void tst_ObjDictGenerator::deviceDescriptionRoad_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("expectedErrors");
+    const QString folder = QStringLiteral(QZW_CORPUS_DIR "/eds");
+    const auto e = [](const char *text) { return QStringLiteral("<strong>Error: </strong>") + QLatin1String(text); };
+    // The faults of the files themselves, all rightly refused:
+    // - the DCFs are partial test devices: no heartbeat or guard time object, empty identity
+    //   entries (0x1018), no device type or error register (datatypes.eds);
+    // - PDO mapping objects whose entries mix access types, and dynamic mappings in files that
+    //   give no Granularity;
+    // - writable VISIBLE_STRING and OCTET_STRING objects: the stack keeps a string it may
+    //   change only in an application variable, which the file cannot name;
+    // - types the stack has no storage for (UNICODE_STRING, TIME_DIFFERENCE, REAL64, INTEGER40
+    //   to 64, UNSIGNED56, the manufacturer-specific type 0x40);
+    // - co-sdev.dcf gives a REAL32 value as a hexadecimal bit pattern, which is no number;
+    // - sample.eds uses 0x1003 without 0x1014, declares the array 0x3003 without entries and
+    //   maps objects 0x6040 and 0x6060 into its RPDOs that it does not describe.
+    const QMap<QString, QStringList> faults{
+        {QStringLiteral("datatypes.eds"),
+         {e("Object 0x1000 (Device Type) does not exist, but it is mandatory according to CANopen specification."),
+          e("Object 0x1001 (Error Register) does not exist, but it is mandatory according to CANopen specification."),
+          e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x2009-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
+          e("Object 0x200a-0x00: The implementation type 'Managed Variable' is not possible for octet strings."),
+          e("Object 0x200b-0x00: The data type UNICODE_STRING is not supported by the stack."),
+          e("Object 0x2011-0x00: The data type REAL64 is not supported by the stack."),
+          e("Object 0x2012-0x00: The data type INTEGER40 is not supported by the stack."),
+          e("Object 0x2013-0x00: The data type INTEGER48 is not supported by the stack."),
+          e("Object 0x2014-0x00: The data type INTEGER56 is not supported by the stack."),
+          e("Object 0x2015-0x00: The data type INTEGER64 is not supported by the stack."),
+          e("Object 0x201a-0x00: The data type UNSIGNED56 is not supported by the stack.")}},
+        {QStringLiteral("dcf/co-emcy.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty.")}},
+        {QStringLiteral("dcf/co-gw_txt-master.dcf"),
+         {e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
+        {QStringLiteral("dcf/co-gw_txt-slave.dcf"),
+         {e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Object 0x2009-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
+          e("Object 0x200a-0x00: The implementation type 'Managed Variable' is not possible for octet strings."),
+          e("Object 0x200b-0x00: The data type UNICODE_STRING is not supported by the stack."),
+          e("Object 0x200d-0x00: The data type TIME_DIFFERENCE is not supported by the stack."),
+          e("Object 0x2011-0x00: The data type REAL64 is not supported by the stack."),
+          e("Object 0x2012-0x00: The data type INTEGER40 is not supported by the stack."),
+          e("Object 0x2013-0x00: The data type INTEGER48 is not supported by the stack."),
+          e("Object 0x2014-0x00: The data type INTEGER56 is not supported by the stack."),
+          e("Object 0x2015-0x00: The data type INTEGER64 is not supported by the stack."),
+          e("Object 0x201a-0x00: The data type UNSIGNED56 is not supported by the stack."),
+          e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
+        {QStringLiteral("dcf/co-pdo-receive.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
+          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping")}},
+        {QStringLiteral("dcf/co-pdo-transmit.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
+          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping")}},
+        {QStringLiteral("dcf/co-sdev.dcf"),
+         {e("Value conversion failed with Object 0x2008-0x0."),
+          e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Object 0x2009-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
+          e("Object 0x200a-0x00: The implementation type 'Managed Variable' is not possible for octet strings."),
+          e("Object 0x200b-0x00: The data type UNICODE_STRING is not supported by the stack."),
+          e("Object 0x200d-0x00: The data type TIME_DIFFERENCE is not supported by the stack."),
+          e("Object 0x2011-0x00: The data type REAL64 is not supported by the stack."),
+          e("Object 0x2012-0x00: The data type INTEGER40 is not supported by the stack."),
+          e("Object 0x2013-0x00: The data type INTEGER48 is not supported by the stack."),
+          e("Object 0x2014-0x00: The data type INTEGER56 is not supported by the stack."),
+          e("Object 0x2015-0x00: The data type INTEGER64 is not supported by the stack."),
+          e("Object 0x201a-0x00: The data type UNSIGNED56 is not supported by the stack.")}},
+        {QStringLiteral("dcf/co-sdo-client.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty.")}},
+        {QStringLiteral("dcf/co-sdo-server.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Object 0x2000-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead.")}},
+        {QStringLiteral("dcf/co-sync.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty.")}},
+        {QStringLiteral("dcf/co-time.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty.")}},
+        {QStringLiteral("dcf/coapp-fiber-master.dcf"),
+         {e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
+          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
+          e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
+        {QStringLiteral("dcf/coapp-fiber-slave.dcf"),
+         {e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
+          e("Object 0x2000-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
+          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
+          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
+          e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
+        {QStringLiteral("dcf/coapp-lss-master.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty.")}},
+        {QStringLiteral("dcf/coapp-lss-slave.dcf"),
+         {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory.")}},
+        {QStringLiteral("sample.eds"),
+         {e("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty."),
+          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+          e("Object 0x1003: This object can only be used, if object 0x1014 exists as well."),
+          e("Object 0x2000-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
+          e("Object 0x2020-0x00: The data type 0x0040 is not supported by the stack."),
+          e("Object 0x3003: This array does not contain any sub-indices"),
+          e("Object 0x3040-0x00: The data type INTEGER64 is not supported by the stack."),
+          e("Object 0x1600: The mapped object 0x6040:00 does not exist."),
+          e("Object 0x1600: The access right of the mapped object 0x6040:00 does not fit for an RPDO."),
+          e("Object 0x1601: The mapped object 0x6040:00 does not exist."),
+          e("Object 0x1601: The access right of the mapped object 0x6040:00 does not fit for an RPDO."),
+          e("Object 0x1601: The mapped object 0x6060:00 does not exist."),
+          e("Object 0x1601: The access right of the mapped object 0x6060:00 does not fit for an RPDO."),
+          e("Object 0x1602: The mapped object 0x6040:00 does not exist."),
+          e("Object 0x1602: The access right of the mapped object 0x6040:00 does not fit for an RPDO."),
+          e("Object 0x1602: The mapped object 0x607a:00 does not exist."),
+          e("Object 0x1602: The access right of the mapped object 0x607a:00 does not fit for an RPDO."),
+          e("Object 0x1603: The mapped object 0x6040:00 does not exist."),
+          e("Object 0x1603: The access right of the mapped object 0x6040:00 does not fit for an RPDO."),
+          e("Object 0x1603: The mapped object 0x60ff:00 does not exist."),
+          e("Object 0x1603: The access right of the mapped object 0x60ff:00 does not fit for an RPDO."),
+          e("Object 0x1a00: The mapped object 0x6041:00 does not exist."),
+          e("Object 0x1a01: The mapped object 0x6041:00 does not exist."),
+          e("Object 0x1a01: The mapped object 0x6061:00 does not exist."),
+          e("Object 0x1a02: The mapped object 0x6041:00 does not exist."),
+          e("Object 0x1a02: The mapped object 0x6064:00 does not exist."),
+          e("Object 0x1a03: The mapped object 0x6041:00 does not exist."),
+          e("Object 0x1a03: The mapped object 0x606c:00 does not exist.")}},
+    };
+    QDirIterator it(folder, {QStringLiteral("*.eds"), QStringLiteral("*.dcf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &file : files) {
+        const QString name = QDir(folder).relativeFilePath(file);
+        QTest::newRow(qPrintable(name)) << file << faults.value(name);
+    }
+    if (files.isEmpty())
+        QTest::newRow("no corpus") << QString() << QStringList();
+}
+
+void tst_ObjDictGenerator::deviceDescriptionRoad()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, expectedErrors);
+    if (path.isEmpty())
+        QSKIP("no device descriptions in the corpus");
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1));
+    EDSImporter importer;
+    importer.setIndexRange(0x1000, 0xBFFF);
+    importer.setLine(0);
+    importer.setDataBase(&db);
+    importer.setDcfMode(path.endsWith(QLatin1String(".dcf"), Qt::CaseInsensitive));
+    QVERIFY(importer.setFile(path));
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(importer.lastImportSucceeded());
+    // The node-id is the project's, not the file's.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("5")));
+
+    const QStringList errors = checkErrors(db);
+    if (errors != expectedErrors) {
+        for (const QString &error : errors)
+            qInfo().noquote() << "check:" << error;
+        QFAIL("the model check's errors differ from the file's known faults");
+    }
+    // Generated all the same (as a run without the check would), the C compiles, unless the
+    // generator refuses a type without storage.
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    if (text.isEmpty()) {
+        QVERIFY2(!expectedErrors.isEmpty()
+                     && generator.getErrorText().contains(QLatin1String("which the stack cannot store")),
+                 qPrintable(generator.getErrorText()));
+        return;
+    }
+    checkCompiles(db, dir.path(), generator.pdoCalls(0), false);
+}
+
+// Every type of the data-type table, as managed variable and as managed constant: the check
+// refuses it with a message naming object and type, or the generated C compiles.
+void tst_ObjDictGenerator::everyDataType_data()
+{
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<quint8>("implementation");
+    for (const quint16 type : COHelper::dataTypeCodes()) {
+        for (const quint8 implementation : {quint8(0), quint8(1)}) {
+            QTest::addRow("%s %s", qPrintable(COHelper::index2DataTypeString(type)),
+                          implementation == 0 ? "variable" : "constant")
+                << type << implementation;
+        }
+    }
+}
+
+void tst_ObjDictGenerator::everyDataType()
+{
+    QFETCH(quint16, type);
+    QFETCH(quint8, implementation);
+    QTemporaryDir &dir = *tempDir;
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addCANopenDevice(db, 0));
+    QString value = QStringLiteral("1");
+    if (COHelper::isString(type))
+        value = QStringLiteral("abc");
+    else if (type == CAN::DT_DOMAIN)
+        value.clear();
+    QVERIFY(addVar(db, 0, 0x3000, sub(type, implementation == 1 ? QStringLiteral("const") : QStringLiteral("rw"), value,
+                                      implementation)));
+
+    // Only the findings about the object of the row count: the small device around it is no
+    // complete one.
+    const QStringList errors = checkErrors(db).filter(QStringLiteral("Object 0x3000"));
+    const bool stored = COHelper::storageDataType(type) != 0;
+    if (!errors.isEmpty()) {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QLatin1String("Object 0x3000-0x00:")), qPrintable(errors.first()));
+        // Only a type without storage, a string as managed variable or a constant domain is
+        // refused.
+        if (!stored)
+            QVERIFY2(errors.first().contains(COHelper::index2DataTypeString(type)), qPrintable(errors.first()));
+        else
+            QVERIFY2((COHelper::isString(type) && implementation == 0) || (type == CAN::DT_DOMAIN && implementation == 1),
+                     qPrintable(errors.first()));
+        return;
+    }
+    QVERIFY2(stored, "a type without storage passed the check");
+    ProbeGenerator generator;
+    const QString text = generate(db, dir.path(), generator);
+    QVERIFY2(!text.isEmpty(), qPrintable(generator.getErrorText()));
+    checkCompiles(db, dir.path(), QString(), false);
+}
+
+// The stand-in is as strict as the stack: each fixture is what a faulty generator could write,
+// and the compile refuses it; the first row is the sound form of the same lines.
+void tst_ObjDictGenerator::standInRefuses_data()
+{
+    QTest::addColumn<QString>("defines");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("compiles");
+    const QString oneLine = QStringLiteral("#define CO_MAX_MAP_ENTRIES 2u\n");
+    const QString twoLines = QStringLiteral("#define CO_MULTI_LINE_CNT 2u\n");
+    const QString description = QStringLiteral(
+        "const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, %1, (UNSIGNED16)0u, CO_ATTR_READ, (UNSIGNED16)0u } };\n");
+    QTest::newRow("sound description") << oneLine << description.arg(QStringLiteral("CO_DTYPE_U8_CONST")) << true;
+    QTest::newRow("class the stack lacks") << oneLine << description.arg(QStringLiteral("CO_DTYPE_I64_VAR")) << false;
+    QTest::newRow("class without its type") << oneLine << description.arg(QStringLiteral("CO_DTYPE__VAR")) << false;
+    QTest::newRow("string as managed variable") << oneLine << description.arg(QStringLiteral("CO_DTYPE_VS_VAR")) << false;
+    QTest::newRow("columns shifted")
+        << oneLine
+        << QStringLiteral("const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, (UNSIGNED16)0u, CO_DTYPE_U8_CONST, "
+                          "CO_ATTR_READ, (UNSIGNED16)0u } };\n")
+        << false;
+    QTest::newRow("object type in the count column")
+        << oneLine << QStringLiteral("const CO_OD_ASSIGN_T a[] = { { 0x1000u, CO_ODTYPE_VAR, 0u, 1u, 0u } };\n") << false;
+    const QString map = QStringLiteral("static UNSIGNED8 v;\nconst PDO_TR_MAP_TABLE_T m = { 1u, { %1 } };\n");
+    const QString entry = QStringLiteral("{ &v, 8u, CO_TRUE, 0x20000008UL }");
+    QTest::newRow("mapping as long as the longest") << oneLine << map.arg(entry + QStringLiteral(", ") + entry) << true;
+    QTest::newRow("mapping longer than the longest")
+        << oneLine << map.arg(entry + QStringLiteral(", ") + entry + QStringLiteral(", ") + entry) << false;
+    const QString common = QStringLiteral("CO_COMMON_INIT_VAL_T c = { 1u, { %1 }, { 1u }, { 1u }, { 1u } };\n");
+    QTest::newRow("one entry per line") << oneLine << common.arg(QStringLiteral("1u")) << true;
+    QTest::newRow("list longer than the lines") << oneLine << common.arg(QStringLiteral("1u, 2u")) << false;
+    QTest::newRow("list of two lines") << twoLines << common.arg(QStringLiteral("1u, 2u")) << true;
+    QTest::newRow("FD modes without CAN FD")
+        << oneLine << QStringLiteral("void f(CO_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << false;
+    QTest::newRow("FD modes with CAN FD")
+        << oneLine + QStringLiteral("#define CO_CANFD_SUPPORTED 1u\n")
+        << QStringLiteral("void f(CO_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << true;
+    QTest::newRow("route without routing")
+        << oneLine
+        << QStringLiteral("const PDO_REC_MAP_TABLE_T m = { 0u, { { NULL, 0u, CO_FALSE, 0ul, { 0 } } } };\n") << false;
+    QTest::newRow("extended type without its switch")
+        << oneLine << QStringLiteral("void f(CO_OD_DATA_VARIABLES_T *v) { v->u24 = NULL; }\n") << false;
+}
+
+void tst_ObjDictGenerator::standInRefuses()
+{
+    QFETCH(QString, defines);
+    QFETCH(QString, body);
+    QFETCH(bool, compiles);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    const QString dir = tempDir->path();
+    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), defines + QStringLiteral("#include \"stackstub.h\"\n") + body));
+    QString log;
+    QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), {}, &log) == compiles, qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjDictGenerator)

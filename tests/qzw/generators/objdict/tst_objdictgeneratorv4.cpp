@@ -1015,7 +1015,7 @@ void tst_ObjDictGeneratorV4::corpusFilesCompile()
     importer.setLine(0);
     importer.setDataBase(&db);
     QVERIFY(importer.setFile(file));
-    importer.dcfMode = file.endsWith(QLatin1String(".dcf"), Qt::CaseInsensitive);
+    importer.setDcfMode(file.endsWith(QLatin1String(".dcf"), Qt::CaseInsensitive));
     QStringList errors;
     connect(&importer, qOverload<const QString &>(&BaseDataImporter::importError), this,
             [&errors](const QString &text) { errors.append(text); });

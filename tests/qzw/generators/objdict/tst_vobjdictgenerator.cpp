@@ -62,6 +62,7 @@ private Q_SLOTS:
     void arrayWithoutEntries();
     void hasVirtualObjects();
     void unknownObjectTypeIsRunError();
+    void typeWithoutStorageIsRunError();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -210,6 +211,24 @@ void tst_VobjDictGenerator::unknownObjectTypeIsRunError()
     QVERIFY(runGenerator(generator, db, tempDir->path()));
     QVERIFY(generator.hasError());
     QVERIFY(generator.getErrorText().contains(QStringLiteral("0x2300")));
+    QCOMPARE(readText(path), QStringLiteral("old"));
+}
+
+// The classic stack has no data-type class for INTEGER64: the run names the object and the
+// type instead of writing a class name that would not compile, and the old file stays.
+void tst_VobjDictGenerator::typeWithoutStorageIsRunError()
+{
+    ObjectDataBase db;
+    QVERIFY(virtualProject(db));
+    QVERIFY(addVar(db, 0, 0x2301, virtualSub(21)));
+    const QString path = QDir(tempDir->path()).filePath(QStringLiteral("gen_vobjdict.c"));
+    QVERIFY(writeText(path, QStringLiteral("old")));
+    VobjDictGenerator generator;
+    QVERIFY(runGenerator(generator, db, tempDir->path()));
+    QVERIFY(generator.hasError());
+    QVERIFY2(generator.getErrorText().contains(QStringLiteral("0x2301"))
+                 && generator.getErrorText().contains(QStringLiteral("INTEGER64")),
+             qPrintable(generator.getErrorText()));
     QCOMPARE(readText(path), QStringLiteral("old"));
 }
 

@@ -186,8 +186,8 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
     QString generate(ObjectDataBase &db, bool v4);
-    // Generates gen_define.h, gen_extern_decl.h and gen_pgn.c and compiles gen_pgn.c; strict:
-    // -Wall -Wextra, else -fsyntax-only -Werror only.
+    // Generates gen_define.h, gen_extern_decl.h and gen_pgn.c and compiles gen_pgn.c with
+    // -Wall -Wextra -Werror; not strict: without the warnings of the known start-function findings.
     bool compile(ObjectDataBase &db, bool v4, QString &log, bool strict = true, const QStringList &defines = {});
 };
 
@@ -461,8 +461,12 @@ bool tst_PGNGenerator::compile(ObjectDataBase &db, bool v4, QString &log, bool s
     if (!writeText(QDir(dir).filePath(QStringLiteral("probe.c")), application + withConfigCountChecks(withUses(text))))
         return false;
     QStringList args = defines;
-    if (strict)
-        args << QStringLiteral("-Wall") << QStringLiteral("-Wextra");
+    // The lenient form leaves out what the J1939 start function writes as it stands: the FD
+    // modes parameter of the old structure goes unused, and a UDS client without ISO-TP
+    // leaves the ISO-TP counts of the common values to their zero default.
+    if (!strict)
+        args << QStringLiteral("-Wno-unused-parameter") << QStringLiteral("-Wno-unused-variable")
+             << QStringLiteral("-Wno-missing-field-initializers");
     if (db.getLineList().size() > 1)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     const bool ok = gccSyntaxCheck(dir, QStringLiteral("probe.c"), args, &log);

@@ -1,7 +1,8 @@
 /*
  * Minimal stand-in for the embedded stack's declarations, enough to compile the generated
  * configuration header and initialisation texts in a test. Only what the generated files
- * use is declared here; sizes are generous, not the stack's.
+ * use is declared here, and as strictly as the stack declares it: members and list sizes
+ * follow the macros of the generated gen_define.h, which therefore comes first.
  */
 #ifndef STACKSTUB_H
 #define STACKSTUB_H 1
@@ -43,7 +44,15 @@ typedef UNSIGNED8 (*CO_NODE_ID_FCT_T)(void);
 #define CORE_PROT_TYPE_RAWCAN MP_PROT_TYPE_RAWCAN
 #define CORE_PROT_TYPE_UDS MP_PROT_TYPE_UDS
 
-#define STACKSTUB_MAX_LINES 32
+/* Per-line lists hold one entry per line of the device, as gen_define.h counts them, one
+ * without a count: a list longer than the lines does not compile. */
+#if defined(CO_MULTI_LINE_CNT)
+#define STACKSTUB_MAX_LINES CO_MULTI_LINE_CNT
+#elif defined(CAN_MULTI_LINE_CNT)
+#define STACKSTUB_MAX_LINES CAN_MULTI_LINE_CNT
+#else
+#define STACKSTUB_MAX_LINES 1
+#endif
 
 /* common initialisation values, one entry per line in each list; a CAN FD device (gen_define.h
  * switches CAN FD on) adds its FD modes */
@@ -57,7 +66,7 @@ typedef struct {
     UNSIGNED8 isoTpClientCnt[STACKSTUB_MAX_LINES];
     UNSIGNED8 isoTpServerCnt[STACKSTUB_MAX_LINES];
 #endif
-#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED) || defined(STACKSTUB_CAN_FD)
+#if defined(CO_CANFD_SUPPORTED) || defined(CORE_CANFD_SUPPORTED)
     BOOL_T fdMode[STACKSTUB_MAX_LINES];
 #endif
 } CO_COMMON_INIT_VAL_T;
