@@ -4,6 +4,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 #include <QCoreApplication>
@@ -237,16 +238,11 @@ void SDMGenerator::writeGlobalVariables(QTextStream &stream)
 
 void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn)
 {
-    QString type = COHelper::index2DataTypeString(spn.datatype);
-    static const QStringList bytes{"BOOLEAN",   "UNSIGNED2", "UNSIGNED3", "UNSIGNED4",
-                                   "UNSIGNED5", "UNSIGNED6", "UNSIGNED7", "UNSIGNED8"};
-    static const QStringList words{"UNSIGNED9", "UNSIGNED10", "UNSIGNED12", "UNSIGNED14"};
-    if (bytes.contains(type))
-        type = QStringLiteral("UNSIGNED8");
-    else if (words.contains(type))
-        type = QStringLiteral("UNSIGNED16");
-    else if (type == QLatin1String("UNSIGNED24"))
-        type = QStringLiteral("UNSIGNED32");
+    quint16 typeCode = COHelper::signalVariableType(spn.datatype, spn.bitsize);
+    // The pack code shifts the value, so a 24-bit one needs a whole integer.
+    if (typeCode == CAN::DT_UNSIGNED24)
+        typeCode = CAN::DT_UNSIGNED32;
+    const QString type = COHelper::index2DataTypeString(typeCode);
 
     const QString &name = spn.varname;
     // Members, pointers and addresses belong to variables declared elsewhere.

@@ -18,13 +18,8 @@ quint64 onesMask(int bits)
 
 bool SDMGenerator::isSkippedType(quint16 dataType)
 {
-    // Strings, domains, times and the library's structured types have no bit layout here.
-    switch (dataType) {
-    case 0: case 9: case 10: case 12: case 15: case 124: case 120: case 121: case 50: case 51: case 52: case 53:
-        return true;
-    default:
-        return false;
-    }
+    // Strings, domains, times and codes the tool does not know have no bit layout here.
+    return !COHelper::isNumeric(dataType);
 }
 
 QString SDMGenerator::castFor(int bits)
@@ -63,7 +58,9 @@ void SDMGenerator::writeUnpackCode(QTextStream &stream, quint8 lineNumber, quint
             stream << "\n";
         if (isSkippedType(spn.datatype))
             continue;
-        writeUnpackSpn(stream, spn.varname, spn.datatype, position);
+        // A signal without a variable keeps its bits; nothing receives them.
+        if (!spn.varname.trimmed().isEmpty())
+            writeUnpackSpn(stream, spn.varname, spn.datatype, position);
         position += COHelper::getDataLengthBits(spn.datatype);
     }
 }
@@ -106,7 +103,12 @@ void SDMGenerator::writePackCode(QTextStream &stream, quint8 lineNumber, quint32
             stream << "\n";
         if (isSkippedType(spn.datatype))
             continue;
-        writePackSpn(stream, spn.varname, spn.datatype, position);
+        // A signal without a variable is sent with every bit set, as J1939 marks a value
+        // that is not available.
+        const QString value = spn.varname.trimmed().isEmpty()
+                                  ? mask(onesMask(COHelper::getDataLengthBits(spn.datatype)))
+                                  : spn.varname;
+        writePackSpn(stream, value, spn.datatype, position);
         position += COHelper::getDataLengthBits(spn.datatype);
     }
     writeUnusedBits(stream, (8 - position % 8) % 8, position / 8);
