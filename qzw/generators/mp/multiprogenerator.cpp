@@ -70,7 +70,7 @@ bool MultiProGenerator::isOutputWritable()
 
 int MultiProGenerator::lineType(quint8 lineNumber)
 {
-    return dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+    return int(Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber))));
 }
 
 GeneratorStatus MultiProGenerator::startGeneration()

@@ -4,6 +4,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 #include <QCoreApplication>
@@ -11,43 +12,27 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <iterator>
+
 namespace {
 
 constexpr quint8 maxLines = 32;
 
+// Virtual sub-objects are grouped by the type their values are stored as, in this order.
+const quint16 groupTypes[] = {
+    CAN::DT_UNSIGNED8,  CAN::DT_INTEGER8,  CAN::DT_INTEGER16, CAN::DT_INTEGER32,  CAN::DT_UNSIGNED16, CAN::DT_UNSIGNED32,
+    CAN::DT_REAL32,     CAN::DT_UNSIGNED48, CAN::DT_INTEGER24, CAN::DT_UNSIGNED24, CAN::DT_UNSIGNED40, CAN::DT_UNSIGNED64,
+};
+
 // Position group of a virtual sub-object by data type; -1 for types without a group.
 int positionGroup(quint16 dataType)
 {
-    switch (dataType) {
-    case 1:
-    case 5:
-        return 0;
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case 4:
-        return 3;
-    case 6:
-        return 4;
-    case 7:
-        return 5;
-    case 8:
-        return 6;
-    case 12:
-    case 25:
-        return 7;
-    case 16:
-        return 8;
-    case 22:
-        return 9;
-    case 24:
-        return 10;
-    case 27:
-        return 11;
-    default:
-        return -1;
+    const quint16 stored = COHelper::storageDataType(dataType);
+    for (int group = 0; group < int(std::size(groupTypes)); ++group) {
+        if (stored != 0 && groupTypes[group] == stored)
+            return group;
     }
+    return -1;
 }
 
 } // namespace

@@ -189,7 +189,7 @@ void SDMGenerator::writeGlobalVariables(QTextStream &stream)
         if (node > 32)
             break;
         QList<Group> groups;
-        const int type = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(node)).toInt();
+        const int type = int(Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(node))));
         dataBase->cacheAllSPNs(node);
         if (type == 2 || type == 5) {
             for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
