@@ -243,8 +243,8 @@ bool VobjDictGeneratorBase::writeObjectDescription(QTextStream &s, quint8 lineNu
 
 QString VobjDictGeneratorBase::getDataTypeString(ObjectDataBase::SUBINDEX_DATA_T &sub) const
 {
-    if (sub.datatype == 12)
-        sub.datatype = 25;
+    if (sub.datatype == CAN::DT_TIME_OF_DAY)
+        sub.datatype = COHelper::storageDataType(CAN::DT_TIME_OF_DAY);
     const QString name = ObjDictGeneratorBase::dataTypeMacroName(sub.datatype);
     if (coreNames) {
         if (name == QLatin1String("OS"))
@@ -254,7 +254,7 @@ QString VobjDictGeneratorBase::getDataTypeString(ObjectDataBase::SUBINDEX_DATA_T
         return QStringLiteral("CORE_DTYPE_") + name;
     }
     QString macro = QStringLiteral("CO_DTYPE_") + name;
-    if (sub.datatype != 15)
+    if (sub.datatype != CAN::DT_DOMAIN)
         macro += QLatin1String("_PTR");
     return macro.leftJustified(18, QLatin1Char(' '));
 }
@@ -269,7 +269,8 @@ QString VobjDictGeneratorBase::getAttributeString(const ObjectDataBase::SUBINDEX
 {
     QString attr;
     const quint16 type = sub.datatype;
-    if (type <= 8 || type == 22 || type == 24 || type == 25 || type == 27)
+    if (type <= CAN::DT_REAL32 || type == CAN::DT_UNSIGNED24 || type == CAN::DT_UNSIGNED40
+        || type == CAN::DT_UNSIGNED48 || type == CAN::DT_UNSIGNED64)
         attr = QStringLiteral("CO_ATTR_NUM | ");
     bool readable = false;
     bool writable = false;

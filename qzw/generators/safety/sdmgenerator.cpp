@@ -189,9 +189,9 @@ void SDMGenerator::writeGlobalVariables(QTextStream &stream)
         if (node > 32)
             break;
         QList<Group> groups;
-        const int type = int(Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(node))));
+        const LineType type = dataBase->getLineType(node);
         dataBase->cacheAllSPNs(node);
-        if (type == 2 || type == 5) {
+        if (ProjectLines::carriesJ1939(type)) {
             for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
                 for (quint32 number : dataBase->getPGNList(node, direction)) {
                     ObjectDataBase::PGN pgn;
