@@ -474,7 +474,7 @@ bool SrdoGeneratorStatic::hasReal32Mapping(quint8 lineNumber, quint16 srdoIndex)
 {
     if (const Srdo *srdo = findSrdo(lineNumber, srdoIndex)) {
         for (const MappingEntry &entry : srdo->mapping.entries) {
-            if (entry.variable.dataType == 8)
+            if (entry.variable.dataType == CAN::DT_REAL32)
                 return true;
         }
     }
