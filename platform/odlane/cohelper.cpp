@@ -234,6 +234,69 @@ quint16 COHelper::dataTypeForBits(quint16 bits, bool isSigned)
     return unsignedCode;
 }
 
+quint16 COHelper::signalBits(quint16 code, quint16 bitSize)
+{
+    return code == CAN::DT_UNKNOWN ? bitSize : getDataLengthBits(code);
+}
+
+quint16 COHelper::unsignedTypeHolding(quint16 bits)
+{
+    if (bits == 0 || bits > 64)
+        return 0;
+    if (bits <= 8)
+        return CAN::DT_UNSIGNED8;
+    if (bits <= 16)
+        return CAN::DT_UNSIGNED16;
+    return bits <= 32 ? CAN::DT_UNSIGNED32 : CAN::DT_UNSIGNED64;
+}
+
+quint16 COHelper::signalVariableType(quint16 code, quint16 bitSize)
+{
+    if (code == CAN::DT_UNKNOWN)
+        return unsignedTypeHolding(bitSize);
+    const DataTypeInfo *info = dataTypeInfo(code);
+    if (!info)
+        return 0;
+    // The bit fields are the library's own codes; the CiA 301 widths have a C type each.
+    const bool bitField = info->valueClass == VC::Boolean
+                          || (info->valueClass == VC::Unsigned && code >= CAN::DT_UNSIGNED2);
+    return bitField ? unsignedTypeHolding(info->bits) : code;
+}
+
+quint16 COHelper::managedArrayType(quint16 code, quint16 bitSize)
+{
+    if (code == CAN::DT_UNKNOWN)
+        return unsignedTypeHolding(bitSize);
+    const DataTypeInfo *info = dataTypeInfo(code);
+    if (!info)
+        return 0;
+    switch (info->valueClass) {
+    case VC::Boolean:
+    case VC::Unsigned:
+        return unsignedTypeHolding(info->bits);
+    case VC::Signed:
+        if (info->bits <= 8)
+            return CAN::DT_INTEGER8;
+        if (info->bits <= 16)
+            return CAN::DT_INTEGER16;
+        return info->bits <= 32 ? CAN::DT_INTEGER32 : 0;
+    default:
+        return 0;
+    }
+}
+
+QString COHelper::mappingTagName(quint16 code, quint16 bitSize)
+{
+    if (code == CAN::DT_BOOLEAN)
+        return QStringLiteral("U1");
+    if (code == CAN::DT_UNKNOWN)
+        return index2DataTypeShortString(unsignedTypeHolding(bitSize));
+    const quint16 bits = getDataLengthBits(code);
+    if (isUnsigned(code) && bits > 8 && bits < 32 && bits != 16)
+        return index2DataTypeShortString(unsignedTypeHolding(bits));
+    return index2DataTypeShortString(code);
+}
+
 QString COHelper::valueMacro(quint16 code, quint64 unsignedValue, qint64 signedValue)
 {
     const DataTypeInfo *stored = dataTypeInfo(storageDataType(code));

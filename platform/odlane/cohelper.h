@@ -70,6 +70,29 @@ public:
     // U40, U48 (also TIME_OF_DAY), U64. "0" for every other type.
     static QString valueMacro(quint16 code, quint64 unsignedValue, qint64 signedValue);
 
+    // ---- values of J1939 and raw CAN signals -------------------------------------------------
+    // A signal whose width has no data type of its own (17, 20, 28 bits ...) is imported with the
+    // code 0 and keeps its width in its bit size; the answers below read such a signal as an
+    // unsigned value of that width. bitSize is looked at for the code 0 only.
+
+    // Width in bits of a signal's value: its type's, or the bit size for the code 0.
+    static quint16 signalBits(quint16 code, quint16 bitSize = 0);
+    // The smallest of UNSIGNED8, UNSIGNED16, UNSIGNED32 and UNSIGNED64 that holds bits bits;
+    // 0 for 0 bits and above 64.
+    static quint16 unsignedTypeHolding(quint16 bits);
+    // Type of the C variable that holds a signal's value: the unsigned bit fields (BOOLEAN, the
+    // codes from 100 on, the code 0) as the unsigned type holding them, as the stack has no
+    // type of their width; every other type as itself.
+    static quint16 signalVariableType(quint16 code, quint16 bitSize = 0);
+    // Element type of the J1939 stack's managed-variable array that holds a signal's value:
+    // integers by width in UNSIGNED8/16/32/64 or INTEGER8/16/32; 0 for every other type
+    // (reals, strings, times, signed values above 32 bits).
+    static quint16 managedArrayType(quint16 code, quint16 bitSize = 0);
+    // Name behind "CORE_DTYPE_" of a mapping entry's type tag: "U1" for BOOLEAN; for unsigned
+    // values of 9 to 31 bits other than 16 that of their variable type ("U16", "U32"), as the
+    // stack has tags up to 7 bits only; every other type its short name.
+    static QString mappingTagName(quint16 code, quint16 bitSize = 0);
+
     // Texts of the full value range of a numeric type (decimal); false and "0"/"0" otherwise.
     static bool getDefaultLimits(quint16 code, QString &low, QString &high);
 

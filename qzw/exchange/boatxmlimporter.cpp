@@ -4,6 +4,7 @@
 
 #include "helper.h"
 #include "exchange/exchangelog.h"
+#include "odlane/canopentypes.h"
 
 #include <QDebug>
 #include <QFile>
@@ -16,10 +17,10 @@ constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
 quint16 slotOf(quint16 dataType)
 {
     switch (dataType) {
-    case 5: return 53;
-    case 6: return 54;
-    case 7: return 55;
-    case 27: return 56;
+    case CAN::DT_UNSIGNED8: return 53;
+    case CAN::DT_UNSIGNED16: return 54;
+    case CAN::DT_UNSIGNED32: return 55;
+    case CAN::DT_UNSIGNED64: return 56;
     default: return 52;
     }
 }

@@ -1,6 +1,7 @@
 #include "csvformat.h"
 
 #include "helper.h"
+#include "odlane/cohelper.h"
 
 namespace CsvFormat {
 
@@ -32,42 +33,34 @@ QString yesNo(bool value)
 
 QString normalizedValue(quint16 dataType, const QString &stored, bool wide64)
 {
+    using VC = COHelper::ValueClass;
+    const COHelper::DataTypeInfo *info = COHelper::dataTypeInfo(dataType);
+    if (!info)
+        return stored;
     bool ok = false;
     QString result;
-    switch (dataType) {
-    case 2: case 3: case 4: case 16:
-        result = QString::number(Helper::toInt32(stored, &ok));
+    switch (info->valueClass) {
+    case VC::Signed:
+        result = wide64 && info->bits > 32 ? QString::number(Helper::toInt64(stored, &ok))
+                                           : QString::number(Helper::toInt32(stored, &ok));
         break;
-    case 5: case 18: case 100: case 101: case 102: case 103: case 104: case 105: {
-        const quint32 value = Helper::toUInt32(stored, &ok);
-        ok = ok && value <= 0xFFFF;
-        result = QString::number(value);
+    case VC::Unsigned:
+        if (info->bits <= 8) {
+            const quint32 value = Helper::toUInt32(stored, &ok);
+            ok = ok && value <= 0xFFFF;
+            result = QString::number(value);
+        } else {
+            result = wide64 && info->bits > 32 ? QString::number(Helper::toUInt64(stored, &ok))
+                                               : QString::number(Helper::toUInt32(stored, &ok));
+        }
         break;
-    }
-    case 6: case 7: case 22:
-    case 106: case 107: case 108: case 109: case 110: case 111: case 112:
-    case 117: case 118: case 119:
-        result = QString::number(Helper::toUInt32(stored, &ok));
+    case VC::Real:
+        if (info->bits == 32)
+            result = QString::number(double(stored.trimmed().toFloat(&ok)), 'g', 6);
+        else
+            result = QString::number(stored.trimmed().toDouble(&ok), 'g', 6);
         break;
-    case 8: {
-        const float value = stored.trimmed().toFloat(&ok);
-        result = QString::number(double(value), 'g', 6);
-        break;
-    }
-    case 17: {
-        const double value = stored.trimmed().toDouble(&ok);
-        result = QString::number(value, 'g', 6);
-        break;
-    }
-    case 21:
-        result = wide64 ? QString::number(Helper::toInt64(stored, &ok))
-                        : QString::number(Helper::toInt32(stored, &ok));
-        break;
-    case 24: case 25: case 27:
-        result = wide64 ? QString::number(Helper::toUInt64(stored, &ok))
-                        : QString::number(Helper::toUInt32(stored, &ok));
-        break;
-    default:
+    default: // booleans, strings, times and domains keep their text
         return stored;
     }
     return ok ? result : stored;

@@ -240,7 +240,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields)
 
     quint8 target = line;
     if (const QString *lineText = column("line")) {
-        const uint number = lineText->trimmed().toUInt(&ok, 10);
+        const quint64 number = Helper::toUnsignedDecimal(*lineText, &ok);
         if (!ok || number > 0xFF)
             return true;
         target = quint8(number);
@@ -268,7 +268,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields)
         if (!dataBase->hasSubIndex(target, index, 0)) {
             ObjectDataBase::SUBINDEX_DATA_T first;
             first.name = QStringLiteral("Highest Subindex supported");
-            first.datatype = 5;
+            first.datatype = CAN::DT_UNSIGNED8;
             first.accesstype = QStringLiteral("ro");
             first.implementation = 1;
             if (!dataBase->addSubIndex(target, index, 0, first))
@@ -292,7 +292,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields)
         ObjectDataBase::INDEX_DATA_T object;
         if (dataBase->getIndex(target, index, object)
             && (object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD)) {
-            data.datatype = 5;
+            data.datatype = CAN::DT_UNSIGNED8;
             data.defaultineds = true;
             data.writedefaulttoeds = 1;
             if (isPdoMappingObject(index) && access == QLatin1String("rw"))

@@ -184,7 +184,7 @@ void DBCGenerator::doJob()
         errorText = tr("No project database has been given for the DBC file.");
         return;
     }
-    canFd = dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+    canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
     Q_EMIT progress(25);
 
     DbcDatabase db;

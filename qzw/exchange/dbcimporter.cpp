@@ -6,6 +6,7 @@
 
 #include "helper.h"
 #include "exchange/exchangelog.h"
+#include "odlane/canopentypes.h"
 
 #include <QDebug>
 
@@ -16,6 +17,13 @@ constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
 quint16 clamp16(quint32 value)
 {
     return quint16(qMin<quint32>(value, 0xFFFF));
+}
+
+// A decimal attribute value; 0 when it is none or does not fit.
+quint32 decimal32(const QString &text)
+{
+    const quint64 value = Helper::toUnsignedDecimal(text);
+    return value <= 0xFFFFFFFFu ? quint32(value) : 0;
 }
 
 } // namespace
@@ -123,13 +131,13 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         QString variableName;
         for (const DbcAttributeValue &a : signal->attributes) {
             if (a.name == QLatin1String("SPN") || a.name == QLatin1String("GenSigStartValue")) {
-                const quint32 value = a.value.toUInt();
+                const quint32 value = decimal32(a.value);
                 if (!haveNumber || value != 0) {
                     spnNumber = value;
                     haveNumber = true;
                 }
             } else if (a.name == QLatin1String("SigType")) {
-                sigType = a.value.toInt();
+                sigType = int(Helper::toDecimal(a.value));
             } else if (a.name == QLatin1String("vorlin_implementation_type")) {
                 implementation = a.value;
             } else if (a.name == QLatin1String("vorlin_bitsize")) {
@@ -146,14 +154,14 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         spn.defaultvalue = QStringLiteral("0");
         spn.datatype = getDataTypeForBitSize(clamp16(length), false);
         if (sigType == 8) // "StringDelimiter"
-            spn.datatype = 121;
+            spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
         spn.implementation = 2;
         if (!implementation.isNull())
             spn.implementation = (implementation.isEmpty() || !implementation.at(0).isDigit()
                                   || implementation.at(0) == QLatin1Char('0')) ? 0 : 2;
         if (!bitSize.isNull())
-            spn.bitsize = clamp16(bitSize.toUInt());
-        else if (spn.datatype == 0 || spn.datatype == 10)
+            spn.bitsize = clamp16(decimal32(bitSize));
+        else if (spn.datatype == CAN::DT_UNKNOWN || spn.datatype == CAN::DT_OCTET_STRING)
             spn.bitsize = clamp16(length); // no type of this width: the length must not get lost
         if (variableName.isNull())
             variableName = makeAbbreviation(spn.name);
@@ -195,7 +203,7 @@ bool DBCImporter::addDummyEntry(quint32 bits, quint8 &position)
         spn.implementation = 0;
         if (bits > 64) {
             // An octet string carries its length in the bit size.
-            spn.datatype = 10;
+            spn.datatype = CAN::DT_OCTET_STRING;
             spn.bitsize = clamp16(bits);
             bits = 0;
         } else {

@@ -1,6 +1,7 @@
 #include "doctxtimporter.h"
 
 #include "database/objectdatabase.h"
+#include "helper.h"
 #include "odlane/cohelper.h"
 #include "exchange/exchangelog.h"
 
@@ -14,7 +15,9 @@ namespace {
 bool decimal(const QString &text, quint32 &value)
 {
     bool ok = false;
-    value = text.toUInt(&ok, 10);
+    const quint64 read = Helper::toUnsignedDecimal(text, &ok);
+    ok = ok && read <= 0xFFFFFFFFu;
+    value = ok ? quint32(read) : 0;
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "edsdescriptionkeys.h"
 
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 #include "odlane/edsinifile.h"
 #include "odlane/edsparser.h"
@@ -99,7 +100,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
 
     ObjectDataBase::SUBINDEX_DATA_T first;
     first.name = QStringLiteral("Highest subindex supported");
-    first.datatype = 5;
+    first.datatype = CAN::DT_UNSIGNED8;
     first.accesstype = QStringLiteral("ro");
     first.pdomapping = PDOMapping(PDOMapping::NoMapping);
     first.defaultvalue = QString::number(object.compactSubObj);
@@ -346,7 +347,7 @@ bool EDSImporter::addPdoMappingObject(quint16 index)
     const bool fixed = known && granularity == 0;
     ObjectDataBase::SUBINDEX_DATA_T data;
     data.writedefaulttoeds = 0;
-    data.datatype = 5;
+    data.datatype = CAN::DT_UNSIGNED8;
     data.accesstype = fixed ? QStringLiteral("ro") : QStringLiteral("rw");
     data.name = QStringLiteral("Number of Entries");
     data.defaultvalue = QStringLiteral("8");
@@ -356,7 +357,7 @@ bool EDSImporter::addPdoMappingObject(quint16 index)
     data.limitineds = true;
     ok = dataBase->addSubIndex(line, index, 0, data) && ok;
     // Entries are UNSIGNED32 mapping values over their whole range.
-    data.datatype = 7;
+    data.datatype = CAN::DT_UNSIGNED32;
     data.defaultvalue = QStringLiteral("0x00000000");
     data.currentvalue.clear();
     COHelper::getDefaultLimits(data.datatype, data.lowlimit, data.uplimit);

@@ -2,6 +2,7 @@
 
 #include "helper.h"
 #include "exchange/exchangelog.h"
+#include "odlane/canopentypes.h"
 
 #include <QDebug>
 #include <QFile>
@@ -17,7 +18,12 @@ constexpr int recordFields = 30;
 // Decimal number of a whole text; ok false for anything else.
 quint32 decimal(const QString &text, bool *ok = nullptr)
 {
-    return text.trimmed().toUInt(ok, 10);
+    bool read = false;
+    const quint64 value = Helper::toUnsignedDecimal(text, &read);
+    read = read && value <= 0xFFFFFFFFu;
+    if (ok)
+        *ok = read;
+    return read ? quint32(value) : 0;
 }
 
 // Start bit of one position ("2" or "2.5"); false when no byte or bit is given.
@@ -294,7 +300,7 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 ObjectDataBase::SPN dummy;
                 dummy.datatype = getDataTypeAndRest(rest, false);
                 const quint16 chunk = rest == 0 && gap > 64 ? gap : quint16(gap - rest);
-                if (dummy.datatype == 10)
+                if (dummy.datatype == CAN::DT_OCTET_STRING)
                     dummy.bitsize = chunk; // an octet string carries its length
                 dummy.name = dummyName(chunk, rest);
                 dummy.varname = dummy.name;
@@ -319,12 +325,12 @@ bool J1939Importer::finishGroup(bool lastGroup)
         spn.implementation = 2;
         spn.varname = makeVariableName(pgn, row.name);
         if (variableLengthAsString && row.variable) {
-            spn.datatype = 121;
+            spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
             spn.bitsize = row.bits;
         } else {
             spn.datatype = getDataTypeForBitSize(row.bits, false);
             // No type of this width: the length must not get lost.
-            if (spn.datatype == 0 || spn.datatype == 10)
+            if (spn.datatype == CAN::DT_UNKNOWN || spn.datatype == CAN::DT_OCTET_STRING)
                 spn.bitsize = row.bits;
         }
         if (!dataBase->addSPN(line, pgn, transmit, row.number, spn))

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void typeForBits();
     void storageAndValueMacros_data();
     void storageAndValueMacros();
+    void signalTypes_data();
+    void signalTypes();
 };
 
 void tst_Odlane::dataTypeTable_data()
@@ -265,6 +267,51 @@ void tst_Odlane::storageAndValueMacros()
     QFETCH(QString, macro);
     QCOMPARE(int(COHelper::storageDataType(quint16(code))), storage);
     QCOMPARE(COHelper::valueMacro(quint16(code), Q_UINT64_C(0x0807060504030201), -2), macro);
+}
+
+// What the J1939 and raw CAN generators write for a signal: its variable's type, its
+// managed-variable array, its mapping tag and length.
+void tst_Odlane::signalTypes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("bitSize");
+    QTest::addColumn<int>("variable");
+    QTest::addColumn<int>("array");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("BOOLEAN") << 1 << 0 << 5 << 5 << "U1" << 1;
+    QTest::newRow("UNSIGNED7") << 105 << 0 << 5 << 5 << "U7" << 7;
+    QTest::newRow("UNSIGNED8") << 5 << 0 << 5 << 5 << "U8" << 8;
+    QTest::newRow("UNSIGNED11") << 108 << 0 << 6 << 6 << "U16" << 11;
+    QTest::newRow("UNSIGNED15") << 112 << 0 << 6 << 6 << "U16" << 15;
+    QTest::newRow("UNSIGNED21") << 119 << 0 << 7 << 7 << "U32" << 21;
+    QTest::newRow("UNSIGNED24") << 22 << 0 << 22 << 7 << "U32" << 24;
+    QTest::newRow("UNSIGNED29") << 129 << 0 << 7 << 7 << "U32" << 29;
+    QTest::newRow("UNSIGNED40") << 24 << 0 << 24 << 27 << "U40" << 40;
+    QTest::newRow("UNSIGNED56") << 26 << 0 << 26 << 27 << "U56" << 56;
+    QTest::newRow("INTEGER16") << 3 << 0 << 3 << 3 << "I16" << 16;
+    QTest::newRow("INTEGER24") << 16 << 0 << 16 << 4 << "I24" << 24;
+    QTest::newRow("INTEGER40: no array") << 18 << 0 << 18 << 0 << "I40" << 40;
+    QTest::newRow("REAL32: no array") << 8 << 0 << 8 << 0 << "R32" << 32;
+    QTest::newRow("string: bit size unused") << 121 << 40 << 121 << 0 << "VSA" << 0;
+    QTest::newRow("no type, 28 bits") << 0 << 28 << 7 << 7 << "U32" << 28;
+    QTest::newRow("no type, 36 bits") << 0 << 36 << 27 << 27 << "U64" << 36;
+    QTest::newRow("no type, no width") << 0 << 0 << 0 << 0 << "" << 0;
+    QTest::newRow("unknown code") << 200 << 28 << 0 << 0 << "" << 0;
+}
+
+void tst_Odlane::signalTypes()
+{
+    QFETCH(int, code);
+    QFETCH(int, bitSize);
+    QFETCH(int, variable);
+    QFETCH(int, array);
+    QFETCH(QString, tag);
+    QFETCH(int, bits);
+    QCOMPARE(int(COHelper::signalVariableType(quint16(code), quint16(bitSize))), variable);
+    QCOMPARE(int(COHelper::managedArrayType(quint16(code), quint16(bitSize))), array);
+    QCOMPARE(COHelper::mappingTagName(quint16(code), quint16(bitSize)), tag);
+    QCOMPARE(int(COHelper::signalBits(quint16(code), quint16(bitSize))), bits);
 }
 
 QTEST_GUILESS_MAIN(tst_Odlane)

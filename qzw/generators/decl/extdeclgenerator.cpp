@@ -3,6 +3,7 @@
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 #include "helper.h"
 
@@ -46,25 +47,12 @@ GeneratorStatus ExtDeclGeneratorBase::startGeneration()
 QString ExtDeclGeneratorBase::cType(quint16 dataType, quint16 bitSize, QString &sizeText) const
 {
     sizeText.clear();
-    const QString name = COHelper::index2DataTypeString(dataType);
-    static const QStringList bytes{"BOOLEAN",   "UNSIGNED2", "UNSIGNED3", "UNSIGNED4",
-                                   "UNSIGNED5", "UNSIGNED6", "UNSIGNED7", "UNSIGNED8"};
-    static const QStringList words{"UNSIGNED9", "UNSIGNED10", "UNSIGNED12", "UNSIGNED14"};
-    static const QStringList wordsV4{"UNSIGNED11", "UNSIGNED13", "UNSIGNED15"};
-    // The stack has no 21- or 29-bit type; their values need 32 bits as the 18- and 19-bit ones.
-    static const QStringList longs{"UNSIGNED18", "UNSIGNED19", "UNSIGNED21", "UNSIGNED29"};
-    static const QStringList strings{"OCTET_STRING", "VIS_STRING_NULL", "VISIBLE_STRING", "VIS_STRING_ASTERIKS"};
-    if (bytes.contains(name))
-        return QStringLiteral("UNSIGNED8");
-    if (words.contains(name) || (v4 && wordsV4.contains(name)))
-        return QStringLiteral("UNSIGNED16");
-    if (longs.contains(name))
-        return QStringLiteral("UNSIGNED32");
-    if (strings.contains(name)) {
+    // Strings of the signal's own length are byte arrays.
+    if (dataType == CAN::DT_VISIBLE_STRING || COHelper::hasElementWidth(dataType)) {
         sizeText = QStringLiteral("[%1]").arg((bitSize + 7) / 8);
-        return QStringLiteral("UNSIGNED8");
+        return COHelper::index2DataTypeString(CAN::DT_UNSIGNED8);
     }
-    return name;
+    return COHelper::index2DataTypeString(COHelper::signalVariableType(dataType, bitSize));
 }
 
 void ExtDeclGeneratorBase::doJob()

@@ -303,7 +303,7 @@ QString initVars(ObjectDataBase *database, QMap<UDS::SID, QString> &names, bool 
             text += member + responseAddress + QStringLiteral("u,\n");
             text += member + number(element(functionalExt, line)) + QStringLiteral("u,\n");
             text += member + responseAddress + QStringLiteral("u,\n");
-            switch (element(addressing, line).toInt()) {
+            switch (Helper::toDecimal(element(addressing, line))) {
             case 0:
                 text += member + QStringLiteral("ISOTP_FORMAT_NORMAL,\n");
                 break;

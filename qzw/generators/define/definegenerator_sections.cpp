@@ -105,20 +105,20 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
         const QString clientInd = dynamic("isotp_dyn_client_ind");
         const QString splitInd = dynamic("isotp_dyn_split_ind");
         const QString txAckInd = dynamic("isotp_dyn_client_txack_ind");
-        const uint serverCount = uds + serverInd.toUInt();
-        const uint clientCount = uds + clientInd.toUInt();
+        const uint serverCount = uds + uint(Helper::toUnsignedDecimal(serverInd));
+        const uint clientCount = uds + uint(Helper::toUnsignedDecimal(clientInd));
         if (v4 || serverCount != 0)
             stream << "#define ISOTP_EVENT_DYNAMIC_SERVER\t" << serverCount << "u\n";
         if (v4 || clientCount != 0)
             stream << "#define ISOTP_EVENT_DYNAMIC_CLIENT\t" << clientCount << "u\n";
         if (v4) {
             if (!(splitInd.isEmpty() && !server))
-                stream << "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t" << (uds + splitInd.toUInt()) << "u\n";
-        } else if (splitInd.toUInt() != 0) {
-            stream << "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t" << splitInd.toUInt() << "u\n";
+                stream << "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t" << (uds + uint(Helper::toUnsignedDecimal(splitInd))) << "u\n";
+        } else if (uint(Helper::toUnsignedDecimal(splitInd)) != 0) {
+            stream << "#define ISOTP_EVENT_DYNAMIC_SSPLIT\t" << uint(Helper::toUnsignedDecimal(splitInd)) << "u\n";
         }
         if (!(txAckInd.isEmpty() && !server))
-            stream << "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t" << (uds + txAckInd.toUInt()) << "u\n";
+            stream << "#define ISOTP_EVENT_DYNAMIC_CLIENT_TXACK\t" << (uds + uint(Helper::toUnsignedDecimal(txAckInd))) << "u\n";
     }
 
     if (server) {

@@ -294,7 +294,7 @@ bool DefineGeneratorBase::writeFileHead()
     const QStringList parts = appVersion.split(QLatin1Char('.'));
     QString version = QStringLiteral("0x");
     for (int i = 0; i < 3; ++i) {
-        const quint8 part = quint8(parts.value(i).toInt());
+        const quint8 part = quint8(Helper::toDecimal(parts.value(i)));
         version += QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'));
     }
     stream << "#define GEN_TOOL_VERSION\t" << version << "ul\n";

@@ -138,7 +138,7 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
             s << "    /* initialize LSS Slave */\n" << QString(call(QStringLiteral("coLssInit"), QString())).replace(
                                                             QStringLiteral("= "), QStringLiteral("=  "));
         } else if (globalRole == 2) {
-            const bool master = element < masterSlave.size() && quint8(masterSlave.at(element).toInt()) == 1;
+            const bool master = element < masterSlave.size() && quint8(Helper::toDecimal(masterSlave.at(element))) == 1;
             s << call(master ? QStringLiteral("coLssMasterInit") : QStringLiteral("coLssInit"), QString());
         }
         writeRetValCheck(s, 0);
@@ -163,9 +163,9 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
     bool master = false;
     if (form == CanOpenForm::Single)
         master = globalRole == 1
-                 || (globalRole == 2 && !masterSlave.isEmpty() && quint8(masterSlave.constFirst().toInt()) != 0);
+                 || (globalRole == 2 && !masterSlave.isEmpty() && quint8(Helper::toDecimal(masterSlave.constFirst())) != 0);
     else
-        master = quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt()) != 0;
+        master = quint8(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l))) != 0;
     if (master)
         s << "    /* initialize NMT master */ \n" << call(QStringLiteral("coNmtInit"), QStringLiteral("1u"));
     else
@@ -249,7 +249,7 @@ void MultiProGenerator::writeStackInit()
     QTextStream &s = out();
     const bool uds = udsActive();
     const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
-    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const QList<quint8> lines = dataBase->getLineList();
     const int line0Type = lineType(0);
     CommonGeneratorHelper helper(dataBase);
@@ -348,7 +348,7 @@ void MultiProGenerator::writeStackInit()
         if (newInit) {
             s << "\t5u,\n" << "\t{ J1939_RECEIVE_PGN_COUNTS },\n" << "\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
               << "\t{ J1939_SSDO_COUNTS },\n" << "\t{ J1939_CSDO_COUNTS }";
-            if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() > 0)
+            if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0)
                 s << ",\n" << "\t{ J1939_SDG_TRANS_COUNTS },\n" << "\t{ J1939_SDG_REC_COUNTS }";
             if (fd)
                 s << ",\n" << "\t{ J1939_DEST_BUFFER_COUNTS }\n";

@@ -1,12 +1,13 @@
 #include "multiprotocolsections.h"
 
 #include "database/objectdatabase.h"
+#include "helper.h"
 
 #include <QTextStream>
 
 int MultiProtocolSections::lineType(ObjectDataBase *db, quint8 lineNumber)
 {
-    return db->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber)).toInt();
+    return int(Helper::toDecimal(db->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber))));
 }
 
 MultiProtocolSections::LineKinds MultiProtocolSections::scanLines(ObjectDataBase *db)

@@ -217,7 +217,7 @@ QString ObjDictGenerator::getDataTypeMacro(ObjectDataBase::SUBINDEX_DATA_T &sub,
             macro += QLatin1String(suffix);
         } else if (isStaticSrdoVariable(lineNumber, index, subIndex)) {
             macro += QLatin1String("_SRDO");
-        } else if (sub.datatype != 15) {
+        } else if (sub.datatype != CAN::DT_DOMAIN) {
             if (sub.implementation == 0)
                 macro += QLatin1String("_VAR");
             else if (sub.implementation == 2)

@@ -308,7 +308,7 @@ void ObjDictGenerator::writeLineInit(QTextStream &stream, quint8 lineNumber, qui
 {
     QTextStream &s = stream;
     const quint8 l = lineNumber;
-    const int nmtMaster = dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l).toInt();
+    const int nmtMaster = int(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l)));
     const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;
 
     // The count follows od_assign (no entry for an object whose sub-index 0 is virtual); the
@@ -427,7 +427,7 @@ void ObjDictGenerator::writeLineInit(QTextStream &stream, quint8 lineNumber, qui
 bool ObjDictGenerator::writeStackInitMultiLine()
 {
     QTextStream &s = out();
-    const bool newInit = dataBase->getGeneralSetting(QStringLiteral("new_init_structure")).toUInt() == 1;
+    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const bool uds = udsIncluded();
     const bool dynamic = dataBase->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2'));
     // Every line that the top function or the dispatcher calls gets its function.
@@ -539,7 +539,7 @@ bool ObjDictGenerator::writeStackInitMultiLine()
         s << "       )\n" << "{\n" << "    RET_T retVal;\n";
         // The options are read only by a line whose NMT role is chosen at run time.
         const bool usesOptions =
-            dynamic && quint8(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), n).toInt()) == 2;
+            dynamic && quint8(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), n))) == 2;
         if (!usesOptions)
             s << "    (void) pCoOptions; /* currently unused */\n\n";
         if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)

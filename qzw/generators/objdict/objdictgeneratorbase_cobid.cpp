@@ -5,6 +5,8 @@
 
 #include "objdictgenerator.h"
 
+#include "helper.h"
+
 #include <QTextStream>
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 // Only the low 8 bits of a decimal overwrite_predef value count.
 quint8 overwriteValue(const QString &text)
 {
-    return quint8(text.toInt());
+    return quint8(Helper::toDecimal(text));
 }
 
 } // namespace

@@ -177,7 +177,7 @@ bool ObjDictGeneratorBase::writeObjectDescription(QTextStream &stream, quint8 li
                             .arg(subIndex)
                             .arg(lineNumber)
                             .arg(sub.datatype, 4, 16, QLatin1Char('0')));
-        sub.datatype = 15;
+        sub.datatype = CAN::DT_DOMAIN;
     }
     if (!coreNames
         && (COHelper::storageDataType(sub.datatype) == 0

@@ -3,6 +3,7 @@
 #include "objdictgeneratorbase.h"
 
 #include "helper.h"
+#include "odlane/canopentypes.h"
 
 #include <QTextStream>
 
@@ -25,7 +26,8 @@ QByteArray defaultBytes(const QString &text)
 
 bool isStringApplicationVariable(const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
-    return sub.implementation == 2 && (sub.datatype == 9 || sub.datatype == 10);
+    return sub.implementation == 2
+           && (sub.datatype == CAN::DT_VISIBLE_STRING || sub.datatype == CAN::DT_OCTET_STRING);
 }
 
 } // namespace

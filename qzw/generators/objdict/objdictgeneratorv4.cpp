@@ -1,6 +1,8 @@
 #include "objdictgeneratorv4.h"
 
 #include "atomicfile.h"
+#include "odlane/canopentypes.h"
+#include "odlane/cohelper.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -192,8 +194,8 @@ QString ObjDictGeneratorV4::writeStaticIndicationPointers()
 
 QString ObjDictGeneratorV4::getDataTypeName(ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
-    if (sub.datatype == 12)
-        sub.datatype = 25;
+    if (sub.datatype == CAN::DT_TIME_OF_DAY)
+        sub.datatype = COHelper::storageDataType(CAN::DT_TIME_OF_DAY);
     const QString name = QStringLiteral("CORE_DTYPE_") + dataTypeMacroName(sub.datatype);
     if (name == QLatin1String("CORE_DTYPE_OS"))
         return QStringLiteral("CORE_DTYPE_OCTET_STRING");
@@ -205,8 +207,8 @@ QString ObjDictGeneratorV4::getDataTypeName(ObjectDataBase::SUBINDEX_DATA_T &sub
 QString ObjDictGeneratorV4::getDataSpecification(ObjectDataBase::SUBINDEX_DATA_T &sub, quint8 lineNumber,
                                                  quint16 index, quint8 subIndex)
 {
-    if (sub.datatype == 12)
-        sub.datatype = 25;
+    if (sub.datatype == CAN::DT_TIME_OF_DAY)
+        sub.datatype = COHelper::storageDataType(CAN::DT_TIME_OF_DAY);
     QString spec = QStringLiteral("CO_DSPEC");
     if (sub.implementation == 1)
         return spec + QLatin1String("_CONST");

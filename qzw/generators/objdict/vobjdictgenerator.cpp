@@ -4,6 +4,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 #include <QCoreApplication>
@@ -11,43 +12,27 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <iterator>
+
 namespace {
 
 constexpr quint8 maxLines = 32;
 
+// Virtual sub-objects are grouped by the type their values are stored as, in this order.
+const quint16 groupTypes[] = {
+    CAN::DT_UNSIGNED8,  CAN::DT_INTEGER8,  CAN::DT_INTEGER16, CAN::DT_INTEGER32,  CAN::DT_UNSIGNED16, CAN::DT_UNSIGNED32,
+    CAN::DT_REAL32,     CAN::DT_UNSIGNED48, CAN::DT_INTEGER24, CAN::DT_UNSIGNED24, CAN::DT_UNSIGNED40, CAN::DT_UNSIGNED64,
+};
+
 // Position group of a virtual sub-object by data type; -1 for types without a group.
 int positionGroup(quint16 dataType)
 {
-    switch (dataType) {
-    case 1:
-    case 5:
-        return 0;
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case 4:
-        return 3;
-    case 6:
-        return 4;
-    case 7:
-        return 5;
-    case 8:
-        return 6;
-    case 12:
-    case 25:
-        return 7;
-    case 16:
-        return 8;
-    case 22:
-        return 9;
-    case 24:
-        return 10;
-    case 27:
-        return 11;
-    default:
-        return -1;
+    const quint16 stored = COHelper::storageDataType(dataType);
+    for (int group = 0; group < int(std::size(groupTypes)); ++group) {
+        if (stored != 0 && groupTypes[group] == stored)
+            return group;
     }
+    return -1;
 }
 
 } // namespace
@@ -271,8 +256,8 @@ bool VobjDictGeneratorBase::writeObjectDescription(QTextStream &s, quint8 lineNu
 
 QString VobjDictGeneratorBase::getDataTypeString(ObjectDataBase::SUBINDEX_DATA_T &sub) const
 {
-    if (sub.datatype == 12)
-        sub.datatype = 25;
+    if (sub.datatype == CAN::DT_TIME_OF_DAY)
+        sub.datatype = COHelper::storageDataType(CAN::DT_TIME_OF_DAY);
     const QString name = ObjDictGeneratorBase::dataTypeMacroName(sub.datatype);
     if (coreNames) {
         if (name == QLatin1String("OS"))
@@ -282,7 +267,7 @@ QString VobjDictGeneratorBase::getDataTypeString(ObjectDataBase::SUBINDEX_DATA_T
         return QStringLiteral("CORE_DTYPE_") + name;
     }
     QString macro = QStringLiteral("CO_DTYPE_") + name;
-    if (sub.datatype != 15)
+    if (sub.datatype != CAN::DT_DOMAIN)
         macro += QLatin1String("_PTR");
     return macro.leftJustified(18, QLatin1Char(' '));
 }
@@ -297,7 +282,8 @@ QString VobjDictGeneratorBase::getAttributeString(const ObjectDataBase::SUBINDEX
 {
     QString attr;
     const quint16 type = sub.datatype;
-    if (type <= 8 || type == 22 || type == 24 || type == 25 || type == 27)
+    if (type <= CAN::DT_REAL32 || type == CAN::DT_UNSIGNED24 || type == CAN::DT_UNSIGNED40
+        || type == CAN::DT_UNSIGNED48 || type == CAN::DT_UNSIGNED64)
         attr = QStringLiteral("CO_ATTR_NUM | ");
     bool readable = false;
     bool writable = false;

@@ -4,6 +4,7 @@
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 #include <QCoreApplication>
@@ -49,19 +50,11 @@ GeneratorStatus J1939AdapterGenerator::startGeneration()
     return startWorker();
 }
 
-QString J1939AdapterGenerator::cType(quint16 dataType)
+QString J1939AdapterGenerator::cType(quint16 dataType, quint16 bitSize)
 {
-    const QString name = COHelper::index2DataTypeString(dataType);
-    static const QStringList bytes{"UNSIGNED2", "UNSIGNED3", "UNSIGNED4", "UNSIGNED5", "UNSIGNED6", "UNSIGNED7"};
-    if (name == QLatin1String("BOOLEAN"))
+    if (dataType == CAN::DT_BOOLEAN)
         return QStringLiteral("BOOL_T");
-    if (bytes.contains(name))
-        return QStringLiteral("UNSIGNED8");
-    if (name == QLatin1String("UNSIGNED10") || name == QLatin1String("UNSIGNED14"))
-        return QStringLiteral("UNSIGNED16");
-    if (name == QLatin1String("UNSIGNED19"))
-        return QStringLiteral("UNSIGNED32");
-    return name;
+    return COHelper::index2DataTypeString(COHelper::signalVariableType(dataType, bitSize));
 }
 
 QString J1939AdapterGenerator::getCSharpType(const QString &cTypeName)
@@ -160,10 +153,10 @@ bool J1939AdapterGenerator::writeAdapter()
                 const QString base = bracket < 0 ? name : name.left(bracket);
                 if (base.isEmpty() || handled.contains(base))
                     continue;
-                c << "extern " << cType(spn.datatype) << "\t" << base << "[];" << comment << "\n";
+                c << "extern " << cType(spn.datatype, spn.bitsize) << "\t" << base << "[];" << comment << "\n";
                 handled << base;
             } else if (!handled.contains(name)) {
-                c << cType(spn.datatype) << "\t" << name << ";" << comment << "\n";
+                c << cType(spn.datatype, spn.bitsize) << "\t" << name << ";" << comment << "\n";
                 handled << name;
             }
         }
@@ -182,7 +175,7 @@ bool J1939AdapterGenerator::writeAdapter()
             for (const ObjectDataBase::SPN &spn : group.spns) {
                 if (!isPlainName(spn.varname) || handled.contains(spn.varname) || numbers.contains(spn.spnnumber))
                     continue;
-                const QString type = cType(spn.datatype);
+                const QString type = cType(spn.datatype, spn.bitsize);
                 const QString sharpType = getCSharpType(type);
                 const QString function = (setter ? QStringLiteral("setSPN_") : QStringLiteral("getSPN_"))
                                          + QString::number(spn.spnnumber);

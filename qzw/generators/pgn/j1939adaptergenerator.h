@@ -23,8 +23,8 @@ public:
     bool isOutputWritable() override;
     GeneratorStatus startGeneration() override;
 
-    // C type of an SPN variable of this data type.
-    static QString cType(quint16 dataType);
+    // C type of an SPN variable of this data type; bitSize: the width of a signal of type 0.
+    static QString cType(quint16 dataType, quint16 bitSize = 0);
     static QString getCSharpType(const QString &cTypeName);
 
 public Q_SLOTS:

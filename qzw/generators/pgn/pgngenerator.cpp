@@ -4,6 +4,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 #include "generators/generatorslog.h"
 
@@ -31,77 +32,93 @@ struct NameField
 };
 
 const NameField nameFields[] = {
-    {"Identity Number", 2837, 119, 0, false, "identitynumber"},
-    {"Manufacturer Code", 2838, 108, 21, false, "manufacturercode"},
-    {"ECU Instance", 2840, 101, 32, false, "ecuinstance"},
-    {"Function Instance", 2839, 103, 35, false, "functioninstance"},
-    {"Function", 2841, 5, 40, false, "function"},
-    {"reserved", 0, 1, 48, true, nullptr},
-    {"Vehicle System", 2842, 105, 49, false, "vehiclesystem"},
-    {"Vehicle System Instance", 2843, 102, 56, false, "vehicleinstance"},
-    {"Industry Group", 2846, 101, 60, false, "industrygroup"},
-    {"Addr Claiming Supported", 2844, 1, 63, false, nullptr},
+    {"Identity Number", 2837, CAN::DT_UNSIGNED21, 0, false, "identitynumber"},
+    {"Manufacturer Code", 2838, CAN::DT_UNSIGNED11, 21, false, "manufacturercode"},
+    {"ECU Instance", 2840, CAN::DT_UNSIGNED3, 32, false, "ecuinstance"},
+    {"Function Instance", 2839, CAN::DT_UNSIGNED5, 35, false, "functioninstance"},
+    {"Function", 2841, CAN::DT_UNSIGNED8, 40, false, "function"},
+    {"reserved", 0, CAN::DT_BOOLEAN, 48, true, nullptr},
+    {"Vehicle System", 2842, CAN::DT_UNSIGNED7, 49, false, "vehiclesystem"},
+    {"Vehicle System Instance", 2843, CAN::DT_UNSIGNED4, 56, false, "vehicleinstance"},
+    {"Industry Group", 2846, CAN::DT_UNSIGNED3, 60, false, "industrygroup"},
+    {"Addr Claiming Supported", 2844, CAN::DT_BOOLEAN, 63, false, nullptr},
 };
 
 // The start-up assignments of the NAME fields, in their order.
 struct NameInit
 {
     quint32 spn;
-    const char *array;
     const char *setting; // nullptr: "addresscapable"
 };
 
 const NameInit nameInits[] = {
-    {2837, "u32", "identitynumber"}, {2838, "u16", "manufacturercode"}, {2839, "u8", "functioninstance"},
-    {2840, "u8", "ecuinstance"},     {2841, "u8", "function"},          {2842, "u8", "vehiclesystem"},
-    {2843, "u8", "vehicleinstance"}, {2844, "u8", nullptr},             {2846, "u8", "industrygroup"},
+    {2837, "identitynumber"}, {2838, "manufacturercode"}, {2839, "functioninstance"},
+    {2840, "ecuinstance"},    {2841, "function"},         {2842, "vehiclesystem"},
+    {2843, "vehicleinstance"}, {2844, nullptr},           {2846, "industrygroup"},
 };
 
-// Managed-variable arrays, in the order they are written.
+quint16 nameFieldType(quint32 spn)
+{
+    for (const NameField &field : nameFields) {
+        if (field.spn == spn)
+            return field.dataType;
+    }
+    return 0;
+}
+
+// Managed-variable arrays in the order they are written, by element type, with the suffix
+// of their initial values.
 enum Array { U8, I8, U16, I16, U32, I32, U64, ArrayCount, NoArray = -1 };
 
 struct ArrayInfo
 {
-    const char *suffix;
-    const char *cType;
+    quint16 type;
     const char *valueSuffix;
-    int bits;
-    bool isSigned;
 };
 
 const ArrayInfo arrays[ArrayCount] = {
-    {"u8", "UNSIGNED8", "u", 8, false},    {"i8", "INTEGER8", "u", 8, true},
-    {"u16", "UNSIGNED16", "u", 16, false}, {"i16", "INTEGER16", "u", 16, true},
-    {"u32", "UNSIGNED32", "UL", 32, false}, {"i32", "INTEGER32", "UL", 32, true},
-    {"u64", "UNSIGNED64", "", 64, false},
+    {CAN::DT_UNSIGNED8, "u"},   {CAN::DT_INTEGER8, "u"},   {CAN::DT_UNSIGNED16, "u"}, {CAN::DT_INTEGER16, "u"},
+    {CAN::DT_UNSIGNED32, "UL"}, {CAN::DT_INTEGER32, "UL"}, {CAN::DT_UNSIGNED64, ""},
 };
 
-// Array of a managed signal; the signed arrays hold data elements only.
-int arrayOf(quint16 dataType, bool dataElement)
+int arrayOfType(quint16 type)
 {
-    switch (dataType) {
-    case 1: case 5: case 100: case 101: case 102: case 103: case 104: case 105:
-        return U8;
-    case 6: case 106: case 107: case 108: case 109: case 110: case 111: case 112:
-        return U16;
-    case 7: case 22: case 117: case 118: case 119: case 129:
-        return U32;
-    case 24: case 25: case 27:
-        return U64;
-    case 2:
-        return dataElement ? I8 : NoArray;
-    case 3:
-        return dataElement ? I16 : NoArray;
-    case 4: case 16:
-        return dataElement ? I32 : NoArray;
-    default:
-        return NoArray;
+    for (int array = 0; array < ArrayCount; ++array) {
+        if (arrays[array].type == type)
+            return array;
     }
+    return NoArray;
 }
 
-quint64 allOnes(quint16 dataType, int array)
+// Array of a managed signal; the signed arrays hold data elements only.
+int arrayOf(const ObjectDataBase::SPN &signal, bool dataElement)
 {
-    const int bits = array == U64 ? 64 : COHelper::getDataLengthBits(dataType);
+    const quint16 type = COHelper::managedArrayType(signal.datatype, signal.bitsize);
+    if (!dataElement && COHelper::isSigned(type))
+        return NoArray;
+    return arrayOfType(type);
+}
+
+QString arrayCType(int array)
+{
+    return COHelper::index2DataTypeString(arrays[array].type);
+}
+
+// "u8", "i16", ...: the array is named mv_ and this.
+QString arraySuffix(int array)
+{
+    return COHelper::index2DataTypeShortString(arrays[array].type).toLower();
+}
+
+int arrayBits(int array)
+{
+    return COHelper::getDataLengthBits(arrays[array].type);
+}
+
+// Every bit of the signal's width set; the 64-bit array takes all of its bits.
+quint64 allOnes(const ObjectDataBase::SPN &signal, int array)
+{
+    const int bits = array == U64 ? 64 : COHelper::signalBits(signal.datatype, signal.bitsize);
     return bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
 }
 
@@ -313,12 +330,12 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
                 for (quint32 number : dataBase->getSPNList(lineNumber, pgn, direction)) {
                     ObjectDataBase::SPN spn;
                     dataBase->getSPN(lineNumber, pgn, direction, number, spn);
-                    const int array = arrayOf(spn.datatype, false);
+                    const int array = arrayOf(spn, false);
                     if (spn.implementation != 0 || array == NoArray)
                         continue;
                     const quint64 value = pgn == addressClaimingPgn
-                                              ? cut(Helper::toUInt64(spn.defaultvalue), arrays[array].bits)
-                                              : allOnes(spn.datatype, array);
+                                              ? cut(Helper::toUInt64(spn.defaultvalue), arrayBits(array))
+                                              : allOnes(spn, array);
                     addSlots(SlotKey{lineNumber, direction, pgn, number}, array, value, 0, copies);
                 }
             }
@@ -326,10 +343,10 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
                 for (quint32 number : dataBase->getDataElementList(lineNumber, canId, direction)) {
                     ObjectDataBase::SPN element;
                     dataBase->getDataElement(lineNumber, canId, direction, number, element);
-                    const int array = arrayOf(element.datatype, true);
+                    const int array = arrayOf(element, true);
                     if (element.implementation != 0 || array == NoArray)
                         continue;
-                    const quint64 value = cut(Helper::toUInt64(element.defaultvalue), arrays[array].bits);
+                    const quint64 value = cut(Helper::toUInt64(element.defaultvalue), arrayBits(array));
                     addSlots(SlotKey{lineNumber, direction, canId, number}, array, value,
                              Helper::toInt64(element.defaultvalue), 1);
                 }
@@ -346,8 +363,8 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
         const QList<Element> &list = elements[array];
         if (list.isEmpty())
             continue;
-        const ArrayInfo &info = arrays[array];
-        s << "static " << info.cType << "\tmv_" << info.suffix << "[" << list.size() << "]";
+        const QString cType = arrayCType(array);
+        s << "static " << cType << "\tmv_" << arraySuffix(array) << "[" << list.size() << "]";
         if (!initialised) {
             s << ";\n";
             continue;
@@ -356,11 +373,11 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
         for (int i = 0; i < list.size(); ++i) {
             const Element &e = list.at(i);
             if (array == U64)
-                s << "\t" << formatValueMacro(27, e.value, 0);
-            else if (info.isSigned)
-                s << "\t(" << info.cType << ")" << e.signedValue << info.valueSuffix;
+                s << "\t" << formatValueMacro(CAN::DT_UNSIGNED64, e.value, 0);
+            else if (COHelper::isSigned(arrays[array].type))
+                s << "\t(" << cType << ")" << e.signedValue << arrays[array].valueSuffix;
             else
-                s << "\t(" << info.cType << ")" << e.value << info.valueSuffix;
+                s << "\t(" << cType << ")" << e.value << arrays[array].valueSuffix;
             s << getManagedVariableComment(e.key);
             s << (i + 1 < list.size() ? ",\n" : "");
         }
@@ -379,23 +396,14 @@ QString PGNGeneratorBase::getManagedVariableComment(const SlotKey &key) const
 }
 
 QString PGNGeneratorBase::getManagedVariableAddress(quint8 lineNumber, quint32 number, quint32 signal,
-                                                    quint8 direction, quint16 dataType)
+                                                    quint8 direction, quint16 dataType, quint16 bitSize)
 {
     const quint16 type = dataType != 0 ? dataType
                                        : quint16(dataBase->getSPNDataType(lineNumber, number, signal, direction));
-    QString suffix = COHelper::index2DataTypeShortString(type).toLower();
-    static const QStringList toU8{"b", "u2", "u3", "u4", "u5", "u6", "u7"};
-    static const QStringList toU16{"u9", "u10", "u11", "u12", "u13", "u14", "u15"};
-    static const QStringList toU32{"u18", "u19", "u24", "u21", "u29"};
-    static const QStringList toU64{"u40", "u48", "u56", "u64"};
-    if (toU8.contains(suffix))
-        suffix = QStringLiteral("u8");
-    else if (toU16.contains(suffix))
-        suffix = QStringLiteral("u16");
-    else if (toU32.contains(suffix))
-        suffix = QStringLiteral("u32");
-    else if (toU64.contains(suffix))
-        suffix = QStringLiteral("u64");
+    // The array the slots were taken from; a type without one keeps its own short name.
+    const int array = arrayOfType(COHelper::managedArrayType(type, bitSize));
+    const QString suffix =
+        array != NoArray ? arraySuffix(array) : COHelper::index2DataTypeShortString(type).toLower();
     const quint16 slot = managedVariableSlots.value(SlotKey{lineNumber, direction, number, signal}, 0);
     return QStringLiteral("&mv_%1[%2]").arg(suffix).arg(slot);
 }
@@ -421,7 +429,8 @@ QString PGNGeneratorBase::writeManagedVariableInit(bool)
                 if (!ok)
                     value = QStringLiteral("0");
             }
-            text += QStringLiteral("\tmv_%1[%2] = %3;\n").arg(QLatin1String(field.array)).arg(it.value()).arg(value);
+            const int array = arrayOfType(COHelper::managedArrayType(nameFieldType(field.spn)));
+            text += QStringLiteral("\tmv_%1[%2] = %3;\n").arg(arraySuffix(array)).arg(it.value()).arg(value);
         }
     }
     return text;

@@ -73,9 +73,10 @@ public:
     // The three CAN FD trailer lines of a configuration record.
     static QString getAtfTypeName(ObjectDataBase::PGN record);
 
-    // "&mv_<type>[<slot>]"; dataType 0: the SPN's own.
+    // "&mv_<type>[<slot>]"; dataType 0: the SPN's own. bitSize: the width of a signal whose
+    // type is 0 (a width without a data type of its own).
     QString getManagedVariableAddress(quint8 lineNumber, quint32 number, quint32 signal, quint8 direction,
-                                      quint16 dataType);
+                                      quint16 dataType, quint16 bitSize = 0);
     QString getManagedVariableComment(const SlotKey &key) const;
     // Start-up assignments of the NAME fields (for arrays written without initial values).
     QString writeManagedVariableInit(bool multiLineOutput);

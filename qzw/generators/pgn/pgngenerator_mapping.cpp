@@ -38,19 +38,19 @@ void PGNGeneratorBase::entryParts(const ObjectDataBase::SPN &record, quint8 line
     reference = record.varname;
     if (record.implementation == 0)
         reference = getManagedVariableAddress(lineNumber, record.pgnnumber, record.spnnumber, direction,
-                                              record.datatype);
+                                              record.datatype, record.bitsize);
     stringType = false;
     tag.clear();
     if (j1939) {
         switch (record.datatype) {
-        case 121:
+        case CAN::DT_VIS_STRING_ASTERIKS:
             tag = QStringLiteral("CORE_DTYPE_STRING_ASTERIKS");
             break;
-        case 120:
+        case CAN::DT_VIS_STRING_NULL:
             tag = QStringLiteral("CORE_DTYPE_STRING_NULL");
             break;
-        case 10:
-        case 15:
+        case CAN::DT_OCTET_STRING:
+        case CAN::DT_DOMAIN:
             tag = QStringLiteral("CORE_DTYPE_NON_NUMERIC");
             break;
         default:
@@ -62,19 +62,10 @@ void PGNGeneratorBase::entryParts(const ObjectDataBase::SPN &record, quint8 line
         length = record.bitsize;
         return;
     }
-    length = COHelper::getDataLengthBits(record.datatype);
+    length = COHelper::signalBits(record.datatype, record.bitsize);
     if (!reference.contains(QLatin1Char('&')) && !reference.contains(QLatin1Char('*')))
         reference.prepend(QLatin1Char('&'));
-    QString name = COHelper::index2DataTypeShortString(record.datatype).toLower();
-    static const QStringList toU16{"u9", "u10", "u11", "u12", "u13", "u14", "u15"};
-    static const QStringList toU32{"u18", "u19", "u21", "u24", "u29"};
-    if (toU16.contains(name))
-        name = QStringLiteral("u16");
-    else if (toU32.contains(name))
-        name = QStringLiteral("u32");
-    if (name == QLatin1String("b"))
-        name = QStringLiteral("u1");
-    tag = QStringLiteral("CORE_DTYPE_") + name.toUpper();
+    tag = QStringLiteral("CORE_DTYPE_") + COHelper::mappingTagName(record.datatype, record.bitsize);
 }
 
 bool PGNGeneratorBase::writePgnMappingTables(bool multiLineOutput)
@@ -143,7 +134,7 @@ void PGNGeneratorBase::writeJ1939Table(QTextStream &s, quint8 lineNumber, quint8
               << nameComment(spn.name) << separator;
         }
         QString cast = QStringLiteral("(UNSIGNED8 *)");
-        if ((spn.implementation == 0 && reference.contains(QLatin1String("_u8"))) || spn.datatype == 5)
+        if ((spn.implementation == 0 && reference.contains(QLatin1String("_u8"))) || spn.datatype == CAN::DT_UNSIGNED8)
             cast.clear();
         if (direction == ObjectDataBase::DirectionReceive && spn.implementation == 2 && record.multisourceaddress > 1)
             reference += QStringLiteral("[0]");

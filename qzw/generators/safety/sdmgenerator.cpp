@@ -4,6 +4,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 #include <QCoreApplication>
@@ -175,10 +176,10 @@ void SDMGenerator::writeHead(QTextStream &stream)
 void SDMGenerator::writeGlobalVariables(QTextStream &stream)
 {
     stream << "/* global variables\n" << dashes << " */\n";
-    writeVariables(stream, false, QString());
+    writeVariables(stream, QString());
 }
 
-void SDMGenerator::writeVariables(QTextStream &stream, bool wideUnsigned11, const QString &receiveSuffix)
+void SDMGenerator::writeVariables(QTextStream &stream, const QString &receiveSuffix)
 {
     // Every line's safe parameter groups, read once; array variables are sized over all of
     // them before the first is declared.
@@ -193,9 +194,9 @@ void SDMGenerator::writeVariables(QTextStream &stream, bool wideUnsigned11, cons
         if (node > 32)
             break;
         QList<Group> groups;
-        const int type = dataBase->getGeneralSetting(QStringLiteral("line%1type").arg(node)).toInt();
+        const LineType type = dataBase->getLineType(node);
         dataBase->cacheAllSPNs(node);
-        if (type == 2 || type == 5) {
+        if (ProjectLines::carriesJ1939(type)) {
             for (quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
                 for (quint32 number : dataBase->getPGNList(node, direction)) {
                     ObjectDataBase::PGN pgn;
@@ -235,26 +236,20 @@ void SDMGenerator::writeVariables(QTextStream &stream, bool wideUnsigned11, cons
             stream << group.comment;
             for (const ObjectDataBase::SPN &spn : group.spns) {
                 if (spn.implementation != 0)
-                    writeSpnDeclaration(stream, spn, wideUnsigned11, group.suffix);
+                    writeSpnDeclaration(stream, spn, group.suffix);
             }
         }
         stream << "\n";
     }
 }
 
-void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn, bool wideUnsigned11,
-                                       const QString &suffix)
+void SDMGenerator::writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn, const QString &suffix)
 {
-    QString type = COHelper::index2DataTypeString(spn.datatype);
-    static const QStringList bytes{"BOOLEAN",   "UNSIGNED2", "UNSIGNED3", "UNSIGNED4",
-                                   "UNSIGNED5", "UNSIGNED6", "UNSIGNED7", "UNSIGNED8"};
-    static const QStringList words{"UNSIGNED9", "UNSIGNED10", "UNSIGNED12", "UNSIGNED14"};
-    if (bytes.contains(type))
-        type = QStringLiteral("UNSIGNED8");
-    else if (words.contains(type) || (wideUnsigned11 && type == QLatin1String("UNSIGNED11")))
-        type = QStringLiteral("UNSIGNED16");
-    else if (type == QLatin1String("UNSIGNED24"))
-        type = QStringLiteral("UNSIGNED32");
+    quint16 typeCode = COHelper::signalVariableType(spn.datatype, spn.bitsize);
+    // The pack code shifts the value, so a 24-bit one needs a whole integer.
+    if (typeCode == CAN::DT_UNSIGNED24)
+        typeCode = CAN::DT_UNSIGNED32;
+    const QString type = COHelper::index2DataTypeString(typeCode);
 
     const QString &name = spn.varname;
     // Members, pointers and addresses belong to variables declared elsewhere.

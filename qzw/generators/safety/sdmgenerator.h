@@ -72,11 +72,10 @@ protected:
     void readSafePgns();
     void writeHead(QTextStream &stream);
     void writeGlobalVariables(QTextStream &stream);
-    // The variables of the safe groups of every J1939 line; wideUnsigned11 declares UNSIGNED11
-    // as UNSIGNED16 too (V4), receiveSuffix follows the declarators of receive variables.
-    void writeVariables(QTextStream &stream, bool wideUnsigned11, const QString &receiveSuffix);
-    void writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn, bool wideUnsigned11,
-                             const QString &suffix);
+    // The variables of the safe groups of every J1939 line; receiveSuffix follows the
+    // declarators of receive variables.
+    void writeVariables(QTextStream &stream, const QString &receiveSuffix);
+    void writeSpnDeclaration(QTextStream &stream, const ObjectDataBase::SPN &spn, const QString &suffix);
     void writeReceiveRecords(QTextStream &stream);
     void writeLocalFunctions(QTextStream &stream);
     QString lineParameter(bool fourBlanks) const;

@@ -3,6 +3,7 @@
 
 #include "sdmgenerator.h"
 
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 #include <QTextStream>
@@ -14,17 +15,24 @@ quint64 onesMask(int bits)
     return bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
 }
 
+// The old layout knows whole-byte values of one to four bytes and fields of two to four bits.
+bool oldWholeBytes(quint16 type)
+{
+    return type == CAN::DT_UNSIGNED8 || type == CAN::DT_UNSIGNED16 || type == CAN::DT_UNSIGNED24
+           || type == CAN::DT_UNSIGNED32;
+}
+
+bool oldBitField(quint16 type)
+{
+    return type == CAN::DT_UNSIGNED2 || type == CAN::DT_UNSIGNED3 || type == CAN::DT_UNSIGNED4;
+}
+
 } // namespace
 
 bool SDMGenerator::isSkippedType(quint16 dataType)
 {
-    // Strings, domains, times and the library's structured types have no bit layout here.
-    switch (dataType) {
-    case 0: case 9: case 10: case 12: case 15: case 124: case 120: case 121: case 50: case 51: case 52: case 53:
-        return true;
-    default:
-        return false;
-    }
+    // Strings, domains, times and codes the tool does not know have no bit layout here.
+    return !COHelper::isNumeric(dataType);
 }
 
 QString SDMGenerator::castFor(int bits)
@@ -69,7 +77,9 @@ void SDMGenerator::unpackSpns(QTextStream &stream, quint8 lineNumber, quint32 pg
             stream << "\n";
         if (isSkippedType(spn.datatype))
             continue;
-        writeUnpackSpn(stream, spn.varname, spn.datatype, position, indent, suffix);
+        // A signal without a variable keeps its bits; nothing receives them.
+        if (!spn.varname.trimmed().isEmpty())
+            writeUnpackSpn(stream, spn.varname, spn.datatype, position, indent, suffix);
         position += COHelper::getDataLengthBits(spn.datatype);
     }
 }
@@ -123,7 +133,12 @@ int SDMGenerator::packSpns(QTextStream &stream, quint8 lineNumber, quint32 pgn, 
             stream << "\n";
         if (isSkippedType(spn.datatype))
             continue;
-        writePackSpn(stream, spn.varname, spn.datatype, position, buffer);
+        // A signal without a variable is sent with every bit set, as J1939 marks a value
+        // that is not available.
+        const QString value = spn.varname.trimmed().isEmpty()
+                                  ? mask(onesMask(COHelper::getDataLengthBits(spn.datatype)))
+                                  : spn.varname;
+        writePackSpn(stream, value, spn.datatype, position, buffer);
         position += COHelper::getDataLengthBits(spn.datatype);
     }
     writeUnusedBits(stream, (8 - position % 8) % 8, position / 8, buffer);
@@ -177,43 +192,25 @@ bool SDMGenerator::writeUnpackCodeOld(QTextStream &stream, quint8 lineNumber, qu
         const int offset = position % 8;
         const QString &v = spn.varname;
         const quint16 type = spn.datatype;
-        if ((type == 5 || type == 6 || type == 7 || type == 22) && offset != 0) {
+        if (oldWholeBytes(type) && offset != 0) {
             // The old layout knows whole bytes only: stop the build here.
             stream << "#error SDM structure not supported\n";
             ok = false;
             continue;
         }
-        switch (type) {
-        case 5:
-            stream << "        " << v << " = (UNSIGNED8)pBuffer[" << byte << "];\n";
-            position += 8;
-            break;
-        case 6:
-            stream << "        " << v << " = (UNSIGNED16)pBuffer[" << byte << "];\n";
-            stream << "        " << v << " |= (UNSIGNED16)(pBuffer[" << byte + 1 << "]) << 8;\n";
-            position += 16;
-            break;
-        case 22:
-        case 7:
-            stream << "        " << v << " = (UNSIGNED32)pBuffer[" << byte << "];\n";
-            stream << "        " << v << " |= (UNSIGNED32)(pBuffer[" << byte + 1 << "]) << 8;\n";
-            stream << "        " << v << " |= (UNSIGNED32)(pBuffer[" << byte + 2 << "]) << 16;\n";
-            if (type == 7)
-                stream << "        " << v << " |= (UNSIGNED32)(pBuffer[" << byte + 3 << "]) << 24;\n";
-            position += type == 7 ? 32 : 24;
-            break;
-        case 100:
-        case 101:
-        case 102: {
-            static const char *const masks[] = {"0x03u", "0x07u", "0x0fu"};
+        const int bits = COHelper::getDataLengthBits(type);
+        if (oldWholeBytes(type)) {
+            const QString cast = castFor(bits);
+            stream << "        " << v << " = " << cast << "pBuffer[" << byte << "];\n";
+            for (int k = 1; k < bits / 8; ++k)
+                stream << "        " << v << " |= " << cast << "(pBuffer[" << byte + k << "]) << " << 8 * k << ";\n";
+            position += bits;
+        } else if (oldBitField(type)) {
             stream << "        " << v << " = (UNSIGNED8) ((pBuffer[" << byte << "] >> " << offset << ") & "
-                   << masks[type - 100] << ");\n";
-            position += type - 98;
-            break;
-        }
-        default:
+                   << mask(onesMask(bits)) << ");\n";
+            position += bits;
+        } else {
             stream << "#error data type not supported.\n";
-            break;
         }
     }
     return ok;
@@ -231,31 +228,30 @@ bool SDMGenerator::writePackCodeOld(QTextStream &stream, quint8 lineNumber, quin
             stream << "\n";
         const QString &v = spn.varname;
         const quint16 type = spn.datatype;
-        const bool wholeBytes = type == 5 || type == 6 || type == 7 || type == 22;
-        const bool bitType = type == 100 || type == 101 || type == 102;
-        if ((wholeBytes && offset != 0) || (!wholeBytes && !bitType)) {
+        const bool wholeBytes = oldWholeBytes(type);
+        if ((wholeBytes && offset != 0) || (!wholeBytes && !oldBitField(type))) {
             stream << (wholeBytes ? "#error SDM structure not supported\n" : "#error data type not supported.\n");
             lastByte = byte;
             ok = false;
             break;
         }
+        const int bits = COHelper::getDataLengthBits(type);
         if (wholeBytes) {
-            const int bytes = type == 5 ? 1 : type == 6 ? 2 : type == 22 ? 3 : 4;
+            const int bytes = bits / 8;
             stream << "        pBuffer[" << byte << "] = (UNSIGNED8)(" << v << " & 0xffu);\n";
             for (int k = 1; k < bytes; ++k)
                 stream << "        pBuffer[" << byte + k << "] = (UNSIGNED8)((" << v << " >> " << 8 * k
                        << ") & 0xffu);\n";
             lastByte = byte + bytes - 1;
-            position += 8 * bytes;
+            position += bits;
             continue;
         }
-        static const char *const masks[] = {"0x03u", "0x07u", "0x0fu"};
         if (offset == 0)
             stream << "        pBuffer[" << byte << "] = 0x00u;\n";
-        stream << "        pBuffer[" << byte << "] |= (" << v << " & " << masks[type - 100] << ") << " << offset
+        stream << "        pBuffer[" << byte << "] |= (" << v << " & " << mask(onesMask(bits)) << ") << " << offset
                << "u;\n";
         lastByte = byte;
-        position += type - 98;
+        position += bits;
     }
     writeUnusedBits(stream, quint8(8 * (lastByte + 1) - position), lastByte);
     for (int k = lastByte + 1; k <= 7; ++k)

@@ -242,7 +242,7 @@ QString SDMGeneratorV4::variablesText()
     declaredNames.clear();
     QString text;
     QTextStream s(&text);
-    writeVariables(s, true, recordAddressCount() > 1 ? QStringLiteral("[J1939_SDG_REC_ADDR_CNT]") : QString());
+    writeVariables(s, recordAddressCount() > 1 ? QStringLiteral("[J1939_SDG_REC_ADDR_CNT]") : QString());
     s.flush();
     return text;
 }

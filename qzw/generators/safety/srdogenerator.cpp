@@ -4,6 +4,7 @@
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 #include "generators/generatorslog.h"
 
@@ -317,25 +318,25 @@ void SrdoGenerator::writeSrdoPackCode(QTextStream &stream, quint8 lineNumber, qu
         const QString &v = it.value().variable.name;
         const QString head = normal ? QStringLiteral("\t\tpBufferNormal[") : QStringLiteral("\t\tpBufferInverted[");
         switch (it.value().variable.dataType) {
-        case 2:
-        case 5:
+        case CAN::DT_INTEGER8:
+        case CAN::DT_UNSIGNED8:
             stream << head << n << (normal ? "]   = " : "] = ") << "(UNSIGNED8)(" << v << " & 0xffu);\n";
             n += 1;
             break;
-        case 3:
-        case 6:
+        case CAN::DT_INTEGER16:
+        case CAN::DT_UNSIGNED16:
             stream << head << n << "]   = (UNSIGNED8)(" << v << " & 0xffu);\n";
             stream << head << n + 1 << "] = (UNSIGNED8)((" << v << " >> 8u) & 0xffu);\n";
             n += 2;
             break;
-        case 4:
-        case 7:
+        case CAN::DT_INTEGER32:
+        case CAN::DT_UNSIGNED32:
             stream << head << n << "]   = (UNSIGNED8)(" << v << " & 0xffu);\n";
             for (int byte = 1; byte < 4; ++byte)
                 stream << head << n + byte << "] = (UNSIGNED8)((" << v << shiftText(byte) << ") & 0xffu);\n";
             n += 4;
             break;
-        case 8:
+        case CAN::DT_REAL32:
             // A numeric conversion of the value, as this generator's stacks expect.
             stream << head << n << "]   = (UNSIGNED8)((UNSIGNED32)" << v << " & 0xffu);\n";
             for (int byte = 1; byte < 4; ++byte)
@@ -343,7 +344,7 @@ void SrdoGenerator::writeSrdoPackCode(QTextStream &stream, quint8 lineNumber, qu
                        << ") & 0xffu);\n";
             n += 4;
             break;
-        case 27:
+        case CAN::DT_UNSIGNED64:
             for (int k = 0; k < 8; ++k)
                 stream << head << k << "]   = (UNSIGNED8)(" << v << ".val[" << k << "]);\n";
             n = 8;
@@ -367,27 +368,27 @@ void SrdoGenerator::writeSrdoUnpackCode(QTextStream &stream, quint8 lineNumber, 
         const quint16 type = it.value().variable.dataType;
         const QString t = COHelper::index2DataTypeString(type);
         switch (type) {
-        case 2:
-        case 5:
+        case CAN::DT_INTEGER8:
+        case CAN::DT_UNSIGNED8:
             stream << "\t\t" << v << "= (" << t << ")pData[" << n << "];" << lintNote << "\n";
             n += 1;
             break;
-        case 3:
-        case 6:
+        case CAN::DT_INTEGER16:
+        case CAN::DT_UNSIGNED16:
             stream << "\t\t" << v << "= (" << t << ")((UNSIGNED16)pData[" << n << "] "
                    << "| ((UNSIGNED16)pData[" << n + 1 << "] << 8u));" << lintNote << "\n";
             n += 2;
             break;
-        case 4:
-        case 7:
-        case 8:
+        case CAN::DT_INTEGER32:
+        case CAN::DT_UNSIGNED32:
+        case CAN::DT_REAL32:
             stream << "\t\t" << v << "= (" << t << ")((UNSIGNED32)pData[" << n << "] "
                    << "| ((UNSIGNED32)pData[" << n + 1 << "] << 8u) "
                    << "| ((UNSIGNED32)pData[" << n + 2 << "] << 16u) "
                    << "| ((UNSIGNED32)pData[" << n + 3 << "] << 24u));" << lintNote << " \n";
             n += 4;
             break;
-        case 27:
+        case CAN::DT_UNSIGNED64:
             for (int k = 0; k < 8; ++k)
                 stream << "\t\t" << v << ".val[" << k << "] = (UNSIGNED8)pData[" << k << "];\n";
             n = 8;

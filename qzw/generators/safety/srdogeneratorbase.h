@@ -2,6 +2,8 @@
 
 #include "generation/abstractgenerator.h"
 
+#include "odlane/canopentypes.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -33,7 +35,7 @@ protected:
     struct MappedVariable
     {
         QString name;
-        quint16 dataType = 5;
+        quint16 dataType = CAN::DT_UNSIGNED8;
     };
     struct MappingEntry
     {

@@ -5,6 +5,7 @@
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 #include "generators/generatorslog.h"
 
@@ -23,17 +24,17 @@ namespace {
 int copyBytes(quint16 dataType)
 {
     switch (dataType) {
-    case 2:
-    case 5:
+    case CAN::DT_INTEGER8:
+    case CAN::DT_UNSIGNED8:
         return 1;
-    case 3:
-    case 6:
+    case CAN::DT_INTEGER16:
+    case CAN::DT_UNSIGNED16:
         return 2;
-    case 4:
-    case 7:
-    case 8:
+    case CAN::DT_INTEGER32:
+    case CAN::DT_UNSIGNED32:
+    case CAN::DT_REAL32:
         return 4;
-    case 27:
+    case CAN::DT_UNSIGNED64:
         return 8;
     default:
         return 0;
@@ -454,7 +455,7 @@ bool SrdoGeneratorStatic::hasReal32Mapping(quint8 lineNumber, quint16 srdoIndex)
 {
     if (const Srdo *srdo = findSrdo(lineNumber, srdoIndex)) {
         for (const MappingEntry &entry : srdo->mapping.entries) {
-            if (entry.variable.dataType == 8)
+            if (entry.variable.dataType == CAN::DT_REAL32)
                 return true;
         }
     }
@@ -479,22 +480,22 @@ void SrdoGeneratorStatic::writeSrdoPackCode(QTextStream &stream, quint8 lineNumb
         // The first byte lines up its "=" with the following ones of the longer buffer name.
         const QString first = normal ? QStringLiteral("]   = ") : QStringLiteral("] = ");
         switch (type) {
-        case 5:
+        case CAN::DT_UNSIGNED8:
             stream << head << n << first << "(UNSIGNED8)(" << p << v << " & 0xffu);\n";
             break;
-        case 2:
+        case CAN::DT_INTEGER8:
             stream << head << n << first << "(" << p << "(UNSIGNED8)" << v << " & 0xffu);\n";
             break;
-        case 6:
+        case CAN::DT_UNSIGNED16:
             stream << head << n << "]   = (UNSIGNED8)(" << p << v << " & 0xffu);\n";
             stream << head << n + 1 << "] = (UNSIGNED8)((" << p << v << " >> 8u) & 0xffu);\n";
             break;
-        case 3:
+        case CAN::DT_INTEGER16:
             stream << head << n << "]   = (UNSIGNED8)" << p << "(UNSIGNED16)" << v << " & 0xffu;\n";
             stream << head << n + 1 << "] = (UNSIGNED8)(" << p << "(UNSIGNED16)" << v << " >> 8u) & 0xffu;\n";
             break;
-        case 7:
-        case 4: {
+        case CAN::DT_UNSIGNED32:
+        case CAN::DT_INTEGER32: {
             const QString cast = type == 4 ? QStringLiteral("(UNSIGNED32)") : QString();
             stream << head << n << "]   = (UNSIGNED8)(" << p << cast << v << " & 0xffu);\n";
             for (int byte = 1; byte < 4; ++byte)
@@ -502,7 +503,7 @@ void SrdoGeneratorStatic::writeSrdoPackCode(QTextStream &stream, quint8 lineNumb
                        << ") & 0xffu);\n";
             break;
         }
-        case 8:
+        case CAN::DT_REAL32:
             // The bit pattern of the float, not its value, goes into the frame.
             stream << p << "\t\t/* rule 11.4 cast from pointer to pointer \n";
             stream << p << "\t\t * rule 1.2 Unusual pointer cast (incompatible indirect types) */\n";
@@ -513,7 +514,7 @@ void SrdoGeneratorStatic::writeSrdoPackCode(QTextStream &stream, quint8 lineNumb
                 stream << head << n + byte << "] = (UNSIGNED8)(" << p << "tmp" << shiftText(byte)
                        << ") & 0xffu;\t/*lint !e960 */\n";
             break;
-        case 27:
+        case CAN::DT_UNSIGNED64:
             // A 64-bit value fills a whole frame.
             for (int k = 0; k < 8; ++k)
                 stream << head << k << "]   = (UNSIGNED8)(" << p << v << ".val[" << k << "]);\n";
@@ -601,12 +602,12 @@ void SrdoGeneratorStatic::writeSrdoInvertedCheck(QTextStream &stream, quint8 lin
     QString signedCast;
     QString unsignedCast;
     switch (t) {
-    case 2: signedCast = QStringLiteral("(INTEGER8)"); unsignedCast = QStringLiteral("(UNSIGNED8)"); break;
-    case 5: unsignedCast = QStringLiteral("(UNSIGNED8)"); break;
-    case 3: signedCast = QStringLiteral("(INTEGER16)"); unsignedCast = QStringLiteral("(UNSIGNED16)"); break;
-    case 6: unsignedCast = QStringLiteral("(UNSIGNED16)"); break;
-    case 4: signedCast = QStringLiteral("(INTEGER32)"); unsignedCast = QStringLiteral("(UNSIGNED32)"); break;
-    case 7: unsignedCast = QStringLiteral("(UNSIGNED32)"); break;
+    case CAN::DT_INTEGER8: signedCast = QStringLiteral("(INTEGER8)"); unsignedCast = QStringLiteral("(UNSIGNED8)"); break;
+    case CAN::DT_UNSIGNED8: unsignedCast = QStringLiteral("(UNSIGNED8)"); break;
+    case CAN::DT_INTEGER16: signedCast = QStringLiteral("(INTEGER16)"); unsignedCast = QStringLiteral("(UNSIGNED16)"); break;
+    case CAN::DT_UNSIGNED16: unsignedCast = QStringLiteral("(UNSIGNED16)"); break;
+    case CAN::DT_INTEGER32: signedCast = QStringLiteral("(INTEGER32)"); unsignedCast = QStringLiteral("(UNSIGNED32)"); break;
+    case CAN::DT_UNSIGNED32: unsignedCast = QStringLiteral("(UNSIGNED32)"); break;
     default: break;
     }
 

@@ -229,6 +229,11 @@ void tst_Icsv::values_data()
     QTest::newRow("INTEGER64 negative large") << 21 << "-5000000000" << "-5000000000" << "-5000000000";
     QTest::newRow("REAL32") << 8 << "1.50" << "1.5" << "1.5";
     QTest::newRow("REAL64 seven digits") << 17 << "3.1415926" << "3.14159" << "3.14159";
+    // every integer type by its signedness and width, the wide ones included
+    QTest::newRow("INTEGER40 above 16 bits") << 18 << "0x10000" << "65536" << "65536";
+    QTest::newRow("UNSIGNED29 hex") << 129 << "0x10" << "16" << "16";
+    QTest::newRow("UNSIGNED56 above 32 bits") << 26 << "0x100000000" << "0x100000000" << "4294967296";
+    QTest::newRow("BOOLEAN as stored") << 1 << "0x1" << "0x1" << "0x1";
     QTest::newRow("VISIBLE_STRING") << 9 << "0x10" << "0x10" << "0x10";
     QTest::newRow("empty") << 5 << "" << "" << "";
 }

@@ -14,7 +14,10 @@ namespace {
 
 constexpr quint8 rx = ObjectDataBase::DirectionReceive;
 constexpr quint8 tx = ObjectDataBase::DirectionTransmit;
-enum : quint16 { Boolean = 1, Integer16 = 3, VisibleString = 9, Unsigned7 = 105, Unsigned21 = 119 };
+enum : quint16 {
+    NoType = 0, Boolean = 1, Integer16 = 3, VisibleString = 9, Unsigned56 = 26, Unsigned7 = 105, Unsigned11 = 108,
+    Unsigned21 = 119
+};
 
 struct Signal
 {
@@ -66,7 +69,8 @@ bool declarationProject(ObjectDataBase &db)
                      {{1, "speed", Unsigned16, 16}, {2, "text", VisibleString, 20}, {3, "&ref"}, {4, "s.f"},
                       {5, "*p"}, {6, ""}, {7, "buf[0]"}, {8, "buf[3]"}, {9, "flag", Boolean, 1},
                       {10, "seven", Unsigned7, 7}, {11, "wide", Unsigned21, 21}, {12, "bad name"},
-                      {13, "managedConst", Unsigned8, 8, 1}, {14, "managedVar", Unsigned8, 8, 0}})
+                      {13, "managedConst", Unsigned8, 8, 1}, {14, "managedVar", Unsigned8, 8, 0},
+                      {15, "eleven", Unsigned11, 11}, {16, "width28", NoType, 28}, {17, "wide56", Unsigned56, 56}})
            && addPgn(db, 0, 0xFEF2, tx, {{20, "onlyManaged", Unsigned8, 8, 1}})
            && addPgn(db, 0, 0xFEF3, rx, {{30, "safeVar"}}, true)
            && addPgn(db, 0, 0xFEF4, tx, {{40, "multi"}}, false, 3)
@@ -175,7 +179,11 @@ void tst_ExtDeclGenerator::declarations()
         "extern UNSIGNED8\tflag;\t/* SPN9 signal */\n"
         "extern UNSIGNED8\tseven;\t/* SPN10 signal */\n"
         "extern UNSIGNED32\twide;\t/* SPN11 signal */\n"
-        "extern UNSIGNED8\tmanagedConst;\t/* SPN13 signal */\n");
+        "extern UNSIGNED8\tmanagedConst;\t/* SPN13 signal */\n"
+        // Widths the stack has no type of are held in the next wider one, in both flavours.
+        "extern UNSIGNED16\televen;\t/* SPN15 signal */\n"
+        "extern UNSIGNED32\twidth28;\t/* SPN16 signal */\n"
+        "extern UNSIGNED56\twide56;\t/* SPN17 signal */\n");
     QVERIFY2(h.contains(line0), qPrintable(h));
     const QString safe = QStringLiteral("/* PGN 65267/0xfef3 pg * / 65267 */\nextern UNSIGNED8\tsafeVar[4];\t/* SPN30 signal */\n");
     QCOMPARE(h.contains(safe), v4);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr quint8 rx = ObjectDataBase::DirectionReceive;
 constexpr quint8 tx = ObjectDataBase::DirectionTransmit;
-enum : quint16 { Boolean = 1, Integer16 = 3, Unsigned7 = 105, Unsigned14 = 111 };
+enum : quint16 { Boolean = 1, Integer16 = 3, Unsigned7 = 105, Unsigned11 = 108, Unsigned14 = 111, Unsigned29 = 129 };
 
 bool addSpn(ObjectDataBase &db, quint8 line, quint32 pgn, quint8 direction, quint32 number, quint16 datatype,
             const QString &varname, const QString &name, quint8 implementation = 2)
@@ -39,6 +39,7 @@ bool adapterProject(ObjectDataBase &db)
            && addSpn(db, 0, 0xFEF1, rx, 4, Unsigned8, "managed", "Managed", 0)
            && addSpn(db, 0, 0xFEF1, rx, 5, Integer16, "buf[1]", "Element")
            && addSpn(db, 0, 0xFEF1, rx, 6, Unsigned8, "&ref", "Reference")
+
            && addSpn(db, 0, 0xFEF2, tx, 5, Unsigned16, "other", "Same number")
            && addSpn(db, 0, 0xFEF2, tx, 7, Unsigned7, "seven", "Same variable")
            && addSpn(db, 0, 0xFEF2, tx, 2, Unsigned8, "again", "Same number again")
@@ -83,6 +84,12 @@ void tst_J1939AdapterGenerator::types_data()
     QTest::newRow("UNSIGNED7") << 105 << "UNSIGNED8" << "byte";
     QTest::newRow("UNSIGNED14") << 111 << "UNSIGNED16" << "ushort";
     QTest::newRow("UNSIGNED19") << 117 << "UNSIGNED32" << "uint";
+    // widths the stack has no type of take the next wider one
+    QTest::newRow("UNSIGNED9") << 106 << "UNSIGNED16" << "ushort";
+    QTest::newRow("UNSIGNED11") << 108 << "UNSIGNED16" << "ushort";
+    QTest::newRow("UNSIGNED15") << 112 << "UNSIGNED16" << "ushort";
+    QTest::newRow("UNSIGNED18") << 118 << "UNSIGNED32" << "uint";
+    QTest::newRow("UNSIGNED29") << 129 << "UNSIGNED32" << "uint";
     QTest::newRow("UNSIGNED48") << 25 << "UNSIGNED48" << "ulong";
     QTest::newRow("INTEGER16") << 3 << "INTEGER16" << "short";
     QTest::newRow("REAL32") << 8 << "REAL32" << "DATATYPE_NOT_HANDLED_AUTOMATICALLY";
@@ -169,6 +176,9 @@ void tst_J1939AdapterGenerator::adapterCompiles()
         QSKIP("gcc is not installed");
     ObjectDataBase db;
     QVERIFY(adapterProject(db));
+    // Widths the stack has no type of, declared alike by the adapter and gen_extern_decl.h.
+    QVERIFY(addSpn(db, 0, 0xFEF1, rx, 10, Unsigned11, "eleven", "Eleven")
+            && addSpn(db, 0, 0xFEF1, rx, 11, Unsigned29, "wide", "Wide"));
     const QString dir = tempDir->path();
     auto define = std::unique_ptr<AbstractGenerator>(
         GeneratorFactory::create(v4 ? GeneratorFactory::GenDefine : GeneratorFactory::CoDefine, GeneratorSetup()));

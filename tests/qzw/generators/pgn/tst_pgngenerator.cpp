@@ -21,7 +21,7 @@ namespace {
 constexpr quint8 rx = ObjectDataBase::DirectionReceive;
 constexpr quint8 tx = ObjectDataBase::DirectionTransmit;
 enum : quint16 {
-    Boolean = 1, Integer8 = 2, Integer16 = 3, Integer32 = 4, VisibleString = 9, Unsigned24 = 22, Unsigned64 = 27,
+    NoType = 0, Unsigned56 = 26, Unsigned11 = 108, Boolean = 1, Integer8 = 2, Integer16 = 3, Integer32 = 4, VisibleString = 9, Unsigned24 = 22, Unsigned64 = 27,
     Unsigned3 = 101, Unsigned7 = 105, Unsigned9 = 106, Unsigned21 = 119, StringAsterisk = 121
 };
 
@@ -33,6 +33,7 @@ struct Signal
     QString varname = QString();
     QString name = QString();
     QString defaultValue = QStringLiteral("0");
+    quint16 bitSize = 16; // read for strings and for signals without a type of their width
 };
 
 bool addPgn(ObjectDataBase &db, quint8 line, quint32 number, quint8 direction, const QList<Signal> &signals_,
@@ -51,7 +52,7 @@ bool addPgn(ObjectDataBase &db, quint8 line, quint32 number, quint8 direction, c
         spn.name = signal.name;
         spn.varname = signal.varname;
         spn.datatype = signal.datatype;
-        spn.bitsize = 16;
+        spn.bitsize = signal.bitSize;
         spn.implementation = signal.implementation;
         spn.defaultvalue = signal.defaultValue;
         spn.pos = pos++;
@@ -166,6 +167,8 @@ private Q_SLOTS:
     void nameInitialisation();
     void mappingTables_data();
     void mappingTables();
+    void widthsWithoutStackType_data();
+    void widthsWithoutStackType();
     void filesCompile_data();
     void filesCompile();
     void rawCanTablesCompile_data();
@@ -431,6 +434,45 @@ void tst_PGNGenerator::mappingTables()
         QVERIFY2(text.contains(block), qPrintable(block + QStringLiteral("\n----\n") + text));
     if (v4) // the Address Claiming group has only its byte pointers
         QVERIFY(!text.contains(QStringLiteral("tx_mapping_60928[]")));
+}
+
+void tst_PGNGenerator::widthsWithoutStackType_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::newRow("classic") << false;
+    QTest::newRow("V4") << true;
+}
+
+// Widths the stack has no type or tag of (11, 28 and 56 bits, as DBC files bring them): each
+// value is held in the next wider array or variable and mapped with its own length.
+void tst_PGNGenerator::widthsWithoutStackType()
+{
+    QFETCH(bool, v4);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 2));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("init_static_variables"), QStringLiteral("1")));
+    QVERIFY(addPgn(db, 0, 0xFEF1, tx,
+                   {{1, Unsigned56, 0, "", "", "0", 0}, {2, NoType, 0, "", "", "0", 28},
+                    {3, NoType, 2, "width28", "", "0", 28}, {4, Unsigned11, 0, "", "", "0", 0}}));
+    const QString text = generate(db, v4);
+    // Behind the NAME fields of the Address Claiming group.
+    const QStringList blocks = v4 ? QStringList{"\t{ 1, 8u, 56u, CORE_DTYPE_U56 },\n\t{ 2, 16u, 28u, CORE_DTYPE_U32 },\n"
+                                                "\t{ 3, 24u, 28u, CORE_DTYPE_U32 },\n\t{ 4, 32u, 11u, CORE_DTYPE_U16 }\n",
+                                                "(UNSIGNED8 *)&mv_u64[0],\n\t(UNSIGNED8 *)&mv_u32[1],\n"
+                                                "\t(UNSIGNED8 *)&width28,\n\t(UNSIGNED8 *)&mv_u16[1]\n"}
+                                  : QStringList{"\t{ &mv_u64[0], 56u, 1u, CORE_DTYPE_U56 },\n"
+                                                "\t{ &mv_u32[1], 28u, 2u, CORE_DTYPE_U32 },\n"
+                                                "\t{ &width28, 28u, 3u, CORE_DTYPE_U32 },\n"
+                                                "\t{ &mv_u16[1], 11u, 4u, CORE_DTYPE_U16 }\n"};
+    for (const QString &block : blocks)
+        QVERIFY2(text.contains(block), qPrintable(block + QStringLiteral("\n----\n") + text));
+    QVERIFY2(text.contains(QStringLiteral("\t(UNSIGNED32)268435455UL /* 65265:2 */};\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("mv_u64[1]= {\n\tU64_SET(0xff,0xff,0xff,0xff,0xff,0xff,0xff,0xff) /* 65265:1 */};\n")),
+             qPrintable(text));
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    QString log;
+    QVERIFY2(compile(db, v4, log), qPrintable(log));
 }
 
 bool tst_PGNGenerator::compile(ObjectDataBase &db, bool v4, QString &log, bool strict, const QStringList &defines)
@@ -813,29 +855,8 @@ void tst_PGNGenerator::corpusDbcLinesCompile()
     importer.wait();
     if (!importer.lastImportSucceeded() || db.getPGNList(0, tx).isEmpty())
         QSKIP("the file gives no parameter group (no extended identifier, or a broken file)");
-    // Generator faults these files show; the row skips with the fault until it is mended.
-    static const QString oddWidth = QStringLiteral(
-        "gen_extern_decl.h declares a variable of 11, 13 or 15 bits as UNSIGNED11/13/15, a type the stack lacks");
-    static const QHash<QString, QString> knownFaults{
-        {QStringLiteral("multiplex_2.dbc"), QStringLiteral("gen_pgn.c maps a multiplexed signal with an empty "
-                                                           "CORE_DTYPE_ and a variable gen_extern_decl.h lacks")},
-        {QStringLiteral("multiplex_2_dumped.dbc"), QStringLiteral("gen_pgn.c maps a multiplexed signal with an empty "
-                                                                  "CORE_DTYPE_ and a variable gen_extern_decl.h lacks")},
-        {QStringLiteral("ford_lincoln_base_pt.dbc"),
-         QStringLiteral("gen_pgn.c maps a 56-bit filler SPN onto mv_u64, which it does not define")},
-        {QStringLiteral("variable_dlc.dbc"), oddWidth}, {QStringLiteral("ESR.dbc"), oddWidth},
-        {QStringLiteral("cadillac_ct6_object.dbc"), oddWidth}, {QStringLiteral("chrysler_cusw.dbc"), oddWidth},
-        {QStringLiteral("ford_fusion_2018_adas.dbc"), oddWidth},
-        {QStringLiteral("gm_global_a_lowspeed_1818125.dbc"), oddWidth},
-        {QStringLiteral("hyundai_santafe_2007.dbc"), oddWidth}, {QStringLiteral("mazda_radar.dbc"), oddWidth},
-        {QStringLiteral("tesla_model3_party.dbc"), oddWidth}, {QStringLiteral("tesla_powertrain.dbc"), oddWidth},
-        {QStringLiteral("toyota_adas.dbc"), oddWidth}, {QStringLiteral("vw_mqb.dbc"), oddWidth}};
     QString log;
-    const bool compiled = compile(db, false, log);
-    const QString fault = knownFaults.value(QFileInfo(path).fileName());
-    if (!compiled && !fault.isEmpty())
-        QSKIP(qPrintable(fault));
-    QVERIFY2(compiled, qPrintable(log));
+    QVERIFY2(compile(db, false, log), qPrintable(log));
 }
 
 void tst_PGNGenerator::unopenableFileIsError()

@@ -29,7 +29,10 @@ Q_DECLARE_METATYPE(Spns)
 
 namespace {
 
-enum : quint16 { Boolean = 1, VisibleString = 9, Unsigned64 = 27, Unsigned4 = 102, Unsigned5 = 103, Unsigned12 = 109 };
+enum : quint16 {
+    Boolean = 1, VisibleString = 9, Unsigned24 = 22, Unsigned64 = 27, Unsigned4 = 102, Unsigned5 = 103, Unsigned11 = 108,
+    Unsigned12 = 109
+};
 constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
 constexpr quint8 receive = ObjectDataBase::DirectionReceive;
 
@@ -197,6 +200,13 @@ void tst_SDMGenerator::packCode_data()
         << Spns{{Unsigned8, "first"}, {VisibleString, "text", "text", 0}, {Unsigned8, "second"}} << false
         << "        pBuffer[0] = first;\n\n\n        pBuffer[1] = second;\n        pBuffer[2] = 0xff;\n"
         << "        first = pBuffer[0];\n\n\n        second = pBuffer[1];\n" << true;
+    // Widths without a C type of their own are declared in the next wider integer; a signal
+    // without a variable is sent as "not available" (all ones) and not received.
+    QTest::newRow("11 and 24 bits, a signal without variable")
+        << Spns{{Unsigned11, "eleven"}, {Unsigned24, "wide24"}, {Unsigned8, "", ""}} << false
+        << "        pBuffer[4] |= (UNSIGNED8)((0xffu & 0x1fu) << 3u);\n        pBuffer[5] = 0x00u;\n"
+           "        pBuffer[5] |= (UNSIGNED8)((0xffu & 0xe0u) >> 5u);\n"
+        << "        wide24 |= ((UNSIGNED32)pBuffer[4] << 21u) & 0xffffffu;\n        retVal = RET_OK;\n" << true;
     QTest::newRow("64-bit value")
         << Spns{{Unsigned8, "head"}, {Unsigned64, "wide"}} << false
         << "        pBuffer[8] |= (UNSIGNED8)((wide & 0xff00000000000000u) >> 56u);\n"

@@ -14,6 +14,7 @@ typedef float REAL32;
 typedef struct { UNSIGNED8 b[3]; } UNSIGNED24;
 typedef struct { UNSIGNED8 b[5]; } UNSIGNED40;
 typedef struct { UNSIGNED8 b[6]; } UNSIGNED48;
+typedef struct { UNSIGNED8 b[7]; } UNSIGNED56;
 typedef struct { UNSIGNED8 val[8]; } UNSIGNED64;
 typedef struct { UNSIGNED8 b[3]; } INTEGER24;
 
