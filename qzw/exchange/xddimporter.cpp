@@ -2,6 +2,7 @@
 
 #include "database/objectdatabase.h"
 #include "odlane/canopentypes.h"
+#include "helper.h"
 #include "odlane/cohelper.h"
 #include "exchange/exchangelog.h"
 
@@ -95,7 +96,7 @@ void XDDImporter::doImport()
                 ObjectDataBase::INDEX_DATA_T object;
                 object.name = attribute(attributes, "name");
                 const QString type = attribute(attributes, "objectType");
-                object.objecttype = type.isEmpty() ? CANopen::OC_VAR : type.toInt();
+                object.objecttype = type.isEmpty() ? CANopen::OC_VAR : int(Helper::toDecimal(type));
                 uint dataType = 0;
                 object.datatype = readHex(attribute(attributes, "dataType"), dataType)
                                       ? quint16(dataType)

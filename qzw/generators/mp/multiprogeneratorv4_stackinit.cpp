@@ -87,7 +87,7 @@ QString MultiProGeneratorV4::getJ1939InitVars()
     // The V4 record holds the destination buffers before the safety members.
     if (decimalSetting(QStringLiteral("canfd_supported")) > 0)
         text += QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n");
-    if (dataBase->getJ1939Setting(QStringLiteral("safetysupport")).toInt() > 0)
+    if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0)
         text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
     text += QStringLiteral("};\n\n");
     return text;

@@ -87,7 +87,7 @@ bool SDMGeneratorV4::readTemplate()
     if (folder.isEmpty())
         return false;
     canFdSupported = canFdSupported
-                     || dataBase->getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0;
+                     || Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
     bool exists = true;
     if (QDir::isRelativePath(folder)) {
         const QString joined = QDir::cleanPath(outputDir + QLatin1Char('/') + folder);
