@@ -412,6 +412,11 @@ public:
                                 const QVariant &value);
     [[nodiscard]] bool setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
                              const QString &column, const QVariant &value);
+    // The columns of one sub-object row at once, each stored as setSubindexSqlValue stores it,
+    // except that the columns in exact keep their text as given; one update for the row.
+    [[nodiscard]] bool setSubindexSqlValues(const QString &table, const QString &index, const QString &subIndex,
+                                            const QStringList &columns, const QVariantList &values,
+                                            const QStringList &exact);
 
     // ---- PGNs and SPNs ----------------------------------------------------------------------
     // (pgn)
