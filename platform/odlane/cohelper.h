@@ -110,6 +110,11 @@ public:
     // 0 Managed Variable, 1 Managed Const, 2 Application Variable, 3 Virtual Object.
     static QString implementation2String(quint8 code);
     static QString pdoMapping2String(const PDOMapping &mapping);
+    // The receive and transmit PDO mapping objects, 0x1600-0x17FF and 0x1A00-0x1BFF.
+    static bool isPdoMappingIndex(quint16 index)
+    {
+        return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+    }
 
     // Display text of a settings item key: words and numbers apart, first letter upper case
     // ("line0type" gives "Line 0 type", "hwTargetName" gives "Hw Target Name").

@@ -1107,22 +1107,29 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
             GroupScope subGroup(settings, subObject);
             if (!expectNoGroups(where))
                 return false;
-            const QStringList keys = keysMetadataLast();
-            for (const QString &key : keys) {
+            // The whole row in one write: per column statements make large projects slow.
+            QStringList columns;
+            QVariantList values;
+            QStringList exact;
+            for (const QString &key : keysMetadataLast()) {
                 QString column;
                 QVariant value;
                 bool exactText = false;
                 currentKey = key;
                 if (!objectColumnValue(table, key, where, column, value, exactText))
                     return false;
-                if (!objectDataBase->setSubindexSqlValue(table, QString::number(index),
-                                                         QString::number(subIndex), column, value))
-                    return fail(tr("Value of %1 in [%2] could not be stored: %3")
-                                    .arg(column, where, objectDataBase->getLastError()));
-                if (exactText
-                    && !storeExactText(table, column, value, index, qint64(subIndex)))
-                    return false;
+                if (columns.contains(column))
+                    return fail(tr("Column %1 is given twice in [%2].").arg(column, where));
+                columns.append(column);
+                values.append(value);
+                if (exactText)
+                    exact.append(column);
             }
+            currentKey.clear();
+            if (!objectDataBase->setSubindexSqlValues(table, QString::number(index),
+                                                      QString::number(subIndex), columns, values, exact))
+                return fail(tr("Values of [%1] could not be stored: %2")
+                                .arg(where, objectDataBase->getLastError()));
         }
     }
     return true;

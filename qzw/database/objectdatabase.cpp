@@ -483,8 +483,11 @@ quint32 ObjectDataBase::getStringId(const QString &text)
     // Insert and look-up form one step, so that no other statement changes Strings between.
     acquireStatementPath();
     // A duplicate row is harmless: unused rows are dropped at the next save.
+    // A null text is the empty one: bound as is it would be SQL NULL, which "string = ?" never
+    // finds again.
+    const QString stored = text.isNull() ? QStringLiteral("") : text;
     SqlRows insert;
-    const bool inserted = execBound(insert, stringInsert(), {text});
+    const bool inserted = execBound(insert, stringInsert(), {stored});
     quint32 id = InvalidId;
     if (inserted && complete) {
         // The cache holds every text of the table, so this one was not there before: the new
@@ -494,7 +497,7 @@ quint32 ObjectDataBase::getStringId(const QString &text)
     } else {
         SqlRows select;
         if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
-                      {text})
+                      {stored})
             && select.next())
             id = select.value(0).toUInt();
     }

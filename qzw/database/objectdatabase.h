@@ -374,6 +374,13 @@ public:
     void setMetaDataClipboard(const QString &key, const QString &value);
     QPair<QString, QString> getMetaDataClipboard() const;
     static QByteArray encodeMetadata(const MetadataMap &metadata);
+    // Metadata key of an object or sub-object whose name is an imported file's text holding
+    // "$" or "{": that name is never a template of the name substitution.
+    static QString literalNameKey() { return QStringLiteral("literal_name"); }
+    // The name as every generator writes it: through the name substitution, unless the
+    // metadata marks it literal.
+    static QString outputName(const QString &name, const MetadataMap &metadata, quint16 index,
+                              quint8 subIndex, quint8 line);
     // False (and an empty map) for a truncated or malformed blob.
     static bool decodeMetadata(const QByteArray &blob, MetadataMap &metadata);
 
@@ -406,6 +413,11 @@ public:
                                 const QVariant &value);
     [[nodiscard]] bool setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
                              const QString &column, const QVariant &value);
+    // The columns of one sub-object row at once, each stored as setSubindexSqlValue stores it,
+    // except that the columns in exact keep their text as given; one update for the row.
+    [[nodiscard]] bool setSubindexSqlValues(const QString &table, const QString &index, const QString &subIndex,
+                                            const QStringList &columns, const QVariantList &values,
+                                            const QStringList &exact);
 
     // ---- PGNs and SPNs ----------------------------------------------------------------------
     // (pgn)

@@ -1,5 +1,7 @@
 #include "objectdatabase.h"
 
+#include "helper.h"
+
 #include <QDataStream>
 #include <QDebug>
 #include <QIODevice>
@@ -15,6 +17,14 @@ constexpr int metadataStreamVersion = 17;
 constexpr qint64 minimumEntryBytes = 8;
 
 } // namespace
+
+QString ObjectDataBase::outputName(const QString &name, const MetadataMap &metadata, quint16 index,
+                                   quint8 subIndex, quint8 line)
+{
+    if (metadata.contains(literalNameKey()))
+        return name;
+    return Helper::substituteVariables(name, index, subIndex, line);
+}
 
 QByteArray ObjectDataBase::encodeMetadata(const MetadataMap &metadata)
 {

@@ -457,3 +457,73 @@ bool ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &in
     refreshCachedSub(quint8(line), quint16(objectIndex), quint8(sub));
     return ok;
 }
+
+bool ObjectDataBase::setSubindexSqlValues(const QString &table, const QString &index,
+                                          const QString &subIndex, const QStringList &columns,
+                                          const QVariantList &values, const QStringList &exact)
+{
+    if (isBlockUpdates() || columns.size() != values.size())
+        return false;
+    const int line = lineOfTable(table, QStringLiteral("SubObjects"));
+    bool indexOk = false;
+    bool subOk = false;
+    const quint32 objectIndex = Helper::toUInt32(index, &indexOk);
+    const quint32 sub = Helper::toUInt32(subIndex, &subOk);
+    if (line < 0 || !indexOk || !subOk || objectIndex > 0xFFFF || sub > 0xFF) {
+        return setLastError(tr("%1 %2 %3 names no sub-object of a line.").arg(table, index, subIndex));
+    }
+    const QString tableName = QStringLiteral("SubObjects%1").arg(line);
+
+    QStringList assignments;
+    QVariantList bound;
+    QByteArray metadataBlob;
+    bool hasMetadata = false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &column = columns.at(i);
+        if (column == QLatin1String("metadata")) {
+            metadataBlob = values.at(i).toByteArray();
+            hasMetadata = true;
+            continue;
+        }
+        if (!values.at(i).isValid())
+            return false;
+        if (!isColumnOf(tableName, column))
+            return setLastError(tr("%1 has no column %2.").arg(tableName, column));
+        const QString text = exact.contains(column) ? values.at(i).toString()
+                                                    : storedText(this, column, values.at(i));
+        if (text.isEmpty())
+            continue;
+        assignments.append(columnSql(this, tableName, column) + QStringLiteral("=?"));
+        bound.append(text);
+    }
+
+    bool ok = true;
+    if (!assignments.isEmpty()) {
+        SqlRows query;
+        QString sql = QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?")
+                          .arg(tableName);
+        if (!execBound(query, sql, {objectIndex, sub}))
+            return setLastError(query.lastError().text());
+        if (!query.next()) {
+            // Only the columns that may not be NULL get a value; all others stay NULL.
+            sql = QStringLiteral("insert into %1 (objectindex, subindex, datatype, accesstype, "
+                                 "implementation) values(?,?,0,0,0)")
+                      .arg(tableName);
+            if (!execBound(query, sql, {objectIndex, sub}))
+                return setLastError(query.lastError().text());
+        }
+        sql = QStringLiteral("update %1 set %2 where objectindex = ? and subindex = ?")
+                  .arg(tableName, assignments.join(QStringLiteral(", ")));
+        bound << objectIndex << sub;
+        ok = execBound(query, sql, bound);
+        if (!ok)
+            setLastError(query.lastError().text());
+        refreshCachedSub(quint8(line), quint16(objectIndex), quint8(sub));
+    }
+    if (ok && hasMetadata) {
+        MetadataMap metadata;
+        decodeMetadata(metadataBlob, metadata);
+        ok = metadata.isEmpty() || setSubIndexMetadata(quint8(line), quint16(objectIndex), quint8(sub), metadata);
+    }
+    return ok;
+}

@@ -66,14 +66,14 @@ void CSVGenerator::doJob()
         ObjectDataBase::INDEX_DATA_T object;
         if (!dataBase->getIndex(line, index, object))
             continue;
-        const QString objectName = Helper::substituteVariables(object.name, index, 0, 0);
+        const QString objectName = ObjectDataBase::outputName(object.name, object.metadata, index, 0, 0);
         for (quint8 subIndex : dataBase->getSubIndexList(line, index, 0)) {
             ObjectDataBase::SUBINDEX_DATA_T sub;
             if (!dataBase->getSubIndex(line, index, subIndex, sub))
                 continue;
             QString edsName = objectName;
             if (object.objecttype != CANopen::OC_VAR)
-                edsName += QLatin1Char(' ') + Helper::substituteVariables(sub.name, index, subIndex, 0);
+                edsName += QLatin1Char(' ') + ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, 0);
             QString code;
             if (subIndex == 0 && object.objecttype == CANopen::OC_ARRAY)
                 code = QStringLiteral("ARRAY");

@@ -17,11 +17,6 @@ namespace {
 // A quoted field that never closes would otherwise swallow the rest of the file into one row.
 constexpr qsizetype maxRecordLength = 1 << 20;
 
-bool isPdoMappingObject(quint16 index)
-{
-    return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
-}
-
 } // namespace
 
 CsvImporter::CsvImporter() = default;
@@ -295,7 +290,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields)
             data.datatype = CAN::DT_UNSIGNED8;
             data.defaultineds = true;
             data.writedefaulttoeds = 1;
-            if (isPdoMappingObject(index) && access == QLatin1String("rw"))
+            if (COHelper::isPdoMappingIndex(index) && access == QLatin1String("rw"))
                 data.implementation = 0;
         } else {
             data.defaultineds = hasDefault;

@@ -35,8 +35,4 @@ inline const QStringList deviceInfo = QStringList{
 inline const QString otherDeviceInfo = QStringLiteral("DeviceInfoOtherKeys");
 inline const QString otherDummyUsage = QStringLiteral("DummyUsageOtherKeys");
 
-// Metadata key of objects and sub-objects whose name came from an imported file and holds
-// "$" or "{": the name is the file's text, never a template of the name substitution.
-inline const QString literalName = QStringLiteral("literal_name");
-
 } // namespace EdsDescriptionKeys

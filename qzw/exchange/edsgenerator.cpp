@@ -238,14 +238,6 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
     out << "\n";
 }
 
-QString EDSGenerator::nameOf(const QString &name, const ObjectDataBase::MetadataMap &metadata, quint16 index,
-                             quint8 subIndex)
-{
-    if (metadata.contains(EdsDescriptionKeys::literalName))
-        return name;
-    return Helper::substituteVariables(name, index, subIndex, 0);
-}
-
 void EDSGenerator::writeOtherKeys(QTextStream &out, const QString &item)
 {
     // Only "key=value" lines; anything else could break the section.
@@ -300,7 +292,7 @@ void EDSGenerator::writeObjectLists(QTextStream &out, const QList<quint16> &indi
 void EDSGenerator::writeObject(QTextStream &out, quint16 index, const ObjectDataBase::INDEX_DATA_T &object)
 {
     out << "[" << hex4(index) << "]\n";
-    out << "ParameterName=" << singleLine(nameOf(object.name, object.metadata, index, 0)) << "\n";
+    out << "ParameterName=" << singleLine(ObjectDataBase::outputName(object.name, object.metadata, index, 0, 0)) << "\n";
 
     if (index == 0x1000 && object.objecttype == CANopen::OC_ARRAY && !canFdFile) {
         // Classical devices know 0x1000 only as a VAR; it carries the first entry.
@@ -328,7 +320,7 @@ void EDSGenerator::writeObject(QTextStream &out, quint16 index, const ObjectData
             ObjectDataBase::SUBINDEX_DATA_T sub = it.value();
             out << "\n";
             out << "[" << hex4(index) << "sub" << QString::number(s, 16) << "]\n";
-            out << "ParameterName=" << singleLine(nameOf(sub.name, sub.metadata, index, s)) << "\n";
+            out << "ParameterName=" << singleLine(ObjectDataBase::outputName(sub.name, sub.metadata, index, s, 0)) << "\n";
             out << "ObjectType=7\n";
             if (s == 0 && index > 0x1FFF)
                 sub.defaultvalue = QString::number(subs.lastKey());

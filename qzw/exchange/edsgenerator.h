@@ -41,9 +41,6 @@ private:
     void writeDummyUsage(QTextStream &out);
     // The "key=value" lines of a description item that keeps a section's other keys.
     void writeOtherKeys(QTextStream &out, const QString &item);
-    // The name as written: through the name substitution unless it is an imported literal.
-    static QString nameOf(const QString &name, const ObjectDataBase::MetadataMap &metadata, quint16 index,
-                          quint8 subIndex);
     void writeObjectLists(QTextStream &out, const QList<quint16> &indices);
     void writeObject(QTextStream &out, quint16 index, const ObjectDataBase::INDEX_DATA_T &object);
     void writeEntries(QTextStream &out, const ObjectDataBase::SUBINDEX_DATA_T &sub);

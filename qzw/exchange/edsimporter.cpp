@@ -36,11 +36,15 @@ void EDSImporter::doImport()
     // Each step writes in one transaction: one commit instead of one per row, and a step that
     // fails leaves nothing half-written behind.
     bool loaded = false;
+    formatError.clear();
     dataBase->runInTransaction([&]() {
         loaded = parser->LoadEds(importFile);
-        return loaded && !writeFailed;
+        return loaded && !writeFailed && formatError.isEmpty();
     });
-    if (!loaded) {
+    if (loaded && !formatError.isEmpty()) {
+        // Nothing of a file that contradicts itself is kept.
+        failImport(formatError);
+    } else if (!loaded) {
         // Nothing of an unreadable file may replace the line's description settings.
         failImport(tr("The file %1 could not be read as an EDS or DCF file: %2")
                        .arg(importFile, parser->errorString()));
@@ -86,9 +90,11 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
         || object.compactSubObj == 0)
         return;
     // A DCF's "[xxxxValue]" section holds the entries' values, as ParameterValue does for
-    // written-out entries.
+    // written-out entries; its NrOfEntries counts the values it lists.
     const EdsIniFile &ini = parser->iniFile();
     const QString valueSection = QStringLiteral("%1Value").arg(object.index, 4, 16, QLatin1Char('0'));
+    if (!checkValueSection(ini, valueSection, object.compactSubObj))
+        return;
     auto applyValue = [&](ObjectDataBase::SUBINDEX_DATA_T &entry, const QString &key) {
         if (!ini.contains(valueSection, key))
             return;
@@ -104,7 +110,10 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     first.accesstype = QStringLiteral("ro");
     first.pdomapping = PDOMapping(PDOMapping::NoMapping);
     first.defaultvalue = QString::number(object.compactSubObj);
-    applyValue(first, QStringLiteral("NrOfEntries"));
+    // Sub-index 0 of a mapping object is the number of mapped entries, which the listed values
+    // are; of other objects it stays the highest sub-index, whatever number of values is listed.
+    if (COHelper::isPdoMappingIndex(object.index))
+        applyValue(first, QStringLiteral("NrOfEntries"));
     if (!dataBase->addSubIndex(line, object.index, 0, first))
         writeFailed = true;
 
@@ -124,10 +133,41 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     }
 }
 
+bool EDSImporter::checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj)
+{
+    if (!ini.hasSection(section))
+        return true;
+    // Whatever the section lists must be an entry the object has: a value for another
+    // sub-index, or a count beyond the entries, would be lost or invented.
+    QString fault;
+    bool ok = false;
+    const QString count = ini.value(section, QStringLiteral("NrOfEntries"));
+    const quint64 entries = Helper::toUInt64(count, &ok);
+    if (!ok)
+        fault = tr("NrOfEntries \"%1\" is not a number").arg(count);
+    else if (entries > quint64(compactSubObj))
+        fault = tr("NrOfEntries %1 is more than the %2 entries of CompactSubObj").arg(entries).arg(compactSubObj);
+    for (const QString &key : ini.keys(section)) {
+        if (!fault.isEmpty())
+            break;
+        if (key.compare(QLatin1String("NrOfEntries"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool isNumber = false;
+        const uint sub = key.toUInt(&isNumber);
+        if (!isNumber || sub == 0 || sub > uint(compactSubObj))
+            fault = tr("\"%1\" is not an entry 1 to %2 of the object").arg(key).arg(compactSubObj);
+    }
+    if (fault.isEmpty())
+        return true;
+    if (formatError.isEmpty())
+        formatError = tr("%1, section [%2]: %3.").arg(importFile, section, fault);
+    return false;
+}
+
 void EDSImporter::markLiteral(const QString &name, ObjectDataBase::MetadataMap &metadata)
 {
     if (name.contains(QLatin1Char('$')) || name.contains(QLatin1Char('{')))
-        metadata.insert(EdsDescriptionKeys::literalName, QStringLiteral("1"));
+        metadata.insert(ObjectDataBase::literalNameKey(), QStringLiteral("1"));
 }
 
 void EDSImporter::newSubIndex(const CANopenSubindex &sub)

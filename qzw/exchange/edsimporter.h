@@ -40,6 +40,9 @@ private:
     bool addMissingPdoObjects();
     bool addPdoCommunicationObject(quint16 index, bool transmit);
     bool addPdoMappingObject(quint16 index);
+    // Whether a compact object's "[xxxxValue]" section, if any, fits its CompactSubObj;
+    // otherwise notes the first fault for the run's error.
+    bool checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj);
     // Marks a name that the name substitution would change as the file's literal text.
     static void markLiteral(const QString &name, ObjectDataBase::MetadataMap &metadata);
     bool importDescriptionSettings(const EdsIniFile &ini);
@@ -51,4 +54,5 @@ private:
     QPointer<EdsParser> parser;
     QList<ObjectDataBase::SubEntry> subEntries;
     bool writeFailed = false;
+    QString formatError;
 };

@@ -217,7 +217,7 @@ void HTMLGenerator::writeTocEntry(QTextStream &out, quint16 index)
         breakBefore6000 = false;
     }
     out << "<a href=\"#" << index << "\">" << hexIndex(index) << " "
-        << escaped(Helper::substituteVariables(object.name, index, 0, 0)) << "</a><br>\n";
+        << escaped(ObjectDataBase::outputName(object.name, object.metadata, index, 0, 0)) << "</a><br>\n";
 }
 
 void HTMLGenerator::writeObjectTable(QTextStream &out, quint16 index)
@@ -228,7 +228,7 @@ void HTMLGenerator::writeObjectTable(QTextStream &out, quint16 index)
     rowCounter = 0;
     out << " <p>\n" << "  <table border=\"1\" width=\"70%\">\n" << "   <tr>\n"
         << "    <th colspan=\"2\" id=\"" << index << "\"> Object: " << hexIndex(index) << " "
-        << escaped(Helper::substituteVariables(object.name, index, 0, 0)) << "</th>\n" << "   </tr>\n";
+        << escaped(ObjectDataBase::outputName(object.name, object.metadata, index, 0, 0)) << "</th>\n" << "   </tr>\n";
     out << "   <tr>\n" << "    <td>Object Code</td>\n" << "    <td>"
         << escaped(COHelper::objectCode2String(object.objecttype)) << "</td>\n" << "   </tr>\n";
     if (!object.description.isEmpty())
@@ -252,7 +252,7 @@ void HTMLGenerator::writeSubObjectTable(QTextStream &out, quint16 index, quint8 
     out << "    <td style=\"font-weight:bold\">Sub </td>\n" << "    <td style=\"font-weight:bold\">"
         << QStringLiteral("0x%1").arg(subIndex, 2, 16, QLatin1Char('0')) << "</td>\n" << "   </tr>\n";
 
-    writeDataRow(out, "    <td>Name </td>\n", escaped(Helper::substituteVariables(sub.name, index, subIndex, 0)));
+    writeDataRow(out, "    <td>Name </td>\n", escaped(ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, 0)));
     writeDataRow(out, "    <td>Data Type</td>\n", escaped(COHelper::index2DataTypeString(sub.datatype)));
     writeDataRow(out, "    <td>Access </td>\n", escaped(sub.accesstype));
     if (sub.defaultineds || sub.implementation == 1)

@@ -112,7 +112,7 @@ void ICSVGenerator::writeObjectRow(QTextStream &out, quint16 index, const Object
         code = QStringLiteral("RECORD");
     QStringList fields = {CsvFormat::indexText(index), QString(), code,
                           COHelper::index2DataTypeString(object.datatype),
-                          Helper::substituteVariables(object.name, index, 0, 0)};
+                          ObjectDataBase::outputName(object.name, object.metadata, index, 0, 0)};
     for (int i = 0; i < 6; ++i)
         fields.append(QString());
     if (descriptionColumn)
@@ -133,7 +133,7 @@ void ICSVGenerator::writeSubObjectRow(QTextStream &out, quint16 index, quint8 su
         CsvFormat::subIndexText(subIndex),
         varSub0 ? QStringLiteral("VARIABLE") : QString(),
         COHelper::index2DataTypeString(arraySub0 ? object.datatype : sub.datatype),
-        Helper::substituteVariables(sub.name, index, subIndex, 0),
+        ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, 0),
         sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, 0) : QString(),
         sub.accesstype,
         sub.pdomapping.getCSVStringValue(),

@@ -74,7 +74,7 @@ void TextDocGenerator::writeObject(QTextStream &out, quint16 index)
     if (!dataBase->getIndex(line, index, object))
         return;
     out << "\nIndex:       0x" << QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0')) << " - "
-        << Helper::substituteVariables(object.name, index, 0, line) << "\n";
+        << ObjectDataBase::outputName(object.name, object.metadata, index, 0, line) << "\n";
     out << "DataType:    " << COHelper::index2DataTypeString(object.datatype) << "\n";
     out << "ObjectCode:  " << COHelper::objectCode2String(object.objecttype) << "\n";
     if (!object.description.isEmpty())
@@ -87,7 +87,7 @@ void TextDocGenerator::writeSubObject(QTextStream &out, quint16 index, quint8 su
     if (!dataBase->getSubIndex(line, index, subIndex, sub))
         return;
     out << "  Sub:          0x" << QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0')) << " - "
-        << Helper::substituteVariables(sub.name, index, subIndex, line) << "\n";
+        << ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, line) << "\n";
     out << "  DataType:     " << COHelper::index2DataTypeString(sub.datatype) << "\n";
     if (!sub.defaultvalue.isEmpty())
         out << "  DefaultValue: " << sub.defaultvalue << "\n";

@@ -200,7 +200,7 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
         xml.writeStartElement(QStringLiteral("CANopenFDDataObject"));
         xml.writeAttribute(QStringLiteral("index"), hex(index, 4));
         xml.writeAttribute(QStringLiteral("name"),
-                           Helper::substituteVariables(object.name, index, 0, line));
+                           ObjectDataBase::outputName(object.name, object.metadata, index, 0, line));
         xml.writeAttribute(QStringLiteral("objectType"), QString::number(object.objecttype));
         if (object.objecttype != CANopen::OC_RECORD)
             xml.writeAttribute(QStringLiteral("dataType"), hex(object.datatype, 2));
@@ -212,7 +212,7 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
             xml.writeEmptyElement(QStringLiteral("CANopenFDDataElement"));
             xml.writeAttribute(QStringLiteral("subIndex"), hex(subIndex, 2));
             xml.writeAttribute(QStringLiteral("name"),
-                               Helper::substituteVariables(sub.name, index, subIndex, line));
+                               ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, line));
             xml.writeAttribute(QStringLiteral("dataType"), hex(sub.datatype, 2));
             xml.writeAttribute(QStringLiteral("modification"),
                                sub.accesstype == QLatin1String("const") ? QStringLiteral("false")

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool isPdoMappingObject(quint16 index)
-{
-    return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
-}
-
 const QStringList &validAccessTypes()
 {
     static const QStringList types = {QStringLiteral("ro"), QStringLiteral("const"), QStringLiteral("rw"),
@@ -25,7 +20,7 @@ bool fixedSubIndexCount(quint16 index, const ObjectDataBase::SUBINDEX_DATA_T &su
     // The pre-defined error field counts its entries at run time.
     if (index == 0x1003)
         return false;
-    if (isPdoMappingObject(index)) {
+    if (COHelper::isPdoMappingIndex(index)) {
         if (sub0.accesstype == QLatin1String("rw")) // dynamic mapping
             return false;
         // 0xFD and above mark multiplexed PDO mappings.
@@ -46,7 +41,7 @@ bool ModelChecker::isDynamicMapping(quint8 lineNumber, quint16 index)
 bool ModelChecker::hasFixedSubIndexCount(quint8 lineNumber, quint16 index)
 {
     ObjectDataBase::SUBINDEX_DATA_T sub0;
-    if (database && index != 0x1003 && isPdoMappingObject(index))
+    if (database && index != 0x1003 && COHelper::isPdoMappingIndex(index))
         database->getSubIndex(lineNumber, index, 0, sub0);
     return fixedSubIndexCount(index, sub0);
 }

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -34,6 +35,8 @@ struct Figures
     qint64 generate = -1;
     qint64 save = -1;
     qint64 reopen = -1;
+    qint64 saveText = -1;
+    qint64 openText = -1;
 };
 
 bool runGenerator(AbstractGenerator &generator, ObjectDataBase &db, const QString &dir)
@@ -99,6 +102,17 @@ std::optional<Figures> measure(const QString &name, const QString &edsPath, cons
     ObjectDataBase reopened;
     if (reopened.openDataBase(project))
         f.reopen = timer.elapsed();
+
+    const QString textForm = work + QStringLiteral("/bench.zvqt");
+    timer.restart();
+    if (!db.saveDatabase(textForm))
+        return f;
+    f.saveText = timer.elapsed();
+
+    timer.restart();
+    ObjectDataBase fromText;
+    if (fromText.openDataBase(textForm))
+        f.openText = timer.elapsed();
     return f;
 }
 
@@ -146,17 +160,20 @@ int main(int argc, char **argv)
                        write(QStringLiteral("gen%1.eds").arg(size), SyntheticEds::text(size))});
     inputs.append({QStringLiteral("1000 RPDOs"), write(QStringLiteral("rpdo.eds"), SyntheticEds::text(0, 1000, 0))});
 
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                .arg(QStringLiteral("input"), -20)
                .arg(QStringLiteral("objects"), 8)
                .arg(QStringLiteral("import"), 9)
                .arg(QStringLiteral("check"), 9)
                .arg(QStringLiteral("generate"), 9)
                .arg(QStringLiteral("save"), 9)
-               .arg(QStringLiteral("reopen"), 9);
+               .arg(QStringLiteral("reopen"), 9)
+               .arg(QStringLiteral("save text"), 10)
+               .arg(QStringLiteral("open text"), 10);
     out << QStringLiteral("(milliseconds; for the generated series the ratio to the half size follows)\n");
     out.flush();
     std::optional<Figures> previous;
+    double worstRatio = 0;
     for (int i = 0; i < inputs.size(); ++i) {
         const QString work = dir.filePath(QStringLiteral("run%1").arg(i));
         QDir().mkpath(work);
@@ -167,27 +184,46 @@ int main(int argc, char **argv)
             previous.reset();
             continue;
         }
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                    .arg(f->name, -20)
                    .arg(f->objects, 8)
                    .arg(cell(f->import), 9)
                    .arg(cell(f->check), 9)
                    .arg(cell(f->generate), 9)
                    .arg(cell(f->save), 9)
-                   .arg(cell(f->reopen), 9);
+                   .arg(cell(f->reopen), 9)
+                   .arg(cell(f->saveText), 10)
+                   .arg(cell(f->openText), 10);
         const bool doubling = i > generatedFirst && i < generatedFirst + sizes.size() && previous;
         if (doubling) {
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+            const QList<QString> ratios = {
+                ratio(f->import, previous->import),     ratio(f->check, previous->check),
+                ratio(f->generate, previous->generate), ratio(f->save, previous->save),
+                ratio(f->reopen, previous->reopen),     ratio(f->saveText, previous->saveText),
+                ratio(f->openText, previous->openText)};
+            // Steps under 100 ms are mostly noise and fixed cost: not judged.
+            const QList<qint64> times = {f->import, f->check, f->generate, f->save,
+                                         f->reopen, f->saveText, f->openText};
+            for (int k = 0; k < ratios.size(); ++k)
+                if (times[k] >= 100)
+                    worstRatio = std::max(worstRatio, ratios[k].toDouble());
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
                        .arg(QStringLiteral("  ratio per doubling"), -20)
                        .arg(QString(), 8)
-                       .arg(ratio(f->import, previous->import), 9)
-                       .arg(ratio(f->check, previous->check), 9)
-                       .arg(ratio(f->generate, previous->generate), 9)
-                       .arg(ratio(f->save, previous->save), 9)
-                       .arg(ratio(f->reopen, previous->reopen), 9);
+                       .arg(ratios[0], 9)
+                       .arg(ratios[1], 9)
+                       .arg(ratios[2], 9)
+                       .arg(ratios[3], 9)
+                       .arg(ratios[4], 9)
+                       .arg(ratios[5], 10)
+                       .arg(ratios[6], 10);
         }
         out.flush();
         previous = f;
     }
+    // Linear work doubles per doubling; 2.2 leaves room for noise on short steps.
+    out << QStringLiteral("largest ratio per doubling of steps from 100 ms: %1 (%2)\n")
+               .arg(worstRatio, 0, 'f', 2)
+               .arg(worstRatio <= 2.2 ? QStringLiteral("linear") : QStringLiteral("above 2.2"));
     return 0;
 }

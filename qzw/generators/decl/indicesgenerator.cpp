@@ -198,7 +198,7 @@ bool IndicesGenerator::writeObjectDefines(quint8 lineNumber, quint16 index)
         if (!isIdentifier(name))
             name = makeIdentifier(QStringLiteral("I_") + name);
     } else {
-        name = shapeName(Helper::substituteVariables(object.name, index, 0, lineNumber), QStringLiteral("I_"));
+        name = shapeName(ObjectDataBase::outputName(object.name, object.metadata, index, 0, lineNumber), QStringLiteral("I_"));
     }
     name = uniqueName(name, Kind::Object, index, 0, 0);
     writeObjectDefine("#define ", linePrefix(lineNumber) + name,
@@ -209,14 +209,17 @@ bool IndicesGenerator::writeObjectDefines(quint8 lineNumber, quint16 index)
     for (quint8 subIndex : dataBase->getSubIndexList(lineNumber, index, 1)) {
         ObjectDataBase::SUBINDEX_DATA_T sub;
         dataBase->getSubIndex(lineNumber, index, subIndex, sub);
-        QString text = sub.name;
+        // A define of the user's own is a template; the name may be an imported literal.
+        QString text;
         auto subDefine = sub.metadata.constFind(QStringLiteral("subdefine"));
         if (subDefine != sub.metadata.constEnd()) {
             text = subDefine.value().toUpper();
             text.replace(QLatin1Char(' '), QLatin1Char('_'));
+            text = Helper::substituteVariables(text, index, subIndex, lineNumber);
+        } else {
+            text = ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, lineNumber);
         }
-        QString subName = shapeName(Helper::substituteVariables(text, index, subIndex, lineNumber),
-                                    QStringLiteral("S_"));
+        QString subName = shapeName(text, QStringLiteral("S_"));
         subName = uniqueName(subName, Kind::SubObject, index, subIndex, 0);
         if (subName.isEmpty())
             continue;

@@ -390,6 +390,26 @@ private Q_SLOTS:
         QVERIFY(db.getStringId("outside") > older);
     }
 
+    void emptyAndNullStringShareOneRow()
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        const quint32 id = db.getStringId(QString());
+        QVERIFY(id != ObjectDataBase::InvalidId);
+        QCOMPARE(db.getStringId(QStringLiteral("")), id);
+        QCOMPARE(db.getStringId(QString()), id);
+        // A write past getStringId leaves the cache incomplete: the table is asked then.
+        SqlRows query;
+        QVERIFY(db.execBound(query, "insert into Strings values(NULL, ?)", {"outside"}));
+        QCOMPARE(db.getStringId(QString()), id);
+        db.cacheAllStrings();
+        QCOMPARE(db.getStringId(QStringLiteral("")), id);
+        // Stored as the empty text, not NULL, which no "string = ?" would find.
+        QCOMPARE(rowCount(db, "select count(*) from Strings where string = '' or string is null"), 1);
+        QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {QStringLiteral("")}), 1);
+        QVERIFY(db.getString(id).isEmpty());
+    }
+
     void columnCheck()
     {
         ObjectDataBase db;

@@ -1,4 +1,9 @@
+#include "csvtestsupport.h"
 #include "edstestsupport.h"
+
+#include "generation/generatorfactory.h"
+#include "generation/modelchecker.h"
+#include "generators/decl/indicesgenerator.h"
 
 #include "odlane/cohelper.h"
 #include "odlane/edsinifile.h"
@@ -12,6 +17,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace EdsTest;
 
@@ -284,6 +291,15 @@ QString strictEdsReader(const QStringList &arguments)
     return output;
 }
 
+// Names that the name substitution would change: "$s" and "$I" replaced, "{...}" evaluated.
+const char *const literalNamesFile = "[ManufacturerObjects]\nSupportedObjects=2\n1=0x2000\n2=0x2001\n\n"
+                                     "[2000]\nParameterName=Value $s of {1+1}\nObjectType=0x7\nDataType=0x0007\n"
+                                     "AccessType=rw\nPDOMapping=0\n\n"
+                                     "[2001]\nParameterName=Table {x}\nObjectType=0x9\nSubNumber=2\n\n"
+                                     "[2001sub0]\nParameterName=Count $I\nDataType=0x0005\nAccessType=ro\n"
+                                     "DefaultValue=1\n\n"
+                                     "[2001sub1]\nParameterName=Entry {1+1}\nDataType=0x0005\nAccessType=rw\n";
+
 } // namespace
 
 class tst_EdsImporter : public QObject
@@ -352,6 +368,10 @@ private Q_SLOTS:
     void dcfMode();
     void constStringsAreManagedConsts();
     void objectDataTypeAsInFile();
+    void dcfValueCounts_data();
+    void dcfValueCounts();
+    void malformedValueSection_data();
+    void malformedValueSection();
     void descriptionSettings();
     void missingPdoObjects_data();
     void missingPdoObjects();
@@ -360,6 +380,8 @@ private Q_SLOTS:
     void reimportReplacesObjects();
     void otherHeaderKeysKept();
     void namesStayLiteral();
+    void literalNamesInEveryGenerator_data();
+    void literalNamesInEveryGenerator();
     void descriptionComments();
     void indexRange();
     void unreadableFileFails_data();
@@ -570,6 +592,76 @@ void tst_EdsImporter::objectDataTypeAsInFile()
     QCOMPARE(record.datatype, quint16(6));
 }
 
+void tst_EdsImporter::dcfValueCounts_data()
+{
+    QTest::addColumn<quint16>("index");
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QString>("count");
+    // Of a mapping object sub-index 0 counts the mapped entries, which the section lists.
+    QTest::newRow("mapping") << quint16(0x1A00)
+                             << QByteArray("[1A00]\nParameterName=TPDO mapping\nObjectType=0x09\nDataType=0x0007\n"
+                                           "AccessType=rw\nCompactSubObj=2\n\n"
+                                           "[1A00Value]\nNrOfEntries=2\n1=0x20000020\n2=0x20010008\n")
+                             << "2";
+    // NrOfEntries counts the listed values; the array keeps its highest sub-index.
+    QTest::newRow("array") << quint16(0x1028)
+                           << QByteArray("[1028]\nParameterName=Consumers\nObjectType=0x08\nDataType=0x0007\n"
+                                         "AccessType=rw\nCompactSubObj=4\nDefaultValue=0x80000000\n\n"
+                                         "[1028Value]\nNrOfEntries=1\n1=0x00000081\n")
+                           << "4";
+}
+
+void tst_EdsImporter::dcfValueCounts()
+{
+    // The count of sub-index 0 survives the import and the model check unchanged.
+    QFETCH(quint16, index);
+    QFETCH(QByteArray, object);
+    QFETCH(QString, count);
+    const QString path = dir->filePath(QStringLiteral("counts.dcf"));
+    QVERIFY(writeText(path, "[OptionalObjects]\nSupportedObjects=1\n1=0x" + QByteArray::number(index, 16) + "\n\n" + object));
+    QVERIFY(import(db, path, 0, true).succeeded);
+    QCOMPARE(subOf(index, 0).defaultvalue, count);
+    QCOMPARE(subOf(index, 0).accesstype, QStringLiteral("ro"));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+    ModelChecker checker;
+    bool corrected = false;
+    checker.checkCANopenLine(0, db, &corrected);
+    QCOMPARE(subOf(index, 0).defaultvalue, count);
+    QCOMPARE(subOf(index, 1).defaultvalue, QByteArray(object).contains("0x00000081") ? QStringLiteral("0x00000081")
+                                                                                     : QStringLiteral("0x20000020"));
+}
+
+void tst_EdsImporter::malformedValueSection_data()
+{
+    QTest::addColumn<QByteArray>("values");
+    QTest::newRow("count above CompactSubObj") << QByteArray("NrOfEntries=3\n1=0x1\n2=0x2\n");
+    QTest::newRow("count not a number") << QByteArray("NrOfEntries=two\n1=0x1\n");
+    QTest::newRow("count missing") << QByteArray("1=0x1\n");
+    QTest::newRow("entry beyond the object") << QByteArray("NrOfEntries=1\n3=0x1\n");
+    QTest::newRow("sub-index 0 listed") << QByteArray("NrOfEntries=1\n0=0x1\n");
+}
+
+void tst_EdsImporter::malformedValueSection()
+{
+    // A value section that contradicts its object fails the import, naming file and section,
+    // and leaves the project as it was.
+    QFETCH(QByteArray, values);
+    const QString path = dir->filePath(QStringLiteral("bad.dcf"));
+    QVERIFY(writeText(path, "[OptionalObjects]\nSupportedObjects=1\n1=0x1600\n\n"
+                            "[1600]\nParameterName=RPDO mapping\nObjectType=0x09\nDataType=0x0007\n"
+                            "AccessType=rw\nCompactSubObj=2\n\n[1600Value]\n" + values));
+    Object kept;
+    kept.name = QStringLiteral("kept");
+    kept.objecttype = 7;
+    QVERIFY(db->addIndex(0, 0x2000, kept));
+    const ImportRun run = import(db, path, 0, true);
+    QVERIFY(!run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(path) && run.errors.first().contains(QLatin1String("[1600Value]")),
+             qPrintable(run.errors.first()));
+    QCOMPARE(db->getIndexList(0), (QList<quint16>{0x2000}));
+}
+
 void tst_EdsImporter::descriptionSettings()
 {
     // What the file says is stored, an empty value too; keys it leaves out change nothing.
@@ -712,11 +804,7 @@ void tst_EdsImporter::otherHeaderKeysKept()
 void tst_EdsImporter::namesStayLiteral()
 {
     // Names of the file are text, not templates: no "$s" replaced, no "{...}" evaluated.
-    QVERIFY(writeText(devicePath, "[ManufacturerObjects]\nSupportedObjects=2\n1=0x2000\n2=0x2001\n\n"
-                                  "[2000]\nParameterName=Value $s of {1+1}\nObjectType=0x7\nDataType=0x0007\n"
-                                  "AccessType=rw\nPDOMapping=0\n\n"
-                                  "[2001]\nParameterName=Table {x}\nObjectType=0x9\nSubNumber=1\n\n"
-                                  "[2001sub0]\nParameterName=Count $I\nDataType=0x0005\nAccessType=ro\n"));
+    QVERIFY(writeText(devicePath, literalNamesFile));
     QVERIFY(import(db, devicePath).succeeded);
     const QString text = readText(generate(db, dir->path(), QStringLiteral("dev")).path);
     QVERIFY(text.contains(QLatin1String("[2000]\nParameterName=Value $s of {1+1}\n")));
@@ -729,6 +817,60 @@ void tst_EdsImporter::namesStayLiteral()
     QVERIFY(db->addIndex(0, 0x2002, own));
     QVERIFY(db->addSubIndex(0, 0x2002, 0, subOf(0x2000, 0)));
     QVERIFY(readText(generate(db, dir->path(), QStringLiteral("dev")).path).contains(QLatin1String("ParameterName=Own 2002\n")));
+}
+
+void tst_EdsImporter::literalNamesInEveryGenerator_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList plain = {QStringLiteral("Value $s of {1+1}"), QStringLiteral("Table {x}"),
+                               QStringLiteral("Count $I"), QStringLiteral("Entry {1+1}"),
+                               QStringLiteral("Own 2002")};
+    QTest::newRow("EDS") << int(GeneratorFactory::Eds) << plain;
+    QTest::newRow("CSV") << int(GeneratorFactory::Csv)
+                         << QStringList{QStringLiteral("Value $s of {1+1}"), QStringLiteral("Table {x} Count $I"),
+                                        QStringLiteral("Table {x} Entry {1+1}"), QStringLiteral("Own 2002")};
+    QTest::newRow("ICSV") << int(GeneratorFactory::Icsv) << plain;
+    QTest::newRow("HTML") << int(GeneratorFactory::Html) << plain;
+    QTest::newRow("text") << int(GeneratorFactory::TextDoc) << plain;
+    QTest::newRow("XDD") << int(GeneratorFactory::Xdd) << plain;
+    // The defines are the names made identifiers; evaluated, "{1+1}" would give "2".
+    QTest::newRow("indices") << int(GeneratorFactory::Indices)
+                             << QStringList{IndicesGenerator::makeIdentifier(QStringLiteral("I_VALUE_$S_OF_{1+1}")),
+                                            IndicesGenerator::makeIdentifier(QStringLiteral("I_TABLE_{X}")),
+                                            IndicesGenerator::makeIdentifier(QStringLiteral("S_ENTRY_{1+1}")),
+                                            QStringLiteral("OWN_2002")};
+}
+
+void tst_EdsImporter::literalNamesInEveryGenerator()
+{
+    // Every generator that writes object and sub-object names writes an imported name as the
+    // file had it, and still substitutes the project's own names.
+    QFETCH(int, kind);
+    QFETCH(QStringList, expected);
+    QVERIFY(writeText(devicePath, literalNamesFile));
+    QVERIFY(import(db, devicePath).succeeded);
+    Object own;
+    own.name = QStringLiteral("Own $I");
+    own.objecttype = 7;
+    QVERIFY(db->addIndex(0, 0x2002, own));
+    Sub ownSub = subOf(0x2000, 0);
+    ownSub.name = own.name;
+    ownSub.metadata.clear();
+    QVERIFY(db->addSubIndex(0, 0x2002, 0, ownSub));
+
+    GeneratorSetup setup;
+    setup.lineList = db->getLineList();
+    std::unique_ptr<AbstractGenerator> generator(GeneratorFactory::create(GeneratorFactory::Kind(kind), setup));
+    QVERIFY(generator);
+    QTemporaryDir out;
+    QVERIFY(CsvTest::runGenerator(*generator, db, out.path(), QStringLiteral("dev")));
+    QString text;
+    for (const QString &name : QDir(out.path()).entryList(QDir::Files))
+        text += readText(QDir(out.path()).filePath(name));
+    for (const QString &name : expected)
+        QVERIFY2(text.contains(name), qPrintable(name + QLatin1String(" missing in:\n") + text));
+    QVERIFY(!text.contains(QLatin1String("ReferenceError")));
 }
 
 void tst_EdsImporter::pdoCountBeyondRange()
@@ -941,14 +1083,17 @@ void tst_EdsImporter::corpusImports()
         QVERIFY2(db->getIndex(0, index, o), qPrintable(section));
         QCOMPARE(o.name, ini.value(section, QStringLiteral("ParameterName")));
         const quint32 compact = Helper::toUInt32(ini.value(section, QStringLiteral("CompactSubObj")));
-        if (o.objecttype == 8 && compact > 0) {
+        if ((o.objecttype == 8 || o.objecttype == 9) && compact > 0) {
             QCOMPARE(quint32(db->getSubIndexList(0, index, 0).size()), compact + 1);
-            // In DCF mode the values of "[xxxxValue]" are the defaults.
+            // In DCF mode the values of "[xxxxValue]" are the defaults; its NrOfEntries is the
+            // count of a mapping object only, other objects keep their highest sub-index.
             const QString values = section + QLatin1String("Value");
             auto expected = [&](const QString &key, const QString &otherwise) {
                 return dcf && ini.contains(values, key) ? ini.value(values, key) : otherwise;
             };
-            QCOMPARE(subOf(index, 0).defaultvalue, expected(QStringLiteral("NrOfEntries"), QString::number(compact)));
+            QCOMPARE(subOf(index, 0).defaultvalue,
+                     COHelper::isPdoMappingIndex(index) ? expected(QStringLiteral("NrOfEntries"), QString::number(compact))
+                                                        : QString::number(compact));
             QCOMPARE(subOf(index, 1).defaultvalue,
                      expected(QStringLiteral("1"), ini.value(section, QStringLiteral("DefaultValue"))));
         } else if (o.objecttype != 8 && o.objecttype != 9) {
