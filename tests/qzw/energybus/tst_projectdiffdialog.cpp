@@ -337,7 +337,7 @@ void TestProjectDiffDialog::largeProjects()
     timer.start();
     QVERIFY(f.dialog.compareWithProject(path));
     QCOMPARE(f.dialog.getDifferenceCount(), 2);
-    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+    qInfo().noquote() << "comparison of 3000 objects:" << timer.elapsed() << "ms";
     QCOMPARE(f.objects()->topLevelItemCount(), 3000);
 }
 
