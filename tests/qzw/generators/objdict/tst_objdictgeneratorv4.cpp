@@ -264,6 +264,8 @@ private Q_SLOTS:
     void richProjectCompiles();
     void corpusFilesCompile_data();
     void corpusFilesCompile();
+    void standInRefuses_data();
+    void standInRefuses();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -312,8 +314,6 @@ void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, c
     if (multiLine)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     // The stack's structures as the project's options shape them.
-    if (db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
-        args << QStringLiteral("-DSTACKSTUB_CAN_FD");
     if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
     QString log;
@@ -1029,6 +1029,79 @@ void tst_ObjDictGeneratorV4::corpusFilesCompile()
     for (const QString &warning : generator.getWarnings())
         QVERIFY2(warning.contains(QStringLiteral("described as DOMAIN")), qPrintable(warning));
     checkCompiles(db, false);
+}
+
+// ---- stand-in ------------------------------------------------------------------------------------
+
+// The V4 stand-in is as strict as the stack: each fixture is what a faulty generator could write,
+// and the compile refuses it; a sound form of the same lines comes before its faults.
+void tst_ObjDictGeneratorV4::standInRefuses_data()
+{
+    QTest::addColumn<QString>("defines");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("compiles");
+    const QString oneLine = QStringLiteral("#define CO_MAX_MAP_ENTRIES 2u\n");
+    const QString twoLines = oneLine + QStringLiteral("#define CAN_MULTI_LINE_CNT 2u\n");
+    const QString description = QStringLiteral("const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, %1, (UNSIGNED16)0u, "
+                                               "CO_ATTR_READ, (UNSIGNED16)0u } };\n");
+    QTest::newRow("sound description") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_U8, CO_DSPEC_CONST"))
+                                       << true;
+    QTest::newRow("type and specification swapped")
+        << oneLine << description.arg(QStringLiteral("CO_DSPEC_CONST, CORE_DTYPE_U8")) << false;
+    QTest::newRow("specification shifted into the table index")
+        << oneLine
+        << QStringLiteral("const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, CORE_DTYPE_U8, (UNSIGNED16)0u, CO_DSPEC_CONST, "
+                          "CO_ATTR_READ, (UNSIGNED16)0u } };\n")
+        << false;
+    QTest::newRow("width held in a wider type") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_U12, CO_DSPEC_VAR"))
+                                                << false;
+    QTest::newRow("type without its name") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_, CO_DSPEC_VAR"))
+                                           << false;
+    QTest::newRow("classic class") << oneLine << description.arg(QStringLiteral("CO_DTYPE_U8_CONST, CO_DSPEC_CONST"))
+                                   << false;
+    QTest::newRow("specification without its kind") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_U8, CO_DSPEC"))
+                                                    << false;
+
+    const QString map = QStringLiteral("static UNSIGNED8 v;\nconst PDO_TR_MAP_TABLE_T m = { 1u, { %1 } };\n");
+    const QString entry = QStringLiteral("{ &v, 8u, CORE_DTYPE_U8, 0x20000008UL }");
+    QTest::newRow("mapping as long as the longest") << oneLine << map.arg(entry + QStringLiteral(", ") + entry) << true;
+    QTest::newRow("mapping longer than the longest")
+        << oneLine << map.arg(entry + QStringLiteral(", ") + entry + QStringLiteral(", ") + entry) << false;
+    QTest::newRow("mapping entry with the classic numeric flag")
+        << oneLine << map.arg(QStringLiteral("{ &v, 8u, CO_TRUE, 0x20000008UL }")) << false;
+
+    QTest::newRow("J1939 signal") << oneLine
+                                  << QStringLiteral("const J1939_MAPPING_T m[] = { { 110u, 8u, 7u, CORE_DTYPE_U7 } };\n")
+                                  << true;
+    QTest::newRow("J1939 signal with a number for its type")
+        << oneLine << QStringLiteral("const J1939_MAPPING_T m[] = { { 110u, 8u, 7u, 7u } };\n") << false;
+    QTest::newRow("raw CAN signal with length and type swapped")
+        << oneLine << QStringLiteral("static UNSIGNED8 v;\nconst CORE_MAPPING_T m[] = { { &v, 0u, CORE_DTYPE_U8, 8u } };\n")
+        << false;
+
+    const QString common = QStringLiteral("CORE_COMMON_INIT_VAL_T c = { 1u, { %1 }, { 1u }, { 1u }, { 1u } };\n");
+    QTest::newRow("one entry per line") << oneLine << common.arg(QStringLiteral("1u")) << true;
+    QTest::newRow("list longer than the lines") << oneLine << common.arg(QStringLiteral("1u, 2u")) << false;
+    QTest::newRow("list of two lines") << twoLines << common.arg(QStringLiteral("1u, 2u")) << true;
+    QTest::newRow("FD modes without CAN FD")
+        << oneLine << QStringLiteral("void f(CORE_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << false;
+    QTest::newRow("FD modes with CAN FD")
+        << oneLine + QStringLiteral("#define CORE_CANFD_SUPPORTED 1u\n")
+        << QStringLiteral("void f(CORE_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << true;
+}
+
+void tst_ObjDictGeneratorV4::standInRefuses()
+{
+    QFETCH(QString, defines);
+    QFETCH(QString, body);
+    QFETCH(bool, compiles);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    const QString dir = tempDir->path();
+    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")),
+                      defines + QStringLiteral("#define STACKSTUB_V4 1\n#include \"stackstub.h\"\n") + body));
+    QString log;
+    QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), {}, &log) == compiles, qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjDictGeneratorV4)

@@ -805,8 +805,6 @@ void tst_PGNGenerator::completeFilesCompile()
     QStringList defines;
     if (general.value(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         defines << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
-    if (general.value(QStringLiteral("canfd_supported")) == QLatin1String("1"))
-        defines << QStringLiteral("-DSTACKSTUB_CAN_FD");
     QString log;
     QVERIFY2(compile(db, v4, log, false, defines), qPrintable(log));
 }
