@@ -1079,6 +1079,17 @@ void tst_ObjDictGeneratorV4::standInRefuses_data()
         << oneLine << QStringLiteral("static UNSIGNED8 v;\nconst CORE_MAPPING_T m[] = { { &v, 0u, CORE_DTYPE_U8, 8u } };\n")
         << false;
 
+    const QString fd = oneLine + QStringLiteral("#define CORE_CANFD_SUPPORTED 1u\n");
+    const QString pgn = QStringLiteral("const J1939_PGN_CONFIG_T p = { 0xfec0ul, NULL, NULL, 0u, 100u, 0u, 6u, %1, 0u };\n");
+    QTest::newRow("FD trailer") << fd << pgn.arg(QStringLiteral("J1939_ATF_MANU_CYBERSEC_32, J1939_ADT_MANU_CYBERSEC"))
+                                << true;
+    QTest::newRow("FD trailer format and assurance swapped")
+        << fd << pgn.arg(QStringLiteral("J1939_ADT_MANU_CYBERSEC, J1939_ATF_MANU_CYBERSEC_32")) << false;
+    const QString safe = QStringLiteral("const SDG_REC_CONFIG_T r = { 0x18fec0ul, 100ul, 10ul, %1 };\n");
+    QTest::newRow("safe PGN") << oneLine << safe.arg(QStringLiteral("SDG_TYPE_2, 3")) << true;
+    QTest::newRow("safe PGN variant and length swapped") << oneLine << safe.arg(QStringLiteral("3, SDG_TYPE_2")) << false;
+    QTest::newRow("safe PGN variant the stack lacks") << oneLine << safe.arg(QStringLiteral("SDG_TYPE_3, 3")) << false;
+
     const QString common = QStringLiteral("CORE_COMMON_INIT_VAL_T c = { 1u, { %1 }, { 1u }, { 1u }, { 1u } };\n");
     QTest::newRow("one entry per line") << oneLine << common.arg(QStringLiteral("1u")) << true;
     QTest::newRow("list longer than the lines") << oneLine << common.arg(QStringLiteral("1u, 2u")) << false;

@@ -65,14 +65,22 @@ typedef struct {
 #define STACKSTUB_J1939_FD 1
 #endif
 
-/* CAN FD assurance trailer of a parameter group */
-enum {
-    J1939_ATF_SAE_NONE, J1939_ATF_MANU_CYBERSEC_32, J1939_ATF_MANU_CYBERSEC_64,
-    J1939_ATF_MANU_FUNC_SAFETY_32, J1939_ATF_MANU_FUNC_SAFETY_64, J1939_ATF_MANU_FUNC_CYB_SAFE_32
-};
-enum {
-    J1939_ADT_NONE, J1939_ADT_MANU_CYBERSEC, J1939_ADT_MANU_FUNC_SAFETY, J1939_ADT_MANU_FUNC_CYB_SAFE
-};
+/* CAN FD assurance trailer of a parameter group: format and data type are of types of their
+ * own, so the two side by side cannot be swapped */
+typedef struct { UNSIGNED8 code; } J1939_ATF_T;
+extern const J1939_ATF_T stackstubTrailerFormats[];
+#define J1939_ATF_SAE_NONE (&stackstubTrailerFormats[0])
+#define J1939_ATF_MANU_CYBERSEC_32 (&stackstubTrailerFormats[1])
+#define J1939_ATF_MANU_CYBERSEC_64 (&stackstubTrailerFormats[2])
+#define J1939_ATF_MANU_FUNC_SAFETY_32 (&stackstubTrailerFormats[3])
+#define J1939_ATF_MANU_FUNC_SAFETY_64 (&stackstubTrailerFormats[4])
+#define J1939_ATF_MANU_FUNC_CYB_SAFE_32 (&stackstubTrailerFormats[5])
+typedef struct { UNSIGNED8 code; } J1939_ADT_T;
+extern const J1939_ADT_T stackstubAssuranceTypes[];
+#define J1939_ADT_NONE (&stackstubAssuranceTypes[0])
+#define J1939_ADT_MANU_CYBERSEC (&stackstubAssuranceTypes[1])
+#define J1939_ADT_MANU_FUNC_SAFETY (&stackstubAssuranceTypes[2])
+#define J1939_ADT_MANU_FUNC_CYB_SAFE (&stackstubAssuranceTypes[3])
 
 /* configuration of one transmitted or received parameter group */
 typedef struct {
@@ -94,8 +102,8 @@ typedef struct {
     UNSIGNED8 mappingCnt;
 #endif
 #ifdef STACKSTUB_J1939_FD
-    UNSIGNED8 trailerFormat;
-    UNSIGNED8 assuranceType;
+    const J1939_ATF_T *trailerFormat;
+    const J1939_ADT_T *assuranceType;
     UNSIGNED8 assuranceDataSize;
 #endif
 } J1939_PGN_CONFIG_T;
