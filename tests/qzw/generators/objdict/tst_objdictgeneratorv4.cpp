@@ -1,4 +1,5 @@
 #include "generation/generatorfactory.h"
+#include "generation/modelchecker.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgeneratorv4.h"
@@ -6,6 +7,7 @@
 #include "../fixtures/generatorfixtures.h"
 
 #include "exchange/edsimporter.h"
+#include "odlane/cohelper.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -264,6 +266,8 @@ private Q_SLOTS:
     void richProjectCompiles();
     void corpusFilesCompile_data();
     void corpusFilesCompile();
+    void everyDataType_data();
+    void everyDataType();
     void standInRefuses_data();
     void standInRefuses();
 
@@ -1028,6 +1032,62 @@ void tst_ObjDictGeneratorV4::corpusFilesCompile()
     // Types the stack does not know are described as domains, and the run says so.
     for (const QString &warning : generator.getWarnings())
         QVERIFY2(warning.contains(QStringLiteral("described as DOMAIN")), qPrintable(warning));
+    checkCompiles(db, false);
+}
+
+// ---- data types ----------------------------------------------------------------------------------
+
+// Every type of the data-type table, as managed variable and as managed constant: the check
+// refuses it with a message naming object and type, or the V4 description compiles against the
+// V4 stack's data types.
+void tst_ObjDictGeneratorV4::everyDataType_data()
+{
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<quint8>("implementation");
+    for (const quint16 type : COHelper::dataTypeCodes()) {
+        for (const quint8 implementation : {quint8(0), quint8(1)}) {
+            QTest::addRow("%s %s", qPrintable(COHelper::index2DataTypeString(type)),
+                          implementation == 0 ? "variable" : "constant")
+                << type << implementation;
+        }
+    }
+}
+
+void tst_ObjDictGeneratorV4::everyDataType()
+{
+    QFETCH(quint16, type);
+    QFETCH(quint8, implementation);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addCANopenDevice(db, 0));
+    QString value = QStringLiteral("1");
+    if (COHelper::isString(type))
+        value = QStringLiteral("abc");
+    else if (type == CAN::DT_DOMAIN)
+        value.clear();
+    QVERIFY(addVar(db, 0, 0x3000, sub(type, implementation == 1 ? QStringLiteral("const") : QStringLiteral("rw"), value,
+                                      implementation)));
+
+    ModelChecker checker;
+    QStringList errors;
+    QObject::connect(&checker, &ModelChecker::newError, &checker, [&errors](const QString &text) {
+        if (text.contains(QLatin1String("Error")) && text.contains(QLatin1String("Object 0x3000")))
+            errors.append(text);
+    });
+    bool corrected = false;
+    checker.checkCANopenLine(0, &db, &corrected);
+    const bool stored = COHelper::storageDataType(type) != 0;
+    if (!errors.isEmpty()) {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(stored ? (COHelper::isString(type) && implementation == 0) || (type == CAN::DT_DOMAIN && implementation == 1)
+                        : errors.first().contains(COHelper::index2DataTypeString(type)),
+                 qPrintable(errors.first()));
+        return;
+    }
+    QVERIFY2(stored, "a type without storage passed the check");
+    ProbeGenerator generator;
+    const QString text = generate(db, generator);
+    QVERIFY2(!text.isEmpty(), qPrintable(generator.getErrorText()));
+    QVERIFY(text.contains(QStringLiteral("CORE_DTYPE_")));
     checkCompiles(db, false);
 }
 
