@@ -17,6 +17,12 @@ typedef struct { UNSIGNED8 b[6]; } UNSIGNED48;
 typedef struct { UNSIGNED8 b[7]; } UNSIGNED56;
 typedef struct { UNSIGNED8 val[8]; } UNSIGNED64;
 typedef struct { UNSIGNED8 b[3]; } INTEGER24;
+/* wide signed and real signals of J1939 and raw CAN */
+typedef struct { UNSIGNED8 b[5]; } INTEGER40;
+typedef struct { UNSIGNED8 b[6]; } INTEGER48;
+typedef struct { UNSIGNED8 b[7]; } INTEGER56;
+typedef struct { UNSIGNED8 val[8]; } INTEGER64;
+typedef double REAL64;
 
 /* extended values, most significant byte first */
 #define U24_SET(b2, b1, b0) { { (b0), (b1), (b2) } }
