@@ -243,7 +243,11 @@ void PGNGeneratorBase::doJob()
     writeNameInformation(multiLineOutput);
     writePgnConfiguration(multiLineOutput);
     writeJ1939StackInit(multiLineOutput);
-    commitOutputFile(*outputFile);
+    // After a failure the file the project had stays as it was.
+    if (error)
+        outputFile->cancel();
+    else
+        commitOutputFile(*outputFile);
     outputDevice = nullptr;
     outputFile.reset();
 }

@@ -65,7 +65,20 @@ void PGNGeneratorBase::entryParts(const ObjectDataBase::SPN &record, quint8 line
     length = COHelper::signalBits(record.datatype, record.bitsize);
     if (!reference.contains(QLatin1Char('&')) && !reference.contains(QLatin1Char('*')))
         reference.prepend(QLatin1Char('&'));
-    tag = QStringLiteral("CORE_DTYPE_") + COHelper::mappingTagName(record.datatype, record.bitsize);
+    const QString name = COHelper::mappingTagName(record.datatype, record.bitsize);
+    tag = QStringLiteral("CORE_DTYPE_") + name;
+    // A signal without a type of no width, or of more bits than any variable holds, has no tag;
+    // an empty one would not compile. The run fails with the first such signal.
+    if (name.isEmpty() && !error) {
+        error = true;
+        errorText = tr("The signal %1 of %2 0x%3 on line %4 has no data type and a width of %5 bits, "
+                       "which the stack cannot map.")
+                        .arg(record.spnnumber)
+                        .arg(j1939 ? QStringLiteral("PGN") : QStringLiteral("CAN-ID"))
+                        .arg(record.pgnnumber, 0, 16)
+                        .arg(lineNumber)
+                        .arg(record.bitsize);
+    }
 }
 
 bool PGNGeneratorBase::writePgnMappingTables(bool multiLineOutput)

@@ -137,8 +137,6 @@ void tst_MultiProGenerator::checkCompiles(ObjectDataBase &db, const QString &fil
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra")};
     if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
-    if (db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
-        args << QStringLiteral("-DSTACKSTUB_CAN_FD");
     if (multi)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;

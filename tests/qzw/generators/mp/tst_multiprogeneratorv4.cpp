@@ -143,8 +143,6 @@ void tst_MultiProGeneratorV4::checkCompiles(ObjectDataBase &db, const QString &f
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), withStaticUses(withCountChecks(text))));
     // The V4 multi-protocol source always writes the service values with their version.
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra"), QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE")};
-    if (db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
-        args << QStringLiteral("-DSTACKSTUB_CAN_FD") << QStringLiteral("-DSTACKSTUB_J1939_FD");
     if (lines > 1)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;

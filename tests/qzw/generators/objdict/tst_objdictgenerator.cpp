@@ -863,8 +863,6 @@ void tst_ObjDictGenerator::stackInit()
     QStringList flags;
     if (settings.value(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         flags << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
-    if (settings.contains(QStringLiteral("canfd_supported")))
-        flags << QStringLiteral("-DSTACKSTUB_CAN_FD");
     checkCompiles(db, dir.path(), QString(), false, flags);
 }
 
@@ -1029,8 +1027,6 @@ void tst_ObjDictGenerator::multiLineInit()
     QStringList flags;
     if (settings.value(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         flags << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
-    if (settings.contains(QStringLiteral("canfd_supported")))
-        flags << QStringLiteral("-DSTACKSTUB_CAN_FD");
     checkCompiles(db, dir.path(), QString(), true, flags);
 }
 

@@ -1,4 +1,5 @@
 #include "generation/generatorfactory.h"
+#include "generation/modelchecker.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/indication/indicationgenerator.h"
 #include "generators/objdict/objdictgeneratorv4.h"
@@ -6,6 +7,7 @@
 #include "../fixtures/generatorfixtures.h"
 
 #include "exchange/edsimporter.h"
+#include "odlane/cohelper.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -264,6 +266,10 @@ private Q_SLOTS:
     void richProjectCompiles();
     void corpusFilesCompile_data();
     void corpusFilesCompile();
+    void everyDataType_data();
+    void everyDataType();
+    void standInRefuses_data();
+    void standInRefuses();
 
 private:
     std::unique_ptr<QTemporaryDir> tempDir;
@@ -312,8 +318,6 @@ void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, c
     if (multiLine)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     // The stack's structures as the project's options shape them.
-    if (db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
-        args << QStringLiteral("-DSTACKSTUB_CAN_FD");
     if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
     QString log;
@@ -1029,6 +1033,146 @@ void tst_ObjDictGeneratorV4::corpusFilesCompile()
     for (const QString &warning : generator.getWarnings())
         QVERIFY2(warning.contains(QStringLiteral("described as DOMAIN")), qPrintable(warning));
     checkCompiles(db, false);
+}
+
+// ---- data types ----------------------------------------------------------------------------------
+
+// Every type of the data-type table, as managed variable and as managed constant: the check
+// refuses it with a message naming object and type, or the V4 description compiles against the
+// V4 stack's data types.
+void tst_ObjDictGeneratorV4::everyDataType_data()
+{
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<quint8>("implementation");
+    for (const quint16 type : COHelper::dataTypeCodes()) {
+        for (const quint8 implementation : {quint8(0), quint8(1)}) {
+            QTest::addRow("%s %s", qPrintable(COHelper::index2DataTypeString(type)),
+                          implementation == 0 ? "variable" : "constant")
+                << type << implementation;
+        }
+    }
+}
+
+void tst_ObjDictGeneratorV4::everyDataType()
+{
+    QFETCH(quint16, type);
+    QFETCH(quint8, implementation);
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addCANopenDevice(db, 0));
+    QString value = QStringLiteral("1");
+    if (COHelper::isString(type))
+        value = QStringLiteral("abc");
+    else if (type == CAN::DT_DOMAIN)
+        value.clear();
+    QVERIFY(addVar(db, 0, 0x3000, sub(type, implementation == 1 ? QStringLiteral("const") : QStringLiteral("rw"), value,
+                                      implementation)));
+
+    ModelChecker checker;
+    QStringList errors;
+    QObject::connect(&checker, &ModelChecker::newError, &checker, [&errors](const QString &text) {
+        if (text.contains(QLatin1String("Error")) && text.contains(QLatin1String("Object 0x3000")))
+            errors.append(text);
+    });
+    bool corrected = false;
+    checker.checkCANopenLine(0, &db, &corrected);
+    const bool stored = COHelper::storageDataType(type) != 0;
+    if (!errors.isEmpty()) {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(stored ? (COHelper::isString(type) && implementation == 0) || (type == CAN::DT_DOMAIN && implementation == 1)
+                        : errors.first().contains(COHelper::index2DataTypeString(type)),
+                 qPrintable(errors.first()));
+        return;
+    }
+    QVERIFY2(stored, "a type without storage passed the check");
+    ProbeGenerator generator;
+    const QString text = generate(db, generator);
+    QVERIFY2(!text.isEmpty(), qPrintable(generator.getErrorText()));
+    QVERIFY(text.contains(QStringLiteral("CORE_DTYPE_")));
+    checkCompiles(db, false);
+}
+
+// ---- stand-in ------------------------------------------------------------------------------------
+
+// The V4 stand-in is as strict as the stack: each fixture is what a faulty generator could write,
+// and the compile refuses it; a sound form of the same lines comes before its faults.
+void tst_ObjDictGeneratorV4::standInRefuses_data()
+{
+    QTest::addColumn<QString>("defines");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("compiles");
+    const QString oneLine = QStringLiteral("#define CO_MAX_MAP_ENTRIES 2u\n");
+    const QString twoLines = oneLine + QStringLiteral("#define CAN_MULTI_LINE_CNT 2u\n");
+    const QString description = QStringLiteral("const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, %1, (UNSIGNED16)0u, "
+                                               "CO_ATTR_READ, (UNSIGNED16)0u } };\n");
+    QTest::newRow("sound description") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_U8, CO_DSPEC_CONST"))
+                                       << true;
+    QTest::newRow("type and specification swapped")
+        << oneLine << description.arg(QStringLiteral("CO_DSPEC_CONST, CORE_DTYPE_U8")) << false;
+    QTest::newRow("specification shifted into the table index")
+        << oneLine
+        << QStringLiteral("const CO_OBJECT_DESC_T d[] = { { (UNSIGNED8)0u, CORE_DTYPE_U8, (UNSIGNED16)0u, CO_DSPEC_CONST, "
+                          "CO_ATTR_READ, (UNSIGNED16)0u } };\n")
+        << false;
+    QTest::newRow("width held in a wider type") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_U12, CO_DSPEC_VAR"))
+                                                << false;
+    QTest::newRow("type without its name") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_, CO_DSPEC_VAR"))
+                                           << false;
+    QTest::newRow("classic class") << oneLine << description.arg(QStringLiteral("CO_DTYPE_U8_CONST, CO_DSPEC_CONST"))
+                                   << false;
+    QTest::newRow("specification without its kind") << oneLine << description.arg(QStringLiteral("CORE_DTYPE_U8, CO_DSPEC"))
+                                                    << false;
+
+    const QString map = QStringLiteral("static UNSIGNED8 v;\nconst PDO_TR_MAP_TABLE_T m = { 1u, { %1 } };\n");
+    const QString entry = QStringLiteral("{ &v, 8u, CORE_DTYPE_U8, 0x20000008UL }");
+    QTest::newRow("mapping as long as the longest") << oneLine << map.arg(entry + QStringLiteral(", ") + entry) << true;
+    QTest::newRow("mapping longer than the longest")
+        << oneLine << map.arg(entry + QStringLiteral(", ") + entry + QStringLiteral(", ") + entry) << false;
+    QTest::newRow("mapping entry with the classic numeric flag")
+        << oneLine << map.arg(QStringLiteral("{ &v, 8u, CO_TRUE, 0x20000008UL }")) << false;
+
+    QTest::newRow("J1939 signal") << oneLine
+                                  << QStringLiteral("const J1939_MAPPING_T m[] = { { 110u, 8u, 7u, CORE_DTYPE_U7 } };\n")
+                                  << true;
+    QTest::newRow("J1939 signal with a number for its type")
+        << oneLine << QStringLiteral("const J1939_MAPPING_T m[] = { { 110u, 8u, 7u, 7u } };\n") << false;
+    QTest::newRow("raw CAN signal with length and type swapped")
+        << oneLine << QStringLiteral("static UNSIGNED8 v;\nconst CORE_MAPPING_T m[] = { { &v, 0u, CORE_DTYPE_U8, 8u } };\n")
+        << false;
+
+    const QString fd = oneLine + QStringLiteral("#define CORE_CANFD_SUPPORTED 1u\n");
+    const QString pgn = QStringLiteral("const J1939_PGN_CONFIG_T p = { 0xfec0ul, NULL, NULL, 0u, 100u, 0u, 6u, %1, 0u };\n");
+    QTest::newRow("FD trailer") << fd << pgn.arg(QStringLiteral("J1939_ATF_MANU_CYBERSEC_32, J1939_ADT_MANU_CYBERSEC"))
+                                << true;
+    QTest::newRow("FD trailer format and assurance swapped")
+        << fd << pgn.arg(QStringLiteral("J1939_ADT_MANU_CYBERSEC, J1939_ATF_MANU_CYBERSEC_32")) << false;
+    const QString safe = QStringLiteral("const SDG_REC_CONFIG_T r = { 0x18fec0ul, 100ul, 10ul, %1 };\n");
+    QTest::newRow("safe PGN") << oneLine << safe.arg(QStringLiteral("SDG_TYPE_2, 3")) << true;
+    QTest::newRow("safe PGN variant and length swapped") << oneLine << safe.arg(QStringLiteral("3, SDG_TYPE_2")) << false;
+    QTest::newRow("safe PGN variant the stack lacks") << oneLine << safe.arg(QStringLiteral("SDG_TYPE_3, 3")) << false;
+
+    const QString common = QStringLiteral("CORE_COMMON_INIT_VAL_T c = { 1u, { %1 }, { 1u }, { 1u }, { 1u } };\n");
+    QTest::newRow("one entry per line") << oneLine << common.arg(QStringLiteral("1u")) << true;
+    QTest::newRow("list longer than the lines") << oneLine << common.arg(QStringLiteral("1u, 2u")) << false;
+    QTest::newRow("list of two lines") << twoLines << common.arg(QStringLiteral("1u, 2u")) << true;
+    QTest::newRow("FD modes without CAN FD")
+        << oneLine << QStringLiteral("void f(CORE_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << false;
+    QTest::newRow("FD modes with CAN FD")
+        << oneLine + QStringLiteral("#define CORE_CANFD_SUPPORTED 1u\n")
+        << QStringLiteral("void f(CORE_COMMON_INIT_VAL_T *c) { c->fdMode[0] = CO_TRUE; }\n") << true;
+}
+
+void tst_ObjDictGeneratorV4::standInRefuses()
+{
+    QFETCH(QString, defines);
+    QFETCH(QString, body);
+    QFETCH(bool, compiles);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    const QString dir = tempDir->path();
+    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")),
+                      defines + QStringLiteral("#define STACKSTUB_V4 1\n#include \"stackstub.h\"\n") + body));
+    QString log;
+    QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), {}, &log) == compiles, qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(tst_ObjDictGeneratorV4)

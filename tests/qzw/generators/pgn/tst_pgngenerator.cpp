@@ -1,8 +1,10 @@
 #include "exchange/dbcimporter.h"
 #include "generation/generatorfactory.h"
+#include "generation/modelchecker.h"
 #include "generators/pgn/pgngenerator.h"
 
 #include "../fixtures/generatorfixtures.h"
+#include "odlane/cohelper.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,6 +171,8 @@ private Q_SLOTS:
     void mappingTables();
     void widthsWithoutStackType_data();
     void widthsWithoutStackType();
+    void everySignalTypeV4_data();
+    void everySignalTypeV4();
     void filesCompile_data();
     void filesCompile();
     void rawCanTablesCompile_data();
@@ -473,6 +477,54 @@ void tst_PGNGenerator::widthsWithoutStackType()
         QSKIP("gcc is not installed");
     QString log;
     QVERIFY2(compile(db, v4, log), qPrintable(log));
+}
+
+// Every type of the data-type table as a J1939 signal of the V4 stack, and signals without a
+// type of no width or a width beyond 64 bits: gen_pgn.c compiles against the V4 stack's data
+// types, or the run fails naming the signal; no invented or empty CORE_DTYPE_ tag is written.
+// Left out: UNICODE_STRING, TIME_OF_DAY, TIME_DIFFERENCE and DOMAIN, whose application
+// variables gen_extern_decl.h declares with type names the stack does not have.
+void tst_PGNGenerator::everySignalTypeV4_data()
+{
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<quint16>("bitSize");
+    QTest::addColumn<bool>("mapped");
+    for (const quint16 type : COHelper::dataTypeCodes()) {
+        if (type == CAN::DT_UNICODE_STRING || type == CAN::DT_TIME_OF_DAY || type == CAN::DT_TIME_DIFFERENCE
+            || type == CAN::DT_DOMAIN)
+            continue;
+        QTest::addRow("%s", qPrintable(COHelper::index2DataTypeString(type))) << type << quint16(16) << true;
+    }
+    QTest::newRow("no type, 64 bits") << quint16(NoType) << quint16(64) << true;
+    QTest::newRow("no type, no width") << quint16(NoType) << quint16(0) << false;
+    QTest::newRow("no type, 65 bits") << quint16(NoType) << quint16(65) << false;
+}
+
+void tst_PGNGenerator::everySignalTypeV4()
+{
+    QFETCH(quint16, type);
+    QFETCH(quint16, bitSize);
+    QFETCH(bool, mapped);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase() && addLine(db, 0, 2));
+    const QString value = COHelper::isString(type) ? QString() : QStringLiteral("0");
+    // An application variable (declared by gen_extern_decl.h): the row is about the tag column.
+    QVERIFY(addPgn(db, 0, 0xFEF1, tx, {{1, type, 2, "sig", "", value, bitSize}}));
+    if (!mapped) {
+        const QString path = QDir(tempDir->path()).filePath(QStringLiteral("gen_pgn.c"));
+        QVERIFY(writeText(path, QStringLiteral("old")));
+        std::unique_ptr<PGNGeneratorBase> generator = makeGenerator(true);
+        QVERIFY(runGenerator(*generator, db, tempDir->path()));
+        QVERIFY(generator->hasError());
+        QVERIFY2(generator->getErrorText().contains(QStringLiteral("signal 1 of PGN 0xfef1")),
+                 qPrintable(generator->getErrorText()));
+        QCOMPARE(readText(path), QStringLiteral("old"));
+        return;
+    }
+    QString log;
+    QVERIFY2(compile(db, true, log), qPrintable(log));
 }
 
 bool tst_PGNGenerator::compile(ObjectDataBase &db, bool v4, QString &log, bool strict, const QStringList &defines)
@@ -805,8 +857,6 @@ void tst_PGNGenerator::completeFilesCompile()
     QStringList defines;
     if (general.value(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         defines << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
-    if (general.value(QStringLiteral("canfd_supported")) == QLatin1String("1"))
-        defines << QStringLiteral("-DSTACKSTUB_CAN_FD");
     QString log;
     QVERIFY2(compile(db, v4, log, false, defines), qPrintable(log));
 }

@@ -1,11 +1,13 @@
 /*
- * Data-type classes of the classic stack's object descriptions: the classes the stack has,
- * no more. Each is the address of an entry of its own type, so a name that the stack lacks,
- * or a description column shifted into this one, does not compile. Included by
- * stackstub_objdict.h.
+ * Data-type classes of the classic stack's object descriptions, and the data types and data
+ * specifications of the V4 stack: the names each stack has, no more. Each is the address of
+ * an entry of its own type, so a name that the stack lacks, or a column shifted or swapped
+ * into another, does not compile. Included by stackstub_objdict.h.
  */
 #ifndef STACKSTUB_DTYPES_H
 #define STACKSTUB_DTYPES_H 1
+
+#ifndef STACKSTUB_V4
 
 typedef struct { UNSIGNED8 code; } CO_DTYPE_T;
 extern const CO_DTYPE_T stackstubDataTypes[];
@@ -114,6 +116,84 @@ extern const CO_DTYPE_T stackstubDataTypes[];
 #define CO_DTYPE_UTF8_CONST (&stackstubDataTypes[98])
 #define CO_DTYPE_UTF8_PTR (&stackstubDataTypes[99])
 #define CO_DTYPE_DOMAIN (&stackstubDataTypes[100])
+
+#else /* STACKSTUB_V4 */
+
+/*
+ * V4 data types: one per type the stack stores, for object descriptions, PDO and J1939
+ * mapping entries and raw CAN signals alike. Small unsigned values live in the type that holds
+ * them, so there is no tag for 9..31 bits; sub-byte tags are for J1939 signals.
+ */
+typedef struct { UNSIGNED8 code; } CORE_DTYPE_T;
+extern const CORE_DTYPE_T stackstubCoreDataTypes[];
+#define CORE_DTYPE_BOOL (&stackstubCoreDataTypes[0])
+#define CORE_DTYPE_U1 (&stackstubCoreDataTypes[1])
+#define CORE_DTYPE_U2 (&stackstubCoreDataTypes[2])
+#define CORE_DTYPE_U3 (&stackstubCoreDataTypes[3])
+#define CORE_DTYPE_U4 (&stackstubCoreDataTypes[4])
+#define CORE_DTYPE_U5 (&stackstubCoreDataTypes[5])
+#define CORE_DTYPE_U6 (&stackstubCoreDataTypes[6])
+#define CORE_DTYPE_U7 (&stackstubCoreDataTypes[7])
+#define CORE_DTYPE_U8 (&stackstubCoreDataTypes[8])
+#define CORE_DTYPE_U16 (&stackstubCoreDataTypes[9])
+#define CORE_DTYPE_U24 (&stackstubCoreDataTypes[10])
+#define CORE_DTYPE_U32 (&stackstubCoreDataTypes[11])
+#define CORE_DTYPE_U40 (&stackstubCoreDataTypes[12])
+#define CORE_DTYPE_U48 (&stackstubCoreDataTypes[13])
+#define CORE_DTYPE_U56 (&stackstubCoreDataTypes[14])
+#define CORE_DTYPE_U64 (&stackstubCoreDataTypes[15])
+#define CORE_DTYPE_I8 (&stackstubCoreDataTypes[16])
+#define CORE_DTYPE_I16 (&stackstubCoreDataTypes[17])
+#define CORE_DTYPE_I24 (&stackstubCoreDataTypes[18])
+#define CORE_DTYPE_I32 (&stackstubCoreDataTypes[19])
+#define CORE_DTYPE_I40 (&stackstubCoreDataTypes[20])
+#define CORE_DTYPE_I48 (&stackstubCoreDataTypes[21])
+#define CORE_DTYPE_I56 (&stackstubCoreDataTypes[22])
+#define CORE_DTYPE_I64 (&stackstubCoreDataTypes[23])
+#define CORE_DTYPE_R32 (&stackstubCoreDataTypes[24])
+#define CORE_DTYPE_R64 (&stackstubCoreDataTypes[25])
+#define CORE_DTYPE_TOD (&stackstubCoreDataTypes[26])
+#define CORE_DTYPE_TD (&stackstubCoreDataTypes[27])
+/* strings and blocks: the object dictionary's names, then the signal tags of J1939 and raw CAN */
+#define CORE_DTYPE_STRING_NULL (&stackstubCoreDataTypes[28])
+#define CORE_DTYPE_OCTET_STRING (&stackstubCoreDataTypes[29])
+#define CORE_DTYPE_UTF8 (&stackstubCoreDataTypes[30])
+#define CORE_DTYPE_US (&stackstubCoreDataTypes[31])
+#define CORE_DTYPE_DOMAIN (&stackstubCoreDataTypes[32])
+#define CORE_DTYPE_STRING_ASTERIKS (&stackstubCoreDataTypes[33])
+#define CORE_DTYPE_VS (&stackstubCoreDataTypes[34])
+#define CORE_DTYPE_VSN (&stackstubCoreDataTypes[35])
+#define CORE_DTYPE_VSA (&stackstubCoreDataTypes[36])
+#define CORE_DTYPE_OS (&stackstubCoreDataTypes[37])
+#define CORE_DTYPE_D (&stackstubCoreDataTypes[38])
+/* unused entry of a mapping table */
+#define CORE_DTYPE_NON_NUMERIC (&stackstubCoreDataTypes[39])
+
+/* data specification of a description: the table or stack service that holds the value */
+typedef struct { UNSIGNED8 code; } CO_DSPEC_T;
+extern const CO_DSPEC_T stackstubDataSpecs[];
+#define CO_DSPEC_VAR (&stackstubDataSpecs[0])
+#define CO_DSPEC_CONST (&stackstubDataSpecs[1])
+#define CO_DSPEC_PTR (&stackstubDataSpecs[2])
+#define CO_DSPEC_SRDO (&stackstubDataSpecs[3])
+#define CO_DSPEC_SYNC (&stackstubDataSpecs[4])
+#define CO_DSPEC_EMCY (&stackstubDataSpecs[5])
+#define CO_DSPEC_ERRCTRL (&stackstubDataSpecs[6])
+#define CO_DSPEC_STORE (&stackstubDataSpecs[7])
+#define CO_DSPEC_TIME (&stackstubDataSpecs[8])
+#define CO_DSPEC_NMT (&stackstubDataSpecs[9])
+#define CO_DSPEC_SDO_SERVER (&stackstubDataSpecs[10])
+#define CO_DSPEC_SDO_CLIENT (&stackstubDataSpecs[11])
+#define CO_DSPEC_GFC (&stackstubDataSpecs[12])
+#define CO_DSPEC_RPDO (&stackstubDataSpecs[13])
+#define CO_DSPEC_RMAP (&stackstubDataSpecs[14])
+#define CO_DSPEC_TPDO (&stackstubDataSpecs[15])
+#define CO_DSPEC_TMAP (&stackstubDataSpecs[16])
+#define CO_DSPEC_SRD (&stackstubDataSpecs[17])
+#define CO_DSPEC_NETWORK (&stackstubDataSpecs[18])
+#define CO_DSPEC_FLYMA (&stackstubDataSpecs[19])
+
+#endif /* STACKSTUB_V4 */
 
 /* object types of the assignment table, of a type of their own for the same reason */
 typedef struct { UNSIGNED8 code; } CO_ODTYPE_T;

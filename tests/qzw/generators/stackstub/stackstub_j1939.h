@@ -7,7 +7,7 @@
 #ifndef STACKSTUB_J1939_H
 #define STACKSTUB_J1939_H 1
 
-/* data-type tags of a mapping entry; the V4 core header declares most of them already */
+/* data-type tags of a mapping entry; the V4 core header declares them as its data types */
 #ifndef STACKSTUB_V4
 enum {
     CORE_DTYPE_U8 = 1, CORE_DTYPE_U16, CORE_DTYPE_U32, CORE_DTYPE_U40, CORE_DTYPE_U48,
@@ -16,11 +16,11 @@ enum {
     CORE_DTYPE_US, CORE_DTYPE_TD, CORE_DTYPE_VSN, CORE_DTYPE_VSA, CORE_DTYPE_UTF8,
     CORE_DTYPE_STRING_NULL, CORE_DTYPE_NON_NUMERIC
 };
-#endif
 enum {
     CORE_DTYPE_U1 = 100, CORE_DTYPE_U2, CORE_DTYPE_U3, CORE_DTYPE_U4, CORE_DTYPE_U5, CORE_DTYPE_U6,
     CORE_DTYPE_U7, CORE_DTYPE_VS, CORE_DTYPE_OS, CORE_DTYPE_TOD, CORE_DTYPE_D, CORE_DTYPE_STRING_ASTERIKS
 };
+#endif
 
 #ifndef STACKSTUB_V4
 /* one SPN of a parameter group: its variable, length in bits, SPN number and type tag */
@@ -47,7 +47,7 @@ typedef struct {
     UNSIGNED32 spn;
     UNSIGNED16 bitPos;
     UNSIGNED16 bitLen;
-    UNSIGNED8 dType;
+    const CORE_DTYPE_T *dType;
 #ifdef J1939_DYNAMIC_PGN
     UNSIGNED8 dynamic;
 #endif
@@ -57,7 +57,7 @@ typedef struct {
     void *pVar;
     UNSIGNED16 bitPos;
     UNSIGNED16 bitLen;
-    UNSIGNED8 dType;
+    const CORE_DTYPE_T *dType;
 } CORE_MAPPING_T;
 #endif
 
@@ -65,14 +65,22 @@ typedef struct {
 #define STACKSTUB_J1939_FD 1
 #endif
 
-/* CAN FD assurance trailer of a parameter group */
-enum {
-    J1939_ATF_SAE_NONE, J1939_ATF_MANU_CYBERSEC_32, J1939_ATF_MANU_CYBERSEC_64,
-    J1939_ATF_MANU_FUNC_SAFETY_32, J1939_ATF_MANU_FUNC_SAFETY_64, J1939_ATF_MANU_FUNC_CYB_SAFE_32
-};
-enum {
-    J1939_ADT_NONE, J1939_ADT_MANU_CYBERSEC, J1939_ADT_MANU_FUNC_SAFETY, J1939_ADT_MANU_FUNC_CYB_SAFE
-};
+/* CAN FD assurance trailer of a parameter group: format and data type are of types of their
+ * own, so the two side by side cannot be swapped */
+typedef struct { UNSIGNED8 code; } J1939_ATF_T;
+extern const J1939_ATF_T stackstubTrailerFormats[];
+#define J1939_ATF_SAE_NONE (&stackstubTrailerFormats[0])
+#define J1939_ATF_MANU_CYBERSEC_32 (&stackstubTrailerFormats[1])
+#define J1939_ATF_MANU_CYBERSEC_64 (&stackstubTrailerFormats[2])
+#define J1939_ATF_MANU_FUNC_SAFETY_32 (&stackstubTrailerFormats[3])
+#define J1939_ATF_MANU_FUNC_SAFETY_64 (&stackstubTrailerFormats[4])
+#define J1939_ATF_MANU_FUNC_CYB_SAFE_32 (&stackstubTrailerFormats[5])
+typedef struct { UNSIGNED8 code; } J1939_ADT_T;
+extern const J1939_ADT_T stackstubAssuranceTypes[];
+#define J1939_ADT_NONE (&stackstubAssuranceTypes[0])
+#define J1939_ADT_MANU_CYBERSEC (&stackstubAssuranceTypes[1])
+#define J1939_ADT_MANU_FUNC_SAFETY (&stackstubAssuranceTypes[2])
+#define J1939_ADT_MANU_FUNC_CYB_SAFE (&stackstubAssuranceTypes[3])
 
 /* configuration of one transmitted or received parameter group */
 typedef struct {
@@ -94,8 +102,8 @@ typedef struct {
     UNSIGNED8 mappingCnt;
 #endif
 #ifdef STACKSTUB_J1939_FD
-    UNSIGNED8 trailerFormat;
-    UNSIGNED8 assuranceType;
+    const J1939_ATF_T *trailerFormat;
+    const J1939_ADT_T *assuranceType;
     UNSIGNED8 assuranceDataSize;
 #endif
 } J1939_PGN_CONFIG_T;

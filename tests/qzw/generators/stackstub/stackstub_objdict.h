@@ -17,6 +17,12 @@ typedef struct { UNSIGNED8 b[6]; } UNSIGNED48;
 typedef struct { UNSIGNED8 b[7]; } UNSIGNED56;
 typedef struct { UNSIGNED8 val[8]; } UNSIGNED64;
 typedef struct { UNSIGNED8 b[3]; } INTEGER24;
+/* wide signed and real signals of J1939 and raw CAN */
+typedef struct { UNSIGNED8 b[5]; } INTEGER40;
+typedef struct { UNSIGNED8 b[6]; } INTEGER48;
+typedef struct { UNSIGNED8 b[7]; } INTEGER56;
+typedef struct { UNSIGNED8 val[8]; } INTEGER64;
+typedef double REAL64;
 
 /* extended values, most significant byte first */
 #define U24_SET(b2, b1, b0) { { (b0), (b1), (b2) } }
@@ -66,8 +72,8 @@ typedef struct {
 #else
 typedef struct {
     UNSIGNED8 subIndex;
-    UNSIGNED8 dType;
-    UNSIGNED8 dSpec;
+    const CORE_DTYPE_T *dType;
+    const CO_DSPEC_T *dSpec;
     UNSIGNED16 tableIdx;
     UNSIGNED16 attr;
     UNSIGNED16 defValIdx;
@@ -89,28 +95,6 @@ typedef struct {
 #define CO_ATTR_STORE 0x0080u
 #define CO_ATTR_COMPACT 0x0100u
 #define CO_ATTR_DYNOD 0x0200u
-
-#ifndef STACKSTUB_V4
-/* data type classes of the descriptions */
-#else
-/* V4: data type and data specification are columns of their own */
-enum {
-    CORE_DTYPE_BOOL, CORE_DTYPE_U8, CORE_DTYPE_U16, CORE_DTYPE_U24, CORE_DTYPE_U32, CORE_DTYPE_U40,
-    CORE_DTYPE_U48, CORE_DTYPE_U56, CORE_DTYPE_U64, CORE_DTYPE_I8, CORE_DTYPE_I16, CORE_DTYPE_I24,
-    CORE_DTYPE_I32, CORE_DTYPE_I40, CORE_DTYPE_I48, CORE_DTYPE_I56, CORE_DTYPE_I64, CORE_DTYPE_R32,
-    CORE_DTYPE_R64, CORE_DTYPE_STRING_NULL, CORE_DTYPE_OCTET_STRING, CORE_DTYPE_US, CORE_DTYPE_TD,
-    CORE_DTYPE_DOMAIN, CORE_DTYPE_UTF8, CORE_DTYPE_VSN, CORE_DTYPE_VSA, CORE_DTYPE_U9, CORE_DTYPE_U10,
-    CORE_DTYPE_U11, CORE_DTYPE_U12, CORE_DTYPE_U13, CORE_DTYPE_U14, CORE_DTYPE_U15, CORE_DTYPE_U18,
-    CORE_DTYPE_U19, CORE_DTYPE_U21, CORE_DTYPE_U29,
-    CORE_DTYPE_NON_NUMERIC /* unused entry of a PDO mapping table */
-};
-enum {
-    CO_DSPEC, CO_DSPEC_VAR, CO_DSPEC_CONST, CO_DSPEC_PTR, CO_DSPEC_SRDO, CO_DSPEC_SYNC, CO_DSPEC_EMCY,
-    CO_DSPEC_ERRCTRL, CO_DSPEC_STORE, CO_DSPEC_TIME, CO_DSPEC_NMT, CO_DSPEC_SDO_SERVER,
-    CO_DSPEC_SDO_CLIENT, CO_DSPEC_GFC, CO_DSPEC_RPDO, CO_DSPEC_RMAP, CO_DSPEC_TPDO, CO_DSPEC_TMAP,
-    CO_DSPEC_SRD, CO_DSPEC_NETWORK, CO_DSPEC_FLYMA
-};
-#endif
 
 /* all OD arrays for the stack */
 typedef struct {
@@ -180,10 +164,15 @@ typedef struct {
 #else
 #define STACKSTUB_MAP_ENTRIES 1
 #endif
+/* an entry says whether its value is numeric; the V4 stack names its data type instead */
 typedef struct {
     const void *pVar;
     UNSIGNED8 len;
+#ifndef STACKSTUB_V4
     BOOL_T numeric;
+#else
+    const CORE_DTYPE_T *dType;
+#endif
     UNSIGNED32 val;
 } PDO_TR_MAP_ENTRY_T;
 typedef struct {
@@ -193,7 +182,11 @@ typedef struct {
 typedef struct {
     const void *pVar;
     UNSIGNED8 len;
+#ifndef STACKSTUB_V4
     BOOL_T numeric;
+#else
+    const CORE_DTYPE_T *dType;
+#endif
     UNSIGNED32 val;
 #ifdef CO_NETWORK_ROUTING_CNT
     UNSIGNED16 route[STACKSTUB_MAX_LINES]; /* routed form only: one entry per line */

@@ -5,13 +5,14 @@
 #ifndef STACKSTUB_SDGV4_H
 #define STACKSTUB_SDGV4_H 1
 
-/* protocol variant of a safe PGN */
-typedef enum {
-    SDG_TYPE_0,
-    SDG_TYPE_1,
-    SDG_TYPE_2,
-    SDG_FUSA_PROFILE_1
-} SDG_TYPE_T;
+/* protocol variant of a safe PGN, of a type of its own so that it cannot trade places with the
+ * times or the data length beside it */
+typedef struct { UNSIGNED8 code; } SDG_TYPE_T;
+extern const SDG_TYPE_T stackstubSdgTypes[];
+#define SDG_TYPE_0 (&stackstubSdgTypes[0])
+#define SDG_TYPE_1 (&stackstubSdgTypes[1])
+#define SDG_TYPE_2 (&stackstubSdgTypes[2])
+#define SDG_FUSA_PROFILE_1 (&stackstubSdgTypes[3])
 
 /* state of one received safe PGN from one source address */
 typedef struct {
@@ -26,7 +27,7 @@ typedef struct {
     UNSIGNED32 pgn;
     UNSIGNED32 cycleTime;
     UNSIGNED32 inhibitTime;
-    SDG_TYPE_T type;
+    const SDG_TYPE_T *type;
     UNSIGNED16 dataLen;
 } SDG_REC_CONFIG_T;
 
@@ -40,7 +41,7 @@ typedef struct {
 typedef struct {
     UNSIGNED32 pgn;
     UNSIGNED32 cycleTime;
-    SDG_TYPE_T type;
+    const SDG_TYPE_T *type;
 } SDG_TR_CONFIG_T;
 
 /* called by the stack, written from the template */
