@@ -622,7 +622,7 @@ void SrdoGeneratorStatic::writeSrdoInvertedCheck(QTextStream &stream, quint8 lin
         stream << p << "\t\t" << va << " = " << signedCast << va << "_temp;\n";
         stream << p << "\t\t" << vb << " = " << signedCast << q << ";\n";
     }
-    if (t == 27) {
+    if (t == CAN::DT_UNSIGNED64) {
         // The stack holds 64-bit values as byte records, which C cannot compare or invert
         // as a whole: every byte must be the complement of its partner.
         QStringList bytes;
