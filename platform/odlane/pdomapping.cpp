@@ -1,5 +1,7 @@
 #include "pdomapping.h"
 
+#include "helper.h"
+
 QString PDOMapping::getCSVStringValue() const
 {
     switch (value) {
@@ -31,7 +33,7 @@ PDOMapping PDOMapping::fromCSVString(const QString &text)
     if (t == QLatin1String("tpdo") || t == QLatin1String("t"))
         return PDOMapping(TPDO);
     bool ok = false;
-    const uint number = t.toUInt(&ok);
+    const quint64 number = Helper::toUnsignedDecimal(t, &ok);
     if (ok && number <= 0xFF)
         return PDOMapping(PDOMappingType(number));
     return PDOMapping();

@@ -15,6 +15,7 @@
 
 #include "dravel/uds.h"
 #include "perlinelist.h"
+#include "odlane/canopentypes.h"
 #include "odlane/pdomapping.h"
 #include <atomic>
 #include <condition_variable>
@@ -269,10 +270,10 @@ public:
     struct INDEX_DATA_T
     {
         QString name = QStringLiteral("unnamed object");
-        quint16 datatype = 5;
-        qint32 objecttype = 7;
+        quint16 datatype = CAN::DT_UNSIGNED8;
+        qint32 objecttype = CANopen::OC_VAR;
         QString description;
-        qint32 category = 1;
+        qint32 category = CANopen::Optional;
         QString device_class;
         bool fwsupported = false;
         MetadataMap metadata;
@@ -282,7 +283,7 @@ public:
     struct SUBINDEX_DATA_T
     {
         QString name = QStringLiteral("unnamed subindex");
-        quint16 datatype = 5;
+        quint16 datatype = CAN::DT_UNSIGNED8;
         QString accesstype = QStringLiteral("ro");
         QString defaultvalue;
         QString currentvalue;

@@ -1,6 +1,8 @@
 #include "objectdatabase.h"
 #include "projectschema.h"
 
+#include "helper.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -305,14 +307,14 @@ void ObjectDataBase::setNodeSqlValue(const QString &nodeId, const QString &colum
     if (simplified.isEmpty())
         return;
     bool numeric = false;
-    const uint node = nodeId.trimmed().toUInt(&numeric);
-    if (!numeric || !isColumnOf(QStringLiteral("Nodes"), column)) {
+    const quint64 node = Helper::toUnsignedDecimal(nodeId, &numeric);
+    if (!numeric || node > 0xFF || !isColumnOf(QStringLiteral("Nodes"), column)) {
         qCDebug(lcDatabase) << Q_FUNC_INFO << "rejected node" << nodeId << "column" << column;
         return;
     }
     SqlRows query;
     const QString sql = QStringLiteral("update Nodes set %1 = ? where nodeId = ?").arg(column);
-    if (!execBound(query, sql, {simplified, node}))
+    if (!execBound(query, sql, {simplified, uint(node)}))
         qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
 }
 

@@ -294,7 +294,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields)
                 data.implementation = 0;
         } else {
             data.defaultineds = hasDefault;
-            data.datatype = rowType != 0 ? rowType : 5;
+            data.datatype = rowType != 0 ? rowType : quint16(CAN::DT_UNSIGNED8);
             data.writedefaulttoeds = writeDefault;
         }
     }

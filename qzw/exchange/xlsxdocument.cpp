@@ -1,5 +1,7 @@
 #include "xlsxdocument.h"
 
+#include "helper.h"
+
 #include <quazip.h>
 #include <quazipfile.h>
 
@@ -274,9 +276,9 @@ std::optional<quint32> XlsxDocument::unsignedAt(int row, int column) const
     if (!text)
         return std::nullopt;
     bool ok = false;
-    const quint32 value = text->trimmed().toUInt(&ok);
-    if (ok)
-        return value;
+    const quint64 value = Helper::toUnsignedDecimal(*text, &ok);
+    if (ok && value <= 0xFFFFFFFFu)
+        return quint32(value);
     // Numbers may be written as "65226.0" or "6.5226E4".
     const double d = text->trimmed().toDouble(&ok);
     if (!ok || d < 0 || d > 4294967295.0 || std::floor(d) != d)

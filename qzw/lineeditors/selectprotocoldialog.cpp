@@ -1,5 +1,6 @@
 #include "selectprotocoldialog.h"
 
+#include "database/perlinelist.h"
 #include "ui_selectprotocoldialog.h"
 
 SelectProtocolDialog::SelectProtocolDialog(QWidget *parent)
@@ -29,12 +30,12 @@ void SelectProtocolDialog::on_SelectProtocolDialog_accepted() {}
 
 void SelectProtocolDialog::on_btnCANopen_clicked()
 {
-    choose(1);
+    choose(uchar(LineType::CANopen));
 }
 
 void SelectProtocolDialog::on_btnJ1939_clicked()
 {
-    choose(2);
+    choose(uchar(LineType::J1939));
 }
 
 void SelectProtocolDialog::on_SelectProtocolDialog_rejected()

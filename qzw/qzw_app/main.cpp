@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     if (!projectDatabase.createNewDataBase() || !projectDatabase.addNode(0, nodeRecord))
         qWarning() << "empty project not created:" << projectDatabase.getLastError();
     if (const int type = StartOptions::emptyProjectLineType(QCoreApplication::applicationName());
-        type != 0 && !projectDatabase.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("%1").arg(type)))
+        type != 0 && !projectDatabase.setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(type)))
         qWarning() << "line type of the empty project not set:" << projectDatabase.getLastError();
 
     ObjectDataBase profileDatabase;

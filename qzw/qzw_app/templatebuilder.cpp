@@ -1,9 +1,10 @@
 // Builds the new-project templates at build time with the project database itself, so each
 // template is a project file of the current format:
 //   qzw_templatebuilder <output file> canopen|j1939
-// canopen: line 0 of type 1 with the CiA 301 objects every device has; j1939: line 0 of type 2
+// canopen: a CANopen line 0 with the CiA 301 objects every device has; j1939: a J1939 line 0
 // without objects.
 #include "database/objectdatabase.h"
+#include "odlane/canopentypes.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -25,7 +26,7 @@ bool addObject(ObjectDataBase &db, quint16 index, const char *name, qint32 objec
     object.name = QString::fromLatin1(name);
     object.objecttype = objectType;
     object.datatype = datatype;
-    object.category = 0;
+    object.category = CANopen::Mandatory;
     if (!db.addIndex(0, index, object))
         return false;
     for (qsizetype sub = 0; sub < subs.size(); ++sub) {
@@ -56,19 +57,21 @@ int main(int argc, char *argv[])
     ObjectDataBase db;
     bool ok = db.createNewDataBase() && db.addNode(0, ObjectDataBase::NODE_DATA_T());
     const bool canopen = arguments.at(2) == QLatin1String("canopen");
-    ok = ok && db.setGeneralSetting(QStringLiteral("line0type"), canopen ? QStringLiteral("1") : QStringLiteral("2"));
+    ok = ok && db.setGeneralSetting(ProjectLines::lineTypeItem(0),
+                                       QString::number(int(canopen ? LineType::CANopen : LineType::J1939)));
     if (canopen) {
-        constexpr quint16 u8 = 5, u16 = 6, u32 = 7;
-        ok = ok && addObject(db, 0x1000, "Device type", 7, u32, {{"Device type", u32, "ro", "0"}})
-             && addObject(db, 0x1001, "Error register", 7, u8, {{"Error register", u8, "ro", "0"}})
-             && addObject(db, 0x1017, "Producer heartbeat time", 7, u16, {{"Producer heartbeat time", u16, "rw", "0"}})
-             && addObject(db, 0x1018, "Identity object", 9, 0x23,
+        constexpr quint16 u8 = CAN::DT_UNSIGNED8, u16 = CAN::DT_UNSIGNED16, u32 = CAN::DT_UNSIGNED32;
+        constexpr qint32 var = CANopen::OC_VAR, record = CANopen::OC_RECORD;
+        ok = ok && addObject(db, 0x1000, "Device type", var, u32, {{"Device type", u32, "ro", "0"}})
+             && addObject(db, 0x1001, "Error register", var, u8, {{"Error register", u8, "ro", "0"}})
+             && addObject(db, 0x1017, "Producer heartbeat time", var, u16, {{"Producer heartbeat time", u16, "rw", "0"}})
+             && addObject(db, 0x1018, "Identity object", record, 0x23,
                           {{"Highest sub-index supported", u8, "const", "4"},
                            {"Vendor-ID", u32, "ro", "0"},
                            {"Product code", u32, "ro", "0"},
                            {"Revision number", u32, "ro", "0"},
                            {"Serial number", u32, "ro", "0"}})
-             && addObject(db, 0x1200, "SDO server parameter", 9, 0x22,
+             && addObject(db, 0x1200, "SDO server parameter", record, 0x22,
                           {{"Highest sub-index supported", u8, "const", "2"},
                            {"COB-ID client -> server (rx)", u32, "ro", "$NODEID+0x600"},
                            {"COB-ID server -> client (tx)", u32, "ro", "$NODEID+0x580"}});

@@ -47,10 +47,10 @@ QString StartOptions::projectPathArgument(const QStringList &arguments)
 int StartOptions::emptyProjectLineType(const QString &applicationName)
 {
     if (applicationName.contains(QLatin1String("CANopen")))
-        return 1;
+        return int(LineType::CANopen);
     if (applicationName.contains(QLatin1String("J1939")))
-        return 2;
-    return 0;
+        return int(LineType::J1939);
+    return int(LineType::Unknown);
 }
 
 std::unique_ptr<BaseDataImporter> StartOptions::importerFor(const QString &path)

@@ -67,11 +67,6 @@ bool isEnergyBusEdition()
     return QCoreApplication::applicationName() == energyBusEditionName;
 }
 
-QString lineTypeItem(uchar line)
-{
-    return QStringLiteral("line%1type").arg(line);
-}
-
 } // namespace
 
 ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
@@ -328,20 +323,20 @@ void ZvqMainWindow::showPagesForLine(uchar line, bool blockSignals)
 {
     ui->tbMain->blockSignals(blockSignals);
     const int shownIndex = ui->tbMain->currentIndex();
-    const int type = projectDatabase ? projectDatabase->getGeneralSetting(lineTypeItem(line)).toInt() : 0;
+    const LineType type = projectDatabase ? projectDatabase->getLineType(line) : LineType::Unknown;
 
     QList<QWidget *> pages;
     QString typeText;
     switch (type) {
-    case 1:
+    case LineType::CANopen:
         pages = {stackSettingsForm, deviceDescriptionForm, objectDictionaryForm, generatorOutputForm};
         typeText = tr("CANopen");
         break;
-    case 2: {
+    case LineType::J1939: {
         pages = {j1939SettingsForm, j1939SignalForm};
         bool ok = false;
         const uint serverSupport =
-            projectDatabase->getJ1939Setting(QStringLiteral("cia510serversupport")).toUInt(&ok, 0);
+            Helper::toUInt32(projectDatabase->getJ1939Setting(QStringLiteral("cia510serversupport")), &ok);
         if (ok && serverSupport == 1) {
             objectDictionaryForm->setExpertFlag(true);
             pages.append(objectDictionaryForm);
@@ -350,12 +345,12 @@ void ZvqMainWindow::showPagesForLine(uchar line, bool blockSignals)
         typeText = tr("J1939");
         break;
     }
-    case 5:
+    case LineType::CANopenJ1939:
         pages = {stackSettingsForm, deviceDescriptionForm, objectDictionaryForm, j1939SettingsForm,
                  j1939SignalForm, generatorOutputForm};
         typeText = tr("both");
         break;
-    case 4:
+    case LineType::RawCAN:
         pages = {canSignalForm, generatorOutputForm};
         typeText = tr("raw CAN");
         break;
@@ -479,14 +474,14 @@ QString ZvqMainWindow::lineTypeText(uchar line)
         return QStringLiteral("CANopen");
     if (name == energyBusEditionName)
         return QStringLiteral("EnergyBus");
-    switch (projectDatabase ? projectDatabase->getGeneralSetting(lineTypeItem(line)).toInt() : 0) {
-    case 1:
+    switch (projectDatabase ? projectDatabase->getLineType(line) : LineType::Unknown) {
+    case LineType::CANopen:
         return QStringLiteral("CANopen");
-    case 2:
+    case LineType::J1939:
         return QStringLiteral("J1939");
-    case 4:
+    case LineType::RawCAN:
         return QStringLiteral("raw CAN");
-    case 5:
+    case LineType::CANopenJ1939:
         return QStringLiteral("both");
     default:
         return QString();
@@ -608,14 +603,14 @@ void ZvqMainWindow::addLine(uchar newLine)
         if (type == 0)
             return;
     } else if (QCoreApplication::applicationName() == canopenEditionName) {
-        type = 1;
+        type = int(LineType::CANopen);
     } else if (j1939Edition) {
-        type = 2;
+        type = int(LineType::J1939);
     }
-    projectDatabase->setGeneralSetting(lineTypeItem(newLine), QString::number(type));
+    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(newLine), QString::number(type));
     if (!projectDatabase->hasNode(newLine)) {
         projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T());
-        if (type == 1 || type == 5) {
+        if (ProjectLines::carriesCANopen(LineType(type))) {
             const bool fromLineZero = projectDatabase->hasIndex(0, 0x1001);
             for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200}) {
                 if (fromLineZero)
@@ -645,8 +640,8 @@ void ZvqMainWindow::duplicateLastLine(uchar lastLine, uchar newLine)
                                   QMessageBox::Warning);
         return;
     }
-    projectDatabase->setGeneralSetting(lineTypeItem(newLine),
-                                       projectDatabase->getGeneralSetting(lineTypeItem(lastLine)));
+    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(newLine),
+                                       projectDatabase->getGeneralSetting(ProjectLines::lineTypeItem(lastLine)));
     if (projectDatabase->hasNode(newLine))
         return;
     projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T());
@@ -664,7 +659,7 @@ void ZvqMainWindow::changeLineType()
     const uchar type = dialog.getProtocol();
     if (type == 0)
         return;
-    projectDatabase->setGeneralSetting(lineTypeItem(currentLine), QString::number(type));
+    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(currentLine), QString::number(type));
     showPagesForLine(currentLine, false);
     Q_EMIT lineChanged(currentLine);
     refillLinesSoon();
@@ -976,8 +971,8 @@ void ZvqMainWindow::on_actionGenerate_Output_triggered()
         generatorOutputForm->clearLogging();
 
     const bool specialVirtualObjects =
-        (projectDatabase->getGeneralSetting(QStringLiteral("special_virtual_objects")).toUInt() & 0xFF) != 0;
-    const uint askSrdo = projectDatabase->getGeneralSetting(QStringLiteral("ask_gen_srdo")).toUInt() & 0xFF;
+        (Helper::toUnsignedDecimal(projectDatabase->getGeneralSetting(QStringLiteral("special_virtual_objects"))) & 0xFF) != 0;
+    const uint askSrdo = uint(Helper::toUnsignedDecimal(projectDatabase->getGeneralSetting(QStringLiteral("ask_gen_srdo"))) & 0xFF);
     if (askSrdo != 0) {
         // The driver keeps the answer for later runs that do not ask.
         const int answer = GuiHelper::showMessageBox(this, boxTitle(), tr("Do you want to generate gen_srdo.c?"),
@@ -1234,9 +1229,9 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
         SelectProtocolDialog dialog;
         dialog.setTitle(tr("Select CAN protocol for line 0:"));
         dialog.exec();
-        const int type = dialog.getProtocol() ? dialog.getProtocol() : 1;
-        projectDatabase->setGeneralSetting(lineTypeItem(0), QString::number(type));
-        if (type == 2 || type == 4)
+        const LineType type = dialog.getProtocol() ? LineType(dialog.getProtocol()) : LineType::CANopen;
+        projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
+        if (type == LineType::J1939 || type == LineType::RawCAN)
             for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200})
                 projectDatabase->deleteIndex(0, index);
         showPagesForLine(0, true);
@@ -1255,13 +1250,13 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
     currentLine = 0;
     linesComboBox->setCurrentIndex(0);
     updateWindowTitle(QString());
-    int type = projectDatabase->getGeneralSetting(lineTypeItem(0)).toInt();
+    LineType type = projectDatabase->getLineType(0);
     if (QCoreApplication::applicationName() == canopenEditionName)
-        type = 1;
+        type = LineType::CANopen;
     else if (j1939Edition)
-        type = 2;
+        type = LineType::J1939;
     applyLineTypeAfterNew(type);
-    projectDatabase->setGeneralSetting(lineTypeItem(0), QString::number(type));
+    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
     projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
     setCursor(Qt::ArrowCursor);
     setUnsavedMarker(false);
@@ -1272,27 +1267,27 @@ void ZvqMainWindow::on_actionClose_Project_triggered()
     on_actionNew_Project_triggered();
 }
 
-void ZvqMainWindow::applyLineTypeAfterNew(int type)
+void ZvqMainWindow::applyLineTypeAfterNew(LineType type)
 {
     QList<QWidget *> enabled;
     QList<QWidget *> disabled;
     switch (type) {
-    case 1:
+    case LineType::CANopen:
         lineTypeButton->setText(tr("CANopen"));
         enabled = {objectDictionaryForm, deviceDescriptionForm};
         disabled = {j1939SignalForm, j1939SettingsForm, canSignalForm};
         break;
-    case 2:
+    case LineType::J1939:
         lineTypeButton->setText(tr("J1939"));
         enabled = {j1939SignalForm, j1939SettingsForm};
         disabled = {objectDictionaryForm, deviceDescriptionForm, canSignalForm};
         break;
-    case 5:
+    case LineType::CANopenJ1939:
         lineTypeButton->setText(tr("both"));
         enabled = {objectDictionaryForm, deviceDescriptionForm, j1939SignalForm, j1939SettingsForm};
         disabled = {canSignalForm};
         break;
-    case 4:
+    case LineType::RawCAN:
         lineTypeButton->setText(tr("raw CAN"));
         enabled = {canSignalForm};
         disabled = {objectDictionaryForm, deviceDescriptionForm, j1939SignalForm, j1939SettingsForm};
@@ -1306,32 +1301,32 @@ void ZvqMainWindow::applyLineTypeAfterNew(int type)
         setPageEnabled(page, false);
 }
 
-void ZvqMainWindow::applyLineTypeAfterOpen(int type)
+void ZvqMainWindow::applyLineTypeAfterOpen(LineType type)
 {
     const auto enable = [](QWidget *page, bool on) {
         if (page)
             page->setEnabled(on);
     };
     switch (type) {
-    case 1:
+    case LineType::CANopen:
         lineTypeButton->setText(tr("CANopen"));
         enable(objectDictionaryForm, true);
         enable(j1939SignalForm, false);
         enable(canSignalForm, false);
         break;
-    case 2:
+    case LineType::J1939:
         lineTypeButton->setText(tr("J1939"));
         enable(objectDictionaryForm, false);
         enable(canSignalForm, false);
         enable(j1939SignalForm, true);
         break;
-    case 4:
+    case LineType::RawCAN:
         lineTypeButton->setText(tr("raw CAN"));
         enable(objectDictionaryForm, false);
         enable(j1939SignalForm, false);
         enable(canSignalForm, true);
         break;
-    case 5:
+    case LineType::CANopenJ1939:
         lineTypeButton->setText(tr("both"));
         enable(objectDictionaryForm, true);
         enable(j1939SignalForm, true);
@@ -1414,7 +1409,7 @@ bool ZvqMainWindow::openProject(QString path)
     addRecentProject(path);
     setUnsavedMarker(false);
 
-    applyLineTypeAfterOpen(projectDatabase->getGeneralSetting(lineTypeItem(0)).toInt());
+    applyLineTypeAfterOpen(projectDatabase->getLineType(0));
     projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
     currentLine = 0;
     updateLinesComboBox();

@@ -187,8 +187,8 @@ private:
     // Save and Save as; false when nothing was written (failed or cancelled).
     bool saveProject();
     bool saveProjectAs();
-    void applyLineTypeAfterNew(int type);
-    void applyLineTypeAfterOpen(int type);
+    void applyLineTypeAfterNew(LineType type);
+    void applyLineTypeAfterOpen(LineType type);
     void handleOldVersion();
     void showInformation(const QString &text);
     QString boxTitle() const;

@@ -69,9 +69,9 @@ bool MultiProGenerator::isOutputWritable()
     return isFileWritable(QStringLiteral("%1/gen_mp.c").arg(outputDir));
 }
 
-int MultiProGenerator::lineType(quint8 lineNumber)
+LineType MultiProGenerator::lineType(quint8 lineNumber)
 {
-    return MultiProtocolSections::lineType(dataBase, lineNumber);
+    return dataBase->getLineType(lineNumber);
 }
 
 GeneratorStatus MultiProGenerator::startGeneration()

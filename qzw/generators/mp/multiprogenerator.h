@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/perlinelist.h"
 #include "generators/objdict/objdictgenerator.h"
 
 #include <memory>
@@ -55,7 +56,6 @@ protected:
     bool rawCanWithoutIds = false;
     quint32 assignEntries = 0; // od_assign entries of the file
 
-    // GeneralSettings "line%1type" as a number (absent: 0).
-    int lineType(quint8 lineNumber);
+    LineType lineType(quint8 lineNumber);
     QString outputFilePath() const;
 };

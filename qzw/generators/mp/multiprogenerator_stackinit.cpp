@@ -251,7 +251,7 @@ void MultiProGenerator::writeStackInit()
     const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
     const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const QList<quint8> lines = dataBase->getLineList();
-    const int line0Type = lineType(0);
+    const LineType line0Type = lineType(0);
     CommonGeneratorHelper helper(dataBase);
 
     // 1-2: preamble and entry function
@@ -267,10 +267,10 @@ void MultiProGenerator::writeStackInit()
         if (fd)
             s << ",\n         BOOL_T *pModes";
         s << "\n    )\n" << "{\n" << "RET_T retVal;\n";
-        if (!multiLine && line0Type == 5)
+        if (!multiLine && line0Type == LineType::CANopenJ1939)
             s << "MP_PROTOCOL_TYPE_T protType;\n";
         // Only the CANopen part of a single line registers the load function.
-        if (!multiLine && line0Type != 5)
+        if (!multiLine && line0Type != LineType::CANopenJ1939)
             s << "    (void)pLoadFunction;\n";
     }
     s << "\n";
@@ -285,13 +285,13 @@ void MultiProGenerator::writeStackInit()
             for (quint8 l : lines) {
                 const char *bit = nullptr;
                 switch (lineType(l)) {
-                case 1:
+                case LineType::CANopen:
                     bit = "MP_PROT_TYPE_CANOPEN";
                     break;
-                case 2:
+                case LineType::J1939:
                     bit = "MP_PROT_TYPE_J1939";
                     break;
-                case 4:
+                case LineType::RawCAN:
                     bit = "MP_PROT_TYPE_RAWCAN";
                     break;
                 default:
@@ -338,7 +338,7 @@ void MultiProGenerator::writeStackInit()
     // in gen_pgn.c; the CANopen values likewise, since coCanOpenStackVarInit takes them.
     s << helper.getCommonInitVars();
     // A record that no call of this function takes is left out.
-    const bool singleMixed = !multiLine && line0Type == 5;
+    const bool singleMixed = !multiLine && line0Type == LineType::CANopenJ1939;
     if (hasCanOpen && (multiLine || singleMixed)) {
         writeServiceInitValues(s, true, QStringLiteral("       { CO_NODE_ID_FUNCTIONS } \n"));
         s << "\n";
@@ -387,10 +387,10 @@ void MultiProGenerator::writeStackInit()
         if (uds)
             s << helper.getUdsCommonInit() << "\n" << "    CO_HANDLE_WATCHDOG\n" << helper.getUdsLineInit(0, false)
               << "\n" << "    CO_HANDLE_WATCHDOG\n";
-        if (line0Type == 4) {
+        if (line0Type == LineType::RawCAN) {
             writeRawCanProtocolInit(s);
             s << "    CO_HANDLE_WATCHDOG\n";
-        } else if (line0Type == 5) {
+        } else if (line0Type == LineType::CANopenJ1939) {
             writeProtocolLineInit(s);
             s << "    CO_HANDLE_WATCHDOG\n";
         }
@@ -440,7 +440,7 @@ void MultiProGenerator::writeStackInit()
     const bool cia510 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
     const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
     for (quint8 l : lines) {
-        const int type = lineType(l);
+        const LineType type = lineType(l);
         s << "\n" << "/* init line " << l << " */\n";
         s << "RET_T mpStackInit_line" << l << "(\n";
         if (rawCanOnly)
@@ -469,12 +469,12 @@ void MultiProGenerator::writeStackInit()
                 s << helper.getUdsLineInit(l, true) << "\n";
         };
         switch (type) {
-        case 1:
+        case LineType::CANopen:
             s << "RET_T retVal = RET_OK;\n";
             unused(false, true, false);
             writeCanOpenStatements(s, l, CanOpenForm::Line, offset);
             break;
-        case 5:
+        case LineType::CANopenJ1939:
             s << "RET_T retVal = RET_OK;\n";
             s << "    if ((protType & MP_PROT_TYPE_J1939) == MP_PROT_TYPE_J1939)  {\n"
               << "        retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n"
@@ -484,7 +484,7 @@ void MultiProGenerator::writeStackInit()
             writeCanOpenStatements(s, l, CanOpenForm::Mixed, offset);
             s << "    }\n";
             break;
-        case 2: {
+        case LineType::J1939: {
             s << "RET_T retVal;\n" << "    (void)protType;\n";
             if (fd)
                 s << "    (void)fdMode;\n";
@@ -502,7 +502,7 @@ void MultiProGenerator::writeStackInit()
             isoTpAndUds();
             break;
         }
-        case 4: {
+        case LineType::RawCAN: {
             // A line without a call returns RET_OK.
             const bool calls = !rawCanWithoutIds || isoTp || uds;
             s << (calls ? "RET_T retVal;\n" : "RET_T retVal = RET_OK;\n");

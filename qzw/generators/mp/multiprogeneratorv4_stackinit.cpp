@@ -161,7 +161,7 @@ void MultiProGeneratorV4::writeProtocolLineInit(QTextStream &s)
 void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, quint16 &assignmentOffset,
                                             quint16 &descriptionOffset)
 {
-    const int type = MultiProtocolSections::lineType(dataBase, l);
+    const LineType type = dataBase->getLineType(l);
     const bool uds = udsActive();
     CommonGeneratorHelperV4 helper(dataBase);
     // Every line of the file takes the parameters that the entry function passes; a
@@ -173,7 +173,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
       << "\tUNSIGNED8 canLine\n";
     if (modes)
         s << "\t, BOOL_T *pModes\n";
-    s << (type == 2 ? "\t)\n" : "    )\n") << "{\n";
+    s << (type == LineType::J1939 ? "\t)\n" : "    )\n") << "{\n";
 
     const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
     auto isoTpAndUds = [&]() {
@@ -192,7 +192,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
     };
 
     switch (type) {
-    case 1: {
+    case LineType::CANopen: {
         s << "RET_T retVal = RET_OK;\n";
         const QString statements = canOpenStatements();
         if (modes && !statements.contains(QLatin1String("pModes")))
@@ -200,7 +200,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
         s << statements;
         break;
     }
-    case 5: {
+    case LineType::CANopenJ1939: {
         // A line whose protocols are both switched off starts nothing and succeeds.
         s << "RET_T retVal = RET_OK;\n";
         const QString statements = canOpenStatements();
@@ -217,7 +217,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
             s << helper.getUdsLineInit(l, true) << "\n";
         break;
     }
-    case 2: {
+    case LineType::J1939: {
         s << "RET_T retVal;\n";
         if (modes)
             s << "    (void)pModes;\n";
@@ -238,7 +238,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
         isoTpAndUds();
         break;
     }
-    case 4:
+    case LineType::RawCAN:
         s << "RET_T retVal;\n";
         if (modes)
             s << "    (void)pModes;\n";
@@ -262,7 +262,7 @@ void MultiProGeneratorV4::writeStackInit()
     const bool uds = udsActive();
     const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
     const QList<quint8> lines = dataBase->getLineList();
-    const int line0Type = MultiProtocolSections::lineType(dataBase, 0);
+    const LineType line0Type = dataBase->getLineType(0);
     CommonGeneratorHelperV4 helper(dataBase);
 
     // 1: records at file level
@@ -305,9 +305,9 @@ void MultiProGeneratorV4::writeStackInit()
         s << "\n    )\n" << "{\n" << "RET_T retVal;\n";
         if (multiLine)
             s << "CAN_LINE_TYPE CAN_LINE;\n";
-        else if (line0Type == 5)
+        else if (line0Type == LineType::CANopenJ1939)
             s << "CORE_PROTOCOL_TYPE_T protType;\n";
-        loadFunctionUsed = (multiLine && hasCanOpen) || (!multiLine && line0Type == 5 && assignEntries > 0);
+        loadFunctionUsed = (multiLine && hasCanOpen) || (!multiLine && line0Type == LineType::CANopenJ1939 && assignEntries > 0);
         if (!loadFunctionUsed)
             s << "#ifdef CANOPEN_SUPPORTED\n" << "    (void)pLoadFunction;\n" << "#endif /* CANOPEN_SUPPORTED */\n";
     }
@@ -322,14 +322,14 @@ void MultiProGeneratorV4::writeStackInit()
               << "    }\n";
             for (quint8 l : lines) {
                 const char *bit = nullptr;
-                switch (MultiProtocolSections::lineType(dataBase, l)) {
-                case 1:
+                switch (dataBase->getLineType(l)) {
+                case LineType::CANopen:
                     bit = "CORE_PROT_TYPE_CANOPEN";
                     break;
-                case 2:
+                case LineType::J1939:
                     bit = "CORE_PROT_TYPE_J1939";
                     break;
-                case 4:
+                case LineType::RawCAN:
                     bit = "CORE_PROT_TYPE_RAWCAN";
                     break;
                 default:
@@ -427,14 +427,14 @@ void MultiProGeneratorV4::writeStackInit()
     }
     // A bootloader image starts UDS alone: it has no protocol tables to start.
     if (!udsOnly) {
-        if (line0Type == 4) {
+        if (line0Type == LineType::RawCAN) {
             s << "\n"
               << "    retVal = rawcanStackInit_common(&rawcanInitVars);\n"
               << "    if (retVal != RET_OK) {\n" << "        return(retVal);\n" << "    }\n"
               << "    retVal = rawcanStackInit_line(&rawcanConfig);\n"
               << "    if (retVal != RET_OK) {\n" << "        return(retVal);\n" << "    }\n"
               << "    CORE_HANDLE_WATCHDOG\n";
-        } else if (line0Type == 5) {
+        } else if (line0Type == LineType::CANopenJ1939) {
             writeProtocolLineInit(s);
             s << "    CORE_HANDLE_WATCHDOG\n";
         }

@@ -1,23 +1,17 @@
 #include "multiprotocolsections.h"
 
 #include "database/objectdatabase.h"
-#include "helper.h"
 
 #include <QTextStream>
-
-int MultiProtocolSections::lineType(ObjectDataBase *db, quint8 lineNumber)
-{
-    return int(Helper::toDecimal(db->getGeneralSetting(QStringLiteral("line%1type").arg(lineNumber))));
-}
 
 MultiProtocolSections::LineKinds MultiProtocolSections::scanLines(ObjectDataBase *db)
 {
     LineKinds kinds;
     for (quint8 node : db->getNodeList()) {
-        const int type = lineType(db, node);
-        kinds.canOpen = kinds.canOpen || type == 1 || type == 5;
-        kinds.rawCan = kinds.rawCan || type == 4;
-        kinds.j1939 = kinds.j1939 || type == 2;
+        const LineType type = db->getLineType(node);
+        kinds.canOpen = kinds.canOpen || ProjectLines::carriesCANopen(type);
+        kinds.rawCan = kinds.rawCan || type == LineType::RawCAN;
+        kinds.j1939 = kinds.j1939 || type == LineType::J1939;
     }
     return kinds;
 }
@@ -37,7 +31,7 @@ void MultiProtocolSections::writeRawCanConfiguration(QTextStream &s, ObjectDataB
 {
     s << "\n/* configuration of raw CAN settings */\n";
     for (quint8 l : db->getNodeList()) {
-        if (lineType(db, l) != 4)
+        if (db->getLineType(l) != LineType::RawCAN)
             continue;
         const QString prefix = multiLine ? QStringLiteral("l%1_").arg(l) : QString();
         const QString suffix = multiLine ? QStringLiteral("_l%1").arg(l) : QString();

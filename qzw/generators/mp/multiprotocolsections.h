@@ -9,14 +9,11 @@ class QTextStream;
 // project, the raw CAN configuration tables and the PDO routing test of the finish function.
 namespace MultiProtocolSections {
 
-// GeneralSettings "line%1type" as a number (absent: 0).
-int lineType(ObjectDataBase *db, quint8 lineNumber);
-
 struct LineKinds
 {
-    bool canOpen = false; // a line of type 1 or 5
-    bool j1939 = false;   // a line of type 2 (a type 5 line counts once its PGN tables exist)
-    bool rawCan = false;  // a line of type 4
+    bool canOpen = false; // a CANopen or CANopen + J1939 line
+    bool j1939 = false;   // a J1939 line (a CANopen + J1939 line counts once its PGN tables exist)
+    bool rawCan = false;  // a raw CAN line
 };
 LineKinds scanLines(ObjectDataBase *db);
 

@@ -338,16 +338,16 @@ bool VobjDictGeneratorBase::writeOdAssignTable(QTextStream &s)
             dataBase->getIndex(l, index, object);
             QString type;
             switch (object.objecttype) {
-            case 2:
+            case CANopen::OC_DOMAIN:
                 type = QStringLiteral("CO_ODTYPE_DOM");
                 break;
-            case 7:
+            case CANopen::OC_VAR:
                 type = QStringLiteral("CO_ODTYPE_VAR");
                 break;
-            case 8:
+            case CANopen::OC_ARRAY:
                 type = QStringLiteral("CO_ODTYPE_ARRAY");
                 break;
-            case 9:
+            case CANopen::OC_RECORD:
                 type = QStringLiteral("CO_ODTYPE_STRUCT");
                 break;
             default:

@@ -3,6 +3,7 @@
 #include "database/objectdatabase.h"
 
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 SrdoGeneratorBase::SrdoGeneratorBase() = default;
@@ -160,15 +161,23 @@ QString SrdoGeneratorBase::odVariablesText(bool staticVariables, bool withTempor
                 if (withTemporaries && (it.key() & 1) != 0) {
                     // Received normal data waits here until the inverted frame confirms it;
                     // signed and real values travel as their unsigned bit pattern.
-                    QString tempType = type;
-                    if (type == QLatin1String("INTEGER8"))
-                        tempType = QStringLiteral("UNSIGNED8");
-                    else if (type == QLatin1String("INTEGER16"))
-                        tempType = QStringLiteral("UNSIGNED16");
-                    else if (type == QLatin1String("INTEGER32") || type == QLatin1String("REAL32"))
-                        tempType = QStringLiteral("UNSIGNED32");
-                    text += QLatin1String("static ") + tempType + QLatin1Char('\t') + entry.variable.name
-                            + QLatin1String("_temp; ") + where;
+                    quint16 tempType = entry.variable.dataType;
+                    switch (tempType) {
+                    case CAN::DT_INTEGER8:
+                        tempType = CAN::DT_UNSIGNED8;
+                        break;
+                    case CAN::DT_INTEGER16:
+                        tempType = CAN::DT_UNSIGNED16;
+                        break;
+                    case CAN::DT_INTEGER32:
+                    case CAN::DT_REAL32:
+                        tempType = CAN::DT_UNSIGNED32;
+                        break;
+                    default:
+                        break;
+                    }
+                    text += QLatin1String("static ") + COHelper::index2DataTypeString(tempType) + QLatin1Char('\t')
+                            + entry.variable.name + QLatin1String("_temp; ") + where;
                 }
             }
         }

@@ -233,8 +233,10 @@ QString SrdoGeneratorStatic::odEntriesText()
         const char *name;
         QStringList rows;
     };
-    Table tables[] = {{5, "U8", {}},  {6, "U16", {}}, {7, "U32", {}}, {27, "U64", {}},
-                      {2, "I8", {}},  {3, "I16", {}}, {4, "I32", {}}, {8, "R32", {}}};
+    Table tables[] = {{CAN::DT_UNSIGNED8, "U8", {}},  {CAN::DT_UNSIGNED16, "U16", {}},
+                      {CAN::DT_UNSIGNED32, "U32", {}}, {CAN::DT_UNSIGNED64, "U64", {}},
+                      {CAN::DT_INTEGER8, "I8", {}},   {CAN::DT_INTEGER16, "I16", {}},
+                      {CAN::DT_INTEGER32, "I32", {}}, {CAN::DT_REAL32, "R32", {}}};
     for (const LineData &data : lines) {
         // The stack's tables cover SRDOs 1 to 48.
         for (auto it = data.mappings.lowerBound(0x1381); it != data.mappings.cend() && it.key() <= 0x13B0; ++it) {
@@ -242,10 +244,10 @@ QString SrdoGeneratorStatic::odEntriesText()
             for (int k = 1; k <= mapping.count(); ++k) {
                 const MappingEntry entry = mapping.byNumber(k);
                 const quint16 type = entry.variable.dataType;
-                hasInteger8 |= type == 2;
-                hasInteger16 |= type == 3;
-                hasInteger32 |= type == 4;
-                hasReal32 |= type == 8;
+                hasInteger8 |= type == CAN::DT_INTEGER8;
+                hasInteger16 |= type == CAN::DT_INTEGER16;
+                hasInteger32 |= type == CAN::DT_INTEGER32;
+                hasReal32 |= type == CAN::DT_REAL32;
                 for (Table &table : tables) {
                     if (table.dataType != type)
                         continue;
@@ -367,11 +369,11 @@ QString SrdoGeneratorStatic::receiveMappingText(bool normal)
         for (const LineData &data : lines) {
             for (const MappingObject &mapping : data.mappings) {
                 for (int k = 1; k <= mapping.count(); ++k) {
-                    const quint16 type = mapping.byNumber(k).variable.dataType;
-                    u8 |= type == 2 || type == 5;
-                    u16 |= type == 3 || type == 6;
-                    u32 |= type == 4 || type == 7 || type == 8;
-                    u64 |= type == 27;
+                    const int bytes = copyBytes(mapping.byNumber(k).variable.dataType);
+                    u8 |= bytes == 1;
+                    u16 |= bytes == 2;
+                    u32 |= bytes == 4;
+                    u64 |= bytes == 8;
                 }
             }
         }
@@ -496,7 +498,7 @@ void SrdoGeneratorStatic::writeSrdoPackCode(QTextStream &stream, quint8 lineNumb
             break;
         case CAN::DT_UNSIGNED32:
         case CAN::DT_INTEGER32: {
-            const QString cast = type == 4 ? QStringLiteral("(UNSIGNED32)") : QString();
+            const QString cast = type == CAN::DT_INTEGER32 ? QStringLiteral("(UNSIGNED32)") : QString();
             stream << head << n << "]   = (UNSIGNED8)(" << p << cast << v << " & 0xffu);\n";
             for (int byte = 1; byte < 4; ++byte)
                 stream << head << n + byte << "] = (UNSIGNED8)((" << p << cast << v << shiftText(byte)
@@ -611,7 +613,7 @@ void SrdoGeneratorStatic::writeSrdoInvertedCheck(QTextStream &stream, quint8 lin
     default: break;
     }
 
-    if (t == 8) {
+    if (t == CAN::DT_REAL32) {
         stream << p << "\t\t/* cast from pointer to pointer,\n";
         stream << p << "\t\t * Unusual pointer cast (incompatible indirect types)*/\n";
         stream << p << "\t\t" << va << " = *(REAL32 *)&" << va << "_temp; /*lint !e929 !e740 */\n";
@@ -620,7 +622,7 @@ void SrdoGeneratorStatic::writeSrdoInvertedCheck(QTextStream &stream, quint8 lin
         stream << p << "\t\t" << va << " = " << signedCast << va << "_temp;\n";
         stream << p << "\t\t" << vb << " = " << signedCast << q << ";\n";
     }
-    if (t == 27) {
+    if (t == CAN::DT_UNSIGNED64) {
         // The stack holds 64-bit values as byte records, which C cannot compare or invert
         // as a whole: every byte must be the complement of its partner.
         QStringList bytes;
