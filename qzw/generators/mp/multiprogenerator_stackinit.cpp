@@ -181,56 +181,21 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
 
 void MultiProGenerator::writeJ1939ProtocolInit(QTextStream &s)
 {
-    s << "\tretVal = j1939StackInit_common(&j1939InitVars);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CO_HANDLE_WATCHDOG\n"
-      << "\tretVal = j1939StackInit_line(&j1939Config);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CO_HANDLE_WATCHDOG\n";
-    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
-        && assignEntries > 0) {
-        quint16 objects = 0;
-        quint16 subObjects = 0;
+    const bool cam11 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
+                       && assignEntries > 0;
+    quint16 objects = 0;
+    quint16 subObjects = 0;
+    if (cam11)
         lineTableCounts(0, objects, subObjects);
-        s << "# ifdef CANOPEN_SUPPORTED\n"
-          << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
-          << "\tif ((protType & MP_PROT_TYPE_CANOPEN) != MP_PROT_TYPE_CANOPEN)  {\n"
-          << "\t\t/* init CANopen OD if CANopen is not active */\n"
-          << "\t\ticoOdAccessVarInit();\n"
-          << "        coOdInitOdPtr(&od_assign[0], " << objects << ", od_description, " << subObjects
-          << ", NULL, &od_data_variables);\n"
-          << "        CO_HANDLE_WATCHDOG\n"
-          << "\t}\n"
-          << "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
-          << "# endif /* CANOPEN_SUPPORTED */\n";
-    }
+    MultiProtocolSections::writeJ1939ProtocolInit(s, MultiProtocolSections::classicNames, QString(), cam11, objects,
+                                                  subObjects);
 }
 
 void MultiProGenerator::writeProtocolLineInit(QTextStream &s)
 {
-    s << "\n"
-      << "    /* check for protocol information */\n"
-      << "    if (pProtType == NULL)  {\n"
-      << "        return(RET_INVALID_PARAMETER);\n"
-      << "    }\n"
-      << "    protType = *pProtType;\n"
-      << "\n"
-      << "    /* initialize CANopen if requested */\n"
-      << "    if ((protType & MP_PROT_TYPE_CANOPEN) == MP_PROT_TYPE_CANOPEN)  {\n"
-      << "#ifdef CANOPEN_SUPPORTED\n";
-    writeCanOpenStatements(s, 0, CanOpenForm::Single, 0);
-    s << "#else /* CANOPEN_SUPPORTED */\n"
-      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
-      << "#endif /* CANOPEN_SUPPORTED */\n"
-      << "    }\n"
-      << "\n"
-      << "    /* initialize J1939 if requested */\n"
-      << "    if ((protType & MP_PROT_TYPE_J1939) == MP_PROT_TYPE_J1939)  {\n"
-      << "#ifdef J1939_SUPPORTED\n";
-    writeJ1939ProtocolInit(s);
-    s << "#else /* J1939_SUPPORTED */\n"
-      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
-      << "#endif /* J1939_SUPPORTED */\n"
-      << "    }\n"
-      << "\n";
+    MultiProtocolSections::writeProtocolLineInit(
+        s, MultiProtocolSections::classicNames, [&] { writeCanOpenStatements(s, 0, CanOpenForm::Single, 0); },
+        [&] { writeJ1939ProtocolInit(s); });
 }
 
 void MultiProGenerator::writeRawCanProtocolInit(QTextStream &s)
@@ -278,30 +243,7 @@ void MultiProGenerator::writeStackInit()
     // 3: entry function of a multi-line device and head of the common function
     if (multiLine) {
         if (!rawCanOnly) {
-            s << "    /* check for protocol information */\n"
-              << "    if (pProtType == NULL)  {\n"
-              << "        return(RET_INVALID_PARAMETER);\n"
-              << "    }\n";
-            for (quint8 l : lines) {
-                const char *bit = nullptr;
-                switch (lineType(l)) {
-                case 1:
-                    bit = "MP_PROT_TYPE_CANOPEN";
-                    break;
-                case 2:
-                    bit = "MP_PROT_TYPE_J1939";
-                    break;
-                case 4:
-                    bit = "MP_PROT_TYPE_RAWCAN";
-                    break;
-                default:
-                    break;
-                }
-                if (bit)
-                    s << "    if ((pProtType[" << l << "] & " << bit << ") != " << bit << ") {\n"
-                      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
-                      << "    }\n";
-            }
+            MultiProtocolSections::writeProtocolTypeChecks(s, dataBase, lines, MultiProtocolSections::classicNames);
             s << "    retVal = mpStackInit_common(pLoadFunction, pProtType" << (fd ? ", pModes" : "") << ");\n";
             for (quint8 l : lines) {
                 s << "    if (retVal == RET_OK) {\n";
@@ -400,16 +342,8 @@ void MultiProGenerator::writeStackInit()
 
     // 5: rest of the common function
     if (!rawCanOnly) {
-        s << "CO_LINE_TYPE CO_LINE;\n"
-          << "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
-          << "    {\n"
-          << "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n";
-        if (fd)
-            s << "        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
-              << "        if (pModes != NULL) {\n"
-              << "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
-              << "        }\n";
-        s << "    }\n";
+        s << "CO_LINE_TYPE CO_LINE;\n";
+        MultiProtocolSections::writeProtocolTypeCopy(s, fd, MultiProtocolSections::classicNames);
     }
     commonStackCall();
     if (hasCanOpen)

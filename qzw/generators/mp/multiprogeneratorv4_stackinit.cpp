@@ -95,67 +95,35 @@ QString MultiProGeneratorV4::getJ1939InitVars()
 
 void MultiProGeneratorV4::writeJ1939ProtocolInit(QTextStream &s)
 {
-    s << "\tretVal = j1939StackInit_common(&j1939InitVars);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CORE_HANDLE_WATCHDOG\n";
+    QString managedInit;
     if (decimalSetting(QStringLiteral("init_static_variables")) != 1)
-        s << "\n\t/* initilization of managed variables for address claiming */ \n"
-          << pgnGenerator->writeManagedVariableInit(false) << "\n";
-    s << "\tretVal = j1939StackInit_line(&j1939Config);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CORE_HANDLE_WATCHDOG\n";
-    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
-        && assignEntries > 0) {
-        quint16 objects = 0;
-        quint16 subObjects = 0;
+        managedInit = QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
+                      + pgnGenerator->writeManagedVariableInit(false) + QStringLiteral("\n");
+    const bool cam11 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
+                       && assignEntries > 0;
+    quint16 objects = 0;
+    quint16 subObjects = 0;
+    if (cam11)
         lineTableCounts(0, objects, subObjects);
-        s << "# ifdef CANOPEN_SUPPORTED\n"
-          << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
-          << "\tif ((protType & CORE_PROT_TYPE_CANOPEN) != CORE_PROT_TYPE_CANOPEN)  {\n"
-          << "\t\t/* init CANopen OD if CANopen is not active */\n"
-          << "\t\ticoOdAccessVarInit();\n"
-          << "        coOdInitOdPtr(&od_assign[0], " << objects << ", od_description, " << subObjects
-          << ", NULL, &od_data_variables);\n"
-          << "        CORE_HANDLE_WATCHDOG\n"
-          << "\t}\n"
-          << "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
-          << "# endif /* CANOPEN_SUPPORTED */\n";
-    }
+    MultiProtocolSections::writeJ1939ProtocolInit(s, MultiProtocolSections::v4Names, managedInit, cam11, objects,
+                                                  subObjects);
 }
 
 void MultiProGeneratorV4::writeProtocolLineInit(QTextStream &s)
 {
-    s << "\n"
-      << "    /* check for protocol information */\n"
-      << "    if (pProtType == NULL)  {\n"
-      << "        return(RET_PARAMETER_INVALID);\n"
-      << "    }\n"
-      << "    protType = *pProtType;\n"
-      << "\n"
-      << "    /* initialize CANopen if requested */\n"
-      << "    if ((protType & CORE_PROT_TYPE_CANOPEN) == CORE_PROT_TYPE_CANOPEN)  {\n"
-      << "#ifdef CANOPEN_SUPPORTED\n"
-      << "        /* variable initialization */\n"
-      << "        coCanOpenStackVarInit(&serviceInitVars);\n";
-    // Without od_assign entries the file holds no dictionary to start the services on.
-    if (assignEntries > 0) {
-        QString statements = writeCanOpenInit();
-        // The FD modes of this file stand in commonInitVars, whatever the init structure.
-        statements.replace(QStringLiteral("serviceInitVars.fdMode"), QStringLiteral("commonInitVars.fdMode"));
-        s << statements;
-    }
-    s << "#else /* CANOPEN_SUPPORTED */\n"
-      << "        return(RET_NOT_INITIALIZED);\n"
-      << "#endif /* CANOPEN_SUPPORTED */\n"
-      << "    }\n"
-      << "\n"
-      << "    /* initialize J1939 if requested */\n"
-      << "    if ((protType & CORE_PROT_TYPE_J1939) == CORE_PROT_TYPE_J1939)  {\n"
-      << "#ifdef J1939_SUPPORTED\n";
-    writeJ1939ProtocolInit(s);
-    s << "#else /* J1939_SUPPORTED */\n"
-      << "        return(RET_NOT_INITIALIZED);\n"
-      << "#endif /* J1939_SUPPORTED */\n"
-      << "    }\n"
-      << "\n";
+    auto canOpen = [&] {
+        s << "        /* variable initialization */\n"
+          << "        coCanOpenStackVarInit(&serviceInitVars);\n";
+        // Without od_assign entries the file holds no dictionary to start the services on.
+        if (assignEntries > 0) {
+            QString statements = writeCanOpenInit();
+            // The FD modes of this file stand in commonInitVars, whatever the init structure.
+            statements.replace(QStringLiteral("serviceInitVars.fdMode"), QStringLiteral("commonInitVars.fdMode"));
+            s << statements;
+        }
+    };
+    MultiProtocolSections::writeProtocolLineInit(s, MultiProtocolSections::v4Names, canOpen,
+                                                 [&] { writeJ1939ProtocolInit(s); });
 }
 
 void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, quint16 &assignmentOffset,
@@ -316,39 +284,8 @@ void MultiProGeneratorV4::writeStackInit()
     if (multiLine) {
         if (!rawCanOnly) {
             // 3: the entry function does the common work itself
-            s << "    /* check for protocol information */\n"
-              << "    if (pProtType == NULL)  {\n"
-              << "        return(RET_PARAMETER_INVALID);\n"
-              << "    }\n";
-            for (quint8 l : lines) {
-                const char *bit = nullptr;
-                switch (MultiProtocolSections::lineType(dataBase, l)) {
-                case 1:
-                    bit = "CORE_PROT_TYPE_CANOPEN";
-                    break;
-                case 2:
-                    bit = "CORE_PROT_TYPE_J1939";
-                    break;
-                case 4:
-                    bit = "CORE_PROT_TYPE_RAWCAN";
-                    break;
-                default:
-                    break;
-                }
-                if (bit)
-                    s << "    if ((pProtType[" << l << "] & " << bit << ") != " << bit << ") {\n"
-                      << "        return(RET_NOT_INITIALIZED);\n"
-                      << "    }\n";
-            }
-            s << "    for (CAN_LINE = 0; CAN_LINE < CAN_MULTI_LINE_CNT; CAN_LINE ++)\n"
-              << "    {\n"
-              << "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n";
-            if (fd)
-                s << "        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
-                  << "        if (pModes != NULL) {\n"
-                  << "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
-                  << "        }\n";
-            s << "    }\n";
+            MultiProtocolSections::writeProtocolTypeChecks(s, dataBase, lines, MultiProtocolSections::v4Names);
+            MultiProtocolSections::writeProtocolTypeCopy(s, fd, MultiProtocolSections::v4Names);
             writeCommonStackCall(s);
             if (hasCanOpen)
                 s << "    coCanOpenStackVarInit(&serviceInitVars);\n" << "    CORE_HANDLE_WATCHDOG\n";

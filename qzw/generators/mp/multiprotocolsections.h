@@ -1,13 +1,35 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 class ObjectDataBase;
+class PGNGeneratorBase;
+class QIODevice;
 class QTextStream;
 
 // What the multi-protocol sources of both stacks write alike: the kinds of line of the
-// project, the raw CAN configuration tables and the PDO routing test of the finish function.
+// project, the PGN and raw CAN configuration tables and the pieces of the start functions
+// that differ only in the names of the stack.
 namespace MultiProtocolSections {
+
+// The names of a stack flavour in the start functions.
+struct StackNames
+{
+    const char *protocolType;     // prefix of the protocol bits: "MP_PROT_TYPE_"
+    const char *invalidParameter; // return code of a missing protocol list
+    const char *notInitialized;   // return code of a protocol the build leaves out
+    const char *watchdog;         // watchdog macro after a start call
+    const char *lineVariable;     // loop variable over the lines ...
+    const char *lineCount;        // ... and its bound
+};
+extern const StackNames classicNames;
+extern const StackNames v4Names;
+
+// Lines of the project (nodes below MaxProjectLines); more than one makes the file multi-line.
+int projectLineCount(ObjectDataBase *db);
 
 // GeneralSettings "line%1type" as a number (absent: 0).
 int lineType(ObjectDataBase *db, quint8 lineNumber);
@@ -19,6 +41,14 @@ struct LineKinds
     bool rawCan = false;  // a line of type 4
 };
 LineKinds scanLines(ObjectDataBase *db);
+
+// Hands db to the owned PGN generator, which only writes sections into the multi-protocol
+// file and never runs on its own.
+void preparePgnSections(PGNGeneratorBase &pgn, ObjectDataBase *db);
+// Appends the PGN sections to device; the caller has flushed what its stream holds. With
+// readSafety the safe groups are left out of the tables. True when a J1939 line got its
+// line record.
+bool writePgnSections(PGNGeneratorBase &pgn, QIODevice *device, bool multiLine, bool readSafety);
 
 // Total of transmit and receive CAN-IDs over all lines.
 int canIdCount(ObjectDataBase *db);
@@ -34,5 +64,22 @@ void writeRawCanConfiguration(QTextStream &s, ObjectDataBase *db, bool multiLine
 // Whether the finish function starts PDO routing: routing objects, mapping objects and
 // dynamically mapped PDOs all present.
 bool pdoRoutingActive(ObjectDataBase *db);
+
+// The entry function's check of the protocol list and of the protocol of every CANopen,
+// J1939 and raw CAN line in lines.
+void writeProtocolTypeChecks(QTextStream &s, ObjectDataBase *db, const QList<quint8> &lines,
+                             const StackNames &names);
+// The loop that copies the protocol (and with fd the CAN FD mode) of every line into
+// commonInitVars.
+void writeProtocolTypeCopy(QTextStream &s, bool fd, const StackNames &names);
+// The CANopen and J1939 start of the single line 0 of both protocols, selected at run time by
+// *pProtType; canOpen and j1939 write the statements inside each branch.
+void writeProtocolLineInit(QTextStream &s, const StackNames &names, const std::function<void()> &canOpen,
+                           const std::function<void()> &j1939);
+// The J1939 start of that line: managedInit (may be empty) stands between the common and the
+// line call; with cam11 the CANopen dictionary of objects and subObjects is set up when
+// CANopen is not started.
+void writeJ1939ProtocolInit(QTextStream &s, const StackNames &names, const QString &managedInit, bool cam11,
+                            quint16 objects, quint16 subObjects);
 
 } // namespace MultiProtocolSections
