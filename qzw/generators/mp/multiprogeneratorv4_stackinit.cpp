@@ -42,36 +42,10 @@ QString MultiProGeneratorV4::getRawCanInitVars()
 
 QString MultiProGeneratorV4::getServiceInitVars()
 {
-    return QStringLiteral("CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n"
-                          "       %1,\n"
-                          "       { CO_OBJECT_COUNTS },\n"
-                          "       { CO_TXPDO_COUNTS },\n"
-                          "       { CO_RXPDO_COUNTS },\n"
-                          "#ifdef CO_SRDO_SUPPORTED\n"
-                          "       { CO_SRDO_COUNTS },\n"
-                          "#endif /* CO_SRDO_SUPPORTED */\n"
-                          "       { CO_SSDO_COUNTS },\n"
-                          "       { CO_CSDO_COUNTS },\n"
-                          "#ifdef CO_USDO_SERVER_MAX_CONN_CNT\n"
-                          "       { CO_USDO_SERVER_MAX_CONN_COUNTS },\n"
-                          "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */\n"
-                          "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT\n"
-                          "       { CO_USDO_CLIENT_MAX_CONN_COUNTS },\n"
-                          "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */\n"
-                          "       { CO_ERR_CTRL_COUNTS },\n"
-                          "       { CO_ERR_HIST_COUNTS },\n"
-                          "       { CO_ACT_ERR_HIST_COUNTS },\n"
-                          "       { CO_EMCY_CONS_COUNTS },\n"
-                          "#ifdef CO_NETWORK_ROUTING_CNT\n"
-                          "       { CO_NETWORK_ROUTING_COUNTS }, \n"
-                          "#endif /* CO_NETWORK_ROUTING_CNT */\n"
-                          "       { CO_ASSIGN_COUNTS },\n"
-                          "       { CO_GUARDING_COUNTS },\n"
-                          "       { CO_NODE_IDS }, \n"
-                          "       { CO_NODE_ID_FUNCTIONS } \n"
-                          "    };\n"
-                          "\n")
-        .arg(CommonGeneratorHelperV4(dataBase).getProtocolVersion(2));
+    const QString indent(7, QLatin1Char(' '));
+    return QStringLiteral("CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n")
+           + indent + QString::number(CommonGeneratorHelperV4(dataBase).getProtocolVersion(2)) + QStringLiteral(",\n")
+           + serviceCountMembers(indent) + indent + QStringLiteral("{ CO_NODE_ID_FUNCTIONS } \n    };\n\n");
 }
 
 QString MultiProGeneratorV4::getJ1939InitVars()
