@@ -150,7 +150,7 @@ bool MultiProGenerator::prepareOutputFile()
     else
         s << "#include <ico_commtask.h>\n" << "#include <ico_cobhandler.h>\n" << "#include <ico_queue.h>\n";
     s << "#include <gen_extern_decl.h>\n";
-    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
+    if (MultiProtocolSections::cia510Server(dataBase)) {
         s << "#include <j1939_cam11_cam21.h>\n";
         if (!rawCanOnly)
             s << "#include <ico_odaccess.h>\n";

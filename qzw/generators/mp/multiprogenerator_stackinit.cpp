@@ -25,12 +25,6 @@ QString indented(const QString &text, int indent)
 
 } // namespace
 
-bool MultiProGenerator::udsActive()
-{
-    return decimalSetting(QStringLiteral("udsserver_supported")) == 1
-           || decimalSetting(QStringLiteral("udsclient_supported")) == 1;
-}
-
 void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineNumber, CanOpenForm form,
                                                quint16 assignmentOffset)
 {
@@ -175,20 +169,17 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
     s.flush();
 
     stream << (form == CanOpenForm::Line ? text : indented(text, 4));
-    if (form == CanOpenForm::Mixed && udsActive())
+    if (form == CanOpenForm::Mixed && udsIncluded())
         stream << CommonGeneratorHelper(dataBase).getUdsLineInit(l, true) << "\n";
 }
 
 void MultiProGenerator::writeJ1939ProtocolInit(QTextStream &s)
 {
-    const bool cam11 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
-                       && assignEntries > 0;
     quint16 objects = 0;
     quint16 subObjects = 0;
-    if (cam11)
-        lineTableCounts(0, objects, subObjects);
-    MultiProtocolSections::writeJ1939ProtocolInit(s, MultiProtocolSections::classicNames, QString(), cam11, objects,
-                                                  subObjects);
+    lineTableCounts(0, objects, subObjects);
+    MultiProtocolSections::writeJ1939ProtocolInit(s, dataBase, MultiProtocolSections::classicNames, QString(),
+                                                  assignEntries > 0, objects, subObjects);
 }
 
 void MultiProGenerator::writeProtocolLineInit(QTextStream &s)
@@ -212,7 +203,7 @@ void MultiProGenerator::writeRawCanProtocolInit(QTextStream &s)
 void MultiProGenerator::writeStackInit()
 {
     QTextStream &s = out();
-    const bool uds = udsActive();
+    const bool uds = udsIncluded();
     const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
     const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const QList<quint8> lines = dataBase->getLineList();
@@ -371,8 +362,7 @@ void MultiProGenerator::writeStackInit()
     s << "    return(retVal);\n" << "}\n" << "\n" << "\n";
 
     // line functions; od_assign holds the objects of every line with objects, in line order
-    const bool cia510 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
-    const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
+    const bool isoTp = MultiProtocolSections::isoTpConfigured(dataBase);
     for (quint8 l : lines) {
         const int type = lineType(l);
         s << "\n" << "/* init line " << l << " */\n";
@@ -395,12 +385,8 @@ void MultiProGenerator::writeStackInit()
         };
         const quint16 offset = assignOffset(l);
         auto isoTpAndUds = [&]() {
-            if (isoTp) {
-                s << "\n" << "    /* initialize ISO-TP */\n" << "    retVal = isoTpInit(canLine);\n";
-                writeRetValCheck(s, 0);
-            }
-            if (uds)
-                s << helper.getUdsLineInit(l, true) << "\n";
+            MultiProtocolSections::writeIsoTpAndUds(s, isoTp, uds ? helper.getUdsLineInit(l, true) : QString(),
+                                                    &writeRetValCheck);
         };
         switch (type) {
         case 1:
@@ -424,15 +410,10 @@ void MultiProGenerator::writeStackInit()
                 s << "    (void)fdMode;\n";
             s << "    retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n";
             writeRetValCheck(s, 0);
-            if (cia510) {
-                quint16 objects = 0;
-                quint16 subObjects = 0;
-                lineTableCounts(l, objects, subObjects);
-                if (objects > 0 && assignEntries > 0)
-                    s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
-                      << "    coOdInitOdPtr(canLine, &od_assign[" << offset << "], " << objects << ", od_description, "
-                      << subObjects << ", NULL, &od_data_variables);\n";
-            }
+            quint16 objects = 0;
+            quint16 subObjects = 0;
+            lineTableCounts(l, objects, subObjects);
+            MultiProtocolSections::writeCia510LineOdInit(s, dataBase, assignEntries > 0, offset, objects, subObjects);
             isoTpAndUds();
             break;
         }
@@ -459,15 +440,11 @@ void MultiProGenerator::writeStackInit()
     s << "\n" << "\n";
 
     s << "RET_T mpStackInit_finish(void)\n" << "{\n";
-    if (MultiProtocolSections::pdoRoutingActive(dataBase)) {
-        s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
-        writeRetValCheck(s, 0);
-    } else {
-        s << "    /*\n"
-          << "     * Currently this function is only required to initialize PDO Routing.\n"
-          << "     * Without it the function is empty, but may be used later for additional\n"
-          << "     * purposes.\n"
-          << "     */\n";
-    }
-    s << "    return(RET_OK);\n" << "}\n";
+    MultiProtocolSections::writeFinishBody(s, dataBase,
+                                           "    /*\n"
+                                           "     * Currently this function is only required to initialize PDO Routing.\n"
+                                           "     * Without it the function is empty, but may be used later for additional\n"
+                                           "     * purposes.\n"
+                                           "     */\n",
+                                           &writeRetValCheck);
 }

@@ -115,7 +115,7 @@ bool MultiProGeneratorV4::prepareOutputFile()
         s << "#include <gen_indication.h>\n";
     s << "#include <icore_commtask.h>\n" << "#include <icore_cobhandler.h>\n" << "#include <icore_queue.h>\n";
     s << "#include <gen_extern_decl.h>\n";
-    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
+    if (MultiProtocolSections::cia510Server(dataBase)) {
         s << "#include <j1939_cam11_cam21.h>\n";
         if (!rawCanOnly)
             s << "#include <ico_odaccess.h>\n";

@@ -24,11 +24,6 @@ void writeCommonStackCall(QTextStream &s)
 
 } // namespace
 
-bool MultiProGeneratorV4::udsActive()
-{
-    return udsIncluded();
-}
-
 QString MultiProGeneratorV4::getRawCanInitVars()
 {
     return QStringLiteral("/* rawCAN initalization values */\n"
@@ -73,14 +68,11 @@ void MultiProGeneratorV4::writeJ1939ProtocolInit(QTextStream &s)
     if (decimalSetting(QStringLiteral("init_static_variables")) != 1)
         managedInit = QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
                       + pgnGenerator->writeManagedVariableInit(false) + QStringLiteral("\n");
-    const bool cam11 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
-                       && assignEntries > 0;
     quint16 objects = 0;
     quint16 subObjects = 0;
-    if (cam11)
-        lineTableCounts(0, objects, subObjects);
-    MultiProtocolSections::writeJ1939ProtocolInit(s, MultiProtocolSections::v4Names, managedInit, cam11, objects,
-                                                  subObjects);
+    lineTableCounts(0, objects, subObjects);
+    MultiProtocolSections::writeJ1939ProtocolInit(s, dataBase, MultiProtocolSections::v4Names, managedInit,
+                                                  assignEntries > 0, objects, subObjects);
 }
 
 void MultiProGeneratorV4::writeProtocolLineInit(QTextStream &s)
@@ -104,7 +96,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
                                             quint16 &descriptionOffset)
 {
     const int type = MultiProtocolSections::lineType(dataBase, l);
-    const bool uds = udsActive();
+    const bool uds = udsIncluded();
     CommonGeneratorHelperV4 helper(dataBase);
     // Every line of the file takes the parameters that the entry function passes; a
     // parameter a line does not read is marked as such.
@@ -117,14 +109,10 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
         s << "\t, BOOL_T *pModes\n";
     s << (type == 2 ? "\t)\n" : "    )\n") << "{\n";
 
-    const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
+    const bool isoTp = MultiProtocolSections::isoTpConfigured(dataBase);
     auto isoTpAndUds = [&]() {
-        if (isoTp) {
-            s << "\n" << "    /* initialize ISO-TP */\n" << "    retVal = isoTpInit(canLine);\n";
-            writeRetValCheck(s, 0);
-        }
-        if (uds)
-            s << helper.getUdsLineInit(l, true) << "\n";
+        MultiProtocolSections::writeIsoTpAndUds(s, isoTp, uds ? helper.getUdsLineInit(l, true) : QString(),
+                                                &writeRetValCheck);
     };
     // The CANopen statements read the FD modes only with USDO servers.
     auto canOpenStatements = [&]() {
@@ -165,17 +153,13 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
             s << "    (void)pModes;\n";
         s << "    retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n";
         writeRetValCheck(s, 0);
-        if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
-            quint16 objects = 0;
-            quint16 subObjects = 0;
-            lineTableCounts(l, objects, subObjects);
-            if (objects > 0 && assignEntries > 0) {
-                s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
-                  << "    coOdInitOdPtr(canLine, &od_assign[" << assignmentOffset << "], " << objects
-                  << ", od_description, " << subObjects << ", NULL, &od_data_variables);\n";
-                assignmentOffset = quint16(assignmentOffset + objects);
-                descriptionOffset = quint16(descriptionOffset + subObjects);
-            }
+        quint16 objects = 0;
+        quint16 subObjects = 0;
+        lineTableCounts(l, objects, subObjects);
+        if (MultiProtocolSections::writeCia510LineOdInit(s, dataBase, assignEntries > 0, assignmentOffset, objects,
+                                                         subObjects)) {
+            assignmentOffset = quint16(assignmentOffset + objects);
+            descriptionOffset = quint16(descriptionOffset + subObjects);
         }
         isoTpAndUds();
         break;
@@ -201,7 +185,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
 void MultiProGeneratorV4::writeStackInit()
 {
     QTextStream &s = out();
-    const bool uds = udsActive();
+    const bool uds = udsIncluded();
     const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
     const QList<quint8> lines = dataBase->getLineList();
     const int line0Type = MultiProtocolSections::lineType(dataBase, 0);
@@ -311,16 +295,12 @@ void MultiProGeneratorV4::writeStackInit()
             writeLineFunction(s, l, fd, assignmentOffset, descriptionOffset);
         s << "\n" << "\n";
         s << (rawCanOnly ? "RET_T rawcanStackInit_finish(void)\n" : "RET_T mpStackInit_finish(void)\n") << "{\n";
-        if (MultiProtocolSections::pdoRoutingActive(dataBase)) {
-            s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
-            writeRetValCheck(s, 0);
-        } else {
-            s << "    /*\n"
-              << "     * Currently the function is empty, but may be used later for additional\n"
-              << "     * purposes.\n"
-              << "     */\n";
-        }
-        s << "    return(RET_OK);\n" << "}\n";
+        MultiProtocolSections::writeFinishBody(s, dataBase,
+                                               "    /*\n"
+                                               "     * Currently the function is empty, but may be used later for additional\n"
+                                               "     * purposes.\n"
+                                               "     */\n",
+                                               &writeRetValCheck);
         return;
     }
 

@@ -237,8 +237,9 @@ void MultiProtocolSections::writeProtocolLineInit(QTextStream &s, const StackNam
       << "\n";
 }
 
-void MultiProtocolSections::writeJ1939ProtocolInit(QTextStream &s, const StackNames &names, const QString &managedInit,
-                                                   bool cam11, quint16 objects, quint16 subObjects)
+void MultiProtocolSections::writeJ1939ProtocolInit(QTextStream &s, ObjectDataBase *db, const StackNames &names,
+                                                   const QString &managedInit, bool withDictionary, quint16 objects,
+                                                   quint16 subObjects)
 {
     const QLatin1String prefix(names.protocolType);
     s << "\tretVal = j1939StackInit_common(&j1939InitVars);\n"
@@ -246,7 +247,7 @@ void MultiProtocolSections::writeJ1939ProtocolInit(QTextStream &s, const StackNa
       << managedInit
       << "\tretVal = j1939StackInit_line(&j1939Config);\n"
       << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    " << names.watchdog << "\n";
-    if (!cam11)
+    if (!withDictionary || !cia510Server(db))
         return;
     s << "# ifdef CANOPEN_SUPPORTED\n"
       << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
@@ -259,4 +260,48 @@ void MultiProtocolSections::writeJ1939ProtocolInit(QTextStream &s, const StackNa
       << "\t}\n"
       << "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
       << "# endif /* CANOPEN_SUPPORTED */\n";
+}
+
+bool MultiProtocolSections::cia510Server(ObjectDataBase *db)
+{
+    return Helper::toUInt64(db->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
+}
+
+bool MultiProtocolSections::isoTpConfigured(ObjectDataBase *db)
+{
+    return quint8(Helper::toInt64(db->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
+}
+
+bool MultiProtocolSections::writeCia510LineOdInit(QTextStream &s, ObjectDataBase *db, bool withDictionary,
+                                                  quint16 assignOffset, quint16 objects, quint16 subObjects)
+{
+    if (!withDictionary || objects == 0 || !cia510Server(db))
+        return false;
+    s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
+      << "    coOdInitOdPtr(canLine, &od_assign[" << assignOffset << "], " << objects << ", od_description, "
+      << subObjects << ", NULL, &od_data_variables);\n";
+    return true;
+}
+
+void MultiProtocolSections::writeIsoTpAndUds(QTextStream &s, bool isoTp, const QString &udsLineInit,
+                                             RetValCheck check)
+{
+    if (isoTp) {
+        s << "\n" << "    /* initialize ISO-TP */\n" << "    retVal = isoTpInit(canLine);\n";
+        check(s, 0);
+    }
+    if (!udsLineInit.isEmpty())
+        s << udsLineInit << "\n";
+}
+
+void MultiProtocolSections::writeFinishBody(QTextStream &s, ObjectDataBase *db, const char *emptyComment,
+                                            RetValCheck check)
+{
+    if (pdoRoutingActive(db)) {
+        s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
+        check(s, 0);
+    } else {
+        s << emptyComment;
+    }
+    s << "    return(RET_OK);\n" << "}\n";
 }

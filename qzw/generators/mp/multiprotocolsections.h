@@ -77,9 +77,26 @@ void writeProtocolTypeCopy(QTextStream &s, bool fd, const StackNames &names);
 void writeProtocolLineInit(QTextStream &s, const StackNames &names, const std::function<void()> &canOpen,
                            const std::function<void()> &j1939);
 // The J1939 start of that line: managedInit (may be empty) stands between the common and the
-// line call; with cam11 the CANopen dictionary of objects and subObjects is set up when
-// CANopen is not started.
-void writeJ1939ProtocolInit(QTextStream &s, const StackNames &names, const QString &managedInit, bool cam11,
-                            quint16 objects, quint16 subObjects);
+// line call. A CAM11/CAM21 SDO server of a file withDictionary sets up line 0's objects and
+// subObjects when CANopen is not started.
+void writeJ1939ProtocolInit(QTextStream &s, ObjectDataBase *db, const StackNames &names, const QString &managedInit,
+                            bool withDictionary, quint16 objects, quint16 subObjects);
+
+// J1939 setting cia510serversupport is 1.
+bool cia510Server(ObjectDataBase *db);
+// Setting isotp_connection_cnt (low byte) asks for ISO-TP connections.
+bool isoTpConfigured(ObjectDataBase *db);
+
+// Check block after a start call, as the dictionary generator of the flavour writes it.
+using RetValCheck = void (*)(QTextStream &, quint8);
+// In the function of a J1939 line: the line's dictionary of a CAM11/CAM21 SDO server (a file
+// withDictionary, a line with objects), its od_assign part starting at assignOffset. True
+// when written.
+bool writeCia510LineOdInit(QTextStream &s, ObjectDataBase *db, bool withDictionary, quint16 assignOffset,
+                           quint16 objects, quint16 subObjects);
+// In the function of a line: ISO-TP with isoTp, then udsLineInit (nothing when empty).
+void writeIsoTpAndUds(QTextStream &s, bool isoTp, const QString &udsLineInit, RetValCheck check);
+// The body of the finish function: PDO routing when active, else emptyComment.
+void writeFinishBody(QTextStream &s, ObjectDataBase *db, const char *emptyComment, RetValCheck check);
 
 } // namespace MultiProtocolSections
