@@ -73,29 +73,10 @@ void tst_MultiProGenerator::checkCompiles(ObjectDataBase &db, const QString &fil
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
     const QString dir = tempDir->path();
-    bool j1939 = false;
-    bool rawCan = false;
-    bool canOpen = false;
-    bool multi = false;
-    int lines = 0;
-    for (quint8 l : db.getNodeList()) {
-        const int type = db.getGeneralSetting(QStringLiteral("line%1type").arg(l)).toInt();
-        j1939 = j1939 || type == 2 || type == 5;
-        rawCan = rawCan || type == 4;
-        canOpen = canOpen || type == 1 || type == 5;
-        lines += l < 32 ? 1 : 0;
-    }
-    multi = lines > 1;
-    const bool multiProtocol = rawCan || (canOpen && j1939);
-    for (auto kind : {GeneratorFactory::CoDefine, GeneratorFactory::ExtDecl, GeneratorFactory::Indication}) {
-        std::unique_ptr<AbstractGenerator> g(GeneratorFactory::create(kind, GeneratorSetup()));
-        QVERIFY(g);
-        QVERIFY(runGenerator(*g, db, dir, [&](AbstractGenerator &a) {
-            a.hasJ1939 = j1939;
-            a.multiProtocol = multiProtocol;
-        }));
-        QVERIFY2(!g->hasError(), qPrintable(g->getErrorText()));
-    }
+    QString error;
+    QVERIFY2(runCompanions(db, dir, {GeneratorFactory::CoDefine, GeneratorFactory::ExtDecl, GeneratorFactory::Indication},
+                           &error),
+             qPrintable(error));
     QVERIFY(writeStackHeaders(dir, false));
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), withStaticUses(withCountChecks(text))));
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra")};
@@ -103,7 +84,7 @@ void tst_MultiProGenerator::checkCompiles(ObjectDataBase &db, const QString &fil
         args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
     if (db.getGeneralSetting(QStringLiteral("canfd_supported")).toInt() > 0)
         args << QStringLiteral("-DSTACKSTUB_CAN_FD");
-    if (multi)
+    if (projectKinds(db).lines > 1)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;
     QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), args, &log),
