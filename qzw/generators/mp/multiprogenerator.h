@@ -46,7 +46,6 @@ protected:
     // the entry function, body of a CANopen line function, block of a CANopen-and-J1939 line.
     enum class CanOpenForm : quint8 { Single, Line, Mixed };
     void writeCanOpenStatements(QTextStream &s, quint8 lineNumber, CanOpenForm form, quint16 assignmentOffset);
-    bool udsActive();
 
     std::unique_ptr<PGNGenerator> pgnGenerator;
     bool hasCanOpen = false;

@@ -25,12 +25,6 @@ QString indented(const QString &text, int indent)
 
 } // namespace
 
-bool MultiProGenerator::udsActive()
-{
-    return decimalSetting(QStringLiteral("udsserver_supported")) == 1
-           || decimalSetting(QStringLiteral("udsclient_supported")) == 1;
-}
-
 void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineNumber, CanOpenForm form,
                                                quint16 assignmentOffset)
 {
@@ -175,62 +169,24 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
     s.flush();
 
     stream << (form == CanOpenForm::Line ? text : indented(text, 4));
-    if (form == CanOpenForm::Mixed && udsActive())
+    if (form == CanOpenForm::Mixed && udsIncluded())
         stream << CommonGeneratorHelper(dataBase).getUdsLineInit(l, true) << "\n";
 }
 
 void MultiProGenerator::writeJ1939ProtocolInit(QTextStream &s)
 {
-    s << "\tretVal = j1939StackInit_common(&j1939InitVars);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CO_HANDLE_WATCHDOG\n"
-      << "\tretVal = j1939StackInit_line(&j1939Config);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CO_HANDLE_WATCHDOG\n";
-    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
-        && assignEntries > 0) {
-        quint16 objects = 0;
-        quint16 subObjects = 0;
-        lineTableCounts(0, objects, subObjects);
-        s << "# ifdef CANOPEN_SUPPORTED\n"
-          << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
-          << "\tif ((protType & MP_PROT_TYPE_CANOPEN) != MP_PROT_TYPE_CANOPEN)  {\n"
-          << "\t\t/* init CANopen OD if CANopen is not active */\n"
-          << "\t\ticoOdAccessVarInit();\n"
-          << "        coOdInitOdPtr(&od_assign[0], " << objects << ", od_description, " << subObjects
-          << ", NULL, &od_data_variables);\n"
-          << "        CO_HANDLE_WATCHDOG\n"
-          << "\t}\n"
-          << "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
-          << "# endif /* CANOPEN_SUPPORTED */\n";
-    }
+    quint16 objects = 0;
+    quint16 subObjects = 0;
+    lineTableCounts(0, objects, subObjects);
+    MultiProtocolSections::writeJ1939ProtocolInit(s, dataBase, MultiProtocolSections::classicNames, QString(),
+                                                  assignEntries > 0, objects, subObjects);
 }
 
 void MultiProGenerator::writeProtocolLineInit(QTextStream &s)
 {
-    s << "\n"
-      << "    /* check for protocol information */\n"
-      << "    if (pProtType == NULL)  {\n"
-      << "        return(RET_INVALID_PARAMETER);\n"
-      << "    }\n"
-      << "    protType = *pProtType;\n"
-      << "\n"
-      << "    /* initialize CANopen if requested */\n"
-      << "    if ((protType & MP_PROT_TYPE_CANOPEN) == MP_PROT_TYPE_CANOPEN)  {\n"
-      << "#ifdef CANOPEN_SUPPORTED\n";
-    writeCanOpenStatements(s, 0, CanOpenForm::Single, 0);
-    s << "#else /* CANOPEN_SUPPORTED */\n"
-      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
-      << "#endif /* CANOPEN_SUPPORTED */\n"
-      << "    }\n"
-      << "\n"
-      << "    /* initialize J1939 if requested */\n"
-      << "    if ((protType & MP_PROT_TYPE_J1939) == MP_PROT_TYPE_J1939)  {\n"
-      << "#ifdef J1939_SUPPORTED\n";
-    writeJ1939ProtocolInit(s);
-    s << "#else /* J1939_SUPPORTED */\n"
-      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
-      << "#endif /* J1939_SUPPORTED */\n"
-      << "    }\n"
-      << "\n";
+    MultiProtocolSections::writeProtocolLineInit(
+        s, MultiProtocolSections::classicNames, [&] { writeCanOpenStatements(s, 0, CanOpenForm::Single, 0); },
+        [&] { writeJ1939ProtocolInit(s); });
 }
 
 void MultiProGenerator::writeRawCanProtocolInit(QTextStream &s)
@@ -247,7 +203,7 @@ void MultiProGenerator::writeRawCanProtocolInit(QTextStream &s)
 void MultiProGenerator::writeStackInit()
 {
     QTextStream &s = out();
-    const bool uds = udsActive();
+    const bool uds = udsIncluded();
     const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
     const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const QList<quint8> lines = dataBase->getLineList();
@@ -278,30 +234,7 @@ void MultiProGenerator::writeStackInit()
     // 3: entry function of a multi-line device and head of the common function
     if (multiLine) {
         if (!rawCanOnly) {
-            s << "    /* check for protocol information */\n"
-              << "    if (pProtType == NULL)  {\n"
-              << "        return(RET_INVALID_PARAMETER);\n"
-              << "    }\n";
-            for (quint8 l : lines) {
-                const char *bit = nullptr;
-                switch (lineType(l)) {
-                case LineType::CANopen:
-                    bit = "MP_PROT_TYPE_CANOPEN";
-                    break;
-                case LineType::J1939:
-                    bit = "MP_PROT_TYPE_J1939";
-                    break;
-                case LineType::RawCAN:
-                    bit = "MP_PROT_TYPE_RAWCAN";
-                    break;
-                default:
-                    break;
-                }
-                if (bit)
-                    s << "    if ((pProtType[" << l << "] & " << bit << ") != " << bit << ") {\n"
-                      << "        return(RET_SERVICE_NOT_INITIALIZED);\n"
-                      << "    }\n";
-            }
+            MultiProtocolSections::writeProtocolTypeChecks(s, dataBase, lines, MultiProtocolSections::classicNames);
             s << "    retVal = mpStackInit_common(pLoadFunction, pProtType" << (fd ? ", pModes" : "") << ");\n";
             for (quint8 l : lines) {
                 s << "    if (retVal == RET_OK) {\n";
@@ -400,16 +333,8 @@ void MultiProGenerator::writeStackInit()
 
     // 5: rest of the common function
     if (!rawCanOnly) {
-        s << "CO_LINE_TYPE CO_LINE;\n"
-          << "    for (CO_LINE = 0; CO_LINE < CO_MULTI_LINE_CNT; CO_LINE ++)\n"
-          << "    {\n"
-          << "        commonInitVars.protocolType[CO_LINE] = pProtType[CO_LINE];\n";
-        if (fd)
-            s << "        commonInitVars.fdMode[CO_LINE] = CO_TRUE;\n"
-              << "        if (pModes != NULL) {\n"
-              << "            commonInitVars.fdMode[CO_LINE] = pModes[CO_LINE];\n"
-              << "        }\n";
-        s << "    }\n";
+        s << "CO_LINE_TYPE CO_LINE;\n";
+        MultiProtocolSections::writeProtocolTypeCopy(s, fd, MultiProtocolSections::classicNames);
     }
     commonStackCall();
     if (hasCanOpen)
@@ -437,8 +362,7 @@ void MultiProGenerator::writeStackInit()
     s << "    return(retVal);\n" << "}\n" << "\n" << "\n";
 
     // line functions; od_assign holds the objects of every line with objects, in line order
-    const bool cia510 = Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
-    const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
+    const bool isoTp = MultiProtocolSections::isoTpConfigured(dataBase);
     for (quint8 l : lines) {
         const LineType type = lineType(l);
         s << "\n" << "/* init line " << l << " */\n";
@@ -461,12 +385,8 @@ void MultiProGenerator::writeStackInit()
         };
         const quint16 offset = assignOffset(l);
         auto isoTpAndUds = [&]() {
-            if (isoTp) {
-                s << "\n" << "    /* initialize ISO-TP */\n" << "    retVal = isoTpInit(canLine);\n";
-                writeRetValCheck(s, 0);
-            }
-            if (uds)
-                s << helper.getUdsLineInit(l, true) << "\n";
+            MultiProtocolSections::writeIsoTpAndUds(s, isoTp, uds ? helper.getUdsLineInit(l, true) : QString(),
+                                                    &writeRetValCheck);
         };
         switch (type) {
         case LineType::CANopen:
@@ -490,15 +410,10 @@ void MultiProGenerator::writeStackInit()
                 s << "    (void)fdMode;\n";
             s << "    retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n";
             writeRetValCheck(s, 0);
-            if (cia510) {
-                quint16 objects = 0;
-                quint16 subObjects = 0;
-                lineTableCounts(l, objects, subObjects);
-                if (objects > 0 && assignEntries > 0)
-                    s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
-                      << "    coOdInitOdPtr(canLine, &od_assign[" << offset << "], " << objects << ", od_description, "
-                      << subObjects << ", NULL, &od_data_variables);\n";
-            }
+            quint16 objects = 0;
+            quint16 subObjects = 0;
+            lineTableCounts(l, objects, subObjects);
+            MultiProtocolSections::writeCia510LineOdInit(s, dataBase, assignEntries > 0, offset, objects, subObjects);
             isoTpAndUds();
             break;
         }
@@ -525,15 +440,11 @@ void MultiProGenerator::writeStackInit()
     s << "\n" << "\n";
 
     s << "RET_T mpStackInit_finish(void)\n" << "{\n";
-    if (MultiProtocolSections::pdoRoutingActive(dataBase)) {
-        s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
-        writeRetValCheck(s, 0);
-    } else {
-        s << "    /*\n"
-          << "     * Currently this function is only required to initialize PDO Routing.\n"
-          << "     * Without it the function is empty, but may be used later for additional\n"
-          << "     * purposes.\n"
-          << "     */\n";
-    }
-    s << "    return(RET_OK);\n" << "}\n";
+    MultiProtocolSections::writeFinishBody(s, dataBase,
+                                           "    /*\n"
+                                           "     * Currently this function is only required to initialize PDO Routing.\n"
+                                           "     * Without it the function is empty, but may be used later for additional\n"
+                                           "     * purposes.\n"
+                                           "     */\n",
+                                           &writeRetValCheck);
 }

@@ -36,18 +36,9 @@ GeneratorStatus MultiProGeneratorV4::startGeneration()
     multiLine = false;
     if (!dataBase)
         return NoDataBase;
-    int lines = 0;
-    for (quint8 node : dataBase->getNodeList()) {
-        if (node < ObjectDataBase::MaxProjectLines)
-            ++lines;
-    }
-    multiLine = lines > 1;
+    multiLine = MultiProtocolSections::projectLineCount(dataBase) > 1;
     setObjectName(QStringLiteral("gen_mp.c"));
-
-    // The owned generator only writes sections into this file; it never runs on its own.
-    pgnGenerator->setDataBase(dataBase);
-    pgnGenerator->setLine(0);
-    pgnGenerator->declareIdentify(true);
+    MultiProtocolSections::preparePgnSections(*pgnGenerator, dataBase);
     return startWorker();
 }
 
@@ -66,32 +57,13 @@ void MultiProGeneratorV4::doJob()
         // The PGN writers write straight to the file: what this generator's stream holds
         // goes first, and each writer flushes before it returns.
         out().flush();
-        pgnGenerator->setOutputDevice(outputFile->device());
-        pgnGenerator->writeManagedVariables(multiLine);
-        pgnGenerator->writePgnMappingTables(multiLine);
-        pgnGenerator->writeNameInformation(multiLine);
-        pgnGenerator->writeTxPgnConfig(multiLine);
-        pgnGenerator->writeRxPgnConfig(multiLine);
-        hasJ1939 = pgnGenerator->writePgnConfiguration(multiLine);
-        pgnGenerator->setOutputDevice(nullptr);
+        hasJ1939 = MultiProtocolSections::writePgnSections(*pgnGenerator, outputFile->device(), multiLine, false);
     }
 
     // Without a single od_assign entry there is no dictionary to hand to the stack, and its
     // tables would have no entries (and no count macros).
-    if (hasCanOpen && assignEntries > 0) {
-        writeManagedVariables();
-        writeConstants();
-        if (!error)
-            writeApplicationVariables();
-        if (!error)
-            writeObjectDescriptions();
-        if (!error)
-            writeOdAssignTable();
-        if (!error)
-            writePdoMappingTables();
-        if (!error)
-            writeOdDataVariables();
-    }
+    if (hasCanOpen && assignEntries > 0)
+        writeDictionaryTables();
     if (hasRawCan && !udsOnly && !error)
         MultiProtocolSections::writeRawCanConfiguration(out(), dataBase, multiLine,
                                                         MultiProtocolSections::Structures::V4, QStringLiteral("0x%1"));
@@ -99,12 +71,7 @@ void MultiProGeneratorV4::doJob()
         writeStackInit();
     if (!error)
         writeUserOverwriteCobIdSettings();
-
-    if (error)
-        outputFile->cancel();
-    else
-        commitOutputFile(*outputFile);
-    outputFile.reset();
+    finishOutputFile();
 }
 
 bool MultiProGeneratorV4::prepareOutputFile()
@@ -148,7 +115,7 @@ bool MultiProGeneratorV4::prepareOutputFile()
         s << "#include <gen_indication.h>\n";
     s << "#include <icore_commtask.h>\n" << "#include <icore_cobhandler.h>\n" << "#include <icore_queue.h>\n";
     s << "#include <gen_extern_decl.h>\n";
-    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
+    if (MultiProtocolSections::cia510Server(dataBase)) {
         s << "#include <j1939_cam11_cam21.h>\n";
         if (!rawCanOnly)
             s << "#include <ico_odaccess.h>\n";

@@ -40,7 +40,6 @@ protected:
     // The single CANopen-and-J1939 line 0 inside the entry function.
     void writeProtocolLineInit(QTextStream &s);
     void writeJ1939ProtocolInit(QTextStream &s);
-    bool udsActive();
 
     std::unique_ptr<PGNGeneratorV4> pgnGenerator;
     bool hasCanOpen = false;

@@ -24,11 +24,6 @@ void writeCommonStackCall(QTextStream &s)
 
 } // namespace
 
-bool MultiProGeneratorV4::udsActive()
-{
-    return udsIncluded();
-}
-
 QString MultiProGeneratorV4::getRawCanInitVars()
 {
     return QStringLiteral("/* rawCAN initalization values */\n"
@@ -42,36 +37,10 @@ QString MultiProGeneratorV4::getRawCanInitVars()
 
 QString MultiProGeneratorV4::getServiceInitVars()
 {
-    return QStringLiteral("CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n"
-                          "       %1,\n"
-                          "       { CO_OBJECT_COUNTS },\n"
-                          "       { CO_TXPDO_COUNTS },\n"
-                          "       { CO_RXPDO_COUNTS },\n"
-                          "#ifdef CO_SRDO_SUPPORTED\n"
-                          "       { CO_SRDO_COUNTS },\n"
-                          "#endif /* CO_SRDO_SUPPORTED */\n"
-                          "       { CO_SSDO_COUNTS },\n"
-                          "       { CO_CSDO_COUNTS },\n"
-                          "#ifdef CO_USDO_SERVER_MAX_CONN_CNT\n"
-                          "       { CO_USDO_SERVER_MAX_CONN_COUNTS },\n"
-                          "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */\n"
-                          "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT\n"
-                          "       { CO_USDO_CLIENT_MAX_CONN_COUNTS },\n"
-                          "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */\n"
-                          "       { CO_ERR_CTRL_COUNTS },\n"
-                          "       { CO_ERR_HIST_COUNTS },\n"
-                          "       { CO_ACT_ERR_HIST_COUNTS },\n"
-                          "       { CO_EMCY_CONS_COUNTS },\n"
-                          "#ifdef CO_NETWORK_ROUTING_CNT\n"
-                          "       { CO_NETWORK_ROUTING_COUNTS }, \n"
-                          "#endif /* CO_NETWORK_ROUTING_CNT */\n"
-                          "       { CO_ASSIGN_COUNTS },\n"
-                          "       { CO_GUARDING_COUNTS },\n"
-                          "       { CO_NODE_IDS }, \n"
-                          "       { CO_NODE_ID_FUNCTIONS } \n"
-                          "    };\n"
-                          "\n")
-        .arg(CommonGeneratorHelperV4(dataBase).getProtocolVersion(2));
+    const QString indent(7, QLatin1Char(' '));
+    return QStringLiteral("CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n")
+           + indent + QString::number(CommonGeneratorHelperV4(dataBase).getProtocolVersion(2)) + QStringLiteral(",\n")
+           + serviceCountMembers(indent) + indent + QStringLiteral("{ CO_NODE_ID_FUNCTIONS } \n    };\n\n");
 }
 
 QString MultiProGeneratorV4::getJ1939InitVars()
@@ -95,74 +64,39 @@ QString MultiProGeneratorV4::getJ1939InitVars()
 
 void MultiProGeneratorV4::writeJ1939ProtocolInit(QTextStream &s)
 {
-    s << "\tretVal = j1939StackInit_common(&j1939InitVars);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CORE_HANDLE_WATCHDOG\n";
+    QString managedInit;
     if (decimalSetting(QStringLiteral("init_static_variables")) != 1)
-        s << "\n\t/* initilization of managed variables for address claiming */ \n"
-          << pgnGenerator->writeManagedVariableInit(false) << "\n";
-    s << "\tretVal = j1939StackInit_line(&j1939Config);\n"
-      << "\tif (retVal != RET_OK) {\n" << "\t return(retVal);\n" << "\t}\n" << "    CORE_HANDLE_WATCHDOG\n";
-    if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1
-        && assignEntries > 0) {
-        quint16 objects = 0;
-        quint16 subObjects = 0;
-        lineTableCounts(0, objects, subObjects);
-        s << "# ifdef CANOPEN_SUPPORTED\n"
-          << "#  ifdef J1939_CAM11_CAM21_SUPPORTED\n"
-          << "\tif ((protType & CORE_PROT_TYPE_CANOPEN) != CORE_PROT_TYPE_CANOPEN)  {\n"
-          << "\t\t/* init CANopen OD if CANopen is not active */\n"
-          << "\t\ticoOdAccessVarInit();\n"
-          << "        coOdInitOdPtr(&od_assign[0], " << objects << ", od_description, " << subObjects
-          << ", NULL, &od_data_variables);\n"
-          << "        CORE_HANDLE_WATCHDOG\n"
-          << "\t}\n"
-          << "#  endif /*J1939_CAM11_CAM21_SUPPORTED */\n"
-          << "# endif /* CANOPEN_SUPPORTED */\n";
-    }
+        managedInit = QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
+                      + pgnGenerator->writeManagedVariableInit(false) + QStringLiteral("\n");
+    quint16 objects = 0;
+    quint16 subObjects = 0;
+    lineTableCounts(0, objects, subObjects);
+    MultiProtocolSections::writeJ1939ProtocolInit(s, dataBase, MultiProtocolSections::v4Names, managedInit,
+                                                  assignEntries > 0, objects, subObjects);
 }
 
 void MultiProGeneratorV4::writeProtocolLineInit(QTextStream &s)
 {
-    s << "\n"
-      << "    /* check for protocol information */\n"
-      << "    if (pProtType == NULL)  {\n"
-      << "        return(RET_PARAMETER_INVALID);\n"
-      << "    }\n"
-      << "    protType = *pProtType;\n"
-      << "\n"
-      << "    /* initialize CANopen if requested */\n"
-      << "    if ((protType & CORE_PROT_TYPE_CANOPEN) == CORE_PROT_TYPE_CANOPEN)  {\n"
-      << "#ifdef CANOPEN_SUPPORTED\n"
-      << "        /* variable initialization */\n"
-      << "        coCanOpenStackVarInit(&serviceInitVars);\n";
-    // Without od_assign entries the file holds no dictionary to start the services on.
-    if (assignEntries > 0) {
-        QString statements = writeCanOpenInit();
-        // The FD modes of this file stand in commonInitVars, whatever the init structure.
-        statements.replace(QStringLiteral("serviceInitVars.fdMode"), QStringLiteral("commonInitVars.fdMode"));
-        s << statements;
-    }
-    s << "#else /* CANOPEN_SUPPORTED */\n"
-      << "        return(RET_NOT_INITIALIZED);\n"
-      << "#endif /* CANOPEN_SUPPORTED */\n"
-      << "    }\n"
-      << "\n"
-      << "    /* initialize J1939 if requested */\n"
-      << "    if ((protType & CORE_PROT_TYPE_J1939) == CORE_PROT_TYPE_J1939)  {\n"
-      << "#ifdef J1939_SUPPORTED\n";
-    writeJ1939ProtocolInit(s);
-    s << "#else /* J1939_SUPPORTED */\n"
-      << "        return(RET_NOT_INITIALIZED);\n"
-      << "#endif /* J1939_SUPPORTED */\n"
-      << "    }\n"
-      << "\n";
+    auto canOpen = [&] {
+        s << "        /* variable initialization */\n"
+          << "        coCanOpenStackVarInit(&serviceInitVars);\n";
+        // Without od_assign entries the file holds no dictionary to start the services on.
+        if (assignEntries > 0) {
+            QString statements = writeCanOpenInit();
+            // The FD modes of this file stand in commonInitVars, whatever the init structure.
+            statements.replace(QStringLiteral("serviceInitVars.fdMode"), QStringLiteral("commonInitVars.fdMode"));
+            s << statements;
+        }
+    };
+    MultiProtocolSections::writeProtocolLineInit(s, MultiProtocolSections::v4Names, canOpen,
+                                                 [&] { writeJ1939ProtocolInit(s); });
 }
 
 void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, quint16 &assignmentOffset,
                                             quint16 &descriptionOffset)
 {
     const LineType type = dataBase->getLineType(l);
-    const bool uds = udsActive();
+    const bool uds = udsIncluded();
     CommonGeneratorHelperV4 helper(dataBase);
     // Every line of the file takes the parameters that the entry function passes; a
     // parameter a line does not read is marked as such.
@@ -175,14 +109,10 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
         s << "\t, BOOL_T *pModes\n";
     s << (type == LineType::J1939 ? "\t)\n" : "    )\n") << "{\n";
 
-    const bool isoTp = quint8(Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("isotp_connection_cnt")))) != 0;
+    const bool isoTp = MultiProtocolSections::isoTpConfigured(dataBase);
     auto isoTpAndUds = [&]() {
-        if (isoTp) {
-            s << "\n" << "    /* initialize ISO-TP */\n" << "    retVal = isoTpInit(canLine);\n";
-            writeRetValCheck(s, 0);
-        }
-        if (uds)
-            s << helper.getUdsLineInit(l, true) << "\n";
+        MultiProtocolSections::writeIsoTpAndUds(s, isoTp, uds ? helper.getUdsLineInit(l, true) : QString(),
+                                                &writeRetValCheck);
     };
     // The CANopen statements read the FD modes only with USDO servers.
     auto canOpenStatements = [&]() {
@@ -223,17 +153,13 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
             s << "    (void)pModes;\n";
         s << "    retVal = j1939StackInit_line(canLine, &j1939Config_l" << l << ");\n";
         writeRetValCheck(s, 0);
-        if (Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
-            quint16 objects = 0;
-            quint16 subObjects = 0;
-            lineTableCounts(l, objects, subObjects);
-            if (objects > 0 && assignEntries > 0) {
-                s << "    /* initialize object dictionary variables and pointers CiA 510 */\n"
-                  << "    coOdInitOdPtr(canLine, &od_assign[" << assignmentOffset << "], " << objects
-                  << ", od_description, " << subObjects << ", NULL, &od_data_variables);\n";
-                assignmentOffset = quint16(assignmentOffset + objects);
-                descriptionOffset = quint16(descriptionOffset + subObjects);
-            }
+        quint16 objects = 0;
+        quint16 subObjects = 0;
+        lineTableCounts(l, objects, subObjects);
+        if (MultiProtocolSections::writeCia510LineOdInit(s, dataBase, assignEntries > 0, assignmentOffset, objects,
+                                                         subObjects)) {
+            assignmentOffset = quint16(assignmentOffset + objects);
+            descriptionOffset = quint16(descriptionOffset + subObjects);
         }
         isoTpAndUds();
         break;
@@ -259,7 +185,7 @@ void MultiProGeneratorV4::writeLineFunction(QTextStream &s, quint8 l, bool fd, q
 void MultiProGeneratorV4::writeStackInit()
 {
     QTextStream &s = out();
-    const bool uds = udsActive();
+    const bool uds = udsIncluded();
     const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
     const QList<quint8> lines = dataBase->getLineList();
     const LineType line0Type = dataBase->getLineType(0);
@@ -316,39 +242,8 @@ void MultiProGeneratorV4::writeStackInit()
     if (multiLine) {
         if (!rawCanOnly) {
             // 3: the entry function does the common work itself
-            s << "    /* check for protocol information */\n"
-              << "    if (pProtType == NULL)  {\n"
-              << "        return(RET_PARAMETER_INVALID);\n"
-              << "    }\n";
-            for (quint8 l : lines) {
-                const char *bit = nullptr;
-                switch (dataBase->getLineType(l)) {
-                case LineType::CANopen:
-                    bit = "CORE_PROT_TYPE_CANOPEN";
-                    break;
-                case LineType::J1939:
-                    bit = "CORE_PROT_TYPE_J1939";
-                    break;
-                case LineType::RawCAN:
-                    bit = "CORE_PROT_TYPE_RAWCAN";
-                    break;
-                default:
-                    break;
-                }
-                if (bit)
-                    s << "    if ((pProtType[" << l << "] & " << bit << ") != " << bit << ") {\n"
-                      << "        return(RET_NOT_INITIALIZED);\n"
-                      << "    }\n";
-            }
-            s << "    for (CAN_LINE = 0; CAN_LINE < CAN_MULTI_LINE_CNT; CAN_LINE ++)\n"
-              << "    {\n"
-              << "        commonInitVars.protocolType[CAN_LINE] = pProtType[CAN_LINE];\n";
-            if (fd)
-                s << "        commonInitVars.fdMode[CAN_LINE] = CO_TRUE;\n"
-                  << "        if (pModes != NULL) {\n"
-                  << "            commonInitVars.fdMode[CAN_LINE] = pModes[CAN_LINE];\n"
-                  << "        }\n";
-            s << "    }\n";
+            MultiProtocolSections::writeProtocolTypeChecks(s, dataBase, lines, MultiProtocolSections::v4Names);
+            MultiProtocolSections::writeProtocolTypeCopy(s, fd, MultiProtocolSections::v4Names);
             writeCommonStackCall(s);
             if (hasCanOpen)
                 s << "    coCanOpenStackVarInit(&serviceInitVars);\n" << "    CORE_HANDLE_WATCHDOG\n";
@@ -400,16 +295,12 @@ void MultiProGeneratorV4::writeStackInit()
             writeLineFunction(s, l, fd, assignmentOffset, descriptionOffset);
         s << "\n" << "\n";
         s << (rawCanOnly ? "RET_T rawcanStackInit_finish(void)\n" : "RET_T mpStackInit_finish(void)\n") << "{\n";
-        if (MultiProtocolSections::pdoRoutingActive(dataBase)) {
-            s << "RET_T retVal;\n" << "    /* initialize PDO routing */ \n" << "    retVal = coPdoNetworkRouting();\n";
-            writeRetValCheck(s, 0);
-        } else {
-            s << "    /*\n"
-              << "     * Currently the function is empty, but may be used later for additional\n"
-              << "     * purposes.\n"
-              << "     */\n";
-        }
-        s << "    return(RET_OK);\n" << "}\n";
+        MultiProtocolSections::writeFinishBody(s, dataBase,
+                                               "    /*\n"
+                                               "     * Currently the function is empty, but may be used later for additional\n"
+                                               "     * purposes.\n"
+                                               "     */\n",
+                                               &writeRetValCheck);
         return;
     }
 

@@ -89,6 +89,27 @@ void ObjDictGeneratorBase::doJob()
     if (stringDefaults && !camSdoServerMode && !error)
         writeUserOverwriteStringDefaults();
 
+    finishOutputFile();
+}
+
+void ObjDictGeneratorBase::writeDictionaryTables()
+{
+    writeManagedVariables();
+    writeConstants();
+    if (!error)
+        writeApplicationVariables();
+    if (!error)
+        writeObjectDescriptions();
+    if (!error)
+        writeOdAssignTable();
+    if (!error)
+        writePdoMappingTables();
+    if (!error)
+        writeOdDataVariables();
+}
+
+void ObjDictGeneratorBase::finishOutputFile()
+{
     if (error)
         outputFile->cancel();
     else

@@ -124,6 +124,11 @@ protected:
     bool writeUserOverwriteCobIdSettings();
     // userOverwriteStringDefaultvalues, which copies them into the variables.
     bool writeUserOverwriteStringDefaults();
+    // The dictionary tables of a file that holds them beside the sections of other protocols
+    // (no string defaults, every PDO mapping table); stops at the first failed section.
+    void writeDictionaryTables();
+    // Replaces the previous file by the new one unless the run failed, then closes it.
+    void finishOutputFile();
 
     // ---- PDO tables and calls --------------------------------------------------------------
     // Third column of a mapping entry: the data type of the mapped sub-object (V4) or the

@@ -38,6 +38,9 @@ public:
     static void writeRetValCheck(QTextStream &stream, quint8 indent);
     // The definition of serviceInitVars.
     QString writeServiceInitVars();
+    // The count members of CO_SERVICE_INIT_VAL_T from the objects up to the node-ID list,
+    // each behind indent.
+    static QString serviceCountMembers(const QString &indent);
     // The service initialisation of one line of a multi-line device (calls with canLine):
     // its od_assign part starts at assignmentOffset, which grows by the line's assigned
     // objects, as descriptionCount grows by its sub-objects; options: the start function

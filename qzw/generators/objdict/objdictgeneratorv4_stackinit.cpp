@@ -390,6 +390,26 @@ QString ObjDictGeneratorV4::loadFunctionBlock()
 
 // ---- start functions -------------------------------------------------------------------------
 
+QString ObjDictGeneratorV4::serviceCountMembers(const QString &indent)
+{
+    QString text;
+    for (const char *member :
+         {"{ CO_OBJECT_COUNTS },", "{ CO_TXPDO_COUNTS },", "{ CO_RXPDO_COUNTS },", "#ifdef CO_SRDO_SUPPORTED",
+          "{ CO_SRDO_COUNTS },", "#endif /* CO_SRDO_SUPPORTED */", "{ CO_SSDO_COUNTS },", "{ CO_CSDO_COUNTS },",
+          "#ifdef CO_USDO_SERVER_MAX_CONN_CNT", "{ CO_USDO_SERVER_MAX_CONN_COUNTS },",
+          "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */", "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT",
+          "{ CO_USDO_CLIENT_MAX_CONN_COUNTS },", "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */",
+          "{ CO_ERR_CTRL_COUNTS },", "{ CO_ERR_HIST_COUNTS },", "{ CO_ACT_ERR_HIST_COUNTS },",
+          "{ CO_EMCY_CONS_COUNTS },", "#ifdef CO_NETWORK_ROUTING_CNT", "{ CO_NETWORK_ROUTING_COUNTS }, ",
+          "#endif /* CO_NETWORK_ROUTING_CNT */", "{ CO_ASSIGN_COUNTS },", "{ CO_GUARDING_COUNTS },",
+          "{ CO_NODE_IDS }, "}) {
+        if (member[0] != '#')
+            text += indent;
+        text += QLatin1String(member) + QLatin1Char('\n');
+    }
+    return text;
+}
+
 QString ObjDictGeneratorV4::writeServiceInitVars()
 {
     const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
@@ -397,30 +417,7 @@ QString ObjDictGeneratorV4::writeServiceInitVars()
                                   "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
     if (newInit)
         text += QStringLiteral("   %1u,\n").arg(CommonGeneratorHelperV4(dataBase).getProtocolVersion(2));
-    text += QStringLiteral("   { CO_OBJECT_COUNTS },\n"
-                           "   { CO_TXPDO_COUNTS },\n"
-                           "   { CO_RXPDO_COUNTS },\n"
-                           "#ifdef CO_SRDO_SUPPORTED\n"
-                           "   { CO_SRDO_COUNTS },\n"
-                           "#endif /* CO_SRDO_SUPPORTED */\n"
-                           "   { CO_SSDO_COUNTS },\n"
-                           "   { CO_CSDO_COUNTS },\n"
-                           "#ifdef CO_USDO_SERVER_MAX_CONN_CNT\n"
-                           "   { CO_USDO_SERVER_MAX_CONN_COUNTS },\n"
-                           "#endif /* CO_USDO_SERVER_MAX_CONN_CNT */\n"
-                           "#ifdef CO_USDO_CLIENT_MAX_CONN_CNT\n"
-                           "   { CO_USDO_CLIENT_MAX_CONN_COUNTS },\n"
-                           "#endif /* CO_USDO_CLIENT_MAX_CONN_CNT */\n"
-                           "   { CO_ERR_CTRL_COUNTS },\n"
-                           "   { CO_ERR_HIST_COUNTS },\n"
-                           "   { CO_ACT_ERR_HIST_COUNTS },\n"
-                           "   { CO_EMCY_CONS_COUNTS },\n"
-                           "#ifdef CO_NETWORK_ROUTING_CNT\n"
-                           "   { CO_NETWORK_ROUTING_COUNTS }, \n"
-                           "#endif /* CO_NETWORK_ROUTING_CNT */\n"
-                           "   { CO_ASSIGN_COUNTS },\n"
-                           "   { CO_GUARDING_COUNTS },\n"
-                           "   { CO_NODE_IDS }, \n");
+    text += serviceCountMembers(QStringLiteral("   "));
     if (canFdSupported && !newInit)
         text += QStringLiteral("   { CO_NODE_ID_FUNCTIONS }, \n   { CO_TRUE }\n");
     else

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <functional>
+
 SDMGeneratorV4::SDMGeneratorV4() = default;
 
 SDMGeneratorV4::~SDMGeneratorV4() = default;
@@ -47,10 +49,7 @@ void SDMGeneratorV4::doJob()
     templateFile.clear();
     if (!readTemplate()) {
         // Without a template there is no file: the run must say so, not end quietly.
-        if (!error) {
-            error = true;
-            errorText = tr("Template file not found.");
-        }
+        error = true;
         return;
     }
     Q_EMIT progress(25);
@@ -84,8 +83,10 @@ void SDMGeneratorV4::doJob()
 bool SDMGeneratorV4::readTemplate()
 {
     QString folder = dataBase->getMiscSetting(QStringLiteral("costackpath"));
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        errorText = StackTemplate::notFound();
         return false;
+    }
     canFdSupported = canFdSupported
                      || Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
     bool exists = true;
@@ -101,16 +102,11 @@ bool SDMGeneratorV4::readTemplate()
     const char *library = multiLine ? (canFdSupported ? "/j1939_lib_fd_ml" : "/j1939_lib_ml")
                                     : (canFdSupported ? "/j1939_lib_fd_sl" : "/j1939_lib_sl");
     templateFile = folder + QLatin1String(library) + QStringLiteral("/src/gen_sdg.tpl");
-    if (!exists)
+    if (!exists) {
+        errorText = StackTemplate::notFound();
         return false;
-    QString message;
-    if (StackTemplate::read(templateFile, templateText, message))
-        return true;
-    if (!message.isEmpty()) {
-        error = true;
-        errorText = message;
     }
-    return false;
+    return StackTemplate::load(templateFile, templateText, errorText);
 }
 
 quint8 SDMGeneratorV4::recordAddressCount() const
@@ -173,25 +169,35 @@ QString SDMGeneratorV4::dataDefinitionText()
             entries.chop(2);
         return entries + QStringLiteral("};\n");
     };
-
-    s << "#ifdef J1939_SDG_REC_CNT\n";
-    if (multiLine) {
+    // The per-line count and offset arrays of a multi-line file (name "Rec" or "Tr"): a line
+    // holds perGroup elements (text, scale) per safe group. Answers the groups of all lines
+    // and their configuration entries.
+    auto writeLineArrays = [&](const char *name, const QMap<quint8, QList<SafePgn>> &groups, const char *perGroup,
+                               int scale, const std::function<QString(quint8)> &entriesOf, QString &entries) {
         QStringList counts;
         QStringList offsets;
         int before = 0;
-        QString entries;
         for (quint8 l : lineList) {
-            const int count = int(safeReceive.value(l).size());
-            counts << QStringLiteral("%1 * J1939_SDG_REC_ADDR_CNT").arg(count);
-            offsets << QStringLiteral("%1u").arg(addresses * before);
+            const int count = int(groups.value(l).size());
+            counts << QString::number(count) + QLatin1String(perGroup);
+            offsets << QStringLiteral("%1u").arg(scale * before);
             before += count;
-            entries += receiveEntries(l);
+            entries += entriesOf(l);
         }
-        s << "const UNSIGNED16\tsdgRecCnt[CAN_MULTI_LINE_CNT] = {\n"
+        s << "const UNSIGNED16\tsdg" << name << "Cnt[CAN_MULTI_LINE_CNT] = {\n"
           << "    " << counts.join(QLatin1Char(',')) << "\n"
           << "};\n"
-          << "const UNSIGNED16\tsdgRecLineOffs[CAN_LINE_ARRAY_DECL] = { " << offsets.join(QLatin1Char(',')) << "};\n"
-          << "static SDG_REC_T\tsdgRec_l0[" << before << " * J1939_SDG_REC_ADDR_CNT];\n"
+          << "const UNSIGNED16\tsdg" << name << "LineOffs[CAN_LINE_ARRAY_DECL] = { " << offsets.join(QLatin1Char(','))
+          << "};\n";
+        return before;
+    };
+
+    s << "#ifdef J1939_SDG_REC_CNT\n";
+    if (multiLine) {
+        QString entries;
+        const int before =
+            writeLineArrays("Rec", safeReceive, " * J1939_SDG_REC_ADDR_CNT", addresses, receiveEntries, entries);
+        s << "static SDG_REC_T\tsdgRec_l0[" << before << " * J1939_SDG_REC_ADDR_CNT];\n"
           << "const SDG_REC_CONFIG_T\tsdgRecCfg_l0[" << before << "] = {\n"
           << closeList(entries);
     } else {
@@ -206,22 +212,9 @@ QString SDMGeneratorV4::dataDefinitionText()
 
     s << "#ifdef J1939_SDG_TRANS_CNT\n";
     if (multiLine) {
-        QStringList counts;
-        QStringList offsets;
-        int before = 0;
         QString entries;
-        for (quint8 l : lineList) {
-            const int count = int(safeTransmit.value(l).size());
-            counts << QString::number(count);
-            offsets << QStringLiteral("%1u").arg(before);
-            before += count;
-            entries += transmitEntries(l);
-        }
-        s << "const UNSIGNED16\tsdgTrCnt[CAN_MULTI_LINE_CNT] = {\n"
-          << "    " << counts.join(QLatin1Char(',')) << "\n"
-          << "};\n"
-          << "const UNSIGNED16\tsdgTrLineOffs[CAN_LINE_ARRAY_DECL] = { " << offsets.join(QLatin1Char(',')) << "};\n"
-          << "static SDG_TR_T\tsdgTr_l0[" << before << "];\n"
+        const int before = writeLineArrays("Tr", safeTransmit, "", 1, transmitEntries, entries);
+        s << "static SDG_TR_T\tsdgTr_l0[" << before << "];\n"
           << "static SDG_TR_CONFIG_T\tsdgTrCfg_l0[" << before << "] = {\n"
           << closeList(entries);
     } else {

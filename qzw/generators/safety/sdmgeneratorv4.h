@@ -28,6 +28,8 @@ public Q_SLOTS:
     void doJob() override;
 
 private:
+    // The template of the stack folder into templateText; false with errorText when there is
+    // none to read.
     bool readTemplate();
     // Source addresses kept per safe receive group: sdm_rec_addr_cnt, at least 1.
     quint8 recordAddressCount() const;

@@ -62,10 +62,7 @@ void SrdoGeneratorStatic::doJob()
 
     templateText.clear();
     if (!readTemplate()) {
-        if (!error) {
-            error = true;
-            errorText = tr("Template file not found.");
-        }
+        error = true;
         return;
     }
     Q_EMIT progress(25);
@@ -146,8 +143,10 @@ QString SrdoGeneratorStatic::stackFolder()
 bool SrdoGeneratorStatic::readTemplate()
 {
     QString folder = stackFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        errorText = StackTemplate::notFound();
         return false;
+    }
     if (QDir::isRelativePath(folder))
         folder = QFileInfo(outputDir + QLatin1Char('/') + folder).canonicalFilePath();
     templatePath = folder
@@ -155,14 +154,7 @@ bool SrdoGeneratorStatic::readTemplate()
                                 : QStringLiteral("/co_lib_sl/src/gen_srdo.tpl"));
     lineVariable = QStringLiteral("CAN_LINE");
 
-    QString message;
-    if (StackTemplate::read(templatePath, templateText, message))
-        return true;
-    if (!message.isEmpty()) {
-        error = true;
-        errorText = message;
-    }
-    return false;
+    return StackTemplate::load(templatePath, templateText, errorText);
 }
 
 bool SrdoGeneratorStatic::replacePlaceholder(const QString &name, const QString &text)

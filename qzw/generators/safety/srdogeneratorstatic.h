@@ -34,6 +34,8 @@ public Q_SLOTS:
     void doJob() override;
 
 private:
+    // The template of the stack folder into templateText; false with errorText when there is
+    // none to read.
     bool readTemplate();
     QString stackFolder();
     bool replacePlaceholder(const QString &name, const QString &text);

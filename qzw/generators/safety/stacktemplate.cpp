@@ -37,6 +37,20 @@ bool StackTemplate::read(const QString &path, QString &text, QString &errorText)
     return true;
 }
 
+QString StackTemplate::notFound()
+{
+    return QCoreApplication::translate("StackTemplate", "Template file not found.");
+}
+
+bool StackTemplate::load(const QString &path, QString &text, QString &errorText)
+{
+    QString message;
+    if (read(path, text, message))
+        return true;
+    errorText = message.isEmpty() ? notFound() : message;
+    return false;
+}
+
 bool StackTemplate::replace(QString &text, const QString &name, const QString &replacement, const QString &path,
                             QString &errorText)
 {

@@ -11,6 +11,12 @@ namespace StackTemplate {
 // names the missing template) or is too large (errorText says so).
 bool read(const QString &path, QString &text, QString &errorText);
 
+// "Template file not found.": the message of a template that cannot be found or opened.
+QString notFound();
+
+// read, with notFound() in errorText as well when path cannot be opened.
+bool load(const QString &path, QString &text, QString &errorText);
+
 // Replaces every occurrence of name in text. False with errorText when the result would grow
 // beyond what a compiler is ever given; path names the template in that message.
 bool replace(QString &text, const QString &name, const QString &replacement, const QString &path,

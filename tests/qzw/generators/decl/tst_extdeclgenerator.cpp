@@ -92,15 +92,8 @@ class tst_ExtDeclGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void singleLineHasNoHeadings();
     void declarations_data();
@@ -110,7 +103,7 @@ private Q_SLOTS:
     void unopenableFileIsError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
     bool generate(ObjectDataBase &db, bool v4, QString &declarations, QString &definitions);
 };
 

@@ -81,15 +81,8 @@ class tst_IndicesGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void makeIdentifier_data();
     void makeIdentifier();
@@ -103,7 +96,7 @@ private Q_SLOTS:
     void unopenableFileIsError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
     std::unique_ptr<AbstractGenerator> generator;
     QString generate(ObjectDataBase &db, bool multiLine, bool abort = false);
 };

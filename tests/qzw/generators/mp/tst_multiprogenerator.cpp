@@ -19,38 +19,9 @@ constexpr quint8 tx = ObjectDataBase::DirectionTransmit;
 
 using Setup = std::function<bool(ObjectDataBase &)>;
 
-// A raw CAN identifier with one 8-bit data element per mapping.
-bool addCanId(ObjectDataBase &db, quint8 line, quint32 canId, quint8 direction, quint16 cycle = 0,
-              quint16 inhibit = 0, quint16 mappings = 1)
-{
-    ObjectDataBase::CANID id;
-    id.name = QStringLiteral("frame");
-    id.direction = direction;
-    id.cycletime_ms = cycle;
-    id.inhibittime_ms = inhibit;
-    id.mappingcount = mappings;
-    if (!db.addCANID(line, canId, id))
-        return false;
-    for (quint16 i = 0; i < mappings; ++i) {
-        ObjectDataBase::SPN element;
-        element.datatype = Unsigned8;
-        element.implementation = 0;
-        element.defaultvalue = QStringLiteral("0");
-        if (!db.addDataElement(line, canId, direction, i + 1u, element))
-            return false;
-    }
-    return true;
-}
-
 bool rawCanLine(ObjectDataBase &db, quint8 line)
 {
     return addLine(db, line, 4) && addCanId(db, line, 0x181, tx, 100, 10, 2) && addCanId(db, line, 0x201, rx);
-}
-
-// A CANopen-and-J1939 line: a small device with a transmit PGN.
-bool mixedLine(ObjectDataBase &db, quint8 line)
-{
-    return addJ1939Line(db, line, {0xFEF1}) && addLine(db, line, 5) && addCANopenDevice(db, line);
 }
 
 } // namespace
@@ -61,15 +32,8 @@ class tst_MultiProGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void files_data();
     void files();
@@ -80,7 +44,7 @@ private Q_SLOTS:
     void stackInit();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
 
     // Runs the generator as the driver does; the text of the file written ("" on failure).
     QString generate(ObjectDataBase &db, const QString &file, MultiProGenerator &generator);
@@ -109,35 +73,16 @@ void tst_MultiProGenerator::checkCompiles(ObjectDataBase &db, const QString &fil
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
     const QString dir = tempDir->path();
-    bool j1939 = false;
-    bool rawCan = false;
-    bool canOpen = false;
-    bool multi = false;
-    int lines = 0;
-    for (quint8 l : db.getNodeList()) {
-        const int type = db.getGeneralSetting(QStringLiteral("line%1type").arg(l)).toInt();
-        j1939 = j1939 || type == 2 || type == 5;
-        rawCan = rawCan || type == 4;
-        canOpen = canOpen || type == 1 || type == 5;
-        lines += l < 32 ? 1 : 0;
-    }
-    multi = lines > 1;
-    const bool multiProtocol = rawCan || (canOpen && j1939);
-    for (auto kind : {GeneratorFactory::CoDefine, GeneratorFactory::ExtDecl, GeneratorFactory::Indication}) {
-        std::unique_ptr<AbstractGenerator> g(GeneratorFactory::create(kind, GeneratorSetup()));
-        QVERIFY(g);
-        QVERIFY(runGenerator(*g, db, dir, [&](AbstractGenerator &a) {
-            a.hasJ1939 = j1939;
-            a.multiProtocol = multiProtocol;
-        }));
-        QVERIFY2(!g->hasError(), qPrintable(g->getErrorText()));
-    }
+    QString error;
+    QVERIFY2(runCompanions(db, dir, {GeneratorFactory::CoDefine, GeneratorFactory::ExtDecl, GeneratorFactory::Indication},
+                           &error),
+             qPrintable(error));
     QVERIFY(writeStackHeaders(dir, false));
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), withStaticUses(withCountChecks(text))));
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra")};
     if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
         args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
-    if (multi)
+    if (projectKinds(db).lines > 1)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;
     QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), args, &log),
@@ -180,7 +125,7 @@ void tst_MultiProGenerator::files_data()
     // The clipboard and staging nodes are no lines: neither prototypes nor multi-line.
     QTest::newRow("raw CAN beside a CANopen-and-J1939 line")
         << Setup([](ObjectDataBase &db) {
-               return db.createNewDataBase() && mixedLine(db, 0) && rawCanLine(db, 1) && addClipboardAndStaging(db);
+               return db.createNewDataBase() && addMixedLine(db, 0) && rawCanLine(db, 1) && addClipboardAndStaging(db);
            })
         << "gen_mp.c"
         << QStringList{"#include <mp_mp.h>\n#include <gen_indication.h>\n", "/* description of the objects */",
@@ -189,7 +134,7 @@ void tst_MultiProGenerator::files_data()
         << QStringList{"mpStackInit_line254", "mpStackInit_line2(", "rawcanConfig_l0"};
     QTest::newRow("user header, two blanks in the application headers")
         << Setup([](ObjectDataBase &db) {
-               return db.createNewDataBase() && mixedLine(db, 0) && mixedLine(db, 1)
+               return db.createNewDataBase() && addMixedLine(db, 0) && addMixedLine(db, 1)
                       && setGeneralSettings(db, {{"overwrite_predef", "0,1"}, {"applicationheader", "app.h  "}});
            })
         << "gen_mp.c"
@@ -266,7 +211,7 @@ void tst_MultiProGenerator::rawCanTables_data()
         << QStringList{"RAWCAN_CONFIG_T", "CANID definitions"};
     QTest::newRow("type 5 line with identifiers")
         << Setup([](ObjectDataBase &db) {
-               return db.createNewDataBase() && mixedLine(db, 0) && addCanId(db, 0, 0x181, tx) && rawCanLine(db, 1);
+               return db.createNewDataBase() && addMixedLine(db, 0) && addCanId(db, 0, 0x181, tx) && rawCanLine(db, 1);
            })
         << QStringList{"rawcanConfig_l1"} << QStringList{"rawcanConfig_l0", "rawcanTransmitConfig_l0"};
 }
@@ -322,12 +267,11 @@ void tst_MultiProGenerator::stackInit_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
 
-    auto canOpenLine = [](ObjectDataBase &db, quint8 line) { return addLine(db, line, 1) && addCANopenDevice(db, line); };
     const QString check0 = QStringLiteral("    if (retVal != RET_OK) {\n        return(retVal);\n    }\n    CO_HANDLE_WATCHDOG\n");
 
     QTest::newRow("CANopen and raw CAN line")
-        << Setup([canOpenLine](ObjectDataBase &db) {
-               return db.createNewDataBase() && canOpenLine(db, 0) && rawCanLine(db, 1) && addClipboardAndStaging(db);
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && addCanOpenLine(db, 0) && rawCanLine(db, 1) && addClipboardAndStaging(db);
            })
         << QStringList{"    if ((pProtType[0] & MP_PROT_TYPE_CANOPEN) != MP_PROT_TYPE_CANOPEN) {\n"
                        "        return(RET_SERVICE_NOT_INITIALIZED);\n    }\n"
@@ -342,7 +286,7 @@ void tst_MultiProGenerator::stackInit_data()
         << QStringList{"/* init line 254", "/* init line 255", "mpStackInit_line254"};
     QTest::newRow("CANopen-and-J1939 line beside J1939, LSS by co_ml_ms")
         << Setup([](ObjectDataBase &db) {
-               return db.createNewDataBase() && mixedLine(db, 0) && addJ1939Line(db, 1, {0xFEF2})
+               return db.createNewDataBase() && addMixedLine(db, 0) && addJ1939Line(db, 1, {0xFEF2})
                       && setGeneralSettings(db, {{"idnego_supported", "1"}, {"lss_supported", "1"},
                                                  {"nmtmaster", "2"}, {"co_ml_ms", "1,0"}, {"fct_store", "  "}});
            })
@@ -355,20 +299,20 @@ void tst_MultiProGenerator::stackInit_data()
                        "    if (pLoadFunction != NULL) {\n        return RET_INVALID_PARAMETER;\n"}
         << QStringList{"pProtType[0] &", "coIdNegoInit", "/* initialize LSS"};
     QTest::newRow("J1939 objects without CiA 510 keep their od_assign entries")
-        << Setup([canOpenLine](ObjectDataBase &db) {
+        << Setup([](ObjectDataBase &db) {
                return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1})
                       && addVar(db, 0, 0x2000, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
                       && addVar(db, 0, 0x2001, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
-                      && canOpenLine(db, 1);
+                      && addCanOpenLine(db, 1);
            })
         << QStringList{"    coOdInitOdPtr(canLine, &od_assign[2], 11, od_description, "}
         << QStringList{"CiA 510"};
     QTest::newRow("J1939 objects with CiA 510")
-        << Setup([canOpenLine](ObjectDataBase &db) {
+        << Setup([](ObjectDataBase &db) {
                return db.createNewDataBase() && addJ1939Line(db, 0, {0xFEF1})
                       && addVar(db, 0, 0x2000, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
                       && addVar(db, 0, 0x2001, sub(Unsigned8, QStringLiteral("rw"), QStringLiteral("0")))
-                      && canOpenLine(db, 1) && db.setJ1939Setting(QStringLiteral("cia510serversupport"), QStringLiteral("1"));
+                      && addCanOpenLine(db, 1) && db.setJ1939Setting(QStringLiteral("cia510serversupport"), QStringLiteral("1"));
            })
         << QStringList{"    /* initialize object dictionary variables and pointers CiA 510 */\n"
                        "    coOdInitOdPtr(canLine, &od_assign[0], 2, od_description, 2, NULL, &od_data_variables);\n",
@@ -385,8 +329,8 @@ void tst_MultiProGenerator::stackInit_data()
                        "    return(retVal);\n}\n"}
         << QStringList{"rawcanInitVars", "rawcanStackInit_common", "rawcanStackInit_line", "pLoadFunction"};
     QTest::newRow("services, PDO routing, CAN FD")
-        << Setup([canOpenLine](ObjectDataBase &db) {
-               return db.createNewDataBase() && canOpenLine(db, 0) && rawCanLine(db, 1)
+        << Setup([](ObjectDataBase &db) {
+               return db.createNewDataBase() && addCanOpenLine(db, 0) && rawCanLine(db, 1)
                       && addList(db, 0, 0x1016, {"0", "0", "0", "0"}) && addVar(db, 0, 0x1017, sub(Unsigned16, "rw", "100"))
                       && addVar(db, 0, 0x100C, sub(Unsigned16, "rw", "0"))
                       && addList(db, 0, 0x1201, {"0", "0"}) && addList(db, 0, 0x1202, {"0", "0"})
@@ -419,7 +363,7 @@ void tst_MultiProGenerator::stackInit_data()
         << QStringList{};
     QTest::newRow("single CANopen-and-J1939 line")
         << Setup([](ObjectDataBase &db) {
-               return db.createNewDataBase() && mixedLine(db, 0)
+               return db.createNewDataBase() && addMixedLine(db, 0)
                       && setGeneralSettings(db, {{"idnego_supported", "1"}, {"nmtmaster", "1"}});
            })
         << QStringList{"MP_PROTOCOL_TYPE_T protType;\n", "    protType = *pProtType;\n",

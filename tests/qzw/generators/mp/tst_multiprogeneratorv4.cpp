@@ -20,40 +20,9 @@ constexpr quint8 tx = ObjectDataBase::DirectionTransmit;
 using Setup = std::function<bool(ObjectDataBase &)>;
 using Settings = QMap<QString, QString>;
 
-// A raw CAN identifier with one 8-bit data element per mapping.
-bool addCanId(ObjectDataBase &db, quint8 line, quint32 canId, quint8 direction, quint16 mappings = 1)
-{
-    ObjectDataBase::CANID id;
-    id.name = QStringLiteral("frame");
-    id.direction = direction;
-    id.cycletime_ms = 100;
-    id.mappingcount = mappings;
-    if (!db.addCANID(line, canId, id))
-        return false;
-    for (quint16 i = 0; i < mappings; ++i) {
-        ObjectDataBase::SPN element;
-        element.datatype = Unsigned8;
-        element.implementation = 0;
-        element.defaultvalue = QStringLiteral("0");
-        if (!db.addDataElement(line, canId, direction, i + 1u, element))
-            return false;
-    }
-    return true;
-}
-
 bool rawCanLine(ObjectDataBase &db, quint8 line)
 {
-    return addLine(db, line, 4) && addCanId(db, line, 0x181, tx, 2) && addCanId(db, line, 0x201, rx);
-}
-
-bool canOpenLine(ObjectDataBase &db, quint8 line)
-{
-    return addLine(db, line, 1) && addCANopenDevice(db, line);
-}
-
-bool mixedLine(ObjectDataBase &db, quint8 line)
-{
-    return addJ1939Line(db, line, {0xFEF1}) && addLine(db, line, 5) && addCANopenDevice(db, line);
+    return addLine(db, line, 4) && addCanId(db, line, 0x181, tx, 100, 0, 2) && addCanId(db, line, 0x201, rx, 100);
 }
 
 // Every project here is one of the V4 stack.
@@ -74,15 +43,8 @@ class tst_MultiProGeneratorV4 : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void files_data();
     void files();
@@ -91,7 +53,7 @@ private Q_SLOTS:
     void unwritableFileIsRunError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
 
     // Runs the generator as the driver does; false when the run failed.
     bool generate(ObjectDataBase &db, MultiProGeneratorV4 &generator);
@@ -118,32 +80,15 @@ void tst_MultiProGeneratorV4::checkCompiles(ObjectDataBase &db, const QString &f
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
     const QString dir = tempDir->path();
-    bool j1939 = false;
-    bool rawCan = false;
-    bool canOpen = false;
-    int lines = 0;
-    for (quint8 l : db.getNodeList()) {
-        const int type = db.getGeneralSetting(QStringLiteral("line%1type").arg(l)).toInt();
-        j1939 = j1939 || type == 2 || type == 5;
-        rawCan = rawCan || type == 4;
-        canOpen = canOpen || type == 1 || type == 5;
-        lines += l < 32 ? 1 : 0;
-    }
-    const bool multiProtocol = rawCan || (canOpen && j1939);
-    for (auto kind : {GeneratorFactory::GenDefine, GeneratorFactory::ExtDeclV4, GeneratorFactory::IndicationV4}) {
-        std::unique_ptr<AbstractGenerator> g(GeneratorFactory::create(kind, GeneratorSetup()));
-        QVERIFY(g);
-        QVERIFY(runGenerator(*g, db, dir, [&](AbstractGenerator &a) {
-            a.hasJ1939 = j1939;
-            a.multiProtocol = multiProtocol;
-        }));
-        QVERIFY2(!g->hasError(), qPrintable(g->getErrorText()));
-    }
+    QString error;
+    QVERIFY2(runCompanions(db, dir, {GeneratorFactory::GenDefine, GeneratorFactory::ExtDeclV4, GeneratorFactory::IndicationV4},
+                           &error),
+             qPrintable(error));
     QVERIFY(writeStackHeaders(dir, true));
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), withStaticUses(withCountChecks(text))));
     // The V4 multi-protocol source always writes the service values with their version.
     QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra"), QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE")};
-    if (lines > 1)
+    if (projectKinds(db).lines > 1)
         args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
     QString log;
     QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), args, &log),
@@ -201,7 +146,7 @@ void tst_MultiProGeneratorV4::files_data()
         << "gen_uds.c" << QStringList{"RET_T udsStackInit(void) {\n"}
         << QStringList{"rawcanStackInit", "rawcanConfig", "RAWCAN_SERVICE_INIT_VAL_T", "#include <rawcan_rawcan.h>"};
     QTest::newRow("UDS bootloader of a CANopen-and-J1939 line")
-        << Setup([](ObjectDataBase &db) { return v4Project(db, bootloader) && mixedLine(db, 0); })
+        << Setup([](ObjectDataBase &db) { return v4Project(db, bootloader) && addMixedLine(db, 0); })
         << "gen_uds.c"
         << QStringList{"/* number of CANopen objects */\n#define CO_OD_ASSIGN_CNT 11u\n", "od_description[",
                        "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n       6,\n"}
@@ -228,7 +173,7 @@ void tst_MultiProGeneratorV4::files_data()
         << QStringList{"mpStackInit", "pProtType"};
     QTest::newRow("single CANopen-and-J1939 line")
         << Setup([](ObjectDataBase &db) {
-               return v4Project(db, {{"init_static_variables", "0"}}) && mixedLine(db, 0);
+               return v4Project(db, {{"init_static_variables", "0"}}) && addMixedLine(db, 0);
            })
         << "gen_mp.c"
         << QStringList{"CORE_PROTOCOL_TYPE_T protType;\n",
@@ -240,7 +185,7 @@ void tst_MultiProGeneratorV4::files_data()
         << QStringList{"CAN_LINE_TYPE", "MP_PROT_TYPE"};
     QTest::newRow("single CANopen-and-J1939 line with CAN FD and a CiA 510 server")
         << Setup([](ObjectDataBase &db) {
-               return v4Project(db, {{"canfd_supported", "1"}}) && mixedLine(db, 0)
+               return v4Project(db, {{"canfd_supported", "1"}}) && addMixedLine(db, 0)
                       && db.setJ1939Setting(QStringLiteral("cia510serversupport"), QStringLiteral("1"));
            })
         << "gen_mp.c"
@@ -259,8 +204,8 @@ void tst_MultiProGeneratorV4::files_data()
         << QStringList{"udsStackInit(void)"};
     QTest::newRow("CANopen, CANopen-and-J1939, J1939, raw CAN and an empty line, CAN FD")
         << Setup([](ObjectDataBase &db) {
-               return v4Project(db, {{"canfd_supported", "1"}, {"isotp_connection_cnt", "1"}}) && canOpenLine(db, 0)
-                      && mixedLine(db, 1) && addJ1939Line(db, 2, {0xFEF3}) && rawCanLine(db, 3) && addLine(db, 4, 3);
+               return v4Project(db, {{"canfd_supported", "1"}, {"isotp_connection_cnt", "1"}}) && addCanOpenLine(db, 0)
+                      && addMixedLine(db, 1) && addJ1939Line(db, 2, {0xFEF3}) && rawCanLine(db, 3) && addLine(db, 4, 3);
            })
         << "gen_mp.c"
         << QStringList{"RET_T mpStackInit_line4(UNSIGNED8 canLine, BOOL_T *pModes);\n",

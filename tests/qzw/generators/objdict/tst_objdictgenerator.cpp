@@ -162,16 +162,8 @@ class tst_ObjDictGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    // A failing test keeps its files for inspection.
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void valueTables_data();
     void valueTables();
@@ -207,7 +199,7 @@ private Q_SLOTS:
     void standInRefuses();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
 
     // Runs the generator (and, for the compile check, gen_define.h) into dir.
     QString generate(ObjectDataBase &db, const QString &dir, ProbeGenerator &generator,

@@ -233,16 +233,8 @@ class tst_ObjDictGeneratorV4 : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    // A failing test keeps its files for inspection.
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void head_data();
     void head();
@@ -272,7 +264,7 @@ private Q_SLOTS:
     void standInRefuses();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
 
     // Runs the generator into dir; the text of gen_objdict.c, empty after a failure.
     QString generate(ObjectDataBase &db, ProbeGenerator &generator, bool camMode = false);

@@ -46,15 +46,8 @@ class tst_VobjDictGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void tables_data();
     void tables();
@@ -65,7 +58,7 @@ private Q_SLOTS:
     void typeWithoutStorageIsRunError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
     QString generate(ObjectDataBase &db, bool v4, bool compact, bool special);
     void checkCompiles(ObjectDataBase &db, bool v4, bool multiLine);
 };

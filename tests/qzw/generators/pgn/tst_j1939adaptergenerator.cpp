@@ -54,15 +54,8 @@ class tst_J1939AdapterGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void types_data();
     void types();
@@ -72,7 +65,7 @@ private Q_SLOTS:
     void unopenableFileIsError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
 };
 
 void tst_J1939AdapterGenerator::types_data()

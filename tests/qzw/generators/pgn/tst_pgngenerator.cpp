@@ -149,15 +149,8 @@ class tst_PGNGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void addressClaiming_data();
     void addressClaiming();
@@ -191,7 +184,7 @@ private Q_SLOTS:
     void unopenableFileIsError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
     QString generate(ObjectDataBase &db, bool v4);
     // Generates gen_define.h, gen_extern_decl.h and gen_pgn.c and compiles gen_pgn.c with
     // -Wall -Wextra -Werror; not strict: without the warnings of the known start-function findings.

@@ -92,15 +92,8 @@ class tst_SDMGenerator : public QObject
 
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
-    void init() { tempDir = std::make_unique<QTemporaryDir>(); }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void init() { tempDir.renew(); }
+    void cleanup() { tempDir.release(); }
 
     void packCode_data();
     void packCode();
@@ -110,7 +103,7 @@ private Q_SLOTS:
     void failedWriteIsRunError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
 
     QString generate(ObjectDataBase &db, bool oldStyle = false);
     void checkCompiles(ObjectDataBase &db);

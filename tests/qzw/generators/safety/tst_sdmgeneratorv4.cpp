@@ -100,14 +100,7 @@ class tst_SDMGeneratorV4 : public QObject
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
     void init();
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void cleanup() { tempDir.release(); }
 
     void templates_data();
     void templates();
@@ -118,7 +111,7 @@ private Q_SLOTS:
     void missingTemplateOrFileIsRunError();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
     QString stackDir; // the stack installation with the four templates
     QString outDir;
 
@@ -130,7 +123,7 @@ private:
 
 void tst_SDMGeneratorV4::init()
 {
-    tempDir = std::make_unique<QTemporaryDir>();
+    tempDir.renew();
     const QDir root(tempDir->path());
     stackDir = root.filePath(QStringLiteral("stack"));
     outDir = root.filePath(QStringLiteral("out"));

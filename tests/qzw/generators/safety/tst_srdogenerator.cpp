@@ -54,21 +54,14 @@ private Q_SLOTS:
     void initTestCase() { initApplication(); }
     void init()
     {
-        tempDir = std::make_unique<QTemporaryDir>();
+        tempDir.renew();
         stack = tempDir->path() + QStringLiteral("/stack");
         output = tempDir->path() + QStringLiteral("/out");
         QDir().mkpath(output);
         QSettings(QStringLiteral("vorlin"), QStringLiteral("CANopenNarvolt_2.5")).clear();
         QSettings(QStringLiteral("vorlin"), QStringLiteral("CANopenNarvolt_2.4")).clear();
     }
-    void cleanup()
-    {
-        if (QTest::currentTestFailed()) {
-            tempDir->setAutoRemove(false);
-            qInfo("files kept in %s", qPrintable(tempDir->path()));
-        }
-        tempDir.reset();
-    }
+    void cleanup() { tempDir.release(); }
 
     void copyCode_data();
     void copyCode();
@@ -88,7 +81,7 @@ private Q_SLOTS:
     void codeGeneratorMultiLine();
 
 private:
-    std::unique_ptr<QTemporaryDir> tempDir;
+    TestFolder tempDir;
     QString stack;
     QString output;
 
