@@ -203,15 +203,12 @@ QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const
 
 bool DatabaseTextConverter::findColumn(const QString &table, const QString &key, ColumnInfo &column)
 {
-    if (!objectDataBase->isColumnOf(table, key))
+    // Asked once per value of the file: the one column is looked up, no list is built.
+    const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr);
+    const ProjectSchema::Column *found = known ? known->column(key) : nullptr;
+    if (!found || !objectDataBase->isColumnOf(table, key))
         return false;
-    const QList<ColumnInfo> columns = columnInfo(table);
-    const auto it = std::find_if(columns.cbegin(), columns.cend(), [&key](const ColumnInfo &c) {
-        return c.name.compare(key, Qt::CaseInsensitive) == 0;
-    });
-    if (it == columns.cend())
-        return false;
-    column = *it;
+    column = {QLatin1String(found->name), ProjectSchema::baseType(*found)};
     return true;
 }
 
