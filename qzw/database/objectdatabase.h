@@ -418,7 +418,7 @@ public:
     [[nodiscard]] bool setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
                              const QString &column, const QVariant &value);
     // The columns of one sub-object row at once, each stored as setSubindexSqlValue stores it,
-    // except that the columns in exact keep their text as given; one update for the row.
+    // except that the columns in exact keep their text as given; one statement for the row.
     [[nodiscard]] bool setSubindexSqlValues(const QString &table, const QString &index, const QString &subIndex,
                                             const QStringList &columns, const QVariantList &values,
                                             const QStringList &exact);

@@ -565,31 +565,44 @@ bool ObjectDataBase::setSubindexSqlValues(const QString &table, const QString &i
                                                     : storedText(this, column, values.at(i));
         if (text.isEmpty())
             continue;
-        assignments.append(columnSql(this, tableName, column) + QStringLiteral("=?"));
+        const QString sqlName = columnSql(this, tableName, column);
+        if (assignments.contains(sqlName))
+            return setLastError(tr("%1 is given twice for %2 %3 %4.").arg(column, tableName, index, subIndex));
+        assignments.append(sqlName);
         bound.append(text);
     }
 
     bool ok = true;
     if (!assignments.isEmpty()) {
-        SqlRows query;
-        QString sql = QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?")
-                          .arg(tableName);
-        if (!execBound(query, sql, {objectIndex, sub}))
-            return setLastError(query.lastError().text());
-        if (!query.next()) {
-            // Only the columns that may not be NULL get a value; all others stay NULL.
-            sql = QStringLiteral("insert into %1 (objectindex, subindex, datatype, accesstype, "
-                                 "implementation) values(?,?,0,0,0)")
-                      .arg(tableName);
-            if (!execBound(query, sql, {objectIndex, sub}))
-                return setLastError(query.lastError().text());
+        // One statement: a new row gets 0 in the columns that may not be NULL (all others stay
+        // NULL), an existing row only the given columns.
+        QStringList inserted{QStringLiteral("objectindex"), QStringLiteral("subindex")};
+        QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
+        QStringList updates;
+        for (const QString &column : std::as_const(assignments)) {
+            inserted.append(column);
+            marks.append(QStringLiteral("?"));
+            updates.append(QStringLiteral("%1=excluded.%1").arg(column));
         }
-        sql = QStringLiteral("update %1 set %2 where objectindex = ? and subindex = ?")
-                  .arg(tableName, assignments.join(QStringLiteral(", ")));
-        bound << objectIndex << sub;
+        for (const char *column : {"datatype", "accesstype", "implementation"}) {
+            const QString quoted = ProjectSchema::quoteIdentifier(QLatin1String(column));
+            if (!assignments.contains(quoted)) {
+                inserted.append(quoted);
+                marks.append(QStringLiteral("0"));
+            }
+        }
+        const QString sql = QStringLiteral("insert into %1 (%2) values(%3) "
+                                           "on conflict(objectindex, subindex) do update set %4")
+                                .arg(tableName, inserted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                                     updates.join(QLatin1Char(',')));
+        bound.prepend(sub);
+        bound.prepend(objectIndex);
+        SqlRows query;
         ok = execBound(query, sql, bound);
-        if (!ok)
+        if (!ok) {
+            qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
             setLastError(query.lastError().text());
+        }
         refreshCachedSub(quint8(line), quint16(objectIndex), quint8(sub));
     }
     if (ok && hasMetadata) {
