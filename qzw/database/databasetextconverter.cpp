@@ -203,15 +203,12 @@ QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const
 
 bool DatabaseTextConverter::findColumn(const QString &table, const QString &key, ColumnInfo &column)
 {
-    if (!objectDataBase->isColumnOf(table, key))
+    // Asked once per value of the file: the one column is looked up, no list is built.
+    const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr);
+    const ProjectSchema::Column *found = known ? known->column(key) : nullptr;
+    if (!found || !objectDataBase->isColumnOf(table, key))
         return false;
-    const QList<ColumnInfo> columns = columnInfo(table);
-    const auto it = std::find_if(columns.cbegin(), columns.cend(), [&key](const ColumnInfo &c) {
-        return c.name.compare(key, Qt::CaseInsensitive) == 0;
-    });
-    if (it == columns.cend())
-        return false;
-    column = *it;
+    column = {QLatin1String(found->name), ProjectSchema::baseType(*found)};
     return true;
 }
 
@@ -1037,22 +1034,6 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
     return true;
 }
 
-bool DatabaseTextConverter::storeExactText(const QString &table, const QString &column,
-                                           const QVariant &value, quint64 index,
-                                           qint64 subIndex)
-{
-    SqlRows query;
-    if (subIndex < 0)
-        return run(query,
-                   QStringLiteral("UPDATE %1 SET %2 = ? WHERE objectindex = ?")
-                       .arg(table, quoted(column)),
-                   {value, qulonglong(index)});
-    return run(query,
-               QStringLiteral("UPDATE %1 SET %2 = ? WHERE objectindex = ? AND subindex = ?")
-                   .arg(table, quoted(column)),
-               {value, qulonglong(index), subIndex});
-}
-
 bool DatabaseTextConverter::importObjects(const QString &table)
 {
     GroupScope group(settings, table);
@@ -1067,20 +1048,28 @@ bool DatabaseTextConverter::importObjects(const QString &table)
         GroupScope objectGroup(settings, object);
         if (!expectNoGroups(where))
             return false;
-        const QStringList keys = keysMetadataLast();
-        for (const QString &key : keys) {
+        // The whole row in one write: per column statements make large projects slow.
+        QStringList columns;
+        QVariantList values;
+        QStringList exact;
+        for (const QString &key : keysMetadataLast()) {
             QString column;
             QVariant value;
             bool exactText = false;
             currentKey = key;
             if (!objectColumnValue(table, key, where, column, value, exactText))
                 return false;
-            if (!objectDataBase->setObjectIndexSqlValue(table, QString::number(index), column, value))
-                return fail(tr("Value of %1 in [%2] could not be stored: %3")
-                                .arg(column, where, objectDataBase->getLastError()));
-            if (exactText && !storeExactText(table, column, value, index, -1))
-                return false;
+            if (columns.contains(column))
+                return fail(tr("Column %1 is given twice in [%2].").arg(column, where));
+            columns.append(column);
+            values.append(value);
+            if (exactText)
+                exact.append(column);
         }
+        currentKey.clear();
+        if (!objectDataBase->setObjectIndexSqlValues(table, QString::number(index), columns, values, exact))
+            return fail(tr("Values of [%1] could not be stored: %2")
+                            .arg(where, objectDataBase->getLastError()));
     }
     return true;
 }

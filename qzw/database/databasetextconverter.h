@@ -87,11 +87,6 @@ private:
     // refused.
     bool objectColumnValue(const QString &table, const QString &key, const QString &where,
                            QString &column, QVariant &value, bool &exactText);
-    // Stores a text column as given, past the white-space simplification of the setters;
-    // subIndex -1 for an object.
-    bool storeExactText(const QString &table, const QString &column, const QVariant &value,
-                        quint64 index, qint64 subIndex);
-
     // Checks the file line by line before QSettings reads it, since QSettings would run an
     // unterminated quote on into the following lines, read an unquoted comma as a list and
     // an unquoted ';' as a comment. Gives QSettings a file it reads exactly as scanned.

@@ -482,28 +482,26 @@ quint32 ObjectDataBase::getStringId(const QString &text)
     }
     // Insert and look-up form one step, so that no other statement changes Strings between.
     acquireStatementPath();
-    // A duplicate row is harmless: unused rows are dropped at the next save.
     // A null text is the empty one: bound as is it would be SQL NULL, which "string = ?" never
-    // finds again.
+    // finds again, and which the unique index would let in once per call.
     const QString stored = text.isNull() ? QStringLiteral("") : text;
     SqlRows insert;
-    const bool inserted = execBound(insert, stringInsert(), {stored});
+    // Ignored when the text has its row already (the cache did not know it).
+    const bool inserted = execBound(insert, stringInsert(), {stored}) && insert.numRowsAffected() == 1;
     quint32 id = InvalidId;
     if (inserted && complete) {
-        // The cache holds every text of the table, so this one was not there before: the new
-        // row is the only one. Searching the unindexed table instead would make every import
-        // quadratic in its number of names.
+        // The cache holds every text of the table, so this row is the text's only one.
         id = insert.lastInsertId().toUInt();
     } else {
         SqlRows select;
-        if (execBound(select, QStringLiteral("select id from Strings where string = ? order by id"),
-                      {stored})
+        if (execBound(select, QStringLiteral("select id from Strings where string = ?"), {stored})
             && select.next())
             id = select.value(0).toUInt();
     }
     if (id != InvalidId) {
         CacheLock locker(cacheMutex);
         stringIds.insert(text, id);
+        stringTexts.insert(id, stored);
     }
     releaseStatementPath();
     return id;
@@ -511,7 +509,7 @@ quint32 ObjectDataBase::getStringId(const QString &text)
 
 const QString &ObjectDataBase::stringInsert()
 {
-    static const QString sql = QStringLiteral("insert into Strings (string) values(?)");
+    static const QString sql = QStringLiteral("insert or ignore into Strings (string) values(?)");
     return sql;
 }
 

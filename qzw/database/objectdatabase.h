@@ -412,10 +412,14 @@ public:
     // True when the value is stored (or there is nothing to store); false when refused or failed.
     [[nodiscard]] bool setObjectIndexSqlValue(const QString &table, const QString &index, const QString &column,
                                 const QVariant &value);
+    // The columns of one object row at once, each stored as setObjectIndexSqlValue stores it,
+    // except that the columns in exact keep their text as given; one statement for the row.
+    [[nodiscard]] bool setObjectIndexSqlValues(const QString &table, const QString &index, const QStringList &columns,
+                                               const QVariantList &values, const QStringList &exact);
     [[nodiscard]] bool setSubindexSqlValue(const QString &table, const QString &index, const QString &subIndex,
                              const QString &column, const QVariant &value);
     // The columns of one sub-object row at once, each stored as setSubindexSqlValue stores it,
-    // except that the columns in exact keep their text as given; one update for the row.
+    // except that the columns in exact keep their text as given; one statement for the row.
     [[nodiscard]] bool setSubindexSqlValues(const QString &table, const QString &index, const QString &subIndex,
                                             const QStringList &columns, const QVariantList &values,
                                             const QStringList &exact);

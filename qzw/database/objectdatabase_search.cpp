@@ -398,6 +398,78 @@ bool ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString 
     return true;
 }
 
+bool ObjectDataBase::setObjectIndexSqlValues(const QString &table, const QString &index,
+                                             const QStringList &columns, const QVariantList &values,
+                                             const QStringList &exact)
+{
+    if (isBlockUpdates() || columns.size() != values.size())
+        return false;
+    const int line = lineOfTable(table, QStringLiteral("Objects"));
+    bool ok = false;
+    const quint32 objectIndex = Helper::toUInt32(index, &ok);
+    if (line < 0 || !ok || objectIndex > 0xFFFF) {
+        return setLastError(tr("%1 %2 names no object of a line.").arg(table, index));
+    }
+    const QString tableName = QStringLiteral("Objects%1").arg(line);
+
+    // A new row gets 0 in every column the text does not give, as setObjectIndexSqlValue
+    // creates it; an existing row keeps those columns.
+    QStringList given;
+    QVariantList bound{objectIndex};
+    QByteArray metadataBlob;
+    bool hasMetadata = false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &column = columns.at(i);
+        if (column == QLatin1String("metadata")) {
+            metadataBlob = values.at(i).toByteArray();
+            hasMetadata = true;
+            continue;
+        }
+        if (!values.at(i).isValid())
+            return false;
+        if (!isColumnOf(tableName, column))
+            return setLastError(tr("%1 has no column %2.").arg(tableName, column));
+        const QString sqlName = columnSql(this, tableName, column);
+        if (given.contains(sqlName))
+            return setLastError(tr("%1 is given twice for %2 %3.").arg(column, tableName, index));
+        given.append(sqlName);
+        bound.append(exact.contains(column) ? values.at(i).toString() : storedText(this, column, values.at(i)));
+    }
+
+    if (!given.isEmpty()) {
+        QStringList inserted{QStringLiteral("objectindex")};
+        QStringList marks{QStringLiteral("?")};
+        QStringList updates;
+        for (const QString &column : std::as_const(given)) {
+            inserted.append(column);
+            marks.append(QStringLiteral("?"));
+            updates.append(QStringLiteral("%1=excluded.%1").arg(column));
+        }
+        for (const char *column : {"name", "datatype", "objecttype", "description", "category",
+                                   "device_class", "fwsupported", "metadata"}) {
+            const QString quoted = ProjectSchema::quoteIdentifier(QLatin1String(column));
+            if (!given.contains(quoted)) {
+                inserted.append(quoted);
+                marks.append(QStringLiteral("0"));
+            }
+        }
+        SqlRows query;
+        const QString sql = QStringLiteral("insert into %1 (%2) values(%3) on conflict(objectindex) do update set %4")
+                                .arg(tableName, inserted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                                     updates.join(QLatin1Char(',')));
+        if (!execBound(query, sql, bound)) {
+            qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+            return setLastError(query.lastError().text());
+        }
+    }
+    if (hasMetadata) {
+        MetadataMap metadata;
+        decodeMetadata(metadataBlob, metadata);
+        return metadata.isEmpty() || setIndexMetadata(quint8(line), quint16(objectIndex), metadata);
+    }
+    return true;
+}
+
 bool ObjectDataBase::setSubindexSqlValue(const QString &table, const QString &index,
                                          const QString &subIndex, const QString &column,
                                          const QVariant &value)
@@ -493,31 +565,44 @@ bool ObjectDataBase::setSubindexSqlValues(const QString &table, const QString &i
                                                     : storedText(this, column, values.at(i));
         if (text.isEmpty())
             continue;
-        assignments.append(columnSql(this, tableName, column) + QStringLiteral("=?"));
+        const QString sqlName = columnSql(this, tableName, column);
+        if (assignments.contains(sqlName))
+            return setLastError(tr("%1 is given twice for %2 %3 %4.").arg(column, tableName, index, subIndex));
+        assignments.append(sqlName);
         bound.append(text);
     }
 
     bool ok = true;
     if (!assignments.isEmpty()) {
-        SqlRows query;
-        QString sql = QStringLiteral("select objectindex from %1 where objectindex = ? and subindex = ?")
-                          .arg(tableName);
-        if (!execBound(query, sql, {objectIndex, sub}))
-            return setLastError(query.lastError().text());
-        if (!query.next()) {
-            // Only the columns that may not be NULL get a value; all others stay NULL.
-            sql = QStringLiteral("insert into %1 (objectindex, subindex, datatype, accesstype, "
-                                 "implementation) values(?,?,0,0,0)")
-                      .arg(tableName);
-            if (!execBound(query, sql, {objectIndex, sub}))
-                return setLastError(query.lastError().text());
+        // One statement: a new row gets 0 in the columns that may not be NULL (all others stay
+        // NULL), an existing row only the given columns.
+        QStringList inserted{QStringLiteral("objectindex"), QStringLiteral("subindex")};
+        QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
+        QStringList updates;
+        for (const QString &column : std::as_const(assignments)) {
+            inserted.append(column);
+            marks.append(QStringLiteral("?"));
+            updates.append(QStringLiteral("%1=excluded.%1").arg(column));
         }
-        sql = QStringLiteral("update %1 set %2 where objectindex = ? and subindex = ?")
-                  .arg(tableName, assignments.join(QStringLiteral(", ")));
-        bound << objectIndex << sub;
+        for (const char *column : {"datatype", "accesstype", "implementation"}) {
+            const QString quoted = ProjectSchema::quoteIdentifier(QLatin1String(column));
+            if (!assignments.contains(quoted)) {
+                inserted.append(quoted);
+                marks.append(QStringLiteral("0"));
+            }
+        }
+        const QString sql = QStringLiteral("insert into %1 (%2) values(%3) "
+                                           "on conflict(objectindex, subindex) do update set %4")
+                                .arg(tableName, inserted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                                     updates.join(QLatin1Char(',')));
+        bound.prepend(sub);
+        bound.prepend(objectIndex);
+        SqlRows query;
         ok = execBound(query, sql, bound);
-        if (!ok)
+        if (!ok) {
+            qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
             setLastError(query.lastError().text());
+        }
         refreshCachedSub(quint8(line), quint16(objectIndex), quint8(sub));
     }
     if (ok && hasMetadata) {

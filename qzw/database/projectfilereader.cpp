@@ -189,9 +189,16 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
         if (!target.db.transaction())
             return fail(tr("The working copy cannot be written: %1").arg(target.db.lastError().databaseText()));
         bool copied = true;
-        for (auto it = kept.cbegin(); copied && it != kept.cend(); ++it) {
-            const QString &stored = it.key();
-            const ProjectSchema::Table &table = *it.value();
+        // Strings first: older files may hold one text in several rows, which are folded onto
+        // the first row's id; the string id columns of every later table are rewritten to it.
+        QStringList order = kept.keys();
+        const QString stringsName = QStringLiteral("Strings");
+        if (order.removeAll(stringsName) > 0)
+            order.prepend(stringsName);
+        QHash<qint64, qint64> foldedIds; // id of a repeated row -> id of the text's first row
+        for (auto name = order.cbegin(); copied && name != order.cend(); ++name) {
+            const QString &stored = *name;
+            const ProjectSchema::Table &table = *kept.value(stored);
             const int line = lineOf.value(stored);
             if (table.perLine && !lines.contains(line)) {
                 warningList.append(tr("Table %1 of %2 belongs to no line of the project and was not taken over.")
@@ -272,9 +279,20 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                 copied = fail(tr("The working copy cannot be written: %1").arg(insert.lastError().databaseText()));
                 break;
             }
+            // Folding needs both columns of Strings; without them the rows come over as they are.
+            const bool folding = stored == stringsName && columns.contains(QLatin1String("id"))
+                                 && columns.contains(QLatin1String("string"));
+            const int idColumn = columns.indexOf(QLatin1String("id"));
+            const int textColumn = columns.indexOf(QLatin1String("string"));
+            QHash<QString, qint64> idOfText;
+            QHash<qint64, QString> textOfId;
+            QList<bool> remapped;
+            for (const QString &column : std::as_const(columns))
+                remapped.append(!folding && table.isStringId(column));
             qint64 rowCount = 0;
             while (copied && rows.next()) {
-                ++rowCount;
+                QVariantList rowValues;
+                rowValues.reserve(columns.size());
                 for (int i = 0; i < columns.size(); ++i) {
                     const QVariant value = rows.value(2 * i);
                     const QString type = rows.value(2 * i + 1).toString();
@@ -297,10 +315,34 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                             }
                         }
                     }
-                    insert.addBindValue(value);
+                    if (remapped.at(i) && type == QLatin1String("integer"))
+                        rowValues.append(foldedIds.value(value.toLongLong(), value.toLongLong()));
+                    else
+                        rowValues.append(value);
                 }
                 if (!copied)
                     break;
+                if (folding) {
+                    const qint64 id = rowValues.at(idColumn).toLongLong();
+                    // A NULL text is the empty text, as the system stores it now.
+                    const QString text = rowValues.at(textColumn).isNull() ? QStringLiteral("")
+                                                                           : rowValues.at(textColumn).toString();
+                    const auto first = idOfText.constFind(text);
+                    if (first != idOfText.constEnd() && first.value() != id) {
+                        foldedIds.insert(id, first.value());
+                        continue;
+                    }
+                    // A repeated id (a file without the primary key) replaces the earlier row.
+                    const auto replaced = textOfId.constFind(id);
+                    if (replaced != textOfId.constEnd() && replaced.value() != text)
+                        idOfText.remove(replaced.value());
+                    idOfText.insert(text, id);
+                    textOfId.insert(id, text);
+                    rowValues[textColumn] = text;
+                }
+                ++rowCount;
+                for (const QVariant &value : std::as_const(rowValues))
+                    insert.addBindValue(value);
                 for (const QVariant &filler : std::as_const(fillers))
                     insert.addBindValue(filler);
                 if (!insert.exec()) {

@@ -12,7 +12,9 @@ QList<Table> makeTables()
 {
     const QList<Column> settings = {{"item", "text unique"}, {"value", "text"}};
     return {
-        {"Strings", false, {{"id", "integer primary key"}, {"string", "text"}}, nullptr, {"id"}},
+        // One row per text: string ids are looked up by text, and a repeated text would give
+        // the same text several ids.
+        {"Strings", false, {{"id", "integer primary key"}, {"string", "text unique"}}, nullptr, {"id"}},
         {"Nodes", false,
          {{"nodeId", "integer primary key"}, {"name", "text"}, {"edspath", "text"}, {"xddpath", "text"},
           {"dcfpath", "text"}, {"tpdocnt", "integer"}, {"rpdocnt", "integer"}, {"ismaster", "integer"},

@@ -40,6 +40,11 @@ private:
         return names;
     }
 
+    // Unique indexes of Strings over the text column alone.
+    static constexpr const char *uniqueStringIndexCount =
+        "select count(*) from pragma_index_list('Strings') as l where l.\"unique\" = 1 "
+        "and (select group_concat(name) from pragma_index_info(l.name)) = 'string'";
+
     static int rowCount(ObjectDataBase &db, const QString &sql, const QVariantList &values = {})
     {
         SqlRows query;
@@ -132,7 +137,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("statement");
         const char *const rows[][2] = {
-            {"Strings", "create table Strings (id integer primary key, string text)"},
+            {"Strings", "create table Strings (id integer primary key, string text unique)"},
             {"Nodes", "create table Nodes (nodeId integer primary key, name text, edspath text, xddpath text, dcfpath text, tpdocnt integer, rpdocnt integer, ismaster integer, issyncproducer integer, issyncconsumer integer, ishbconsumer integer, isemergencyproducer integer, isemergencyconsumer integer, ismpdosupported integer, iscanopengateway integer, allpdosstatic integer, excludegeneration integer, generatedcf integer, prefix text, outputpath text, iconpath text, isbootupmanager integer, isconfigmanager integer, excludepdolinking integer, multilinedata integer, lssslave)"},
             {"GeneralSettings", "create table GeneralSettings (item text unique, value text)"},
             {"DescriptionSettings", "create table DescriptionSettings (item text unique, value text)"},
@@ -374,20 +379,25 @@ private Q_SLOTS:
         QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {text}), 1);
         QCOMPARE(db.getString(id), text);
 
-        // Present in the table but not in the cache: a duplicate row, the older id answers.
+        // Present in the table but not in the cache: that row answers, no second one is made.
         SqlRows query;
         QVERIFY(db.execBound(query, "insert into Strings values(NULL, ?)", {"outside"}));
-        const quint32 older = query.lastInsertId().toUInt();
-        QCOMPARE(db.getStringId("outside"), older);
-        QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {"outside"}), 2);
+        const quint32 outside = query.lastInsertId().toUInt();
+        QCOMPARE(db.getStringId("outside"), outside);
+        QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {"outside"}), 1);
+        // One row per text: the table refuses a repeat.
+        QVERIFY(!db.execBound(query, "insert into Strings values(NULL, ?)", {"outside"}));
+        QCOMPARE(db.getStringId("outside"), outside);
 
         QVERIFY(db.getString(999999).isEmpty());
         QVERIFY(db.execBound(query, "insert into Strings values(999999, ?)", {"late"}));
         QCOMPARE(db.getString(999999), QStringLiteral("late"));
 
-        // After a full reload the newest row of a repeated text is the cached one.
+        // A full reload answers with the same ids.
         db.cacheAllStrings();
-        QVERIFY(db.getStringId("outside") > older);
+        QCOMPARE(db.getStringId("outside"), outside);
+        QCOMPARE(db.getStringId(text), id);
+        QCOMPARE(db.getStringId("late"), quint32(999999));
     }
 
     void emptyAndNullStringShareOneRow()
@@ -408,6 +418,7 @@ private Q_SLOTS:
         QCOMPARE(rowCount(db, "select count(*) from Strings where string = '' or string is null"), 1);
         QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {QStringLiteral("")}), 1);
         QVERIFY(db.getString(id).isEmpty());
+        QCOMPARE(rowCount(db, uniqueStringIndexCount), 1);
     }
 
     void columnCheck()

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void pdoMappings();
     void nextFreeIndices();
     void columnSetters();
+    void rowSetters();
 };
 
 void tst_ObjectStore::init()
@@ -837,6 +838,58 @@ void tst_ObjectStore::nextFreeIndices()
     QCOMPARE(db->getNextFreeSubIndex(0, 0x2001, 1), quint8(255));
     addSub(0x2001, 255);
     QCOMPARE(db->getNextFreeSubIndex(0, 0x2001, 255), quint8(255));
+}
+
+// The whole-row setters of the text form: one statement that creates or updates the row.
+void tst_ObjectStore::rowSetters()
+{
+    const QString objects = QStringLiteral("Objects0");
+    const QString subs = QStringLiteral("SubObjects0");
+
+    // New rows: the given columns, 0 in the other required ones.
+    QVERIFY(db->setObjectIndexSqlValues(objects, QStringLiteral("0x3000"),
+                                        {QStringLiteral("name"), QStringLiteral("category")},
+                                        {QStringLiteral("Row"), 3}, {}));
+    QCOMPARE(db->getIndexName(0, 0x3000), QStringLiteral("Row"));
+    QCOMPARE(column("select datatype || '/' || objecttype || '/' || category from Objects0 where objectindex = 12288")
+                 .toString(), QStringLiteral("0/0/3"));
+    QVERIFY(db->setSubindexSqlValues(subs, QStringLiteral("0x3000"), QStringLiteral("2"),
+                                     {QStringLiteral("name"), QStringLiteral("defaultvalue"), QStringLiteral("lowlimit")},
+                                     {QStringLiteral("Sub"), QStringLiteral("  a  b "), QStringLiteral(" 1 ")},
+                                     {QStringLiteral("defaultvalue")}));
+    SubData read;
+    QVERIFY(db->getSubIndex(0, 0x3000, 2, read));
+    QCOMPARE(read.name, QStringLiteral("Sub"));
+    QCOMPARE(read.defaultvalue, QStringLiteral("  a  b "));
+    QCOMPARE(read.lowlimit, QStringLiteral("1"));
+    QCOMPARE(column("select datatype || '/' || accesstype || '/' || implementation from SubObjects0 "
+                    "where objectindex = 12288 and subindex = 2").toString(), QStringLiteral("0/0/0"));
+
+    // Existing rows: only the given columns change.
+    QVERIFY(db->setObjectIndexSqlValues(objects, QStringLiteral("0x3000"), {QStringLiteral("datatype")}, {7}, {}));
+    QCOMPARE(db->getIndexName(0, 0x3000), QStringLiteral("Row"));
+    QCOMPARE(column("select datatype || '/' || category from Objects0 where objectindex = 12288").toString(),
+             QStringLiteral("7/3"));
+    QVERIFY(db->setSubindexSqlValues(subs, QStringLiteral("0x3000"), QStringLiteral("2"),
+                                     {QStringLiteral("uplimit"), QStringLiteral("datatype")}, {QStringLiteral("9"), 7}, {}));
+    QVERIFY(db->getSubIndex(0, 0x3000, 2, read));
+    QCOMPARE(read.name, QStringLiteral("Sub"));
+    QCOMPARE(read.defaultvalue, QStringLiteral("  a  b "));
+    QCOMPARE(read.uplimit, QStringLiteral("9"));
+    QCOMPARE(read.datatype, quint16(7));
+
+    // Refused rows write nothing: an unknown or repeated column, a row that names no line.
+    QVERIFY(!db->setObjectIndexSqlValues(objects, QStringLiteral("0x3001"),
+                                         {QStringLiteral("name"), QStringLiteral("name = 1 --")}, {QStringLiteral("x"), 1}, {}));
+    QVERIFY(!db->setObjectIndexSqlValues(objects, QStringLiteral("0x3001"),
+                                         {QStringLiteral("category"), QStringLiteral("Category")}, {1, 2}, {}));
+    QVERIFY(!db->setObjectIndexSqlValues(QStringLiteral("Objects"), QStringLiteral("0x3001"),
+                                         {QStringLiteral("category")}, {1}, {}));
+    QVERIFY(!db->hasIndex(0, 0x3001));
+    QVERIFY(!db->setSubindexSqlValues(subs, QStringLiteral("0x3000"), QStringLiteral("3"),
+                                      {QStringLiteral("lowlimit"), QStringLiteral("LOWLIMIT")},
+                                      {QStringLiteral("1"), QStringLiteral("2")}, {}));
+    QVERIFY(!db->hasSubIndex(0, 0x3000, 3));
 }
 
 void tst_ObjectStore::columnSetters()

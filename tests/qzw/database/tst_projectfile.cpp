@@ -275,6 +275,83 @@ private Q_SLOTS:
         QVERIFY(sqlColumn(db, QStringLiteral("select name from sqlite_master where name like '%_old'")).isEmpty());
     }
 
+    void repeatedStringsAreFolded()
+    {
+        // Older versions stored a text once per use, and the empty text also as NULL: every
+        // string id column must still read the same text once the repeats share one row.
+        const QString path = file(QStringLiteral("repeated.zvqp"));
+        QVERIFY(writeFixture(path, QStringLiteral(
+            "create table Strings (id integer primary key, string text);\n"
+            "create table Nodes (nodeId integer primary key, name text);\n"
+            "create table Objects0 (objectindex integer primary key, name integer, datatype integer not null, objecttype integer not null, description integer);\n"
+            "create table SubObjects0 (objectindex integer not null, subindex integer not null, name integer, datatype integer not null, accesstype text not null, implementation integer not null, description integer, denotation integer);\n"
+            "create table PGNs0 (number integer not null, name integer, desc integer);\n"
+            "insert into Strings values (1, 'Speed'), (2, 'Speed'), (3, NULL), (4, ''), (5, 'Load'), (7, 'Speed'), (9, NULL), (11, 'Load');\n"
+            "insert into Nodes values (0, 'x');\n"
+            "insert into Objects0 values (8192, 2, 7, 7, 3), (8193, 7, 7, 7, 4), (8194, 11, 7, 7, 9);\n"
+            "insert into SubObjects0 values (8192, 0, 1, 7, 'ro', 0, 9, 7), (8194, 0, 11, 7, 'rw', 0, 5, 4);\n"
+            "insert into PGNs0 values (65280, 7, 11)")));
+
+        const auto checkTexts = [this](ObjectDataBase &db) {
+            QCOMPARE(db.getIndexName(0, 0x2000), QStringLiteral("Speed"));
+            QCOMPARE(db.getIndexName(0, 0x2001), QStringLiteral("Speed"));
+            QCOMPARE(db.getIndexName(0, 0x2002), QStringLiteral("Load"));
+            ObjectDataBase::INDEX_DATA_T object;
+            for (quint16 index : {0x2000, 0x2001, 0x2002}) {
+                QVERIFY(db.getIndex(0, index, object));
+                QVERIFY2(object.description.isEmpty(), qPrintable(object.description));
+            }
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            QVERIFY(db.getSubIndex(0, 0x2000, 0, sub));
+            QCOMPARE(sub.name, QStringLiteral("Speed"));
+            QVERIFY(sub.description.isEmpty());
+            QCOMPARE(sub.denotation, QStringLiteral("Speed"));
+            QVERIFY(db.getSubIndex(0, 0x2002, 0, sub));
+            QCOMPARE(sub.name, QStringLiteral("Load"));
+            QCOMPARE(sub.description, QStringLiteral("Load"));
+            QVERIFY(sub.denotation.isEmpty());
+            QCOMPARE(sqlColumn(db, QStringLiteral("select s.string from PGNs0 p join Strings s on s.id = p.name "
+                                                  "union all select s.string from PGNs0 p join Strings s on s.id = p.desc")),
+                     (QStringList{QStringLiteral("Speed"), QStringLiteral("Load")}));
+            // One row per text, no NULL text, and the index that keeps it so.
+            QCOMPARE(sqlColumn(db, QStringLiteral("select string from Strings order by string")),
+                     (QStringList{QString(), QStringLiteral("Load"), QStringLiteral("Speed")}));
+            QCOMPARE(sqlColumn(db, QStringLiteral("select count(*) from Strings where string is null")),
+                     QStringList{QStringLiteral("0")});
+            QCOMPARE(sqlColumn(db, QStringLiteral(
+                         "select count(*) from pragma_index_list('Strings') as l where l.\"unique\" = 1 "
+                         "and (select group_concat(name) from pragma_index_info(l.name)) = 'string'")),
+                     QStringList{QStringLiteral("1")});
+            // Every id a column holds has its row.
+            for (const char *reference : {"select name from Objects0", "select description from Objects0",
+                                          "select name from SubObjects0", "select description from SubObjects0",
+                                          "select denotation from SubObjects0"})
+                QCOMPARE(sqlColumn(db, QStringLiteral("select count(*) from (%1) as r where r.%2 not in (select id from Strings)")
+                                           .arg(QLatin1String(reference), QString::fromLatin1(reference).section(' ', 1, 1))),
+                         QStringList{QStringLiteral("0")});
+            // New texts and known ones find their one row.
+            const quint32 speed = db.getStringId(QStringLiteral("Speed"));
+            QCOMPARE(db.getString(speed), QStringLiteral("Speed"));
+            QCOMPARE(sqlColumn(db, QStringLiteral("select count(distinct name) from Objects0 where objectindex in (8192, 8193)")),
+                     QStringList{QStringLiteral("1")});
+            QCOMPARE(db.getStringId(QString()), db.getStringId(QStringLiteral("")));
+        };
+
+        ObjectDataBase db;
+        QVERIFY2(db.openDataBase(path), qPrintable(db.getLastError()));
+        // Folding is no loss: nothing to warn about.
+        QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+        checkTexts(db);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString saved = file(QStringLiteral("repeated-saved.zvqp"));
+        QVERIFY(db.saveDatabaseAsSql(saved));
+        ObjectDataBase again;
+        QVERIFY2(again.openDataBase(saved), qPrintable(again.getLastError()));
+        checkTexts(again);
+    }
+
     void missingLineTypeIsDerived_data()
     {
         QTest::addColumn<QString>("createToolVersion");

@@ -137,6 +137,10 @@ void tst_WriteFailures::refusedWrites_data()
         return db.setObjectIndexSqlValue(QStringLiteral("Objects1"), QStringLiteral("0x2000"),
                                          QStringLiteral("category"), 3);
     });
+    row("setObjectIndexSqlValues", objects, [](ObjectDataBase &db) {
+        return db.setObjectIndexSqlValues(QStringLiteral("Objects1"), QStringLiteral("0x2000"),
+                                          {QStringLiteral("category"), QStringLiteral("name")}, {3, QStringLiteral("n")}, {});
+    });
     row("setSubindexSqlValue", subObjects, [](ObjectDataBase &db) {
         return db.setSubindexSqlValue(QStringLiteral("SubObjects1"), QStringLiteral("0x2000"),
                                       QStringLiteral("1"), QStringLiteral("defaultvalue"), QStringLiteral("9"));
