@@ -285,6 +285,30 @@ quint16 COHelper::managedArrayType(quint16 code, quint16 bitSize)
     }
 }
 
+quint16 COHelper::managedSpnArrayType(quint16 code, quint16 bitSize)
+{
+    const quint16 type = managedArrayType(code, bitSize);
+    return isSigned(type) ? 0 : type;
+}
+
+bool COHelper::hasSignalVariableCType(quint16 code, quint16 bitSize)
+{
+    if (code == CAN::DT_UNKNOWN)
+        return unsignedTypeHolding(bitSize) != 0;
+    const DataTypeInfo *info = dataTypeInfo(code);
+    if (!info)
+        return false;
+    switch (info->valueClass) {
+    case VC::Boolean:
+    case VC::Unsigned:
+    case VC::Signed:
+    case VC::Real:
+        return true;
+    default:
+        return code == CAN::DT_VISIBLE_STRING || hasElementWidth(code);
+    }
+}
+
 QString COHelper::mappingTagName(quint16 code, quint16 bitSize)
 {
     if (code == CAN::DT_BOOLEAN)

@@ -84,10 +84,16 @@ public:
     // codes from 100 on, the code 0) as the unsigned type holding them, as the stack has no
     // type of their width; every other type as itself.
     static quint16 signalVariableType(quint16 code, quint16 bitSize = 0);
+    // Whether the stacks declare a C type for an application variable of the signal's type:
+    // numbers and the strings held as byte arrays do; times, UNICODE_STRING and DOMAIN do not.
+    static bool hasSignalVariableCType(quint16 code, quint16 bitSize = 0);
     // Element type of the J1939 stack's managed-variable array that holds a signal's value:
     // integers by width in UNSIGNED8/16/32/64 or INTEGER8/16/32; 0 for every other type
     // (reals, strings, times, signed values above 32 bits).
     static quint16 managedArrayType(quint16 code, quint16 bitSize = 0);
+    // Managed-variable array of a J1939 signal of a PGN: the unsigned arrays only, as the stacks
+    // keep signed values in managed variables for raw CAN data elements alone; 0 when none.
+    static quint16 managedSpnArrayType(quint16 code, quint16 bitSize = 0);
     // Name behind "CORE_DTYPE_" of a mapping entry's type tag: "U1" for BOOLEAN; for unsigned
     // values of 9 to 31 bits other than 16 that of their variable type ("U16", "U32"), as the
     // stack has tags up to 7 bits only; every other type its short name.

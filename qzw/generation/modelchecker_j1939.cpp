@@ -95,6 +95,14 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
                     error(tr("<strong>Error: </strong>PG (%1) This safety type is not supported with classical CAN.").arg(pg));
             }
 
+            // The FD trailer formats and assurance data types the stack knows.
+            constexpr quint8 trailerFormatCount = 6;
+            constexpr quint8 assuranceTypeCount = 4;
+            if (pgn.FD_TrailerFormat >= trailerFormatCount)
+                error(tr("<strong>Error: </strong>PG (%1) has the unknown FD trailer format %2.").arg(pg).arg(pgn.FD_TrailerFormat));
+            if (pgn.FD_AssuranceType >= assuranceTypeCount)
+                error(tr("<strong>Error: </strong>PG (%1) has the unknown FD assurance data type %2.").arg(pg).arg(pgn.FD_AssuranceType));
+
             quint32 bitLength = 0;
             for (const quint32 spnNumber : database->getSPNList(line, pgnNumber, direction)) {
                 ObjectDataBase::SPN spn;
@@ -140,6 +148,21 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
                     continue;
                 if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
                     error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(pgnNumber));
+                // Without an array or a C type the generated files name a variable or type
+                // the stack does not define.
+                QString typeName = COHelper::index2DataTypeString(spn.datatype);
+                if (typeName.isEmpty())
+                    typeName = QString::number(spn.datatype);
+                if (spn.implementation == 0 && COHelper::managedSpnArrayType(spn.datatype, spn.bitsize) == 0)
+                    error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 of type %3 cannot be a managed variable: the J1939 stack keeps no managed variables of this type.")
+                              .arg(spnNumber)
+                              .arg(pgnNumber)
+                              .arg(typeName));
+                else if (spn.implementation == 2 && !COHelper::hasSignalVariableCType(spn.datatype, spn.bitsize))
+                    error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 of type %3 cannot be an application variable: the J1939 stack has no C type for it.")
+                              .arg(spnNumber)
+                              .arg(pgnNumber)
+                              .arg(typeName));
                 const QString name = spn.name.trimmed();
                 if (name.isEmpty())
                     report(tr("<strong>Warning: </strong>The SPN %1 in PGN %2 needs a name.").arg(spnNumber).arg(pgnNumber));
@@ -184,6 +207,11 @@ quint32 ModelChecker::checkRawCanLine(quint8 lineNumber, ObjectDataBase *db)
                     error(tr("<strong><font color='red'>Error: </font></strong> Variable name missing for signal # %1 in CAN-ID 0x%2")
                                          .arg(quint8(signal.pos + 1))
                                          .arg(identifier, 0, 16));
+                if (signal.implementation == 0 && COHelper::managedArrayType(signal.datatype, signal.bitsize) == 0)
+                    error(tr("<strong><font color='red'>Error: </font></strong> Signal # %1 in CAN-ID 0x%2 of type %3 cannot be a managed variable: the stack keeps no managed variables of this type.")
+                              .arg(quint8(signal.pos + 1))
+                              .arg(identifier, 0, 16)
+                              .arg(COHelper::index2DataTypeString(signal.datatype)));
             }
         }
     }

@@ -52,6 +52,9 @@ QString ExtDeclGeneratorBase::cType(quint16 dataType, quint16 bitSize, QString &
         sizeText = QStringLiteral("[%1]").arg((bitSize + 7) / 8);
         return COHelper::index2DataTypeString(CAN::DT_UNSIGNED8);
     }
+    // A type the stack declares no C type for is not declared; the model check refuses it.
+    if (!COHelper::hasSignalVariableCType(dataType, bitSize))
+        return QString();
     return COHelper::index2DataTypeString(COHelper::signalVariableType(dataType, bitSize));
 }
 

@@ -93,10 +93,8 @@ int arrayOfType(quint16 type)
 // Array of a managed signal; the signed arrays hold data elements only.
 int arrayOf(const ObjectDataBase::SPN &signal, bool dataElement)
 {
-    const quint16 type = COHelper::managedArrayType(signal.datatype, signal.bitsize);
-    if (!dataElement && COHelper::isSigned(type))
-        return NoArray;
-    return arrayOfType(type);
+    return arrayOfType(dataElement ? COHelper::managedArrayType(signal.datatype, signal.bitsize)
+                                   : COHelper::managedSpnArrayType(signal.datatype, signal.bitsize));
 }
 
 QString arrayCType(int array)

@@ -163,8 +163,9 @@ void TestModelCheckerJ1939::j1939_data()
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(9, 32, 0)}, true, 1));
            })
-        << QStringList{QStringLiteral("<strong>Warning: </strong>PG (65296/0xff10) shall be transmitted as SDM but SHM support is not activated.")}
-        << 0u;
+        << QStringList{QStringLiteral("<strong>Warning: </strong>PG (65296/0xff10) shall be transmitted as SDM but SHM support is not activated."),
+                       errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type VISIBLE_STRING cannot be a managed variable: the J1939 stack keeps no managed variables of this type.")}
+        << 1u;
 
     QTest::newRow("safe PGN contents with SHM support")
         << ProjectSetup([](ObjectDataBase &db) {
@@ -175,8 +176,34 @@ void TestModelCheckerJ1939::j1939_data()
            })
         << QStringList{errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not contain managed variables."),
                        errorPrefix + QStringLiteral("PG (65296/0xff10) contains unsuppported data types."),
-                       errorPrefix + QStringLiteral("PG (65297/0xff11) transmitted as SDM may not exceed 64 bit.")}
-        << 3u;
+                       errorPrefix + QStringLiteral("PG (65297/0xff11) transmitted as SDM may not exceed 64 bit."),
+                       errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type DOMAIN cannot be an application variable: the J1939 stack has no C type for it.")}
+        << 4u;
+
+    // Managed signals without an array of the stack, application variables without a C type
+    // of the stack, and FD trailer values beyond the stack's tables.
+    QTest::newRow("signal types and FD values the stack has nothing for")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(db.setJ1939Setting(QStringLiteral("bamsupport"), QStringLiteral("1")));
+               QVERIFY(addPgn(db, 0xFF40, rx, {spn(8, 0, 0), spn(2, 32, 0), spn(5, 40, 0), spn(2, 48)}));
+               QVERIFY(addPgn(db, 0xFF42, rx, {spn(12, 0), spn(13, 48, 0)}));
+               ObjectDataBase::PGN fd;
+               fd.name = QStringLiteral("FD");
+               fd.direction = tx;
+               fd.FD_TrailerFormat = 6;
+               fd.FD_AssuranceType = 4;
+               QVERIFY(db.addPGN(0, 0xFF41, fd));
+               fd.FD_TrailerFormat = 5;
+               fd.FD_AssuranceType = 3;
+               QVERIFY(db.addPGN(0, 0xFF43, fd));
+           })
+        << QStringList{errorPrefix + QStringLiteral("PG (65345/0xff41) has the unknown FD trailer format 6."),
+                       errorPrefix + QStringLiteral("PG (65345/0xff41) has the unknown FD assurance data type 4."),
+                       errorPrefix + QStringLiteral("The SPN 1000 in PGN 65344 of type REAL32 cannot be a managed variable: the J1939 stack keeps no managed variables of this type."),
+                       errorPrefix + QStringLiteral("The SPN 1001 in PGN 65344 of type INTEGER8 cannot be a managed variable: the J1939 stack keeps no managed variables of this type."),
+                       errorPrefix + QStringLiteral("The SPN 1000 in PGN 65346 of type TIME_OF_DAY cannot be an application variable: the J1939 stack has no C type for it."),
+                       errorPrefix + QStringLiteral("The SPN 1001 in PGN 65346 of type TIME_DIFFERENCE cannot be a managed variable: the J1939 stack keeps no managed variables of this type.")}
+        << 6u;
 
     QTest::newRow("safety types")
         << ProjectSetup([](ObjectDataBase &db) {
@@ -252,17 +279,28 @@ void TestModelCheckerJ1939::rawCan_data()
     QTest::addColumn<QString>("varname");
     QTest::addColumn<quint8>("implementation");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<quint16>("datatype");
 
     const QString red = QStringLiteral("<strong><font color='red'>Error: </font></strong>");
     QTest::newRow("11-bit and 29-bit identifiers") << QList<quint32>{0x7FF, 0x20000800} << QStringLiteral("signal")
-                                                   << quint8(2) << QStringList();
+                                                   << quint8(2) << QStringList() << quint16(5);
     QTest::newRow("0x800 without extended flag")
         << QList<quint32>{0x800} << QStringLiteral("signal") << quint8(2)
-        << QStringList{red + QStringLiteral(" CAN-ID 0x800 is higher then 0x7ff, but extended flag is not set.")};
+        << QStringList{red + QStringLiteral(" CAN-ID 0x800 is higher then 0x7ff, but extended flag is not set.")} << quint16(5);
     QTest::newRow("variable name missing")
         << QList<quint32>{0x20000123} << QStringLiteral("  ") << quint8(2)
-        << QStringList{red + QStringLiteral(" Variable name missing for signal # 1 in CAN-ID 0x123")};
-    QTest::newRow("managed signal needs no variable name") << QList<quint32>{0x123} << QString() << quint8(0) << QStringList();
+        << QStringList{red + QStringLiteral(" Variable name missing for signal # 1 in CAN-ID 0x123")} << quint16(5);
+    QTest::newRow("managed signal needs no variable name") << QList<quint32>{0x123} << QString() << quint8(0) << QStringList() << quint16(5);
+    // Signed values up to 32 bits have managed arrays; wider ones and reals do not.
+    QTest::newRow("managed INTEGER32") << QList<quint32>{0x123} << QString() << quint8(0) << QStringList() << quint16(4);
+    QTest::newRow("managed INTEGER64")
+        << QList<quint32>{0x123} << QString() << quint8(0)
+        << QStringList{red + QStringLiteral(" Signal # 1 in CAN-ID 0x123 of type INTEGER64 cannot be a managed variable: the stack keeps no managed variables of this type.")}
+        << quint16(21);
+    QTest::newRow("managed REAL64")
+        << QList<quint32>{0x123} << QString() << quint8(0)
+        << QStringList{red + QStringLiteral(" Signal # 1 in CAN-ID 0x123 of type REAL64 cannot be a managed variable: the stack keeps no managed variables of this type.")}
+        << quint16(17);
 }
 
 void TestModelCheckerJ1939::rawCan()
@@ -271,6 +309,7 @@ void TestModelCheckerJ1939::rawCan()
     QFETCH(QString, varname);
     QFETCH(quint8, implementation);
     QFETCH(QStringList, expected);
+    QFETCH(quint16, datatype);
 
     auto db = newProject();
     QVERIFY(db);
@@ -284,7 +323,7 @@ void TestModelCheckerJ1939::rawCan()
         element.name = QStringLiteral("signal");
         element.varname = varname;
         element.implementation = implementation;
-        element.datatype = 5;
+        element.datatype = datatype;
         element.bitsize = 8;
         QVERIFY(db->addDataElement(0, id, rx, 1, element));
     }

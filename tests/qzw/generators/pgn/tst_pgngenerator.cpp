@@ -164,8 +164,8 @@ private Q_SLOTS:
     void mappingTables();
     void widthsWithoutStackType_data();
     void widthsWithoutStackType();
-    void everySignalTypeV4_data();
-    void everySignalTypeV4();
+    void everySignalType_data();
+    void everySignalType();
     void filesCompile_data();
     void filesCompile();
     void rawCanTablesCompile_data();
@@ -472,29 +472,40 @@ void tst_PGNGenerator::widthsWithoutStackType()
     QVERIFY2(compile(db, v4, log), qPrintable(log));
 }
 
-// Every type of the data-type table as a J1939 signal of the V4 stack, and signals without a
-// type of no width or a width beyond 64 bits: gen_pgn.c compiles against the V4 stack's data
-// types, or the run fails naming the signal; no invented or empty CORE_DTYPE_ tag is written.
-// Left out: UNICODE_STRING, TIME_OF_DAY, TIME_DIFFERENCE and DOMAIN, whose application
-// variables gen_extern_decl.h declares with type names the stack does not have.
-void tst_PGNGenerator::everySignalTypeV4_data()
+// Every type of the data-type table as a managed J1939 signal and as an application variable,
+// in both stacks, and signals without a type of no width or a width beyond 64 bits: the model
+// check refuses the signal naming SPN, PGN and type, or gen_define.h, gen_extern_decl.h and
+// gen_pgn.c compile against the stack's types, with no managed-variable array, type name or
+// CORE_DTYPE_ tag the stack does not have. The generator itself refuses the widthless rows.
+void tst_PGNGenerator::everySignalType_data()
 {
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<quint8>("implementation");
     QTest::addColumn<quint16>("type");
     QTest::addColumn<quint16>("bitSize");
     QTest::addColumn<bool>("mapped");
-    for (const quint16 type : COHelper::dataTypeCodes()) {
-        if (type == CAN::DT_UNICODE_STRING || type == CAN::DT_TIME_OF_DAY || type == CAN::DT_TIME_DIFFERENCE
-            || type == CAN::DT_DOMAIN)
-            continue;
-        QTest::addRow("%s", qPrintable(COHelper::index2DataTypeString(type))) << type << quint16(16) << true;
+    for (const bool v4 : {false, true}) {
+        for (const quint8 implementation : {quint8(0), quint8(2)}) {
+            const char *stack = v4 ? "V4" : "classic";
+            const char *kind = implementation == 0 ? "managed" : "application";
+            for (const quint16 type : COHelper::dataTypeCodes()) {
+                QTest::addRow("%s, %s, %s", stack, kind, qPrintable(COHelper::index2DataTypeString(type)))
+                    << v4 << implementation << type << quint16(16) << true;
+            }
+            QTest::addRow("%s, %s, no type, 64 bits", stack, kind)
+                << v4 << implementation << quint16(NoType) << quint16(64) << true;
+            QTest::addRow("%s, %s, no type, no width", stack, kind)
+                << v4 << implementation << quint16(NoType) << quint16(0) << false;
+            QTest::addRow("%s, %s, no type, 65 bits", stack, kind)
+                << v4 << implementation << quint16(NoType) << quint16(65) << false;
+        }
     }
-    QTest::newRow("no type, 64 bits") << quint16(NoType) << quint16(64) << true;
-    QTest::newRow("no type, no width") << quint16(NoType) << quint16(0) << false;
-    QTest::newRow("no type, 65 bits") << quint16(NoType) << quint16(65) << false;
 }
 
-void tst_PGNGenerator::everySignalTypeV4()
+void tst_PGNGenerator::everySignalType()
 {
+    QFETCH(bool, v4);
+    QFETCH(quint8, implementation);
     QFETCH(quint16, type);
     QFETCH(quint16, bitSize);
     QFETCH(bool, mapped);
@@ -503,12 +514,12 @@ void tst_PGNGenerator::everySignalTypeV4()
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase() && addLine(db, 0, 2));
     const QString value = COHelper::isString(type) ? QString() : QStringLiteral("0");
-    // An application variable (declared by gen_extern_decl.h): the row is about the tag column.
-    QVERIFY(addPgn(db, 0, 0xFEF1, tx, {{1, type, 2, "sig", "", value, bitSize}}));
+    const QString varname = implementation == 2 ? QStringLiteral("sig") : QString();
+    QVERIFY(addPgn(db, 0, 0xFEF1, tx, {{1, type, implementation, varname, "sig", value, bitSize}}));
     if (!mapped) {
         const QString path = QDir(tempDir->path()).filePath(QStringLiteral("gen_pgn.c"));
         QVERIFY(writeText(path, QStringLiteral("old")));
-        std::unique_ptr<PGNGeneratorBase> generator = makeGenerator(true);
+        std::unique_ptr<PGNGeneratorBase> generator = makeGenerator(v4);
         QVERIFY(runGenerator(*generator, db, tempDir->path()));
         QVERIFY(generator->hasError());
         QVERIFY2(generator->getErrorText().contains(QStringLiteral("signal 1 of PGN 0xfef1")),
@@ -516,8 +527,29 @@ void tst_PGNGenerator::everySignalTypeV4()
         QCOMPARE(readText(path), QStringLiteral("old"));
         return;
     }
+
+    ModelChecker checker;
+    QStringList refusals;
+    connect(&checker, &ModelChecker::newError, this, [&refusals](const QString &text) {
+        if (text.startsWith(QStringLiteral("<strong>Error: </strong>The SPN 1 in PGN 65265")))
+            refusals << text;
+    });
+    checker.checkJ1939Line(0, &db, {});
+    // The unsigned integers are managed variables and every number an application variable:
+    // the check must let them through.
+    const QList<quint16> unsignedTypes = {Boolean, 5, 6, 7, Unsigned24, Unsigned64, Unsigned3, Unsigned9, Unsigned21};
+    const QList<quint16> signedAndReal = {Integer8, Integer16, Integer32, 8, 16, 17, 21};
+    const bool supported = unsignedTypes.contains(type) || (implementation == 2 && signedAndReal.contains(type));
+    if (!refusals.isEmpty()) {
+        QVERIFY2(!supported, qPrintable(refusals.first()));
+        QCOMPARE(refusals.size(), 1);
+        const QString expected = QStringLiteral("<strong>Error: </strong>The SPN 1 in PGN 65265 of type %1 cannot be ")
+                                     .arg(COHelper::index2DataTypeString(type));
+        QVERIFY2(refusals.first().startsWith(expected), qPrintable(refusals.first()));
+        return;
+    }
     QString log;
-    QVERIFY2(compile(db, true, log), qPrintable(log));
+    QVERIFY2(compile(db, v4, log), qPrintable(log));
 }
 
 bool tst_PGNGenerator::compile(ObjectDataBase &db, bool v4, QString &log, bool strict, const QStringList &defines)
