@@ -116,6 +116,36 @@ std::optional<Figures> measure(const QString &name, const QString &edsPath, cons
     return f;
 }
 
+// Each input is measured three times and each step keeps its fastest run: the other work of
+// a shared machine only ever adds time, so the minimum is the steadiest figure.
+std::optional<Figures> fastestOf(const QString &name, const QString &edsPath, const QString &work, int runs)
+{
+    std::optional<Figures> best;
+    const auto keep = [](qint64 &kept, qint64 now) {
+        if (now >= 0 && (kept < 0 || now < kept))
+            kept = now;
+    };
+    for (int run = 0; run < runs; ++run) {
+        const QString runFolder = work + QStringLiteral("/%1").arg(run);
+        QDir().mkpath(runFolder);
+        const std::optional<Figures> f = measure(name, edsPath, runFolder);
+        if (!f)
+            return std::nullopt;
+        if (!best) {
+            best = f;
+            continue;
+        }
+        keep(best->import, f->import);
+        keep(best->check, f->check);
+        keep(best->generate, f->generate);
+        keep(best->save, f->save);
+        keep(best->reopen, f->reopen);
+        keep(best->saveText, f->saveText);
+        keep(best->openText, f->openText);
+    }
+    return best;
+}
+
 QString cell(qint64 ms)
 {
     return ms < 0 ? QStringLiteral("failed") : QString::number(ms);
@@ -170,14 +200,15 @@ int main(int argc, char **argv)
                .arg(QStringLiteral("reopen"), 9)
                .arg(QStringLiteral("save text"), 10)
                .arg(QStringLiteral("open text"), 10);
-    out << QStringLiteral("(milliseconds; for the generated series the ratio to the half size follows)\n");
+    out << QStringLiteral("(milliseconds, fastest of three runs; for the generated series the ratio to the half "
+                          "size follows)\n");
     out.flush();
     std::optional<Figures> previous;
     double worstRatio = 0;
     for (int i = 0; i < inputs.size(); ++i) {
         const QString work = dir.filePath(QStringLiteral("run%1").arg(i));
         QDir().mkpath(work);
-        const std::optional<Figures> f = measure(inputs[i].first, inputs[i].second, work);
+        const std::optional<Figures> f = fastestOf(inputs[i].first, inputs[i].second, work, 3);
         if (!f) {
             out << inputs[i].first << ": failed\n";
             out.flush();
