@@ -82,7 +82,7 @@ GeneratorStatus MultiProGenerator::startGeneration()
     multiLine = false;
     if (!dataBase)
         return NoDataBase;
-    multiLine = MultiProtocolSections::projectLineCount(dataBase) > 1;
+    multiLine = dataBase->getLineList().size() > 1;
     setObjectName(QStringLiteral("gen_mp.c"));
     MultiProtocolSections::preparePgnSections(*pgnGenerator, dataBase);
     return startWorker();
@@ -175,9 +175,7 @@ bool MultiProGenerator::prepareOutputFile()
             s << "RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType, BOOL_T *pModes);\n";
         else
             s << "RET_T mpStackInit_common(CO_EVENT_STORE_T pLoadFunction, MP_PROTOCOL_TYPE_T *pProtType);\n";
-        for (quint8 l = 0; l < ObjectDataBase::MaxProjectLines; ++l) {
-            if (!dataBase->hasNode(l))
-                continue;
+        for (quint8 l : dataBase->getLineList()) {
             if (rawCanOnly)
                 s << "RET_T mpStackInit_line" << l << "(UNSIGNED8 canLine);\n";
             else if (fd)

@@ -36,7 +36,7 @@ GeneratorStatus MultiProGeneratorV4::startGeneration()
     multiLine = false;
     if (!dataBase)
         return NoDataBase;
-    multiLine = MultiProtocolSections::projectLineCount(dataBase) > 1;
+    multiLine = dataBase->getLineList().size() > 1;
     setObjectName(QStringLiteral("gen_mp.c"));
     MultiProtocolSections::preparePgnSections(*pgnGenerator, dataBase);
     return startWorker();

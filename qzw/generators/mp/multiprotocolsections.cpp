@@ -13,16 +13,6 @@ const MultiProtocolSections::StackNames MultiProtocolSections::v4Names{
     "CORE_PROT_TYPE_", "RET_PARAMETER_INVALID", "RET_NOT_INITIALIZED", "CORE_HANDLE_WATCHDOG",
     "CAN_LINE", "CAN_MULTI_LINE_CNT"};
 
-int MultiProtocolSections::projectLineCount(ObjectDataBase *db)
-{
-    int lines = 0;
-    for (quint8 node : db->getNodeList()) {
-        if (node < ObjectDataBase::MaxProjectLines)
-            ++lines;
-    }
-    return lines;
-}
-
 void MultiProtocolSections::preparePgnSections(PGNGeneratorBase &pgn, ObjectDataBase *db)
 {
     pgn.setDataBase(db);

@@ -28,9 +28,6 @@ struct StackNames
 extern const StackNames classicNames;
 extern const StackNames v4Names;
 
-// Lines of the project (nodes below MaxProjectLines); more than one makes the file multi-line.
-int projectLineCount(ObjectDataBase *db);
-
 struct LineKinds
 {
     bool canOpen = false; // a CANopen or CANopen + J1939 line

@@ -120,11 +120,7 @@ bool ObjDictGeneratorBase::writeUserOverwriteCobIdSettings()
 
     // Multi-line: the CAN lines among the project's nodes (clipboard and staging nodes have
     // no COB-IDs of a device).
-    QList<quint8> lines;
-    for (quint8 node : dataBase->getNodeList()) {
-        if (node < ObjectDataBase::MaxProjectLines)
-            lines.append(node);
-    }
+    const QList<quint8> lines = dataBase->getLineList();
     auto lineValue = [&](quint8 l) { return overwriteValue(dataBase->getGeneralSettingForLine(item, l)); };
     // V4 writes a block for the value 1 only, the classic form for every value but 0.
     auto hasBlock = [&](quint8 l) { return coreNames ? lineValue(l) == 1 : lineValue(l) != 0; };
