@@ -87,6 +87,76 @@ QString storedText(ObjectDataBase *odb, const QString &column, const QVariant &v
     return text.simplified();
 }
 
+// The given columns of one text-form row, each checked against the table and given once; the
+// metadata blob is set aside for the metadata setters.
+struct RowColumns
+{
+    QStringList sqlNames;
+    QVariantList texts;
+    QByteArray metadata;
+    bool hasMetadata = false;
+};
+
+// False with an empty error for a value without content, else with the reason. skipEmpty
+// leaves out columns whose text is empty (they stay as they are).
+bool collectRowColumns(ObjectDataBase *odb, const QString &tableName, const QString &rowName,
+                       const QStringList &columns, const QVariantList &values, const QStringList &exact,
+                       bool skipEmpty, RowColumns &row, QString &error)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &column = columns.at(i);
+        if (column == QLatin1String("metadata")) {
+            row.metadata = values.at(i).toByteArray();
+            row.hasMetadata = true;
+            continue;
+        }
+        if (!values.at(i).isValid())
+            return false;
+        if (!odb->isColumnOf(tableName, column)) {
+            error = ObjectDataBase::tr("%1 has no column %2.").arg(tableName, column);
+            return false;
+        }
+        const QString sqlName = columnSql(odb, tableName, column);
+        if (row.sqlNames.contains(sqlName)) {
+            error = ObjectDataBase::tr("%1 is given twice for %2 %3.").arg(column, tableName, rowName);
+            return false;
+        }
+        const QString text = exact.contains(column) ? values.at(i).toString() : storedText(odb, column, values.at(i));
+        if (skipEmpty && text.isEmpty())
+            continue;
+        row.sqlNames.append(sqlName);
+        row.texts.append(text);
+    }
+    return true;
+}
+
+// One insert-or-update of a row: a new row gets 0 in the not-given columns of zeroed, an
+// existing row only the given columns.
+QString upsertSql(const QString &tableName, const QStringList &keys, const QStringList &given,
+                  std::initializer_list<const char *> zeroed)
+{
+    QStringList inserted = keys;
+    QStringList marks;
+    for (qsizetype k = 0; k < keys.size(); ++k)
+        marks.append(QStringLiteral("?"));
+    QStringList updates;
+    for (const QString &column : given) {
+        inserted.append(column);
+        marks.append(QStringLiteral("?"));
+        updates.append(QStringLiteral("%1=excluded.%1").arg(column));
+    }
+    for (const char *column : zeroed) {
+        const QString quoted = ProjectSchema::quoteIdentifier(QLatin1String(column));
+        if (!given.contains(quoted)) {
+            inserted.append(quoted);
+            marks.append(QStringLiteral("0"));
+        }
+    }
+    return QStringLiteral("insert into %1 (%2) values(%3) on conflict(%4) do update set %5")
+        .arg(tableName, inserted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+             keys.join(QStringLiteral(", ")), updates.join(QLatin1Char(',')));
+}
+
 } // namespace
 
 // ---- Searches -----------------------------------------------------------------------------
@@ -414,57 +484,24 @@ bool ObjectDataBase::setObjectIndexSqlValues(const QString &table, const QString
 
     // A new row gets 0 in every column the text does not give, as setObjectIndexSqlValue
     // creates it; an existing row keeps those columns.
-    QStringList given;
-    QVariantList bound{objectIndex};
-    QByteArray metadataBlob;
-    bool hasMetadata = false;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString &column = columns.at(i);
-        if (column == QLatin1String("metadata")) {
-            metadataBlob = values.at(i).toByteArray();
-            hasMetadata = true;
-            continue;
-        }
-        if (!values.at(i).isValid())
-            return false;
-        if (!isColumnOf(tableName, column))
-            return setLastError(tr("%1 has no column %2.").arg(tableName, column));
-        const QString sqlName = columnSql(this, tableName, column);
-        if (given.contains(sqlName))
-            return setLastError(tr("%1 is given twice for %2 %3.").arg(column, tableName, index));
-        given.append(sqlName);
-        bound.append(exact.contains(column) ? values.at(i).toString() : storedText(this, column, values.at(i)));
-    }
-
-    if (!given.isEmpty()) {
-        QStringList inserted{QStringLiteral("objectindex")};
-        QStringList marks{QStringLiteral("?")};
-        QStringList updates;
-        for (const QString &column : std::as_const(given)) {
-            inserted.append(column);
-            marks.append(QStringLiteral("?"));
-            updates.append(QStringLiteral("%1=excluded.%1").arg(column));
-        }
-        for (const char *column : {"name", "datatype", "objecttype", "description", "category",
-                                   "device_class", "fwsupported", "metadata"}) {
-            const QString quoted = ProjectSchema::quoteIdentifier(QLatin1String(column));
-            if (!given.contains(quoted)) {
-                inserted.append(quoted);
-                marks.append(QStringLiteral("0"));
-            }
-        }
+    RowColumns row;
+    QString error;
+    if (!collectRowColumns(this, tableName, index, columns, values, exact, false, row, error))
+        return error.isEmpty() ? false : setLastError(error);
+    if (!row.sqlNames.isEmpty()) {
         SqlRows query;
-        const QString sql = QStringLiteral("insert into %1 (%2) values(%3) on conflict(objectindex) do update set %4")
-                                .arg(tableName, inserted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
-                                     updates.join(QLatin1Char(',')));
-        if (!execBound(query, sql, bound)) {
+        const QString sql = upsertSql(tableName, {QStringLiteral("objectindex")}, row.sqlNames,
+                                      {"name", "datatype", "objecttype", "description", "category", "device_class",
+                                       "fwsupported", "metadata"});
+        row.texts.prepend(objectIndex);
+        if (!execBound(query, sql, row.texts)) {
             qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
             return setLastError(query.lastError().text());
         }
     }
-    if (hasMetadata) {
+    if (row.hasMetadata) {
         MetadataMap metadata;
-        decodeMetadata(metadataBlob, metadata);
+        decodeMetadata(row.metadata, metadata);
         return metadata.isEmpty() || setIndexMetadata(quint8(line), quint16(objectIndex), metadata);
     }
     return true;
@@ -546,68 +583,31 @@ bool ObjectDataBase::setSubindexSqlValues(const QString &table, const QString &i
     }
     const QString tableName = QStringLiteral("SubObjects%1").arg(line);
 
-    QStringList assignments;
-    QVariantList bound;
-    QByteArray metadataBlob;
-    bool hasMetadata = false;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString &column = columns.at(i);
-        if (column == QLatin1String("metadata")) {
-            metadataBlob = values.at(i).toByteArray();
-            hasMetadata = true;
-            continue;
-        }
-        if (!values.at(i).isValid())
-            return false;
-        if (!isColumnOf(tableName, column))
-            return setLastError(tr("%1 has no column %2.").arg(tableName, column));
-        const QString text = exact.contains(column) ? values.at(i).toString()
-                                                    : storedText(this, column, values.at(i));
-        if (text.isEmpty())
-            continue;
-        const QString sqlName = columnSql(this, tableName, column);
-        if (assignments.contains(sqlName))
-            return setLastError(tr("%1 is given twice for %2 %3 %4.").arg(column, tableName, index, subIndex));
-        assignments.append(sqlName);
-        bound.append(text);
-    }
+    RowColumns row;
+    QString error;
+    if (!collectRowColumns(this, tableName, index + QLatin1Char(' ') + subIndex, columns, values, exact, true, row,
+                           error))
+        return error.isEmpty() ? false : setLastError(error);
 
     bool ok = true;
-    if (!assignments.isEmpty()) {
+    if (!row.sqlNames.isEmpty()) {
         // One statement: a new row gets 0 in the columns that may not be NULL (all others stay
         // NULL), an existing row only the given columns.
-        QStringList inserted{QStringLiteral("objectindex"), QStringLiteral("subindex")};
-        QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
-        QStringList updates;
-        for (const QString &column : std::as_const(assignments)) {
-            inserted.append(column);
-            marks.append(QStringLiteral("?"));
-            updates.append(QStringLiteral("%1=excluded.%1").arg(column));
-        }
-        for (const char *column : {"datatype", "accesstype", "implementation"}) {
-            const QString quoted = ProjectSchema::quoteIdentifier(QLatin1String(column));
-            if (!assignments.contains(quoted)) {
-                inserted.append(quoted);
-                marks.append(QStringLiteral("0"));
-            }
-        }
-        const QString sql = QStringLiteral("insert into %1 (%2) values(%3) "
-                                           "on conflict(objectindex, subindex) do update set %4")
-                                .arg(tableName, inserted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
-                                     updates.join(QLatin1Char(',')));
-        bound.prepend(sub);
-        bound.prepend(objectIndex);
+        const QString sql = upsertSql(tableName, {QStringLiteral("objectindex"), QStringLiteral("subindex")},
+                                      row.sqlNames, {"datatype", "accesstype", "implementation"});
+        row.texts.prepend(sub);
+        row.texts.prepend(objectIndex);
         SqlRows query;
-        ok = execBound(query, sql, bound);
+        ok = execBound(query, sql, row.texts);
         if (!ok) {
             qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
             setLastError(query.lastError().text());
         }
         refreshCachedSub(quint8(line), quint16(objectIndex), quint8(sub));
     }
-    if (ok && hasMetadata) {
+    if (ok && row.hasMetadata) {
         MetadataMap metadata;
-        decodeMetadata(metadataBlob, metadata);
+        decodeMetadata(row.metadata, metadata);
         ok = metadata.isEmpty() || setSubIndexMetadata(quint8(line), quint16(objectIndex), quint8(sub), metadata);
     }
     return ok;
