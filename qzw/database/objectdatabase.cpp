@@ -139,7 +139,7 @@ void ObjectDataBase::setThreadLock(bool lock)
         if (!lockThreads.removeOne(QThread::currentThreadId())) {
             // Only a holder may release; anything else would let statements run under a worker.
             if (threadLock)
-                qWarning() << Q_FUNC_INFO << "thread lock not held by the calling thread, ignored";
+                qCWarning(lcDatabase) << Q_FUNC_INFO << "thread lock not held by the calling thread, ignored";
             return;
         }
         threadLock = !lockThreads.isEmpty();
@@ -161,7 +161,7 @@ void ObjectDataBase::setBlockUpdates(bool block)
         CacheLock locker(lockMutex);
         holder = holdsThreadLockLocked();
         if (threadLock && !holder) {
-            qWarning() << Q_FUNC_INFO << "update block held by another thread, ignored";
+            qCWarning(lcDatabase) << Q_FUNC_INFO << "update block held by another thread, ignored";
             return;
         }
     }

@@ -262,7 +262,7 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
     runInTransaction([&]() {
         (void)deletePGN(dstLine, number, dstDirection);
         if (!addPGN(dstLine, number, pgn))
-            qDebug() << "adPGN() failed: " << dstLine << number << pgn.name;
+            qCDebug(lcDatabase) << "addPGN() failed: " << dstLine << number << pgn.name;
         for (const auto &entry : std::as_const(spns))
             (void)addSPN(dstLine, number, dstDirection, entry.first, entry.second);
         return true;
@@ -342,7 +342,7 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
     runInTransaction([&]() {
         (void)deleteCANID(dstLine, canId, dstDirection);
         if (!addCANID(dstLine, canId, canid))
-            qDebug() << "addCANID() failed: " << dstLine << canId << canid.name;
+            qCDebug(lcDatabase) << "addCANID() failed: " << dstLine << canId << canid.name;
         for (const auto &entry : std::as_const(elements))
             (void)addDataElement(dstLine, canId, dstDirection, entry.first, entry.second);
         return true;

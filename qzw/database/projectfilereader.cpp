@@ -1,5 +1,6 @@
 #include "projectfilereader.h"
 
+#include "objectdatabase.h"
 #include "projectschema.h"
 #include "perlinelist.h"
 
@@ -70,7 +71,7 @@ bool ProjectFileReader::fail(const QString &message)
 {
     if (error.isEmpty())
         error = message;
-    qDebug() << "project file:" << message;
+    qCDebug(lcDatabase) << "project file:" << message;
     return false;
 }
 
