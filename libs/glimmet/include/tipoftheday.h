@@ -24,7 +24,7 @@ class GLIMMET_EXPORT TipOfTheDay : public QDialog
     Q_OBJECT
 
 public:
-    TipOfTheDay(const QString &tipFile, bool showTips, uchar lastTip, QWidget *parent = nullptr);
+    TipOfTheDay(const QString &tipFileName, bool showTips, uchar lastTip, QWidget *parent = nullptr);
     ~TipOfTheDay() override;
 
 Q_SIGNALS:

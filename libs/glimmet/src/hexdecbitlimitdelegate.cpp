@@ -1,5 +1,7 @@
 #include "hexdecbitlimitdelegate.h"
 
+#include "helper.h"
+
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -11,11 +13,11 @@
 
 namespace {
 
-// Base 0: "0x" reads hexadecimal, a leading 0 octal, anything else decimal. What does not
-// convert counts as 0.
+// "0x" reads hexadecimal, a leading 0 octal, anything else decimal. What does not convert
+// counts as 0.
 int cellValue(const QModelIndex &index)
 {
-    return index.data(Qt::DisplayRole).toString().toInt(nullptr, 0);
+    return Helper::toInt32(index.data(Qt::DisplayRole).toString());
 }
 
 } // namespace
@@ -64,7 +66,7 @@ void HexDecBitLimitDelegate::setEditorData(QWidget *editor, const QModelIndex &i
     const QString text = index.data(Qt::EditRole).toString();
     lineEdit->setText(text);
     bool ok = false;
-    const int value = text.toInt(&ok, 0);
+    const int value = Helper::toInt32(text, &ok);
     if (ok)
         checkAndEmitValidity(index, value);
 }

@@ -11,11 +11,11 @@ constexpr int pictureHeight = 440;
 
 } // namespace
 
-TipOfTheDay::TipOfTheDay(const QString &tipFile, bool showTips, uchar lastTip, QWidget *parent)
+TipOfTheDay::TipOfTheDay(const QString &tipFileName, bool showTips, uchar lastTip, QWidget *parent)
     : QDialog(parent, Qt::WindowFlags())
     , ui(new Ui::TipOfTheDay)
     , lastTip(lastTip)
-    , tipFile(new QFile(tipFile))
+    , tipFile(new QFile(tipFileName))
 {
     ui->setupUi(this);
     ui->checkBox->setChecked(showTips);
