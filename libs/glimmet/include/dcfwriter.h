@@ -14,7 +14,7 @@
 // opening it forgets every parameter value and denotation; objects, sub-objects, values,
 // denotations, the commissioning data and the optional-object list are then written back.
 // Section names are formed from the index and sub-index numbers only ("1a00", "1a00sub1").
-// Every operation but setDCFFile and writeFile needs a file set first.
+// Without a file set, the operations report false and change nothing.
 class GLIMMET_EXPORT DCFWriter : public QObject
 {
     Q_OBJECT

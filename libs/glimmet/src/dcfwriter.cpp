@@ -67,17 +67,23 @@ bool DCFWriter::existSection(const QString &section) const
 
 bool DCFWriter::existIndex(ushort index)
 {
+    if (!settings)
+        return false;
     return existSection(indexSection(index));
 }
 
 bool DCFWriter::existSub(ushort index, uchar subIndex)
 {
+    if (!settings)
+        return false;
     return existSection(subSection(index, subIndex));
 }
 
 bool DCFWriter::addIndex(ushort index, CAN::CANopenDataType, CANopen::ObjectCode objectCode, QString name,
                          uchar subNumber)
 {
+    if (!settings)
+        return false;
     const QString section = indexSection(index);
     settings->setValue(section + QLatin1String("/ParameterName"), name);
     settings->setValue(section + QLatin1String("/ObjectType"), QString::number(int(objectCode)));
@@ -87,6 +93,8 @@ bool DCFWriter::addIndex(ushort index, CAN::CANopenDataType, CANopen::ObjectCode
 
 bool DCFWriter::addNVArray(ushort index, CAN::CANopenDataType, QString name, uchar subNumber)
 {
+    if (!settings)
+        return false;
     const QString section = indexSection(index);
     settings->setValue(section + QLatin1String("/ParameterName"), name);
     settings->setValue(section + QLatin1String("/ObjectType"), QStringLiteral("8"));
@@ -108,6 +116,8 @@ void DCFWriter::writeSubKeys(const QString &section, CAN::CANopenDataType dataTy
 bool DCFWriter::addNVSub(ushort index, uchar subIndex, CAN::CANopenDataType dataType, QString name,
                          QString accessType, QString value)
 {
+    if (!settings)
+        return false;
     const QString section = subSection(index, subIndex);
     writeSubKeys(section, dataType, name, accessType, subIndex != 0);
     if (!value.isEmpty())
@@ -118,6 +128,8 @@ bool DCFWriter::addNVSub(ushort index, uchar subIndex, CAN::CANopenDataType data
 bool DCFWriter::addSub(ushort index, uchar subIndex, CAN::CANopenDataType dataType, QString name,
                        QString accessType, bool pdoMapping, QString value)
 {
+    if (!settings)
+        return false;
     const QString section = subSection(index, subIndex);
     writeSubKeys(section, dataType, name, accessType, pdoMapping);
     if (!value.isEmpty()) {
@@ -130,6 +142,8 @@ bool DCFWriter::addSub(ushort index, uchar subIndex, CAN::CANopenDataType dataTy
 
 bool DCFWriter::delIndex(ushort index)
 {
+    if (!settings)
+        return false;
     settings->remove(indexSection(index));
     settings->remove(upperIndexSection(index));
     return true;
@@ -137,6 +151,8 @@ bool DCFWriter::delIndex(ushort index)
 
 bool DCFWriter::delSub(ushort index, uchar subIndex)
 {
+    if (!settings)
+        return false;
     const QString section = subSection(index, subIndex);
     settings->remove(section);
     settings->remove(section.toUpper());
@@ -168,6 +184,8 @@ QString DCFWriter::resolveSection(ushort index, uchar subIndex) const
 
 bool DCFWriter::setParameterValue(ushort index, uchar subIndex, QString value, QString denotation)
 {
+    if (!settings)
+        return false;
     const QString section = resolveSection(index, subIndex);
     if (section.isEmpty())
         return true;
@@ -180,6 +198,8 @@ bool DCFWriter::setParameterValue(ushort index, uchar subIndex, QString value, Q
 
 bool DCFWriter::setDenotation(ushort index, uchar subIndex, QString denotation)
 {
+    if (!settings)
+        return false;
     const QString section = resolveSection(index, subIndex);
     if (!section.isEmpty() && !denotation.isEmpty())
         settings->setValue(section + QLatin1String("/Denotation"), denotation);
@@ -189,6 +209,8 @@ bool DCFWriter::setDenotation(ushort index, uchar subIndex, QString denotation)
 void DCFWriter::updateDeviceCommisioning(ushort baudrate, uchar netNumber, const QString &networkName, uchar nodeId,
                                          const QString &nodeName)
 {
+    if (!settings)
+        return;
     settings->beginGroup(QString::fromLatin1(commissioningSection));
     settings->setValue(QStringLiteral("Baudrate"), int(baudrate));
     settings->setValue(QStringLiteral("NodeID"), int(nodeId));
@@ -200,6 +222,8 @@ void DCFWriter::updateDeviceCommisioning(ushort baudrate, uchar netNumber, const
 
 void DCFWriter::updateOptionalObjects(QList<ushort> indices)
 {
+    if (!settings)
+        return;
     settings->beginGroup(QString::fromLatin1(optionalObjectsSection));
     // Every numbered entry goes, also beyond a count that a file states wrongly or in hex.
     const QStringList keys = settings->childKeys();
@@ -218,6 +242,8 @@ void DCFWriter::updateOptionalObjects(QList<ushort> indices)
 
 void DCFWriter::updateOtherSettings(QString group, QString key, QString value)
 {
+    if (!settings)
+        return;
     settings->setValue(group + QLatin1Char('/') + key, value);
 }
 

@@ -42,7 +42,12 @@ GenericViewSearch::GenericViewSearch(QAbstractItemView *view, QLineEdit *lineEdi
     }
 }
 
-GenericViewSearch::~GenericViewSearch() = default;
+GenericViewSearch::~GenericViewSearch()
+{
+    // Without a view the dialog has no parent that would delete it.
+    if (progressDialog && !progressDialog->parent())
+        delete progressDialog;
+}
 
 void GenericViewSearch::createAndAddProgressDialog()
 {

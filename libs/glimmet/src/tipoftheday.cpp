@@ -56,6 +56,8 @@ void TipOfTheDay::showNewTip(uchar index)
     const QPair<QString, QString> &tip = tips.at(index);
     ui->textBrowser->clear();
     ui->imgLabel->clear();
+    // An animation no longer shown stops with its tip.
+    delete movie;
     ui->textBrowser->append(tip.first);
     ui->textBrowser->adjustSize();
 
@@ -65,7 +67,6 @@ void TipOfTheDay::showNewTip(uchar index)
     } else {
         ui->imgLabel->show();
         if (tip.second.endsWith(QLatin1String("gif"))) {
-            delete movie;
             const QPixmap frame(path);
             movie = new QMovie(path, QByteArray());
             ui->imgLabel->setMovie(movie);

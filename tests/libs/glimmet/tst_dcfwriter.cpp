@@ -58,6 +58,7 @@ class TestDCFWriter : public QObject
 private Q_SLOTS:
     void openingForgetsValuesAndDenotations();
     void missingFileKeepsTheEarlierOne();
+    void nothingWithoutAFile();
     void existence();
     void setParameterValue_data();
     void setParameterValue();
@@ -99,6 +100,25 @@ void TestDCFWriter::missingFileKeepsTheEarlierOne()
     QVERIFY(writer.writeFile());
     QCOMPARE(sectionContents(path, "2000"), (QStringList{"ParameterName=x", "ParameterValue=7"}));
     QVERIFY(!QFile::exists(dir.filePath("missing.dcf")));
+}
+
+void TestDCFWriter::nothingWithoutAFile()
+{
+    DCFWriter writer;
+    QVERIFY(!writer.existIndex(0x1000));
+    QVERIFY(!writer.existSub(0x1000, 0));
+    QVERIFY(!writer.addIndex(0x2000, CAN::DT_UNSIGNED8, CANopen::OC_VAR, "x", 0));
+    QVERIFY(!writer.addNVArray(0x2000, CAN::DT_UNSIGNED8, "x", 1));
+    QVERIFY(!writer.addSub(0x2000, 0, CAN::DT_UNSIGNED8, "x", "rw", false, "1"));
+    QVERIFY(!writer.addNVSub(0x2000, 0, CAN::DT_UNSIGNED8, "x", "rw", "1"));
+    QVERIFY(!writer.delIndex(0x2000));
+    QVERIFY(!writer.delSub(0x2000, 0));
+    QVERIFY(!writer.setParameterValue(0x2000, 0, "1", "d"));
+    QVERIFY(!writer.setDenotation(0x2000, 0, "d"));
+    writer.updateDeviceCommisioning(500, 1, "net", 1, "node");
+    writer.updateOptionalObjects({0x1003});
+    writer.updateOtherSettings("DeviceInfo", "VendorName", "x");
+    QVERIFY(writer.writeFile());
 }
 
 void TestDCFWriter::existence()
