@@ -17,12 +17,14 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.normpath(os.path.join(HERE, "..", ".."))
 STAGE = "QZW_E2E_STAGE"
+TOP = "QZW_E2E_TOP"
 
 # How long a widget, window or effect is waited for before the scenario fails.
 DEFAULT_TIMEOUT = 10.0
@@ -41,7 +43,9 @@ def step(text):
 
 
 def wait_until(predicate, timeout, what):
-    """Polls predicate until it returns something true; fails naming `what` after timeout."""
+    """Polls predicate until it returns something true; fails naming `what` after timeout.
+    what is a text, or a function giving the text when the wait has failed (so it can say
+    what was on screen instead)."""
     deadline = time.monotonic() + timeout
     while True:
         try:
@@ -53,13 +57,14 @@ def wait_until(predicate, timeout, what):
         if result:
             return result
         if time.monotonic() >= deadline:
-            raise ScenarioFailure(f"{what} (waited {timeout:g} s)")
+            raise ScenarioFailure(f"{what() if callable(what) else what} (waited {timeout:g} s)")
         time.sleep(POLL)
 
 
 def _is_gone_error(error):
-    text = str(error)
-    return "GLib" in type(error).__module__ or "GError" in type(error).__name__ or "atspi" in text.lower()
+    """A widget that went away while it was read (a window closing) raises GLib's error."""
+    from gi.repository import GLib
+    return isinstance(error, GLib.GError)
 
 
 # ---- Accessible objects ----------------------------------------------------------------------
@@ -153,7 +158,7 @@ def descendants(root, role_name=None, wanted=None, showing_only=False, into_item
 
 def find(root, role_name, wanted, timeout=DEFAULT_TIMEOUT, showing_only=True):
     """The first widget below root with this role and name, waited for by polling."""
-    label = wanted if not callable(wanted) else getattr(wanted, "label", "<matching>")
+    label = "<matching name>" if callable(wanted) else wanted
     return wait_until(lambda: next(iter(descendants(root, role_name, wanted, showing_only)), None),
                       timeout, f"no {role_name} named {label!r} in {describe(root)}")
 
@@ -286,6 +291,8 @@ class Qzw:
         self.log_path = log_path
         self.app = None
         self.window = None
+        self._tool_box = None
+        self._status_bar = None
 
     @property
     def pid(self):
@@ -326,6 +333,58 @@ class Qzw:
 
     def title(self):
         return name(self.window)
+
+    def other_windows(self):
+        """The program's windows on screen besides the main window: dialogs, boxes, viewers."""
+        return [w for w in self.toplevels() if w != self.window]
+
+    def status_texts(self):
+        """The texts the status bar shows (the project's path among them)."""
+        if self._status_bar is None:
+            self._status_bar = find(self.window, "status bar", None)
+        return [text_of(label) for label in find_all(self._status_bar, "label")]
+
+    # Pages
+
+    def tool_box(self):
+        """The tool box that lists the editor pages of the line on screen."""
+        if self._tool_box is None:
+            def look():
+                for pane in find_all(self.window, "layered pane"):
+                    if any(role(c) == "push button" for c in children(pane)):
+                        return pane
+                return None
+            self._tool_box = wait_until(look, DEFAULT_TIMEOUT, "no tool box of pages in the main window")
+        return self._tool_box
+
+    def page_titles(self):
+        """The titles of the pages the tool box offers, top to bottom."""
+        return [name(c) for c in children(self.tool_box()) if role(c) == "push button" and is_showing(c)]
+
+    def page(self, title):
+        """The page under the tool box entry title (the widget after its button), or None."""
+        entries = children(self.tool_box())
+        for position, entry in enumerate(entries[:-1]):
+            if role(entry) == "push button" and name(entry) == title:
+                return entries[position + 1]
+        return None
+
+    def shown_page_titles(self):
+        """The titles of the pages on screen (one, unless something is wrong)."""
+        entries = children(self.tool_box())
+        return [name(entry) for entry, following in zip(entries, entries[1:])
+                if role(entry) == "push button" and is_showing(following)]
+
+    def select_page(self, title, timeout=DEFAULT_TIMEOUT):
+        """Selects a page in the tool box, waits until it shows and returns it."""
+        step(f"select the page {title!r}")
+        activate(find(self.tool_box(), "push button", title, timeout), f"tool box entry {title!r}")
+        page = self.page(title)
+        if page is None:
+            raise ScenarioFailure(f"no page follows the tool box entry {title!r}")
+        wait_until(lambda: self.shown_page_titles() == [title], timeout,
+                   lambda: f"the page {title!r} did not show when selected (on screen: {self.shown_page_titles()})")
+        return page
 
     # Menus
 
@@ -407,7 +466,8 @@ class Session:
         self.source_dir = source_dir
         self.processes = []
         self.programs = []
-        self.work_dir = tempfile.mkdtemp(prefix="qzw-e2e-")
+        # Inside the private HOME, which isolate.sh removes afterwards.
+        self.work_dir = tempfile.mkdtemp(prefix="e2e-", dir=os.environ.get("HOME"))
         self.display = None
 
     # Paths
@@ -554,6 +614,16 @@ def _raise_on_signal(number, _frame):
     raise ScenarioFailure(f"stopped by signal {number}")
 
 
+def _end_with(pid):
+    """Stops this scenario (and so everything it started) once the process the test was
+    started as has gone: a test ended by its process id leaves nothing behind."""
+    def watch():
+        while _alive(pid):
+            time.sleep(0.5)
+        os.kill(os.getpid(), signal.SIGTERM)
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main(scenario):
     """Runs scenario(session) and exits 0 when it passed, 1 with the reason when it failed."""
     arguments = _arguments()
@@ -563,11 +633,13 @@ def main(scenario):
         # script then runs inside them.
         _check_tools()
         os.environ[STAGE] = "inside"
+        os.environ[TOP] = str(os.getpid())
         isolate = os.path.join(arguments.source_dir, "tests", "isolate.sh")
         os.execv(isolate, [isolate, "dbus-run-session", "--", sys.executable, script, *sys.argv[1:]])
 
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, _raise_on_signal)
+    _end_with(int(os.environ[TOP]))
     name_of_scenario = os.path.splitext(os.path.basename(script))[0]
     session = Session(os.path.abspath(arguments.bin_dir), os.path.abspath(arguments.source_dir))
     started = time.monotonic()

@@ -16,7 +16,7 @@ def scenario(session):
     qzw.save_file_dialog(saved)
     e2e.wait_until(lambda: os.path.isfile(saved), 10, f"Save As wrote no {saved}")
     e2e.wait_until(lambda: qzw.title().endswith(" - saved copy"), 10,
-                   f"the window title does not name the saved project: {qzw.title()!r}")
+                   lambda: f"the window title does not name the saved project: {qzw.title()!r}")
     qzw.quit()
 
     e2e.step("compare the objects of the saved project with the example's")
@@ -39,8 +39,8 @@ def scenario(session):
     e2e.step("open the saved project again")
     again = session.start_qzw(saved)
     e2e.wait_until(lambda: again.title().endswith(" - saved copy"), 10,
-                   f"the reopened project is not named in the title: {again.title()!r}")
-    boxes = [e2e.describe(w) for w in again.toplevels() if w != again.window]
+                   lambda: f"the reopened project is not named in the title: {again.title()!r}")
+    boxes = [e2e.describe(w) for w in again.other_windows()]
     if boxes:
         raise e2e.ScenarioFailure(f"opening the saved project showed {boxes}")
     again.quit()
