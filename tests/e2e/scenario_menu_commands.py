@@ -67,10 +67,15 @@ def close_other_windows(qzw):
         window = others[-1]
         buttons = {e2e.name(b): b for b in e2e.find_all(window, "push button") if e2e.is_enabled(b)}
         choice = next((label for label in CLOSING_BUTTONS if label in buttons), None)
-        if choice is None:
-            raise e2e.ScenarioFailure(f"{e2e.describe(window)} has none of the buttons {list(CLOSING_BUTTONS)}, "
-                                      f"only {sorted(buttons)}")
-        qzw.answer(window, choice)
+        if choice is not None:
+            qzw.answer(window, choice)
+            continue
+        # A dialog without such a button still closes on Escape.
+        e2e.step(f"press Escape in {e2e.describe(window)}")
+        e2e.send_key("Escape")
+        e2e.wait_until(lambda: not e2e.is_showing(window), 3,
+                       f"{e2e.describe(window)} has none of the buttons {list(CLOSING_BUTTONS)} "
+                       f"(only {sorted(buttons)}) and does not close on Escape")
     raise e2e.ScenarioFailure(f"windows stay open: {[e2e.describe(w) for w in qzw.other_windows()]}")
 
 
