@@ -3,8 +3,23 @@
 opens again."""
 
 import os
+import shutil
+import tempfile
 
 import qzwdriver as e2e
+
+
+def generated_dictionary(session, project):
+    """The gen_objdict.c qzw_cli generates from a copy of project, without its header comment
+    (which names the project and the time)."""
+    folder = tempfile.mkdtemp(dir=session.work_dir)
+    copy = shutil.copy(project, folder)
+    result = session.run_cli("-project", copy)
+    if result.returncode != 0:
+        raise e2e.ScenarioFailure(f"qzw_cli could not generate from {project} (exit code {result.returncode}): "
+                                  + "\n".join((result.stdout + result.stderr).splitlines()[-10:]))
+    with open(os.path.join(folder, "gen_objdict.c"), encoding="utf-8") as source:
+        return source.read().split("*/", 1)[-1]
 
 
 def scenario(session):
@@ -35,6 +50,10 @@ def scenario(session):
     added = [e2e.object_name(where) for where in copy if where not in original]
     if added:
         raise e2e.ScenarioFailure(f"saving added {len(added)} objects, first: {added[:5]}")
+
+    e2e.step("generate the object dictionary from both with qzw_cli")
+    if generated_dictionary(session, saved) != generated_dictionary(session, example):
+        raise e2e.ScenarioFailure("the saved project generates another gen_objdict.c than the example")
 
     e2e.step("open the saved project again")
     again = session.start_qzw(saved)
