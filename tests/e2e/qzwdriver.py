@@ -29,6 +29,10 @@ TOP = "QZW_E2E_TOP"
 # How long a widget, window or effect is waited for before the scenario fails.
 DEFAULT_TIMEOUT = 10.0
 POLL = 0.1
+# Longest wait for one reply of the program; a busy program is asked again by the polling.
+CALL_TIMEOUT_MS = 5000
+# An action's reply comes only once the dialog it opened has closed; it is not waited for.
+ACTION_TIMEOUT_MS = 800
 
 pyatspi = None  # imported by Session.start_bus
 Atspi = None
@@ -180,7 +184,7 @@ def _call_without_reply(call):
     """Makes a call whose reply may come only after a modal dialog closes: an action that
     opens a dialog runs the dialog inside the call. The call is sent; a missing reply within
     a short time is normal, the effect is then waited for by polling."""
-    Atspi.set_timeout(800, -1)
+    Atspi.set_timeout(ACTION_TIMEOUT_MS, -1)
     try:
         return call()
     except Exception as error:
@@ -188,7 +192,7 @@ def _call_without_reply(call):
             raise
         return None
     finally:
-        Atspi.set_timeout(25000, -1)
+        Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
 
 
 def activate(acc, what=None):
@@ -524,6 +528,9 @@ class Session:
         import pyatspi as module
         from gi.repository import Atspi as atspi_module
         pyatspi, Atspi = module, atspi_module
+        # No grace time after a program's start: an action that opens a dialog must not
+        # block the scenario then either.
+        Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
 
     def start_qzw(self, *arguments, timeout=30.0):
         """Starts qzw with arguments and waits for its main window."""
@@ -653,6 +660,9 @@ def main(scenario):
     except Exception:
         failure = "error in the scenario:\n" + traceback.format_exc()
     finally:
+        # A second stop request must not cut the clean-up short.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN)
         if failure:
             for program in session.programs:
                 output = program.log().strip()
