@@ -115,15 +115,20 @@ def scenario(session):
             # Opening a submenu shows its entries; they are commands of their own kind
             # (recent and example projects) that open other projects.
             entries = [e for e in qzw.menu_items(qzw.menu_item(*path)) if e2e.is_enabled(e)]
-            if not entries:
+            if entries:
+                print("ok  ", label, f"-> a submenu of {len(entries)} entries")
+            else:
                 silent.append(label + " (a submenu without entries)")
-            print("ok  ", label, f"-> a submenu of {len(entries)} entries")
+                print("FAIL", label, "is a submenu without entries")
             continue
         before = snapshot(session, qzw)
+
+        def changed():
+            now = snapshot(session, qzw)
+            return now if now != before else None
         qzw.choose(*path)
         try:
-            after = e2e.wait_until(lambda: (lambda now: now if now != before else None)(snapshot(session, qzw)),
-                                   EFFECT_TIMEOUT, "")
+            after = e2e.wait_until(changed, EFFECT_TIMEOUT, "")
         except e2e.ScenarioFailure:
             silent.append(label)
             print("FAIL", label, f"showed nothing within {EFFECT_TIMEOUT:g} s")
