@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -312,7 +313,7 @@ void TestGeneralSettingsForm3::importSettings()
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select project file"));
         dialog->selectFile(other);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     page->findChild<QPushButton *>("btnImportSettings")->click();
     QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("app's.h"));
@@ -336,7 +337,7 @@ void TestGeneralSettingsForm3::importRefusesUnreadableFile()
     answerer->answerWith([bad](QWidget *widget) {
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         dialog->selectFile(bad);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     page->on_btnImportSettings_clicked();
     QCOMPARE(answerer->count(), 2);
