@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void searchRequestCentresDialog();
     void unbuiltCommandsAreDisabled();
     void projectDiffOpensComparison();
+    void labelsAndComparisonFollowLineTypes_data();
+    void labelsAndComparisonFollowLineTypes();
     void toolBarShowsIcons();
 
 private:
@@ -494,6 +497,52 @@ void TestZvqMainWindow::projectDiffOpensComparison()
             dialog = qobject_cast<QDialog *>(top);
     QVERIFY(dialog);
     QVERIFY(!dialog->isModal());
+}
+
+void TestZvqMainWindow::labelsAndComparisonFollowLineTypes_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("line0type");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("tabs");
+    const QStringList all{"CANopen Objects", "J1939 PGNs", "raw CAN-IDs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, J1939 line")
+        << "J1939 Zymoplan" << "2" << "Line 0 - J1939" << QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, CANopen line")
+        << "J1939 Zymoplan" << "1" << "Line 0 - CANopen"
+        << QStringList{"CANopen Objects", "J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, no type") << "J1939 Zymoplan" << "" << "Line 0 - J1939"
+                                            << QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("CANopen edition, raw CAN line")
+        << "CANopen Zymoplan" << "4" << "Line 0 - raw CAN"
+        << QStringList{"CANopen Objects", "raw CAN-IDs", "General Settings"};
+    QTest::newRow("CAN edition, both") << "CAN Zymoplan" << "5" << "Line 0 - both" << all;
+}
+
+// A line is labelled with its own type whatever the edition, and the comparison shows the
+// tabs of every kind of line the project has.
+void TestZvqMainWindow::labelsAndComparisonFollowLineTypes()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, line0type);
+    QFETCH(QString, label);
+    QFETCH(QStringList, tabs);
+    setEdition(edition);
+    QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->setGeneralSetting("line0type", line0type));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.updateLinesComboBox();
+    QCOMPARE(comboTexts(window).first(), label);
+
+    window.findChild<QAction *>("action_Project_Diff")->trigger();
+    auto *tabWidget = window.findChild<QTabWidget *>("tabWidget");
+    QVERIFY(tabWidget);
+    QStringList shown;
+    for (int i = 0; i < tabWidget->count(); ++i)
+        if (tabWidget->isTabVisible(i))
+            shown << tabWidget->tabText(i);
+    QCOMPARE(shown, tabs);
 }
 
 void TestZvqMainWindow::toolBarShowsIcons()
