@@ -106,6 +106,7 @@ private Q_SLOTS:
     void generateOnStartExitCode_data();
     void generateOnStartExitCode();
     void correctedProjectNotSaved();
+    void correctionMarksWithoutSaving();
     void programExitCode_data();
     void programExitCode();
 
@@ -550,6 +551,32 @@ void TestGenerateFromWindow::correctedProjectNotSaved()
     QCOMPARE(project->getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("2"));
     QVERIFY(log()->toPlainText().contains("Error - Saving the project failed."));
     // Unattended: the reason goes to standard error, no box waits for a click.
+    QCOMPARE(answerer->count(), 0);
+}
+
+// The check's correction is a change like the user's: marked, and the file stays as it was
+// until the user saves.
+void TestGenerateFromWindow::correctionMarksWithoutSaving()
+{
+    QVERIFY(openExample(dir->filePath("p")));
+    const QString path = dir->filePath("p/iodevice.zvqt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // A count in sub-index 0 below the highest sub-index, unnoticed by the window: only the
+    // check's correction can mark the project.
+    project->blockSignals(true);
+    QVERIFY(project->setSubIndexDefaultValue(0, 0x2000, 0, "1"));
+    project->blockSignals(false);
+    QVERIFY(!window->hasUnsavedChanges());
+
+    window->on_actionGenerate_Output_triggered();
+    QCOMPARE(project->getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("2"));
+    QVERIFY(window->hasUnsavedChanges());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(dir->filePath("p")).entryList({"iodevice*.bak*"}), QStringList());
     QCOMPARE(answerer->count(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "zvqmainwindow.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void comparisonLeavesProfileAlone();
     void dropOpensProject();
     void dropRefusesNonProject();
+    void openDialogOffersBothForms();
     void startProjectNotOpenedGivesNewProject();
 
 private:
@@ -417,6 +419,21 @@ void TestProjectLifecycle::dropRefusesNonProject()
     QVERIFY(answerer->seen().first().informativeText.contains("Only project files"));
     QCOMPARE(window->getProjectPath(), path);
     QVERIFY(italic());
+}
+
+void TestProjectLifecycle::openDialogOffersBothForms()
+{
+    makeWindow();
+    QStringList filters;
+    answerer->answerWith([&filters](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    window->findChild<QAction *>("actionOpen_Project")->trigger();
+    // The first filter, the one the dialog starts with, lists the bundled example's form too.
+    QCOMPARE(filters.value(0), QStringLiteral("ZVQ Projects (*.zvqp *.zvqt)"));
 }
 
 void TestProjectLifecycle::startProjectNotOpenedGivesNewProject()
