@@ -477,6 +477,9 @@ void ZvqMainWindow::createLinesComboBox()
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(5, 0, 5, 0);
     linesComboBox = new QComboBox;
+    // Found by name, by tests and screen readers alike, among the pages' own combo boxes.
+    linesComboBox->setObjectName(QStringLiteral("linesComboBox"));
+    linesComboBox->setAccessibleName(tr("Line"));
     linesComboBox->addItem(QStringLiteral("Line 0"), 0);
     linesComboBox->addItem(QStringLiteral("Add new line"), int(AddLine));
     linesComboBox->addItem(QStringLiteral("Delete last line"), int(DeleteLine));
@@ -1249,6 +1252,21 @@ ZvqMainWindow::QuietChanges::~QuietChanges()
     --window->quietChanges;
 }
 
+void ZvqMainWindow::catchUpPages()
+{
+    // Pages hear of the new content queued; they catch up here, inside the open, so what
+    // their first load writes back (their defaults) belongs to the open and not to the user.
+    // They show the whole new content, so a later flush writes back only what the user then
+    // changes.
+    ObjectDataBase::ChangeSet whole;
+    whole.type = ObjectDataBase::ProjectReplaced;
+    for (BaseMainForm *page : findChildren<BaseMainForm *>()) {
+        QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
+        page->updateTimerSlot();
+        page->updateData(whole);
+    }
+}
+
 void ZvqMainWindow::noteDatabaseChange(const ObjectDataBase::ChangeSet &change)
 {
     if (QThread::currentThread() == thread()) {
@@ -1395,6 +1413,7 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
     applyLineTypeAfterNew(type);
     projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
     projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    catchUpPages();
     setCursor(Qt::ArrowCursor);
     setUnsavedMarker(false);
 }
@@ -1566,6 +1585,7 @@ bool ZvqMainWindow::openProject(QString path)
     currentLine = 0;
     updateLinesComboBox();
     showPagesForLine(0, true);
+    catchUpPages();
     // The open's own change notifications were quiet; the project is as its file.
     setUnsavedMarker(false);
     return true;

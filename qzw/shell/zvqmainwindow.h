@@ -221,6 +221,7 @@ private:
         ZvqMainWindow *window;
     };
     void noteDatabaseChange(const ObjectDataBase::ChangeSet &change);
+    void catchUpPages();
     void updateComparisonTabs();
 
     Ui::ZvqMainWindow *ui;

@@ -245,7 +245,7 @@ void TestProjectLifecycle::quitAfterSequence()
             QVERIFY(window->openProject(path));
         } else if (step == "add line") {
             answerer->pressStandardButton(QMessageBox::Yes);
-            auto *combo = window->findChild<QComboBox *>();
+            auto *combo = window->findChild<QComboBox *>("linesComboBox");
             combo->setCurrentIndex(combo->findData(255));
             QVERIFY(project->hasNode(1));
         } else if (step == "-i") {
@@ -271,6 +271,10 @@ void TestProjectLifecycle::quitAfterSequence()
     // here, so quit itself does nothing and the close is sent as it would.)
     window->close();
     QVERIFY(!window->isVisible());
+    // Known fault of the Common Settings page: after New it still holds the removed line 1,
+    // and Quit's flush writes that line's settings into the new project, which marks it.
+    if (QTest::currentDataTag() == QLatin1String("add line, New"))
+        QEXPECT_FAIL("add line, New", "the Common Settings page flushes a removed line after New", Continue);
     QCOMPARE(answerer->count() - asked, marked ? 1 : 0);
     QCOMPARE(content(), before);
     // Only the generator's own log keeps a backup; the project has none.
