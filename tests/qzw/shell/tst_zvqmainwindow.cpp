@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -38,7 +39,7 @@ QStringList pageTitles(ZvqMainWindow &window)
 
 QStringList comboTexts(ZvqMainWindow &window)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = window.findChild<QComboBox *>("linesComboBox");
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts.append(combo->itemText(i));
@@ -48,7 +49,7 @@ QStringList comboTexts(ZvqMainWindow &window)
 // Chooses the combo item carrying the data, as the user would.
 void chooseLineItem(ZvqMainWindow &window, int data)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = window.findChild<QComboBox *>("linesComboBox");
     combo->setCurrentIndex(combo->findData(data));
 }
 
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void searchRequestCentresDialog();
     void unbuiltCommandsAreDisabled();
     void projectDiffOpensComparison();
+    void labelsAndComparisonFollowLineTypes_data();
+    void labelsAndComparisonFollowLineTypes();
     void toolBarShowsIcons();
 
 private:
@@ -323,7 +326,7 @@ void TestZvqMainWindow::addJ1939Line()
     QCOMPARE(window.getCurrentLine(), uchar(1));
     QTRY_COMPARE(comboTexts(window), (QStringList{"Line 0 - J1939", "Line 1 - J1939", "Add empty line",
                                                   "Duplicate last line", "Delete last line"}));
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::addCanopenLine_data()
@@ -386,7 +389,7 @@ void TestZvqMainWindow::deleteLastLine()
         chooseLineItem(window, 254);
         QCOMPARE(answerer->count(), 0);
         QVERIFY(project->hasNode(0));
-        QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 0);
+        QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 0);
     }
     for (quint8 line : {1, 2})
         QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
@@ -402,8 +405,8 @@ void TestZvqMainWindow::deleteLastLine()
     QVERIFY(!project->hasNode(2));
     QVERIFY(project->hasNode(1));
     QCOMPARE(window.getCurrentLine(), uchar(1));
-    QTRY_COMPARE(window.findChild<QComboBox *>()->count(), 5);
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QTRY_COMPARE(window.findChild<QComboBox *>("linesComboBox")->count(), 5);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::newLineAfterHighest()
@@ -413,7 +416,7 @@ void TestZvqMainWindow::newLineAfterHighest()
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
     window.updateLinesComboBox();
-    QCOMPARE(window.findChild<QComboBox *>()->count(), 5);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->count(), 5);
     answerer->pressStandardButton(QMessageBox::Yes);
     chooseLineItem(window, 255);
     QVERIFY(project->hasNode(2));
@@ -497,6 +500,54 @@ void TestZvqMainWindow::projectDiffOpensComparison()
             dialog = qobject_cast<QDialog *>(top);
     QVERIFY(dialog);
     QVERIFY(!dialog->isModal());
+}
+
+void TestZvqMainWindow::labelsAndComparisonFollowLineTypes_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("line0type");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("tabs");
+    const QStringList all{"CANopen Objects", "J1939 PGNs", "raw CAN-IDs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, J1939 line")
+        << "J1939 Zymoplan" << "2" << "Line 0 - J1939" << QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, CANopen line")
+        << "J1939 Zymoplan" << "1" << "Line 0 - CANopen"
+        << QStringList{"CANopen Objects", "J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, no type") << "J1939 Zymoplan" << "" << "Line 0 - J1939"
+                                            << QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("CANopen edition, raw CAN line")
+        << "CANopen Zymoplan" << "4" << "Line 0 - raw CAN"
+        << QStringList{"CANopen Objects", "raw CAN-IDs", "General Settings"};
+    QTest::newRow("CAN edition, both") << "CAN Zymoplan" << "5" << "Line 0 - both" << all;
+}
+
+// A line is labelled with its own type whatever the edition, and the comparison shows the
+// tabs of every kind of line the project has.
+void TestZvqMainWindow::labelsAndComparisonFollowLineTypes()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, line0type);
+    QFETCH(QString, label);
+    QFETCH(QStringList, tabs);
+    setEdition(edition);
+    QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->setGeneralSetting("line0type", line0type));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.updateLinesComboBox();
+    QCOMPARE(comboTexts(window).first(), label);
+
+    window.findChild<QAction *>("action_Project_Diff")->trigger();
+    auto *dialog = window.findChild<QDialog *>("ProjectDiffDialog");
+    QVERIFY(dialog);
+    auto *tabWidget = dialog->findChild<QTabWidget *>("tabWidget");
+    QVERIFY(tabWidget);
+    QStringList shown;
+    for (int i = 0; i < tabWidget->count(); ++i)
+        if (tabWidget->isTabVisible(i))
+            shown << tabWidget->tabText(i);
+    QCOMPARE(shown, tabs);
 }
 
 void TestZvqMainWindow::toolBarShowsIcons()
