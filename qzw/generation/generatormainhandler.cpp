@@ -145,8 +145,8 @@ void GeneratorMainHandler::removeOutputFile(const QString &name)
 void GeneratorMainHandler::generate(bool ignoreCheckErrors)
 {
     failedGenerators = 0;
-    // Name expressions of the whole run share one time budget.
-    Helper::resetSubstitutionBudget();
+    // Name expressions of the whole run share one engine and one time budget.
+    Helper::beginSubstitutionRun();
 
     const RunLines run = takeLineInventory();
     const qint64 errorCount = checkModel(run);
