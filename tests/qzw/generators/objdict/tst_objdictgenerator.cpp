@@ -1117,7 +1117,7 @@ void tst_ObjDictGenerator::cppCopyCompiles()
         return;
 
     QString error;
-    QVERIFY2(generateCppOutput(dir.path(), &error), qPrintable(error));
+    QVERIFY2(generateCppOutput(dir.path(), generator.getWrittenFiles(), &error), qPrintable(error));
     const QString hpp = readText(QDir(dir.path()).filePath(QStringLiteral("gen_user.hpp")));
     QVERIFY(hpp.contains(QStringLiteral("extern \"C\" RET_T userOverwriteCobIdSettingsLine(UNSIGNED8 canLine);\n")));
     QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("app.cpp")),
