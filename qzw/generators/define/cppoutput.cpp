@@ -41,8 +41,8 @@ bool writeFile(const QString &path, const QByteArray &content, QString *errorTex
     return true;
 }
 
-// Removes the copy of a source the run did not write; false with the reason when it stays.
-bool removeStale(const QString &path, QString *errorText)
+// Removes a copy made by an earlier run; false with the reason when it stays.
+bool removeEarlierCopy(const QString &path, QString *errorText)
 {
     if (!QFileInfo::exists(path) || QFile::remove(path))
         return true;
@@ -72,11 +72,11 @@ bool generateCppOutput(const QString &outputDir, const QStringList &writtenFiles
     for (const QString &name : {QStringLiteral("gen_objdict"), QStringLiteral("gen_mp")}) {
         const QString source = dir.filePath(name + QStringLiteral(".c"));
         const QString target = dir.filePath(name + QStringLiteral(".cpp"));
-        if (!wroteThisRun(name + QStringLiteral(".c"))) {
-            if (!removeStale(target, errorText))
-                return false;
+        // An earlier run's copy goes first, so that a failed copy leaves none.
+        if (!removeEarlierCopy(target, errorText))
+            return false;
+        if (!wroteThisRun(name + QStringLiteral(".c")))
             continue;
-        }
         anySource = true;
         QByteArray content;
         if (!readFile(source, content, errorText) || !writeFile(target, content, errorText))
@@ -89,8 +89,10 @@ bool generateCppOutput(const QString &outputDir, const QStringList &writtenFiles
 
     const QString header = dir.filePath(QStringLiteral("gen_user.h"));
     const QString headerTarget = dir.filePath(QStringLiteral("gen_user.hpp"));
+    if (!removeEarlierCopy(headerTarget, errorText))
+        return false;
     if (!wroteThisRun(QStringLiteral("gen_user.h")))
-        return removeStale(headerTarget, errorText);
+        return true;
     QByteArray text;
     if (!readFile(header, text, errorText))
         return false;
