@@ -40,7 +40,7 @@ std::shared_ptr<QJSEngine> currentRunEngine()
     std::shared_ptr<QJSEngine> &engine = runEngine();
     if (!engine) {
         engine.reset(ScriptRunner::instance().createEngine(),
-                        [](QJSEngine *engine) { ScriptRunner::instance().destroyEngine(engine); });
+                     [](QJSEngine *ended) { ScriptRunner::instance().destroyEngine(ended); });
     }
     return engine;
 }
