@@ -239,14 +239,14 @@ void tst_DbcReader::corpusRoundTrip_data()
 {
     QTest::addColumn<QString>("path");
     const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    if (!corpus.exists())
+        QSKIP("The DBC corpus is not available");
     for (const char *folder : {"features", "vehicles"}) {
         const QDir d(corpus.filePath(QLatin1String(folder)));
         const QStringList files = d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name);
         for (const QString &f : files)
             QTest::newRow(qPrintable(QLatin1String(folder) + QLatin1Char('/') + f)) << d.filePath(f);
     }
-    if (QTest::currentDataTag() == nullptr && !corpus.exists())
-        qInfo("no DBC corpus at %s", qPrintable(corpus.path()));
 }
 
 void tst_DbcReader::corpusRoundTrip()

@@ -429,6 +429,8 @@ void tst_DbcImporter::corpus_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("vehicle");
     const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    if (!corpus.exists())
+        QSKIP("The DBC corpus is not available");
     for (const char *folder : {"features", "vehicles"}) {
         const QDir d(corpus.filePath(QLatin1String(folder)));
         const QStringList files = d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name);
