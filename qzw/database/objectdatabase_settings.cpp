@@ -290,12 +290,7 @@ QStringList ObjectDataBase::getLineDependentSettingItems()
             QStringLiteral("isotp_server_con"),
             QStringLiteral("uds_physical_request_id"),
             QStringLiteral("uds_physical_response_id"),
-            QStringLiteral("uds_functional_request_id"),
-            QStringLiteral("uds_physical_request_ext_addr"),
-            QStringLiteral("uds_physical_response_ext_addr"),
-            QStringLiteral("uds_functional_request_ext_addr"),
-            QStringLiteral("uds_ext_addressing"),
-            QStringLiteral("uds_rdbip_canid")};
+            QStringLiteral("uds_functional_request_id")};
 }
 
 // ---- Description defaults ----------------------------------------------------------------------
