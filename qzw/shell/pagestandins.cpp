@@ -35,11 +35,3 @@ Ombrel::Ombrel(QWidget *parent)
 {
     setObjectName(QStringLiteral("Ombrel"));
 }
-
-bool ObjectDictionaryForm::setProfileDatabase(ObjectDataBase *db)
-{
-    if (!db)
-        return false;
-    profileDatabase = db;
-    return true;
-}

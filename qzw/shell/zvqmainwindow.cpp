@@ -10,6 +10,7 @@
 #include "helpviewerdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
+#include "objectdictionaryform.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
 #include "pagestandins.h"
@@ -296,7 +297,7 @@ void ZvqMainWindow::createPages()
     connect(generatorOutputForm, &GeneratorOutputForm::goToSubobj, this, &ZvqMainWindow::handleGoToSubindex);
     connect(generatorOutputForm, &GeneratorOutputForm::searchRequest, this, &ZvqMainWindow::searchRequestSlot);
 
-    connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &ObjectDictionaryForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
@@ -329,10 +330,10 @@ void ZvqMainWindow::createPages()
 
     connect(ui->tbMain, &QToolBox::currentChanged, this, &ZvqMainWindow::newCurrentTabActivated);
 
-    for (StandInPage *page : {static_cast<StandInPage *>(deviceDescriptionForm.data()),
-                              static_cast<StandInPage *>(objectDictionaryForm.data()),
-                              static_cast<StandInPage *>(generalSettingsForm.data()),
-                              static_cast<StandInPage *>(stackSettingsForm.data())})
+    for (BaseMainForm *page : {static_cast<BaseMainForm *>(deviceDescriptionForm.data()),
+                               static_cast<BaseMainForm *>(objectDictionaryForm.data()),
+                               static_cast<BaseMainForm *>(generalSettingsForm.data()),
+                               static_cast<BaseMainForm *>(stackSettingsForm.data())})
         connect(this, &ZvqMainWindow::expertModeChanged, page, &BaseMainForm::handleExpertMode);
 }
 

@@ -1,5 +1,6 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
+#include "objectdictionaryform.h"
 #include "pagestandins.h"
 #include "zvqmainwindow.h"
 
@@ -181,7 +182,7 @@ void TestZvqMainWindow::expertMode()
     setEdition(edition);
     ZvqMainWindow window({"qzw"});
     QCOMPARE(page(window, "Common Settings")->expertMode, expert);
-    QCOMPARE(page(window, "CANopen Object Dictionary")->expertMode, expert);
+    QCOMPARE(window.findChild<ObjectDictionaryForm *>()->isExpertMode(), expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
     if (edition == "EnergyBus Ombrel")
         QCOMPARE(pageTitles(window), (QStringList{"EnergyBus Device Settings", "Common Settings"}));
@@ -238,7 +239,12 @@ void TestZvqMainWindow::pagesPerLineType()
     QVERIFY(typeButton);
     QCOMPARE(typeButton->text(), button);
     auto *dictionary = window.findChild<ObjectDictionaryForm *>();
-    QCOMPARE(dictionary->expertFlag, pages.contains("CANopen Object Dictionary") && type == "2");
+    // A J1939 line shows the dictionary only with CiA 510 server support, and then editable.
+    if (type == "2" && pages.contains("CANopen Object Dictionary")) {
+        dictionary->setExpertFlag(false);
+        window.showPagesForLine(0, false);
+        QVERIFY(dictionary->isExpertMode());
+    }
 }
 
 void TestZvqMainWindow::unknownTypeChangesNothing()
