@@ -1,6 +1,8 @@
 #include "objectdictionaryform.h"
 
 #include "emtytreeform.h"
+#include "indexform.h"
+#include "subindexform.h"
 #include "guihelper.h"
 #include "helper.h"
 #include "vorlintreewidget.h"
@@ -142,7 +144,7 @@ bool ObjectDictionaryForm::passesEditGate(quint16 index) const
 {
     if (expertMode)
         return index != 0;
-    return index >= manufacturerFirst && index <= manufacturerLast;
+    return isManufacturerIndex(index);
 }
 
 BaseTreeForm *ObjectDictionaryForm::treeForm() const
@@ -228,7 +230,21 @@ void ObjectDictionaryForm::discardTreeForm()
 
 QString ObjectDictionaryForm::openTabText() const
 {
+    if (indexForm)
+        return indexForm->currentTabText();
+    if (subIndexForm)
+        return subIndexForm->currentTabText();
     return QString();
+}
+
+bool ObjectDictionaryForm::isManufacturerIndex(quint16 index)
+{
+    return index >= manufacturerFirst && index <= manufacturerLast;
+}
+
+bool ObjectDictionaryForm::metaDataSetting()
+{
+    return GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool();
 }
 
 void ObjectDictionaryForm::showIndexForm(quint16 index)
@@ -236,13 +252,15 @@ void ObjectDictionaryForm::showIndexForm(quint16 index)
     if (currentIndex == index && currentSubIndex == 255)
         return;
     const QList<int> sizes = splitter->sizes();
+    const QString tab = openTabText();
     releaseTreeForm(true);
-    // The index form comes with its own change; until then the object shows the empty form.
-    BaseTreeForm *form = new EmtyTreeForm;
+    auto *form = new IndexForm;
     indexForm = form;
-    form->setMetaDataVisible(GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool());
+    form->init(currentLine, index, database, expertMode || isManufacturerIndex(index), profileDatabase);
+    form->setMetaDataVisible(metaDataSetting());
     placeTreeForm(form);
     form->loadData();
+    form->selectTabByText(tab);
     currentIndex = index;
     splitter->setSizes(sizes);
 }
@@ -252,12 +270,21 @@ void ObjectDictionaryForm::showSubIndexForm(quint16 index, quint8 subIndex)
     if (currentIndex == index && currentSubIndex == subIndex)
         return;
     const QList<int> sizes = splitter->sizes();
+    QString tab;
+    if (subIndexForm)
+        tab = subIndexForm->currentTabText();
+    else if (indexForm)
+        tab = indexForm->currentTabText();
     releaseTreeForm(true);
-    BaseTreeForm *form = new EmtyTreeForm;
+    auto *form = new SubIndexForm;
     subIndexForm = form;
-    form->setMetaDataVisible(GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool());
+    form->init(currentLine, index, subIndex, database, expertMode || isManufacturerIndex(index));
+    form->setMetaDataVisible(metaDataSetting());
+    form->setHideRarelyUsed(
+        !GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("rarelyused")).toBool());
     placeTreeForm(form);
     form->loadData();
+    form->selectTabByText(tab);
     currentIndex = index;
     currentSubIndex = subIndex;
     splitter->setSizes(sizes);

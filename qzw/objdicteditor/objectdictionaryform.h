@@ -5,6 +5,8 @@
 #include <QPointer>
 
 class BaseTreeForm;
+class IndexForm;
+class SubIndexForm;
 class QLineEdit;
 class QSplitter;
 class QTreeWidgetItem;
@@ -77,6 +79,8 @@ private:
     void releaseTreeForm(bool save);
     void placeTreeForm(BaseTreeForm *form);
     QString openTabText() const;
+    static bool isManufacturerIndex(quint16 index);
+    static bool metaDataSetting();
 
     void refreshIndexItem(quint16 index);
     void refreshSubIndexItem(quint16 index, quint8 subIndex);
@@ -92,8 +96,8 @@ private:
     quint8 currentSubIndex = 255;
     bool expertMode = true;
     QPointer<ObjectDataBase> profileDatabase;
-    QPointer<BaseTreeForm> indexForm;
-    QPointer<BaseTreeForm> subIndexForm;
+    QPointer<IndexForm> indexForm;
+    QPointer<SubIndexForm> subIndexForm;
     QPointer<BaseTreeForm> segmentForm;
     // Communication, manufacturer, device profile, network variable, gateway variable.
     QTreeWidgetItem *segments[5] = {};

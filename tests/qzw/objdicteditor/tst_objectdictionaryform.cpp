@@ -1,11 +1,15 @@
 #include "dialoganswerer.h"
 #include "emtytreeform.h"
+#include "indexform.h"
 #include "objectdictionaryform.h"
 #include "projectfixture.h"
+#include "subindexform.h"
 #include "vorlintreewidget.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -76,6 +80,7 @@ private Q_SLOTS:
     void deleteKeyReachesEditAction();
     void gotoItems();
     void activationOpensForms();
+    void lineChangeSavesOpenForm();
 };
 
 void TestObjectDictionaryForm::treeOfLine()
@@ -322,17 +327,41 @@ void TestObjectDictionaryForm::activationOpensForms()
     p.page.on_treeWidget_itemActivated(p.item("0x2000"), 0);
     QCOMPARE(p.page.getCurrentIndex(), quint16(0x2000));
     BaseTreeForm *form = p.page.treeForm();
+    QVERIFY(qobject_cast<IndexForm *>(form));
     // The open object again keeps its form.
     p.page.on_treeWidget_itemActivated(p.item("0x2000"), 0);
     QCOMPARE(p.page.treeForm(), form);
+    // The sub-object form opens on the tab of the same caption.
+    form->findChild<QTabWidget *>("tabWidget")->setCurrentIndex(1);
     p.page.on_treeWidget_itemActivated(p.item("1 - "), 0);
     QCOMPARE(p.page.getCurrentSubIndex(), quint8(1));
+    QVERIFY(qobject_cast<SubIndexForm *>(p.page.treeForm()));
+    QCOMPARE(static_cast<SubIndexForm *>(p.page.treeForm())->currentTabText(), QStringLiteral("Description"));
     p.page.on_treeWidget_itemActivated(p.item("Manufacturer Segment"), 0);
     QCOMPARE(p.page.getCurrentIndex(), quint16(0));
     QCOMPARE(p.page.getCurrentSubIndex(), quint8(255));
     p.page.handleExpertMode(false);
     QVERIFY(!p.page.isExpertMode());
     QVERIFY(qobject_cast<EmtyTreeForm *>(p.page.treeForm()));
+}
+
+void TestObjectDictionaryForm::lineChangeSavesOpenForm()
+{
+    Page p;
+    QVERIFY(p.open({0, 1}));
+    QVERIFY(p.project.addObject(0, 0x2000, "Speed", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(p.project.addObject(1, 0x2100, "Other line", {0}));
+    p.page.lineHandle(0);
+    p.page.gotoSubIndex(0x2000, 1);
+    auto *form = qobject_cast<SubIndexForm *>(p.page.treeForm());
+    QVERIFY(form);
+    form->findChild<QTableWidget *>("tblAttributes")->item(5, 0)->setText("17");
+    QSignalSpy changes(&p.project.db, &ObjectDataBase::updateNotify);
+    p.page.lineHandle(1);
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 1), QStringLiteral("17"));
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(qobject_cast<EmtyTreeForm *>(p.page.treeForm()));
+    QCOMPARE(p.childTexts("Manufacturer Segment"), QStringList{"0x2100 - Other line"});
 }
 
 QTEST_MAIN(TestObjectDictionaryForm)
