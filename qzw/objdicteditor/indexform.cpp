@@ -1,5 +1,8 @@
 #include "indexform.h"
 
+#include "baseobjectmask.h"
+#include "objectclassfactory.h"
+
 #include "odlane/cohelper.h"
 #include "guihelper.h"
 #include "helper.h"
@@ -199,12 +202,6 @@ bool IndexForm::init(quint8 formLine, quint16 objectIndex, ObjectDataBase *db, b
     return true;
 }
 
-BaseTreeForm *IndexForm::createMask(quint16 deviceProfile)
-{
-    Q_UNUSED(deviceProfile)
-    return nullptr;
-}
-
 PDOMapping IndexForm::pdoMappingFromNumber(int number)
 {
     switch (number) {
@@ -246,12 +243,14 @@ bool IndexForm::loadData()
         const bool fdWithoutMask = Helper::toDecimal(database->getGeneralSetting(QStringLiteral("canfd_supported"))) >= 1
                                    && index == 0x1000;
         if (!fdWithoutMask)
-            mask = createMask(deviceProfile);
+            mask = ObjectClassFactory::createMask(line, index, deviceProfile, this);
         if (mask)
             tabWidget->addTab(mask, tr("Mask"));
     }
     const bool focusOverview = settingInt(QStringLiteral("focusoverview")) == 1;
     if (mask) {
+        mask->setLine(line);
+        mask->setDatabase(database);
         mask->loadData();
         tabWidget->setCurrentIndex(AttributesTab);
         tabFixedBySetting = settingInt(QStringLiteral("focusmask")) == 1;

@@ -2,6 +2,8 @@
 
 #include "basetreeform.h"
 
+class BaseObjectMask;
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -46,8 +48,6 @@ public Q_SLOTS:
     void on_tblAttributes_2_itemChanged(QTableWidgetItem *item);
 
 private:
-    // The mask of the object, made at the first load; null when the object has none.
-    BaseTreeForm *createMask(quint16 deviceProfile);
     void buildWidgets();
     void fillOverview();
     void setExpertEditing(bool on);
@@ -68,7 +68,8 @@ private:
     QPointer<QComboBox> dataTypeCombo;
     QPointer<QComboBox> categoryCombo;
     QPointer<QAction> copyAction;
-    QPointer<BaseTreeForm> mask;
+    // The mask of the object, made by the first load; null when the object has none.
+    QPointer<BaseObjectMask> mask;
     ObjectDataBase::INDEX_DATA_T loadedObject;
     bool expertEditing = false;
     bool overviewModified = false;

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void textsReachDatabaseUnchanged();
     void expertInTableEditing();
     void overviewRows();
+    void maskTab();
 };
 
 void TestIndexForm::addSubIndexToArray()
@@ -260,6 +261,33 @@ void TestIndexForm::overviewRows()
     QCOMPARE(table->item(2, 2)->foreground().color(), QColor(Qt::darkGreen));
     QCOMPARE(table->item(1, 2)->foreground().color(), QColor(Qt::black));
     QCOMPARE(table->item(0, 0)->background().color(), QColor(240, 255, 255));
+}
+
+void TestIndexForm::maskTab()
+{
+    Form f;
+    QVERIFY(f.open());
+    QVERIFY(f.project.addObject(0, 0x1A00, "TPDO mapping", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.project.setValue(0, 0x1A00, 0, "1"));
+    QVERIFY(f.project.setValue(0, 0x1A00, 1, "0x20000108"));
+    QVERIFY(f.show(0x1A00));
+    QVERIFY(f.form.loadData());
+    auto *tabs = f.form.findChild<QTabWidget *>("tabWidget");
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->tabText(i);
+    QCOMPARE(captions, (QStringList{"Attributes", "Description", "Overview", "Mask"}));
+    QVERIFY(!f.form.findChild<QPushButton *>("btnAddSubIndex")->isEnabled());
+    // Saving the form saves its mask: the static mapping's entries become constants.
+    QVERIFY(f.form.saveData());
+    ObjectDataBase::SUBINDEX_DATA_T entry;
+    QVERIFY(f.project.db.getSubIndex(0, 0x1A00, 1, entry));
+    QCOMPARE(entry.accesstype, QStringLiteral("const"));
+    // An object without a mask gets no tab.
+    QVERIFY(f.project.addObject(0, 0x2000, "Plain", {0}));
+    IndexForm plain;
+    QVERIFY(plain.init(0, 0x2000, &f.project.db, true, nullptr) && plain.loadData());
+    QCOMPARE(plain.findChild<QTabWidget *>("tabWidget")->count(), 3);
 }
 
 QTEST_MAIN(TestIndexForm)
