@@ -13,6 +13,7 @@
 #include "objectdictionaryform.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
+#include "generalsettingsform3.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"
 #include "recentprojects.h"
@@ -299,7 +300,7 @@ void ZvqMainWindow::createPages()
 
     connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &ObjectDictionaryForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
