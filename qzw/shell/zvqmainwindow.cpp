@@ -10,6 +10,7 @@
 #include "helpviewerdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
+#include "objectdictionaryform.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
 #include "generalsettingsform3.h"
@@ -302,7 +303,7 @@ void ZvqMainWindow::createPages()
     connect(generatorOutputForm, &GeneratorOutputForm::goToSubobj, this, &ZvqMainWindow::handleGoToSubindex);
     connect(generatorOutputForm, &GeneratorOutputForm::searchRequest, this, &ZvqMainWindow::searchRequestSlot);
 
-    connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &ObjectDictionaryForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);

@@ -4,6 +4,7 @@
 #include "dialoganswerer.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
+#include "objectdictionaryform.h"
 #include "pagestandins.h"
 #include "zvqmainwindow.h"
 
@@ -392,6 +393,11 @@ void TestGenerateFromWindow::outputLinkSwitchesLine()
         QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
         QVERIFY(project->setGeneralSetting(QStringLiteral("line%1type").arg(line), "1"));
     }
+    for (quint16 index : {0x2000, 0x2001}) {
+        QVERIFY(project->addIndex(2, index, ObjectDataBase::INDEX_DATA_T()));
+        for (quint8 sub : {0, 3})
+            QVERIFY(project->addSubIndex(2, index, sub, ObjectDataBase::SUBINDEX_DATA_T()));
+    }
     const QString path = dir->filePath("lines.zvqp");
     QVERIFY(project->saveDatabase(path));
     makeWindow();
@@ -410,13 +416,13 @@ void TestGenerateFromWindow::outputLinkSwitchesLine()
     QCOMPARE(lineChanges.count(), 1);
     QCOMPARE(window->findChild<QComboBox *>("linesComboBox")->currentData().toInt(), 2);
     QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), static_cast<QWidget *>(page));
-    QCOMPARE(page->shownIndex, 0x2000);
-    QCOMPARE(page->shownSubIndex, subObject ? 3 : -1);
+    QCOMPARE(page->getCurrentIndex(), 0x2000);
+    QCOMPARE(page->getCurrentSubIndex(), subObject ? 3 : 255);
 
     // A link into the line on screen switches nothing.
     Q_EMIT output->gotoObject(2, 0x2001);
     QCOMPARE(lineChanges.count(), 1);
-    QCOMPARE(page->shownIndex, 0x2001);
+    QCOMPARE(page->getCurrentIndex(), 0x2001);
 }
 
 void TestGenerateFromWindow::projectCommandTrust()

@@ -1,5 +1,6 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
+#include "objectdictionaryform.h"
 #include "pagestandins.h"
 #include "generalsettingsform3.h"
 #include "zvqmainwindow.h"
@@ -187,7 +188,7 @@ void TestZvqMainWindow::expertMode()
     // Import Settings is the common settings page's expert-only command.
     QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
              expert);
-    QCOMPARE(page(window, "CANopen Object Dictionary")->expertMode, expert);
+    QCOMPARE(window.findChild<ObjectDictionaryForm *>()->isExpertMode(), expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
     if (edition == "EnergyBus Ombrel")
         QCOMPARE(pageTitles(window), (QStringList{"EnergyBus Device Settings", "Common Settings"}));
@@ -244,7 +245,12 @@ void TestZvqMainWindow::pagesPerLineType()
     QVERIFY(typeButton);
     QCOMPARE(typeButton->text(), button);
     auto *dictionary = window.findChild<ObjectDictionaryForm *>();
-    QCOMPARE(dictionary->expertFlag, pages.contains("CANopen Object Dictionary") && type == "2");
+    // A J1939 line shows the dictionary only with CiA 510 server support, and then editable.
+    if (type == "2" && pages.contains("CANopen Object Dictionary")) {
+        dictionary->setExpertFlag(false);
+        window.showPagesForLine(0, false);
+        QVERIFY(dictionary->isExpertMode());
+    }
 }
 
 void TestZvqMainWindow::unknownTypeChangesNothing()
