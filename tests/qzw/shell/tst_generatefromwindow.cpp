@@ -407,7 +407,11 @@ void TestGenerateFromWindow::outputLinkSwitchesLine()
 
     QCOMPARE(window->getCurrentLine(), uchar(2));
     QCOMPARE(lineChanges.count(), 1);
-    QCOMPARE(window->findChild<QComboBox *>()->currentData().toInt(), 2);
+    // The tool bar's line selection; the pages hold combo boxes of their own.
+    const QList<QComboBox *> combos = window->findChildren<QComboBox *>();
+    const auto lines = std::find_if(combos.cbegin(), combos.cend(), [](QComboBox *combo) { return combo->findData(254) >= 0; });
+    QVERIFY(lines != combos.cend());
+    QCOMPARE((*lines)->currentData().toInt(), 2);
     QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), static_cast<QWidget *>(page));
     QCOMPARE(page->shownIndex, 0x2000);
     QCOMPARE(page->shownSubIndex, subObject ? 3 : -1);

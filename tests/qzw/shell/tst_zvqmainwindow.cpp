@@ -1,5 +1,7 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
+#include "j1939settingsform.h"
+#include "j1939signalform.h"
 #include "pagestandins.h"
 #include "zvqmainwindow.h"
 
@@ -35,9 +37,18 @@ QStringList pageTitles(ZvqMainWindow &window)
     return titles;
 }
 
+// The tool bar's line selection (the pages hold combo boxes of their own).
+QComboBox *linesCombo(ZvqMainWindow &window)
+{
+    for (QComboBox *combo : window.findChildren<QComboBox *>())
+        if (combo->findData(254) >= 0)
+            return combo;
+    return nullptr;
+}
+
 QStringList comboTexts(ZvqMainWindow &window)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = linesCombo(window);
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts.append(combo->itemText(i));
@@ -47,7 +58,7 @@ QStringList comboTexts(ZvqMainWindow &window)
 // Chooses the combo item carrying the data, as the user would.
 void chooseLineItem(ZvqMainWindow &window, int data)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = linesCombo(window);
     combo->setCurrentIndex(combo->findData(data));
 }
 
@@ -95,6 +106,7 @@ private Q_SLOTS:
     void duplicateLastLine();
     void searchRequestCentresDialog();
     void unbuiltCommandsAreDisabled();
+    void editMenuReachesShownPage();
     void projectDiffOpensComparison();
     void toolBarShowsIcons();
 
@@ -269,8 +281,8 @@ void TestZvqMainWindow::lineChangeReachesPages()
         window.updateLinesComboBox();
         chooseLineItem(window, 1);
         QCOMPARE(window.getCurrentLine(), uchar(1));
-        QCOMPARE(page(window, "J1939 Signal Definition")->lineChanges, edition.startsWith("J1939") ? 2 : 1);
-        QCOMPARE(page(window, "J1939 Configuration")->lineChanges, 1);
+        QCOMPARE(window.findChild<J1939SignalForm *>("J1939 Signal Definition")->line(), quint8(1));
+        QCOMPARE(window.findChild<J1939SettingsForm *>("J1939 Configuration")->line(), quint8(1));
         QCOMPARE(page(window, "Common Settings")->line, quint8(1));
     }
 }
@@ -320,7 +332,7 @@ void TestZvqMainWindow::addJ1939Line()
     QCOMPARE(window.getCurrentLine(), uchar(1));
     QTRY_COMPARE(comboTexts(window), (QStringList{"Line 0 - J1939", "Line 1 - J1939", "Add empty line",
                                                   "Duplicate last line", "Delete last line"}));
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QCOMPARE(linesCombo(window)->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::addCanopenLine_data()
@@ -383,7 +395,7 @@ void TestZvqMainWindow::deleteLastLine()
         chooseLineItem(window, 254);
         QCOMPARE(answerer->count(), 0);
         QVERIFY(project->hasNode(0));
-        QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 0);
+        QCOMPARE(linesCombo(window)->currentIndex(), 0);
     }
     for (quint8 line : {1, 2})
         QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
@@ -399,8 +411,8 @@ void TestZvqMainWindow::deleteLastLine()
     QVERIFY(!project->hasNode(2));
     QVERIFY(project->hasNode(1));
     QCOMPARE(window.getCurrentLine(), uchar(1));
-    QTRY_COMPARE(window.findChild<QComboBox *>()->count(), 5);
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QTRY_COMPARE(linesCombo(window)->count(), 5);
+    QCOMPARE(linesCombo(window)->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::newLineAfterHighest()
@@ -410,7 +422,7 @@ void TestZvqMainWindow::newLineAfterHighest()
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
     window.updateLinesComboBox();
-    QCOMPARE(window.findChild<QComboBox *>()->count(), 5);
+    QCOMPARE(linesCombo(window)->count(), 5);
     answerer->pressStandardButton(QMessageBox::Yes);
     chooseLineItem(window, 255);
     QVERIFY(project->hasNode(2));
@@ -470,7 +482,7 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
 {
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
-    for (const char *name : {"actionCopy", "action_Import_File", "actionGen_pgn_c", "action_About"}) {
+    for (const char *name : {"actionChangelog", "action_Import_File", "actionGen_pgn_c", "action_About"}) {
         auto *action = window.findChild<QAction *>(name);
         QVERIFY2(action, name);
         QVERIFY2(!action->isEnabled(), name);
@@ -481,6 +493,24 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
     // The start-up run enables Import File only once it is built.
     window.doThingsAfterStartup();
     QVERIFY(!window.findChild<QAction *>("action_Import_File")->isEnabled());
+}
+
+void TestZvqMainWindow::editMenuReachesShownPage()
+{
+    QVERIFY(project->setGeneralSetting("line0type", "4"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.showPagesForLine(0, false);
+    auto *toolBox = window.findChild<QToolBox *>("tbMain");
+    toolBox->setCurrentWidget(window.findChild<QWidget *>("CAN ID Database"));
+    for (const char *name : {"actionCopy", "actionCut", "actionPaste"}) {
+        QAction *action = window.findChild<QAction *>(name);
+        QVERIFY2(action->isEnabled(), name);
+        action->trigger();
+    }
+    QCOMPARE(answerer->count(), 3);
+    for (const DialogAnswerer::Seen &seen : answerer->seen())
+        QCOMPARE(seen.text, QStringLiteral("This action is not supported in this form."));
 }
 
 void TestZvqMainWindow::projectDiffOpensComparison()
