@@ -53,6 +53,8 @@ void DBCImporter::doImport()
     // Only a PGN the line had before can hold SPNs already; new ones are not asked about.
     const QList<quint32> before = dataBase->getPGNList(line, transmit);
     existingPgns = QSet<quint32>(before.cbegin(), before.cend());
+    moved.clear();
+    folded.clear();
     QStringList withoutPgn;
     QStringList repeated;
     QHash<quint32, QString> imported;
@@ -88,6 +90,15 @@ void DBCImporter::doImport()
         remarks << tr("%n message(s) of %1 have an identifier without a parameter group number "
                       "and were not imported: %2", nullptr, int(withoutPgn.size()))
                        .arg(importFile, withoutPgn.join(QLatin1String(", ")));
+    if (!folded.isEmpty())
+        remarks << tr("%n multiplexed signal(s) of %1 were placed one after the other, each after "
+                      "the signals before it, and keep their multiplexer value in their name:\n%2",
+                      nullptr, int(folded.size()))
+                       .arg(importFile, BASEDBCImporter::listed(folded));
+    if (!moved.isEmpty())
+        remarks << tr("%n signal(s) of %1 share bits with the signal before them and were moved "
+                      "behind it:\n%2", nullptr, int(moved.size()))
+                       .arg(importFile, BASEDBCImporter::listed(moved));
     if (!repeated.isEmpty())
         remarks << tr("%n message(s) of %1 repeat the parameter group of an earlier message and "
                       "were not imported: %2", nullptr, int(repeated.size()))
@@ -119,7 +130,7 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     nextFreeFrom.clear();
 
     quint32 running = 0;
-    quint8 position = 0;
+    quint16 position = 0;
     for (const DbcSignal *signal : BASEDBCImporter::signalsInBitOrder(message)) {
         // "SPN" and the older "GenSigStartValue" carry the number; the first value stays
         // unless a later one is not 0.
@@ -169,10 +180,16 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
                           ? variableName
                           : BASEDBCImporter::uniqueName(variableName, usedVariableNames);
 
+        // A J1939 group has one layout: signals that share bits (multiplexed ones, or
+        // overlapping ones) follow the signal before them instead, and are named in a remark.
         const quint32 start = BASEDBCImporter::placedStartBit(*signal);
         if (start > running && !addDummyEntry(start - running, position))
             return false;
-        running = start;
+        if (!signal->multiplexIndicator.isEmpty() && signal->multiplexIndicator != QLatin1String("M"))
+            folded << tr("%1.%2 (bit %3 to %4)").arg(message.name, spn.name).arg(start).arg(running);
+        else if (start < running)
+            moved << tr("%1.%2 (bit %3 to %4)").arg(message.name, spn.name).arg(start).arg(running);
+        running = qMax(running, start);
 
         spn.pos = position;
         if (!addSPN(freeSpnNumber(spnNumber), spn))
@@ -193,7 +210,7 @@ bool DBCImporter::addPGN(const ObjectDataBase::PGN &pgn)
     return true;
 }
 
-bool DBCImporter::addDummyEntry(quint32 bits, quint8 &position)
+bool DBCImporter::addDummyEntry(quint32 bits, quint16 &position)
 {
     while (bits > 0) {
         ObjectDataBase::SPN spn;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 struct DbcMessage;
 struct DbcSignal;
@@ -31,7 +32,7 @@ public Q_SLOTS:
 private:
     bool importMessage(const DbcMessage &message, quint32 pgnNumber);
     // Fills a gap of bits: several SPNs when no single data type has its length.
-    bool addDummyEntry(quint32 bits, quint8 &position);
+    bool addDummyEntry(quint32 bits, quint16 &position);
     bool addPGN(const ObjectDataBase::PGN &pgn);
     bool addSPN(quint32 number, const ObjectDataBase::SPN &spn);
     quint32 freeSpnNumber(quint32 from);
@@ -42,4 +43,7 @@ private:
     QSet<quint32> usedSpnNumbers;
     QHash<quint32, quint32> nextFreeFrom;
     QSet<QString> usedVariableNames;
+    // "message.signal (bit from to bit to)" of the signals that could not keep their bits.
+    QStringList folded; // multiplexed
+    QStringList moved;  // overlapping
 };

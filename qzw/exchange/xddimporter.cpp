@@ -162,21 +162,24 @@ void XDDImporter::doImport()
                            .arg(importFile)
                            .arg(xml.lineNumber())
                            .arg(xml.errorString());
-        // What was stored before an XML error stays.
-        return true;
+        // A failed import changes nothing, the product name read before the fault included.
+        return xmlError.isEmpty() && sawObject;
     });
     dataBase->setThreadLock(false);
 
-    if (writeFailed || !committed) {
+    if (writeFailed) {
         failImport(tr("The device description %1 could not be imported: %2")
                        .arg(importFile, dataBase->getLastError()));
-    } else {
+    } else if (!sawObject || !xmlError.isEmpty()) {
         if (!sawObject) {
             qCDebug(lcExchange) << Q_FUNC_INFO << "no cia 1311";
-            failImport(tr("%1 has is not in CiA 1311 XDD format.").arg(importFile));
+            failImport(tr("%1 is not in CiA 1311 XDD format.").arg(importFile));
         }
         if (!xmlError.isEmpty())
             failImport(xmlError);
+    } else if (!committed) {
+        failImport(tr("The device description %1 could not be imported: %2")
+                       .arg(importFile, dataBase->getLastError()));
     }
     finishImport();
 }

@@ -3,6 +3,7 @@
 #include "j1939settingsform.h"
 #include "j1939signalform.h"
 #include "pagestandins.h"
+#include "generalsettingsform3.h"
 #include "zvqmainwindow.h"
 
 #include <QAction>
@@ -192,7 +193,9 @@ void TestZvqMainWindow::expertMode()
     QFETCH(bool, expert);
     setEdition(edition);
     ZvqMainWindow window({"qzw"});
-    QCOMPARE(page(window, "Common Settings")->expertMode, expert);
+    // Import Settings is the common settings page's expert-only command.
+    QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
+             expert);
     QCOMPARE(page(window, "CANopen Object Dictionary")->expertMode, expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
     if (edition == "EnergyBus Ombrel")
@@ -283,7 +286,7 @@ void TestZvqMainWindow::lineChangeReachesPages()
         QCOMPARE(window.getCurrentLine(), uchar(1));
         QCOMPARE(window.findChild<J1939SignalForm *>("J1939 Signal Definition")->line(), quint8(1));
         QCOMPARE(window.findChild<J1939SettingsForm *>("J1939 Configuration")->line(), quint8(1));
-        QCOMPARE(page(window, "Common Settings")->line, quint8(1));
+        QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->getCurrentLine(), uchar(1));
     }
 }
 
