@@ -31,28 +31,7 @@ public:
     CANopenStackSettingsFormV4(quint8 line, QWidget *parent = nullptr);
 };
 
-class J1939SettingsForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-
-class J1939SignalForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-
 class DeviceDescriptionForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-
-class CANSignalForm : public StandInPage
 {
     Q_OBJECT
 public:

@@ -8,6 +8,9 @@
 #include "guipostgenprogresshandler.h"
 #include "helper.h"
 #include "helpviewerdialog.h"
+#include "cansignalform.h"
+#include "j1939settingsform.h"
+#include "j1939signalform.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
 #include "objectdictionaryform.h"
@@ -180,7 +183,6 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 void ZvqMainWindow::disableUnbuiltCommands()
 {
     const QList<QAction *> unbuilt = {
-        ui->actionCopy, ui->actionCut, ui->actionPaste, ui->actionDelete, ui->actionDuplicate,
         ui->actionCheck_for_Updates, ui->action_Hel_p, ui->action_Manual, ui->action_About, ui->actionAbout_Qt,
         ui->action_Import_File, ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
         ui->action_EDS_File, ui->action_XDD_File_2, ui->action_CSV_File, ui->action_HTML_Documenation,
@@ -307,11 +309,11 @@ void ZvqMainWindow::createPages()
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &J1939SettingsForm::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &CANSignalForm::lineHandle);
     if (j1939Edition)
-        connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
+        connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
 
     if (j1939Edition) {
         ui->actionCo_objects_c->setVisible(false);
@@ -938,10 +940,33 @@ void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
     Q_EMIT expertModeChanged(arg1);
 }
 
-void ZvqMainWindow::on_actionCopy_triggered() {}
-void ZvqMainWindow::on_actionCut_triggered() {}
-void ZvqMainWindow::on_actionPaste_triggered() {}
-void ZvqMainWindow::on_actionDelete_triggered() {}
+// The Edit menu acts on the page shown; a page without edit actions says so.
+static void editCurrentPage(QToolBox *pages, int action)
+{
+    if (auto *page = qobject_cast<BaseMainForm *>(pages->currentWidget()))
+        page->handleEditAction(action);
+}
+
+void ZvqMainWindow::on_actionCopy_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Copy);
+}
+
+void ZvqMainWindow::on_actionCut_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Cut);
+}
+
+void ZvqMainWindow::on_actionPaste_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Paste);
+}
+
+void ZvqMainWindow::on_actionDelete_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Delete);
+}
+
 void ZvqMainWindow::on_actionCheck_for_Updates_triggered() {}
 void ZvqMainWindow::on_action_Hel_p_triggered() {}
 void ZvqMainWindow::on_action_Manual_triggered() {}
@@ -951,7 +976,10 @@ void ZvqMainWindow::on_action_Import_File_triggered() {}
 void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
 void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
 void ZvqMainWindow::on_action_EDS_File_triggered() {}
-void ZvqMainWindow::on_actionDuplicate_triggered() {}
+void ZvqMainWindow::on_actionDuplicate_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Duplicate);
+}
 void ZvqMainWindow::on_action_CSV_File_triggered() {}
 void ZvqMainWindow::on_action_HTML_Documenation_triggered() {}
 void ZvqMainWindow::newVersion(QString, QString, bool) {}

@@ -1,6 +1,8 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
+#include "j1939settingsform.h"
+#include "j1939signalform.h"
 #include "pagestandins.h"
 #include "generalsettingsform3.h"
 #include "zvqmainwindow.h"
@@ -36,6 +38,15 @@ QStringList pageTitles(ZvqMainWindow &window)
     for (int i = 0; i < toolBox->count(); ++i)
         titles.append(toolBox->itemText(i));
     return titles;
+}
+
+// The tool bar's line selection (the pages hold combo boxes of their own).
+QComboBox *linesCombo(ZvqMainWindow &window)
+{
+    for (QComboBox *combo : window.findChildren<QComboBox *>())
+        if (combo->findData(254) >= 0)
+            return combo;
+    return nullptr;
 }
 
 QStringList comboTexts(ZvqMainWindow &window)
@@ -98,6 +109,7 @@ private Q_SLOTS:
     void duplicateLastLine();
     void searchRequestCentresDialog();
     void unbuiltCommandsAreDisabled();
+    void editMenuReachesShownPage();
     void projectDiffOpensComparison();
     void labelsAndComparisonFollowLineTypes_data();
     void labelsAndComparisonFollowLineTypes();
@@ -281,8 +293,8 @@ void TestZvqMainWindow::lineChangeReachesPages()
         window.updateLinesComboBox();
         chooseLineItem(window, 1);
         QCOMPARE(window.getCurrentLine(), uchar(1));
-        QCOMPARE(page(window, "J1939 Signal Definition")->lineChanges, edition.startsWith("J1939") ? 2 : 1);
-        QCOMPARE(page(window, "J1939 Configuration")->lineChanges, 1);
+        QCOMPARE(window.findChild<J1939SignalForm *>("J1939 Signal Definition")->line(), quint8(1));
+        QCOMPARE(window.findChild<J1939SettingsForm *>("J1939 Configuration")->line(), quint8(1));
         QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->getCurrentLine(), uchar(1));
     }
 }
@@ -482,7 +494,7 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
 {
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
-    for (const char *name : {"actionCopy", "action_Import_File", "actionGen_pgn_c", "action_About"}) {
+    for (const char *name : {"actionChangelog", "action_Import_File", "actionGen_pgn_c", "action_About"}) {
         auto *action = window.findChild<QAction *>(name);
         QVERIFY2(action, name);
         QVERIFY2(!action->isEnabled(), name);
@@ -493,6 +505,24 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
     // The start-up run enables Import File only once it is built.
     window.doThingsAfterStartup();
     QVERIFY(!window.findChild<QAction *>("action_Import_File")->isEnabled());
+}
+
+void TestZvqMainWindow::editMenuReachesShownPage()
+{
+    QVERIFY(project->setGeneralSetting("line0type", "4"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.showPagesForLine(0, false);
+    auto *toolBox = window.findChild<QToolBox *>("tbMain");
+    toolBox->setCurrentWidget(window.findChild<QWidget *>("CAN ID Database"));
+    for (const char *name : {"actionCopy", "actionCut", "actionPaste"}) {
+        QAction *action = window.findChild<QAction *>(name);
+        QVERIFY2(action->isEnabled(), name);
+        action->trigger();
+    }
+    QCOMPARE(answerer->count(), 3);
+    for (const DialogAnswerer::Seen &seen : answerer->seen())
+        QCOMPARE(seen.text, QStringLiteral("This action is not supported in this form."));
 }
 
 void TestZvqMainWindow::projectDiffOpensComparison()

@@ -1105,6 +1105,12 @@ void tst_DefineGenerator::countSections_data()
                        "#define CO_TR_BUFFER_CNT\t10u\n#define CO_REC_BUFFER_COUNTS\t10u, 10u\n"
                        "#define CO_TR_BUFFER_COUNTS\t5u, 5u\n"}
         << QStringList{"/* Line Settings */"};
+    QTest::newRow("classic: the configuration page's CAN indication count wins")
+        << false
+        << withSettings(withJ1939(twoJ1939, {{"canindication_cnt", "2"}}), {{"canindication_cnt", "3"}})
+        << true << false << QString()
+        << QStringList{"#define CO_EVENT_DYNAMIC_CAN\t3u\n"}
+        << QStringList{"#define CO_EVENT_DYNAMIC_CAN\t2u"};
     QTest::newRow("classic: SDO servers of a CANopen and a CAM line")
         << false
         << withJ1939([](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); },
