@@ -2,6 +2,7 @@
 
 #include "debugconsoledialog.h"
 #include "exchange/codbimporter.h"
+#include "fileimportdialog.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "guioutputhandler.h"
@@ -177,7 +178,7 @@ void ZvqMainWindow::disableUnbuiltCommands()
     const QList<QAction *> unbuilt = {
         ui->actionCopy, ui->actionCut, ui->actionPaste, ui->actionDelete, ui->actionDuplicate,
         ui->actionCheck_for_Updates, ui->action_Hel_p, ui->action_Manual, ui->action_About, ui->actionAbout_Qt,
-        ui->action_Import_File, ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
+        ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
         ui->action_EDS_File, ui->action_XDD_File_2, ui->action_CSV_File, ui->action_HTML_Documenation,
         ui->action_Text_Documentation, ui->action_dbc_file, ui->actionCo_objects_c, ui->actionCos_conf_h,
         ui->actionGen_indication_h, ui->actionGen_pgn_c, ui->actionGen_extern_decl_h, ui->actionGen_srdo_c,
@@ -884,6 +885,54 @@ bool ZvqMainWindow::mayReplaceProject()
     return askToSaveModifications() != 3;
 }
 
+// ---- Import File ----------------------------------------------------------------------------
+
+void ZvqMainWindow::on_action_Import_File_triggered()
+{
+    const int current = linesComboBox ? linesComboBox->currentIndex() : 0;
+    const quint8 line = quint8(current < 0 ? 0 : current);
+    if (!projectDatabase)
+        return;
+    const int type = projectDatabase->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt();
+    if (!projectFolder.isEmpty())
+        flushPage();
+    // The dialogs read into the line the start-up profile read fills; it ends first.
+    if (profileImporter)
+        profileImporter->wait();
+    switch (type) {
+    case int(LineType::CANopen):
+        openFileImportDialog(line);
+        break;
+    case int(LineType::J1939):
+        // A J1939 line that serves CANopen objects too takes them from files as well.
+        if (Helper::toUInt32(projectDatabase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1)
+            openFileImportDialog(line);
+        break;
+    case int(LineType::CANopenJ1939): {
+        // The object dictionary page imports objects, the J1939 signal page PGNs.
+        const int page = ui->tbMain->currentIndex();
+        if (page != 5)
+            openFileImportDialog(line);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ZvqMainWindow::openFileImportDialog(quint8 line)
+{
+    if (!fileImportDialog)
+        fileImportDialog = new FileImportDialog(this);
+    fileImportDialog->setLine(line);
+    fileImportDialog->setDatabase(projectDatabase);
+    fileImportDialog->setImportDatabase(profileDatabase);
+    fileImportDialog->show();
+    fileImportDialog->raise();
+    fileImportDialog->activateWindow();
+    fileImportDialog->setExpertMode(ui->actionEnable_Expert_Mode->isChecked());
+}
+
 // ---- Commands of later parts ----------------------------------------------------------------
 
 void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
@@ -900,7 +949,6 @@ void ZvqMainWindow::on_action_Hel_p_triggered() {}
 void ZvqMainWindow::on_action_Manual_triggered() {}
 void ZvqMainWindow::on_action_About_triggered() {}
 void ZvqMainWindow::on_actionAbout_Qt_triggered() {}
-void ZvqMainWindow::on_action_Import_File_triggered() {}
 void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
 void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
 void ZvqMainWindow::on_action_EDS_File_triggered() {}

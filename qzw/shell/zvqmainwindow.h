@@ -13,6 +13,7 @@ class CODBImporter;
 class CANopenStackSettingsFormV4;
 class DebugConsoleDialog;
 class DeviceDescriptionForm;
+class FileImportDialog;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class GeneralSettingsForm3;
@@ -200,6 +201,8 @@ private:
     // confirmed it; asks when it is not yet confirmed. Nothing is asked in a hidden window.
     void askToTrustProjectCommand();
     void appendOutput(const QString &text);
+    // Import File: the dialogs that fit the protocol of the line on screen.
+    void openFileImportDialog(quint8 line);
 
     Ui::ZvqMainWindow *ui;
     QPointer<GeneratorMainHandler> generatorHandler;
@@ -222,6 +225,7 @@ private:
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<ManualHandler> manualHandler;
     QPointer<ProjectDiffDialog> diffDialog;
+    QPointer<FileImportDialog> fileImportDialog;
     QSet<const QAction *> unbuiltCommands;
     QPointer<QMenu> recentMenu;
     QPointer<QMenu> exampleMenu;
