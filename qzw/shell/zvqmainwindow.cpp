@@ -9,6 +9,7 @@
 #include "guipostgenprogresshandler.h"
 #include "helper.h"
 #include "helpviewerdialog.h"
+#include "lineimportdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
 #include "database/projectconverter.h"
@@ -904,15 +905,21 @@ void ZvqMainWindow::on_action_Import_File_triggered()
         openFileImportDialog(line);
         break;
     case int(LineType::J1939):
+        openJ1939ImportDialog(line);
         // A J1939 line that serves CANopen objects too takes them from files as well.
         if (Helper::toUInt32(projectDatabase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1)
             openFileImportDialog(line);
+        break;
+    case int(LineType::RawCAN):
+        openRawImportDialog(line);
         break;
     case int(LineType::CANopenJ1939): {
         // The object dictionary page imports objects, the J1939 signal page PGNs.
         const int page = ui->tbMain->currentIndex();
         if (page != 5)
             openFileImportDialog(line);
+        if (page != 3)
+            openJ1939ImportDialog(line);
         break;
     }
     default:
@@ -931,6 +938,41 @@ void ZvqMainWindow::openFileImportDialog(quint8 line)
     fileImportDialog->raise();
     fileImportDialog->activateWindow();
     fileImportDialog->setExpertMode(ui->actionEnable_Expert_Mode->isChecked());
+}
+
+// The signal page shows the whole line first, so what the dialog imports appears on it.
+void ZvqMainWindow::openJ1939ImportDialog(quint8 line)
+{
+    if (j1939SignalForm) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        j1939SignalForm->updateData(whole);
+    }
+    if (!j1939ImportDialog)
+        j1939ImportDialog = new J1939ProjectImportDialog(this);
+    j1939ImportDialog->setDatabase(projectDatabase);
+    j1939ImportDialog->setImportDatabase(profileDatabase);
+    j1939ImportDialog->setLine(line);
+    j1939ImportDialog->show();
+    j1939ImportDialog->raise();
+    j1939ImportDialog->activateWindow();
+}
+
+void ZvqMainWindow::openRawImportDialog(quint8 line)
+{
+    if (canSignalForm) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        canSignalForm->updateData(whole);
+    }
+    if (!rawImportDialog)
+        rawImportDialog = new RawCANProjectImportDialog(this);
+    rawImportDialog->setDatabase(projectDatabase);
+    rawImportDialog->setImportDatabase(profileDatabase);
+    rawImportDialog->setLine(line);
+    rawImportDialog->show();
+    rawImportDialog->raise();
+    rawImportDialog->activateWindow();
 }
 
 // ---- Commands of later parts ----------------------------------------------------------------

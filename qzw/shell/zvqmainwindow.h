@@ -20,6 +20,7 @@ class GeneralSettingsForm3;
 class GeneratorOutputForm;
 class HelpViewerDialog;
 class J1939SettingsForm;
+class J1939ProjectImportDialog;
 class J1939SignalForm;
 class ManualHandler;
 class ObjectDictionaryForm;
@@ -31,6 +32,7 @@ class QMenu;
 class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
+class RawCANProjectImportDialog;
 class SearchSettingDialog;
 namespace Ui {
 class ZvqMainWindow;
@@ -203,6 +205,8 @@ private:
     void appendOutput(const QString &text);
     // Import File: the dialogs that fit the protocol of the line on screen.
     void openFileImportDialog(quint8 line);
+    void openJ1939ImportDialog(quint8 line);
+    void openRawImportDialog(quint8 line);
 
     Ui::ZvqMainWindow *ui;
     QPointer<GeneratorMainHandler> generatorHandler;
@@ -226,6 +230,8 @@ private:
     QPointer<ManualHandler> manualHandler;
     QPointer<ProjectDiffDialog> diffDialog;
     QPointer<FileImportDialog> fileImportDialog;
+    QPointer<J1939ProjectImportDialog> j1939ImportDialog;
+    QPointer<RawCANProjectImportDialog> rawImportDialog;
     QSet<const QAction *> unbuiltCommands;
     QPointer<QMenu> recentMenu;
     QPointer<QMenu> exampleMenu;

@@ -4,6 +4,7 @@
 #include "database/objectdatabase.h"
 #include "dialoganswerer.h"
 #include "fileimportdialog.h"
+#include "lineimportdialog.h"
 #include "guihelper.h"
 #include "zvqmainwindow.h"
 
@@ -422,18 +423,24 @@ void TestFileImportDialog::importFileOpensDialogByLineType_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("serverSupport");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("CANopen") << "1" << "" << true;
-    QTest::newRow("J1939 serving CANopen objects") << "2" << "0x1" << true;
-    QTest::newRow("J1939 alone") << "2" << "0" << false;
-    QTest::newRow("none chosen") << "0" << "" << false;
+    QTest::addColumn<bool>("objects");
+    QTest::addColumn<bool>("pgns");
+    QTest::addColumn<bool>("canIds");
+    QTest::newRow("CANopen") << "1" << "" << true << false << false;
+    QTest::newRow("J1939 serving CANopen objects") << "2" << "0x1" << true << true << false;
+    QTest::newRow("J1939 alone") << "2" << "0" << false << true << false;
+    QTest::newRow("raw CAN") << "4" << "" << false << false << true;
+    QTest::newRow("CANopen and J1939 on another page") << "5" << "" << true << true << false;
+    QTest::newRow("none chosen") << "0" << "" << false << false << false;
 }
 
 void TestFileImportDialog::importFileOpensDialogByLineType()
 {
     QFETCH(QString, type);
     QFETCH(QString, serverSupport);
-    QFETCH(bool, opens);
+    QFETCH(bool, objects);
+    QFETCH(bool, pgns);
+    QFETCH(bool, canIds);
     setEdition("J1939 Zymoplan");
     QVERIFY(project->setGeneralSetting("line0type", type));
     QVERIFY(project->setJ1939Setting("cia510serversupport", serverSupport));
@@ -443,14 +450,21 @@ void TestFileImportDialog::importFileOpensDialogByLineType()
     QAction *import = window.findChild<QAction *>("action_Import_File");
     QVERIFY(import->isEnabled());
     import->trigger();
-    auto *opened = window.findChild<FileImportDialog *>();
-    QCOMPARE(opened && opened->isVisible(), opens);
-    if (!opens)
-        return;
-    QCOMPARE(opened->line(), quint8(0));
-    // A second Import File reuses the open dialog.
+    const auto shown = [&window](const char *className) {
+        for (QDialog *found : window.findChildren<QDialog *>())
+            if (found->inherits(className) && found->isVisible())
+                return true;
+        return false;
+    };
+    QCOMPARE(shown("FileImportDialog"), objects);
+    QCOMPARE(shown("J1939ProjectImportDialog"), pgns);
+    QCOMPARE(shown("RawCANProjectImportDialog"), canIds);
+    if (pgns)
+        QCOMPARE(window.findChild<J1939ProjectImportDialog *>()->line(), quint8(0));
+    // A second Import File reuses the open dialogs.
     import->trigger();
-    QCOMPARE(window.findChildren<FileImportDialog *>().size(), 1);
+    QVERIFY(window.findChildren<FileImportDialog *>().size() <= 1);
+    QVERIFY(window.findChildren<J1939ProjectImportDialog *>().size() <= 1);
 }
 
 QTEST_MAIN(TestFileImportDialog)
