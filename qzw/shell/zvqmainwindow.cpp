@@ -474,6 +474,8 @@ void ZvqMainWindow::createLinesComboBox()
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(5, 0, 5, 0);
     linesComboBox = new QComboBox;
+    linesComboBox->setObjectName(QStringLiteral("linesComboBox"));
+    linesComboBox->setAccessibleName(tr("Line"));
     linesComboBox->addItem(QStringLiteral("Line 0"), 0);
     linesComboBox->addItem(QStringLiteral("Add new line"), int(AddLine));
     linesComboBox->addItem(QStringLiteral("Delete last line"), int(DeleteLine));

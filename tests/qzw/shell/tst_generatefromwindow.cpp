@@ -407,7 +407,7 @@ void TestGenerateFromWindow::outputLinkSwitchesLine()
 
     QCOMPARE(window->getCurrentLine(), uchar(2));
     QCOMPARE(lineChanges.count(), 1);
-    QCOMPARE(window->findChild<QComboBox *>()->currentData().toInt(), 2);
+    QCOMPARE(window->findChild<QComboBox *>("linesComboBox")->currentData().toInt(), 2);
     QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), static_cast<QWidget *>(page));
     QCOMPARE(page->shownIndex, 0x2000);
     QCOMPARE(page->shownSubIndex, subObject ? 3 : -1);

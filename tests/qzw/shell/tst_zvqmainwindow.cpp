@@ -38,7 +38,7 @@ QStringList pageTitles(ZvqMainWindow &window)
 
 QStringList comboTexts(ZvqMainWindow &window)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = window.findChild<QComboBox *>("linesComboBox");
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts.append(combo->itemText(i));
@@ -48,7 +48,7 @@ QStringList comboTexts(ZvqMainWindow &window)
 // Chooses the combo item carrying the data, as the user would.
 void chooseLineItem(ZvqMainWindow &window, int data)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = window.findChild<QComboBox *>("linesComboBox");
     combo->setCurrentIndex(combo->findData(data));
 }
 
@@ -323,7 +323,7 @@ void TestZvqMainWindow::addJ1939Line()
     QCOMPARE(window.getCurrentLine(), uchar(1));
     QTRY_COMPARE(comboTexts(window), (QStringList{"Line 0 - J1939", "Line 1 - J1939", "Add empty line",
                                                   "Duplicate last line", "Delete last line"}));
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::addCanopenLine_data()
@@ -386,7 +386,7 @@ void TestZvqMainWindow::deleteLastLine()
         chooseLineItem(window, 254);
         QCOMPARE(answerer->count(), 0);
         QVERIFY(project->hasNode(0));
-        QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 0);
+        QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 0);
     }
     for (quint8 line : {1, 2})
         QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
@@ -402,8 +402,8 @@ void TestZvqMainWindow::deleteLastLine()
     QVERIFY(!project->hasNode(2));
     QVERIFY(project->hasNode(1));
     QCOMPARE(window.getCurrentLine(), uchar(1));
-    QTRY_COMPARE(window.findChild<QComboBox *>()->count(), 5);
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QTRY_COMPARE(window.findChild<QComboBox *>("linesComboBox")->count(), 5);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::newLineAfterHighest()
@@ -413,7 +413,7 @@ void TestZvqMainWindow::newLineAfterHighest()
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
     window.updateLinesComboBox();
-    QCOMPARE(window.findChild<QComboBox *>()->count(), 5);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->count(), 5);
     answerer->pressStandardButton(QMessageBox::Yes);
     chooseLineItem(window, 255);
     QVERIFY(project->hasNode(2));
