@@ -2,6 +2,7 @@
 
 #include "debugconsoledialog.h"
 #include "exchange/codbimporter.h"
+#include "fileimportdialog.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "guioutputhandler.h"
@@ -11,6 +12,7 @@
 #include "cansignalform.h"
 #include "j1939settingsform.h"
 #include "j1939signalform.h"
+#include "lineimportdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
 #include "objectdictionaryform.h"
@@ -184,7 +186,7 @@ void ZvqMainWindow::disableUnbuiltCommands()
 {
     const QList<QAction *> unbuilt = {
         ui->actionCheck_for_Updates, ui->action_Hel_p, ui->action_Manual, ui->action_About, ui->actionAbout_Qt,
-        ui->action_Import_File, ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
+        ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
         ui->action_EDS_File, ui->action_XDD_File_2, ui->action_CSV_File, ui->action_HTML_Documenation,
         ui->action_Text_Documentation, ui->action_dbc_file, ui->actionCo_objects_c, ui->actionCos_conf_h,
         ui->actionGen_indication_h, ui->actionGen_pgn_c, ui->actionGen_extern_decl_h, ui->actionGen_srdo_c,
@@ -933,6 +935,95 @@ bool ZvqMainWindow::mayReplaceProject()
     return askToSaveModifications() != 3;
 }
 
+// ---- Import File ----------------------------------------------------------------------------
+
+void ZvqMainWindow::on_action_Import_File_triggered()
+{
+    const int current = linesComboBox ? linesComboBox->currentIndex() : 0;
+    const quint8 line = quint8(current < 0 ? 0 : current);
+    if (!projectDatabase)
+        return;
+    const int type = projectDatabase->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt();
+    if (!projectFolder.isEmpty())
+        flushPage();
+    // The dialogs read into the line the start-up profile read fills; it ends first.
+    if (profileImporter)
+        profileImporter->wait();
+    switch (type) {
+    case int(LineType::CANopen):
+        openFileImportDialog(line);
+        break;
+    case int(LineType::J1939):
+        openJ1939ImportDialog(line);
+        // A J1939 line that serves CANopen objects too takes them from files as well.
+        if (Helper::toUInt32(projectDatabase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1)
+            openFileImportDialog(line);
+        break;
+    case int(LineType::RawCAN):
+        openRawImportDialog(line);
+        break;
+    case int(LineType::CANopenJ1939): {
+        // The object dictionary page imports objects, the J1939 signal page PGNs.
+        const int page = ui->tbMain->currentIndex();
+        if (page != 5)
+            openFileImportDialog(line);
+        if (page != 3)
+            openJ1939ImportDialog(line);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ZvqMainWindow::openFileImportDialog(quint8 line)
+{
+    if (!fileImportDialog)
+        fileImportDialog = new FileImportDialog(this);
+    fileImportDialog->setLine(line);
+    fileImportDialog->setDatabase(projectDatabase);
+    fileImportDialog->setImportDatabase(profileDatabase);
+    fileImportDialog->show();
+    fileImportDialog->raise();
+    fileImportDialog->activateWindow();
+    fileImportDialog->setExpertMode(ui->actionEnable_Expert_Mode->isChecked());
+}
+
+// The signal page shows the whole line first, so what the dialog imports appears on it.
+void ZvqMainWindow::openJ1939ImportDialog(quint8 line)
+{
+    if (j1939SignalForm) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        j1939SignalForm->updateData(whole);
+    }
+    if (!j1939ImportDialog)
+        j1939ImportDialog = new J1939ProjectImportDialog(this);
+    j1939ImportDialog->setDatabase(projectDatabase);
+    j1939ImportDialog->setImportDatabase(profileDatabase);
+    j1939ImportDialog->setLine(line);
+    j1939ImportDialog->show();
+    j1939ImportDialog->raise();
+    j1939ImportDialog->activateWindow();
+}
+
+void ZvqMainWindow::openRawImportDialog(quint8 line)
+{
+    if (canSignalForm) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        canSignalForm->updateData(whole);
+    }
+    if (!rawImportDialog)
+        rawImportDialog = new RawCANProjectImportDialog(this);
+    rawImportDialog->setDatabase(projectDatabase);
+    rawImportDialog->setImportDatabase(profileDatabase);
+    rawImportDialog->setLine(line);
+    rawImportDialog->show();
+    rawImportDialog->raise();
+    rawImportDialog->activateWindow();
+}
+
 // ---- Commands of later parts ----------------------------------------------------------------
 
 void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
@@ -972,7 +1063,6 @@ void ZvqMainWindow::on_action_Hel_p_triggered() {}
 void ZvqMainWindow::on_action_Manual_triggered() {}
 void ZvqMainWindow::on_action_About_triggered() {}
 void ZvqMainWindow::on_actionAbout_Qt_triggered() {}
-void ZvqMainWindow::on_action_Import_File_triggered() {}
 void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
 void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
 void ZvqMainWindow::on_action_EDS_File_triggered() {}

@@ -14,12 +14,14 @@ class CODBImporter;
 class CANopenStackSettingsFormV4;
 class DebugConsoleDialog;
 class DeviceDescriptionForm;
+class FileImportDialog;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class GeneralSettingsForm3;
 class GeneratorOutputForm;
 class HelpViewerDialog;
 class J1939SettingsForm;
+class J1939ProjectImportDialog;
 class J1939SignalForm;
 class ManualHandler;
 class ObjectDictionaryForm;
@@ -31,6 +33,7 @@ class QMenu;
 class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
+class RawCANProjectImportDialog;
 class SearchSettingDialog;
 namespace Ui {
 class ZvqMainWindow;
@@ -223,6 +226,10 @@ private:
     void noteDatabaseChange(const ObjectDataBase::ChangeSet &change);
     void catchUpPages();
     void updateComparisonTabs();
+    // Import File: the dialogs that fit the protocol of the line on screen.
+    void openFileImportDialog(quint8 line);
+    void openJ1939ImportDialog(quint8 line);
+    void openRawImportDialog(quint8 line);
 
     Ui::ZvqMainWindow *ui;
     QPointer<GeneratorMainHandler> generatorHandler;
@@ -245,6 +252,9 @@ private:
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<ManualHandler> manualHandler;
     QPointer<ProjectDiffDialog> diffDialog;
+    QPointer<FileImportDialog> fileImportDialog;
+    QPointer<J1939ProjectImportDialog> j1939ImportDialog;
+    QPointer<RawCANProjectImportDialog> rawImportDialog;
     QSet<const QAction *> unbuiltCommands;
     QPointer<QMenu> recentMenu;
     QPointer<QMenu> exampleMenu;

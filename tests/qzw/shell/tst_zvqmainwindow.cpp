@@ -494,7 +494,7 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
 {
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
-    for (const char *name : {"actionChangelog", "action_Import_File", "actionGen_pgn_c", "action_About"}) {
+    for (const char *name : {"actionChangelog", "actionSearch_setting", "actionGen_pgn_c", "action_About"}) {
         auto *action = window.findChild<QAction *>(name);
         QVERIFY2(action, name);
         QVERIFY2(!action->isEnabled(), name);
@@ -502,9 +502,9 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
     }
     for (const char *name : {"actionNew_Project", "actionSave_Project", "actionGenerate_Output", "action_Project_Diff"})
         QVERIFY2(window.findChild<QAction *>(name)->isEnabled(), name);
-    // The start-up run enables Import File only once it is built.
+    // The start-up run enables Import File.
     window.doThingsAfterStartup();
-    QVERIFY(!window.findChild<QAction *>("action_Import_File")->isEnabled());
+    QVERIFY(window.findChild<QAction *>("action_Import_File")->isEnabled());
 }
 
 void TestZvqMainWindow::editMenuReachesShownPage()
