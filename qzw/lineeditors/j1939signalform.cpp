@@ -379,7 +379,7 @@ void J1939SignalForm::fillPGNTree()
 {
     if (!database)
         return;
-    Helper::resetSubstitutionBudget();
+    Helper::beginSubstitutionRun();
     // Remember the expansion of the two direction branches.
     bool transmitExpanded = false;
     bool receiveExpanded = false;

@@ -305,7 +305,7 @@ void IndexForm::fillOverview()
     const int widths[] = {30, 170, 90, 80, 70, 110, 130, 80, 80};
     for (int column = 0; column < 9; ++column)
         tblOverview->setColumnWidth(column, widths[column]);
-    Helper::resetSubstitutionBudget();
+    Helper::beginSubstitutionRun();
     database->cacheAllSubs(line, index);
     const QList<quint8> subs = database->getSubIndexList(line, index, 0);
     const QList<QColor> palette = {Qt::black, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow, Qt::darkRed, Qt::darkMagenta};

@@ -486,7 +486,7 @@ void ObjectDictionaryForm::updateAllTree()
         segment = nullptr;
     if (!database)
         return;
-    Helper::resetSubstitutionBudget();
+    Helper::beginSubstitutionRun();
     database->cacheSubIndexNames(currentLine, 0);
     for (int i = 0; i < 5; ++i) {
         const Segment &range = segmentTable[i];

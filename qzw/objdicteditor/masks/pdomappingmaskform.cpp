@@ -285,7 +285,7 @@ void PdoMappingMaskForm::setRow(QTableWidget *table, int row, quint16 mappedInde
 void PdoMappingMaskForm::fillMappedTable()
 {
     tblMappedObjects->setRowCount(0);
-    Helper::resetSubstitutionBudget();
+    Helper::beginSubstitutionRun();
     for (const quint8 sub : database->getSubIndexList(line, index, 1)) {
         const quint32 value = Helper::toUInt32(database->getSubIndexDefaultValue(line, index, sub));
         const quint16 mappedIndex = quint16(value >> 16);
@@ -322,7 +322,7 @@ void PdoMappingMaskForm::fillMappableTable()
     tblMappableObjects->setRowCount(0);
     if (!database)
         return;
-    Helper::resetSubstitutionBudget();
+    Helper::beginSubstitutionRun();
     for (const quint32 entry : database->getMappableSubIndices(line, 0x1000)) {
         const quint16 mappedIndex = quint16(entry & 0xFFFF);
         const quint8 mappedSub = quint8(entry >> 16);
