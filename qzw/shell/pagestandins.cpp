@@ -30,12 +30,6 @@ CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(quint8 line, QWidget *par
     this->line = line;
 }
 
-Ombrel::Ombrel(QWidget *parent)
-    : StandInPage(parent)
-{
-    setObjectName(QStringLiteral("Ombrel"));
-}
-
 bool ObjectDictionaryForm::setProfileDatabase(ObjectDataBase *db)
 {
     if (!db)

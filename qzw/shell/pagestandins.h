@@ -66,15 +66,6 @@ public:
     using StandInPage::StandInPage;
 };
 
-class Ombrel : public StandInPage
-{
-    Q_OBJECT
-public:
-    explicit Ombrel(QWidget *parent = nullptr);
-    void startBlinking() {}
-    void stopBlinking() {}
-};
-
 class ObjectDictionaryForm : public StandInPage
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include "newupdatechecker.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
+#include "ombrel.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"
 #include "recentprojects.h"
