@@ -19,7 +19,6 @@
 #include <array>
 #include <cstring>
 
-QJSEngine *Helper::pLocalScriptEngine = nullptr;
 const char Helper::csvDescLinebreak[] = "<br/>";
 
 namespace {
@@ -129,10 +128,9 @@ void Helper::initSettings(quint8 versionDepth)
     if (!handleOldVersionSettingsToNewOne())
         convertSettings();
 
-    // Every start-up gets a fresh engine; an earlier one stays alive, as callers may hold it.
-    QJSEngine *engine = ScriptRunner::instance().createEngine();
-    QMutexLocker lock(&ScriptRunner::sharedEngineMutex());
-    pLocalScriptEngine = engine;
+    // Names expanded outside a generation or an import (editor pages) form the process's
+    // first run.
+    beginSubstitutionRun();
 }
 
 bool Helper::handleOldVersionSettingsToNewOne()

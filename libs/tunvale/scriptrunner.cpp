@@ -22,6 +22,8 @@ public:
                 jobReady.wait(&mutex);
             std::function<void()> current = std::move(job);
             job = nullptr;
+            jobStarted = true;
+            jobFinished.wakeAll();
             lock.unlock();
             current();
             lock.relock();
@@ -30,16 +32,21 @@ public:
         }
     }
 
-    // Runs work in this thread and waits for it. After the time limit the engine that the
-    // work has registered as running is interrupted, and the wait goes on until it returns.
+    // Runs work in this thread and waits for it. Once the work has run for the time limit,
+    // the engine that it has registered as running is interrupted, and the wait goes on until
+    // it returns. The limit counts from the start of the work, so a thread that is slow to
+    // wake on a busy machine does not cut a short evaluation off.
     void runJob(std::function<void()> work, int limitMs = timeoutMs)
     {
         QMutexLocker serial(&callMutex);
         QMutexLocker lock(&mutex);
         job = std::move(work);
+        jobStarted = false;
         jobDone = false;
         interruptRequested = false;
         jobReady.wakeOne();
+        while (!jobStarted && !jobDone)
+            jobFinished.wait(&mutex);
         QDeadlineTimer deadline(qBound(0, limitMs, timeoutMs));
         while (!jobDone) {
             if (!jobFinished.wait(&mutex, deadline) && !jobDone) {
@@ -74,6 +81,7 @@ private:
     QWaitCondition jobReady;
     QWaitCondition jobFinished;
     std::function<void()> job;
+    bool jobStarted = false;
     bool jobDone = false;
     bool interruptRequested = false;
     QJSEngine *running = nullptr;

@@ -78,6 +78,8 @@ public:
     QString getErrorText() const { return errorText; }
     // Problems of the last run that did not stop it; the driver prints them.
     QStringList getWarnings() const { return warnings; }
+    // Paths of the files the last run has written (committed), in the order it wrote them.
+    QStringList getWrittenFiles() const { return writtenFiles; }
 
     // Set directly by the driver before the start.
     bool multiLine = false;
@@ -148,4 +150,5 @@ private:
     void workerFinished();
 
     bool runComplete = false;
+    QStringList writtenFiles;
 };

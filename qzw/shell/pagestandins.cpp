@@ -24,10 +24,3 @@ CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(quint8 line, QWidget *par
     this->line = line;
 }
 
-bool ObjectDictionaryForm::setProfileDatabase(ObjectDataBase *db)
-{
-    if (!db)
-        return false;
-    profileDatabase = db;
-    return true;
-}
