@@ -2,6 +2,8 @@
 
 #include "helper.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cfloat>
 #include <iterator>
@@ -448,4 +450,19 @@ QString COHelper::convertDbNames(const QString &key)
     if (!text.isEmpty())
         text[0] = text.at(0).toUpper();
     return text.simplified();
+}
+
+QString COHelper::convertEBType(const QString &className)
+{
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("Battery"), QStringLiteral("bat")},
+        {QStringLiteral("Display"), QStringLiteral("hmi")},
+        {QStringLiteral("Voltage Converter"), QStringLiteral("vc")},
+        {QStringLiteral("Motor Controller Unit"), QStringLiteral("mcu")},
+        {QStringLiteral("EnergyBus Controller"), QStringLiteral("ebc")},
+        {QStringLiteral("Load Monitoring Device"), QStringLiteral("lmd")},
+        {QStringLiteral("Security Device/Extension"), QStringLiteral("sec")},
+        {QStringLiteral("Manufacturer specific device (passive)"), QStringLiteral("manup")},
+        {QStringLiteral("Manufacturer specific device (active)"), QStringLiteral("manua")}};
+    return keys.value(className);
 }

@@ -125,4 +125,7 @@ public:
     // Display text of a settings item key: words and numbers apart, first letter upper case
     // ("line0type" gives "Line 0 type", "hwTargetName" gives "Hw Target Name").
     static QString convertDbNames(const QString &key);
+    // Class key of an EnergyBus device class name ("Battery" gives "bat"); empty for a text
+    // that names no class.
+    static QString convertEBType(const QString &className);
 };

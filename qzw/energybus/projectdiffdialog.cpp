@@ -6,9 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDebug>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSet>
+#include <QSplitter>
 
 #include <algorithm>
 
@@ -59,6 +62,83 @@ bool dataElementEqual(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b
            && a.bitsize == b.bitsize && a.slot_df == b.slot_df;
 }
 
+// The first word of a tree row: "0x…" hexadecimal, otherwise decimal.
+quint32 rowKey(const QTreeWidgetItem *item)
+{
+    return item ? item->text(0).section(QLatin1Char(' '), 0, 0).toUInt(nullptr, 0) : 0;
+}
+
+bool isObjectRow(const QTreeWidgetItem *item)
+{
+    return item->text(0).startsWith(QLatin1String("0x"));
+}
+
+// Transmit unless the group row's text begins with anything but "T".
+uchar groupDirection(const QTreeWidgetItem *group)
+{
+    return group && group->text(0).startsWith(QLatin1Char('T')) ? 0x55 : 0x77;
+}
+
+// One property of a record: its label, how it is shown and whether two records differ in it.
+template <typename R>
+struct Field
+{
+    QString label;
+    std::function<QString(const R &)> show;
+    std::function<bool(const R &, const R &)> differs;
+};
+
+template <typename R, typename T>
+Field<R> textField(const char *label, T R::*member)
+{
+    return {QLatin1String(label), [member](const R &r) { return QString(r.*member); },
+            [member](const R &a, const R &b) { return a.*member != b.*member; }};
+}
+
+template <typename R, typename T>
+Field<R> numberField(const char *label, T R::*member)
+{
+    return {QLatin1String(label), [member](const R &r) { return QString::number(qint64(r.*member)); },
+            [member](const R &a, const R &b) { return a.*member != b.*member; }};
+}
+
+template <typename R, typename T>
+Field<R> codeField(const char *label, T R::*member, QString (*toText)(T))
+{
+    return {QLatin1String(label), [member, toText](const R &r) { return toText(r.*member); },
+            [member](const R &a, const R &b) { return a.*member != b.*member; }};
+}
+
+QString dataTypeText(quint16 code)
+{
+    return COHelper::index2DataTypeString(code);
+}
+
+QString implementationText(quint8 code)
+{
+    return COHelper::implementation2String(code);
+}
+
+template <typename R>
+QList<ProjectDiffDialog::Property> properties(const QList<Field<R>> &fields, const R &current, bool hasCurrent,
+                                              const R &other, bool hasOther)
+{
+    QList<ProjectDiffDialog::Property> rows;
+    for (const Field<R> &field : fields)
+        rows.append({field.label, hasCurrent ? field.show(current) : QString(),
+                     hasOther ? field.show(other) : QString(),
+                     hasCurrent && hasOther && field.differs(current, other)});
+    return rows;
+}
+
+QList<Field<ObjectDataBase::SPN>> spnFields()
+{
+    using S = ObjectDataBase::SPN;
+    return {textField("Name", &S::name), codeField("Data Type", &S::datatype, &dataTypeText),
+            codeField("Implementation Type", &S::implementation, &implementationText),
+            textField("Variable Name", &S::varname), textField("Description", &S::desc)};
+}
+
 } // namespace
 
 ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
@@ -70,10 +150,25 @@ ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
     mActionImportComplete = new QAction(tr("Import from other project (complete)"), this);
     mActionDelete = new QAction(tr("Delete from local project"), this);
     mActionTakeOver = new QAction(tr("Take setting from other project"), this);
+    connect(mActionImport, &QAction::triggered, this, &ProjectDiffDialog::importItem);
+    connect(mActionImportComplete, &QAction::triggered, this, &ProjectDiffDialog::importItemDefault);
+    connect(mActionDelete, &QAction::triggered, this, &ProjectDiffDialog::deleteItem);
+    connect(mActionTakeOver, &QAction::triggered, this, &ProjectDiffDialog::takeOverSetting);
+    for (QSplitter *splitter : {ui->splitter, ui->splitter_2, ui->splitter_3}) {
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 2);
+    }
     ui->btnAccept->hide();
     ui->btnReject->hide();
     ui->btnExpert->hide();
+    for (QTableWidget *table : {ui->tblGeneralSettings, ui->tblJ1939Settings}) {
+        table->setColumnWidth(0, 300);
+        table->setColumnWidth(1, 220);
+        table->setColumnWidth(2, 220);
+    }
     ui->cbLines->hide();
+    ui->lblTempStatus->hide();
+    ui->cbLines->clear();
 }
 
 ProjectDiffDialog::~ProjectDiffDialog()
@@ -627,4 +722,294 @@ void ProjectDiffDialog::on_pushButton_clicked()
 void ProjectDiffDialog::on_btnReject_clicked()
 {
     reject();
+}
+
+void ProjectDiffDialog::fillPropertyTable(QTableWidget *table, const QList<Property> &rows, bool hasCurrent,
+                                          bool hasOther, int softRow)
+{
+    table->clearContents();
+    const bool mark = hasCurrent && hasOther;
+    for (int r = 0; r < rows.size(); ++r) {
+        const Property &property = rows.at(r);
+        auto *label = new QTableWidgetItem(property.label);
+        if (mark && property.differs) {
+            // The wizard's preview shows a new default value softer than a real difference.
+            const bool soft = r == softRow && mWizardMode && !mExpertMode;
+            label->setForeground(soft ? QColor(230, 100, 110) : colourDifferent);
+        }
+        auto *current = new QTableWidgetItem(property.current);
+        auto *other = new QTableWidgetItem(property.other);
+        for (QTableWidgetItem *cell : {label, current, other})
+            cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table->setItem(r, 0, label);
+        table->setItem(r, 1, current);
+        table->setItem(r, 2, other);
+    }
+}
+
+void ProjectDiffDialog::showIndexProperties(uchar line, ushort index)
+{
+    using I = ObjectDataBase::INDEX_DATA_T;
+    I current;
+    I other;
+    const bool hasCurrent = mDatabase && mDatabase->getIndex(line, index, current);
+    const bool hasOther = mOtherDatabase && mOtherDatabase->getIndex(line, index, other);
+    // A RECORD has no data type of its own to show, but the stored ones are still compared.
+    const Field<I> dataType{QStringLiteral("DataType"),
+                            [](const I &r) {
+                                return r.objecttype == CANopen::OC_RECORD ? QString()
+                                                                          : COHelper::index2DataTypeString(r.datatype);
+                            },
+                            [](const I &a, const I &b) { return a.datatype != b.datatype; }};
+    const Field<I> objectType{QStringLiteral("ObjectType"),
+                              [](const I &r) { return COHelper::objectCode2String(r.objecttype); },
+                              [](const I &a, const I &b) { return a.objecttype != b.objecttype; }};
+    const QList<Field<I>> fields{textField("Name", &I::name), dataType, objectType,
+                                 numberField("Category", &I::category), textField("Device Class", &I::device_class),
+                                 textField("Description", &I::description)};
+    fillPropertyTable(ui->tableWidget, properties(fields, current, hasCurrent, other, hasOther), hasCurrent, hasOther);
+    ui->tableWidget->setRowHidden(4, !mShowInternalProperties);
+}
+
+void ProjectDiffDialog::showSubIndexProperties(uchar line, ushort index, uchar subIndex)
+{
+    using S = ObjectDataBase::SUBINDEX_DATA_T;
+    S current;
+    S other;
+    const bool hasCurrent = mDatabase && mDatabase->getSubIndex(line, index, subIndex, current);
+    const bool hasOther = mOtherDatabase && mOtherDatabase->getSubIndex(line, index, subIndex, other);
+    const Field<S> mapping{QStringLiteral("PdoMapping"), [](const S &r) { return COHelper::pdoMapping2String(r.pdomapping); },
+                           [](const S &a, const S &b) { return a.pdomapping != b.pdomapping; }};
+    const QList<Field<S>> fields{textField("Name", &S::name),
+                                 codeField("DataType", &S::datatype, &dataTypeText),
+                                 textField("AccessType", &S::accesstype),
+                                 textField("DefaultValue", &S::defaultvalue),
+                                 mapping,
+                                 textField("LowerLimit", &S::lowlimit),
+                                 textField("UpperLimit", &S::uplimit),
+                                 numberField("Size", &S::size),
+                                 codeField("Implementation", &S::implementation, &implementationText),
+                                 textField("VariableName", &S::varname),
+                                 numberField("Category", &S::category),
+                                 numberField("WizardSource", &S::wizardsource),
+                                 numberField("ChangedByUser", &S::changedbyuser),
+                                 numberField("HasDefault", &S::defaultineds),
+                                 numberField("DefaultInEDS", &S::writedefaulttoeds),
+                                 numberField("LimitCheck", &S::limitineds),
+                                 textField("Description", &S::description),
+                                 numberField("Managed by QYK", &S::managedbyqyk),
+                                 numberField("In all lines", &S::sharedlines),
+                                 numberField("non-volatile storage", &S::nvstorage)};
+    fillPropertyTable(ui->tableWidget, properties(fields, current, hasCurrent, other, hasOther), hasCurrent, hasOther,
+                      3);
+    for (int internalRow : {11, 12, 17, 18})
+        ui->tableWidget->setRowHidden(internalRow, !mShowInternalProperties);
+    ui->tableWidget->setRowHidden(4, false);
+}
+
+void ProjectDiffDialog::showPGNProperties(uchar line, int pgn, uchar direction)
+{
+    using P = ObjectDataBase::PGN;
+    P current;
+    P other;
+    const bool hasCurrent = mDatabase && mDatabase->getPGN(line, quint32(pgn), direction, current);
+    const bool hasOther = mOtherDatabase && mOtherDatabase->getPGN(line, quint32(pgn), direction, other);
+    const QList<Field<P>> fields{textField("Name", &P::name), numberField("Prority", &P::priority),
+                                 numberField("Cycle Time", &P::cycletime_ms),
+                                 numberField("Inhibit Time", &P::inhibittime_ms), textField("Description", &P::desc)};
+    fillPropertyTable(ui->tblPGN, properties(fields, current, hasCurrent, other, hasOther), hasCurrent, hasOther);
+}
+
+void ProjectDiffDialog::showSPNProperties(uchar line, int pgn, int spn, uchar direction)
+{
+    ObjectDataBase::SPN current;
+    ObjectDataBase::SPN other;
+    const bool hasCurrent = mDatabase && mDatabase->getSPN(line, quint32(pgn), direction, quint32(spn), current);
+    const bool hasOther = mOtherDatabase && mOtherDatabase->getSPN(line, quint32(pgn), direction, quint32(spn), other);
+    fillPropertyTable(ui->tblPGN, properties(spnFields(), current, hasCurrent, other, hasOther), hasCurrent, hasOther);
+}
+
+void ProjectDiffDialog::showCANIDProperties(uchar line, int canId, uchar direction)
+{
+    using C = ObjectDataBase::CANID;
+    C current;
+    C other;
+    const bool hasCurrent = mDatabase && mDatabase->getCANID(line, quint32(canId), direction, current);
+    const bool hasOther = mOtherDatabase && mOtherDatabase->getCANID(line, quint32(canId), direction, other);
+    const QList<Field<C>> fields{textField("Name", &C::name), numberField("Cycle Time", &C::cycletime_ms),
+                                 numberField("Inhibit Time", &C::inhibittime_ms), textField("Description", &C::desc)};
+    fillPropertyTable(ui->tblCANID, properties(fields, current, hasCurrent, other, hasOther), hasCurrent, hasOther);
+}
+
+void ProjectDiffDialog::showDataElementProperties(uchar line, int canId, int element, uchar direction)
+{
+    ObjectDataBase::SPN current;
+    ObjectDataBase::SPN other;
+    const bool hasCurrent =
+        mDatabase && mDatabase->getDataElement(line, quint32(canId), direction, quint32(element), current);
+    const bool hasOther =
+        mOtherDatabase && mOtherDatabase->getDataElement(line, quint32(canId), direction, quint32(element), other);
+    fillPropertyTable(ui->tblCANID, properties(spnFields(), current, hasCurrent, other, hasOther), hasCurrent,
+                      hasOther);
+}
+
+void ProjectDiffDialog::on_treeWidget_itemActivated(QTreeWidgetItem *item, int)
+{
+    if (!item)
+        return;
+    if (isObjectRow(item))
+        showIndexProperties(mLine, ushort(rowKey(item)));
+    else if (item->parent())
+        showSubIndexProperties(mLine, ushort(rowKey(item->parent())), uchar(rowKey(item)));
+}
+
+void ProjectDiffDialog::on_treeWidget_itemClicked(QTreeWidgetItem *item, int column)
+{
+    on_treeWidget_itemActivated(item, column);
+}
+
+void ProjectDiffDialog::on_treePGN_itemActivated(QTreeWidgetItem *item, int)
+{
+    if (!item || item->text(0).startsWith(QLatin1Char('T')) || item->text(0).startsWith(QLatin1Char('R')))
+        return;
+    if (isObjectRow(item))
+        showPGNProperties(mLine, int(rowKey(item)), groupDirection(item->parent()));
+    else if (item->parent())
+        showSPNProperties(mLine, int(rowKey(item->parent())), int(rowKey(item)),
+                          groupDirection(item->parent()->parent()));
+}
+
+void ProjectDiffDialog::on_treePGN_itemClicked(QTreeWidgetItem *item, int column)
+{
+    on_treePGN_itemActivated(item, column);
+}
+
+void ProjectDiffDialog::on_treeCANID_itemActivated(QTreeWidgetItem *item, int)
+{
+    if (!item || item->text(0).startsWith(QLatin1Char('T')) || item->text(0).startsWith(QLatin1Char('R')))
+        return;
+    if (isObjectRow(item))
+        showCANIDProperties(mLine, int(rowKey(item)), groupDirection(item->parent()));
+    else if (item->parent())
+        showDataElementProperties(mLine, int(rowKey(item->parent())), int(rowKey(item)),
+                                  groupDirection(item->parent()->parent()));
+}
+
+void ProjectDiffDialog::on_treeCANID_itemClicked(QTreeWidgetItem *item, int column)
+{
+    on_treeCANID_itemActivated(item, column);
+}
+
+void ProjectDiffDialog::runMenu(QMenu *menu, QWidget *viewport, const QPoint &position)
+{
+    menu->exec(viewport->mapToGlobal(position));
+}
+
+void ProjectDiffDialog::on_treeWidget_customContextMenuRequested(const QPoint &position)
+{
+    if (mWizardMode && !mExpertMode)
+        return;
+    QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    if (!item)
+        return;
+    const QString text = item->text(0);
+    QMenu menu(this);
+    mActionImport->setEnabled(true);
+    if (text.endsWith(QLatin1String("other")) || text.endsWith(QLatin1String("added"))) {
+        menu.addAction(mActionImport);
+    } else if (text.endsWith(QLatin1String("current")) || text.endsWith(QLatin1String("removed"))) {
+        menu.addAction(mActionDelete);
+    } else if (text.endsWith(QLatin1String("different"))) {
+        // In the wizard an object is taken over whole only on purpose, through "(complete)".
+        mActionImport->setEnabled(!(mWizardMode && isObjectRow(item)));
+        menu.addAction(mActionImport);
+        if (mExpertMode)
+            menu.addAction(mActionImportComplete);
+    } else if (mWizardMode && mExpertMode) {
+        menu.addAction(mActionImportComplete);
+    } else {
+        return;
+    }
+    runMenu(&menu, ui->treeWidget->viewport(), position);
+}
+
+void ProjectDiffDialog::on_tblGeneralSettings_customContextMenuRequested(const QPoint &position)
+{
+    if (mWizardMode && !mExpertMode)
+        return;
+    const int currentRow = ui->tblGeneralSettings->currentRow();
+    qDebug() << "currentRow : " << currentRow;
+    const QTableWidgetItem *mark = ui->tblGeneralSettings->item(currentRow, 1);
+    if (!mark || mark->data(Qt::UserRole).toInt() != 1)
+        return;
+    QMenu menu(this);
+    menu.addAction(mActionTakeOver);
+    runMenu(&menu, ui->tblGeneralSettings->viewport(), position);
+}
+
+void ProjectDiffDialog::importItem()
+{
+    importSelected(mWizardMode);
+}
+
+void ProjectDiffDialog::importItemDefault()
+{
+    importSelected(false);
+}
+
+void ProjectDiffDialog::importSelected(bool keepLocalFields)
+{
+    QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    if (!item || !mDatabase || !mOtherDatabase)
+        return;
+    if (isObjectRow(item)) {
+        const ushort index = ushort(rowKey(item));
+        (void)mDatabase->copyIndexFrom(mOtherDatabase, mLine, index, mLine, index, true);
+        return;
+    }
+    if (!item->parent())
+        return;
+    const ushort index = ushort(rowKey(item->parent()));
+    const uchar subIndex = uchar(rowKey(item));
+    ObjectDataBase::SUBINDEX_DATA_T imported;
+    ObjectDataBase::SUBINDEX_DATA_T local;
+    if (!mOtherDatabase->getSubIndex(mLine, index, subIndex, imported))
+        return;
+    const bool hadLocal = mDatabase->getSubIndex(mLine, index, subIndex, local);
+    if (hadLocal && !mDatabase->deleteSubIndex(mLine, index, subIndex, false))
+        return; // refused (updates blocked): nothing changes
+    if (keepLocalFields && hadLocal) {
+        imported.name = local.name;
+        imported.defaultvalue = local.defaultvalue;
+        imported.description = local.description;
+        imported.changedbyuser = local.changedbyuser;
+    }
+    if (!mDatabase->addSubIndex(mLine, index, subIndex, imported) && hadLocal)
+        (void)mDatabase->addSubIndex(mLine, index, subIndex, local); // never lose the local one
+}
+
+void ProjectDiffDialog::deleteItem()
+{
+    QTreeWidgetItem *item = ui->treeWidget->currentItem();
+    if (!item || !mDatabase)
+        return;
+    if (isObjectRow(item))
+        (void)mDatabase->deleteIndex(mLine, ushort(rowKey(item)), false);
+    else if (item->parent())
+        (void)mDatabase->deleteSubIndex(mLine, ushort(rowKey(item->parent())), uchar(rowKey(item)), false);
+}
+
+void ProjectDiffDialog::takeOverSetting()
+{
+    const int currentRow = ui->tblGeneralSettings->currentRow();
+    const QTableWidgetItem *key = ui->tblGeneralSettings->item(currentRow, 0);
+    const QTableWidgetItem *value = ui->tblGeneralSettings->item(currentRow, 2);
+    if (!key || !value || !mDatabase || !mOtherDatabase)
+        return;
+    (void)mDatabase->setGeneralSetting(key->data(Qt::UserRole).toString(), value->text());
+    mDifferenceCount = 0;
+    updateObjectTree();
+    updatePgnTree();
+    updateGeneralSettingsTable();
+    updateCanIdTree();
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QMenu;
 class QTableWidget;
 class QTreeWidgetItem;
 namespace Ui {
@@ -49,6 +50,30 @@ public:
     void updateGeneralSettingsTable();
     void updateJ1939SettingsTable();
 
+    // One property row: label, the two shown values and whether the stored values differ.
+    struct Property
+    {
+        QString label;
+        QString current;
+        QString other;
+        bool differs = false;
+    };
+    // Property tables: the item as it stands in both projects, every differing label marked.
+    void showIndexProperties(uchar line, ushort index);
+    void showSubIndexProperties(uchar line, ushort index, uchar subIndex);
+    void showPGNProperties(uchar line, int pgn, uchar direction);
+    void showSPNProperties(uchar line, int pgn, int spn, uchar direction);
+    void showCANIDProperties(uchar line, int canId, uchar direction);
+    void showDataElementProperties(uchar line, int canId, int element, uchar direction);
+
+public Q_SLOTS:
+    void on_treeWidget_customContextMenuRequested(const QPoint &position);
+    void on_tblGeneralSettings_customContextMenuRequested(const QPoint &position);
+    void importItem();
+    void importItemDefault();
+    void deleteItem();
+    void takeOverSetting();
+
 private Q_SLOTS:
     void on_btnCompare_clicked();
     void on_btnFileSelection_clicked();
@@ -59,6 +84,12 @@ private Q_SLOTS:
     void on_btnAccept_clicked();
     void on_pushButton_clicked();
     void on_btnReject_clicked();
+    void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
+    void on_treePGN_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treePGN_itemClicked(QTreeWidgetItem *item, int column);
+    void on_treeCANID_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treeCANID_itemClicked(QTreeWidgetItem *item, int column);
 
 private:
     enum class State { Equal, OnlyCurrent, OnlyOther, Different };
@@ -69,6 +100,10 @@ private:
                            bool &anyDifferent);
     bool showObjectInWizard(quint16 index);
     QString objectSuffix(State state) const;
+    void fillPropertyTable(QTableWidget *table, const QList<Property> &rows, bool hasCurrent, bool hasOther,
+                           int softRow = -1);
+    void importSelected(bool keepLocalFields);
+    void runMenu(QMenu *menu, QWidget *viewport, const QPoint &position);
     bool loadOther(const QString &path);
 
     Ui::ProjectDiffDialog *ui;

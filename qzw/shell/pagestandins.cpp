@@ -24,8 +24,3 @@ CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(quint8 line, QWidget *par
     this->line = line;
 }
 
-Ombrel::Ombrel(QWidget *parent)
-    : StandInPage(parent)
-{
-    setObjectName(QStringLiteral("Ombrel"));
-}

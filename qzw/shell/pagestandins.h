@@ -38,11 +38,3 @@ public:
     using StandInPage::StandInPage;
 };
 
-class Ombrel : public StandInPage
-{
-    Q_OBJECT
-public:
-    explicit Ombrel(QWidget *parent = nullptr);
-    void startBlinking() {}
-    void stopBlinking() {}
-};

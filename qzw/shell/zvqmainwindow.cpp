@@ -19,6 +19,7 @@
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
 #include "generalsettingsform3.h"
+#include "ombrel.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"
 #include "recentprojects.h"

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void storageAndValueMacros();
     void signalTypes_data();
     void signalTypes();
+    void settingAndClassNames_data();
+    void settingAndClassNames();
 };
 
 void tst_Odlane::dataTypeTable_data()
@@ -312,6 +314,29 @@ void tst_Odlane::signalTypes()
     QCOMPARE(int(COHelper::managedArrayType(quint16(code), quint16(bitSize))), array);
     QCOMPARE(COHelper::mappingTagName(quint16(code), quint16(bitSize)), tag);
     QCOMPARE(int(COHelper::signalBits(quint16(code), quint16(bitSize))), bits);
+}
+
+void tst_Odlane::settingAndClassNames_data()
+{
+    QTest::addColumn<bool>("energyBus");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("line key") << false << "line0type" << "Line 0 type";
+    QTest::newRow("camel case") << false << "hwTargetName" << "Hw Target Name";
+    QTest::newRow("battery") << true << "Battery" << "bat";
+    QTest::newRow("display") << true << "Display" << "hmi";
+    QTest::newRow("security") << true << "Security Device/Extension" << "sec";
+    QTest::newRow("passive") << true << "Manufacturer specific device (passive)" << "manup";
+    QTest::newRow("active") << true << "Manufacturer specific device (active)" << "manua";
+    QTest::newRow("no class") << true << "battery" << "";
+}
+
+void tst_Odlane::settingAndClassNames()
+{
+    QFETCH(bool, energyBus);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(energyBus ? COHelper::convertEBType(text) : COHelper::convertDbNames(text), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Odlane)

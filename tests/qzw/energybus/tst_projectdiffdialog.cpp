@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -82,7 +83,67 @@ struct Fixture
         return dialog.compareWithProject(path);
     }
     QTreeWidget *objects() { return dialog.findChild<QTreeWidget *>("treeWidget"); }
+    QTableWidget *properties() { return dialog.findChild<QTableWidget *>("tableWidget"); }
+    void enterExpertMode() { dialog.findChild<QPushButton *>("btnExpert")->click(); }
+    // The row of the objects tree whose text begins with the object's index; a sub-object row
+    // when sub is not negative.
+    QTreeWidgetItem *objectRow(quint16 index, int sub = -1)
+    {
+        const QString prefix = QStringLiteral("0x%1 ").arg(index, 4, 16, QLatin1Char('0'));
+        for (int i = 0; i < objects()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = objects()->topLevelItem(i);
+            if (item->text(0).startsWith(prefix))
+                return sub < 0 ? item : item->child(sub);
+        }
+        return nullptr;
+    }
+    // Opens the objects tree's menu on the row and closes it again, answering it with the
+    // entry named `choose` when given; the entries read "text" or "text (disabled)".
+    QStringList menuOn(QTreeWidgetItem *item, const QString &choose = QString())
+    {
+        objects()->setCurrentItem(item);
+        return answerMenu([this] { dialog.on_treeWidget_customContextMenuRequested(QPoint(5, 5)); }, choose);
+    }
+    QStringList answerMenu(const std::function<void()> &open, const QString &choose)
+    {
+        QStringList entries;
+        QTimer pick;
+        pick.setInterval(10);
+        QObject::connect(&pick, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            pick.stop();
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions()) {
+                entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+                if (action->text() == choose)
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        pick.start();
+        open();
+        return entries;
+    }
 };
+
+// Redness of the label in the given property table row.
+bool labelRed(QTableWidget *table, int row)
+{
+    return table->item(row, 0)->foreground().color() == QColor(255, 0, 0)
+           && table->item(row, 0)->foreground().style() != Qt::NoBrush;
+}
+
+int visibleRows(QTableWidget *table, int labelled)
+{
+    int shown = 0;
+    for (int r = 0; r < labelled; ++r)
+        shown += table->isRowHidden(r) ? 0 : 1;
+    return shown;
+}
 
 } // namespace
 
@@ -106,6 +167,18 @@ private Q_SLOTS:
     void tabsPerEdition();
     void configurationDialog();
     void largeProjects();
+    void menus_data();
+    void menus();
+    void importSubObjects_data();
+    void importSubObjects();
+    void importCompleteObject();
+    void refusedImportChangesNothing();
+    void deleteKeepsRowUntilRebuild();
+    void takeOverSetting();
+    void propertyTablesMarks();
+    void propertyTablesHiddenRows();
+    void propertyTablesWizardPreview();
+    void pgnAndSpnTables();
 };
 
 void TestProjectDiffDialog::equalProjects_data()
@@ -348,6 +421,293 @@ void TestProjectDiffDialog::largeProjects()
     QCOMPARE(f.dialog.getDifferenceCount(), 2);
     qInfo().noquote() << "comparison of 3000 objects:" << timer.elapsed() << "ms";
     QCOMPARE(f.objects()->topLevelItemCount(), 3000);
+}
+
+namespace {
+
+// Objects in the EnergyBus range, so the wizard's filter keeps them: 0x6100 only in the other
+// project, 0x6200 only in the current one (from the template), 0x6300 different in its name and
+// in sub-index 1, 0x6400 equal, 0x6500 equal with a name ending in a state word.
+void fillMenuProjects(Fixture &f)
+{
+    addObject(f.other, 0, 0x6100, 1);
+    addObject(f.current, 0, 0x6200, 1, [](ObjectDataBase::SUBINDEX_DATA_T &d) { d.wizardsource = 454; });
+    addObject(f.current, 0, 0x6300, 2);
+    addObject(f.other, 0, 0x6300, 2, [](ObjectDataBase::SUBINDEX_DATA_T &d) {
+        if (d.name == "sub 1")
+            d.defaultvalue = "7";
+    });
+    f.other.setIndexName(0, 0x6300, "renamed");
+    for (ObjectDataBase *db : {&f.current, &f.other}) {
+        addObject(*db, 0, 0x6400, 1);
+        addObject(*db, 0, 0x6500, 1);
+        db->setIndexName(0, 0x6500, "still current");
+    }
+}
+
+} // namespace
+
+void TestProjectDiffDialog::menus_data()
+{
+    QTest::addColumn<int>("mode"); // 0 comparison, 1 wizard, 2 wizard with expert mode
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<QStringList>("entries");
+    const QString import = "Import from other project";
+    const QString complete = "Import from other project (complete)";
+    const QString remove = "Delete from local project";
+    QTest::newRow("other") << 0 << 0x6100 << -1 << QStringList{import};
+    QTest::newRow("current") << 0 << 0x6200 << -1 << QStringList{remove};
+    QTest::newRow("different object") << 0 << 0x6300 << -1 << QStringList{import};
+    QTest::newRow("equal") << 0 << 0x6400 << -1 << QStringList();
+    QTest::newRow("equal named like a state") << 0 << 0x6500 << -1 << QStringList{remove};
+    QTest::newRow("wizard") << 1 << 0x6100 << -1 << QStringList();
+    QTest::newRow("to be added") << 2 << 0x6100 << -1 << QStringList{import};
+    QTest::newRow("to be removed") << 2 << 0x6200 << -1 << QStringList{remove};
+    QTest::newRow("expert different object") << 2 << 0x6300 << -1
+                                             << QStringList{import + " (disabled)", complete};
+    QTest::newRow("expert different sub-object") << 2 << 0x6300 << 1 << QStringList{import, complete};
+    QTest::newRow("expert equal") << 2 << 0x6400 << -1 << QStringList{complete};
+}
+
+void TestProjectDiffDialog::menus()
+{
+    QFETCH(int, mode);
+    QFETCH(int, index);
+    QFETCH(int, sub);
+    QFETCH(QStringList, entries);
+    Fixture f;
+    fillMenuProjects(f);
+    f.compareInMemory(mode > 0);
+    if (mode == 2)
+        f.enterExpertMode();
+    QTreeWidgetItem *item = f.objectRow(quint16(index), sub);
+    QVERIFY(item);
+    QCOMPARE(f.menuOn(item), entries);
+}
+
+void TestProjectDiffDialog::importSubObjects_data()
+{
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("keepsLocal");
+    QTest::newRow("to be added") << 2 << "Import from other project" << false;
+    QTest::newRow("different") << 1 << "Import from other project" << true;
+    QTest::newRow("different, complete") << 1 << "Import from other project (complete)" << false;
+}
+
+void TestProjectDiffDialog::importSubObjects()
+{
+    QFETCH(int, sub);
+    QFETCH(QString, action);
+    QFETCH(bool, keepsLocal);
+    Fixture f;
+    addObject(f.current, 0, 0x6300, 2, [](ObjectDataBase::SUBINDEX_DATA_T &d) {
+        d.defaultvalue = "1";
+        d.description = "local";
+        d.changedbyuser = true;
+    });
+    addObject(f.other, 0, 0x6300, 3, [](ObjectDataBase::SUBINDEX_DATA_T &d) {
+        d.name += " new";
+        d.defaultvalue = "2";
+        d.description = "template";
+        d.varname = "ebData.x";
+        d.accesstype = "rw";
+    });
+    f.compareInMemory(true);
+    f.enterExpertMode();
+    f.menuOn(f.objectRow(0x6300, sub), action);
+
+    ObjectDataBase::SUBINDEX_DATA_T result;
+    QVERIFY(f.current.getSubIndex(0, 0x6300, quint8(sub), result));
+    QCOMPARE(result.varname, QStringLiteral("ebData.x"));
+    QCOMPARE(result.accesstype, QStringLiteral("rw"));
+    QCOMPARE(result.name, keepsLocal ? QStringLiteral("sub 1") : QStringLiteral("sub %1 new").arg(sub));
+    QCOMPARE(result.defaultvalue, keepsLocal ? QStringLiteral("1") : QStringLiteral("2"));
+    QCOMPARE(result.description, keepsLocal ? QStringLiteral("local") : QStringLiteral("template"));
+    QCOMPARE(result.changedbyuser, keepsLocal);
+}
+
+void TestProjectDiffDialog::importCompleteObject()
+{
+    Fixture f;
+    fillMenuProjects(f);
+    addObject(f.current, 0, 0x6300, 4); // a sub-object the other project lacks
+    f.compareInMemory(true);
+    f.enterExpertMode();
+    f.menuOn(f.objectRow(0x6300), "Import from other project (complete)");
+    QCOMPARE(f.current.getIndexName(0, 0x6300), QStringLiteral("renamed"));
+    QCOMPARE(f.current.getSubIndexList(0, 0x6300, 0), (QList<quint8>{0, 1}));
+    QCOMPARE(f.current.getSubIndexDefaultValue(0, 0x6300, 1), QStringLiteral("7"));
+}
+
+void TestProjectDiffDialog::refusedImportChangesNothing()
+{
+    Fixture f;
+    fillMenuProjects(f);
+    f.compareInMemory();
+    f.current.setBlockUpdates(true);
+    f.menuOn(f.objectRow(0x6300, 1), "Import from other project");
+    f.menuOn(f.objectRow(0x6100), "Import from other project");
+    f.current.setBlockUpdates(false);
+    QCOMPARE(f.current.getSubIndexDefaultValue(0, 0x6300, 1), QString());
+    QVERIFY(!f.current.hasIndex(0, 0x6100));
+}
+
+void TestProjectDiffDialog::deleteKeepsRowUntilRebuild()
+{
+    Fixture f;
+    fillMenuProjects(f);
+    f.compareInMemory();
+    QTreeWidgetItem *row = f.objectRow(0x6200);
+    f.menuOn(row, "Delete from local project");
+    QVERIFY(!f.current.hasIndex(0, 0x6200));
+    QCOMPARE(row->text(0), QStringLiteral("0x6200 - object 6200 - current"));
+    const QList<quint16> before = f.current.getIndexList(0, 0, 0xFFFF);
+    f.menuOn(row, "Delete from local project");
+    QCOMPARE(f.current.getIndexList(0, 0, 0xFFFF), before);
+}
+
+void TestProjectDiffDialog::takeOverSetting()
+{
+    Fixture f;
+    QVERIFY(f.current.setGeneralSetting("first", "1"));
+    QVERIFY(f.other.setGeneralSetting("first", "0"));
+    QVERIFY(f.current.setGeneralSetting("second", "a"));
+    QVERIFY(f.other.setGeneralSetting("second", "b"));
+    QCOMPARE(f.compareInMemory(), 2);
+    auto *table = f.dialog.findChild<QTableWidget *>("tblGeneralSettings");
+    const auto rowOf = [table](const QString &key) {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->item(r, 0) && table->item(r, 0)->data(Qt::UserRole).toString() == key)
+                return r;
+        return -1;
+    };
+    const auto menuOnRow = [&](int row, const QString &choose) {
+        table->setCurrentCell(row, 0);
+        return f.answerMenu([&] { f.dialog.on_tblGeneralSettings_customContextMenuRequested(QPoint(5, 5)); }, choose);
+    };
+    QCOMPARE(menuOnRow(table->rowCount() - 1, QString()), QStringList());
+    QCOMPARE(menuOnRow(rowOf("first"), "Take setting from other project"),
+             QStringList{"Take setting from other project"});
+    QCOMPARE(f.current.getGeneralSetting("first"), QStringLiteral("0"));
+    // Rebuilt at once: only "second" still differs.
+    QCOMPARE(f.dialog.getDifferenceCount(), 1);
+    QVERIFY(table->isRowHidden(rowOf("first")));
+    QCOMPARE(menuOnRow(rowOf("second"), "Take setting from other project").size(), 1);
+    QCOMPARE(f.current.getGeneralSetting("second"), QStringLiteral("b"));
+    QCOMPARE(f.dialog.getDifferenceCount(), 0);
+}
+
+void TestProjectDiffDialog::propertyTablesMarks()
+{
+    Fixture f;
+    addObject(f.other, 0, 0x2100, 1);
+    addObject(f.current, 0, 0x2200, 2, [](ObjectDataBase::SUBINDEX_DATA_T &d) { d.description = "text"; });
+    addObject(f.other, 0, 0x2200, 2, [](ObjectDataBase::SUBINDEX_DATA_T &d) {
+        d.name = d.name.toUpper();
+        d.description = "text ";
+    });
+    for (auto [db, type] : {std::pair{&f.current, quint16(5)}, std::pair{&f.other, quint16(7)}}) {
+        ObjectDataBase::INDEX_DATA_T record;
+        record.name = "record";
+        record.objecttype = 9;
+        record.datatype = type;
+        QVERIFY(db->addIndex(0, 0x2300, record));
+    }
+    f.compareInMemory();
+    QTableWidget *table = f.properties();
+
+    f.dialog.showIndexProperties(0, 0x2100);
+    QVERIFY(table->item(0, 1)->text().isEmpty());
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("object 2100"));
+    for (int r = 0; r < 6; ++r)
+        QVERIFY(!labelRed(table, r));
+
+    f.dialog.showSubIndexProperties(0, 0x2200, 1);
+    QVERIFY(labelRed(table, 0));  // "Name", case only
+    QVERIFY(labelRed(table, 16)); // "Description", trailing blank only
+    QVERIFY(!labelRed(table, 2));
+    QVERIFY(!(table->item(0, 1)->flags() & Qt::ItemIsEditable));
+
+    f.dialog.showIndexProperties(0, 0x2300);
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("DataType"));
+    QVERIFY(table->item(1, 1)->text().isEmpty());
+    QVERIFY(table->item(1, 2)->text().isEmpty());
+    QVERIFY(labelRed(table, 1));
+    QVERIFY(!labelRed(table, 0));
+}
+
+void TestProjectDiffDialog::propertyTablesHiddenRows()
+{
+    Fixture f;
+    addObject(f.current, 0, 0x2100, 1);
+    f.compareInMemory();
+    QTableWidget *table = f.properties();
+    f.dialog.showIndexProperties(0, 0x2100);
+    QCOMPARE(visibleRows(table, 6), 5);
+    QVERIFY(table->isRowHidden(4));
+    f.dialog.showSubIndexProperties(0, 0x2100, 0);
+    QCOMPARE(visibleRows(table, 20), 16);
+    QVERIFY(!table->isRowHidden(4));
+    QCOMPARE(table->item(19, 0)->text(), QStringLiteral("non-volatile storage"));
+    f.dialog.findChild<QCheckBox *>("cbInternal")->click();
+    f.dialog.showSubIndexProperties(0, 0x2100, 0);
+    QCOMPARE(visibleRows(table, 20), 20);
+    f.dialog.showIndexProperties(0, 0x2100);
+    QCOMPARE(visibleRows(table, 6), 6);
+}
+
+void TestProjectDiffDialog::propertyTablesWizardPreview()
+{
+    Fixture f;
+    addObject(f.current, 0, 0x6000, 2);
+    addObject(f.other, 0, 0x6000, 2, [](ObjectDataBase::SUBINDEX_DATA_T &d) {
+        d.name += "x";
+        d.defaultvalue = "3";
+    });
+    f.compareInMemory(true);
+    QTableWidget *table = f.properties();
+    f.dialog.showSubIndexProperties(0, 0x6000, 1);
+    QVERIFY(labelRed(table, 0));
+    QCOMPARE(table->item(3, 0)->foreground().color(), QColor(230, 100, 110));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("New Value"));
+    f.enterExpertMode();
+    f.dialog.showSubIndexProperties(0, 0x6000, 1);
+    QVERIFY(labelRed(table, 3));
+}
+
+void TestProjectDiffDialog::pgnAndSpnTables()
+{
+    Fixture f;
+    ObjectDataBase::PGN pgn;
+    pgn.direction = 0x77;
+    pgn.name = "speed";
+    pgn.priority = 3;
+    QVERIFY(f.current.addPGN(0, 0xFEF1, pgn));
+    pgn.priority = 6;
+    QVERIFY(f.other.addPGN(0, 0xFEF1, pgn));
+    for (ObjectDataBase *db : {&f.current, &f.other}) {
+        ObjectDataBase::SPN spn;
+        spn.name = "wheel speed";
+        spn.datatype = 6;
+        QVERIFY(db->addSPN(0, 0xFEF1, 0x77, 84, spn));
+    }
+    f.compareInMemory();
+    auto *tree = f.dialog.findChild<QTreeWidget *>("treePGN");
+    auto *table = f.dialog.findChild<QTableWidget *>("tblPGN");
+    QTreeWidgetItem *receive = tree->topLevelItem(1);
+    QCOMPARE(receive->childCount(), 1);
+    // The keys come from the row texts: the PGN from its row, the direction from its group.
+    emit tree->itemClicked(receive->child(0), 0);
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Prority"));
+    QVERIFY(labelRed(table, 1));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("6"));
+    emit tree->itemClicked(receive->child(0)->child(0), 0);
+    QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Data Type"));
+    QVERIFY(!labelRed(table, 1));
+    QVERIFY(!table->item(5, 0));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("wheel speed"));
 }
 
 QTEST_MAIN(TestProjectDiffDialog)

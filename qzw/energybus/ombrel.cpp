@@ -1,0 +1,476 @@
+#include "ombrel.h"
+
+#include "ebdeviceselectiondialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString batteryClass = QStringLiteral("Battery");
+const QString mcuClass = QStringLiteral("Motor Controller Unit");
+const QString ebcClass = QStringLiteral("EnergyBus Controller");
+const QString securityClass = QStringLiteral("Security Device/Extension");
+const QString modifiedItem = QStringLiteral("modificationWithoutApply");
+
+// The EBC's network maxima, rows 1 to 9 of its virtual configuration.
+const QList<QPair<QString, QString>> ebcMaxima{
+    {QStringLiteral("Max. number of devices in network"), QStringLiteral("ebc_max_dev_number")},
+    {QStringLiteral("Max. number of batteries in network"), QStringLiteral("ebc_max_bat_number")},
+    {QStringLiteral("Max. number of motor controllers in network"), QStringLiteral("ebc_max_mcu_number")},
+    {QStringLiteral("Max. number of displays in network"), QStringLiteral("ebc_max_hmi_number")},
+    {QStringLiteral("Max. number of load monitoring devices in network"), QStringLiteral("ebc_max_lmd_number")},
+    {QStringLiteral("Max. number of security devices in network"), QStringLiteral("ebc_max_sec_number")},
+    {QStringLiteral("Max. number of voltage converters in network"), QStringLiteral("ebc_max_vc_number")},
+    {QStringLiteral("Max. number of manufacturer specific devices (passive) in network"),
+     QStringLiteral("ebc_max_manup_number")},
+    {QStringLiteral("Max. number of manufacturer specific devices (active) in network"),
+     QStringLiteral("ebc_max_manua_number")}};
+
+// The item of a class with one yes/no (or kind) value per device, with its row label and texts.
+struct ClassValue
+{
+    QString item;
+    QString label;
+    QStringList texts;
+};
+
+bool classValue(const QString &deviceClass, ClassValue &value)
+{
+    const QStringList yesNo{QStringLiteral("no"), QStringLiteral("yes")};
+    if (deviceClass == batteryClass)
+        value = {QStringLiteral("bat_%1_req_lim_support"), QStringLiteral("Request Limiting Support"), yesNo};
+    else if (deviceClass == mcuClass)
+        value = {QStringLiteral("mcu_%1_lim_support"), QStringLiteral("Limiting Support"), yesNo};
+    else if (deviceClass == securityClass)
+        value = {QStringLiteral("sec_%1_kind"), QStringLiteral("Kind of security function"),
+                 {QStringLiteral("Extension"), QStringLiteral("Device")}};
+    else
+        return false;
+    return true;
+}
+
+QTableWidgetItem *labelItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+void setupTable(QTableWidget *table)
+{
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({QStringLiteral("Attribute "), QStringLiteral("Value")});
+    table->horizontalHeader()->setDefaultSectionSize(249);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(26);
+    table->setAlternatingRowColors(true);
+    table->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+}
+
+} // namespace
+
+Ombrel::Ombrel(QWidget *parent)
+    : BaseMainForm(parent)
+{
+    setObjectName(QStringLiteral("Ombrel"));
+    resize(672, 591);
+    setWindowTitle(QStringLiteral("0"));
+    for (const char *key : {"bat", "ebc", "vc", "lmd", "sec", "mcu", "hmi", "manup", "manua", "tool"})
+        mDeviceCount.insert(QLatin1String(key), 0);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    mTree = new QTreeWidget(this);
+    mTree->setObjectName(QStringLiteral("trDevices"));
+    mTree->setColumnCount(1);
+    mTree->setHeaderLabels({tr("Virtual devices")});
+    mTree->setAccessibleName(tr("Virtual devices"));
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    top->addWidget(mTree);
+    top->addWidget(splitter, 1);
+    layout->addLayout(top);
+
+    auto *upper = new QWidget(splitter);
+    upper->setObjectName(QStringLiteral("widget"));
+    auto *upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(tr("Physical device configuration"), upper);
+    label->setObjectName(QStringLiteral("label"));
+    mConfig = new QTableWidget(upper);
+    mConfig->setObjectName(QStringLiteral("tblConfig"));
+    mConfig->setAccessibleName(label->text());
+    setupTable(mConfig);
+    upperLayout->addWidget(label);
+    upperLayout->addWidget(mConfig);
+    for (const QString &row : {tr("Device changeable by end-user"), tr("Manufacturer-specific functionality"),
+                               tr("Support for Firmware Update via EnergyBus")})
+        addComboRow(mConfig, row, {QStringLiteral("no"), QStringLiteral("yes")}, 0);
+
+    auto *lower = new QWidget(splitter);
+    lower->setObjectName(QStringLiteral("widget1"));
+    auto *lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *label2 = new QLabel(tr("Virtual device configuration"), lower);
+    label2->setObjectName(QStringLiteral("label_2"));
+    mVirtualConfig = new QTableWidget(lower);
+    mVirtualConfig->setObjectName(QStringLiteral("tbVirtualConfig"));
+    mVirtualConfig->setAccessibleName(label2->text());
+    setupTable(mVirtualConfig);
+    lowerLayout->addWidget(label2);
+    lowerLayout->addWidget(mVirtualConfig);
+
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(tr("Add "), this);
+    add->setObjectName(QStringLiteral("btnAdd"));
+    add->setAccessibleName(tr("Add"));
+    auto *remove = new QPushButton(tr("Delete"), this);
+    remove->setObjectName(QStringLiteral("btnDelete"));
+    mApply = new QPushButton(tr("Apply"), this);
+    mApply->setObjectName(QStringLiteral("btnApply"));
+    // Building the dictionary from the device list comes with the EnergyBus generation.
+    mApply->setEnabled(false);
+    mApply->setToolTip(tr("Not available in this build yet."));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(mApply);
+    layout->addLayout(buttons);
+
+    mConfig->setColumnWidth(1, 50);
+    mVirtualConfig->setColumnWidth(1, 50);
+    mBlinkTimer.setParent(this);
+    mBlinkTimer.setInterval(500);
+    connect(&mBlinkTimer, &QTimer::timeout, this, &Ombrel::timerBlinkTimeout);
+    QMetaObject::connectSlotsByName(this);
+}
+
+QIcon Ombrel::getDeviceIcon(const QString &deviceClass)
+{
+    static const QMap<QString, QString> icons{
+        {QStringLiteral("Battery"), QStringLiteral(":/icon/icon/battery32.png")},
+        {QStringLiteral("Motor Controller Unit"), QStringLiteral(":/icon/icon/motor32.png")},
+        {QStringLiteral("EnergyBus Controller"), QStringLiteral(":/icon/icon/ebc32.png")},
+        {QStringLiteral("Display"), QStringLiteral(":/icon/icon/display32.png")},
+        {QStringLiteral("Load Monitoring Device"), QStringLiteral(":/icon/icon/lmd_32.png")},
+        {QStringLiteral("Security Device/Extension"), QStringLiteral(":/icon/icon/lock_32.png")},
+        {QStringLiteral("Voltage Converter"), QStringLiteral(":/icon/icon/charger32.png")},
+        {QStringLiteral("Charger"), QStringLiteral(":/icon/icon/charger32.png")}};
+    const auto found = icons.constFind(deviceClass);
+    return found == icons.cend() ? QIcon() : QIcon(found.value());
+}
+
+int Ombrel::entryNumber(const QString &entry)
+{
+    return entry.section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+QString Ombrel::entryClass(const QString &entry)
+{
+    const int blank = entry.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : entry.mid(blank + 1).trimmed();
+}
+
+bool Ombrel::deviceEntryLessThan(const QString &a, const QString &b)
+{
+    const QString keyA = a.section(QLatin1Char(' '), 1, 1).toLower();
+    const QString keyB = b.section(QLatin1Char(' '), 1, 1).toLower();
+    const QString ebc = QStringLiteral("energybus");
+    if (keyA == ebc || keyB == ebc)
+        return keyA == ebc && keyB != ebc;
+    return keyA < keyB;
+}
+
+void Ombrel::setVarNameInstance(ObjectDataBase *db, uchar line, ushort index, uchar subIndex, uchar instance)
+{
+    ObjectDataBase::SUBINDEX_DATA_T data;
+    if (!db || !db->getSubIndex(line, index, subIndex, data))
+        return;
+    const QString element = QStringLiteral("[%1]").arg(instance);
+    data.varname.replace(QLatin1String("[1]"), element).replace(QLatin1String("[0]"), element);
+    (void)db->addSubIndex(line, index, subIndex, data);
+}
+
+uchar Ombrel::countDevicesOfKind(const QString &deviceClass) const
+{
+    uchar count = 0;
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i)
+        if (entryClass(mTree->topLevelItem(i)->text(0)) == deviceClass)
+            ++count;
+    return count;
+}
+
+QString Ombrel::setting(const QString &item) const
+{
+    return database ? database->getEnergyBusSetting(item) : QString();
+}
+
+void Ombrel::store(const QString &item, const QString &value)
+{
+    if (database)
+        (void)database->setEnergyBusSetting(item, value);
+}
+
+int Ombrel::storedNumber(const QString &item) const
+{
+    return setting(item).toInt();
+}
+
+void Ombrel::warn(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void Ombrel::addComboRow(QTableWidget *table, const QString &label, const QStringList &texts, int index)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    table->setItem(row, 0, labelItem(label));
+    auto *combo = new QComboBox(table);
+    combo->addItems(texts);
+    combo->setCurrentIndex(qBound(0, index, int(texts.size()) - 1));
+    combo->setAccessibleName(label);
+    table->setCellWidget(row, 1, combo);
+}
+
+void Ombrel::addTextRow(const QString &label, const QString &value)
+{
+    const int row = mVirtualConfig->rowCount();
+    mVirtualConfig->insertRow(row);
+    mVirtualConfig->setItem(row, 0, labelItem(label));
+    mVirtualConfig->setItem(row, 1, new QTableWidgetItem(value));
+}
+
+void Ombrel::renumber(bool adding)
+{
+    QStringList entries;
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i)
+        entries.append(mTree->topLevelItem(i)->text(0));
+    std::stable_sort(entries.begin(), entries.end(), &Ombrel::deviceEntryLessThan);
+    mTree->clear();
+    mTreeUpdateEnabled = false;
+    // Moving kinds upwards must not overwrite one that has not moved yet: read them all first.
+    QMap<int, QString> kinds;
+    for (const QString &entry : std::as_const(entries))
+        if (entry.contains(QLatin1String("security"), Qt::CaseInsensitive))
+            kinds.insert(entryNumber(entry), setting(QStringLiteral("sec_%1_kind").arg(entryNumber(entry))));
+    int number = 1;
+    for (const QString &entry : std::as_const(entries)) {
+        const QString deviceClass = entryClass(entry);
+        auto *item = new QTreeWidgetItem(QStringList{QStringLiteral("%1 %2").arg(number).arg(deviceClass)});
+        item->setIcon(0, getDeviceIcon(deviceClass));
+        mTree->addTopLevelItem(item);
+        if (entry.contains(QLatin1String("security"), Qt::CaseInsensitive)) {
+            const int old = entryNumber(entry);
+            store(QStringLiteral("sec_%1_kind").arg(number), kinds.value(old));
+            if (adding && old != number && database)
+                (void)database->removeEnergyBusSetting(QStringLiteral("sec_%1_kind").arg(old));
+        }
+        ++number;
+    }
+    store(QStringLiteral("device_cnt"), QString::number(mTree->topLevelItemCount()));
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i)
+        store(QStringLiteral("device_%1").arg(i + 1), mTree->topLevelItem(i)->text(0));
+    mTreeUpdateEnabled = true;
+}
+
+void Ombrel::on_btnAdd_clicked()
+{
+    if (mTree->topLevelItemCount() > 15) {
+        warn(tr("The number of supported devices is exceeded."));
+        return;
+    }
+    QString deviceClass;
+    {
+        EBDeviceSelectionDialog dialog;
+        dialog.setModal(true);
+        dialog.exec();
+        deviceClass = dialog.getSelectedDevice();
+    }
+    if (deviceClass.isEmpty())
+        return;
+    const uchar present = countDevicesOfKind(deviceClass);
+    const bool manufacturer = deviceClass.startsWith(QLatin1String("Manufacturer specific device"));
+    if ((deviceClass == ebcClass || deviceClass == securityClass || deviceClass == QLatin1String("Voltage Converter"))
+        && present >= 1) {
+        warn(tr("Only one instance of %1 is supported. A 2nd one cannot be added.").arg(deviceClass));
+        return;
+    }
+    if ((deviceClass == batteryClass || deviceClass == mcuClass || deviceClass == QLatin1String("Display")
+         || deviceClass == QLatin1String("Load Monitoring Device"))
+        && present >= 2) {
+        warn(tr("Only up to 2 instances of %1 are supported. A 3rd one cannot be added.").arg(deviceClass));
+        return;
+    }
+    if (manufacturer) {
+        if (present >= 1) {
+            warn(tr("Only up to 1 instances of %1 are supported. A 2nd one cannot be added.").arg(deviceClass));
+            return;
+        }
+        store(QStringLiteral("manufacturer_functionality"), QStringLiteral("1"));
+    }
+    store(modifiedItem, QStringLiteral("1"));
+    auto *item = new QTreeWidgetItem(
+        QStringList{QStringLiteral("%1 %2").arg(mTree->topLevelItemCount() + 1).arg(deviceClass)});
+    item->setIcon(0, getDeviceIcon(deviceClass));
+    mTree->addTopLevelItem(item);
+    renumber(true);
+}
+
+void Ombrel::on_btnDelete_clicked()
+{
+    QTreeWidgetItem *item = mTree->currentItem();
+    if (!item)
+        return;
+    delete item;
+    store(modifiedItem, QStringLiteral("1"));
+    renumber(false);
+    if (database)
+        (void)database->removeEnergyBusSetting(QStringLiteral("device_%1").arg(mTree->topLevelItemCount() + 1));
+}
+
+void Ombrel::on_trDevices_itemClicked(QTreeWidgetItem *item, int)
+{
+    if (!item)
+        return;
+    if (mSelectedDevice != 255) {
+        for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
+            const QString entry = mTree->topLevelItem(i)->text(0);
+            if (entryNumber(entry) == mSelectedDevice && entryClass(entry) == mSelectedDeviceClass) {
+                saveVirtualConf(mSelectedDevice, mSelectedDeviceClass);
+                break;
+            }
+        }
+    }
+    const QString entry = item->text(0);
+    mSelectedDevice = uchar(entryNumber(entry));
+    loadVirtualConf(mSelectedDevice, entryClass(entry));
+    mSelectedDeviceClass = entryClass(entry);
+}
+
+void Ombrel::loadVirtualConf(uchar deviceNumber, const QString &deviceClass)
+{
+    mVirtualConfig->clearContents();
+    mVirtualConfig->setRowCount(0);
+    ClassValue value;
+    if (classValue(deviceClass, value)) {
+        addComboRow(mVirtualConfig, value.label, value.texts, storedNumber(value.item.arg(deviceNumber)));
+        return;
+    }
+    if (deviceClass != ebcClass)
+        return;
+    addComboRow(mVirtualConfig, QStringLiteral("EBC used in Charger"), {QStringLiteral("no"), QStringLiteral("yes")},
+                storedNumber(QStringLiteral("ebc_in_charger")));
+    for (const auto &[label, item] : ebcMaxima)
+        addTextRow(label, setting(item));
+    const int row = mVirtualConfig->rowCount();
+    mVirtualConfig->insertRow(row);
+    mVirtualConfig->setItem(row, 0, labelItem(QStringLiteral("Service/Diagnostic tool (125) supported")));
+    auto *tool = new QCheckBox(mVirtualConfig);
+    tool->setAccessibleName(QStringLiteral("Service/Diagnostic tool (125) supported"));
+    tool->setChecked(storedNumber(QStringLiteral("ebc_tool_supported")) == 1);
+    mVirtualConfig->setCellWidget(row, 1, tool);
+}
+
+void Ombrel::saveVirtualConf(uchar deviceNumber, const QString &deviceClass)
+{
+    qDebug() << "saveVirtualConf" << deviceNumber << deviceClass;
+    auto *combo = qobject_cast<QComboBox *>(mVirtualConfig->cellWidget(0, 1));
+    ClassValue value;
+    if (classValue(deviceClass, value)) {
+        if (!combo)
+            return;
+        const QString item = value.item.arg(deviceNumber);
+        if (combo->currentIndex() != storedNumber(item))
+            store(modifiedItem, QStringLiteral("1"));
+        store(item, QString::number(combo->currentIndex()));
+        return;
+    }
+    if (deviceClass != ebcClass || !combo)
+        return;
+    QStringList maxima;
+    for (int row = 1; row <= ebcMaxima.size(); ++row)
+        maxima.append(mVirtualConfig->item(row, 1) ? mVirtualConfig->item(row, 1)->text() : QString());
+    auto *tool = qobject_cast<QCheckBox *>(mVirtualConfig->cellWidget(int(ebcMaxima.size()) + 1, 1));
+    const int toolValue = tool && tool->isChecked() ? 1 : 0;
+    bool changed = combo->currentIndex() != storedNumber(QStringLiteral("ebc_in_charger"))
+                   || toolValue != storedNumber(QStringLiteral("ebc_tool_supported"));
+    for (int i = 0; i < ebcMaxima.size(); ++i)
+        changed = changed || maxima.at(i) != setting(ebcMaxima.at(i).second);
+    if (changed)
+        store(modifiedItem, QStringLiteral("1"));
+    store(QStringLiteral("ebc_in_charger"), QString::number(combo->currentIndex()));
+    for (int i = 0; i < ebcMaxima.size(); ++i)
+        store(ebcMaxima.at(i).second, maxima.at(i));
+    store(QStringLiteral("ebc_tool_supported"), QString::number(toolValue));
+}
+
+void Ombrel::updateData(ObjectDataBase::ChangeSet modification)
+{
+    if (modification.type != ObjectDataBase::EnergyBusSettingChanged
+        && modification.type != ObjectDataBase::ProjectReplaced)
+        return;
+    if (mTreeUpdateEnabled) {
+        mTree->clear();
+        const int count = storedNumber(QStringLiteral("device_cnt"));
+        for (int i = 1; i <= count; ++i) {
+            const QString entry = setting(QStringLiteral("device_%1").arg(i));
+            if (entry.isEmpty())
+                continue;
+            auto *item = new QTreeWidgetItem(QStringList{entry});
+            item->setIcon(0, getDeviceIcon(entryClass(entry)));
+            mTree->addTopLevelItem(item);
+        }
+        const QStringList physical{QStringLiteral("user_changeable"), QStringLiteral("manufacturer_functionality"),
+                                   QStringLiteral("bootloader_support")};
+        for (int row = 0; row < physical.size(); ++row)
+            if (auto *combo = qobject_cast<QComboBox *>(mConfig->cellWidget(row, 1)))
+                combo->setCurrentIndex(storedNumber(physical.at(row)) == 1 ? 1 : 0);
+    }
+    if (modification.type == ObjectDataBase::ProjectReplaced)
+        loadVirtualConf(0, QString());
+}
+
+void Ombrel::saveData()
+{
+    ObjectDataBase::ChangeSet change;
+    change.type = ObjectDataBase::EnergyBusSettingChanged;
+    updateData(change);
+}
+
+void Ombrel::on_btnApply_clicked()
+{
+}
+
+void Ombrel::startBlinking()
+{
+    mBlinkTimer.start();
+}
+
+void Ombrel::stopBlinking()
+{
+    mBlinkTimer.stop();
+    mApply->setStyleSheet(QString());
+}
+
+void Ombrel::timerBlinkTimeout()
+{
+    mApply->setStyleSheet(mApply->styleSheet().isEmpty() ? QStringLiteral("background-color: orange") : QString());
+}
