@@ -136,6 +136,7 @@ void BASEDBCImporter::doImport()
             s.unit = QLatin1Char('"') + signal->unit + QLatin1Char('"');
             s.name = projectSignalName(*signal);
             s.bigEndian = signal->bigEndian;
+            s.sourceLine = signal->sourceLine;
             list << s;
         }
     }

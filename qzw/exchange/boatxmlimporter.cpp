@@ -110,7 +110,16 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (reader.name() == QLatin1String("PGN")) {
-            pgn = Helper::toUInt32(reader.readElementText());
+            const QString text = reader.readElementText();
+            bool number = false;
+            const quint64 read = Helper::toUInt64(text, &number);
+            // PGNs have 18 bits; a larger number is refused, not cut to another group.
+            if (number && read > 0x3FFFF) {
+                reader.raiseError(tr("The PGN %1 is larger than 0x3FFFF.").arg(text));
+                ok = false;
+                return 0;
+            }
+            pgn = quint32(read);
         } else if (reader.name() == QLatin1String("Description")) {
             description = reader.readElementText();
             break;
@@ -139,13 +148,25 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
         if (reader.name() == QLatin1String("Name")) {
             name = reader.readElementText();
         } else if (reader.name() == QLatin1String("BitLength")) {
-            const quint32 bits = Helper::toUInt32(reader.readElementText());
+            const QString text = reader.readElementText();
+            bool number = false;
+            const quint64 bits = Helper::toUInt64(text, &number);
+            // The position of a field is one byte, its length 16 bits: more would wrap.
+            if ((number && bits > 0xFFFF) || fieldCounter > 0x100) {
+                reader.raiseError(tr("The field %1 of PGN %2 has the bit length %3; a PGN holds at most "
+                                     "256 fields of at most 65535 bits.")
+                                      .arg(fieldCounter)
+                                      .arg(pgn)
+                                      .arg(text));
+                ok = false;
+                return pgn;
+            }
             ObjectDataBase::SPN spn;
             // The fields' order is the order of the bits.
             spn.pos = quint8(fieldCounter - 1);
             spn.name = name;
             spn.defaultvalue = QStringLiteral("0");
-            spn.bitsize = quint16(qMin<quint32>(bits, 0xFFFF));
+            spn.bitsize = quint16(bits);
             spn.datatype = getDataTypeForBitSize(spn.bitsize, false);
             if (name.toLower() == QLatin1String("reserved")) {
                 spn.implementation = 0;

@@ -31,7 +31,7 @@ public Q_SLOTS:
 private:
     bool importMessage(const DbcMessage &message, quint32 pgnNumber);
     // Fills a gap of bits: several SPNs when no single data type has its length.
-    bool addDummyEntry(quint32 bits, quint8 &position);
+    bool addDummyEntry(quint32 bits, quint32 &position);
     bool addPGN(const ObjectDataBase::PGN &pgn);
     bool addSPN(quint32 number, const ObjectDataBase::SPN &spn);
     quint32 freeSpnNumber(quint32 from);
@@ -42,4 +42,6 @@ private:
     QSet<quint32> usedSpnNumbers;
     QHash<quint32, quint32> nextFreeFrom;
     QSet<QString> usedVariableNames;
+    // Signals left out because a number of theirs does not fit the project, with file and line.
+    QStringList outOfRange;
 };

@@ -32,6 +32,7 @@ quint32 RawCanDBCImporter::canIdOf(quint32 dbcIdentifier)
 void RawCanDBCImporter::doImport()
 {
     beginImport();
+    beyondPositions.clear();
     qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
@@ -93,6 +94,7 @@ void RawCanDBCImporter::doImport()
         messages << tr("%n message(s) of %1 have the CAN-ID of an earlier message and were not "
                        "imported: %2", nullptr, int(repeated.size()))
                         .arg(importFile, repeated.join(QLatin1String(", ")));
+    messages << beyondPositions;
     if (!tooManyElements.isEmpty())
         messages << tr("A CAN-ID holds at most %1 data elements; the signals beyond them were not "
                        "imported for: %2").arg(maxElements).arg(tooManyElements.join(QLatin1String(", ")));
@@ -116,6 +118,16 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
         if (elements.size() >= maxElements) {
             truncated = true;
             break;
+        }
+        // A data element's position is one byte: a later start would wrap onto another bit.
+        if (signal.startBit > 0xFF) {
+            beyondPositions << tr("%1, line %2: the signal %3 starts at bit %4, beyond the last position "
+                           "(255) of a data element, and was skipped.")
+                            .arg(importFile)
+                            .arg(signal.sourceLine)
+                            .arg(signal.name)
+                            .arg(signal.startBit);
+            continue;
         }
         if (signal.startBit > running) {
             const quint32 bits = signal.startBit - running;

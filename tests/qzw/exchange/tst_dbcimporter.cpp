@@ -499,8 +499,11 @@ void tst_DbcImporter::corpus()
         if (f[3] != QLatin1String("VECTOR__INDEPENDENT_SIG_MSG"))
             QCOMPARE(idByName.value(f[3]), f[1].toUInt() | (f[2] == QLatin1String("1") ? RawCanDBCImporter::extendedFlag : 0));
         for (const QString &signal : f[4].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            // canmatrix joins the signals of a message it refuses to the message before.
-            QVERIFY2(elementsByFrame.value(f[3]).contains(signal) || allElements.contains(signal),
+            // canmatrix joins the signals of a message it refuses to the message before. A
+            // signal starting beyond the last element position is left out with a remark.
+            QVERIFY2(elementsByFrame.value(f[3]).contains(signal) || allElements.contains(signal)
+                         || second.errors.join(QLatin1Char('\n'))
+                                .contains(QStringLiteral("the signal %1 starts at bit").arg(signal)),
                      qPrintable(f[3] + QLatin1Char(' ') + signal));
         }
     }
