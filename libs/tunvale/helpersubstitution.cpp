@@ -3,7 +3,6 @@
 #include "scriptrunner.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 
 #include <atomic>
 
