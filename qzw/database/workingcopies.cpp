@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QMutex>
 #include <QSet>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -23,7 +23,7 @@ QString lockPathOf(const QString &path)
 
 struct Registry
 {
-    QMutex mutex;
+    std::mutex mutex; // standard, so that the thread sanitizer sees it
     QHash<QString, std::shared_ptr<QLockFile>> locks;
     QSet<QString> swept;
 };
@@ -59,7 +59,7 @@ bool claim(const QString &path)
     if (!lock->tryLock(0))
         return false;
     Registry &r = registry();
-    QMutexLocker locker(&r.mutex);
+    std::lock_guard<std::mutex> locker(r.mutex);
     r.locks.insert(path, lock);
     return true;
 }
@@ -70,7 +70,7 @@ void release(const QString &path)
     std::shared_ptr<QLockFile> lock;
     {
         Registry &r = registry();
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
         lock = r.locks.take(path);
     }
     if (lock)
@@ -81,7 +81,7 @@ void sweep(const QString &folder, const QString &pattern)
 {
     Registry &r = registry();
     {
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
         const QString key = folder + QLatin1Char('\n') + pattern;
         if (r.swept.contains(key))
             return;
@@ -96,7 +96,7 @@ void sweep(const QString &folder, const QString &pattern)
             continue;
         const QString path = dir.filePath(name);
         {
-            QMutexLocker locker(&r.mutex);
+            std::lock_guard<std::mutex> locker(r.mutex);
             if (r.locks.contains(path))
                 continue;
         }
@@ -126,7 +126,7 @@ void releaseAll()
     QStringList paths;
     {
         Registry &r = registry();
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
         paths = r.locks.keys();
     }
     for (const QString &path : std::as_const(paths))
