@@ -156,13 +156,23 @@ void J1939Importer::doImport()
     const QString text = QStringDecoder(QStringDecoder::Utf8).decode(data);
 
     QStringList remarks;
+    overfullGroups.clear();
     const bool written = dataBase->runInTransaction([&]() { return importText(text, remarks); });
+    if (!overfullGroups.isEmpty())
+        remarks << overfullGroupsRemark();
     if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
     for (const QString &remark : std::as_const(remarks))
         Q_EMIT importError(remark);
     finishImport();
+}
+
+QString J1939Importer::overfullGroupsRemark() const
+{
+    return tr("%1: the parameter group(s) %2 have more SPNs than the 256 positions of a group; "
+              "those beyond were not imported.")
+        .arg(importFile, overfullGroups.join(QLatin1String(", ")));
 }
 
 void J1939Importer::prepareGroups()
@@ -301,7 +311,14 @@ bool J1939Importer::finishGroup(bool lastGroup)
 
     // A group that comes again puts its SPNs after those it has.
     const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
-    quint8 position = quint8(existing.size());
+    // Positions are one byte: SPNs beyond them are left out, not wrapped onto the first ones.
+    quint32 position = quint32(existing.size());
+    const auto full = [&]() {
+        if (position <= 0xFF)
+            return false;
+        overfullGroups << QString::number(pgn);
+        return true;
+    };
     QSet<quint32> used(existing.cbegin(), existing.cend());
     for (const SpnRow &row : std::as_const(groupRows))
         used.insert(row.number);
@@ -322,7 +339,9 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 dummy.varname = dummy.name;
                 dummy.defaultvalue = QStringLiteral("0");
                 dummy.implementation = 2;
-                dummy.pos = position++;
+                if (full())
+                    return true;
+                dummy.pos = quint8(position++);
                 while (used.contains(dummyCounter))
                     ++dummyCounter;
                 used.insert(dummyCounter);
@@ -334,8 +353,10 @@ bool J1939Importer::finishGroup(bool lastGroup)
         }
         runningPosition = quint16(runningPosition + row.bits);
 
+        if (full())
+            return true;
         ObjectDataBase::SPN spn;
-        spn.pos = position++;
+        spn.pos = quint8(position++);
         spn.name = row.name;
         spn.defaultvalue = QStringLiteral("0");
         spn.implementation = 2;

@@ -84,7 +84,10 @@ void J1939XLSXImporter::doImport()
     }
 
     QString error;
+    overfullGroups.clear();
     const bool written = dataBase->runInTransaction([&]() { return importRows(error); });
+    if (error.isEmpty() && !overfullGroups.isEmpty())
+        Q_EMIT importError(overfullGroupsRemark());
     if (!error.isEmpty())
         failImport(error);
     else if (!written)

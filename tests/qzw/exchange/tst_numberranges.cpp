@@ -203,6 +203,13 @@ void tst_NumberRanges::neverWrapped_data()
         << QStringList{"pgn 65546", "pgn 327690"} << QStringList{"pgn 65226"};
     QTest::newRow("annex SPN above 19 bits") << "annex" << annexRecord("65226", "600000") << true << "line 1"
                                              << QStringList{"spn 65226/600000@0"} << QStringList();
+    QByteArray manyRecords;
+    for (int n = 1; n <= 300; ++n)
+        manyRecords += annexRecord("65226", QString::number(n));
+    QTest::newRow("annex positions beyond 256") << "annex" << manyRecords << true
+                                                << ": the parameter group(s) 65226 have more SPNs"
+                                                << QStringList{"spn 65226/257@0"}
+                                                << QStringList{"spn 65226/256@255"};
     QTest::newRow("annex priority above 3 bits") << "annex" << annexRecord("65226", "1", "9") << true << "line 1"
                                                  << QStringList{"pgn 65226"} << QStringList();
 
