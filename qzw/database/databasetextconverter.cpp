@@ -888,6 +888,22 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
         if (!ok)
             return fail(tr("Value \"%1\" of %2 in [%3] is no number.")
                             .arg(text, column.name, where));
+        // The project's records hold these in one or two bytes: a larger number would be read
+        // back as another value.
+        static const QHash<QString, qint64> narrow{
+            {QStringLiteral("datatype"), 0xFFFF}, {QStringLiteral("implementation"), 0xFF},
+            {QStringLiteral("pos"), 0xFF}, {QStringLiteral("bitsize"), 0xFFFF},
+            {QStringLiteral("direction"), 0xFF}, {QStringLiteral("slot_df"), 0xFFFF},
+            {QStringLiteral("bitposition"), 0xFFFF}, {QStringLiteral("bitpos"), 0xFFFF},
+            {QStringLiteral("priority"), 0xFF}, {QStringLiteral("cycletime_ms"), 0xFFFF},
+            {QStringLiteral("inhibittime_ms"), 0xFFFF}, {QStringLiteral("mappingcount"), 0xFFFF},
+            {QStringLiteral("writedefaulttoeds"), 0xFF},
+        };
+        const auto maximum = narrow.constFind(column.name);
+        if (maximum != narrow.cend() && (number < 0 || number > maximum.value()))
+            return fail(tr("Value %1 of %2 in [%3] is outside 0 to %4.")
+                            .arg(text, column.name, where)
+                            .arg(maximum.value()));
         value = qlonglong(number);
     } else {
         value = text;
