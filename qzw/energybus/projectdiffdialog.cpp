@@ -14,9 +14,6 @@
 
 namespace {
 
-// Node numbers from here on are not lines.
-constexpr int firstNonLine = 240;
-
 const QColor colourCurrent(0, 0, 255);
 const QColor colourOther(205, 205, 0);
 const QColor colourDifferent(255, 0, 0);
@@ -152,7 +149,7 @@ bool ProjectDiffDialog::compareWithProject(const QString &path)
     // Every line of either project counts, not only the one the trees show.
     QList<quint8> lines;
     for (quint8 node : unionOf(mDatabase->getNodeList(), mOtherDatabase->getNodeList(), true))
-        if (node != 0 && node < firstNonLine)
+        if (node != 0 && ProjectLines::isProjectLine(node))
             lines.append(node);
     mCountOnly = true;
     for (quint8 line : std::as_const(lines)) {

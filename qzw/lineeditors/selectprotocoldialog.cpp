@@ -8,6 +8,15 @@ SelectProtocolDialog::SelectProtocolDialog(QWidget *parent)
     , ui(new Ui::SelectProtocolDialog)
 {
     ui->setupUi(this);
+    // The two protocol buttons carry a picture and the protocol's name; the others say theirs.
+    ui->btnCANopen->setIcon(QIcon(QStringLiteral(":/icon/icon/canopen.png")));
+    ui->btnCANopen->setText(QStringLiteral("CANopen"));
+    ui->btnJ1939->setIcon(QIcon(QStringLiteral(":/icon/icon/j1939.png")));
+    ui->btnJ1939->setText(QStringLiteral("J1939"));
+    for (QPushButton *button : {ui->btnCANopen, ui->btnJ1939})
+        button->setIconSize(QSize(48, 48));
+    ui->btnCAN->setAccessibleName(tr("CAN only"));
+    ui->btnCANopenJ1939->setAccessibleName(tr("both CANopen/J1939"));
 }
 
 SelectProtocolDialog::~SelectProtocolDialog()
@@ -47,10 +56,10 @@ void SelectProtocolDialog::on_SelectProtocolDialog_rejected()
 
 void SelectProtocolDialog::on_btnCAN_clicked()
 {
-    choose(4);
+    choose(uchar(LineType::RawCAN));
 }
 
 void SelectProtocolDialog::on_btnCANopenJ1939_clicked()
 {
-    choose(5);
+    choose(uchar(LineType::CANopenJ1939));
 }

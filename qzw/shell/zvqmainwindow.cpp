@@ -56,9 +56,6 @@ const QString canEditionName = QStringLiteral("CAN Zymoplan");
 const QString canopenEditionName = QStringLiteral("CANopen Zymoplan");
 const QString energyBusEditionName = QStringLiteral("EnergyBus Ombrel");
 
-// Node numbers from here on are not lines (254 clipboard, 255 profile and staging).
-constexpr int firstNonLine = 240;
-
 // Item data of the line combo box's command items.
 enum LineCommand { ChangeLineType = 252, DuplicateLine = 253, DeleteLine = 254, AddLine = 255 };
 
@@ -171,6 +168,26 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     if (QMenu *manuals = manualHandler->getManualsMenu()) {
         menuBar()->addMenu(manuals);
         ui->action_Manual->setVisible(false);
+    }
+    disableUnbuiltCommands();
+}
+
+void ZvqMainWindow::disableUnbuiltCommands()
+{
+    const QList<QAction *> unbuilt = {
+        ui->actionCopy, ui->actionCut, ui->actionPaste, ui->actionDelete, ui->actionDuplicate,
+        ui->actionCheck_for_Updates, ui->action_Hel_p, ui->action_Manual, ui->action_About, ui->actionAbout_Qt,
+        ui->action_Import_File, ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
+        ui->action_EDS_File, ui->action_XDD_File_2, ui->action_CSV_File, ui->action_HTML_Documenation,
+        ui->action_Text_Documentation, ui->action_dbc_file, ui->actionCo_objects_c, ui->actionCos_conf_h,
+        ui->actionGen_indication_h, ui->actionGen_pgn_c, ui->actionGen_extern_decl_h, ui->actionGen_srdo_c,
+        ui->actionGen_mp_c, ui->actionGen_vobjdict_c, ui->actiongen_indices_h, ui->actiongen_sdm_c,
+        ui->actiongen_rawcan_c,
+    };
+    for (QAction *action : unbuilt) {
+        action->setEnabled(false);
+        action->setToolTip(tr("%1 is not available yet.").arg(action->text().remove(QLatin1Char('&'))));
+        unbuiltCommands.insert(action);
     }
 }
 
@@ -494,7 +511,7 @@ void ZvqMainWindow::updateLinesComboBox()
     linesComboBox->clear();
     if (projectDatabase) {
         for (quint8 node : projectDatabase->getNodeList())
-            if (node < firstNonLine)
+            if (ProjectLines::isProjectLine(node))
                 linesComboBox->addItem(QStringLiteral("Line %1 - %2").arg(node).arg(lineTypeText(node)), int(node));
     }
     linesComboBox->addItem(QStringLiteral("Add empty line"), int(AddLine));
@@ -511,7 +528,7 @@ uchar ZvqMainWindow::highestLine()
     uchar highest = 0;
     if (projectDatabase)
         for (quint8 node : projectDatabase->getNodeList())
-            if (node < firstNonLine && node > highest)
+            if (ProjectLines::isProjectLine(node) && node > highest)
                 highest = node;
     return highest;
 }
@@ -586,10 +603,10 @@ void ZvqMainWindow::handleLineChanged(int)
 
 void ZvqMainWindow::addLine(uchar newLine)
 {
-    // Numbers from 240 on are not lines; the combo box could never show such a line.
-    if (int(newLine) >= firstNonLine || newLine == 0) {
+    // The database keeps no line beyond its limit; the combo box could never show one.
+    if (!ProjectLines::isProjectLine(newLine) || newLine == 0) {
         GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), tr("No further line can be added."),
-                                  tr("A project holds at most %1 lines.").arg(firstNonLine), QMessageBox::Ok,
+                                  tr("A project holds at most %1 lines.").arg(ProjectLines::MaxLines), QMessageBox::Ok,
                                   QMessageBox::Warning);
         linesComboBox->setCurrentIndex(currentLine);
         return;
@@ -634,9 +651,9 @@ void ZvqMainWindow::addLine(uchar newLine)
 
 void ZvqMainWindow::duplicateLastLine(uchar lastLine, uchar newLine)
 {
-    if (int(newLine) >= firstNonLine || newLine == 0) {
+    if (!ProjectLines::isProjectLine(newLine) || newLine == 0) {
         GuiHelper::showMessageBox(this, QCoreApplication::applicationName(), tr("No further line can be added."),
-                                  tr("A project holds at most %1 lines.").arg(firstNonLine), QMessageBox::Ok,
+                                  tr("A project holds at most %1 lines.").arg(ProjectLines::MaxLines), QMessageBox::Ok,
                                   QMessageBox::Warning);
         return;
     }
@@ -690,7 +707,7 @@ void ZvqMainWindow::doThingsAfterStartup()
         loadProfileDatabase302();
     else
         loadProfileDatabase301();
-    ui->action_Import_File->setEnabled(true);
+    ui->action_Import_File->setEnabled(!isUnbuilt(ui->action_Import_File));
     // A position restored from a larger or further desktop would leave the window unreachable.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -890,7 +907,6 @@ void ZvqMainWindow::on_action_EDS_File_triggered() {}
 void ZvqMainWindow::on_actionDuplicate_triggered() {}
 void ZvqMainWindow::on_action_CSV_File_triggered() {}
 void ZvqMainWindow::on_action_HTML_Documenation_triggered() {}
-void ZvqMainWindow::on_action_Project_Diff_triggered() {}
 void ZvqMainWindow::newVersion(QString, QString, bool) {}
 void ZvqMainWindow::on_actionGen_indication_h_triggered() {}
 void ZvqMainWindow::on_actionGen_pgn_c_triggered() {}
@@ -1154,6 +1170,15 @@ void ZvqMainWindow::setUnsavedMarker(bool unsaved)
     QFont font = projectPathLabel->font();
     font.setItalic(unsaved);
     projectPathLabel->setFont(font);
+}
+
+void ZvqMainWindow::on_action_Project_Diff_triggered()
+{
+    // The file to compare with is chosen in the dialog.
+    flushPage();
+    prepareComparison();
+    diffDialog->show();
+    diffDialog->raise();
 }
 
 void ZvqMainWindow::flushPage()

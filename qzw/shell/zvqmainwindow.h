@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 class CANSignalForm;
@@ -182,6 +183,9 @@ private:
     QString lineTypeText(uchar line);
     // The page shown saves; every page catches up with pending changes.
     void flushPage();
+    // Commands whose work is not built yet are disabled and say so, never silent.
+    void disableUnbuiltCommands();
+    bool isUnbuilt(const QAction *action) const { return unbuiltCommands.contains(action); }
     void setUnsavedMarker(bool unsaved);
     void prepareComparison();
     // Save and Save as; false when nothing was written (failed or cancelled).
@@ -218,6 +222,7 @@ private:
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<ManualHandler> manualHandler;
     QPointer<ProjectDiffDialog> diffDialog;
+    QSet<const QAction *> unbuiltCommands;
     QPointer<QMenu> recentMenu;
     QPointer<QMenu> exampleMenu;
     // Owned; its worker thread has ended before it is deleted.

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -107,6 +108,26 @@ void TestQzwWindow::mainWindowOnScreen()
             colours.insert(image.pixel(x, y));
     // Menus, page titles and their text give many colours; an empty screen gives one.
     QVERIFY2(colours.size() > 8, qPrintable(QString::number(colours.size()) + " colours only"));
+
+    // The tool bar below the menu bar shows coloured icons; without them it holds grey text only.
+    const QString info = runTool("xwininfo", {"-display", display, "-name", title.mid(1, title.size() - 2)});
+    const auto field = [&info](const QString &name) {
+        const QRegularExpressionMatch match = QRegularExpression(name + QStringLiteral(":\\s+(-?\\d+)")).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    const QRect window(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+    QVERIFY2(window.width() > 0, qPrintable("no geometry of the main window: " + info));
+    const QRect toolBar = QRect(window.x(), window.y(), window.width(), 90).intersected(image.rect());
+    int coloured = 0;
+    for (int y = toolBar.top(); y <= toolBar.bottom(); ++y)
+        for (int x = toolBar.left(); x <= toolBar.right(); ++x) {
+            const QColor colour(image.pixel(x, y));
+            const int spread = qMax(colour.red(), qMax(colour.green(), colour.blue()))
+                               - qMin(colour.red(), qMin(colour.green(), colour.blue()));
+            if (spread > 60)
+                ++coloured;
+        }
+    QVERIFY2(coloured > 200, qPrintable(QString::number(coloured) + " coloured pixels in the tool bar area"));
 
     // Ended by its process id, as a script would.
     QVERIFY(QProcess::execute("kill", {"-TERM", QString::number(pid)}) == 0);

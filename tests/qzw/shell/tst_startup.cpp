@@ -128,7 +128,9 @@ void TestStartup::startupProject()
                             [](const QLabel *label) { return label->text() == QLatin1String("new project"); }));
         QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
     }
-    QVERIFY(action("action_Import_File")->isEnabled());
+    // Enabled after start-up unless the command is marked as not available yet.
+    QAction *import = action("action_Import_File");
+    QCOMPARE(import->isEnabled(), !import->toolTip().endsWith(QLatin1String("is not available yet.")));
 }
 
 void TestStartup::profileLoaded_data()

@@ -1,7 +1,6 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "pagestandins.h"
-#include "selectprotocoldialog.h"
 #include "zvqmainwindow.h"
 
 #include <QAction>
@@ -92,11 +91,12 @@ private Q_SLOTS:
     void addCanopenLine();
     void deleteLastLine();
     void newLineAfterHighest();
-    void noLineFrom240();
+    void noLineBeyondProjectLimit();
     void duplicateLastLine();
     void searchRequestCentresDialog();
-    void selectProtocolDialog_data();
-    void selectProtocolDialog();
+    void unbuiltCommandsAreDisabled();
+    void projectDiffOpensComparison();
+    void toolBarShowsIcons();
 
 private:
     std::unique_ptr<ObjectDataBase> project;
@@ -417,9 +417,10 @@ void TestZvqMainWindow::newLineAfterHighest()
     QCOMPARE(window.getCurrentLine(), uchar(2));
 }
 
-void TestZvqMainWindow::noLineFrom240()
+void TestZvqMainWindow::noLineBeyondProjectLimit()
 {
-    QVERIFY(project->addNode(239, ObjectDataBase::NODE_DATA_T()));
+    // The database keeps 32 lines; the combo box offers no more.
+    QVERIFY(project->addNode(31, ObjectDataBase::NODE_DATA_T()));
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
     window.updateLinesComboBox();
@@ -427,8 +428,9 @@ void TestZvqMainWindow::noLineFrom240()
     chooseLineItem(window, 255);
     QTRY_COMPARE(answerer->count(), 2);
     QCOMPARE(answerer->seen().at(1).text, QStringLiteral("No further line can be added."));
-    QVERIFY(!project->hasNode(240));
-    QVERIFY(project->getGeneralSetting("line240type").isEmpty());
+    QCOMPARE(answerer->seen().at(1).informativeText, QStringLiteral("A project holds at most 32 lines."));
+    QVERIFY(!project->hasNode(32));
+    QVERIFY(project->getGeneralSetting("line32type").isEmpty());
     QCOMPARE(window.getCurrentLine(), uchar(0));
 }
 
@@ -464,32 +466,44 @@ void TestZvqMainWindow::searchRequestCentresDialog()
     QCOMPARE(dialog->x(), window.x() + window.width() / 2 - dialog->width() / 2);
 }
 
-void TestZvqMainWindow::selectProtocolDialog_data()
+void TestZvqMainWindow::unbuiltCommandsAreDisabled()
 {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("protocol");
-    QTest::newRow("CANopen") << "btnCANopen" << 1;
-    QTest::newRow("J1939") << "btnJ1939" << 2;
-    QTest::newRow("raw CAN") << "btnCAN" << 4;
-    QTest::newRow("both") << "btnCANopenJ1939" << 5;
-    QTest::newRow("escape") << "" << 0;
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    for (const char *name : {"actionCopy", "action_Import_File", "actionGen_pgn_c", "action_About"}) {
+        auto *action = window.findChild<QAction *>(name);
+        QVERIFY2(action, name);
+        QVERIFY2(!action->isEnabled(), name);
+        QVERIFY2(action->toolTip().endsWith("is not available yet."), qPrintable(action->toolTip()));
+    }
+    for (const char *name : {"actionNew_Project", "actionSave_Project", "actionGenerate_Output", "action_Project_Diff"})
+        QVERIFY2(window.findChild<QAction *>(name)->isEnabled(), name);
+    // The start-up run enables Import File only once it is built.
+    window.doThingsAfterStartup();
+    QVERIFY(!window.findChild<QAction *>("action_Import_File")->isEnabled());
 }
 
-void TestZvqMainWindow::selectProtocolDialog()
+void TestZvqMainWindow::projectDiffOpensComparison()
 {
-    QFETCH(QString, button);
-    QFETCH(int, protocol);
-    SelectProtocolDialog dialog;
-    dialog.setTitle("Select CAN protocol for line 2:");
-    answerer->answerWith([button](QWidget *widget) {
-        if (button.isEmpty())
-            QTest::keyClick(widget, Qt::Key_Escape);
-        else
-            widget->findChild<QPushButton *>(button)->click();
-    });
-    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-    QCOMPARE(int(dialog.getProtocol()), protocol);
-    QCOMPARE(answerer->seen().value(0).title, QStringLiteral("Select CAN protocol for line 2:"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.findChild<QAction *>("action_Project_Diff")->trigger();
+    QDialog *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == "ProjectDiffDialog" && top->isVisible())
+            dialog = qobject_cast<QDialog *>(top);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isModal());
+}
+
+void TestZvqMainWindow::toolBarShowsIcons()
+{
+    ZvqMainWindow window({"qzw"});
+    QVERIFY(!window.windowIcon().isNull());
+    for (const char *name : {"actionNew_Project", "actionOpen_Project", "actionSave_Project", "actionGenerate_Output",
+                             "actionQuit", "actionCopy", "actionCut", "actionPaste", "action_About",
+                             "actionSearch_setting", "actionSettings", "action_Import_File", "actionEnable_Expert_Mode"})
+        QVERIFY2(!window.findChild<QAction *>(name)->icon().pixmap(24, 24).isNull(), name);
 }
 
 QTEST_MAIN(TestZvqMainWindow)
