@@ -2,8 +2,6 @@
 
 #include "scriptrunner.h"
 
-#include <QElapsedTimer>
-
 #include <atomic>
 
 namespace {
@@ -64,10 +62,11 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
     ScriptRunner &runner = ScriptRunner::instance();
     QJSEngine *engine = runner.createEngine();
 
-    QElapsedTimer spent;
-    spent.start();
+    // The name's own evaluation time: waiting while other threads' names run is not its cost,
+    // or a busy machine would leave expressions unevaluated.
+    qint64 spentMs = 0;
     for (int evaluations = 0;
-         evaluations < maxEvaluations && result.size() <= maxTextLength && spent.elapsed() < maxNameMs;
+         evaluations < maxEvaluations && result.size() <= maxTextLength && spentMs < maxNameMs;
          ++evaluations) {
         const qsizetype open = result.indexOf(QLatin1Char('{'));
         if (open < 0)
@@ -83,6 +82,7 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
         const ScriptRunner::Result value =
             runner.evaluate(engine, expression, int(qMin<qint64>(left, ScriptRunner::timeoutMs)));
         budgetLeftMs -= value.elapsedMs;
+        spentMs += value.elapsedMs;
         result.replace(open, close - open + 1, value.text);
     }
     runner.destroyEngine(engine);
