@@ -2,9 +2,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -61,7 +65,13 @@ public:
         if (c == QLatin1Char('"')) {
             t.kind = Token::String;
             ++pos;
+            const qsizetype textStart = pos;
             QString text;
+            // The first backslash-quote taken as an escape, to fall back on when the text
+            // never closes: the backslash was then the text's last character.
+            qsizetype firstEscape = -1;
+            qsizetype textAtEscape = 0;
+            int lineAtEscape = 0;
             while (pos < s.size()) {
                 const QChar d = s.at(pos);
                 if (d == QLatin1Char('"')) {
@@ -70,22 +80,40 @@ public:
                     return t;
                 }
                 if (d == QLatin1Char('\\') && pos + 1 < s.size()
-                    && (s.at(pos + 1) == QLatin1Char('"') || s.at(pos + 1) == QLatin1Char('\\'))) {
+                    && (s.at(pos + 1) == QLatin1Char('\\')
+                        || (s.at(pos + 1) == QLatin1Char('"') && !endsStatement(pos + 2)))) {
+                    if (s.at(pos + 1) == QLatin1Char('"') && firstEscape < 0) {
+                        firstEscape = pos;
+                        textAtEscape = text.size();
+                        lineAtEscape = line;
+                        // A text that starts behind one that found no end finds none
+                        // either: fall back at once instead of reading on to the end again.
+                        if (noEndFrom >= 0 && textStart >= noEndFrom)
+                            break;
+                    }
                     text += s.at(pos + 1);
                     pos += 2;
                     continue;
                 }
                 if (d == QLatin1Char('\n'))
                     ++line;
-                if (d != QLatin1Char('\r'))
-                    text += d;
+                text += d;
                 ++pos;
+            }
+            if (pos >= s.size() && (noEndFrom < 0 || textStart < noEndFrom))
+                noEndFrom = textStart;
+            if (firstEscape >= 0) {
+                text.truncate(textAtEscape);
+                t.text = text + QLatin1Char('\\');
+                pos = firstEscape + 2;
+                line = lineAtEscape;
+                return t;
             }
             unterminatedLine = t.line;
             t.kind = Token::End;
             return t;
         }
-        const int start = pos;
+        const qsizetype start = pos;
         while (pos < s.size()) {
             const QChar d = s.at(pos);
             if (d.isSpace() || isPunct(d) || d == QLatin1Char('"'))
@@ -100,6 +128,22 @@ public:
     int unterminatedLine = 0;
 
 private:
+    // Only blanks, then ";", then only blanks up to the end of the line from at: a quote
+    // before at closes a statement's text, so the backslash before that quote is the
+    // text's own last character (a folder "C:\temp\"), not an escape.
+    bool endsStatement(qsizetype at) const
+    {
+        while (at < s.size() && (s.at(at) == QLatin1Char(' ') || s.at(at) == QLatin1Char('\t')))
+            ++at;
+        if (at >= s.size() || s.at(at) != QLatin1Char(';'))
+            return false;
+        for (++at; at < s.size() && s.at(at) != QLatin1Char('\n'); ++at) {
+            if (!s.at(at).isSpace())
+                return false;
+        }
+        return true;
+    }
+
     static bool isPunct(QChar c)
     {
         switch (c.unicode()) {
@@ -111,7 +155,8 @@ private:
     }
 
     const QString &s;
-    int pos = 0;
+    qsizetype pos = 0;
+    qsizetype noEndFrom = -1; // a text starting here ran to the end of the file unclosed
     int line = 1;
 };
 
@@ -177,6 +222,23 @@ bool parseDouble(const QString &text, double &value)
     return ok;
 }
 
+// A limit beyond the range of a double ("1e400") stands for "no limit": it becomes the
+// largest double of its sign (0 when it is too small), so that the signal is kept.
+bool parseLimit(const QString &text, double &value)
+{
+    if (parseDouble(text, value))
+        return true;
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)[eE][+-]?[0-9]+$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    const QByteArray latin = text.toLatin1();
+    value = std::strtod(latin.constData(), nullptr);
+    if (std::isinf(value))
+        value = std::copysign(std::numeric_limits<double>::max(), value);
+    return std::isfinite(value);
+}
+
 const ushort cp1252High[32] = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -210,12 +272,18 @@ public:
         }
         return peeked;
     }
-    // The remaining tokens of the line of first.
+    // The remaining tokens of the line of first. A signal may follow its message (or the
+    // signal before it) on the same line; the line's statement ends there.
     std::vector<Token> restOfLine(const Token &first)
     {
         std::vector<Token> tokens{first};
-        while (peek().kind != Token::End && !peek().lineStart)
+        while (peek().kind != Token::End && !peek().lineStart) {
+            if (peek().kind == Token::Word && peek().text == QLatin1String("SG_")) {
+                inlineSignal = true;
+                break;
+            }
             tokens.push_back(next());
+        }
         return tokens;
     }
     // Tokens up to the closing ';' (not included). False when the statement is cut short by
@@ -240,7 +308,9 @@ public:
     void readAttributeDefinition(const std::vector<Token> &t);
     void readAttributeDefault(const std::vector<Token> &t);
     void readAttribute(const std::vector<Token> &t);
+    void applyLongNames();
     DbcMessage *messageOf(const Token &idToken, const char *statement);
+    DbcSignal *signalOf(DbcMessage &message, const QString &name);
 
     QString fileName;
     DbcDatabase db;
@@ -252,12 +322,19 @@ public:
     Token peeked;
     bool hasPeek = false;
     QHash<quint32, int> messageIndex;
+    // Per message (same order as db.messages): signal name to its place in signalList.
+    std::vector<QHash<QString, int>> signalIndex;
+    bool inlineSignal = false; // restOfLine stopped at an "SG_" on the same line
     int currentMessage = -1;     // message that following "SG_" lines belong to
     bool skippingMessage = false; // the current "BO_" was refused; its signals go with it
 };
 
-void DbcReaderPrivate::parse(const QString &text)
+void DbcReaderPrivate::parse(const QString &original)
 {
+    // CR alone ends lines too (files of old Mac tools).
+    QString text = original;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Lexer lex(text);
     lexer = &lex;
     bool inNamespaceList = false;
@@ -267,8 +344,9 @@ void DbcReaderPrivate::parse(const QString &text)
         Token t = next();
         if (t.kind == Token::End)
             break;
-        const bool sameLineStatement = afterSemicolon && isStatementKeyword(t);
+        const bool sameLineStatement = (afterSemicolon || inlineSignal) && isStatementKeyword(t);
         afterSemicolon = false;
+        inlineSignal = false;
         if (!t.lineStart && !sameLineStatement) {
             // Left over from a statement that was refused part-way.
             continue;
@@ -335,6 +413,7 @@ void DbcReaderPrivate::parse(const QString &text)
         warn(t.line, QStringLiteral("\"%1\" is no DBC statement").arg(t.text));
         restOfLine(t);
     }
+    applyLongNames();
     if (lexer->unterminatedLine) {
         error = DbcReader::FormatError;
         errorString = QStringLiteral("%1:%2: the text in double quotes that begins here is not closed")
@@ -371,6 +450,7 @@ void DbcReaderPrivate::readMessage(const std::vector<Token> &t)
     m.sourceLine = line;
     messageIndex.insert(m.id, int(db.messages.size()));
     db.messages.append(m);
+    signalIndex.emplace_back();
     currentMessage = int(db.messages.size()) - 1;
     skippingMessage = false;
 }
@@ -399,11 +479,20 @@ void DbcReaderPrivate::readSignal(const std::vector<Token> &t)
         ++k;
         return true;
     };
+    // Byte order and sign may stand apart ("@1 +").
+    auto orderAndSign = [&](QString &out) {
+        if (!word(out))
+            return false;
+        if (out.size() == 1 && k < t.size() && t[k].kind == Token::Word
+            && (t[k].text == QLatin1String("+") || t[k].text == QLatin1String("-")))
+            out += t[k++].text;
+        return true;
+    };
     QString start, length, orderSign, factor, offset, minimum, maximum;
     bool ok = word(s.name);
     if (ok && !punct(":"))
         ok = word(s.multiplexIndicator) && punct(":");
-    ok = ok && word(start) && punct("|") && word(length) && punct("@") && word(orderSign)
+    ok = ok && word(start) && punct("|") && word(length) && punct("@") && orderAndSign(orderSign)
          && punct("(") && word(factor) && punct(",") && word(offset) && punct(")") && punct("[")
          && word(minimum) && punct("|") && word(maximum) && punct("]");
     if (!ok) {
@@ -414,7 +503,7 @@ void DbcReaderPrivate::readSignal(const std::vector<Token> &t)
         || (orderSign[0] != QLatin1Char('0') && orderSign[0] != QLatin1Char('1'))
         || (orderSign[1] != QLatin1Char('+') && orderSign[1] != QLatin1Char('-'))
         || !parseDouble(factor, s.factor) || !parseDouble(offset, s.offset)
-        || !parseDouble(minimum, s.minimum) || !parseDouble(maximum, s.maximum)) {
+        || !parseLimit(minimum, s.minimum) || !parseLimit(maximum, s.maximum)) {
         warn(line, QStringLiteral("the signal %1 has a field that is no number and was skipped").arg(s.name));
         return;
     }
@@ -428,11 +517,13 @@ void DbcReaderPrivate::readSignal(const std::vector<Token> &t)
     }
     s.sourceLine = line;
     DbcMessage &m = db.messages[currentMessage];
-    if (m.signal(s.name)) {
+    QHash<QString, int> &names = signalIndex[size_t(currentMessage)];
+    if (names.contains(s.name)) {
         warn(line, QStringLiteral("the signal %1 is already defined in message %2 and was skipped")
                        .arg(s.name, m.name));
         return;
     }
+    names.insert(s.name, int(m.signalList.size()));
     m.signalList.append(s);
 }
 
@@ -451,6 +542,52 @@ DbcMessage *DbcReaderPrivate::messageOf(const Token &idToken, const char *statem
         return nullptr;
     }
     return &db.messages[*it];
+}
+
+DbcSignal *DbcReaderPrivate::signalOf(DbcMessage &message, const QString &name)
+{
+    const QHash<QString, int> &names = signalIndex[size_t(&message - db.messages.data())];
+    const auto it = names.constFind(name);
+    return it == names.constEnd() ? nullptr : &message.signalList[*it];
+}
+
+void DbcReaderPrivate::applyLongNames()
+{
+    // Tools that keep names to 32 characters write the full name as an attribute. The
+    // statements of the file name the short form, so the long one replaces it at the end.
+    const QString messageKey = QStringLiteral("SystemMessageLongSymbol");
+    const QString signalKey = QStringLiteral("SystemSignalLongSymbol");
+    auto takeLongName = [](DbcAttributeList &attributes, const QString &key) {
+        QString name;
+        for (qsizetype i = attributes.size() - 1; i >= 0; --i) {
+            if (attributes.at(i).name == key) {
+                if (name.isEmpty())
+                    name = attributes.at(i).value;
+                attributes.removeAt(i);
+            }
+        }
+        return name;
+    };
+    for (size_t m = 0; m < size_t(db.messages.size()); ++m) {
+        DbcMessage &message = db.messages[qsizetype(m)];
+        const QString messageName = takeLongName(message.attributes, messageKey);
+        if (!messageName.isEmpty())
+            message.name = messageName;
+        QHash<QString, int> &names = signalIndex[m];
+        for (DbcSignal &signal : message.signalList) {
+            const QString name = takeLongName(signal.attributes, signalKey);
+            if (name.isEmpty() || name == signal.name)
+                continue;
+            if (names.contains(name)) {
+                warn(signal.sourceLine, QStringLiteral("the long name %1 of signal %2 is taken by another signal of message %3; the short name was kept")
+                                            .arg(name, signal.name, message.name));
+                continue;
+            }
+            const int place = names.take(signal.name);
+            names.insert(name, place);
+            signal.name = name;
+        }
+    }
 }
 
 void DbcReaderPrivate::readComment(const std::vector<Token> &t)
@@ -473,7 +610,7 @@ void DbcReaderPrivate::readComment(const std::vector<Token> &t)
     }
     if (target == QLatin1String("SG_") && t.size() == 5) {
         if (DbcMessage *m = messageOf(t[2], "CM_")) {
-            if (DbcSignal *s = m->signal(t[3].text))
+            if (DbcSignal *s = signalOf(*m, t[3].text))
                 s->comment = last.text;
             else
                 warn(line, QStringLiteral("the comment names signal %1, which message %2 does not have; it was skipped")
@@ -588,7 +725,7 @@ void DbcReaderPrivate::readAttribute(const std::vector<Token> &t)
     }
     if (target == QLatin1String("SG_") && t.size() == 6) {
         if (DbcMessage *m = messageOf(t[3], "BA_")) {
-            if (DbcSignal *s = m->signal(t[4].text))
+            if (DbcSignal *s = signalOf(*m, t[4].text))
                 s->attributes.append({name, value.text});
             else
                 warn(line, QStringLiteral("the attribute value names signal %1, which message %2 does not have; it was skipped")

@@ -3,9 +3,8 @@
 #include "database/databasemodifier.h"
 #include "database/objectdatabase.h"
 #include "exchange/basedataimporter.h"
-#include "exchange/csvimporter.h"
 #include "exchange/doctxtimporter.h"
-#include "exchange/edsimporter.h"
+#include "exchange/objectimporter.h"
 #include "generation/generatormainhandler.h"
 
 #include <QFile>
@@ -36,14 +35,11 @@ bool ConsoleOperations::importFile(const QString &path)
     const QFileInfo info(path);
     driver->addImportedFile(info.canonicalFilePath());
     const QString suffix = info.suffix().toLower();
-    std::unique_ptr<BaseDataImporter> importer;
+    std::unique_ptr<BaseDataImporter> importer = objectImporterFor(path);
     int first = 0x1000;
     int last = 0xBFFF;
-    if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf")) {
-        importer = std::make_unique<EDSImporter>();
-    } else if (suffix == QLatin1String("csv")) {
-        // "icsv" stays refused: only the plain suffix is an object list for the console.
-        importer = std::make_unique<CsvImporter>();
+    if (importer) {
+        // Device descriptions and object lists.
     } else if (suffix == QLatin1String("txt") && info.baseName().contains(QLatin1String("doc"))) {
         // The PGN text of the documentation; the range covers every PGN.
         importer = std::make_unique<DOCTXTImporter>();

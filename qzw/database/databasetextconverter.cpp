@@ -892,7 +892,7 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
         // back as another value.
         static const QHash<QString, qint64> narrow{
             {QStringLiteral("datatype"), 0xFFFF}, {QStringLiteral("implementation"), 0xFF},
-            {QStringLiteral("pos"), 0xFF}, {QStringLiteral("bitsize"), 0xFFFF},
+            {QStringLiteral("pos"), 0xFFFF}, {QStringLiteral("bitsize"), 0xFFFF},
             {QStringLiteral("direction"), 0xFF}, {QStringLiteral("slot_df"), 0xFFFF},
             {QStringLiteral("bitposition"), 0xFFFF}, {QStringLiteral("bitpos"), 0xFFFF},
             {QStringLiteral("priority"), 0xFF}, {QStringLiteral("cycletime_ms"), 0xFFFF},

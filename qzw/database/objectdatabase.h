@@ -457,7 +457,7 @@ public:
     // from their arguments, never from pgnnumber/spnnumber/direction.
     struct SPN
     {
-        quint8 pos = 0;
+        quint16 pos = 0; // order of the signals; a transport-protocol group holds more than 256
         QString name;
         QString desc;
         QString defaultvalue = QStringLiteral("0");

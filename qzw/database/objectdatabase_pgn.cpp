@@ -118,7 +118,7 @@ void ObjectDataBase::elementFromQuery(const SqlRows &query, int first, SPN &elem
     element.defaultvalue = query.value(first + 3).toString();
     element.name = getString(query.value(first + 4).toUInt());
     element.desc = getString(query.value(first + 5).toUInt());
-    element.pos = quint8(query.value(first + 6).toUInt());
+    element.pos = quint16(query.value(first + 6).toUInt());
     element.bitsize = quint16(query.value(first + 7).toUInt());
 }
 

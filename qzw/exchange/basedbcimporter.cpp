@@ -14,15 +14,15 @@ namespace {
 // Enough to find a fault; the rest is counted.
 constexpr int listedRemarks = 20;
 
-QString listed(const QStringList &items)
+} // namespace
+
+QString BASEDBCImporter::listed(const QStringList &items)
 {
     QStringList shown = items.mid(0, listedRemarks);
     if (items.size() > listedRemarks)
-        shown << BASEDBCImporter::tr("(%n more)", nullptr, int(items.size() - listedRemarks));
+        shown << tr("(%n more)", nullptr, int(items.size() - listedRemarks));
     return shown.join(QLatin1Char('\n'));
 }
-
-} // namespace
 
 BASEDBCImporter::BASEDBCImporter() = default;
 

@@ -53,6 +53,7 @@ void BoatXMLImporter::doImport()
     }
 
     QXmlStreamReader reader(&file);
+    variableFields.clear();
     QString documentError;
     QStringList removed;
     const bool written = dataBase->runInTransaction([&]() {
@@ -70,11 +71,17 @@ void BoatXMLImporter::doImport()
     else if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
-    else if (!removed.isEmpty())
-        Q_EMIT importError(tr("%n parameter group(s) were removed from the line because they have no "
-                              "field or a field whose bit length has no data type: %1", nullptr,
-                              int(removed.size()))
-                               .arg(removed.join(QLatin1String(", "))));
+    else {
+        if (!variableFields.isEmpty())
+            Q_EMIT importError(tr("%n field(s) have no bit length and were taken as texts of variable "
+                                  "length: %1", nullptr, int(variableFields.size()))
+                                   .arg(variableFields.join(QLatin1String(", "))));
+        if (!removed.isEmpty())
+            Q_EMIT importError(tr("%n parameter group(s) were removed from the line because they have no "
+                                  "field or a field whose bit length has no data type: %1", nullptr,
+                                  int(removed.size()))
+                                   .arg(removed.join(QLatin1String(", "))));
+    }
     finishImport();
 }
 
@@ -88,14 +95,21 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
             reader.raiseError(tr("The document has a document type definition, which is not read."));
             return false;
         }
+        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PGNInfo")) {
+            pgn = 0; // a field outside a group belongs to none
+            continue;
+        }
         if (token != QXmlStreamReader::StartElement)
             continue;
         bool ok = true;
         if (reader.name() == QLatin1String("PGNInfo")) {
             pgn = readPGNInfo(reader, ok);
-        } else if (reader.name() == QLatin1String("Field") && pgn != 0) {
-            readField(reader, pgn, ok);
+            // readPGNInfo stops at the group's first field or at its end.
+            if (reader.isEndElement())
+                pgn = 0;
         }
+        if (ok && reader.isStartElement() && reader.name() == QLatin1String("Field") && pgn != 0)
+            readField(reader, pgn, ok);
         if (!ok)
             return false;
     }
@@ -104,10 +118,14 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
 
 quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
 {
+    // Number and description in any order, up to the first field or the end of the group.
     quint32 pgn = 0;
     QString description;
     while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PGNInfo"))
+            break;
+        if (token != QXmlStreamReader::StartElement)
             continue;
         if (reader.name() == QLatin1String("PGN")) {
             const QString text = reader.readElementText();
@@ -120,94 +138,109 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
                 return 0;
             }
             pgn = quint32(read);
-        } else if (reader.name() == QLatin1String("Description")) {
-            description = reader.readElementText();
-            break;
-        } else if (reader.name() == QLatin1String("RepeatingFields")) {
-            break;
         }
+        else if (reader.name() == QLatin1String("Description"))
+            description = reader.readElementText();
+        else if (reader.name() == QLatin1String("Field"))
+            break;
     }
-    if (pgn != 0) {
+    if (pgn != 0 && !reader.hasError()) {
+        // A later definition of a group replaces the earlier one (or the line's own) whole,
+        // so that no field of the earlier one stays behind.
+        if (dataBase->hasPGN(line, pgn, transmit) && !dataBase->deletePGN(line, pgn, transmit)) {
+            ok = false;
+            return pgn;
+        }
         ObjectDataBase::PGN record;
         record.name = description;
         record.direction = transmit;
         ok = dataBase->addPGN(line, pgn, record);
         fieldCounter = 1;
-        if (!typesKnown.contains(pgn))
-            typesKnown.insert(pgn, true);
     }
     return pgn;
 }
 
 quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &ok)
 {
+    // Only the field's own elements count: one without a bit length must not take the
+    // next field's.
     QString name;
+    QString bitLength;
+    bool hasBitLength = false;
+    int depth = 0;
     while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() == QLatin1String("Name")) {
-            name = reader.readElementText();
-        } else if (reader.name() == QLatin1String("BitLength")) {
-            const QString text = reader.readElementText();
-            bool number = false;
-            const quint64 bits = Helper::toUInt64(text, &number);
-            // The position of a field is one byte, its length 16 bits: more would wrap.
-            if ((number && bits > 0xFFFF) || fieldCounter > 0x100) {
-                reader.raiseError(tr("The field %1 of PGN %2 has the bit length %3; a PGN holds at most "
-                                     "256 fields of at most 65535 bits.")
-                                      .arg(fieldCounter)
-                                      .arg(pgn)
-                                      .arg(text));
-                ok = false;
-                return pgn;
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (depth == 0 && reader.name() == QLatin1String("Name")) {
+                name = reader.readElementText();
+                continue;
             }
-            ObjectDataBase::SPN spn;
-            // The fields' order is the order of the bits.
-            spn.pos = quint8(fieldCounter - 1);
-            spn.name = name;
-            spn.defaultvalue = QStringLiteral("0");
-            spn.bitsize = quint16(bits);
-            spn.datatype = getDataTypeForBitSize(spn.bitsize, false);
-            if (name.toLower() == QLatin1String("reserved")) {
-                spn.implementation = 0;
-            } else {
-                spn.implementation = 2;
-                spn.varname = makeVariableName(pgn, name);
+            if (depth == 0 && reader.name() == QLatin1String("BitLength")) {
+                bitLength = reader.readElementText();
+                hasBitLength = true;
+                continue;
             }
-            spn.slot_df = slotOf(spn.datatype);
-            if (spn.datatype == 0)
-                typesKnown.insert(pgn, false);
-            withFields.insert(pgn);
-            ok = dataBase->addSPN(line, pgn, transmit, fieldCounter, spn);
-            ++fieldCounter;
-            break;
-        } else if (reader.name() == QLatin1String("Signed")) {
-            break;
+            ++depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 0)
+                break;
+            --depth;
         }
     }
+    if (reader.hasError())
+        return fieldCounter;
+    // A position is 16 bits, and so is a bit length: more would wrap or be cut.
+    bool number = false;
+    const quint64 bits = hasBitLength ? Helper::toUInt64(bitLength, &number) : 0;
+    if ((number && bits > 0xFFFF) || fieldCounter > 0x10000) {
+        reader.raiseError(tr("The field %1 of PGN %2 has the bit length %3; a PGN holds at most "
+                             "65536 fields of at most 65535 bits.")
+                              .arg(fieldCounter)
+                              .arg(pgn)
+                              .arg(bitLength));
+        ok = false;
+        return fieldCounter;
+    }
+
+    ObjectDataBase::SPN spn;
+    // The fields' order is the order of the bits.
+    spn.pos = quint16(fieldCounter - 1);
+    spn.name = name;
+    spn.defaultvalue = QStringLiteral("0");
+    if (hasBitLength) {
+        spn.bitsize = quint16(bits);
+        spn.datatype = getDataTypeForBitSize(spn.bitsize, false);
+    } else {
+        // A text of variable length: its length is known only when it is sent.
+        spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
+        variableFields << tr("%1 %2 (field %3)").arg(pgn).arg(name).arg(fieldCounter);
+    }
+    if (name.toLower() == QLatin1String("reserved")) {
+        spn.implementation = 0;
+    } else {
+        spn.implementation = 2;
+        spn.varname = makeVariableName(pgn, name);
+    }
+    spn.slot_df = slotOf(spn.datatype);
+    ok = dataBase->addSPN(line, pgn, transmit, fieldCounter, spn);
+    ++fieldCounter;
     return fieldCounter;
 }
 
 bool BoatXMLImporter::removeIncompleteGroups(QStringList &removed)
 {
+    // What the groups hold at the end counts: a later definition may have replaced a field.
     const QList<quint32> pgns = dataBase->getPGNList(line, transmit);
     for (const quint32 pgn : pgns) {
-        bool keep = true;
-        const auto known = typesKnown.constFind(pgn);
-        if (known != typesKnown.constEnd()) {
-            keep = *known && withFields.contains(pgn);
-        } else {
-            // A group the line had before the import.
-            const QList<quint32> spns = dataBase->getSPNList(line, pgn, transmit);
-            keep = !spns.isEmpty();
-            for (const quint32 number : spns) {
-                ObjectDataBase::SPN spn;
-                if (!dataBase->getSPN(line, pgn, transmit, number, spn))
-                    return false;
-                if (spn.datatype == 0) {
-                    keep = false;
-                    break;
-                }
+        const QList<quint32> spns = dataBase->getSPNList(line, pgn, transmit);
+        bool keep = !spns.isEmpty();
+        for (const quint32 number : spns) {
+            ObjectDataBase::SPN spn;
+            if (!dataBase->getSPN(line, pgn, transmit, number, spn))
+                return false;
+            if (spn.datatype == 0) {
+                keep = false;
+                break;
             }
         }
         if (keep)

@@ -2,17 +2,17 @@
 
 #include "basedataimporter.h"
 
-#include <QHash>
-#include <QSet>
 #include <QStringList>
 
 class QXmlStreamReader;
 
 // Imports an NMEA 2000 PGN list in XML (one "PGNInfo" element per parameter group with its
 // "Field" elements) into one line: a transmit PGN per group and an SPN per field, in field
-// order. Afterwards every transmit PGN of the line without SPNs, or with an SPN whose bit
-// length has no data type, is removed, and the removed groups are named in one message.
-// Everything happens in one transaction: a broken document changes nothing.
+// order. A field without a bit length is a text of variable length (named in a remark); a
+// group defined again replaces the earlier definition. Afterwards every transmit PGN of the
+// line without SPNs, or with an SPN whose bit length has no data type, is removed, and the
+// removed groups are named in one message. Everything happens in one transaction: a broken
+// document changes nothing.
 class BoatXMLImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -33,7 +33,6 @@ private:
     bool removeIncompleteGroups(QStringList &removed);
 
     quint32 fieldCounter = 0;
-    // Per imported PGN: false once one of its SPNs has no data type.
-    QHash<quint32, bool> typesKnown;
-    QSet<quint32> withFields;
+    // "<PGN> <name> (field <n>)" of the fields without a bit length.
+    QStringList variableFields;
 };

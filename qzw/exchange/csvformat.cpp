@@ -26,6 +26,22 @@ QString implementationText(quint8 code)
     }
 }
 
+int implementationCode(const QString &text)
+{
+    const QString wanted = text.trimmed();
+    for (quint8 code = 0; code < 4; ++code) {
+        if (wanted.compare(implementationText(code), Qt::CaseInsensitive) == 0)
+            return code;
+    }
+    return -1;
+}
+
+QString documentationColumnLine()
+{
+    return QStringLiteral("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,"
+                          "refuseRead,refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable");
+}
+
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("yes") : QStringLiteral("no");

@@ -14,6 +14,12 @@ QString subIndexText(quint8 subIndex);
 
 // "ManagedVariable", "ManagedConst", "Variable", "VirtualObject"; empty for other codes.
 QString implementationText(quint8 code);
+// The code of one of those texts in any letter case; -1 for any other text.
+int implementationCode(const QString &text);
+
+// Column line of the CSV documentation table, which is written only: its names join object
+// and sub-object names and it carries "NONE" for missing variable names.
+QString documentationColumnLine();
 QString yesNo(bool value);
 
 // The default value as the files carry it: numbers of the known numeric types in decimal

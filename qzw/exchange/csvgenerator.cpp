@@ -47,9 +47,7 @@ void CSVGenerator::doJob()
     if (!file)
         return;
     QTextStream &out = file->stream();
-    out << QStringLiteral("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,"
-              "refuseRead,refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable")
-        << "\n";
+    out << CsvFormat::documentationColumnLine() << "\n";
 
     const QList<quint16> indices = dataBase->getIndexList(line, 0x1000, 0xFFFF);
     quint16 previous = 0;

@@ -62,6 +62,7 @@ void CsvImporter::doImport()
 
     bool readFailed = false;
     refusal.clear();
+    bool documentation = false;
     const bool committed = dataBase->runInTransaction([&]() {
         QTextStream in(&file);
         in.setEncoding(QStringConverter::Utf8);
@@ -80,6 +81,10 @@ void CsvImporter::doImport()
                 columns.clear();
                 for (const QString &name : CsvFormat::FieldSplitter::split(text.toLower(), separator))
                     columns.append(name.trimmed());
+                if (columns.join(QLatin1Char(',')) == CsvFormat::documentationColumnLine().toLower()) {
+                    documentation = true;
+                    return false;
+                }
                 haveColumns = true;
                 continue;
             }
@@ -116,6 +121,10 @@ void CsvImporter::doImport()
         deleteList.clear();
         if (!refusal.isEmpty())
             failImport(refusal);
+        else if (documentation)
+            failImport(tr("%1 is the CSV documentation table of a project and cannot be imported: its "
+                          "names join object and sub-object names and it holds no variable names. "
+                          "Import the project's object list (.icsv) instead.").arg(importFile));
         else if (readFailed)
             failImport(tr("The file %1 could not be read completely: %2").arg(importFile, file.errorString()));
         else
@@ -178,7 +187,13 @@ void CsvImporter::applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data
     } else if (data.datatype == CAN::DT_DOMAIN) {
         // The stack reaches a domain only through an application variable.
         data.implementation = 2;
-        data.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+        if (data.varname.isEmpty())
+            data.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+    } else if (const int code = CsvFormat::implementationCode(implementation); code >= 0) {
+        // The object list says how each sub-object is kept; a read-only text kept as a
+        // managed constant must not come back as a managed variable.
+        if (code != 2 || !data.varname.isEmpty())
+            data.implementation = quint8(code);
     }
 }
 

@@ -60,13 +60,16 @@ Definition stringDefinition(Definition::Object object, const char *name, const Q
     return d;
 }
 
-// DBC names are C identifiers: anything else becomes "_" (blanks too, which would split the
-// statement).
+// DBC names are C identifiers, which strict readers insist on: every other character
+// becomes "_" (blanks too, which would split the statement), and a name that would start
+// with a digit gets a leading "_". The same name always gives the same identifier.
 QString dbcName(const QString &name)
 {
-    static const QRegularExpression notAllowed(QStringLiteral("[^0-9a-zA-Z_*]"));
+    static const QRegularExpression notAllowed(QStringLiteral("[^0-9a-zA-Z_]"));
     QString result = name;
     result.replace(notAllowed, QStringLiteral("_"));
+    if (result.isEmpty() || result.at(0).isDigit())
+        result.prepend(QLatin1Char('_'));
     return result;
 }
 
@@ -154,6 +157,7 @@ GeneratorStatus DBCGenerator::startGeneration()
                              qApp ? qApp->property("AppNameWithVersion").toString() : QString());
     implementationInfo = settings.value(QStringLiteral("General/implinfo"), 0).toInt() == 1;
     messageNames.clear();
+    longMessages.clear();
     if (dataBase)
         addAddressClaimingPgn();
     return startWorker();
@@ -198,6 +202,13 @@ void DBCGenerator::doJob()
             addPgnMessage(db, direction, number, address);
     }
     dataBase->clearSPNCache();
+    if (!longMessages.isEmpty())
+        warnings << tr("%n message(s) of line %1 are longer than one %2 frame and are sent by the "
+                       "transport protocol; the DBC file gives their whole length: %3", nullptr,
+                       int(longMessages.size()))
+                        .arg(line)
+                        .arg(canFd ? QStringLiteral("CAN FD") : QStringLiteral("classic CAN"))
+                        .arg(longMessages.join(QLatin1String(", ")));
     addFixedMessages(db, address);
     Q_EMIT progress(75);
 
@@ -300,6 +311,11 @@ void DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
     quint32 dlc = (start + 7) / 8;
     if (!canFd && dlc < 8)
         dlc = 8;
+    // Kept at its length, as J1939 tools expect of a group sent by the transport protocol;
+    // said, because a reader taking the frame for a single classic or FD frame refuses it.
+    const quint32 frameBytes = canFd ? 64 : 8;
+    if (dlc > frameBytes)
+        longMessages << tr("PGN 0x%1 (%2, %3 bytes)").arg(number, 0, 16).arg(message.name).arg(dlc);
     message.dlc = dlc;
     appendMessage(db, message);
 }

@@ -55,4 +55,5 @@ private:
     bool implementationInfo = false;
     bool canFd = false;
     QSet<QString> messageNames;
+    QStringList longMessages; // "PGN 0x... (name, n bytes)" of messages longer than a frame
 };

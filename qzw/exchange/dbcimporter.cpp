@@ -53,6 +53,8 @@ void DBCImporter::doImport()
     // Only a PGN the line had before can hold SPNs already; new ones are not asked about.
     const QList<quint32> before = dataBase->getPGNList(line, transmit);
     existingPgns = QSet<quint32>(before.cbegin(), before.cend());
+    moved.clear();
+    folded.clear();
     QStringList withoutPgn;
     QStringList repeated;
     outOfRange.clear();
@@ -89,6 +91,15 @@ void DBCImporter::doImport()
         remarks << tr("%n message(s) of %1 have an identifier without a parameter group number "
                       "and were not imported: %2", nullptr, int(withoutPgn.size()))
                        .arg(importFile, withoutPgn.join(QLatin1String(", ")));
+    if (!folded.isEmpty())
+        remarks << tr("%n multiplexed signal(s) of %1 were placed one after the other, each after "
+                      "the signals before it, and keep their multiplexer value in their name:\n%2",
+                      nullptr, int(folded.size()))
+                       .arg(importFile, BASEDBCImporter::listed(folded));
+    if (!moved.isEmpty())
+        remarks << tr("%n signal(s) of %1 share bits with the signal before them and were moved "
+                      "behind it:\n%2", nullptr, int(moved.size()))
+                       .arg(importFile, BASEDBCImporter::listed(moved));
     if (!repeated.isEmpty())
         remarks << tr("%n message(s) of %1 repeat the parameter group of an earlier message and "
                       "were not imported: %2", nullptr, int(repeated.size()))
@@ -179,22 +190,28 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
                           ? variableName
                           : BASEDBCImporter::uniqueName(variableName, usedVariableNames);
 
+        // A J1939 group has one layout: signals that share bits (multiplexed ones, or
+        // overlapping ones) follow the signal before them instead, and are named in a remark.
         const quint32 start = BASEDBCImporter::placedStartBit(*signal);
         if (start > running && !addDummyEntry(start - running, position))
             return false;
-        running = start;
+        if (!signal->multiplexIndicator.isEmpty() && signal->multiplexIndicator != QLatin1String("M"))
+            folded << tr("%1.%2 (bit %3 to %4)").arg(message.name, spn.name).arg(start).arg(running);
+        else if (start < running)
+            moved << tr("%1.%2 (bit %3 to %4)").arg(message.name, spn.name).arg(start).arg(running);
+        running = qMax(running, start);
 
-        // A position is one byte, an SPN number 19 bits, a bit size 16: what does not fit
+        // A position is 16 bits, an SPN number 19 bits, a bit size 16: what does not fit
         // would land on another SPN or lose its length.
-        if (position > 0xFF) {
-            outOfRange << tr("%1, line %2: the message %3 has more SPNs than the 256 positions of "
+        if (position > 0xFFFF) {
+            outOfRange << tr("%1, line %2: the message %3 has more SPNs than the 65536 positions of "
                              "a parameter group; the signals from %4 on were not imported.")
                               .arg(importFile)
                               .arg(signal->sourceLine)
                               .arg(message.name, signal->name);
             break;
         }
-        spn.pos = quint8(position);
+        spn.pos = quint16(position);
         if (!addSPN(freeSpnNumber(spnNumber), spn))
             return false;
         running += length;
@@ -215,7 +232,7 @@ bool DBCImporter::addPGN(const ObjectDataBase::PGN &pgn)
 
 bool DBCImporter::addDummyEntry(quint32 bits, quint32 &position)
 {
-    while (bits > 0 && position <= 0xFF) {
+    while (bits > 0 && position <= 0xFFFF) {
         ObjectDataBase::SPN spn;
         spn.name = QStringLiteral("Dummy");
         spn.desc = QStringLiteral("Dummy Entry");
@@ -233,7 +250,7 @@ bool DBCImporter::addDummyEntry(quint32 bits, quint32 &position)
             spn.datatype = getDataTypeAndRest(rest, false);
             bits = rest;
         }
-        spn.pos = quint8(position);
+        spn.pos = quint16(position);
         if (!addSPN(freeSpnNumber(firstDummyNumber), spn))
             return false;
         ++position;

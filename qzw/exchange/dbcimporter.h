@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 struct DbcMessage;
 struct DbcSignal;
@@ -42,6 +43,9 @@ private:
     QSet<quint32> usedSpnNumbers;
     QHash<quint32, quint32> nextFreeFrom;
     QSet<QString> usedVariableNames;
+    // "message.signal (bit from to bit to)" of the signals that could not keep their bits.
+    QStringList folded; // multiplexed
+    QStringList moved;  // overlapping
     // Signals left out because a number of theirs does not fit the project, with file and line.
     QStringList outOfRange;
 };

@@ -169,8 +169,8 @@ bool DOCTXTImporter::parseSPNLine(const QString &text)
     quint32 number = 0;
     if (!decimal(fields.at(2), number, 0x7FFFF, &outOfRange))
         return true;
-    // Positions are one byte.
-    if (spnPosition > 0xFF) {
+    // Positions are 16 bits.
+    if (spnPosition > 0xFFFF) {
         outOfRange = true;
         return true;
     }
@@ -197,7 +197,7 @@ bool DOCTXTImporter::parseSPNLine(const QString &text)
         variable = true;
     }
     spn.implementation = variable ? 2 : 0;
-    spn.pos = quint8(spnPosition);
+    spn.pos = quint16(spnPosition);
     spn.desc.clear();
     spn.defaultvalue = QStringLiteral("0");
     spn.direction = currentDirection;

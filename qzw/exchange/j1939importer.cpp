@@ -170,7 +170,7 @@ void J1939Importer::doImport()
 
 QString J1939Importer::overfullGroupsRemark() const
 {
-    return tr("%1: the parameter group(s) %2 have more SPNs than the 256 positions of a group; "
+    return tr("%1: the parameter group(s) %2 have more SPNs than the 65536 positions of a group; "
               "those beyond were not imported.")
         .arg(importFile, overfullGroups.join(QLatin1String(", ")));
 }
@@ -311,10 +311,10 @@ bool J1939Importer::finishGroup(bool lastGroup)
 
     // A group that comes again puts its SPNs after those it has.
     const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
-    // Positions are one byte: SPNs beyond them are left out, not wrapped onto the first ones.
+    // Positions are 16 bits: SPNs beyond them are left out, not wrapped onto the first ones.
     quint32 position = quint32(existing.size());
     const auto full = [&]() {
-        if (position <= 0xFF)
+        if (position <= 0xFFFF)
             return false;
         overfullGroups << QString::number(pgn);
         return true;
@@ -341,7 +341,7 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 dummy.implementation = 2;
                 if (full())
                     return true;
-                dummy.pos = quint8(position++);
+                dummy.pos = quint16(position++);
                 while (used.contains(dummyCounter))
                     ++dummyCounter;
                 used.insert(dummyCounter);
@@ -356,7 +356,7 @@ bool J1939Importer::finishGroup(bool lastGroup)
         if (full())
             return true;
         ObjectDataBase::SPN spn;
-        spn.pos = quint8(position++);
+        spn.pos = quint16(position++);
         spn.name = row.name;
         spn.defaultvalue = QStringLiteral("0");
         spn.implementation = 2;

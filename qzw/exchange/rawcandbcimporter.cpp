@@ -119,10 +119,10 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
             truncated = true;
             break;
         }
-        // A data element's position is one byte: a later start would wrap onto another bit.
-        if (signal.startBit > 0xFF) {
+        // A data element's position is 16 bits: a later start would wrap onto another bit.
+        if (signal.startBit > 0xFFFF) {
             beyondPositions << tr("%1, line %2: the signal %3 starts at bit %4, beyond the last position "
-                           "(255) of a data element, and was skipped.")
+                           "(65535) of a data element, and was skipped.")
                             .arg(importFile)
                             .arg(signal.sourceLine)
                             .arg(signal.name)
@@ -136,7 +136,7 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
             padding.varname = tr("dummy%1").arg(bits);
             padding.defaultvalue = QStringLiteral("0");
             padding.datatype = getDataTypeForBitSize(ushort(qMin<quint32>(bits, 0xFFFF)), false);
-            padding.pos = quint8(signal.startBit);
+            padding.pos = quint16(signal.startBit);
             padding.implementation = 0;
             padding.bitsize = quint16(qMin<quint32>(bits, 0xFFFF));
             elements << padding;
@@ -151,7 +151,7 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
         element.name = signal.name;
         element.defaultvalue = QStringLiteral("0");
         element.datatype = quint16(signal.dataType);
-        element.pos = quint8(signal.startBit);
+        element.pos = quint16(signal.startBit);
         element.implementation = 2;
         element.varname = BASEDBCImporter::uniqueName(makeAbbreviation(signal.name), usedVariableNames);
         element.bitsize = signal.length;

@@ -68,7 +68,6 @@ void XDDImporter::doImport()
     dataBase->setThreadLock(true);
     bool sawObject = false;
     bool writeFailed = false;
-    bool refused = false;
     QString xmlError;
     const bool committed = dataBase->runInTransaction([&]() {
         QXmlStreamReader xml(&file);
@@ -110,7 +109,6 @@ void XDDImporter::doImport()
                     || (typed && !inRange(dataType, 0, 0xFFFF))) {
                     xml.raiseError(tr("The object %1 has an index, object type or data type out of range.")
                                        .arg(indexText));
-                    refused = true;
                     break;
                 }
                 objectIndex = quint16(index);
@@ -134,7 +132,6 @@ void XDDImporter::doImport()
                     xml.raiseError(tr("The sub-index %1 of object 0x%2 or its data type is out of range.")
                                        .arg(subText)
                                        .arg(objectIndex, 4, 16, QLatin1Char('0')));
-                    refused = true;
                     break;
                 }
                 ObjectDataBase::SUBINDEX_DATA_T sub;
@@ -187,23 +184,24 @@ void XDDImporter::doImport()
                            .arg(importFile)
                            .arg(xml.lineNumber())
                            .arg(xml.errorString());
-        // What was stored before an XML error stays; nothing of a refused file does.
-        return !refused;
+        // A failed import changes nothing, the product name read before the fault included.
+        return xmlError.isEmpty() && sawObject;
     });
     dataBase->setThreadLock(false);
 
-    if (refused) {
-        failImport(xmlError);
-    } else if (writeFailed || !committed) {
+    if (writeFailed) {
         failImport(tr("The device description %1 could not be imported: %2")
                        .arg(importFile, dataBase->getLastError()));
-    } else {
+    } else if (!sawObject || !xmlError.isEmpty()) {
         if (!sawObject) {
             qCDebug(lcExchange) << Q_FUNC_INFO << "no cia 1311";
-            failImport(tr("%1 has is not in CiA 1311 XDD format.").arg(importFile));
+            failImport(tr("%1 is not in CiA 1311 XDD format.").arg(importFile));
         }
         if (!xmlError.isEmpty())
             failImport(xmlError);
+    } else if (!committed) {
+        failImport(tr("The device description %1 could not be imported: %2")
+                       .arg(importFile, dataBase->getLastError()));
     }
     finishImport();
 }

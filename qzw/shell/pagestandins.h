@@ -24,13 +24,6 @@ public Q_SLOTS:
     void handleExpertMode(bool active) override { expertMode = active; }
 };
 
-class GeneralSettingsForm3 : public StandInPage
-{
-    Q_OBJECT
-public:
-    GeneralSettingsForm3(quint8 line, QWidget *parent = nullptr);
-};
-
 class CANopenStackSettingsFormV4 : public StandInPage
 {
     Q_OBJECT

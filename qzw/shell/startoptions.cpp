@@ -2,9 +2,8 @@
 
 #include "database/databasemodifier.h"
 #include "database/objectdatabase.h"
-#include "exchange/csvimporter.h"
-#include "exchange/edsimporter.h"
 #include "exchange/importhandler.h"
+#include "exchange/objectimporter.h"
 #include "helper.h"
 
 #include <QFileInfo>
@@ -55,12 +54,7 @@ int StartOptions::emptyProjectLineType(const QString &applicationName)
 
 std::unique_ptr<BaseDataImporter> StartOptions::importerFor(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("csv") || suffix == QLatin1String("icsv"))
-        return std::make_unique<CsvImporter>();
-    if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf"))
-        return std::make_unique<EDSImporter>();
-    return nullptr;
+    return objectImporterFor(path);
 }
 
 bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, QString *error)

@@ -12,6 +12,7 @@
 #include "newupdatechecker.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
+#include "generalsettingsform3.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"
 #include "recentprojects.h"
@@ -298,7 +299,7 @@ void ZvqMainWindow::createPages()
 
     connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
@@ -329,10 +330,10 @@ void ZvqMainWindow::createPages()
 
     connect(ui->tbMain, &QToolBox::currentChanged, this, &ZvqMainWindow::newCurrentTabActivated);
 
-    for (StandInPage *page : {static_cast<StandInPage *>(deviceDescriptionForm.data()),
-                              static_cast<StandInPage *>(objectDictionaryForm.data()),
-                              static_cast<StandInPage *>(generalSettingsForm.data()),
-                              static_cast<StandInPage *>(stackSettingsForm.data())})
+    for (BaseMainForm *page : {static_cast<BaseMainForm *>(deviceDescriptionForm.data()),
+                               static_cast<BaseMainForm *>(objectDictionaryForm.data()),
+                               static_cast<BaseMainForm *>(generalSettingsForm.data()),
+                               static_cast<BaseMainForm *>(stackSettingsForm.data())})
         connect(this, &ZvqMainWindow::expertModeChanged, page, &BaseMainForm::handleExpertMode);
 }
 

@@ -7,6 +7,7 @@
 #include "../qzw/exchange/syntheticeds.h"
 
 #include "database/objectdatabase.h"
+#include "dbckit/dbcreader.h"
 #include "exchange/edsgenerator.h"
 #include "exchange/edsimporter.h"
 #include "generation/modelchecker.h"
@@ -158,6 +159,39 @@ QString ratio(qint64 now, qint64 before)
     return QString::number(double(now) / double(before), 'f', 2);
 }
 
+// One message of signalCount signals, each with a comment and an attribute value, which the
+// reader finds by name.
+QByteArray oneMessageDbc(int signalCount)
+{
+    QByteArray text = "VERSION \"\"\n\nBU_: A\n\nBO_ 2566834688 Wide: 1785 A\n";
+    for (int i = 0; i < signalCount; ++i)
+        text += " SG_ S" + QByteArray::number(i) + " : " + QByteArray::number(i % 14280)
+                + "|1@1+ (1,0) [0|1] \"\" A\n";
+    text += "\nBA_DEF_ SG_  \"SPN\" INT 0 524287;\n";
+    for (int i = 0; i < signalCount; ++i) {
+        text += "CM_ SG_ 2566834688 S" + QByteArray::number(i) + " \"signal " + QByteArray::number(i) + "\";\n";
+        text += "BA_ \"SPN\" SG_ 2566834688 S" + QByteArray::number(i) + " " + QByteArray::number(i) + ";\n";
+    }
+    return text;
+}
+
+// Milliseconds of the fastest of three reads; -1 when a read fails or loses a signal.
+qint64 timeDbcRead(const QByteArray &text, int signalCount)
+{
+    qint64 best = -1;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        DbcReader reader;
+        if (!reader.parseData(text) || reader.database().messages.size() != 1
+            || reader.database().messages.first().signalList.size() != signalCount)
+            return -1;
+        const qint64 ms = timer.elapsed();
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -251,6 +285,18 @@ int main(int argc, char **argv)
         }
         out.flush();
         previous = f;
+    }
+    out << QStringLiteral("\n%1 %2 %3\n").arg(QStringLiteral("DBC, one message"), -20)
+               .arg(QStringLiteral("signals"), 8).arg(QStringLiteral("read"), 9);
+    qint64 previousRead = -1;
+    for (const int count : {10000, 20000, 40000, 80000}) {
+        const qint64 ms = timeDbcRead(oneMessageDbc(count), count);
+        out << QStringLiteral("%1 %2 %3 %4\n").arg(QString(), -20).arg(count, 8).arg(cell(ms), 9)
+                   .arg(previousRead >= 0 ? QStringLiteral("ratio %1").arg(ratio(ms, previousRead)) : QString());
+        out.flush();
+        if (ms >= 100 && previousRead >= 0)
+            worstRatio = std::max(worstRatio, ratio(ms, previousRead).toDouble());
+        previousRead = ms;
     }
     // Linear work doubles per doubling; 2.2 leaves room for noise on short steps.
     out << QStringLiteral("largest ratio per doubling of steps from 100 ms: %1 (%2)\n")

@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "newupdatechecker.h"
+#include "updatechecker.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
@@ -108,6 +109,11 @@ private Q_SLOTS:
     void serviceAddresses_data();
     void serviceAddresses();
     void oversizedAnswerIsDropped();
+    void olderChecker_data();
+    void olderChecker();
+    void olderCheckerSendsNothingWithoutService();
+    void olderCheckerFailedRequest();
+    void olderCheckerKeepsTheProductInOneSegment();
 };
 
 void TestNewUpdateChecker::requestBlock()
@@ -358,6 +364,127 @@ void TestNewUpdateChecker::oversizedAnswerIsDropped()
     QTRY_COMPARE(answerer.count(), 1);
     QCOMPARE(answerer.seen().first().text, QStringLiteral("Query for update has failed."));
     QCOMPARE(versions.size(), 0);
+}
+
+void TestNewUpdateChecker::olderChecker_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("informative");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<bool>("newer");
+
+    const QString success = QStringLiteral("Query for update successful.");
+    const QString failed = QStringLiteral("Query for update has failed.");
+    const QString invalid = QStringLiteral("Invalid data received from update server:");
+    QTest::newRow("newer") << QByteArray("QZW1:4.2.1") << "4.2.0" << success << "New version 4.2.1 is available."
+                           << int(QMessageBox::Information) << true;
+    QTest::newRow("same") << QByteArray("QZW1:4.2.0\n") << "4.2.0" << success
+                          << "No new version available. Version 4.2.0 is current version."
+                          << int(QMessageBox::Warning) << false;
+    // "4.2" is completed to "4.2.0" before the comparison.
+    QTest::newRow("short version") << QByteArray("QZW1:4.2.0") << "4.2" << success
+                                   << "No new version available. Version 4.2.0 is current version."
+                                   << int(QMessageBox::Warning) << false;
+    QTest::newRow("other product") << QByteArray("OTHER:9.9.9") << "4.2.0" << failed << invalid
+                                   << int(QMessageBox::Warning) << false;
+    QTest::newRow("no version line") << QByteArray("<html>not found</html>") << "4.2.0" << failed << invalid
+                                     << int(QMessageBox::Warning) << false;
+    QTest::newRow("oversized") << "QZW1:9.9.9" + QByteArray(UpdateChecker::maxReplySize, ' ') << "4.2.0" << failed
+                               << invalid << int(QMessageBox::Warning) << false;
+}
+
+void TestNewUpdateChecker::olderChecker()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, version);
+    QFETCH(QString, text);
+    QFETCH(QString, informative);
+    QFETCH(int, icon);
+    QFETCH(bool, newer);
+    for (bool silent : {false, true}) {
+        StandInServer server;
+        server.answer = answer;
+        DialogAnswerer answerer;
+        int seenIcon = -1;
+        answerer.answerWith([&seenIcon](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            seenIcon = box ? int(box->icon()) : -1;
+            if (box)
+                box->accept();
+        });
+        QPointer<UpdateChecker> checker = new UpdateChecker;
+        checker->setServiceUrl(server.url());
+        QSignalSpy spy(checker.data(), &UpdateChecker::newVersion);
+        checker->queryForUpdates("QZW1", version, silent);
+        // One query, then the checker is gone.
+        QTRY_VERIFY(!checker);
+        QCOMPARE(server.paths, QStringList{"/versioninfo/QZW1.info"});
+        if (silent) {
+            QCOMPARE(answerer.count(), 0);
+            QCOMPARE(spy.size(), newer ? 1 : 0);
+            if (newer)
+                QCOMPARE(spy.first().first().toString(), informative);
+        } else {
+            QCOMPARE(answerer.count(), 1);
+            QCOMPARE(answerer.seen().first().title, QStringLiteral("Update Check"));
+            QCOMPARE(answerer.seen().first().text, text);
+            QCOMPARE(answerer.seen().first().informativeText, informative);
+            QCOMPARE(seenIcon, icon);
+            QCOMPARE(spy.size(), 0);
+        }
+    }
+}
+
+void TestNewUpdateChecker::olderCheckerSendsNothingWithoutService()
+{
+    StandInServer server;
+    DialogAnswerer answerer;
+    for (bool silent : {true, false}) {
+        QPointer<UpdateChecker> checker = new UpdateChecker;
+        checker->queryForUpdates("QZW1", "4.2.0", silent);
+        QTRY_VERIFY(!checker);
+    }
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().informativeText, QStringLiteral("No update service is configured."));
+    QCOMPARE(server.connections, 0);
+
+    GuiHelper::saveSetting("General", "UpdateServiceUrl", server.url().toString());
+    UpdateChecker *configured = new UpdateChecker;
+    configured->queryForUpdates("QZW1", "4.2.0", true);
+    QTRY_COMPARE(server.paths.size(), 1);
+    GuiHelper::saveSetting("General", "UpdateServiceUrl", QString());
+}
+
+void TestNewUpdateChecker::olderCheckerFailedRequest()
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    DialogAnswerer answerer;
+    QPointer<UpdateChecker> checker = new UpdateChecker;
+    checker->setServiceUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort)));
+    checker->queryForUpdates("QZW1", "4.2.0", false);
+    QTRY_VERIFY(!checker);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Query for update has failed."));
+    QCOMPARE(answerer.seen().first().informativeText,
+             QStringLiteral("No connection to http://127.0.0.1:%1/versioninfo/QZW1.info").arg(closedPort));
+}
+
+void TestNewUpdateChecker::olderCheckerKeepsTheProductInOneSegment()
+{
+    StandInServer server;
+    server.answer = "x";
+    QPointer<UpdateChecker> checker = new UpdateChecker;
+    checker->setServiceUrl(server.url());
+    checker->queryForUpdates("../a/b?c", "4.2.0", true);
+    QTRY_VERIFY(!checker);
+    QCOMPARE(server.paths, QStringList{"/versioninfo/..%2Fa%2Fb%3Fc.info"});
 }
 
 QTEST_MAIN(TestNewUpdateChecker)

@@ -132,6 +132,42 @@ void tst_DbcReader::parse_data()
         << int(DbcReader::NoError)
         << QStringList{"test.dbc:4: the BA_ statement ends without \";\""}
         << "BO 1 One 8\n SG a 0|8@1+ low0 SPN=6";
+    // Forms other readers take.
+    QTest::newRow("a message and its signals on one line")
+        << QByteArray("BO_ 1 One: 8 A SG_ a : 0|8@1+ (1,0) [0|0] \"\" B SG_ b : 8|8@1+ (1,0) [0|0] \"\" B\n"
+                      "BO_ 2 Two: 8 A\n SG_ c : 0|8@1+ (1,0) [0|0] \"\" B\n")
+        << int(DbcReader::NoError) << QStringList()
+        << "BO 1 One 8\n SG a 0|8@1+ low0\n SG b 8|8@1+ low8\nBO 2 Two 8\n SG c 0|8@1+ low0";
+    QTest::newRow("byte order and sign as separate words")
+        << QByteArray("BO_ 1 One: 8 A\n SG_ a : 0 | 8 @ 1 + (1,0) [0|0] \"\" B\n SG_ b : 8|8@1 - (1,0) [0|0] \"\" B\n")
+        << int(DbcReader::NoError) << QStringList()
+        << "BO 1 One 8\n SG a 0|8@1+ low0\n SG b 8|8@1- low8";
+    QTest::newRow("CR alone ends lines")
+        << QByteArray("VERSION \"\"\rBU_: A\rBO_ 1 One: 8 A\r SG_ a : 0|8@1+ (1,0) [0|0] \"\" B\r\rCM_ BO_ 1 \"two\rlines\";\r")
+        << int(DbcReader::NoError) << QStringList()
+        << "BO 1 One 8 \"two\nlines\"\n SG a 0|8@1+ low0";
+    QTest::newRow("backslash before the closing quote")
+        << QByteArray("BO_ 1 One: 8 A\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" B\n SG_ b : 8|8@1+ (1,0) [0|0] \"\" B\n\n"
+                      "CM_ SG_ 1 a \"backslash: \\\";\nCM_ SG_ 1 b \"folder C:\\temp\\\"  ;  \nCM_ BO_ 1 \"at the end \\\"\n;\n")
+        << int(DbcReader::NoError) << QStringList()
+        << "BO 1 One 8 \"at the end \\\"\n SG a 0|8@1+ low0 \"backslash: \\\"\n SG b 8|8@1+ low8 \"folder C:\\temp\\\"";
+    QTest::newRow("limits beyond the range of numbers")
+        << QByteArray("BO_ 1 One: 8 A\n SG_ a : 0|8@1+ (1,0) [-1e400|1E+999] \"\" B\n SG_ b : 8|8@1+ (1,0) [1e-999|2] \"\" B\n")
+        << int(DbcReader::NoError) << QStringList()
+        << "BO 1 One 8\n SG a 0|8@1+ low0\n SG b 8|8@1+ low8";
+    QTest::newRow("long names")
+        << QByteArray("BO_ 1 Short_Message_Name_Cut_At_32: 8 A\n SG_ Short_Signal_Name_Cut_At_32_ch : 0|8@1+ (1,0) [0|0] \"\" B\n"
+                      " SG_ Short_Signal_Name_Cut_At_0001 : 8|8@1+ (1,0) [0|0] \"\" B\n SG_ b : 16|8@1+ (1,0) [0|0] \"\" B\n\n"
+                      "CM_ SG_ 1 Short_Signal_Name_Cut_At_32_ch \"first\";\n"
+                      "BA_DEF_ SG_  \"SystemSignalLongSymbol\" STRING ;\nBA_DEF_ BO_  \"SystemMessageLongSymbol\" STRING ;\n"
+                      "BA_ \"SystemMessageLongSymbol\" BO_ 1 \"Short_Message_Name_Cut_At_32_Characters\";\n"
+                      "BA_ \"SystemSignalLongSymbol\" SG_ 1 Short_Signal_Name_Cut_At_32_ch \"Short_Signal_Name_Cut_At_32_Characters_A\";\n"
+                      "BA_ \"SystemSignalLongSymbol\" SG_ 1 Short_Signal_Name_Cut_At_0001 \"Short_Signal_Name_Cut_At_32_Characters_B\";\n"
+                      "BA_ \"SystemSignalLongSymbol\" SG_ 1 b \"Short_Signal_Name_Cut_At_32_Characters_A\";\n")
+        << int(DbcReader::NoError)
+        << QStringList{"test.dbc:4: the long name Short_Signal_Name_Cut_At_32_Characters_A of signal b is taken by another signal of message Short_Message_Name_Cut_At_32_Characters; the short name was kept"}
+        << "BO 1 Short_Message_Name_Cut_At_32_Characters 8\n SG Short_Signal_Name_Cut_At_32_Characters_A 0|8@1+ low0 \"first\"\n"
+           " SG Short_Signal_Name_Cut_At_32_Characters_B 8|8@1+ low8\n SG b 16|8@1+ low16";
     QTest::newRow("text left open")
         << QByteArray("BO_ 1 One: 8 A\n\nCM_ BO_ 1 \"never closed;\nBO_ 2 Two: 8 A\n")
         << int(DbcReader::FormatError) << QStringList() << "BO 1 One 8";
@@ -245,8 +281,8 @@ void tst_DbcReader::corpusRoundTrip_data()
         for (const QString &f : files)
             QTest::newRow(qPrintable(QLatin1String(folder) + QLatin1Char('/') + f)) << d.filePath(f);
     }
-    if (QTest::currentDataTag() == nullptr && !corpus.exists())
-        qInfo("no DBC corpus at %s", qPrintable(corpus.path()));
+    if (!corpus.exists())
+        QSKIP(qPrintable(QStringLiteral("no DBC corpus at %1").arg(corpus.path())));
 }
 
 void tst_DbcReader::corpusRoundTrip()

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void cleanup() { db.reset(); }
 
     void groupsAndFields();
+    void fieldsStayInTheirGroup_data();
+    void fieldsStayInTheirGroup();
     void brokenDocumentsChangeNothing_data();
     void brokenDocumentsChangeNothing();
     void corpus();
@@ -73,15 +75,81 @@ void tst_BoatXMLImporter::groupsAndFields()
     QVERIFY(db->getPGN(Staging, 59392, TX, pgn));
     QCOMPARE(pgn.name, QStringLiteral("ISO Acknowledgement"));
     // SPN numbers and positions follow the fields; "Reserved" is managed and unnamed.
+    // A field's elements count in any order.
     QCOMPARE(describeSPNs(db.get(), 59392),
-             QStringLiteral("1 0 Control 5 8 2 control\n2 1 Reserved 6 16 0 \n3 2 Group Function 7 32 2 groupfunction"));
+             QStringLiteral("1 0 Control 5 8 2 control\n2 1 Reserved 6 16 0 \n3 2 No length 5 8 2 nolength\n"
+                            "4 3 Group Function 7 32 2 groupfunction"));
     ObjectDataBase::SPN spn;
-    QVERIFY(db->getSPN(Staging, 59392, TX, 3, spn));
+    QVERIFY(db->getSPN(Staging, 59392, TX, 4, spn));
     QCOMPARE(spn.slot_df, quint16(55));
     // The removed groups are named, the old one included.
     QCOMPARE(result.errors.size(), 1);
     for (const char *name : {"60928 (Odd)", "126208 (Empty)", "61184 (Old)"})
         QVERIFY2(result.errors.at(0).contains(QLatin1String(name)), qPrintable(result.errors.at(0)));
+}
+
+void tst_BoatXMLImporter::fieldsStayInTheirGroup_data()
+{
+    QTest::addColumn<quint32>("pgn");
+    QTest::addColumn<QString>("fields"); // describeSPNs, or "removed"
+
+    QTest::newRow("variable-length field in the middle") << 129041u
+        << "1 0 Before 5 8 2 before\n2 1 Text 121 0 2 text\n3 2 After 5 8 2 after";
+    QTest::newRow("the group after it") << 129044u << "1 0 Own 6 16 2 own";
+    QTest::newRow("field without any length or sign at the end") << 129045u
+        << "1 0 Lead 5 8 2 lead\n2 1 Data 121 0 2 data";
+    QTest::newRow("group without a description") << 129046u << "1 0 Solo 5 8 2 solo";
+    QTest::newRow("description before the number") << 129047u << "1 0 Late 5 8 2 late";
+    QTest::newRow("untyped field replaced by a later definition") << 126720u << "1 0 Good 5 8 2 good";
+    QTest::newRow("later definition with fewer fields") << 65285u << "1 0 Only 6 16 2 only";
+    QTest::newRow("untyped field of the last definition") << 65286u << "removed";
+}
+
+void tst_BoatXMLImporter::fieldsStayInTheirGroup()
+{
+    QFETCH(quint32, pgn);
+    QFETCH(QString, fields);
+    const Run result = import(
+        "<PGNDefinitions><PGNs>"
+        "<PGNInfo><PGN>129041</PGN><Description>A</Description><Fields>"
+        "<Field><Name>Before</Name><BitLength>8</BitLength></Field>"
+        "<Field><Name>Text</Name><Signed>false</Signed><FieldType>STRING_LAU</FieldType></Field>"
+        "<Field><Name>After</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>129044</PGN><Description>B</Description><Fields>"
+        "<Field><Name>Own</Name><BitLength>16</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>129045</PGN><Description>C</Description><Fields>"
+        "<Field><Name>Lead</Name><BitLength>8</BitLength></Field>"
+        "<Field><Name>Data</Name><FieldType>BINARY</FieldType></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>129046</PGN><Fields><Field><Name>Solo</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><Description>E</Description><PGN>129047</PGN><Fields>"
+        "<Field><Name>Late</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>126720</PGN><Description>F</Description><Fields>"
+        "<Field><Name>Odd</Name><BitLength>17</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>126720</PGN><Description>F</Description><Fields>"
+        "<Field><Name>Good</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>65285</PGN><Description>G</Description><Fields>"
+        "<Field><Name>X</Name><BitLength>8</BitLength></Field><Field><Name>Y</Name><BitLength>8</BitLength></Field>"
+        "</Fields></PGNInfo>"
+        "<PGNInfo><PGN>65285</PGN><Description>G</Description><Fields>"
+        "<Field><Name>Only</Name><BitLength>16</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>65286</PGN><Description>H</Description><Fields>"
+        "<Field><Name>Fine</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>"
+        "<PGNInfo><PGN>65286</PGN><Description>H</Description><Fields>"
+        "<Field><Name>Odd</Name><BitLength>17</BitLength></Field></Fields></PGNInfo>"
+        "</PGNs></PGNDefinitions>");
+    QVERIFY(result.succeeded);
+    QCOMPARE(db->getPGNList(Staging, TX),
+             (QList<quint32>{65285, 126720, 129041, 129044, 129045, 129046, 129047}));
+    if (fields == QLatin1String("removed")) {
+        QVERIFY(!db->hasPGN(Staging, pgn, TX));
+        QVERIFY(result.errors.last().contains(QStringLiteral("%1 (H)").arg(pgn)));
+        return;
+    }
+    QCOMPARE(describeSPNs(db.get(), pgn), fields);
+    // Fields without a bit length are named.
+    QVERIFY2(result.errors.first().startsWith(QLatin1String("2 field(s) have no bit length"))
+                 && result.errors.first().contains(QLatin1String("129041 Text (field 2), 129045 Data (field 2)")),
+             qPrintable(result.errors.first()));
 }
 
 void tst_BoatXMLImporter::brokenDocumentsChangeNothing_data()

@@ -1,5 +1,6 @@
 #include "doctestsupport.h"
 
+#include "exchange/boatxmlimporter.h"
 #include "exchange/dbcgenerator.h"
 #include "exchange/dbcimporter.h"
 #include "generation/generatorfactory.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -43,20 +45,25 @@ QString python()
     return found;
 }
 
-// Frame count of each file as canmatrix reads it; -1 when it cannot read the file.
-QHash<QString, int> canmatrixFrameCounts(const QStringList &paths)
+// Frame count of each file as canmatrix reads it, with "/" and its signal count when
+// withSignals; -1 when it cannot read the file.
+QHash<QString, QString> canmatrixCounts(const QStringList &paths, bool withSignals = false)
 {
-    QHash<QString, int> counts;
+    QHash<QString, QString> counts;
     QProcess run;
     run.start(python(), QStringList{QStringLiteral("-c"),
                                     QStringLiteral("import sys, logging\nlogging.disable(logging.CRITICAL)\n"
                                                    "import canmatrix.formats\n"
-                                                   "for p in sys.argv[1:]:\n"
+                                                   "signals = sys.argv[1] == '1'\n"
+                                                   "for p in sys.argv[2:]:\n"
                                                    "    try:\n"
                                                    "        cm = canmatrix.formats.loadp_flat(p)\n"
-                                                   "        print('FILE', len(cm.frames), p)\n"
+                                                   "        n = str(len(cm.frames))\n"
+                                                   "        if signals: n += '/' + str(sum(len(f.signals) for f in cm.frames))\n"
+                                                   "        print('FILE', n, p)\n"
                                                    "    except Exception as e:\n"
-                                                   "        print('FILE', -1, p)\n")}
+                                                   "        print('FILE', -1, p)\n"),
+                                    withSignals ? QStringLiteral("1") : QStringLiteral("0")}
                             + paths);
     if (!run.waitForFinished(600000))
         return counts;
@@ -64,7 +71,7 @@ QHash<QString, int> canmatrixFrameCounts(const QStringList &paths)
     for (const QString &line : lines) {
         const QStringList f = line.split(QLatin1Char(' '));
         if (f.size() >= 3 && f[0] == QLatin1String("FILE"))
-            counts.insert(f.mid(2).join(QLatin1Char(' ')), f[1].toInt());
+            counts.insert(f.mid(2).join(QLatin1Char(' ')), f[1]);
     }
     return counts;
 }
@@ -181,6 +188,7 @@ private Q_SLOTS:
     void pluggedIntoFactory();
     void roundTrip();
     void canmatrixReadsFiles();
+    void everyMessageAndSignalKept();
 };
 
 void tst_DbcGenerator::fileNames()
@@ -526,10 +534,104 @@ void tst_DbcGenerator::canmatrixReadsFiles()
             expected.insert(dir->filePath(project + QStringLiteral(".dbc")), expectedFrames(db.get(), Staging));
         }
     }
-    const QHash<QString, int> counts = canmatrixFrameCounts(expected.keys());
+    const QHash<QString, QString> counts = canmatrixCounts(expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        QVERIFY2(counts.value(it.key(), -2) == it.value(),
-                 qPrintable(QStringLiteral("%1: %2 frames, expected %3").arg(it.key()).arg(counts.value(it.key(), -2)).arg(it.value())));
+        QVERIFY2(counts.value(it.key()) == QString::number(it.value()),
+                 qPrintable(QStringLiteral("%1: %2 frames, expected %3").arg(it.key(), counts.value(it.key())).arg(it.value())));
+}
+
+void tst_DbcGenerator::everyMessageAndSignalKept()
+{
+    // Names that are no C identifiers, from the project, from an NMEA 2000 list and from a
+    // DBC file of another tool; each file is read whole by this reader and by canmatrix.
+    const QString longName = QStringLiteral("A_signal_name_of_far_more_than_thirty_two_characters");
+    QVERIFY(db->addPGN(0, 0xFF10, pgn(0xFF10, TX, QStringLiteral("1st_Telecommand"), 0, 6)));
+    QVERIFY(db->addSPN(0, 0xFF10, TX, 1, spn(0, QStringLiteral("1Signal"), 5, 0)));
+    QVERIFY(db->addSPN(0, 0xFF10, TX, 2, spn(1, QStringLiteral("Sig*x"), 5, 0)));
+    QVERIFY(db->addSPN(0, 0xFF10, TX, 3, spn(2, QStringLiteral("Öl-Temp."), 5, 0)));
+    QVERIFY(db->addSPN(0, 0xFF10, TX, 4, spn(3, longName, 5, 0)));
+    // A group sent by the transport protocol: longer than a classic frame, and said so.
+    QVERIFY(db->addPGN(0, 0xFF11, pgn(0xFF11, TX, QStringLiteral("Long"), 0, 6)));
+    for (quint8 n = 0; n < 12; ++n)
+        QVERIFY(db->addSPN(0, 0xFF11, TX, 10 + n, spn(n, QStringLiteral("Byte%1").arg(n), 5, 0)));
+
+    QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    const QString xml = dir->filePath(QStringLiteral("pgns.xml"));
+    QFile xmlFile(xml);
+    QVERIFY(xmlFile.open(QIODevice::WriteOnly));
+    xmlFile.write("<PGNDefinitions><PGNs><PGNInfo><PGN>130312</PGN><Description>Temperature</Description><Fields>"
+                  "<Field><Name>SID</Name><BitLength>8</BitLength></Field>"
+                  "<Field><Name>Temperature Instance</Name><BitLength>8</BitLength></Field>"
+                  "<Field><Name>Actual Temperature (K*100)</Name><BitLength>16</BitLength></Field>"
+                  "</Fields></PGNInfo></PGNs></PGNDefinitions>");
+    xmlFile.close();
+    BoatXMLImporter boat;
+    boat.setLine(1);
+    boat.setDataBase(db.get());
+    boat.setFile(xml);
+    QVERIFY(boat.start());
+    boat.wait();
+    QVERIFY(boat.lastImportSucceeded());
+
+    QVERIFY(db->addNode(2, ObjectDataBase::NODE_DATA_T()));
+    const QString foreign = dir->filePath(QStringLiteral("foreign.dbc"));
+    QFile foreignFile(foreign);
+    QVERIFY(foreignFile.open(QIODevice::WriteOnly));
+    foreignFile.write("VERSION \"\"\n\nBU_: A\n\nBO_ 2365530366 2nd*Frame: 8 A\n"
+                      " SG_ 9Volt* : 0|8@1+ (1,0) [0|0] \"\" A\n SG_ Short_Name_Of_A_Long_Signal_001 : 8|8@1+ (1,0) [0|0] \"\" A\n\n"
+                      "BA_DEF_ SG_  \"SystemSignalLongSymbol\" STRING ;\n"
+                      "BA_ \"SystemSignalLongSymbol\" SG_ 2365530366 Short_Name_Of_A_Long_Signal_001 \"Short_Name_Of_A_Long_Signal_Given_In_Full\";\n");
+    foreignFile.close();
+    DBCImporter importer;
+    importer.setLine(2);
+    importer.setDataBase(db.get());
+    importer.setFile(foreign);
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(importer.lastImportSucceeded());
+
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QHash<QString, QString> ours;
+    for (const quint8 line : {quint8(0), quint8(1), quint8(2)}) {
+        QString path;
+        DBCGenerator generator;
+        QString error;
+        QVERIFY2(runGenerator(generator, db.get(), dir->path(), QStringLiteral("dev"), line, true, &error),
+                 qPrintable(error));
+        QCOMPARE(generator.getWarnings().size(), line == 0 ? 1 : 0);
+        if (line == 0)
+            QVERIFY2(generator.getWarnings().first().contains(QLatin1String("PGN 0xff11 (Long, 12 bytes)")),
+                     qPrintable(generator.getWarnings().first()));
+        path = QStringLiteral("%1/dev_%2.dbc").arg(dir->path()).arg(line);
+        DbcReader reader;
+        QVERIFY2(reader.parseFile(path), qPrintable(reader.errorString()));
+        QCOMPARE(reader.warnings(), QStringList());
+        const DbcDatabase &file = reader.database();
+        QCOMPARE(file.messages.size(), expectedFrames(db.get(), line));
+        int signalCount = 0;
+        for (const DbcMessage &m : file.messages) {
+            QVERIFY2(identifier.match(m.name).hasMatch(), qPrintable(m.name));
+            for (const DbcSignal &s : m.signalList)
+                QVERIFY2(identifier.match(s.name).hasMatch(), qPrintable(s.name));
+            signalCount += int(m.signalList.size());
+        }
+        ours.insert(path, QStringLiteral("%1/%2").arg(file.messages.size()).arg(signalCount));
+        if (line == 0) {
+            // The same names every time.
+            QCOMPARE(layout(byName(file, QStringLiteral("_1st_Telecommand"))),
+                     QStringLiteral("_1Signal 0/8, Sig_x 8/8, _l_Temp_ 16/8, %1 24/8").arg(longName));
+            QCOMPARE(byName(file, QStringLiteral("Long"))->dlc, 12u);
+        } else if (line == 1) {
+            QCOMPARE(layout(byName(file, QStringLiteral("Temperature"))),
+                     QStringLiteral("SID 0/8, Temperature_Instance 8/8, Actual_Temperature__K_100_ 16/16"));
+        } else {
+            QCOMPARE(layout(byName(file, QStringLiteral("_2nd_Frame"))),
+                     QStringLiteral("_9Volt_ 0/8, Short_Name_Of_A_Long_Signal_Given_In_Full 8/8"));
+        }
+    }
+    if (python().isEmpty())
+        QSKIP("python3 with canmatrix is not installed");
+    QCOMPARE(canmatrixCounts(ours.keys(), true), ours);
 }
 
 QTEST_GUILESS_MAIN(tst_DbcGenerator)

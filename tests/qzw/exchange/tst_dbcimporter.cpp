@@ -115,6 +115,8 @@ private Q_SLOTS:
     void j1939Attributes();
     void j1939Comments();
     void j1939BigEndianAndGaps();
+    void j1939SharedBitsNamed();
+    void j1939ManySignalsKeepOrder();
     void j1939RoundTripFromWrittenFile();
     void rawCan();
     void rawCanIdentifiers_data();
@@ -294,6 +296,48 @@ void tst_DbcImporter::j1939BigEndianAndGaps()
     QVERIFY(run.errors.at(0).contains(QLatin1String("Word (Moto)")));
 }
 
+void tst_DbcImporter::j1939SharedBitsNamed()
+{
+    // One layout per group: multiplexed and overlapping signals follow the signal before
+    // them, and each is named with where it went.
+    const Run run = importJ1939(head
+        + "BO_ 2566834688 Mux: 8 ECU\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" ECU\n SG_ A m0 : 8|8@1+ (1,0) [0|0] \"\" ECU\n"
+          " SG_ B m1 : 8|16@1+ (1,0) [0|0] \"\" ECU\n SG_ Tail : 40|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+          "BO_ 2566834944 Overlap: 8 ECU\n SG_ Whole : 0|16@1+ (1,0) [0|0] \"\" ECU\n SG_ Part : 8|8@1+ (1,0) [0|0] \"\" ECU\n");
+    QVERIFY(run.succeeded);
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
+             QStringLiteral("0 0 Sel M 5 0 2 sm\n1 1 A m0 5 0 2 a0\n2 2 B m1 6 0 2 b1\n7e100 3 Dummy 5 0 0 \n"
+                            "3 4 Tail 5 0 2 t"));
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECB),
+             QStringLiteral("0 0 Whole 6 0 2 w\n1 1 Part 5 0 2 p"));
+    QCOMPARE(run.errors.size(), 2);
+    QVERIFY2(run.errors.at(0).contains(QLatin1String("2 multiplexed signal(s)"))
+                 && run.errors.at(0).contains(QLatin1String("Mux.A m0 (bit 8 to 8)\nMux.B m1 (bit 8 to 16)")),
+             qPrintable(run.errors.at(0)));
+    QVERIFY2(run.errors.at(1).contains(QLatin1String("1 signal(s)"))
+                 && run.errors.at(1).contains(QLatin1String("Overlap.Part (bit 8 to 16)")),
+             qPrintable(run.errors.at(1)));
+}
+
+void tst_DbcImporter::j1939ManySignalsKeepOrder()
+{
+    // A transport-protocol group of 300 one-bit signals: positions go on past 255.
+    QByteArray text = head + "BO_ 2566834688 Wide: 40 ECU\n";
+    for (int i = 0; i < 300; ++i)
+        text += " SG_ S" + QByteArray::number(i) + " : " + QByteArray::number(i) + "|1@1+ (1,0) [0|1] \"\" ECU\n";
+    const Run run = importJ1939(text);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
+    const QList<quint32> numbers = db->getSPNList(Staging, 0xFECA, TX);
+    QCOMPARE(numbers.size(), 300);
+    for (int i = 0; i < 300; ++i) {
+        ObjectDataBase::SPN spn;
+        QVERIFY(db->getSPN(Staging, 0xFECA, TX, numbers.at(i), spn));
+        QCOMPARE(spn.name, QStringLiteral("S%1").arg(i));
+        QCOMPARE(int(spn.pos), i);
+    }
+}
+
 void tst_DbcImporter::j1939RoundTripFromWrittenFile()
 {
     // A file as the DBC file generator writes it for a J1939 line.
@@ -436,6 +480,8 @@ void tst_DbcImporter::corpus_data()
             QTest::newRow(qPrintable(QLatin1String(folder) + QLatin1Char('/') + f))
                 << d.filePath(f) << (QLatin1String(folder) == QLatin1String("vehicles"));
     }
+    if (!corpus.exists())
+        QSKIP(qPrintable(QStringLiteral("no DBC corpus at %1").arg(corpus.path())));
 }
 
 void tst_DbcImporter::corpus()
@@ -499,11 +545,8 @@ void tst_DbcImporter::corpus()
         if (f[3] != QLatin1String("VECTOR__INDEPENDENT_SIG_MSG"))
             QCOMPARE(idByName.value(f[3]), f[1].toUInt() | (f[2] == QLatin1String("1") ? RawCanDBCImporter::extendedFlag : 0));
         for (const QString &signal : f[4].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            // canmatrix joins the signals of a message it refuses to the message before. A
-            // signal starting beyond the last element position is left out with a remark.
-            QVERIFY2(elementsByFrame.value(f[3]).contains(signal) || allElements.contains(signal)
-                         || second.errors.join(QLatin1Char('\n'))
-                                .contains(QStringLiteral("the signal %1 starts at bit").arg(signal)),
+            // canmatrix joins the signals of a message it refuses to the message before.
+            QVERIFY2(elementsByFrame.value(f[3]).contains(signal) || allElements.contains(signal),
                      qPrintable(f[3] + QLatin1Char(' ') + signal));
         }
     }

@@ -1,5 +1,6 @@
 #include "csvtestsupport.h"
 
+#include "exchange/csvgenerator.h"
 #include "exchange/icsvgenerator.h"
 #include "generation/generatorfactory.h"
 #include "odlane/cohelper.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void failedWriteLeavesProjectAsItWas();
 
     void roundTripFixture();
+    void generatedListGivesSameEds();
+    void documentationTableRefused();
     void roundTripCorpus_data();
     void roundTripCorpus();
 };
@@ -527,7 +531,11 @@ QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
                 e.implementation = 3;
             } else if (e.datatype == 15) {
                 e.implementation = 2;
-                e.varname = QStringLiteral("v_%1%2").arg(index).arg(s);
+                if (e.varname.isEmpty())
+                    e.varname = QStringLiteral("v_%1%2").arg(index).arg(s);
+            } else if (original.implementation <= 3 && (original.implementation != 2 || !e.varname.isEmpty())) {
+                // The implementation column says how the sub-object was kept.
+                e.implementation = original.implementation;
             }
             if (!COHelper::isKnownDataType(e.datatype))
                 e.datatype = s == 0 ? 5 : r.datatype; // a sub-object takes the array's type then
@@ -593,6 +601,71 @@ void tst_Icsv::roundTripFixture()
     QVERIFY(run.succeeded);
     const QString difference = compareRoundTrip(0, 1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_Icsv::generatedListGivesSameEds()
+{
+    QVERIFY(buildFixture(db));
+    // What the list has no column for: a VAR object's own name and description beside its
+    // sub-object's, and the refuse flags.
+    Object var;
+    QVERIFY(db->getIndex(0, 0x2100, var));
+    var.name = QStringLiteral("Text");
+    QVERIFY(db->addIndex(0, 0x2100, var));
+    Sub flagged;
+    QVERIFY(db->getSubIndex(0, 0x2100, 0, flagged));
+    flagged.refuseread = flagged.refusewrite = false;
+    QVERIFY(db->addSubIndex(0, 0x2100, 0, flagged));
+    QVERIFY(db->getSubIndex(0, 0x6000, 0, flagged));
+    flagged.description.clear();
+    QVERIFY(db->addSubIndex(0, 0x6000, 0, flagged));
+    // A read-only text kept as a managed constant, and a managed variable of "const" access.
+    QVERIFY(db->addIndex(0, 0x2300, object(QStringLiteral("Version text"), 7)));
+    Sub text = sub(QStringLiteral("Version text"), 9, QStringLiteral("ro"), QStringLiteral("v1.0"));
+    text.implementation = 1;
+    QVERIFY(db->addSubIndex(0, 0x2300, 0, text));
+    QVERIFY(db->addIndex(0, 0x2301, object(QStringLiteral("Limit"), 7)));
+    QVERIFY(db->addSubIndex(0, 0x2301, 0, sub(QStringLiteral("Limit"), 6, QStringLiteral("rww"), QStringLiteral("3"),
+                                              PDOMapping::RPDO)));
+    QVERIFY(!writeIcsv().startsWith(QLatin1String("<error")));
+    QVERIFY(importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1, 0, 0xFFFF).succeeded);
+    Sub back;
+    QVERIFY(db->getSubIndex(1, 0x2300, 0, back));
+    QCOMPARE(back.implementation, quint8(1));
+    QVERIFY(db->getSubIndex(1, 0x2301, 0, back));
+    QCOMPARE(back.accesstype, QStringLiteral("rww"));
+    QCOMPARE(back.implementation, quint8(0));
+
+    // The device description settings are the line's own; the objects must be the same.
+    // The list writes numbers in decimal.
+    const auto objects = [](const QString &path) {
+        QString text = readText(path);
+        text = text.mid(text.indexOf(QLatin1String("[MandatoryObjects]")));
+        static const QRegularExpression hex(QStringLiteral("DefaultValue=0x([0-9A-Fa-f]+)"));
+        QRegularExpressionMatch m;
+        while ((m = hex.match(text)).hasMatch())
+            text.replace(m.capturedStart(), m.capturedLength(),
+                         QStringLiteral("DefaultValue=%1").arg(m.captured(1).toULongLong(nullptr, 16)));
+        return text;
+    };
+    const GeneratorRun first = EdsTest::generate(db, dir->path(), QStringLiteral("first"), 0);
+    const GeneratorRun again = EdsTest::generate(db, dir->path(), QStringLiteral("again"), 1);
+    QVERIFY(!first.error && !again.error);
+    QVERIFY(objects(first.path).size() > 100);
+    QCOMPARE(objects(again.path), objects(first.path));
+}
+
+void tst_Icsv::documentationTableRefused()
+{
+    QVERIFY(buildFixture(db));
+    CSVGenerator generator;
+    QString error;
+    QVERIFY2(runGenerator(generator, db, dir->path(), QStringLiteral("dev"), 0, false, &error), qPrintable(error));
+    const CsvImport run = importCsv(db, dir->filePath(QStringLiteral("dev.csv")), 1, 0, 0xFFFF);
+    QVERIFY(!run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(QLatin1String("CSV documentation table")), qPrintable(run.errors.first()));
+    QVERIFY(db->getIndexList(1, 0, 0xFFFF).isEmpty());
 }
 
 void tst_Icsv::roundTripCorpus_data()

@@ -159,18 +159,6 @@ void tst_NumberRanges::neverWrapped_data()
                       "DataType=0x10007\nAccessType=rw\nDefaultValue=1\nPDOMapping=0\n")
         << false << "[2000] DataType=0x10007" << QStringList{"obj 2000/00"} << QStringList();
 
-    QTest::newRow("raw dbc start bit beyond a position")
-        << "rawdbc"
-        << dbcHead + "BO_ 100 Msg: 64 ECU\n SG_ near : 0|8@1+ (1,0) [0|0] \"\" ECU\n"
-                     " SG_ far : 300|8@1+ (1,0) [0|0] \"\" ECU\n"
-        << true << "line 12: the signal far starts at bit 300" << QStringList() << QStringList{"canid 100"};
-
-    QByteArray manySignals = dbcHead + "BO_ 2566834688 Many: 64 ECU\n";
-    for (int n = 0; n < 300; ++n)
-        manySignals += QStringLiteral(" SG_ s%1 : %1|1@1+ (1,0) [0|0] \"\" ECU\n").arg(n).toUtf8();
-    QTest::newRow("j1939 dbc positions beyond 256") << "dbc" << manySignals << true
-                                                    << "line 267: the message Many has more SPNs"
-                                                    << QStringList() << QStringList{"pgn 65226"};
     QTest::newRow("j1939 dbc SPN number above 19 bits")
         << "dbc"
         << dbcHead + "BO_ 2566834688 Msg: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
@@ -178,11 +166,6 @@ void tst_NumberRanges::neverWrapped_data()
         << true << "line 11: the SPN number or bit size of the signal a" << QStringList{"spn 65226/600000@0"}
         << QStringList{"pgn 65226"};
 
-    QByteArray manyFields = "<?xml version=\"1.0\"?><PGNDefinitions><PGNs>\n<PGNInfo><PGN>59392</PGN>"
-                            "<Description>Many</Description><Fields>\n";
-    for (int n = 0; n < 257; ++n)
-        manyFields += "<Field><Name>F</Name><BitLength>1</BitLength></Field>\n";
-    manyFields += "</Fields></PGNInfo></PGNs></PGNDefinitions>\n";
     QTest::newRow("nmea 2000 PGN above 18 bits")
         << "nmea"
         << QByteArray("<?xml version=\"1.0\"?><PGNDefinitions><PGNs>\n<PGNInfo><PGN>262144</PGN>"
@@ -195,21 +178,11 @@ void tst_NumberRanges::neverWrapped_data()
                       "<Description>Long</Description><Fields>\n<Field><Name>A</Name><BitLength>65537</BitLength></Field>\n"
                       "</Fields></PGNInfo></PGNs></PGNDefinitions>\n")
         << false << "(line 3" << QStringList{"pgn 59392"} << QStringList();
-    QTest::newRow("nmea 2000 more than 256 fields") << "nmea" << manyFields << false << "(line 259"
-                                                    << QStringList{"pgn 59392"} << QStringList();
-
     QTest::newRow("annex PGN above 18 bits")
         << "annex" << annexRecord("65226", "1") + annexRecord("327690", "2") << true << "line 2: the PGN, SPN"
         << QStringList{"pgn 65546", "pgn 327690"} << QStringList{"pgn 65226"};
     QTest::newRow("annex SPN above 19 bits") << "annex" << annexRecord("65226", "600000") << true << "line 1"
                                              << QStringList{"spn 65226/600000@0"} << QStringList();
-    QByteArray manyRecords;
-    for (int n = 1; n <= 300; ++n)
-        manyRecords += annexRecord("65226", QString::number(n));
-    QTest::newRow("annex positions beyond 256") << "annex" << manyRecords << true
-                                                << ": the parameter group(s) 65226 have more SPNs"
-                                                << QStringList{"spn 65226/257@0"}
-                                                << QStringList{"spn 65226/256@255"};
     QTest::newRow("annex priority above 3 bits") << "annex" << annexRecord("65226", "1", "9") << true << "line 1"
                                                  << QStringList{"pgn 65226"} << QStringList();
 

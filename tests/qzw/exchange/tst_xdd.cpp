@@ -240,20 +240,27 @@ private Q_SLOTS:
         auto target = std::make_unique<ObjectDataBase>();
         QVERIFY(target->createNewDataBase());
 
-        const QString empty = writeFile(QStringLiteral("empty.xdd"),
-                                        "<?xml version=\"1.0\"?><ISO15745ProfileContainer/>");
-        Run run = importXdd(*target, empty, 0);
-        QVERIFY(!run.succeeded);
-        QCOMPARE(run.errors, QStringList{empty + QStringLiteral(" has is not in CiA 1311 XDD format.")});
+        QVERIFY(target->setDescriptionSetting(QStringLiteral("ProductName"), QStringLiteral("Mine"), 0));
 
-        // Objects before an XML error stay; the error names the file and line.
+        // A file of another schema is refused before its product name reaches the line.
+        const QString other = writeFile(QStringLiteral("other.xdd"),
+            "<?xml version=\"1.0\"?><ISO15745ProfileContainer><productName>Theirs</productName>"
+            "</ISO15745ProfileContainer>");
+        Run run = importXdd(*target, other, 0);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.errors, QStringList{other + QStringLiteral(" is not in CiA 1311 XDD format.")});
+        QCOMPARE(target->getDescriptionSetting(QStringLiteral("ProductName"), 0), QStringLiteral("Mine"));
+
+        // An XML error keeps nothing of the file; the error names the file and line.
         const QString broken = writeFile(QStringLiteral("broken.xdd"),
-            "<?xml version=\"1.0\"?>\n<a>\n<CANopenFDDataObject index=\"2000\"/>\n<b></a>\n");
+            "<?xml version=\"1.0\"?>\n<a><productName>Theirs</productName>\n"
+            "<CANopenFDDataObject index=\"2000\"/>\n<b></a>\n");
         run = importXdd(*target, broken, 0);
         QVERIFY(!run.succeeded);
         QCOMPARE(run.errors.size(), 1);
         QVERIFY(run.errors.first().startsWith(broken + QStringLiteral(", line 4")));
-        QVERIFY(target->hasIndex(0, 0x2000));
+        QVERIFY(!target->hasIndex(0, 0x2000));
+        QCOMPARE(target->getDescriptionSetting(QStringLiteral("ProductName"), 0), QStringLiteral("Mine"));
 
         // No document type declaration, so no entity is ever expanded.
         const QString dtd = writeFile(QStringLiteral("dtd.xdd"),

@@ -632,22 +632,30 @@ void tst_QzwCli::importBySuffix_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QByteArray>("content"); // empty: the device or the list, by suffix
 
-    QTest::newRow("upper-case EDS") << "PROJECT.EDS" << true;
-    QTest::newRow("eds") << "device.eds" << true;
-    QTest::newRow("dcf") << "node5.dcf" << true;
-    QTest::newRow("icsv refused") << "objects.icsv" << false;
-    QTest::newRow("notes.txt refused") << "notes.txt" << false;
-    QTest::newRow("no suffix refused") << "device" << false;
-    QTest::newRow("csv") << "objects.csv" << true;
-    QTest::newRow("upper-case CSV") << "OBJECTS.CSV" << true;
-    QTest::newRow("file missing") << "" << false;
+    QTest::newRow("upper-case EDS") << "PROJECT.EDS" << true << QByteArray();
+    QTest::newRow("eds") << "device.eds" << true << QByteArray();
+    QTest::newRow("dcf") << "node5.dcf" << true << QByteArray();
+    QTest::newRow("icsv") << "objects.icsv" << true << QByteArray();
+    QTest::newRow("upper-case ICSV") << "OBJECTS.ICSV" << true << QByteArray();
+    QTest::newRow("notes.txt refused") << "notes.txt" << false << QByteArray();
+    QTest::newRow("no suffix refused") << "device" << false << QByteArray();
+    QTest::newRow("csv") << "objects.csv" << true << QByteArray();
+    QTest::newRow("upper-case CSV") << "OBJECTS.CSV" << true << QByteArray();
+    QTest::newRow("documentation csv refused")
+        << "dev.csv" << false
+        << QByteArray("Index,Sub,EDSname,Datatype,Access,Value,varname,LowLimit,UpLimit,hasDefault,hasLimit,"
+                      "refuseRead,refuseWrite,defaultInEDS,implementation,Size,ObjectCode,mapable\n"
+                      "0x2345,0x00,Imported value,UNSIGNED8,rw,7,NONE,0,255,yes,no,no,no,1,ManagedVariable,1,,no\n");
+    QTest::newRow("file missing") << "" << false << QByteArray();
 }
 
 void tst_QzwCli::importBySuffix()
 {
     QFETCH(QString, fileName);
     QFETCH(bool, accepted);
+    QFETCH(QByteArray, content);
     const QString folder = dataTagFolder(QStringLiteral("suffix_"));
     QDir(folder).removeRecursively();
     const QString project = copyExample(folder);
@@ -655,8 +663,10 @@ void tst_QzwCli::importBySuffix()
     QString importPath = folder + QStringLiteral("/absent.eds");
     if (!fileName.isEmpty()) {
         importPath = folder + QLatin1Char('/') + fileName;
-        const bool list = QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
-        QVERIFY(writeFile(importPath, QByteArray(list ? importedList : importedDevice)));
+        const bool list = QFileInfo(fileName).suffix().endsWith(QLatin1String("csv"), Qt::CaseInsensitive);
+        if (content.isEmpty())
+            content = list ? importedList : importedDevice;
+        QVERIFY(writeFile(importPath, content));
     }
     const QByteArray before = checksum(project);
 

@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "pagestandins.h"
+#include "generalsettingsform3.h"
 #include "zvqmainwindow.h"
 
 #include <QAction>
@@ -180,7 +181,9 @@ void TestZvqMainWindow::expertMode()
     QFETCH(bool, expert);
     setEdition(edition);
     ZvqMainWindow window({"qzw"});
-    QCOMPARE(page(window, "Common Settings")->expertMode, expert);
+    // Import Settings is the common settings page's expert-only command.
+    QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
+             expert);
     QCOMPARE(page(window, "CANopen Object Dictionary")->expertMode, expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
     if (edition == "EnergyBus Ombrel")
@@ -271,7 +274,7 @@ void TestZvqMainWindow::lineChangeReachesPages()
         QCOMPARE(window.getCurrentLine(), uchar(1));
         QCOMPARE(page(window, "J1939 Signal Definition")->lineChanges, edition.startsWith("J1939") ? 2 : 1);
         QCOMPARE(page(window, "J1939 Configuration")->lineChanges, 1);
-        QCOMPARE(page(window, "Common Settings")->line, quint8(1));
+        QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->getCurrentLine(), uchar(1));
     }
 }
 

@@ -1,0 +1,90 @@
+#include "targetsettingsform.h"
+
+#include "ansichighlighter.h"
+#include "helper.h"
+#include "settingstexts.h"
+#include "ui_targetsettingsform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+TargetSettingsForm::TargetSettingsForm(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::TargetSettingsForm)
+{
+    ui->setupUi(this);
+    QTableWidget *table = ui->tblTarget;
+    const auto label = [table](int row, const QString &text, const QString &tip) {
+        auto *item = new QTableWidgetItem(text);
+        item->setToolTip(tip);
+        table->setItem(row, 0, item);
+    };
+    label(0, tr("Interval of CPU timer in µs"), SettingsTexts::timerTip());
+    label(1, tr("Endianess (Byte-Order)"), tr("Little or Big Endian"));
+    label(2, tr("Enable CAN Filter (FullCAN)"), SettingsTexts::filterTip(true));
+    label(3, tr("Enable CAN Group Filter"),
+          tr("CO_DRV_GROUP_FILTER\nThe group filter mechanism is a additional feature for the general filter "
+             "mechanism. The most filter can set an acceptance mask. A  often used mask enable a group for all "
+             "NodeIds of a specific  command group, e.g. heartbeat consumer. In this case only one filter is "
+             "required for 128 message identifiers.\n"));
+    label(4, tr("Target define (only if multiple targets are used)"), QString());
+    table->item(0, 0)->setFlags(Qt::ItemIsEnabled);
+
+    table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("10000")));
+    endianBox = new QComboBox;
+    endianBox->addItems({QStringLiteral("Little Endian"), QStringLiteral("Big Endian")});
+    endianBox->setAccessibleName(tr("Endianess (Byte-Order)"));
+    table->setCellWidget(1, 1, endianBox);
+    auto *filterItem = new QTableWidgetItem;
+    filterItem->setToolTip(SettingsTexts::filterTip(false));
+    table->setItem(2, 1, filterItem);
+    filterBox = new QCheckBox;
+    filterBox->setAccessibleName(tr("Enable CAN Filter (FullCAN)"));
+    table->setCellWidget(2, 1, filterBox);
+    table->setItem(3, 1, new QTableWidgetItem);
+    groupFilterBox = new QCheckBox;
+    groupFilterBox->setAccessibleName(tr("Enable CAN Group Filter"));
+    table->setCellWidget(3, 1, groupFilterBox);
+    auto *idItem = new QTableWidgetItem;
+    idItem->setToolTip(tr("<html><head/><body><p>Unique ID for this target. No white spaces. Used to identify the "
+                          "target in gen_define.h. E.g. <span style=\" font-weight:600;\">XMC_FREERTOS</span> or "
+                          "<span style=\" font-weight:600;\">DSPIC_DEBUG.</span></p></body></html>"));
+    table->setItem(4, 1, idItem);
+    ui->txtTargetDefines->setAccessibleName(tr("Target specific defines"));
+    highlighter = new AnsiCHighlighter(ui->txtTargetDefines->document());
+}
+
+TargetSettingsForm::~TargetSettingsForm()
+{
+    delete ui;
+}
+
+void TargetSettingsForm::getSettings(quint32 &timer, quint8 &endianness, bool &filter, bool &groupFilter,
+                                     QString &defines, QString &targetId) const
+{
+    const QTableWidgetItem *timerItem = ui->tblTarget->item(0, 1);
+    timer = timerItem ? Helper::toUInt32(timerItem->text()) : 0;
+    if (endianBox)
+        endianness = quint8(endianBox->currentIndex());
+    if (filterBox)
+        filter = filterBox->isChecked();
+    if (groupFilterBox)
+        groupFilter = groupFilterBox->isChecked();
+    const QTableWidgetItem *idItem = ui->tblTarget->item(4, 1);
+    targetId = idItem ? idItem->text() : QString();
+    defines = ui->txtTargetDefines->toPlainText();
+}
+
+void TargetSettingsForm::setSettings(quint32 timer, quint8 endianness, bool filter, bool groupFilter,
+                                     const QString &defines, const QString &targetId)
+{
+    ui->tblTarget->item(0, 1)->setText(QString::number(timer));
+    if (endianBox)
+        endianBox->setCurrentIndex(endianness < endianBox->count() ? int(endianness) : -1);
+    if (filterBox)
+        filterBox->setChecked(filter);
+    if (groupFilterBox)
+        groupFilterBox->setChecked(groupFilter);
+    ui->tblTarget->item(4, 1)->setText(targetId);
+    ui->txtTargetDefines->setPlainText(defines);
+}

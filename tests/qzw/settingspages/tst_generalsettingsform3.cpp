@@ -1,0 +1,351 @@
+#include "dialoganswerer.h"
+#include "generalsettingsform3.h"
+#include "targetsettingsform.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+ObjectDataBase::ChangeSet change(qint32 type, quint8 line = 0)
+{
+    ObjectDataBase::ChangeSet set;
+    set.type = type;
+    set.line = line;
+    return set;
+}
+
+QString cell(GeneralSettingsForm3 &page, const char *table, int row)
+{
+    return page.findChild<QTableWidget *>(table)->item(row, 1)->text();
+}
+
+void setCell(GeneralSettingsForm3 &page, const char *table, int row, const QString &text)
+{
+    page.findChild<QTableWidget *>(table)->item(row, 1)->setText(text);
+}
+
+QCheckBox *box(GeneralSettingsForm3 &page, const char *table, int row)
+{
+    return qobject_cast<QCheckBox *>(page.findChild<QTableWidget *>(table)->cellWidget(row, 1));
+}
+
+QTabWidget *targets(GeneralSettingsForm3 &page)
+{
+    return page.findChild<QTabWidget *>("tabWidget_2");
+}
+
+} // namespace
+
+class TestGeneralSettingsForm3 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void buffersDefaultPerLine();
+    void flags_data();
+    void flags();
+    void saveWritesFixedItemsAndHiddenRows();
+    void definesKeepApostrophes();
+    void firstLoadSavesOnceOtherLinesIgnored();
+    void targetsWithoutItems();
+    void targetsStored();
+    void removedTargetLeavesItems();
+    void resetReloadsLineOnScreen();
+    void settingsOfLineZeroRefreshOtherLine();
+    void lineDeletion();
+    void importSettings();
+    void importRefusesUnreadableFile();
+
+private:
+    std::unique_ptr<GeneralSettingsForm3> open();
+
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<DialogAnswerer> answerer;
+};
+
+void TestGeneralSettingsForm3::init()
+{
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    answerer.reset(new DialogAnswerer);
+}
+
+void TestGeneralSettingsForm3::cleanup()
+{
+    answerer.reset();
+    project.reset();
+}
+
+// A page on the project after its first load, as the main window gives it.
+std::unique_ptr<GeneralSettingsForm3> TestGeneralSettingsForm3::open()
+{
+    auto page = std::make_unique<GeneralSettingsForm3>(0);
+    page->setDatabase(project.get());
+    page->updateData(change(ObjectDataBase::ProjectReplaced));
+    return page;
+}
+
+void TestGeneralSettingsForm3::buffersDefaultPerLine()
+{
+    auto page = open();
+    QCOMPARE(cell(*page, "tblCommonLine", 0), QStringLiteral("5"));
+    QCOMPARE(project->getGeneralSettingForLine("receivebuffersize", 0), QStringLiteral("5"));
+    page->lineHandle(1);
+    QCOMPARE(cell(*page, "tblCommonLine", 0), QStringLiteral("5"));
+    setCell(*page, "tblCommonLine", 0, "9");
+    page->lineHandle(0);
+    QCOMPARE(project->getGeneralSettingForLine("receivebuffersize", 1), QStringLiteral("9"));
+    QCOMPARE(project->getGeneralSettingForLine("receivebuffersize", 0), QStringLiteral("5"));
+    QCOMPARE(cell(*page, "tblCommonLine", 0), QStringLiteral("5"));
+}
+
+void TestGeneralSettingsForm3::flags_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("CAN FD decimal 01") << "canfd_supported" << "01" << "tblCommon" << 3 << true;
+    QTest::newRow("CAN FD hex") << "canfd_supported" << "0x1" << "tblCommon" << 3 << false;
+    QTest::newRow("CAN FD 2") << "canfd_supported" << "2" << "tblCommon" << 3 << false;
+    QTest::newRow("filter hex") << "drv_filter" << "0x1" << "tblHardware" << 2 << true;
+    QTest::newRow("filter text") << "drv_filter" << "on" << "tblHardware" << 2 << false;
+    QTest::newRow("string defaults") << "generate_string_defaults" << "1" << "tblGeneration" << 5 << true;
+}
+
+void TestGeneralSettingsForm3::flags()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QFETCH(bool, checked);
+    QVERIFY(project->setGeneralSetting(key, stored));
+    auto page = open();
+    QCOMPARE(box(*page, qPrintable(table), row)->isChecked(), checked);
+    QCOMPARE(project->getGeneralSetting(key), checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
+{
+    QVERIFY(project->setGeneralSetting("use_core_headers", "classic"));
+    QVERIFY(project->setGeneralSetting("new_init_structure", "0"));
+    QVERIFY(project->setGeneralSetting("init_default_value", "0x55"));
+    auto page = open();
+    QCOMPARE(cell(*page, "tblGeneration", 8), QStringLiteral("classic"));
+    QCOMPARE(project->getGeneralSetting("use_core_headers"), QStringLiteral("V4"));
+    QCOMPARE(project->getGeneralSetting("new_init_structure"), QStringLiteral("1"));
+    QCOMPARE(project->getGeneralSetting("init_default_value"), QStringLiteral("0x55"));
+    QCOMPARE(project->getGeneralSetting("drv_group_filter"), QStringLiteral("0"));
+    QCOMPARE(project->getGeneralSetting("generate_cpp_output"), QStringLiteral("0"));
+    QCOMPARE(project->getGeneralSetting("co_timer_interval"), QStringLiteral("10000"));
+    QCOMPARE(project->getGeneralSetting("endian"), QStringLiteral("0"));
+}
+
+void TestGeneralSettingsForm3::definesKeepApostrophes()
+{
+    auto page = open();
+    const QString defines = "#define NAME 'a'\n#define Q \"it's\"";
+    page->findChild<QPlainTextEdit *>("plainTextEdit")->setPlainText(defines);
+    page->findChild<QPlainTextEdit *>("textHDefines")->setPlainText("#define HW '1'");
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("user_defines"), defines);
+    QCOMPARE(project->getGeneralSetting("hw_defines"), QStringLiteral("#define HW '1'"));
+    page->findChild<QPlainTextEdit *>("plainTextEdit")->clear();
+    page->on_btnResetChanges_clicked();
+    QCOMPARE(page->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText(), defines);
+}
+
+void TestGeneralSettingsForm3::firstLoadSavesOnceOtherLinesIgnored()
+{
+    GeneralSettingsForm3 page(0);
+    page.setDatabase(project.get());
+    QVERIFY(!project->hasGeneralSetting("user_rx_cob"));
+    page.updateData(change(ObjectDataBase::ProjectReplaced, 1));  // another line: ignored
+    QVERIFY(!project->hasGeneralSetting("user_rx_cob"));
+    page.updateData(change(ObjectDataBase::ProjectReplaced));
+    QCOMPARE(project->getGeneralSetting("user_rx_cob"), QStringLiteral("0"));
+    // Later loads save nothing.
+    setCell(page, "tblCommon", 2, "4");
+    QVERIFY(project->setGeneralSetting("user_tx_cob", "3"));
+    page.updateData(change(ObjectDataBase::GeneralSettingChanged));
+    QCOMPARE(cell(page, "tblCommon", 1), QStringLiteral("3"));
+    QCOMPARE(project->getGeneralSetting("user_rx_cob"), QStringLiteral("0"));
+}
+
+void TestGeneralSettingsForm3::targetsWithoutItems()
+{
+    auto page = open();
+    QCOMPARE(targets(*page)->count(), 1);
+    QCOMPARE(targets(*page)->tabText(0), QStringLiteral("Target 1- active"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_cnt"), QStringLiteral("1"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_active"), QStringLiteral("0"));
+    page->handleUnsetTarget();
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("targetsettings_active"), QStringLiteral("-1"));
+    page->on_btnResetChanges_clicked();
+    QCOMPARE(page->getActiveTargetIndex(), -1);
+    // Tab 0 is never removed.
+    page->handleDelTarget();
+    QCOMPARE(targets(*page)->count(), 1);
+}
+
+void TestGeneralSettingsForm3::targetsStored()
+{
+    auto page = open();
+    page->handleAddTarget();
+    page->handleAddTarget();
+    QCOMPARE(targets(*page)->tabText(2), QStringLiteral("Target 3"));
+    targets(*page)->setCurrentIndex(1);
+    page->handleSetTarget();
+    auto *second = qobject_cast<TargetSettingsForm *>(targets(*page)->widget(1));
+    second->setSettings(0, 1, true, false, "#define T2 'x'", "XMC_FREERTOS");
+    second->findChild<QTableWidget *>("tblTarget")->item(0, 1)->setText("0x10");
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("targetsettings_cnt"), QStringLiteral("3"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_active"), QStringLiteral("1"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_name"), QStringLiteral("Target 2- active"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_timer"), QStringLiteral("16"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_endianess"), QStringLiteral("1"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_fullcan"), QStringLiteral("1"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_groupfilter"), QStringLiteral("0"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_defines"), QStringLiteral("#define T2 'x'"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_targetid"), QStringLiteral("XMC_FREERTOS"));
+
+    // A reload builds the same tabs back.
+    auto again = open();
+    QCOMPARE(targets(*again)->count(), 3);
+    QCOMPARE(again->getActiveTargetIndex(), 1);
+    quint32 timer = 0;
+    quint8 endianness = 0;
+    bool filter = false, groupFilter = true;
+    QString defines, targetId;
+    qobject_cast<TargetSettingsForm *>(targets(*again)->widget(1))
+        ->getSettings(timer, endianness, filter, groupFilter, defines, targetId);
+    QCOMPARE(timer, 16u);
+    QCOMPARE(defines, QStringLiteral("#define T2 'x'"));
+
+    // Renaming the active target keeps its mark; the editor starts without it.
+    targets(*again)->setCurrentIndex(1);
+    again->handleRenameTarget();
+    auto *edit = targets(*again)->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("Target 2"));
+    edit->setText("Board");
+    Q_EMIT edit->editingFinished();
+    QCOMPARE(targets(*again)->tabText(1), QStringLiteral("Board- active"));
+}
+
+void TestGeneralSettingsForm3::removedTargetLeavesItems()
+{
+    auto page = open();
+    page->handleAddTarget();
+    page->handleAddTarget();
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("targetsettings_2_name"), QStringLiteral("Target 3"));
+    targets(*page)->setCurrentIndex(2);
+    page->handleDelTarget();
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("targetsettings_cnt"), QStringLiteral("2"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_2_name"), QStringLiteral("Target 3"));
+}
+
+void TestGeneralSettingsForm3::resetReloadsLineOnScreen()
+{
+    QVERIFY(project->setGeneralSetting("transmitbuffersize", "5,12"));
+    auto page = open();
+    page->lineHandle(1);
+    QCOMPARE(cell(*page, "tblCommonLine", 1), QStringLiteral("12"));
+    setCell(*page, "tblCommonLine", 1, "99");
+    page->on_btnResetChanges_clicked();
+    QCOMPARE(cell(*page, "tblCommonLine", 1), QStringLiteral("12"));
+}
+
+void TestGeneralSettingsForm3::settingsOfLineZeroRefreshOtherLine()
+{
+    auto page = open();
+    page->lineHandle(1);
+    // Another page or an import changes a setting; the announcement names line 0.
+    QVERIFY(project->setGeneralSetting("user_tx_cob", "7"));
+    QTRY_COMPARE(cell(*page, "tblCommon", 1), QStringLiteral("7"));
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("user_tx_cob"), QStringLiteral("7"));
+}
+
+void TestGeneralSettingsForm3::lineDeletion()
+{
+    auto page = open();
+    page->lineHandle(1);
+    page->updateData(change(ObjectDataBase::NodeRemoved, 1));
+    QCOMPARE(page->getCurrentLine(), uchar(0));
+}
+
+void TestGeneralSettingsForm3::importSettings()
+{
+    QTemporaryDir folder;
+    const QString other = folder.filePath("other.zvqp");
+    {
+        ObjectDataBase source;
+        QVERIFY(source.createNewDataBase());
+        QVERIFY(source.setGeneralSetting("applicationheader", "app's.h"));
+        QVERIFY(source.setGeneralSetting("generate_generation_counter", "1"));
+        QVERIFY(source.setGeneralSetting("generate_string_defaults", "1'); DROP TABLE GeneralSettings; --"));
+        QVERIFY(source.saveDatabase(other));
+    }
+    auto page = open();
+    page->handleExpertMode(true);
+    answerer->answerWith([other](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Select project file"));
+        dialog->selectFile(other);
+        dialog->accept();
+    });
+    page->findChild<QPushButton *>("btnImportSettings")->click();
+    QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("app's.h"));
+    QCOMPARE(project->getGeneralSetting("generate_generation_counter"), QStringLiteral("1"));
+    QCOMPARE(project->getGeneralSetting("generate_string_defaults"), QStringLiteral("1'); DROP TABLE GeneralSettings; --"));
+    QVERIFY(project->hasGeneralSetting("targetsettings_cnt"));
+    QTRY_VERIFY(box(*page, "tblGeneration", 3)->isChecked());
+}
+
+void TestGeneralSettingsForm3::importRefusesUnreadableFile()
+{
+    QTemporaryDir folder;
+    const QString bad = folder.filePath("bad.zvqp");
+    {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a project");
+    }
+    QVERIFY(project->setGeneralSetting("applicationheader", "mine.h"));
+    auto page = open();
+    answerer->answerWith([bad](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        dialog->selectFile(bad);
+        dialog->accept();
+    });
+    page->on_btnImportSettings_clicked();
+    QCOMPARE(answerer->count(), 2);
+    QCOMPARE(answerer->seen().at(1).text, QStringLiteral("The settings could not be imported."));
+    QVERIFY(answerer->seen().at(1).informativeText.contains("bad.zvqp"));
+    QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("mine.h"));
+    QVERIFY(project->hasGeneralSetting("generate_generation_counter"));
+    QCOMPARE(project->getGeneralSetting("generate_generation_counter"), QStringLiteral("0"));
+}
+
+QTEST_MAIN(TestGeneralSettingsForm3)
+#include "tst_generalsettingsform3.moc"
