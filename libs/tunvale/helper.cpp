@@ -18,7 +18,6 @@
 #include <array>
 #include <cstring>
 
-QJSEngine *Helper::pLocalScriptEngine = nullptr;
 const char Helper::csvDescLinebreak[] = "<br/>";
 
 namespace {
@@ -128,10 +127,9 @@ void Helper::initSettings(quint8 versionDepth)
     if (!handleOldVersionSettingsToNewOne())
         convertSettings();
 
-    // Every start-up gets a fresh engine; an earlier one stays alive, as callers may hold it.
-    QJSEngine *engine = ScriptRunner::instance().createEngine();
-    std::lock_guard<std::mutex> lock(ScriptRunner::sharedEngineMutex());
-    pLocalScriptEngine = engine;
+    // Names expanded outside a generation or an import (editor pages) form the process's
+    // first run.
+    beginSubstitutionRun();
 }
 
 bool Helper::handleOldVersionSettingsToNewOne()

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QString>
 
-class QJSEngine;
-
 // Static utilities shared by every program and library: settings start-up per application
 // version, name-template expansion, COB-ID expressions, conversions, checksums, line endings,
 // waiting and number parsing. Constructing a Helper performs the settings start-up.
@@ -28,15 +26,18 @@ public:
     // The application version as a number (4.2.1 -> 4.21); -1.0 when it is none.
     static double getCurrenAppVersionAsDouble();
 
-    // Expands "$i $I $s $S $l $L $z" and evaluates every {expression}, each name in a clean
-    // engine of its own. Safe to call from any thread; evaluations are serialised and bounded
-    // in time per expression, per name and per run (see resetSubstitutionBudget).
+    // Expands "$i $I $s $S $l $L $z" and evaluates every {expression} in the script engine of
+    // the current run, so a variable one name assigns is seen by the names after it. Safe to
+    // call from any thread; evaluations are serialised and bounded in time per expression, per
+    // name and per run.
     static QString substituteVariables(const QString &text, quint16 index, quint8 subIndex,
                                        quint8 line);
+    // Starts a run of substitutions (a generation, an import, a pass of a page): a clean
+    // engine, so nothing an earlier run assigned is seen, and a full time budget.
+    static void beginSubstitutionRun();
     // Time all substitutions of a run may spend evaluating; once spent, expressions stay as
-    // written. A run (one generation) starts with a full budget.
+    // written until the next run begins.
     static constexpr int substitutionBudgetMs = 5000;
-    static void resetSubstitutionBudget();
     static bool substitutionBudgetSpent();
     // Evaluates a COB-ID expression after replacing "$nodeid" (any case); 0 on error.
     static quint32 evaluateCob(QString expression, quint8 nodeId);
@@ -94,7 +95,4 @@ private:
     static void convertSettings();
     static bool copyStandardPathContent();
     static bool copyDir(QDir source, QDir target);
-
-    // Shared engine of substituteVariables; lives until the process ends.
-    static QJSEngine *pLocalScriptEngine;
 };

@@ -3,6 +3,8 @@
 #include "scriptrunner.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -10,21 +12,50 @@ namespace {
 // imported file (say {s='{s}'}) from expanding without end.
 constexpr int maxEvaluations = 1000;
 constexpr int maxTextLength = 65536;
-// One name may not hold up the generation for long, however many slow expressions it has:
-// once this is spent, the remaining braces stay as they are.
-constexpr int maxNameMs = 2 * ScriptRunner::timeoutMs;
+// One name may not hold up the run for long, however many slow expressions it has: once its
+// expressions have taken this long, the remaining braces stay as they are. Only evaluation
+// time counts, never the wait for other threads' evaluations, so a busy machine does not
+// change the result.
+constexpr qint64 maxNameMs = 2 * ScriptRunner::timeoutMs;
 
 // Time all names of one run may spend in expressions, so that many slow names from a received
 // project cannot hold up a run for minutes.
 std::atomic<qint64> budgetLeftMs{Helper::substitutionBudgetMs};
 std::atomic<bool> budgetSpentReported{false};
 
+// Engine of the current run, created by its first expression; guarded by the mutex. A name
+// holds its own reference, so a run that begins meanwhile in another thread does not delete
+// the engine under it. Never destroyed, like the script thread: no engine is deleted while
+// the process ends.
+std::shared_ptr<QJSEngine> &runEngine()
+{
+    static auto *engine = new std::shared_ptr<QJSEngine>;
+    return *engine;
+}
+
+std::shared_ptr<QJSEngine> currentRunEngine()
+{
+    std::lock_guard<std::mutex> lock(ScriptRunner::sharedEngineMutex());
+    std::shared_ptr<QJSEngine> &engine = runEngine();
+    if (!engine) {
+        engine.reset(ScriptRunner::instance().createEngine(),
+                     [](QJSEngine *ended) { ScriptRunner::instance().destroyEngine(ended); });
+    }
+    return engine;
+}
+
 } // namespace
 
-void Helper::resetSubstitutionBudget()
+void Helper::beginSubstitutionRun()
 {
-    budgetLeftMs = substitutionBudgetMs;
-    budgetSpentReported = false;
+    std::shared_ptr<QJSEngine> previous;
+    {
+        std::lock_guard<std::mutex> lock(ScriptRunner::sharedEngineMutex());
+        previous.swap(runEngine());
+        budgetLeftMs = substitutionBudgetMs;
+        budgetSpentReported = false;
+    }
+    // The previous engine goes with its last user, outside the lock.
 }
 
 bool Helper::substitutionBudgetSpent()
@@ -57,13 +88,9 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
         return result;
     }
 
-    // Each name starts from a clean engine: what one name's expressions assign cannot change
-    // another name, and whatever they allocated goes with the engine.
     ScriptRunner &runner = ScriptRunner::instance();
-    QJSEngine *engine = runner.createEngine();
+    const std::shared_ptr<QJSEngine> engine = currentRunEngine();
 
-    // The name's own evaluation time: waiting while other threads' names run is not its cost,
-    // or a busy machine would leave expressions unevaluated.
     qint64 spentMs = 0;
     for (int evaluations = 0;
          evaluations < maxEvaluations && result.size() <= maxTextLength && spentMs < maxNameMs;
@@ -79,13 +106,12 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
         if (left <= 0)
             break;
         const QString expression = result.mid(open + 1, close - open - 1);
-        const ScriptRunner::Result value =
-            runner.evaluate(engine, expression, int(qMin<qint64>(left, ScriptRunner::timeoutMs)));
+        const ScriptRunner::Result value = runner.evaluate(
+            engine.get(), expression, int(qMin<qint64>(left, ScriptRunner::timeoutMs)));
         budgetLeftMs -= value.elapsedMs;
         spentMs += value.elapsedMs;
         result.replace(open, close - open + 1, value.text);
     }
-    runner.destroyEngine(engine);
     return result;
 }
 

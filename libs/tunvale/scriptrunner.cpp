@@ -22,6 +22,8 @@ public:
             jobReady.wait(lock, [this] { return bool(job); });
             std::function<void()> current = std::move(job);
             job = nullptr;
+            jobStarted = true;
+            jobFinished.notify_all();
             lock.unlock();
             current();
             lock.lock();
@@ -30,16 +32,20 @@ public:
         }
     }
 
-    // Runs work in this thread and waits for it. After the time limit the engine that the
-    // work has registered as running is interrupted, and the wait goes on until it returns.
+    // Runs work in this thread and waits for it. Once the work has run for the time limit,
+    // the engine that it has registered as running is interrupted, and the wait goes on until
+    // it returns. The limit counts from the start of the work, so a thread that is slow to
+    // wake on a busy machine does not cut a short evaluation off.
     void runJob(std::function<void()> work, int limitMs = timeoutMs)
     {
         std::lock_guard<std::mutex> serial(callMutex);
         std::unique_lock<std::mutex> lock(mutex);
         job = std::move(work);
+        jobStarted = false;
         jobDone = false;
         interruptRequested = false;
         jobReady.notify_one();
+        jobFinished.wait(lock, [this] { return jobStarted || jobDone; });
         const auto deadline = std::chrono::steady_clock::now()
                               + std::chrono::milliseconds(qBound(0, limitMs, timeoutMs));
         if (!jobFinished.wait_until(lock, deadline, [this] { return jobDone; })) {
@@ -72,6 +78,7 @@ private:
     std::condition_variable jobReady;
     std::condition_variable jobFinished;
     std::function<void()> job;
+    bool jobStarted = false;
     bool jobDone = false;
     bool interruptRequested = false;
     QJSEngine *running = nullptr;

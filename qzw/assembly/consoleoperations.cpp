@@ -3,7 +3,6 @@
 #include "database/databasemodifier.h"
 #include "database/objectdatabase.h"
 #include "exchange/basedataimporter.h"
-#include "exchange/doctxtimporter.h"
 #include "exchange/objectimporter.h"
 #include "generation/generatormainhandler.h"
 
@@ -34,21 +33,16 @@ bool ConsoleOperations::importFile(const QString &path)
 
     const QFileInfo info(path);
     driver->addImportedFile(info.canonicalFilePath());
-    const QString suffix = info.suffix().toLower();
-    std::unique_ptr<BaseDataImporter> importer = objectImporterFor(path);
-    int first = 0x1000;
-    int last = 0xBFFF;
-    if (importer) {
-        // Device descriptions and object lists.
-    } else if (suffix == QLatin1String("txt") && info.baseName().contains(QLatin1String("doc"))) {
-        // The PGN text of the documentation; the range covers every PGN.
-        importer = std::make_unique<DOCTXTImporter>();
-        first = 0;
-        last = 0x3FFFF;
-    } else {
-        driver->log(tr("There is no importer for files of the kind \"%1\".").arg(suffix));
+    const ImportFileKind kind = importFileKind(path, ImportTarget::Console);
+    std::unique_ptr<BaseDataImporter> importer = createImporter(kind);
+    if (!importer) {
+        driver->log(tr("There is no importer for files of the kind \"%1\".").arg(info.suffix().toLower()));
         return false;
     }
+    // The PGN text of the documentation covers every PGN; objects the usual range.
+    const bool pgns = kind == ImportFileKind::DocText;
+    const int first = pgns ? 0 : 0x1000;
+    const int last = pgns ? 0x3FFFF : 0xBFFF;
 
     importer->setIndexRange(first, last);
     importer->setLine(0);

@@ -186,9 +186,10 @@ void RunAssembly::installGenerators()
 {
     // The C++ copy is the define generators' free function; unqualified inside the factory's
     // scope the name meant the factory's own generateCppOutput(), which called this slot again.
-    GeneratorFactory::setBuiltins(&BuiltinSlots::builtinEntry, [](const QString &outputDir, QString *errorText) {
-        return ::generateCppOutput(outputDir, errorText);
-    });
+    GeneratorFactory::setBuiltins(&BuiltinSlots::builtinEntry,
+                                  [](const QString &outputDir, const QStringList &writtenFiles, QString *errorText) {
+                                      return ::generateCppOutput(outputDir, writtenFiles, errorText);
+                                  });
 }
 
 namespace {

@@ -669,11 +669,23 @@ bool DatabaseTextConverter::scanText(const QByteArray &content, QByteArray &clea
         if (rawKey.isEmpty() || rawKey.contains('"'))
             return reject(lineNumber, tr("the line has no valid key."));
 
-        if (value.contains('"')) {
+        // QSettings escapes a quote inside a value as \" and quotes a value as a whole; a
+        // quote of neither kind is a damaged or hand-broken line.
+        qsizetype firstQuote = -1;
+        bool trailingEscape = false;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value.at(i) == '\\') {
+                trailingEscape = ++i == value.size();
+            } else if (value.at(i) == '"') {
+                firstQuote = i;
+                break;
+            }
+        }
+        if (firstQuote > 0)
+            return reject(lineNumber, tr("stray double quote in the value; a value holding "
+                                         "a quote must be quoted as a whole."));
+        if (firstQuote == 0) {
             // A quoted value ends on its own line, with the closing quote as last character.
-            if (!value.startsWith('"'))
-                return reject(lineNumber, tr("stray double quote in the value; a value holding "
-                                             "a quote must be quoted as a whole."));
             qsizetype closing = -1;
             for (qsizetype i = 1; i < value.size(); ++i) {
                 if (value.at(i) == '\\') {
@@ -688,12 +700,8 @@ bool DatabaseTextConverter::scanText(const QByteArray &content, QByteArray &clea
             if (closing != value.size() - 1)
                 return reject(lineNumber, tr("stray double quote after the quoted value."));
         } else {
-            qsizetype backslashes = 0;
-            while (backslashes < value.size()
-                   && value.at(value.size() - 1 - backslashes) == '\\')
-                ++backslashes;
             // QSettings would join the following line to it.
-            if (backslashes % 2 == 1)
+            if (trailingEscape)
                 return reject(lineNumber, tr("the value ends in a single backslash."));
             // What the user sees is the value: a comma is no list and ';' no comment.
             if (value.contains(',') || value.contains(';'))

@@ -385,6 +385,9 @@ public:
     // metadata marks it literal.
     static QString outputName(const QString &name, const MetadataMap &metadata, quint16 index,
                               quint8 subIndex, quint8 line);
+    // The bytes a string's default value stands for: a text starting with "|x" is hexadecimal
+    // byte pairs, any other text its UTF-8 bytes.
+    static QByteArray defaultValueBytes(const QString &text);
     // False (and an empty map) for a truncated or malformed blob.
     static bool decodeMetadata(const QByteArray &blob, MetadataMap &metadata);
 

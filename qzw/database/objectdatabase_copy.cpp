@@ -259,15 +259,18 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
         spns.append(qMakePair(spnNumber, spn));
     }
 
-    runInTransaction([&]() {
+    // A copy that cannot be written whole leaves the destination as it was and says so.
+    return runInTransaction([&]() {
         (void)deletePGN(dstLine, number, dstDirection);
-        if (!addPGN(dstLine, number, pgn))
+        if (!addPGN(dstLine, number, pgn)) {
             qCDebug(lcDatabase) << "addPGN() failed: " << dstLine << number << pgn.name;
+            return false;
+        }
         for (const auto &entry : std::as_const(spns))
-            (void)addSPN(dstLine, number, dstDirection, entry.first, entry.second);
+            if (!addSPN(dstLine, number, dstDirection, entry.first, entry.second))
+                return false;
         return true;
     });
-    return true;
 }
 
 bool ObjectDataBase::copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine,
@@ -339,15 +342,18 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
         elements.append(qMakePair(number, element));
     }
 
-    runInTransaction([&]() {
+    // A copy that cannot be written whole leaves the destination as it was and says so.
+    return runInTransaction([&]() {
         (void)deleteCANID(dstLine, canId, dstDirection);
-        if (!addCANID(dstLine, canId, canid))
+        if (!addCANID(dstLine, canId, canid)) {
             qCDebug(lcDatabase) << "addCANID() failed: " << dstLine << canId << canid.name;
+            return false;
+        }
         for (const auto &entry : std::as_const(elements))
-            (void)addDataElement(dstLine, canId, dstDirection, entry.first, entry.second);
+            if (!addDataElement(dstLine, canId, dstDirection, entry.first, entry.second))
+                return false;
         return true;
     });
-    return true;
 }
 
 // ---- Object clipboard ---------------------------------------------------------------------

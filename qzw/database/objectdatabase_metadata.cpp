@@ -26,6 +26,21 @@ QString ObjectDataBase::outputName(const QString &name, const MetadataMap &metad
     return Helper::substituteVariables(name, index, subIndex, line);
 }
 
+QByteArray ObjectDataBase::defaultValueBytes(const QString &text)
+{
+    if (!text.startsWith(QLatin1String("|x")))
+        return text.toUtf8();
+    QByteArray bytes;
+    const QString hex = text.mid(2);
+    bytes.reserve((hex.size() + 1) / 2);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        bool ok = false;
+        const uint byte = hex.mid(i, 2).toUInt(&ok, 16);
+        bytes.append(char(ok ? byte & 0xFF : 0));
+    }
+    return bytes;
+}
+
 QByteArray ObjectDataBase::encodeMetadata(const MetadataMap &metadata)
 {
     // Written entry by entry so the layout does not depend on how a Qt version streams maps.

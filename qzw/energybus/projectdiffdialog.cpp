@@ -117,7 +117,7 @@ void ProjectDiffDialog::on_btnCompare_clicked()
     if (!mOtherDatabase || !mDatabase)
         return;
     const QString path = ui->lineEdit->text();
-    if (!path.isEmpty() && !mOtherDatabase->openDataBase(path)) {
+    if (!path.isEmpty() && !loadOther(path)) {
         QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), tr("Cannot open project file."),
                         QMessageBox::Ok);
         box.exec();
@@ -138,7 +138,7 @@ bool ProjectDiffDialog::compareWithProject(const QString &path)
 {
     if (!mOtherDatabase || !mDatabase || path == QLatin1String("/newproject.zvqp"))
         return false;
-    if (!mOtherDatabase->openDataBase(path)) {
+    if (!loadOther(path)) {
         // No count of an earlier comparison may stand for this one.
         mDifferenceCount = 0;
         return false;
@@ -169,6 +169,26 @@ bool ProjectDiffDialog::compareWithProject(const QString &path)
     QCoreApplication::processEvents();
     ui->lineEdit->setText(path);
     return true;
+}
+
+bool ProjectDiffDialog::loadOther(const QString &path)
+{
+    // The same two forms the main window opens.
+    return path.endsWith(QLatin1String("zvqt")) ? mOtherDatabase->openTextDataBase(path)
+                                                : mOtherDatabase->openDataBase(path);
+}
+
+void ProjectDiffDialog::setTabsShown(bool canopenObjects, bool j1939, bool rawCan)
+{
+    const auto show = [this](QWidget *tab, bool shown) {
+        const int index = ui->tabWidget->indexOf(tab);
+        if (index >= 0)
+            ui->tabWidget->setTabVisible(index, shown);
+    };
+    show(ui->tab, canopenObjects);
+    show(ui->j1939PGNtab, j1939);
+    show(ui->j1939settingstab, j1939);
+    show(ui->rawCANtab, rawCan);
 }
 
 void ProjectDiffDialog::removeRawCanTab()

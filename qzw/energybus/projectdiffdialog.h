@@ -25,13 +25,16 @@ public:
     bool setDatabase(ObjectDataBase *db);
     bool setOtherDatabase(ObjectDataBase *db);
     void setMultiLine(bool multiLine);
-    // Loads the file into the other database and counts the differences of every line either
-    // project has. False (and a count of 0) when the file cannot be loaded or a database is
+    // Loads the file (database or text form) into the other database and counts the
+    // differences of every line either project has. False (and a count of 0) when the file cannot be loaded or a database is
     // missing; "/newproject.zvqp" changes nothing and gives false.
     bool compareWithProject(const QString &path);
     void removeRawCanTab();
     void removeCanopenTab();
     void removeJ1939Tabs();
+    // Shows or hides the object, the two J1939 and the raw CAN tabs; tabs removed before
+    // stay removed.
+    void setTabsShown(bool canopenObjects, bool j1939, bool rawCan);
     void setWizardMode(bool wizardMode);
     void setTpdoFilter(bool filter) { mTpdoFilter = filter; }
     bool isExpertMode() const { return mExpertMode; }
@@ -66,6 +69,7 @@ private:
                            bool &anyDifferent);
     bool showObjectInWizard(quint16 index);
     QString objectSuffix(State state) const;
+    bool loadOther(const QString &path);
 
     Ui::ProjectDiffDialog *ui;
     QPointer<ObjectDataBase> mDatabase;

@@ -1,5 +1,6 @@
 #include "basedataimporter.h"
 
+#include "helper.h"
 #include "odlane/cohelper.h"
 
 #include "database/objectdatabase.h"
@@ -96,6 +97,7 @@ void BaseDataImporter::beginImport()
     busy = true;
     failed = false;
     succeeded = false;
+    Helper::beginSubstitutionRun();
 }
 
 void BaseDataImporter::finishImport()

@@ -112,8 +112,12 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     first.defaultvalue = QString::number(object.compactSubObj);
     // Sub-index 0 of a mapping object is the number of mapped entries, which the listed values
     // are; of other objects it stays the highest sub-index, whatever number of values is listed.
-    if (COHelper::isPdoMappingIndex(object.index))
+    // A dynamic mapping writes that number too, so it takes the record's access type.
+    if (COHelper::isPdoMappingIndex(object.index)) {
         applyValue(first, QStringLiteral("NrOfEntries"));
+        if (!object.accessType.isEmpty())
+            first.accesstype = object.accessType;
+    }
     if (!dataBase->addSubIndex(line, object.index, 0, first))
         writeFailed = true;
 
@@ -217,10 +221,14 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
     if (sub.dataType == CAN::DT_DOMAIN) {
         data.implementation = 2;
         data.varname = QStringLiteral("v_%1%2").arg(sub.index).arg(sub.subIndex);
-    } else if (data.accesstype == QLatin1String("const") && COHelper::isString(sub.dataType)) {
-        // The stack keeps no managed string variables: a constant string (device name,
-        // versions) is a managed constant, which the model check accepts.
+    } else if (COHelper::isString(sub.dataType)
+               && (data.accesstype == QLatin1String("const")
+                   || (data.accesstype == QLatin1String("ro") && !data.defaultvalue.isEmpty()))) {
+        // The stack keeps no managed string variables: a constant string, or a read-only one
+        // with its value given (device name, versions), is a managed constant, which the model
+        // check accepts. Its storage holds the value as it is.
         data.implementation = 1;
+        data.size = quint32(ObjectDataBase::defaultValueBytes(data.defaultvalue).size());
     }
 
     subEntries.append(ObjectDataBase::SubEntry(line, sub.index, sub.subIndex, data));

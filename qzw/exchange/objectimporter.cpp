@@ -1,16 +1,153 @@
 #include "objectimporter.h"
 
+#include "boatxmlimporter.h"
+#include "codbimporter.h"
 #include "csvimporter.h"
+#include "database/objectdatabase.h"
+#include "dbcimporter.h"
+#include "doctxtimporter.h"
 #include "edsimporter.h"
+#include "exchangelog.h"
+#include "j1939importer.h"
+#include "j1939xlsximporter.h"
+#include "rawcandbcimporter.h"
+#include "xddimporter.h"
+#include "zvqpimporter.h"
 
 #include <QFileInfo>
 
-std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path)
+namespace {
+
+bool isDocText(const QFileInfo &info, const QString &suffix)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("csv") || suffix == QLatin1String("icsv"))
-        return std::make_unique<CsvImporter>();
-    if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf"))
+    return suffix == QLatin1String("txt") && info.baseName().contains(QLatin1String("doc"));
+}
+
+// A backup of a project file reads as the project; the object dialog takes any ".bak".
+bool isProjectBackup(const QFileInfo &info)
+{
+    return info.completeSuffix().toLower().endsWith(QLatin1String("zvqp.bak"));
+}
+
+} // namespace
+
+ImportFileKind importFileKind(const QString &path, ImportTarget target)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    switch (target) {
+    case ImportTarget::StartOption:
+    case ImportTarget::Console:
+        if (suffix == QLatin1String("csv") || suffix == QLatin1String("icsv"))
+            return ImportFileKind::ObjectList;
+        // Straight into a project both read a DCF like an EDS.
+        if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf"))
+            return ImportFileKind::DeviceDescription;
+        if (target == ImportTarget::Console && isDocText(info, suffix))
+            return ImportFileKind::DocText;
+        return ImportFileKind::Unsupported;
+    case ImportTarget::ObjectDialog:
+        if (info.completeSuffix().toLower() == QLatin1String("codb"))
+            return ImportFileKind::ProfileDatabase;
+        if (suffix == QLatin1String("zvqp") || suffix == QLatin1String("zvqt") || suffix == QLatin1String("bak"))
+            return ImportFileKind::Project;
+        if (suffix == QLatin1String("eds"))
+            return ImportFileKind::DeviceDescription;
+        if (suffix == QLatin1String("xdd"))
+            return ImportFileKind::Xdd;
+        if (suffix == QLatin1String("dcf"))
+            return ImportFileKind::DeviceConfiguration;
+        if (suffix == QLatin1String("csv") || suffix == QLatin1String("icsv"))
+            return ImportFileKind::ObjectList;
+        return ImportFileKind::Unsupported;
+    case ImportTarget::J1939Line:
+        if (suffix == QLatin1String("zvqp") || (suffix == QLatin1String("bak") && isProjectBackup(info)))
+            return ImportFileKind::Project;
+        if (suffix == QLatin1String("csv"))
+            return ImportFileKind::SignalList;
+        if (suffix == QLatin1String("bxml"))
+            return ImportFileKind::Nmea2000Xml;
+        if (suffix == QLatin1String("dbc"))
+            return ImportFileKind::J1939Dbc;
+        if (isDocText(info, suffix))
+            return ImportFileKind::DocText;
+        if (suffix == QLatin1String("xlsx"))
+            return ImportFileKind::Workbook;
+        return ImportFileKind::Unsupported;
+    case ImportTarget::RawCanLine:
+        return suffix == QLatin1String("dbc") ? ImportFileKind::RawCanDbc : ImportFileKind::Unsupported;
+    }
+    return ImportFileKind::Unsupported;
+}
+
+std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind)
+{
+    switch (kind) {
+    case ImportFileKind::Unsupported:
+        return nullptr;
+    case ImportFileKind::ProfileDatabase:
+        return std::make_unique<CODBImporter>();
+    case ImportFileKind::Project:
+        return std::make_unique<ZVQPImporter>();
+    case ImportFileKind::DeviceDescription:
         return std::make_unique<EDSImporter>();
+    case ImportFileKind::DeviceConfiguration: {
+        auto importer = std::make_unique<EDSImporter>();
+        importer->setDcfMode(true);
+        return importer;
+    }
+    case ImportFileKind::Xdd:
+        return std::make_unique<XDDImporter>();
+    case ImportFileKind::ObjectList:
+        return std::make_unique<CsvImporter>();
+    case ImportFileKind::SignalList:
+        return std::make_unique<J1939Importer>();
+    case ImportFileKind::Nmea2000Xml:
+        return std::make_unique<BoatXMLImporter>();
+    case ImportFileKind::J1939Dbc:
+        return std::make_unique<DBCImporter>();
+    case ImportFileKind::RawCanDbc:
+        return std::make_unique<RawCanDBCImporter>();
+    case ImportFileKind::DocText:
+        return std::make_unique<DOCTXTImporter>();
+    case ImportFileKind::Workbook:
+        return std::make_unique<J1939XLSXImporter>();
+    }
     return nullptr;
+}
+
+std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path, ImportTarget target)
+{
+    return createImporter(importFileKind(path, target));
+}
+
+bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line)
+{
+    auto *csv = qobject_cast<CsvImporter *>(importer);
+    if (!csv || !project)
+        return false;
+    bool ok = true;
+    QList<SubAddress> copies;
+    if (csv->getCopyList(copies) && copies.size() >= 2 && copies.size() % 2 == 0) {
+        for (qsizetype i = 0; i + 1 < copies.size(); i += 2) {
+            const SubAddress &destination = copies.at(i);
+            const SubAddress &source = copies.at(i + 1);
+            qCDebug(lcExchange) << (destination.wholeObject && source.wholeObject ? "copy i" : "copy s")
+                                << destination.index;
+            if (destination.wholeObject && source.wholeObject)
+                ok = project->copyIndex(line, source.index, line, destination.index) && ok;
+            else
+                ok = project->copySubIndex(line, source.index, source.subIndex, destination.subIndex) && ok;
+        }
+    }
+    QList<SubAddress> deletions;
+    if (csv->getDeleteList(deletions)) {
+        for (const SubAddress &entry : std::as_const(deletions)) {
+            qCDebug(lcExchange) << "delete" << entry.index;
+            ok = (entry.wholeObject ? project->deleteIndex(line, entry.index)
+                                    : project->deleteSubIndex(line, entry.index, entry.subIndex))
+                 && ok;
+        }
+    }
+    return ok;
 }

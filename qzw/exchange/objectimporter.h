@@ -6,8 +6,43 @@
 
 #include <memory>
 
-// The importer that reads the objects of a CANopen line from path, chosen by its suffix:
-// EDS and DCF device descriptions, and the comma-separated object lists (the generator's
-// ".icsv" and any ".csv" that names its columns). Null for any other suffix. The console
-// program's "-import" and the GUI's "-i" take the same files.
-std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path);
+class ObjectDataBase;
+
+// What a file brings to an import, told by its name alone.
+enum class ImportFileKind {
+    Unsupported,
+    ProfileDatabase,     // built-in CANopen profile database (".codb")
+    Project,             // project file, its text form or a backup (".zvqp", ".zvqt", ".bak")
+    DeviceDescription,   // EDS, or a DCF read like one
+    DeviceConfiguration, // DCF read with its configured values
+    Xdd,                 // XML device description
+    ObjectList,          // comma-separated object list (".csv", ".icsv")
+    SignalList,          // comma-separated J1939 PGN list (".csv")
+    Nmea2000Xml,         // NMEA 2000 PGN description (".bxml")
+    J1939Dbc,            // DBC file read as J1939 PGNs
+    RawCanDbc,           // DBC file read as raw CAN-IDs
+    DocText,             // PGN text of the documentation ("*doc*.txt")
+    Workbook,            // J1939 PGN workbook (".xlsx")
+};
+
+// Who imports: each place takes its own set of files.
+enum class ImportTarget {
+    StartOption,  // "-i" of the GUI program: objects into line 0
+    Console,      // "-import" of the console program: as "-i", and documentation PGN texts
+    ObjectDialog, // the file import dialog: CANopen objects into the staging line
+    J1939Line,    // the J1939 line import dialog
+    RawCanLine,   // the raw-CAN line import dialog
+};
+
+// The one choice of importer by file name. Suffixes are compared in lower case; the
+// documentation text's "doc" is matched case-sensitively in the base name. The object dialog
+// takes a profile database only when ".codb" follows the file name's first dot.
+ImportFileKind importFileKind(const QString &path, ImportTarget target);
+// A new importer for the kind, configured for it (DCF mode); null for Unsupported.
+std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind);
+// The importer for "-i" and the console program's "-import"; null for other files.
+std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path,
+                                                    ImportTarget target = ImportTarget::StartOption);
+// Applies the copy and delete lists a CSV object list declares to one line of a project, in
+// pairs (destination, source) and entry by entry; false when any step failed.
+bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line);

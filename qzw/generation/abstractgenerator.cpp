@@ -96,6 +96,7 @@ GeneratorStatus AbstractGenerator::startWorker()
         return GeneratorBusy;
     runComplete = false;
     abortRequested = false;
+    writtenFiles.clear();
     if (workerThread) // the thread of an earlier run, which has ended
         delete workerThread.data();
 
@@ -256,6 +257,7 @@ bool AbstractGenerator::commitOutputFile(AtomicFile &file, bool whenAborted)
                         .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
         return false;
     }
+    writtenFiles.append(file.fileName());
     return true;
 }
 

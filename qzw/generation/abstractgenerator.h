@@ -82,6 +82,8 @@ public:
     bool removeStaleOutput();
     // Problems of the last run that did not stop it; the driver prints them.
     QStringList getWarnings() const { return warnings; }
+    // Paths of the files the last run has written (committed), in the order it wrote them.
+    QStringList getWrittenFiles() const { return writtenFiles; }
 
     // Set directly by the driver before the start.
     bool multiLine = false;
@@ -152,4 +154,5 @@ private:
     void workerFinished();
 
     bool runComplete = false;
+    QStringList writtenFiles;
 };

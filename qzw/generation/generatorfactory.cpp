@@ -6,7 +6,7 @@ struct Registry
 {
     bool filled = false;
     GeneratorFactory::Entry entries[GeneratorFactory::KindCount];
-    std::function<bool(const QString &, QString *)> cppOutput;
+    GeneratorFactory::CppOutputFunction cppOutput;
     GeneratorFactory::BuiltinEntries builtinEntries = nullptr;
     GeneratorFactory::CppOutputFunction builtinCppOutput;
 };
@@ -52,7 +52,8 @@ QString GeneratorFactory::userSection(Kind kind, AbstractGenerator *generator)
     return entry.userSection ? entry.userSection(generator) : QString();
 }
 
-bool GeneratorFactory::generateCppOutput(const QString &outputDir, QString *errorText)
+bool GeneratorFactory::generateCppOutput(const QString &outputDir, const QStringList &writtenFiles,
+                                         QString *errorText)
 {
     const auto &function = filledRegistry().cppOutput;
     if (!function) {
@@ -60,7 +61,7 @@ bool GeneratorFactory::generateCppOutput(const QString &outputDir, QString *erro
             *errorText = QStringLiteral("The C++ output is not available.");
         return false;
     }
-    return function(outputDir, errorText);
+    return function(outputDir, writtenFiles, errorText);
 }
 
 void GeneratorFactory::setEntry(Kind kind, const Entry &entry)
@@ -70,7 +71,7 @@ void GeneratorFactory::setEntry(Kind kind, const Entry &entry)
     filledRegistry().entries[kind] = entry;
 }
 
-void GeneratorFactory::setCppOutput(const std::function<bool(const QString &, QString *)> &function)
+void GeneratorFactory::setCppOutput(const CppOutputFunction &function)
 {
     filledRegistry().cppOutput = function;
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -77,16 +78,18 @@ public:
     static bool hasVirtualObjects(Kind kind, AbstractGenerator *generator);
     // Empty when the slot cannot tell.
     static QString userSection(Kind kind, AbstractGenerator *generator);
-    // Runs the C++ output step; false (with the reason) when it is not available or failed.
-    static bool generateCppOutput(const QString &outputDir, QString *errorText = nullptr);
+    // Runs the C++ output step over the files a run has written; false (with the reason) when
+    // it is not available or failed.
+    static bool generateCppOutput(const QString &outputDir, const QStringList &writtenFiles,
+                                  QString *errorText = nullptr);
 
     using BuiltinEntries = Entry (*)(Kind kind);
-    using CppOutputFunction = std::function<bool(const QString &, QString *)>;
+    using CppOutputFunction = std::function<bool(const QString &, const QStringList &, QString *)>;
     // The built-in entries that restoreBuiltins() goes back to; the slots take them at once.
     static void setBuiltins(BuiltinEntries entries, const CppOutputFunction &cppOutput);
 
     static void setEntry(Kind kind, const Entry &entry);
-    static void setCppOutput(const std::function<bool(const QString &, QString *)> &function);
+    static void setCppOutput(const CppOutputFunction &function);
     // Back to the built-in entries.
     static void restoreBuiltins();
 };

@@ -145,8 +145,9 @@ void GeneratorMainHandler::removeOutputFile(const QString &name)
 void GeneratorMainHandler::generate(bool ignoreCheckErrors)
 {
     failedGenerators = 0;
-    // Name expressions of the whole run share one time budget.
-    Helper::resetSubstitutionBudget();
+    runFiles.clear();
+    // Name expressions of the whole run share one engine and one time budget.
+    Helper::beginSubstitutionRun();
 
     const RunLines run = takeLineInventory();
     const qint64 errorCount = checkModel(run);
@@ -513,7 +514,7 @@ void GeneratorMainHandler::generateCANopenDescriptions(const RunLines &run)
                    tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
     if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output"))) == 1) {
         QString error;
-        if (!GeneratorFactory::generateCppOutput(dir, &error)) {
+        if (!GeneratorFactory::generateCppOutput(dir, runFiles, &error)) {
             log(tr("<b>ERROR - Generation of the C++ output in %1 failed: %2</b>").arg(dir, error));
             ++failedGenerators;
         }
@@ -574,6 +575,7 @@ void GeneratorMainHandler::startAndWait(AbstractGenerator *generator, const QStr
     log(startedText);
     generator->waitForFinished();
     currentGenerator = nullptr;
+    runFiles += generator->getWrittenFiles();
     if (generator->hasError()) {
         ++failedGenerators;
         if (generator->removeStaleOutput())

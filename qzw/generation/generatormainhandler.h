@@ -145,6 +145,8 @@ private:
     // State of the running generation.
     bool multiLine = false;
     int failedGenerators = 0;
+    // Files the generators of the running generation have written.
+    QStringList runFiles;
     // Files imported into the project in this run; no generator replaces them.
     QStringList importedFiles;
     QPointer<AbstractGenerator> currentGenerator;

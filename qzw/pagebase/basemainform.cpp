@@ -59,6 +59,12 @@ void BaseMainForm::updateTimerSlot()
 
 void BaseMainForm::copySubIndexToAllLines(uchar line, ushort index, uchar subIndex)
 {
+    copySubIndexToAllLines(database, line, index, subIndex);
+}
+
+void BaseMainForm::copySubIndexToAllLines(ObjectDataBase *database, uchar line, ushort index, uchar subIndex,
+                                          const BeforeLineWrite &beforeWrite)
+{
     if (!database)
         return;
     ObjectDataBase::SUBINDEX_DATA_T subObject;
@@ -77,6 +83,8 @@ void BaseMainForm::copySubIndexToAllLines(uchar line, ushort index, uchar subInd
             if (!database->addIndex(target, index, object))
                 return;
         }
+        if (beforeWrite)
+            beforeWrite(target, subObject);
         if (!database->addSubIndex(target, index, subIndex, subObject))
             return;
         if (subIndex == 0) {

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 // Base of every editor page. The project database arrives through setDatabase and is held
 // weakly; its change notifications reach the page in the GUI thread, coalesced: a run of
 // equal change sets becomes one updateData 50 ms after the last, and a different change set
@@ -28,6 +30,10 @@ public:
     // Copies one sub-object into every other line from 0 to 32 (never the clipboard or the
     // staging node), giving a line the object record of line 0 where it lacks the object.
     void copySubIndexToAllLines(uchar line, ushort index, uchar subIndex);
+    // The same for any database; beforeWrite runs for each target line before its write.
+    using BeforeLineWrite = std::function<void(quint8 target, const ObjectDataBase::SUBINDEX_DATA_T &record)>;
+    static void copySubIndexToAllLines(ObjectDataBase *db, uchar line, ushort index, uchar subIndex,
+                                       const BeforeLineWrite &beforeWrite = {});
 
 Q_SIGNALS:
     void newDatabase();

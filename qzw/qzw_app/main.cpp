@@ -47,7 +47,8 @@ int main(int argc, char *argv[])
         if (projectPath.isEmpty()) {
             window.doThingsAfterStartup();
         } else {
-            window.openProject(projectPath);
+            if (!window.openProject(projectPath))
+                window.startProjectNotOpened();
             window.loadProfileDatabase301();
         }
         qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");

@@ -15,7 +15,6 @@ public:
     explicit DynamicHWSettingsForm(QWidget *parent = nullptr);
 
     void setDatabase(ObjectDataBase *db, uchar line);
-    uchar getLine() const { return line; }
 
 private:
     QPointer<ObjectDataBase> database;

@@ -308,23 +308,16 @@ void GeneralSettingsForm3::saveData()
     if (!database)
         return;
     saving = true;
-    const auto rowOf = [this](const QString &key) {
-        for (const Row &row : std::as_const(rows))
-            if (row.key == key)
-                return row;
-        Q_UNREACHABLE();
-    };
-    for (const char *key : {"receivebuffersize", "transmitbuffersize", "additional_cob_count", "user_tx_cob",
-                            "user_rx_cob", "canfd_supported", "init_static_variables", "init_default_value",
-                            "compact_array_description", "generate_generation_counter", "static_memory_specifier",
-                            "generate_string_defaults"})
-        saveRow(rowOf(QLatin1String(key)));
-    write(QStringLiteral("new_init_structure"), QStringLiteral("1"));
-    saveRow(rowOf(QStringLiteral("special_virtual_objects")));
-    saveRow(rowOf(QStringLiteral("generate_cpp_output")));
-    write(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
-    for (const char *key : {"co_timer_interval", "endian", "drv_filter", "drv_group_filter", "target_id"})
-        saveRow(rowOf(QLatin1String(key)));
+    // The rows are held in save order; two fixed items go in between.
+    for (const Row &row : std::as_const(rows)) {
+        if (row.key == QLatin1String("use_core_headers")) {
+            write(row.key, QStringLiteral("V4"));
+            continue;
+        }
+        saveRow(row);
+        if (row.key == QLatin1String("generate_string_defaults"))
+            write(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    }
     write(QStringLiteral("all_targets"), ui->cbAllTargets->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     // The setter binds its value: apostrophes are stored as typed.
     write(QStringLiteral("user_defines"), ui->plainTextEdit->toPlainText());

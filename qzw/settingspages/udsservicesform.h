@@ -16,7 +16,6 @@ public:
 
     void setDatabase(ObjectDataBase *db);
     void setLine(uchar line);
-    uchar getLine() const { return line; }
 
 private:
     QPointer<ObjectDataBase> database;

@@ -2,6 +2,10 @@
 
 #include "generatoroutputform.h"
 
+#include <QTextDocumentFragment>
+
+#include <cstdio>
+
 GUIOutputHandler::GUIOutputHandler(QObject *parent)
     : OutputHandlerBase(parent)
 {
@@ -9,12 +13,14 @@ GUIOutputHandler::GUIOutputHandler(QObject *parent)
 
 void GUIOutputHandler::appendLogging(QVariant message)
 {
+    echo(message.toString());
     if (outputForm)
         outputForm->appendLogging(message.toString());
 }
 
 void GUIOutputHandler::appendLoggingRaw(QVariant message)
 {
+    echo(message.toString());
     if (outputForm)
         outputForm->appendPlainLogging(message.toString());
 }
@@ -27,4 +33,19 @@ QString GUIOutputHandler::getLogging()
 void GUIOutputHandler::setOutputForm(QObject *form)
 {
     outputForm = qobject_cast<GeneratorOutputForm *>(form);
+}
+
+void GUIOutputHandler::echo(const QString &text)
+{
+    // Error lines of the run, the check and the start options all name themselves so.
+    if (errorEcho && text.contains(QLatin1String("Error")))
+        writeErrorLine(text);
+}
+
+void GUIOutputHandler::writeErrorLine(const QString &text)
+{
+    const QString plain = QTextDocumentFragment::fromHtml(text).toPlainText().simplified();
+    std::fputs(plain.toLocal8Bit().constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }

@@ -7,7 +7,8 @@
 class GeneratorOutputForm;
 
 // Sends every message of the generation run to the generator output page. Without a page
-// (not yet set, or already destroyed) messages are dropped and the log is empty.
+// (not yet set, or already destroyed) messages are dropped and the log is empty. An unattended
+// run also gets its error lines on standard error, where its calling script reads them.
 class GUIOutputHandler : public OutputHandlerBase
 {
     Q_OBJECT
@@ -20,7 +21,14 @@ public:
     QString getLogging() override;
 
     void setOutputForm(QObject *form);
+    void setErrorEcho(bool echo) { errorEcho = echo; }
+
+    // One line, its markup removed, on standard error.
+    static void writeErrorLine(const QString &text);
 
 private:
+    void echo(const QString &text);
+
     QPointer<GeneratorOutputForm> outputForm;
+    bool errorEcho = false;
 };

@@ -29,11 +29,3 @@ Ombrel::Ombrel(QWidget *parent)
 {
     setObjectName(QStringLiteral("Ombrel"));
 }
-
-bool ObjectDictionaryForm::setProfileDatabase(ObjectDataBase *db)
-{
-    if (!db)
-        return false;
-    profileDatabase = db;
-    return true;
-}

@@ -31,28 +31,7 @@ public:
     CANopenStackSettingsFormV4(quint8 line, QWidget *parent = nullptr);
 };
 
-class J1939SettingsForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-
-class J1939SignalForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-
 class DeviceDescriptionForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-
-class CANSignalForm : public StandInPage
 {
     Q_OBJECT
 public:
@@ -66,32 +45,4 @@ public:
     explicit Ombrel(QWidget *parent = nullptr);
     void startBlinking() {}
     void stopBlinking() {}
-};
-
-class ObjectDictionaryForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-    void setExpertFlag(bool flag) { expertFlag = flag; }
-    bool setProfileDatabase(ObjectDataBase *db);
-    void setMultiLine(bool on) { multiLine = on; }
-    bool isMultiLine() const { return multiLine; }
-
-    bool expertFlag = false;
-    bool profileLoaded = false;
-    // The last object asked for; -1 before any.
-    int shownIndex = -1;
-    int shownSubIndex = -1;
-
-public Q_SLOTS:
-    void gotoIndex(ushort index) { shownIndex = index; }
-    void gotoSubIndex(ushort index, uchar subIndex)
-    {
-        shownIndex = index;
-        shownSubIndex = subIndex;
-    }
-
-private:
-    QPointer<ObjectDataBase> profileDatabase;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QSettings>
 
 namespace {
@@ -82,6 +83,9 @@ SettingsDialog::SettingsDialog(QWidget *parent, bool j1939Edition)
         ui->chWarn->hide();
     }
     ui->tabWidget->setCurrentWidget(ui->tab_2);
+    readValues = applicationValues();
+    for (int index = 0; index < ProjectValueCount; ++index)
+        projectValuesGiven[index] = getValue(index);
 }
 
 SettingsDialog::~SettingsDialog()
@@ -111,8 +115,21 @@ QString SettingsDialog::projectKey(int index)
     }
 }
 
+bool SettingsDialog::isChanged(int index) const
+{
+    return index >= 0 && index < ProjectValueCount && getValue(index) != projectValuesGiven[index];
+}
+
 void SettingsDialog::setValue(int index, const QVariant &value)
 {
+    // What the widget shows of the value given, so an untouched one is not a change.
+    // The values are handed in before the dialog is shown; one box (GenerateML) also shows an
+    // application setting, whose read value it now is.
+    const auto given = qScopeGuard([this, index] {
+        if (index >= 0 && index < ProjectValueCount)
+            projectValuesGiven[index] = getValue(index);
+        readValues = applicationValues();
+    });
     switch (index) {
     case PostGenEnabled:
         ui->gbProjectPostGen->setChecked(value.toBool());
@@ -162,35 +179,44 @@ QVariant SettingsDialog::getValue(int index) const
     }
 }
 
+QList<QPair<QString, QVariant>> SettingsDialog::applicationValues() const
+{
+    const auto general = [](const char *key) { return QStringLiteral("General/") + QLatin1String(key); };
+    const auto checker = [](const char *key) { return QStringLiteral("EDSChecker/") + QLatin1String(key); };
+    return {
+        {general("loadlastproject"), intValue(ui->chLastProject->isChecked())},
+        {general("implinfo"), intValue(ui->chImplInfo->isChecked())},
+        {general("focusmask"), intValue(ui->chFocusMask->isChecked())},
+        {general("clearlogging"), intValue(ui->chClear->isChecked())},
+        {general("warnbeforedeleting"), intValue(ui->chWarn->isChecked())},
+        {general("metadata"), ui->chShowMetaData->isChecked()},
+        {general("rarelyused"), ui->chShowRarelyUsed->isChecked()},
+        {general("enableinternalsettings"), ui->cbInternal->isChecked()},
+        {general("disablecheck"), ui->chDisableCheck->isChecked()},
+        {general("postGenEnabled"), boolText(ui->gbGlobalPostGen->isChecked())},
+        {general("postgenerationcommand"), ui->edtPostCommandGlobal->text()},
+        {general("postgenerationcommandarguments"), ui->edtPGCArgsGlobal->text()},
+        {general("ignoreqyk"), ui->cbIgnoreQyk->isChecked()},
+        {general("disableautocorrection"), ui->cbDisableAutoCorrection->isChecked()},
+        {general("alwaysml"), ui->cbAlwaysML->isChecked()},
+        {general("waitPostGen"), ui->cbWaitPostGenGlobal->isChecked()},
+        {general("line_ending_index"), ui->cbLineEnding->currentIndex()},
+        {general("keyboardnavigation"), ui->cbEnableKeyboardNavigation->isChecked()},
+        {general("date_time_format"), ui->edtDateTimeFormat->text()},
+        {checker("EDSCheckerPath"), ui->edtPath->text()},
+        {checker("checkeds"), ui->chCheckEDS->isChecked()},
+    };
+}
+
 void SettingsDialog::on_buttonBox_accepted()
 {
-    // Every key, also those of disabled tabs and hidden boxes, which keep what was read.
+    // Only what the user changed: an untouched field (an empty date format read from no
+    // stored one, a switch of a disabled tab) leaves its key as it was, or absent.
     QSettings *settings = openSettings(this);
-    settings->beginGroup(QStringLiteral("General"));
-    settings->setValue(QStringLiteral("loadlastproject"), intValue(ui->chLastProject->isChecked()));
-    settings->setValue(QStringLiteral("implinfo"), intValue(ui->chImplInfo->isChecked()));
-    settings->setValue(QStringLiteral("focusmask"), intValue(ui->chFocusMask->isChecked()));
-    settings->setValue(QStringLiteral("clearlogging"), intValue(ui->chClear->isChecked()));
-    settings->setValue(QStringLiteral("warnbeforedeleting"), intValue(ui->chWarn->isChecked()));
-    settings->setValue(QStringLiteral("metadata"), ui->chShowMetaData->isChecked());
-    settings->setValue(QStringLiteral("rarelyused"), ui->chShowRarelyUsed->isChecked());
-    settings->setValue(QStringLiteral("enableinternalsettings"), ui->cbInternal->isChecked());
-    settings->setValue(QStringLiteral("disablecheck"), ui->chDisableCheck->isChecked());
-    settings->setValue(QStringLiteral("postGenEnabled"), boolText(ui->gbGlobalPostGen->isChecked()));
-    settings->setValue(QStringLiteral("postgenerationcommand"), ui->edtPostCommandGlobal->text());
-    settings->setValue(QStringLiteral("postgenerationcommandarguments"), ui->edtPGCArgsGlobal->text());
-    settings->setValue(QStringLiteral("ignoreqyk"), ui->cbIgnoreQyk->isChecked());
-    settings->setValue(QStringLiteral("disableautocorrection"), ui->cbDisableAutoCorrection->isChecked());
-    settings->setValue(QStringLiteral("alwaysml"), ui->cbAlwaysML->isChecked());
-    settings->setValue(QStringLiteral("waitPostGen"), ui->cbWaitPostGenGlobal->isChecked());
-    settings->setValue(QStringLiteral("line_ending_index"), ui->cbLineEnding->currentIndex());
-    settings->setValue(QStringLiteral("keyboardnavigation"), ui->cbEnableKeyboardNavigation->isChecked());
-    settings->setValue(QStringLiteral("date_time_format"), ui->edtDateTimeFormat->text());
-    settings->endGroup();
-    settings->beginGroup(QStringLiteral("EDSChecker"));
-    settings->setValue(QStringLiteral("EDSCheckerPath"), ui->edtPath->text());
-    settings->setValue(QStringLiteral("checkeds"), ui->chCheckEDS->isChecked());
-    settings->endGroup();
+    const QList<QPair<QString, QVariant>> values = applicationValues();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (values.at(i).second != readValues.value(i).second)
+            settings->setValue(values.at(i).first, values.at(i).second);
     settings->sync();
     delete settings;
     accept();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QVariant>
 
 namespace Ui {
@@ -8,8 +10,8 @@ class SettingsDialog;
 }
 
 // The Options menu's "Settings": edits the application settings (groups "General" and
-// "EDSChecker", read on opening and written on OK) and seven settings of the open project,
-// which the main window hands in and takes back by index (setValue / getValue).
+// "EDSChecker", read on opening; OK writes those the user changed) and seven settings of the
+// open project, which the main window hands in and takes back by index (setValue / getValue).
 class SettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
     // Other indices are ignored, or give an invalid QVariant.
     void setValue(int index, const QVariant &value);
     QVariant getValue(int index) const;
+    // Whether the user changed the value since setValue; the caller stores only those.
+    bool isChanged(int index) const;
 
 public Q_SLOTS:
     void on_buttonBox_accepted();
@@ -45,6 +49,12 @@ public Q_SLOTS:
     void on_gbGlobalPostGen_toggled(bool checked);
 
 private:
+    // Every application setting of the dialog as OK would write it.
+    QList<QPair<QString, QVariant>> applicationValues() const;
+
     Ui::SettingsDialog *ui;
     bool j1939Edition;
+    // As read on opening: OK writes only the keys whose value differs.
+    QList<QPair<QString, QVariant>> readValues;
+    QVariant projectValuesGiven[ProjectValueCount];
 };

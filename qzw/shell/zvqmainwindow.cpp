@@ -2,14 +2,20 @@
 
 #include "debugconsoledialog.h"
 #include "exchange/codbimporter.h"
+#include "fileimportdialog.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "guioutputhandler.h"
 #include "guipostgenprogresshandler.h"
 #include "helper.h"
 #include "helpviewerdialog.h"
+#include "cansignalform.h"
+#include "j1939settingsform.h"
+#include "j1939signalform.h"
+#include "lineimportdialog.h"
 #include "manualhandler.h"
 #include "newupdatechecker.h"
+#include "objectdictionaryform.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
 #include "generalsettingsform3.h"
@@ -45,6 +51,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QThread>
 #include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
@@ -80,6 +87,7 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     canEdition = QCoreApplication::applicationName() == canEditionName;
     quiet = arguments.contains(QStringLiteral("-now")) || arguments.contains(QStringLiteral("-qyk"));
     hidden = arguments.contains(QStringLiteral("-hidden"));
+    unattended = arguments.contains(QStringLiteral("-g"));
 
     appStyle = new QuessaAppStyle(QStyleFactory::create(QStringLiteral("Fusion")), style()->objectName());
     QApplication::setStyle(appStyle);
@@ -100,6 +108,7 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 
     outputHandler = new GUIOutputHandler(this);
     outputHandler->setOutputForm(generatorOutputForm);
+    outputHandler->setErrorEcho(unattended);
     progressHandler = new GUIPostGenProgressHandler(busyDialog, this);
 
     generatorHandler = new GeneratorMainHandler(outputHandler, progressHandler, this);
@@ -176,9 +185,8 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 void ZvqMainWindow::disableUnbuiltCommands()
 {
     const QList<QAction *> unbuilt = {
-        ui->actionCopy, ui->actionCut, ui->actionPaste, ui->actionDelete, ui->actionDuplicate,
         ui->actionCheck_for_Updates, ui->action_Hel_p, ui->action_Manual, ui->action_About, ui->actionAbout_Qt,
-        ui->action_Import_File, ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
+        ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
         ui->action_EDS_File, ui->action_XDD_File_2, ui->action_CSV_File, ui->action_HTML_Documenation,
         ui->action_Text_Documentation, ui->action_dbc_file, ui->actionCo_objects_c, ui->actionCos_conf_h,
         ui->actionGen_indication_h, ui->actionGen_pgn_c, ui->actionGen_extern_decl_h, ui->actionGen_srdo_c,
@@ -228,7 +236,9 @@ void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
         ombrelForm->setDatabase(db);
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
     if (db) {
-        connect(db, &ObjectDataBase::updateNotify, this, &ZvqMainWindow::projectModified, Qt::QueuedConnection);
+        // Direct, so the window's own work can be told from the user's as it happens.
+        connect(db, &ObjectDataBase::updateNotify, this,
+                [this](ObjectDataBase::ChangeSet change) { noteDatabaseChange(change); }, Qt::DirectConnection);
         connect(db, &ObjectDataBase::wrongTool, this, &ZvqMainWindow::wrongTool);
     }
 }
@@ -297,15 +307,15 @@ void ZvqMainWindow::createPages()
     connect(generatorOutputForm, &GeneratorOutputForm::goToSubobj, this, &ZvqMainWindow::handleGoToSubindex);
     connect(generatorOutputForm, &GeneratorOutputForm::searchRequest, this, &ZvqMainWindow::searchRequestSlot);
 
-    connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &ObjectDictionaryForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &J1939SettingsForm::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &CANSignalForm::lineHandle);
     if (j1939Edition)
-        connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &StandInPage::lineHandle);
+        connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
 
     if (j1939Edition) {
         ui->actionCo_objects_c->setVisible(false);
@@ -472,6 +482,9 @@ void ZvqMainWindow::createLinesComboBox()
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(5, 0, 5, 0);
     linesComboBox = new QComboBox;
+    // Found by name, by tests and screen readers alike, among the pages' own combo boxes.
+    linesComboBox->setObjectName(QStringLiteral("linesComboBox"));
+    linesComboBox->setAccessibleName(tr("Line"));
     linesComboBox->addItem(QStringLiteral("Line 0"), 0);
     linesComboBox->addItem(QStringLiteral("Add new line"), int(AddLine));
     linesComboBox->addItem(QStringLiteral("Delete last line"), int(DeleteLine));
@@ -485,13 +498,7 @@ void ZvqMainWindow::createLinesComboBox()
 
 QString ZvqMainWindow::lineTypeText(uchar line)
 {
-    const QString name = QCoreApplication::applicationName();
-    if (j1939Edition)
-        return QStringLiteral("J1939");
-    if (name == canopenEditionName)
-        return QStringLiteral("CANopen");
-    if (name == energyBusEditionName)
-        return QStringLiteral("EnergyBus");
+    // The line's own type first, in every edition: the label must say what the line is.
     switch (projectDatabase ? projectDatabase->getLineType(line) : LineType::Unknown) {
     case LineType::CANopen:
         return QStringLiteral("CANopen");
@@ -502,8 +509,16 @@ QString ZvqMainWindow::lineTypeText(uchar line)
     case LineType::CANopenJ1939:
         return QStringLiteral("both");
     default:
-        return QString();
+        break;
     }
+    const QString name = QCoreApplication::applicationName();
+    if (j1939Edition)
+        return QStringLiteral("J1939");
+    if (name == canopenEditionName)
+        return QStringLiteral("CANopen");
+    if (name == energyBusEditionName)
+        return QStringLiteral("EnergyBus");
+    return QString();
 }
 
 void ZvqMainWindow::updateLinesComboBox()
@@ -755,39 +770,72 @@ void ZvqMainWindow::doThingsAfter1Second()
 {
     const StartOptions options(arguments);
     setCursor(Qt::ArrowCursor);
+    // An unattended run stops at the first failure (the project not opened, an option not
+    // done) and ends with its code; nothing after it runs on a project that is not as asked.
+    const auto stopped = [this] {
+        if (!unattended || startFailureCode == RunExitCode::NoError)
+            return false;
+        QCoreApplication::exit(startFailureCode);
+        return true;
+    };
+    // What an option changed is the user's change: marked, saved only when asked.
+    const auto changed = [this](const QString &text) {
+        setUnsavedMarker(true);
+        appendOutput(text.toHtmlEscaped());
+    };
+    if (stopped())
+        return;
 
     if (options.has(QStringLiteral("-i"))) {
         const QString path = options.value(QStringLiteral("-i"));
         if (QFile::exists(path))
             qDebug() << "try to import " << path;
         QString error;
-        if (!StartOptions::importObjects(projectDatabase, path, &error))
+        if (StartOptions::importObjects(projectDatabase, path, &error))
+            changed(tr("%1 was imported into line 0.").arg(path));
+        else
             noteStartFailure(RunExitCode::ImportFailed, error);
         if (QFile::exists(path))
             Helper::wait(500);
+        if (stopped())
+            return;
     }
     if (options.has(QStringLiteral("-j"))) {
+        const QString path = options.value(QStringLiteral("-j"));
         QString error;
-        if (StartOptions::copyPgns(projectDatabase, options.value(QStringLiteral("-j")), &error))
+        if (StartOptions::copyPgns(projectDatabase, path, &error)) {
+            changed(tr("The PGNs of %1 were copied.").arg(path));
             Helper::wait(200);
-        else
+        } else {
             noteStartFailure(RunExitCode::PgnCopyFailed, error);
+        }
+        if (stopped())
+            return;
     }
     if (options.has(QStringLiteral("--importfile"))) {
         const QString path = options.value(QStringLiteral("--importfile"));
         qDebug() << "Import Handler file: " << path;
         QString error;
-        if (!StartOptions::applyImportScript(projectDatabase, path, &error)) {
+        if (StartOptions::applyImportScript(projectDatabase, path, &error)) {
+            changed(tr("The import file %1 was applied.").arg(path));
+        } else {
             qDebug() << "Import Handler file error: " << error;
             noteStartFailure(RunExitCode::ImportScriptFailed, error);
         }
+        if (stopped())
+            return;
     }
     if (options.has(QStringLiteral("-dbmod"))) {
+        const QString path = options.value(QStringLiteral("-dbmod"));
         QString error;
-        if (!StartOptions::applyModifier(projectDatabase, options.value(QStringLiteral("-dbmod")), &error)) {
+        if (StartOptions::applyModifier(projectDatabase, path, &error)) {
+            changed(tr("The modifier file %1 was applied.").arg(path));
+        } else {
             qDebug() << Q_FUNC_INFO << error;
             noteStartFailure(RunExitCode::DbModificationFailed, error);
         }
+        if (stopped())
+            return;
     }
     if (options.has(QStringLiteral("-qyk"))) {
         Helper::wait(500);
@@ -805,6 +853,8 @@ void ZvqMainWindow::doThingsAfter1Second()
         if (!saveProject())
             noteStartFailure(RunExitCode::SaveFailed, tr("Saving the project failed."));
         Helper::wait(300);
+        if (stopped())
+            return;
     }
     if (options.has(QStringLiteral("-g"))) {
         generateAndExit();
@@ -885,6 +935,95 @@ bool ZvqMainWindow::mayReplaceProject()
     return askToSaveModifications() != 3;
 }
 
+// ---- Import File ----------------------------------------------------------------------------
+
+void ZvqMainWindow::on_action_Import_File_triggered()
+{
+    const int current = linesComboBox ? linesComboBox->currentIndex() : 0;
+    const quint8 line = quint8(current < 0 ? 0 : current);
+    if (!projectDatabase)
+        return;
+    const int type = projectDatabase->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt();
+    if (!projectFolder.isEmpty())
+        flushPage();
+    // The dialogs read into the line the start-up profile read fills; it ends first.
+    if (profileImporter)
+        profileImporter->wait();
+    switch (type) {
+    case int(LineType::CANopen):
+        openFileImportDialog(line);
+        break;
+    case int(LineType::J1939):
+        openJ1939ImportDialog(line);
+        // A J1939 line that serves CANopen objects too takes them from files as well.
+        if (Helper::toUInt32(projectDatabase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1)
+            openFileImportDialog(line);
+        break;
+    case int(LineType::RawCAN):
+        openRawImportDialog(line);
+        break;
+    case int(LineType::CANopenJ1939): {
+        // The object dictionary page imports objects, the J1939 signal page PGNs.
+        const int page = ui->tbMain->currentIndex();
+        if (page != 5)
+            openFileImportDialog(line);
+        if (page != 3)
+            openJ1939ImportDialog(line);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ZvqMainWindow::openFileImportDialog(quint8 line)
+{
+    if (!fileImportDialog)
+        fileImportDialog = new FileImportDialog(this);
+    fileImportDialog->setLine(line);
+    fileImportDialog->setDatabase(projectDatabase);
+    fileImportDialog->setImportDatabase(profileDatabase);
+    fileImportDialog->show();
+    fileImportDialog->raise();
+    fileImportDialog->activateWindow();
+    fileImportDialog->setExpertMode(ui->actionEnable_Expert_Mode->isChecked());
+}
+
+// The signal page shows the whole line first, so what the dialog imports appears on it.
+void ZvqMainWindow::openJ1939ImportDialog(quint8 line)
+{
+    if (j1939SignalForm) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        j1939SignalForm->updateData(whole);
+    }
+    if (!j1939ImportDialog)
+        j1939ImportDialog = new J1939ProjectImportDialog(this);
+    j1939ImportDialog->setDatabase(projectDatabase);
+    j1939ImportDialog->setImportDatabase(profileDatabase);
+    j1939ImportDialog->setLine(line);
+    j1939ImportDialog->show();
+    j1939ImportDialog->raise();
+    j1939ImportDialog->activateWindow();
+}
+
+void ZvqMainWindow::openRawImportDialog(quint8 line)
+{
+    if (canSignalForm) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        canSignalForm->updateData(whole);
+    }
+    if (!rawImportDialog)
+        rawImportDialog = new RawCANProjectImportDialog(this);
+    rawImportDialog->setDatabase(projectDatabase);
+    rawImportDialog->setImportDatabase(profileDatabase);
+    rawImportDialog->setLine(line);
+    rawImportDialog->show();
+    rawImportDialog->raise();
+    rawImportDialog->activateWindow();
+}
+
 // ---- Commands of later parts ----------------------------------------------------------------
 
 void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
@@ -892,20 +1031,45 @@ void ZvqMainWindow::on_actionEnable_Expert_Mode_toggled(bool arg1)
     Q_EMIT expertModeChanged(arg1);
 }
 
-void ZvqMainWindow::on_actionCopy_triggered() {}
-void ZvqMainWindow::on_actionCut_triggered() {}
-void ZvqMainWindow::on_actionPaste_triggered() {}
-void ZvqMainWindow::on_actionDelete_triggered() {}
+// The Edit menu acts on the page shown; a page without edit actions says so.
+static void editCurrentPage(QToolBox *pages, int action)
+{
+    if (auto *page = qobject_cast<BaseMainForm *>(pages->currentWidget()))
+        page->handleEditAction(action);
+}
+
+void ZvqMainWindow::on_actionCopy_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Copy);
+}
+
+void ZvqMainWindow::on_actionCut_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Cut);
+}
+
+void ZvqMainWindow::on_actionPaste_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Paste);
+}
+
+void ZvqMainWindow::on_actionDelete_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Delete);
+}
+
 void ZvqMainWindow::on_actionCheck_for_Updates_triggered() {}
 void ZvqMainWindow::on_action_Hel_p_triggered() {}
 void ZvqMainWindow::on_action_Manual_triggered() {}
 void ZvqMainWindow::on_action_About_triggered() {}
 void ZvqMainWindow::on_actionAbout_Qt_triggered() {}
-void ZvqMainWindow::on_action_Import_File_triggered() {}
 void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
 void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
 void ZvqMainWindow::on_action_EDS_File_triggered() {}
-void ZvqMainWindow::on_actionDuplicate_triggered() {}
+void ZvqMainWindow::on_actionDuplicate_triggered()
+{
+    editCurrentPage(ui->tbMain, BaseMainForm::Duplicate);
+}
 void ZvqMainWindow::on_action_CSV_File_triggered() {}
 void ZvqMainWindow::on_action_HTML_Documenation_triggered() {}
 void ZvqMainWindow::newVersion(QString, QString, bool) {}
@@ -959,9 +1123,8 @@ void ZvqMainWindow::on_actionGenerate_Output_triggered()
 
     if (isEnergyBusEdition() && projectDatabase
         && projectDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1"))
-        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(),
-                                  tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
-                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+        report(tr("The EnergyBus configuration has not yet been applied into the object dictionary."), QString(),
+               QMessageBox::Warning);
 
     Q_EMIT sigInstrumentFunctions(true);
     if (!generatorHandler || !projectDatabase) {
@@ -990,7 +1153,8 @@ void ZvqMainWindow::on_actionGenerate_Output_triggered()
     const bool specialVirtualObjects =
         (Helper::toUnsignedDecimal(projectDatabase->getGeneralSetting(QStringLiteral("special_virtual_objects"))) & 0xFF) != 0;
     const uint askSrdo = uint(Helper::toUnsignedDecimal(projectDatabase->getGeneralSetting(QStringLiteral("ask_gen_srdo"))) & 0xFF);
-    if (askSrdo != 0) {
+    // An unattended run keeps the driver's last answer.
+    if (askSrdo != 0 && !unattended) {
         // The driver keeps the answer for later runs that do not ask.
         const int answer = GuiHelper::showMessageBox(this, boxTitle(), tr("Do you want to generate gen_srdo.c?"),
                                                      QString(), QMessageBox::Yes | QMessageBox::No,
@@ -1000,12 +1164,16 @@ void ZvqMainWindow::on_actionGenerate_Output_triggered()
     askToTrustProjectCommand();
 
     generatorHandler->setProject(projectDatabase, projectFolder, projectName);
-    generatorHandler->setHiddenMode(hidden);
+    generatorHandler->setHiddenMode(hidden || unattended);
     generatorHandler->setEdsCheckDisabled(j1939Edition);
     generatorHandler->specialVirtualObjects = specialVirtualObjects;
 
     // The pages hear nothing of what the run changes; they catch up afterwards.
     projectDatabase->blockSignals(true);
+    // The generators' settings of the run, as the console program's open sets them; written
+    // here and not on opening, so an opened project stays as its file is.
+    if (!projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1")))
+        qWarning() << Q_FUNC_INFO << projectDatabase->getLastError();
     // Emits finished() before it returns, so the window is restored when this returns.
     generatorHandler->generate(ignoreCheckErrors);
     generationRunning = false;
@@ -1019,7 +1187,7 @@ void ZvqMainWindow::askToTrustProjectCommand()
         || PostGenProcessor::isCommandConfirmed(program, arguments))
         return;
     // A hidden window has nobody to answer; the run skips the command and says so.
-    if (hidden)
+    if (hidden || unattended)
         return;
     QMessageBox box(this);
     box.setWindowTitle(boxTitle());
@@ -1047,10 +1215,11 @@ void ZvqMainWindow::generatorFinished(GeneratorMainHandler::GeneratorResult resu
         appendOutput(QStringLiteral("<b>Error - %1</b>").arg(RunExitCode::message(RunExitCode::fromResult(result))));
 
     if (result == GeneratorMainHandler::ModelCheckFailed) {
-        show();
-        GuiHelper::showMessageBox(this, boxTitle(),
-                                  tr("The project contains critical errors. Check Generator Output window."), QString(),
-                                  QMessageBox::Ok, QMessageBox::Critical);
+        // An unattended run has its errors on standard error and nobody to show a window to.
+        if (!unattended)
+            show();
+        report(tr("The project contains critical errors. Check Generator Output window."), QString(),
+               QMessageBox::Critical);
     }
 }
 
@@ -1078,6 +1247,11 @@ void ZvqMainWindow::generateAndExit()
 {
     generateOnStart = true;
     lastGenerationResult = -1;
+    // A project that is not as the options asked is not generated.
+    if (startFailureCode != RunExitCode::NoError) {
+        QCoreApplication::exit(startFailureCode);
+        return;
+    }
     on_actionGenerate_Output_triggered();
     runEventsFor(500);
     QCoreApplication::exit(startExitCode());
@@ -1132,6 +1306,9 @@ void ZvqMainWindow::on_actionSettings_triggered()
     if (dialog->exec() == QDialog::Accepted) {
         QStringList failed;
         for (int index = 0; index < SettingsDialog::ProjectValueCount; ++index) {
+            // Only what the user changed: an untouched value stays as the project has it.
+            if (!dialog->isChanged(index))
+                continue;
             const QVariant value = dialog->getValue(index);
             const QString text = value.typeId() == QMetaType::Bool ? (value.toBool() ? QStringLiteral("true")
                                                                                      : QStringLiteral("false"))
@@ -1158,7 +1335,66 @@ QString ZvqMainWindow::boxTitle() const
 
 void ZvqMainWindow::showInformation(const QString &text)
 {
-    GuiHelper::showMessageBox(this, boxTitle(), text, QString(), QMessageBox::Ok, QMessageBox::Information);
+    report(text, QString(), QMessageBox::Information);
+}
+
+int ZvqMainWindow::report(const QString &text, const QString &informativeText, QMessageBox::Icon icon)
+{
+    if (!unattended)
+        return GuiHelper::showMessageBox(this, boxTitle(), text, informativeText, QMessageBox::Ok, icon);
+    const QString kind = icon == QMessageBox::Critical  ? tr("Error")
+                         : icon == QMessageBox::Warning ? tr("Warning")
+                                                        : tr("Note");
+    GUIOutputHandler::writeErrorLine(kind + QStringLiteral(": ") + text
+                                     + (informativeText.isEmpty() ? QString() : QLatin1Char(' ') + informativeText));
+    return QMessageBox::Ok;
+}
+
+bool ZvqMainWindow::isProjectFile(const QString &path)
+{
+    return path.endsWith(QLatin1String("zvqp")) || path.endsWith(QLatin1String("zvqt"));
+}
+
+QString ZvqMainWindow::openDialogFilter()
+{
+    return tr("ZVQ Projects (*.zvqp *.zvqt);;old project files (*.db)") + QStringLiteral(";;ZVQT Projects (*.zvqt)");
+}
+
+ZvqMainWindow::QuietChanges::QuietChanges(ZvqMainWindow *window)
+    : window(window)
+{
+    ++window->quietChanges;
+}
+
+ZvqMainWindow::QuietChanges::~QuietChanges()
+{
+    --window->quietChanges;
+}
+
+void ZvqMainWindow::catchUpPages()
+{
+    // Pages hear of the new content queued; they catch up here, inside the open, so what
+    // their first load writes back (their defaults) belongs to the open and not to the user.
+    // They show the whole new content, so a later flush writes back only what the user then
+    // changes.
+    ObjectDataBase::ChangeSet whole;
+    whole.type = ObjectDataBase::ProjectReplaced;
+    for (BaseMainForm *page : findChildren<BaseMainForm *>()) {
+        QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
+        page->updateTimerSlot();
+        page->updateData(whole);
+    }
+}
+
+void ZvqMainWindow::noteDatabaseChange(const ObjectDataBase::ChangeSet &change)
+{
+    if (QThread::currentThread() == thread()) {
+        if (quietChanges == 0)
+            projectModified(change);
+        return;
+    }
+    // A worker's change (an import) reaches the marker through the GUI thread.
+    QMetaObject::invokeMethod(this, [this, change] { projectModified(change); }, Qt::QueuedConnection);
 }
 
 bool ZvqMainWindow::hasUnsavedChanges() const
@@ -1189,20 +1425,31 @@ void ZvqMainWindow::flushPage()
 
 void ZvqMainWindow::prepareComparison()
 {
-    if (!diffDialog) {
+    if (!diffDialog)
         diffDialog = new ProjectDiffDialog(this);
-        const QString name = QCoreApplication::applicationName();
-        if (name == j1939EditionName) {
-            diffDialog->removeRawCanTab();
-            diffDialog->removeCanopenTab();
-        } else if (name == canopenEditionName) {
-            diffDialog->removeRawCanTab();
-            diffDialog->removeJ1939Tabs();
-        }
-    }
+    updateComparisonTabs();
     diffDialog->setDatabase(projectDatabase);
     diffDialog->setOtherDatabase(comparisonDatabase);
     diffDialog->setMultiLine(true);
+}
+
+void ZvqMainWindow::updateComparisonTabs()
+{
+    // The edition hides what it never edits, but a project's own lines are always shown:
+    // a CANopen line opened in the J1939 edition has its objects compared too.
+    const QString name = QCoreApplication::applicationName();
+    bool canopen = name != j1939EditionName;
+    bool j1939 = name != canopenEditionName;
+    bool rawCan = name != j1939EditionName && name != canopenEditionName;
+    if (projectDatabase) {
+        for (quint8 line : projectDatabase->getLineList()) {
+            const LineType type = projectDatabase->getLineType(line);
+            canopen = canopen || ProjectLines::carriesCANopen(type);
+            j1939 = j1939 || type == LineType::J1939 || type == LineType::CANopenJ1939;
+            rawCan = rawCan || type == LineType::RawCAN;
+        }
+    }
+    diffDialog->setTabsShown(canopen, j1939, rawCan);
 }
 
 int ZvqMainWindow::askToSaveModifications()
@@ -1245,6 +1492,8 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
 {
     if (!mayReplaceProject())
         return;
+    // The template and what New writes into it are no change of the user's.
+    const QuietChanges quiet(this);
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
@@ -1266,8 +1515,7 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
     updateLinesComboBox();
     if (!opened) {
         setCursor(Qt::ArrowCursor);
-        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot create new project file."), QString(), QMessageBox::Ok,
-                                  QMessageBox::Critical);
+        report(tr("Cannot create new project file."), projectDatabase->getLastError(), QMessageBox::Critical);
         return;
     }
     projectFolder.clear();
@@ -1284,8 +1532,17 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
     applyLineTypeAfterNew(type);
     projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
     projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    catchUpPages();
     setCursor(Qt::ArrowCursor);
     setUnsavedMarker(false);
+}
+
+void ZvqMainWindow::startProjectNotOpened()
+{
+    if (unattended)
+        noteStartFailure(RunExitCode::OpenFailed, RunExitCode::message(RunExitCode::OpenFailed));
+    else
+        on_actionNew_Project_triggered();
 }
 
 void ZvqMainWindow::on_actionClose_Project_triggered()
@@ -1368,9 +1625,9 @@ void ZvqMainWindow::on_actionOpen_Project_triggered()
         return;
     const QString folder =
         GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("projectpath")).toString();
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Open Project"), folder.isEmpty() ? QStringLiteral("~") : folder,
-        tr("ZVQ Projects (*.zvqp);;old project files (*.db)") + QStringLiteral(";;ZVQT Projects (*.zvqt)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Project"),
+                                                      folder.isEmpty() ? QStringLiteral("~") : folder,
+                                                      openDialogFilter());
     if (path.isEmpty())
         return;
     openProject(path);
@@ -1381,10 +1638,17 @@ void ZvqMainWindow::on_actionOpen_Project_triggered()
 bool ZvqMainWindow::openProject(QString path)
 {
     qDebug() << Q_FUNC_INFO << path;
+    // Reading the file and correcting it is no change of the user's.
+    const QuietChanges quiet(this);
     linesComboBox->setCurrentIndex(0);
     path = QFileInfo(path).absoluteFilePath();
     bool opened = false;
-    if (path.endsWith(QLatin1String("zvqt"))) {
+    QString reason;
+    if (!isProjectFile(path)) {
+        reason = tr("Only project files (*.zvqp, *.zvqt) can be opened.");
+    } else if (!QFileInfo(path).isFile()) {
+        reason = tr("The file does not exist.");
+    } else if (path.endsWith(QLatin1String("zvqt"))) {
         opened = projectDatabase->openTextDataBase(path);
     } else if (path.endsWith(QLatin1String("zvqp"))) {
         QCoreApplication::processEvents();
@@ -1395,8 +1659,9 @@ bool ZvqMainWindow::openProject(QString path)
         qDebug() << Q_FUNC_INFO << path << opened;
     }
     if (!opened) {
-        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot open project file %1.").arg(path),
-                                  projectDatabase->getLastError(), QMessageBox::Ok, QMessageBox::Critical);
+        if (reason.isEmpty())
+            reason = projectDatabase->getLastError();
+        report(tr("Cannot open project file %1.").arg(path), reason, QMessageBox::Critical);
         return false;
     }
     ProjectConverter converter;
@@ -1436,11 +1701,12 @@ bool ZvqMainWindow::openProject(QString path)
     setUnsavedMarker(false);
 
     applyLineTypeAfterOpen(projectDatabase->getLineType(0));
-    projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
     currentLine = 0;
     updateLinesComboBox();
     showPagesForLine(0, true);
-    QTimer::singleShot(5, this, &ZvqMainWindow::finishOpenProcedure);
+    catchUpPages();
+    // The open's own change notifications were quiet; the project is as its file.
+    setUnsavedMarker(false);
     return true;
 }
 
@@ -1470,8 +1736,7 @@ void ZvqMainWindow::handleOldVersion()
     if (QFile::exists(backup))
         return;
     if (!QFile::copy(projectPath, backup)) {
-        GuiHelper::showMessageBox(this, boxTitle(), tr("The copy %1 of the V3.x project could not be written.").arg(backup),
-                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+        report(tr("The copy %1 of the V3.x project could not be written.").arg(backup), QString(), QMessageBox::Warning);
         return;
     }
     showInformation(tr("The project had been created using V3.x of the tool. A copy has been saved as %1.\n\n").arg(backup)
@@ -1482,21 +1747,24 @@ void ZvqMainWindow::handleOldVersion()
 
 bool ZvqMainWindow::saveProject()
 {
+    if (projectFolder.isEmpty() && unattended) {
+        report(tr("Cannot save project file."), tr("The project has no file yet; nobody is there to name one."),
+               QMessageBox::Critical);
+        return false;
+    }
     if (projectFolder.isEmpty())
         return saveProjectAs();
     flushPage();
     if (isEnergyBusEdition() && projectDatabase->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1"))
-        GuiHelper::showMessageBox(this, QCoreApplication::applicationName(),
-                                  tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
-                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+        report(tr("The EnergyBus configuration has not yet been applied into the object dictionary."), QString(),
+               QMessageBox::Warning);
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     const bool saved = projectDatabase->saveDatabase(QString());
     setCursor(Qt::ArrowCursor);
     if (!saved) {
-        GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot save project file."), projectDatabase->getLastError(),
-                                  QMessageBox::Ok, QMessageBox::Critical);
+        report(tr("Cannot save project file."), projectDatabase->getLastError(), QMessageBox::Critical);
         return false;
     }
     setUnsavedMarker(false);
@@ -1556,6 +1824,13 @@ void ZvqMainWindow::on_actionSave_Project_as_triggered()
 
 void ZvqMainWindow::on_actionQuit_triggered()
 {
+    // Quit's own close events, and a second Quit while its question is open, ask nothing.
+    if (quitConfirmed) {
+        QCoreApplication::quit();
+        return;
+    }
+    if (quitAsking)
+        return;
     if (auto *shown = qobject_cast<BaseMainForm *>(ui->tbMain->widget(lastPageIndex))) {
         shown->updateTimerSlot();
         QCoreApplication::processEvents();
@@ -1563,7 +1838,8 @@ void ZvqMainWindow::on_actionQuit_triggered()
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    if (hasUnsavedChanges()) {
+    if (hasUnsavedChanges() && !unattended) {
+        quitAsking = true;
         int count = 0;
         if (!projectPath.isEmpty()) {
             prepareComparison();
@@ -1579,6 +1855,7 @@ void ZvqMainWindow::on_actionQuit_triggered()
         box.setDefaultButton(QMessageBox::Save);
         box.setIcon(QMessageBox::Question);
         const int answer = box.exec();
+        quitAsking = false;
         if (details && box.clickedButton() == details) {
             diffDialog->show();
             return;
@@ -1592,11 +1869,17 @@ void ZvqMainWindow::on_actionQuit_triggered()
     GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("size"), size());
     GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("pos"), pos());
     GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("maximized"), isMaximized());
+    // Qt's quit closes every window; this one's close event must then let it go.
+    quitConfirmed = true;
     QCoreApplication::quit();
 }
 
 void ZvqMainWindow::closeEvent(QCloseEvent *event)
 {
+    if (quitConfirmed) {
+        event->accept();
+        return;
+    }
     event->ignore();
     on_actionQuit_triggered();
 }
@@ -1625,29 +1908,32 @@ void ZvqMainWindow::dropEvent(QDropEvent *event)
     const QString path = event->mimeData()->urls().first().toLocalFile();
     if (path.isEmpty() || !QFile::exists(path))
         return;
+    // Refused before the open project is asked about or replaced.
+    if (!isProjectFile(path)) {
+        report(tr("Cannot open project file %1.").arg(path), tr("Only project files (*.zvqp, *.zvqt) can be opened."),
+               QMessageBox::Critical);
+        return;
+    }
     if (askToSaveModifications() == 3)
         return;
     openProject(path);
 }
 
-void ZvqMainWindow::projectModified(ObjectDataBase::ChangeSet modification)
+void ZvqMainWindow::projectModified(ObjectDataBase::ChangeSet)
 {
-    if (modification.line == currentLine)
-        setUnsavedMarker(true);
-}
-
-void ZvqMainWindow::finishOpenProcedure()
-{
-    setUnsavedMarker(false);
+    // A change of any line is unsaved work, whichever line is on screen.
+    setUnsavedMarker(true);
 }
 
 void ZvqMainWindow::projectCorrectionDone()
 {
     qDebug() << Q_FUNC_INFO << generateOnStart << arguments;
-    if (!generateOnStart) {
-        saveProject();
-        if (objectDictionaryForm)
-            objectDictionaryForm->updateData(ObjectDataBase::ChangeSet());
+    // The check's corrections are changes like the user's: marked, and saved only when asked.
+    setUnsavedMarker(true);
+    if (!generateOnStart && objectDictionaryForm) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        objectDictionaryForm->updateData(whole);
     }
     // A "-g" run that cannot save the corrected project does not end as a success.
     if (arguments.contains(QStringLiteral("-s")) && !saveProject() && generateOnStart)

@@ -4,6 +4,7 @@
 #include "database/objectdatabase.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -13,12 +14,14 @@ class CODBImporter;
 class CANopenStackSettingsFormV4;
 class DebugConsoleDialog;
 class DeviceDescriptionForm;
+class FileImportDialog;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class GeneralSettingsForm3;
 class GeneratorOutputForm;
 class HelpViewerDialog;
 class J1939SettingsForm;
+class J1939ProjectImportDialog;
 class J1939SignalForm;
 class ManualHandler;
 class ObjectDictionaryForm;
@@ -30,6 +33,7 @@ class QMenu;
 class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
+class RawCANProjectImportDialog;
 class SearchSettingDialog;
 namespace Ui {
 class ZvqMainWindow;
@@ -66,6 +70,9 @@ public:
     int askToSaveModifications();
     // True while the project has changes not yet saved (the path label is italic).
     bool hasUnsavedChanges() const;
+    // The file forms Open offers and a drop accepts: the database and its text form.
+    static bool isProjectFile(const QString &path);
+    static QString openDialogFilter();
     QString getProjectPath() const { return projectPath; }
 
     // Recent and example projects.
@@ -84,8 +91,15 @@ public:
     int startExitCode() const;
     // The first noted start failure's code, 0 when every start option worked.
     int startFailureExitCode() const { return startFailureCode; }
-    // "-g": generate, then end the event loop with startExitCode().
+    // "-g": generate, then end the event loop with startExitCode(). A start failure noted
+    // before ends the loop with its code at once, without generating.
     void generateAndExit();
+    // A run started with "-g" has nobody to answer: it shows no modal box and writes its
+    // errors to standard error instead.
+    bool isUnattended() const { return unattended; }
+    // The project named on the command line could not be opened: an unattended run ends
+    // with OpenFailed; a user gets a new project instead of an unnamed window.
+    void startProjectNotOpened();
 
 Q_SIGNALS:
     void saveRequest();
@@ -154,7 +168,6 @@ public Q_SLOTS:
     void searchRequestSlot(QString searchString);
     void generatorFinished(GeneratorMainHandler::GeneratorResult result);
     void projectCorrectionDone();
-    void finishOpenProcedure();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -200,6 +213,23 @@ private:
     // confirmed it; asks when it is not yet confirmed. Nothing is asked in a hidden window.
     void askToTrustProjectCommand();
     void appendOutput(const QString &text);
+    // A message box, or in an unattended run a line on standard error.
+    int report(const QString &text, const QString &informativeText, QMessageBox::Icon icon);
+    // Work of the window itself (open, New, their corrections) changes the database but is
+    // no change of the user's; while a QuietChanges lives, its notifications are not marks.
+    struct QuietChanges
+    {
+        explicit QuietChanges(ZvqMainWindow *window);
+        ~QuietChanges();
+        ZvqMainWindow *window;
+    };
+    void noteDatabaseChange(const ObjectDataBase::ChangeSet &change);
+    void catchUpPages();
+    void updateComparisonTabs();
+    // Import File: the dialogs that fit the protocol of the line on screen.
+    void openFileImportDialog(quint8 line);
+    void openJ1939ImportDialog(quint8 line);
+    void openRawImportDialog(quint8 line);
 
     Ui::ZvqMainWindow *ui;
     QPointer<GeneratorMainHandler> generatorHandler;
@@ -222,6 +252,9 @@ private:
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<ManualHandler> manualHandler;
     QPointer<ProjectDiffDialog> diffDialog;
+    QPointer<FileImportDialog> fileImportDialog;
+    QPointer<J1939ProjectImportDialog> j1939ImportDialog;
+    QPointer<RawCANProjectImportDialog> rawImportDialog;
     QSet<const QAction *> unbuiltCommands;
     QPointer<QMenu> recentMenu;
     QPointer<QMenu> exampleMenu;
@@ -249,6 +282,11 @@ private:
     bool manualUpdateCheck = false;
     int contextMenuCounter = 0;
     bool generateOnStart = false;
+    bool unattended = false;
+    int quietChanges = 0;
+    // Set once Quit has asked and may go on: the close events quit sends then pass.
+    bool quitConfirmed = false;
+    bool quitAsking = false;
     bool generationRunning = false;
     // Result of the last generation run; -1 while none has finished.
     int lastGenerationResult = -1;

@@ -1,5 +1,5 @@
-// Times the import, check, generation, save and reopening of EDS files of growing size and
-// prints the figures with the ratio per doubling. Nothing here asserts a time.
+// Times the import, check, generation, save and reopening of EDS files of growing size and the
+// full rebuild of the object dictionary page's tree, and prints the figures with the ratio per doubling. Nothing here asserts a time.
 //
 // qzw_bench [EDS files...]: the given files first, then generated ones of 250 to 4000 objects
 // and one with 1000 receive PDOs.
@@ -13,8 +13,9 @@
 #include "generation/modelchecker.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/objdict/objdictgenerator.h"
+#include "objectdictionaryform.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,7 @@ struct Figures
     qint64 reopen = -1;
     qint64 saveText = -1;
     qint64 openText = -1;
+    qint64 tree = -1;
 };
 
 bool runGenerator(AbstractGenerator &generator, ObjectDataBase &db, const QString &dir)
@@ -76,6 +78,14 @@ std::optional<Figures> measure(const QString &name, const QString &edsPath, cons
         return std::nullopt;
     }
     f.objects = int(db.getIndexList(0).size());
+
+    {
+        ObjectDictionaryForm page;
+        page.setDatabase(&db);
+        timer.restart();
+        page.lineHandle(0);
+        f.tree = timer.elapsed();
+    }
 
     timer.restart();
     ModelChecker checker;
@@ -143,6 +153,7 @@ std::optional<Figures> fastestOf(const QString &name, const QString &edsPath, co
         keep(best->reopen, f->reopen);
         keep(best->saveText, f->saveText);
         keep(best->openText, f->openText);
+        keep(best->tree, f->tree);
     }
     return best;
 }
@@ -196,7 +207,10 @@ qint64 timeDbcRead(const QByteArray &text, int signalCount)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The tree is a widget: without a display it is built offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("vorlin"));
     QCoreApplication::setApplicationName(QStringLiteral("CANopen Zymoplan"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
@@ -224,7 +238,7 @@ int main(int argc, char **argv)
                        write(QStringLiteral("gen%1.eds").arg(size), SyntheticEds::text(size))});
     inputs.append({QStringLiteral("1000 RPDOs"), write(QStringLiteral("rpdo.eds"), SyntheticEds::text(0, 1000, 0))});
 
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                .arg(QStringLiteral("input"), -20)
                .arg(QStringLiteral("objects"), 8)
                .arg(QStringLiteral("import"), 9)
@@ -233,7 +247,8 @@ int main(int argc, char **argv)
                .arg(QStringLiteral("save"), 9)
                .arg(QStringLiteral("reopen"), 9)
                .arg(QStringLiteral("save text"), 10)
-               .arg(QStringLiteral("open text"), 10);
+               .arg(QStringLiteral("open text"), 10)
+               .arg(QStringLiteral("tree"), 9);
     out << QStringLiteral("(milliseconds, fastest of three runs; for the generated series the ratio to the half "
                           "size follows)\n");
     out.flush();
@@ -249,7 +264,7 @@ int main(int argc, char **argv)
             previous.reset();
             continue;
         }
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                    .arg(f->name, -20)
                    .arg(f->objects, 8)
                    .arg(cell(f->import), 9)
@@ -258,21 +273,22 @@ int main(int argc, char **argv)
                    .arg(cell(f->save), 9)
                    .arg(cell(f->reopen), 9)
                    .arg(cell(f->saveText), 10)
-                   .arg(cell(f->openText), 10);
+                   .arg(cell(f->openText), 10)
+                   .arg(cell(f->tree), 9);
         const bool doubling = i > generatedFirst && i < generatedFirst + sizes.size() && previous;
         if (doubling) {
             const QList<QString> ratios = {
                 ratio(f->import, previous->import),     ratio(f->check, previous->check),
                 ratio(f->generate, previous->generate), ratio(f->save, previous->save),
                 ratio(f->reopen, previous->reopen),     ratio(f->saveText, previous->saveText),
-                ratio(f->openText, previous->openText)};
+                ratio(f->openText, previous->openText), ratio(f->tree, previous->tree)};
             // Steps under 100 ms are mostly noise and fixed cost: not judged.
             const QList<qint64> times = {f->import, f->check, f->generate, f->save,
-                                         f->reopen, f->saveText, f->openText};
+                                         f->reopen, f->saveText, f->openText, f->tree};
             for (int k = 0; k < ratios.size(); ++k)
                 if (times[k] >= 100)
                     worstRatio = std::max(worstRatio, ratios[k].toDouble());
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10\n")
                        .arg(QStringLiteral("  ratio per doubling"), -20)
                        .arg(QString(), 8)
                        .arg(ratios[0], 9)
@@ -281,7 +297,8 @@ int main(int argc, char **argv)
                        .arg(ratios[3], 9)
                        .arg(ratios[4], 9)
                        .arg(ratios[5], 10)
-                       .arg(ratios[6], 10);
+                       .arg(ratios[6], 10)
+                       .arg(ratios[7], 9);
         }
         out.flush();
         previous = f;

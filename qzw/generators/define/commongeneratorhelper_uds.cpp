@@ -66,13 +66,6 @@ int decimalSetting(ObjectDataBase *database, const char *item)
     return Helper::toDecimal(database->getGeneralSetting(QLatin1String(item)));
 }
 
-// Element of a comma list at a line's number; a line beyond the list's end gets the empty
-// element, which reads as 0.
-QString element(const QStringList &list, quint8 line)
-{
-    return line < list.size() ? list.at(line) : QString();
-}
-
 } // namespace
 
 QList<Service> activeServices(ObjectDataBase *database, quint8 line, QMap<UDS::SID, QString> &names)
@@ -247,37 +240,22 @@ QString initVars(ObjectDataBase *database, QMap<UDS::SID, QString> &names, bool 
         text += securityLevelTable(line, services, v4);
     }
 
-    auto list = [&](const char *item) {
-        return database->getGeneralSetting(QLatin1String(item)).split(QLatin1Char(','));
-    };
-    QStringList requestIds = list("uds_physical_request_id");
-    QStringList responseIds = list("uds_physical_response_id");
-    QStringList functionalIds = list("uds_functional_request_id");
-    QStringList requestExt = list("uds_physical_request_ext_addr");
-    QStringList responseExt = list("uds_physical_response_ext_addr");
-    QStringList functionalExt = list("uds_functional_request_ext_addr");
-    QStringList addressing = list("uds_ext_addressing");
-    const QStringList rdbipIds = list("uds_rdbip_canid");
-
-    // A short list lends its first entry to the next line (once).
-    auto pad = [&](QStringList &entries) {
-        if (entries.size() < lines.size())
-            entries << entries.first();
-    };
-    pad(requestIds);
-    pad(responseIds);
-    pad(functionalIds);
-    if (version >= 2) {
-        pad(requestExt);
-        pad(responseExt);
-        pad(functionalExt);
-        pad(addressing);
-    }
+    // One element per line, by the line's position among the project lines, like every
+    // per-line setting: removing a line moves the later lines' CAN-IDs down with them.
+    auto list = [&](const char *item) { return database->getGeneralSettingList(QLatin1String(item)); };
+    const PerLineList requestIds = list("uds_physical_request_id");
+    const PerLineList responseIds = list("uds_physical_response_id");
+    const PerLineList functionalIds = list("uds_functional_request_id");
+    const PerLineList requestExt = list("uds_physical_request_ext_addr");
+    const PerLineList responseExt = list("uds_physical_response_ext_addr");
+    const PerLineList functionalExt = list("uds_functional_request_ext_addr");
+    const PerLineList addressing = list("uds_ext_addressing");
+    const PerLineList rdbipIds = list("uds_rdbip_canid");
 
     auto number = [](const QString &entry) { return QString::number(Helper::toUInt32(entry)); };
     for (quint8 line : lines) {
-        const QString request = number(element(requestIds, line));
-        const QString response = number(element(responseIds, line));
+        const QString request = number(requestIds.element(line));
+        const QString response = number(responseIds.element(line));
         if (v4) {
             text += QStringLiteral("/* UDS CAN-IDs for line %1 */\n").arg(line);
             text += QStringLiteral("CORE_CONST UDS_CONFIG_INIT_VAL_T\tudsLine%1 = {\n").arg(line);
@@ -289,21 +267,22 @@ QString initVars(ObjectDataBase *database, QMap<UDS::SID, QString> &names, bool 
         text += member + response + QStringLiteral("u,\n");
         text += member + response + QStringLiteral("u,\n");
         text += member + request + QStringLiteral("u,\n");
-        text += member + number(element(functionalIds, line)) + QStringLiteral("u,\n");
+        text += member + number(functionalIds.element(line)) + QStringLiteral("u,\n");
         text += member + response + (version >= 2 ? QStringLiteral("u,\n") : QStringLiteral("u\n"));
 
         if (v4 && version >= 4) {
-            const QString rdbip = element(rdbipIds, line);
+            // An empty element: the line has no such CAN-ID.
+            const QString rdbip = rdbipIds.storedElement(line);
             const quint32 id = rdbip.isEmpty() ? 0x3FFFFFFFu : quint32(Helper::toUInt64(rdbip));
             text += member + QString::number(id) + QStringLiteral("u,\n");
         }
         if (version >= 2) {
-            const QString responseAddress = number(element(responseExt, line));
-            text += member + number(element(requestExt, line)) + QStringLiteral("u,\n");
+            const QString responseAddress = number(responseExt.element(line));
+            text += member + number(requestExt.element(line)) + QStringLiteral("u,\n");
             text += member + responseAddress + QStringLiteral("u,\n");
-            text += member + number(element(functionalExt, line)) + QStringLiteral("u,\n");
+            text += member + number(functionalExt.element(line)) + QStringLiteral("u,\n");
             text += member + responseAddress + QStringLiteral("u,\n");
-            switch (Helper::toDecimal(element(addressing, line))) {
+            switch (Helper::toDecimal(addressing.element(line))) {
             case 0:
                 text += member + QStringLiteral("ISOTP_FORMAT_NORMAL,\n");
                 break;

@@ -41,9 +41,17 @@ bool writeFile(const QString &path, const QByteArray &content, QString *errorTex
     return true;
 }
 
+// Removes a copy made by an earlier run; false with the reason when it stays.
+bool removeEarlierCopy(const QString &path, QString *errorText)
+{
+    if (!QFileInfo::exists(path) || QFile::remove(path))
+        return true;
+    return fail(errorText, tr("Cannot remove the outdated %1.").arg(QDir::toNativeSeparators(path)));
+}
+
 } // namespace
 
-bool generateCppOutput(const QString &outputDir, QString *errorText)
+bool generateCppOutput(const QString &outputDir, const QStringList &writtenFiles, QString *errorText)
 {
     if (outputDir.isEmpty())
         return fail(errorText, tr("No output folder is set."));
@@ -52,22 +60,41 @@ bool generateCppOutput(const QString &outputDir, QString *errorText)
         return fail(errorText, tr("The output folder %1 does not exist or is not writable.")
                                    .arg(QDir::toNativeSeparators(outputDir)));
 
-    // A copy from an earlier run must not outlive a source that is gone.
-    const QFileInfo source(QDir(outputDir).filePath(QStringLiteral("gen_objdict.c")));
-    const QString target = source.absolutePath() + QLatin1Char('/') + source.completeBaseName() + QStringLiteral(".cpp");
-    QFile::remove(target);
-    QByteArray content;
-    if (!readFile(source.filePath(), content, errorText) || !writeFile(target, content, errorText))
-        return false;
+    const QDir dir(folder.absoluteFilePath());
+    QStringList written;
+    for (const QString &path : writtenFiles)
+        written.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const auto wroteThisRun = [&](const QString &name) { return written.contains(dir.filePath(name)); };
 
-    const QFileInfo header(QDir(outputDir).filePath(QStringLiteral("gen_user.h")));
-    if (!header.exists())
+    // The object dictionary is in gen_objdict.c, or in gen_mp.c when the project has J1939 or
+    // raw CAN lines beside CANopen.
+    bool anySource = false;
+    for (const QString &name : {QStringLiteral("gen_objdict"), QStringLiteral("gen_mp")}) {
+        const QString source = dir.filePath(name + QStringLiteral(".c"));
+        const QString target = dir.filePath(name + QStringLiteral(".cpp"));
+        // An earlier run's copy goes first, so that a failed copy leaves none.
+        if (!removeEarlierCopy(target, errorText))
+            return false;
+        if (!wroteThisRun(name + QStringLiteral(".c")))
+            continue;
+        anySource = true;
+        QByteArray content;
+        if (!readFile(source, content, errorText) || !writeFile(target, content, errorText))
+            return false;
+    }
+    if (!anySource)
+        return fail(errorText, tr("The run wrote neither gen_objdict.c nor gen_mp.c in %1; there is no "
+                                  "source to convert.")
+                                   .arg(QDir::toNativeSeparators(outputDir)));
+
+    const QString header = dir.filePath(QStringLiteral("gen_user.h"));
+    const QString headerTarget = dir.filePath(QStringLiteral("gen_user.hpp"));
+    if (!removeEarlierCopy(headerTarget, errorText))
+        return false;
+    if (!wroteThisRun(QStringLiteral("gen_user.h")))
         return true;
-    const QString headerTarget =
-        header.absolutePath() + QLatin1Char('/') + header.completeBaseName() + QStringLiteral(".hpp");
-    QFile::remove(headerTarget);
     QByteArray text;
-    if (!readFile(header.filePath(), text, errorText))
+    if (!readFile(header, text, errorText))
         return false;
     // Every occurrence, as the header holds nothing else of that name.
     const QString converted =

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// C++ form of the generated object dictionary: gen_objdict.cpp, a copy of gen_objdict.c, and
-// gen_user.hpp, gen_user.h with C linkage for every prototype of the stack's result type.
-// Both are written to a temporary file and renamed. False (with the reason in errorText) when
-// gen_objdict.cpp was not written, or gen_user.h exists and gen_user.hpp could not be made.
-bool generateCppOutput(const QString &outputDir, QString *errorText = nullptr);
+// C++ form of the sources a generation run has written: gen_objdict.cpp and gen_mp.cpp,
+// copies of gen_objdict.c and gen_mp.c, and gen_user.hpp, gen_user.h with C linkage for
+// every prototype of the stack's result type. Only a file of writtenFiles (the run's own) is
+// converted; the copy of a file the run did not write is removed, so that no copy of an
+// earlier run's file stands beside the new ones. Each copy is written to a temporary file
+// and renamed. False (with the reason in errorText) when the run wrote neither object
+// dictionary source, or a copy could not be read, written or removed.
+bool generateCppOutput(const QString &outputDir, const QStringList &writtenFiles,
+                       QString *errorText = nullptr);

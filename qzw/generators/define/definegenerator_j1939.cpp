@@ -634,7 +634,11 @@ bool DefineGeneratorBase::writeJ1939Defines()
         countLine("requestindication_cnt", "J1939_REQ_PGN_INDICATION_CNT");
     countLine("acknowledgeindication_cnt", "J1939_ACK_PGN_INDICATION_CNT");
     {
-        int canIndications = v4 ? decimalSetting(QStringLiteral("canindication_cnt")) : decimalJ1939Setting(QStringLiteral("canindication_cnt"));
+        // The J1939 configuration page keeps the count in GeneralSettings; older projects
+        // have it in J1939Settings only.
+        const QString canIndicationItem = QStringLiteral("canindication_cnt");
+        int canIndications = v4 || dataBase->hasGeneralSetting(canIndicationItem) ? decimalSetting(canIndicationItem)
+                                                                                   : decimalJ1939Setting(canIndicationItem);
         if (v4 && deviceProfileFound)
             canIndications = qMax(canIndications, 4);
         if (canIndications > 0 && !dynamicCanEventWritten) {

@@ -146,10 +146,10 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
 DefineGeneratorBase::VirtualCounts DefineGeneratorBase::countVirtualObjects()
 {
     VirtualCounts counts;
-    // V4: line 0 only; classic: the lines numbered up to the number of lines
-    const int lineCount = v4 ? 1 : qMin(int(projectLines().size()), int(ObjectDataBase::MaxProjectLines));
-    for (int l = 0; l < lineCount; ++l) {
-        const quint8 lineNumber = quint8(l);
+    // V4: line 0 only; classic: every project line, whatever its number (lines 0 and 2 are
+    // two lines, as gen_vobjdict.c has them)
+    const QList<quint8> lines = v4 ? QList<quint8>{0} : projectLines();
+    for (quint8 lineNumber : lines) {
         dataBase->cacheAllSubs(lineNumber, 0);
         for (quint16 index : dataBase->getIndexList(lineNumber, 0x1000, 0xBFFF)) {
             bool virtualObject = false;

@@ -9,21 +9,6 @@
 
 namespace {
 
-// Bytes of a default text: "|x" texts are hexadecimal pairs, others their UTF-8 bytes.
-QByteArray defaultBytes(const QString &text)
-{
-    if (!text.startsWith(QLatin1String("|x")))
-        return text.toUtf8();
-    QByteArray bytes;
-    const QString hex = text.mid(2);
-    for (int i = 0; i < hex.size(); i += 2) {
-        bool ok = false;
-        const uint byte = hex.mid(i, 2).toUInt(&ok, 16);
-        bytes.append(char(ok ? byte & 0xFF : 0));
-    }
-    return bytes;
-}
-
 bool isStringApplicationVariable(const ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
     return sub.implementation == 2
@@ -61,7 +46,7 @@ bool ObjDictGeneratorBase::writeStringDefaultValues()
         const quint16 index = quint16((it.key() >> 8) & 0xFFFF);
         const quint8 subIndex = quint8(it.key() & 0xFF);
         QString text = dataBase->getSubIndexDefaultValue(l, index, subIndex);
-        QByteArray bytes = defaultBytes(text);
+        QByteArray bytes = ObjectDataBase::defaultValueBytes(text);
         if (text.startsWith(QLatin1String("|x")))
             text = text.mid(2);
         // Each default fills exactly its variable's size, so that the offsets of the copy

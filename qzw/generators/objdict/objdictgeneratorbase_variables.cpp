@@ -158,12 +158,8 @@ QString visibleStringBody(const QString &text)
     if (!text.startsWith(QLatin1String("|x")))
         return ObjDictGeneratorBase::cStringBody(text);
     QString body;
-    const QString hex = text.mid(2);
-    for (int i = 0; i < hex.size(); i += 2) {
-        bool ok = false;
-        const uint byte = hex.mid(i, 2).toUInt(&ok, 16);
-        body += QStringLiteral("\\x%1").arg(ok ? byte & 0xFF : 0u, 2, 16, QLatin1Char('0'));
-    }
+    for (const char byte : ObjectDataBase::defaultValueBytes(text))
+        body += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
     return body;
 }
 

@@ -480,7 +480,8 @@ bool ObjDictGeneratorV4::writeStackInitMultiLine()
     const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
     const bool uds = udsIncluded();
     const bool options = dataBase->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2'));
-    const QList<quint8> initLines = linesWithObjects(2);
+    // Every line that the top function or the dispatcher calls gets its function.
+    const QList<quint8> initLines = initFunctionLines();
     CommonGeneratorHelperV4 helper(dataBase);
 
     // 1-4: line table and initialisation values

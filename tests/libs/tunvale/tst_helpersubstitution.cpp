@@ -14,7 +14,7 @@ class TestHelperSubstitution : public QObject
 
 private Q_SLOTS:
     // Every test function is a run of its own.
-    void init() { Helper::resetSubstitutionBudget(); }
+    void init() { Helper::beginSubstitutionRun(); }
 
     void substitute_data()
     {
@@ -63,17 +63,31 @@ private Q_SLOTS:
                  QStringLiteral("n_ReferenceError: notDefinedAnywhere is not defined"));
     }
 
-    // Expressions of one name share their variables; the next name starts clean.
-    void eachNameStartsClean()
+    // The names of one run share their variables; the next run starts clean.
+    void runsShareVariablesNamesDoNot()
     {
         QCOMPARE(Helper::substituteVariables("{m=$s}_{m*10}", 0, 7, 0), QStringLiteral("7_70"));
-        for (const char *counter : {"1", "1", "1"})
+        QCOMPARE(Helper::substituteVariables("{n=5}", 0, 0, 0), QStringLiteral("5"));
+        QCOMPARE(Helper::substituteVariables("{n+1}", 0, 0, 0), QStringLiteral("6"));
+        for (const char *counter : {"1", "2", "3"})
             QCOMPARE(Helper::substituteVariables("{this.c=(this.c||0)+1;}", 0, 0, 0), QLatin1String(counter));
-        QCOMPARE(Helper::substituteVariables("{var n=5}", 0, 0, 0), QStringLiteral("undefined"));
-        QCOMPARE(Helper::substituteVariables("{typeof n}", 0, 0, 0), QStringLiteral("undefined"));
-        // Nor do changed built-ins carry over.
         Helper::substituteVariables("{Math.max=function(){return 42}}", 0, 0, 0);
+
+        Helper::beginSubstitutionRun();
+        QCOMPARE(Helper::substituteVariables("{typeof n}", 0, 0, 0), QStringLiteral("undefined"));
+        QCOMPARE(Helper::substituteVariables("{this.c=(this.c||0)+1;}", 0, 0, 0), QStringLiteral("1"));
+        // Nor do changed built-ins carry over.
         QCOMPARE(Helper::substituteVariables("{Math.max(1,2)}", 0, 0, 0), QStringLiteral("2"));
+    }
+
+    // A long session of many runs (editor passes, generations) keeps expanding names.
+    void longSessionKeepsExpanding()
+    {
+        for (int run = 0; run < 50; ++run) {
+            Helper::beginSubstitutionRun();
+            QVERIFY(!Helper::substitutionBudgetSpent());
+            QCOMPARE(Helper::substituteVariables("{k=$s}{k+1}", 0, quint8(run), 0), QString::number(run) + QString::number(run + 1));
+        }
     }
 
     void allocatingBuiltinsAreGone_data()
@@ -111,6 +125,9 @@ private Q_SLOTS:
         // The names after the budget stay as written.
         QCOMPARE(results.last(), QStringLiteral("n{for(;;);}"));
         QCOMPARE(Helper::substituteVariables("{1+1}_$s", 0, 4, 0), QStringLiteral("{1+1}_4"));
+        // The next run starts with a full budget.
+        Helper::beginSubstitutionRun();
+        QCOMPARE(Helper::substituteVariables("{1+1}_$s", 0, 4, 0), QStringLiteral("2_4"));
 
 #ifdef Q_OS_LINUX
         QFile status(QStringLiteral("/proc/self/status"));
@@ -155,6 +172,8 @@ private Q_SLOTS:
         QVERIFY(growing.startsWith("{t+t}"));
     }
 
+    // Workers of one run share its engine; each name's result depends only on its own
+    // expressions, however the workers' evaluations interleave or wait on a busy machine.
     void callsFromWorkerThreads()
     {
         // Plain threads: the thread sanitizer of the CI run sees their hand-over, not that of
@@ -163,9 +182,10 @@ private Q_SLOTS:
         for (int worker = 0; worker < 6; ++worker) {
             tasks.push_back(std::async(std::launch::async, [worker] {
                 for (int round = 0; round < 40; ++round) {
-                    // The run's time budget is not under test here; on a loaded machine the
-                    // workers' summed evaluation time could spend it.
-                    Helper::resetSubstitutionBudget();
+                    // Runs begun by other workers meanwhile must not pull the engine from
+                    // under a name.
+                    if (round % 10 == worker)
+                        Helper::beginSubstitutionRun();
                     const quint16 index = quint16(0x3000 + worker);
                     const QString get =
                         Helper::substituteVariables("{v$i=$s;0}{v$i*2}_$I", index, quint8(round), 0);

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(source.write("int od;\n"), qint64(8));
         source.close();
         QString error;
-        QVERIFY2(GeneratorFactory::generateCppOutput(dir.path(), &error), qPrintable(error));
+        QVERIFY2(GeneratorFactory::generateCppOutput(dir.path(), {source.fileName()}, &error), qPrintable(error));
         QFile copy(dir.filePath(QStringLiteral("gen_objdict.cpp")));
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), QByteArray("int od;\n"));

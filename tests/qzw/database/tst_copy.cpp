@@ -288,6 +288,9 @@ private Q_SLOTS:
         QVERIFY(db->getDataElement(1, 0x181, TX, 3, spn));
         QCOMPARE(spn.implementation, quint8(2));
         QVERIFY(!db->copyCANIDFrom(nullptr, 1, 1, 0x181, RX, TX, 2));
+        // A line the project lacks cannot take the copy, and says so.
+        QVERIFY(!db->copyCANIDFrom(other.get(), 1, 9, 0x181, RX, TX, 2));
+        QVERIFY(!db->copyPGNFrom(other.get(), 1, 9, 0x100, RX, RX, 0));
 
         db->setBlockUpdates(true);
         QVERIFY(!db->copyPGNFrom(other.get(), 1, 1, 0x200, RX, RX, 1));

@@ -212,6 +212,8 @@ private Q_SLOTS:
     void failedWriteKeepsOldFile();
     void saveKeepsBackup();
     void exampleRoundTripIsStable();
+    void awkwardNamesRoundTrip_data();
+    void awkwardNamesRoundTrip();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -697,6 +699,50 @@ void TestTextForm::exampleRoundTripIsStable()
         return lines;
     };
     QCOMPARE(withoutToolLines(saved.readAll()), withoutToolLines(before));
+}
+
+void TestTextForm::awkwardNamesRoundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("quotes") << QStringLiteral("Do if i/o is \"Off\"");
+    QTest::newRow("quote at the end") << QStringLiteral("5\"");
+    QTest::newRow("quote first") << QStringLiteral("\"quoted\" start");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\dir\\");
+    QTest::newRow("backslash before quote") << QStringLiteral("a\\\"b");
+    QTest::newRow("equals") << QStringLiteral("a=b");
+    QTest::newRow("semicolon") << QStringLiteral("a; b");
+    QTest::newRow("comma and quote") << QStringLiteral("x, \"y\"");
+    QTest::newRow("hash") << QStringLiteral("#1 # not a comment");
+    QTest::newRow("blanks around") << QStringLiteral("  padded  ");
+    QTest::newRow("line breaks") << QStringLiteral("one\ntwo\r\nthree");
+    QTest::newRow("tab and hex-looking text") << QStringLiteral("\tab\x01ff");
+}
+
+// Names as real description files carry them: save, open and save again give the same bytes.
+void TestTextForm::awkwardNamesRoundTrip()
+{
+    QFETCH(QString, name);
+
+    ObjectDataBase source;
+    QVERIFY(source.createNewDataBase());
+    QVERIFY(exec(source, QStringLiteral("INSERT INTO Objects0 VALUES (?,?,7,7,?,1,?,1,0)"),
+                 {0x2000, id(source, name), id(source, name), id(source, QString())}));
+    QVERIFY(source.setDescriptionSetting(QStringLiteral("Comment"), name));
+    const QString path = dir.filePath(QStringLiteral("names.zvqt"));
+    QVERIFY2(source.saveDatabaseAsText(path), qPrintable(source.getLastError()));
+
+    ObjectDataBase reopened;
+    QVERIFY2(reopened.openTextDataBase(path), qPrintable(reopened.getLastError()));
+    QCOMPARE(reopened.getIndexName(0, 0x2000), name);
+    QCOMPARE(reopened.getDescriptionSetting(QStringLiteral("Comment")), name);
+    const QString again = dir.filePath(QStringLiteral("names2.zvqt"));
+    QVERIFY2(reopened.saveDatabaseAsText(again), qPrintable(reopened.getLastError()));
+    QFile first(path);
+    QFile second(again);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), first.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)

@@ -72,9 +72,9 @@ struct Fixture
         return dialog.getDifferenceCount();
     }
     // Compares with the other project saved as a file, as the main window does.
-    bool compareWithFile()
+    bool compareWithFile(const QString &name = QStringLiteral("other.zvqp"))
     {
-        const QString path = dir.filePath("other.zvqp");
+        const QString path = dir.filePath(name);
         if (!other.saveDatabase(path))
             return false;
         dialog.setDatabase(&current);
@@ -91,6 +91,7 @@ class TestProjectDiffDialog : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void equalProjects_data();
     void equalProjects();
     void objectOnlyInCurrent();
     void wizardFilters();
@@ -107,14 +108,22 @@ private Q_SLOTS:
     void largeProjects();
 };
 
+void TestProjectDiffDialog::equalProjects_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("database") << "other.zvqp";
+    QTest::newRow("text form") << "other.zvqt";
+}
+
 void TestProjectDiffDialog::equalProjects()
 {
+    QFETCH(QString, file);
     Fixture f;
     for (ObjectDataBase *db : {&f.current, &f.other}) {
         addObject(*db, 0, 0x1000, 1);
         addObject(*db, 0, 0x2000, 3);
     }
-    QVERIFY(f.compareWithFile());
+    QVERIFY(f.compareWithFile(file));
     QCOMPARE(f.dialog.getDifferenceCount(), 0);
     QCOMPARE(topRows(f.objects()), (QStringList{"0x1000 - object 1000", "0x2000 - object 2000"}));
     for (int i = 0; i < 2; ++i) {

@@ -182,6 +182,10 @@ def read(path, strict):
                 obj["subs"][0] = {"DataType": 5, "AccessType": "ro", "DefaultValue": str(compact),
                                   "PDOMapping": "0"}
                 values = entry(ini, name, findings, True)
+                # A PDO mapping record's count is changed like its entries (CiA 301: a dynamic
+                # mapping is rewritten through sub-index 0), so it takes their access type.
+                if (0x1600 <= index <= 0x17FF or 0x1A00 <= index <= 0x1BFF) and values.get("AccessType"):
+                    obj["subs"][0]["AccessType"] = values["AccessType"]
                 for k in range(1, compact + 1):
                     obj["subs"][k] = dict(values)
             else:

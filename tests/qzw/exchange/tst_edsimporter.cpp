@@ -366,6 +366,7 @@ private Q_SLOTS:
     void compactRecordWithValues_data();
     void compactRecordWithValues();
     void dcfMode();
+    void constStringsAreManagedConsts_data();
     void constStringsAreManagedConsts();
     void objectDataTypeAsInFile();
     void dcfValueCounts_data();
@@ -522,6 +523,8 @@ void tst_EdsImporter::compactRecordWithValues()
     QCOMPARE(db->getSubIndexList(0, 0x1600, 0), (QList<quint8>{0, 1, 2}));
     QCOMPARE(subOf(0x1600, 0).currentvalue, QStringLiteral("1"));
     QCOMPARE(subOf(0x1600, 0).defaultvalue, dcf ? QStringLiteral("1") : QStringLiteral("2"));
+    // A dynamic mapping: the count is written like the entries.
+    QCOMPARE(subOf(0x1600, 0).accesstype, QStringLiteral("rw"));
     const Sub second = subOf(0x1600, 2);
     QCOMPARE(second.datatype, quint16(7));
     QCOMPARE(second.accesstype, QStringLiteral("rw"));
@@ -541,44 +544,40 @@ void tst_EdsImporter::dcfMode()
     QCOMPARE(subOf(0x2000, 5).defaultvalue, QStringLiteral("1.5"));
 }
 
-// The stack keeps no managed string variables: a constant string must arrive as a managed
-// constant, anything else keeps the default implementation.
+void tst_EdsImporter::constStringsAreManagedConsts_data()
+{
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("value");   // empty: no DefaultValue line
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<int>("size");
+    QTest::newRow("const visible string") << "0x0009" << "const" << "TEST DEVICE" << 1 << 11;
+    QTest::newRow("ro visible string") << "0x0009" << "ro" << "1.0" << 1 << 3;
+    QTest::newRow("ro UTF-8 text") << "0x0009" << "ro" << "Gr\u00fc\u00dfe" << 1 << 7;
+    QTest::newRow("const octet string") << "0x000A" << "const" << "" << 1 << 0;
+    QTest::newRow("ro string without value") << "0x0009" << "ro" << "" << 0 << 0;
+    QTest::newRow("rw string") << "0x0009" << "rw" << "abc" << 0 << 0;
+    QTest::newRow("const number") << "0x0007" << "const" << "1" << 0 << 0;
+}
+
+// The stack keeps no managed string variables: a constant string, or a read-only one with its
+// value, arrives as a managed constant of the value's size; anything else keeps the default
+// implementation.
 void tst_EdsImporter::constStringsAreManagedConsts()
 {
-    const QByteArray file = QByteArray(deviceFile) + R"(
-[1008]
-ParameterName=Device name
-ObjectType=0x7
-DataType=0x0009
-AccessType=const
-DefaultValue=Box
-
-[100A]
-ParameterName=Software version
-ObjectType=0x7
-DataType=0x0009
-AccessType=ro
-DefaultValue=1.0
-
-[2003]
-ParameterName=Key
-ObjectType=0x7
-DataType=0x000A
-AccessType=const
-
-[2004]
-ParameterName=Fixed number
-ObjectType=0x7
-DataType=0x0007
-AccessType=const
-DefaultValue=1
-)";
-    QVERIFY(writeText(devicePath, file));
+    QFETCH(QString, dataType);
+    QFETCH(QString, access);
+    QFETCH(QString, value);
+    QString section = QStringLiteral("\n[2100]\nParameterName=Text\nObjectType=0x7\nDataType=%1\nAccessType=%2\n")
+                          .arg(dataType, access);
+    if (!value.isEmpty())
+        section += QStringLiteral("DefaultValue=%1\n").arg(value);
+    QVERIFY(writeText(devicePath, QByteArray(deviceFile) + section.toUtf8()));
     QVERIFY(import(db, devicePath).succeeded);
-    QCOMPARE(subOf(0x1008, 0).implementation, quint8(1));
-    QCOMPARE(subOf(0x2003, 0).implementation, quint8(1));
-    QCOMPARE(subOf(0x100A, 0).implementation, quint8(0));
-    QCOMPARE(subOf(0x2004, 0).implementation, quint8(0));
+    const Sub text = subOf(0x2100, 0);
+    QCOMPARE(text.defaultvalue, value);
+    QTEST(int(text.implementation), "implementation");
+    QTEST(int(text.size), "size");
 }
 
 // An object section without DataType (a RECORD) stores none instead of inventing UNSIGNED8.
@@ -621,7 +620,10 @@ void tst_EdsImporter::dcfValueCounts()
     QVERIFY(writeText(path, "[OptionalObjects]\nSupportedObjects=1\n1=0x" + QByteArray::number(index, 16) + "\n\n" + object));
     QVERIFY(import(db, path, 0, true).succeeded);
     QCOMPARE(subOf(index, 0).defaultvalue, count);
-    QCOMPARE(subOf(index, 0).accesstype, QStringLiteral("ro"));
+    // A mapping's count is written like its entries (here a dynamic mapping); an array's
+    // highest sub-index is read only.
+    QCOMPARE(subOf(index, 0).accesstype,
+             COHelper::isPdoMappingIndex(index) ? QStringLiteral("rw") : QStringLiteral("ro"));
     QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
     ModelChecker checker;
     bool corrected = false;
@@ -1096,6 +1098,10 @@ void tst_EdsImporter::corpusImports()
                                                         : QString::number(compact));
             QCOMPARE(subOf(index, 1).defaultvalue,
                      expected(QStringLiteral("1"), ini.value(section, QStringLiteral("DefaultValue"))));
+            // A mapping record's count takes the record's access type, like its entries.
+            const QString access = ini.value(section, QStringLiteral("AccessType"));
+            if (COHelper::isPdoMappingIndex(index) && !access.isEmpty())
+                QCOMPARE(subOf(index, 0).accesstype, access);
         } else if (o.objecttype != 8 && o.objecttype != 9) {
             QVERIFY2(db->hasSubIndex(0, index, 0), qPrintable(section));
         }
@@ -1132,6 +1138,17 @@ void tst_EdsImporter::corpusImports()
             QCOMPARE(data.uplimit, ini.value(section, QStringLiteral("HighLimit")));
         }
     }
+
+    // Last, as it may correct the project: the model check takes every mapping object as the
+    // file has it.
+    ModelChecker checker;
+    QStringList findings;
+    connect(&checker, &ModelChecker::newError, this, [&findings](const QString &text) { findings << text; });
+    checker.checkCommon(db, dir->path());
+    bool corrected = false;
+    checker.checkCANopenLine(0, db, &corrected);
+    for (const QString &finding : std::as_const(findings))
+        QVERIFY2(!finding.contains(QLatin1String("must have the same access type")), qPrintable(finding));
 }
 
 void tst_EdsImporter::corpusRoundTrip_data()

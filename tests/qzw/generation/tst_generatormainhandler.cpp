@@ -52,6 +52,8 @@ struct Recorder
     int destroyedWhileRunning = 0;
     int cppOutputCalls = 0;
     QString cppOutputError; // non-empty: the C++ output step fails with it
+    QStringList written;        // files the test generators wrote
+    QStringList cppOutputFiles; // the written files the C++ output step was given
     void reset()
     {
         started.clear();
@@ -62,6 +64,8 @@ struct Recorder
         destroyedWhileRunning = 0;
         cppOutputCalls = 0;
         cppOutputError.clear();
+        written.clear();
+        cppOutputFiles.clear();
     }
 };
 static Recorder recorder;
@@ -141,7 +145,10 @@ public:
         if (!b.warning.isEmpty())
             warnings << b.warning;
         const QString path = b.failOpen ? outputDir + QStringLiteral("/no/such/dir/x") : fileName();
-        writeOutputFile(path, QStringLiteral("generated\n"));
+        if (writeOutputFile(path, QStringLiteral("generated\n"))) {
+            QMutexLocker lock(&recorder.mutex);
+            recorder.written << path;
+        }
     }
 
     GeneratorFactory::Kind kind;
@@ -158,8 +165,9 @@ static void installTestGenerators()
         entry.userSection = [kind](AbstractGenerator *) { return recorder.behaviour.value(kind).userSection; };
         GeneratorFactory::setEntry(kind, entry);
     }
-    GeneratorFactory::setCppOutput([](const QString &, QString *error) {
+    GeneratorFactory::setCppOutput([](const QString &, const QStringList &files, QString *error) {
         ++recorder.cppOutputCalls;
+        recorder.cppOutputFiles = files;
         *error = recorder.cppOutputError;
         return recorder.cppOutputError.isEmpty();
     });
@@ -464,6 +472,18 @@ private Q_SLOTS:
         QCOMPARE(run(), int(GeneratorMainHandler::GenerationOk));
         QVERIFY(indexOf(QStringLiteral("gen_define.h contains user section:\n#define MINE 1")) >= 0);
         QCOMPARE(recorder.cppOutputCalls, 1);
+        QVERIFY(recorder.cppOutputFiles.contains(dir->filePath(QStringLiteral("ObjDict_0.txt"))));
+        QCOMPARE(recorder.cppOutputFiles, recorder.written);
+
+        // The next run, now of a mixed project, hands over its own files only: its object
+        // dictionary is in the multi-protocol source, and the earlier run's is none of them.
+        recorder.written.clear();
+        makeLines({{1, 2}});
+        QCOMPARE(run(), int(GeneratorMainHandler::GenerationOk));
+        QCOMPARE(recorder.cppOutputCalls, 2);
+        QCOMPARE(recorder.cppOutputFiles, recorder.written);
+        QVERIFY(recorder.cppOutputFiles.contains(dir->filePath(QStringLiteral("MultiPro_0.txt"))));
+        QVERIFY(!recorder.cppOutputFiles.contains(dir->filePath(QStringLiteral("ObjDict_0.txt"))));
     }
 
     // A failed C++ copy is an error of the run, not a silent gap.

@@ -39,6 +39,8 @@ class TestStartOptionsRun : public QObject
 private Q_SLOTS:
     void optionsChangeTheSavedProject_data();
     void optionsChangeTheSavedProject();
+    void unattendedRunEndsWithReason_data();
+    void unattendedRunEndsWithReason();
 };
 
 void TestStartOptionsRun::optionsChangeTheSavedProject_data()
@@ -117,6 +119,60 @@ void TestStartOptionsRun::optionsChangeTheSavedProject()
     // Line 1 exists only in the other project and is not made.
     QVERIFY(!saved.hasNode(1));
     QCOMPARE(saved.getGeneralSetting("co_node_id") == "42", expect == "dbmod");
+}
+
+void TestStartOptionsRun::unattendedRunEndsWithReason_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("project missing") << QStringList{"<dir>/missing.zvqt", "-g", "-hidden"} << 3
+                                     << "missing.zvqt";
+    QTest::newRow("import missing") << QStringList{"<dir>/base.zvqt", "-i", "<dir>/missing.eds", "-g", "-hidden"} << 5
+                                    << "missing.eds";
+    QTest::newRow("import missing, shown window") << QStringList{"<dir>/base.zvqt", "-i", "<dir>/missing.eds", "-g"}
+                                                  << 5 << "missing.eds";
+}
+
+// "-g" runs with nobody to click: a project that does not open, or an option that fails,
+// ends the program at once with its code and the reason on standard error; nothing is
+// generated and the project file stays as it was.
+void TestStartOptionsRun::unattendedRunEndsWithReason()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    arguments.replaceInStrings("<dir>", dir.path());
+    const QString base = dir.filePath("base.zvqt");
+    QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), base));
+    QFile file(base);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QVERIFY(QDir().mkpath(dir.filePath("tmp")));
+    environment.insert("TMPDIR", dir.filePath("tmp"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), arguments);
+    QVERIFY(program.waitForStarted(30000));
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    QVERIFY2(ended, "the run waited for someone");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(errors.contains(reason), qPrintable(errors));
+    QVERIFY2(errors.contains("Error"), qPrintable(errors));
+    QVERIFY(!QFile::exists(dir.filePath("gen_define.h")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestStartOptionsRun)

@@ -122,6 +122,7 @@ private Q_SLOTS:
     void virtualObjectGivesVobjDict();
     void unwritableOutputFolder();
     void importIntoExample();
+    void exampleEdsIntoProjectWithoutObjects();
     void importOfGarbageFails_data();
     void importOfGarbageFails();
     void openFailureReasons_data();
@@ -533,6 +534,59 @@ void tst_QzwCli::importIntoExample()
     QVERIFY(saved.hasIndex(0, 0x1005));
     QVERIFY(saved.hasIndex(0, 0x2200));
     QVERIFY(saved.hasIndex(0, 0x1A01));
+}
+
+// The EDS the tool writes for its own example reads back: imported into the example's settings
+// without any object, it passes the check and generates again; its read-only strings are
+// managed constants whose lengths are their values' byte counts.
+void tst_QzwCli::exampleEdsIntoProjectWithoutObjects()
+{
+    const QString source = dir.path() + QStringLiteral("/edsSource");
+    const QString example = copyExample(source);
+    QVERIFY(!example.isEmpty());
+    const Result first = run({QStringLiteral("-project"), example});
+    QVERIFY2(first.exitCode == 0, qPrintable(first.out));
+    const QString eds = source + QStringLiteral("/iodevice.eds");
+    QVERIFY(QFile::exists(eds));
+
+    // The example's settings and lines, without its object dictionary.
+    const QString folder = dir.path() + QStringLiteral("/edsTarget");
+    QVERIFY(QDir().mkpath(folder));
+    QFile original(examplePath);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QByteArray bare;
+    bool objects = false;
+    for (const QByteArray &line : original.readAll().split('\n')) {
+        if (line.startsWith('['))
+            objects = line == "[Objects0]" || line == "[SubObjects0]" || line == "[Connections]"
+                      || line == "[LockedPDOs]";
+        if (!objects)
+            bare += line + '\n';
+    }
+    const QString project = folder + QStringLiteral("/device.zvqt");
+    QVERIFY(writeFile(project, bare));
+
+    const Result again = run({QStringLiteral("-project"), project, QStringLiteral("-import"), eds});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.out));
+    QVERIFY2(!again.out.contains(QLatin1String("Error")), qPrintable(again.out));
+
+    const QString objdict = folder + QStringLiteral("/gen_objdict.c");
+    const QString text = GeneratorFixtures::readText(objdict);
+    const auto elements = [&text](const QString &array) {
+        const QRegularExpression head(QRegularExpression::escape(array) + QStringLiteral("\\[\\d+\\] = \\{([^}]*)\\}"));
+        const QRegularExpressionMatch match = head.match(text);
+        QStringList list;
+        for (const QString &element : match.captured(1).split(QStringLiteral(",\n")))
+            list << element.trimmed();
+        return match.hasMatch() ? list : QStringList();
+    };
+    const QStringList strings = elements(QStringLiteral("od_const_vis_string"));
+    const QStringList lengths = elements(QStringLiteral("od_const_vis_string_len"));
+    QVERIFY2(strings.contains(QStringLiteral("\"IO-1622\"")), qPrintable(text));
+    QCOMPARE(lengths.size(), strings.size());
+    for (qsizetype i = 0; i < strings.size(); ++i)
+        QCOMPARE(lengths.at(i), QString::number(strings.at(i).size() - 2));
+    compileGenerated(folder, objdict, GeneratorFixtures::withCountChecks(text));
 }
 
 void tst_QzwCli::importOfGarbageFails_data()

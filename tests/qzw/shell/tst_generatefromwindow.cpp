@@ -4,6 +4,7 @@
 #include "dialoganswerer.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
+#include "objectdictionaryform.h"
 #include "pagestandins.h"
 #include "zvqmainwindow.h"
 
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void generateOnStartExitCode_data();
     void generateOnStartExitCode();
     void correctedProjectNotSaved();
+    void correctionMarksWithoutSaving();
     void programExitCode_data();
     void programExitCode();
 
@@ -391,6 +393,11 @@ void TestGenerateFromWindow::outputLinkSwitchesLine()
         QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
         QVERIFY(project->setGeneralSetting(QStringLiteral("line%1type").arg(line), "1"));
     }
+    for (quint16 index : {0x2000, 0x2001}) {
+        QVERIFY(project->addIndex(2, index, ObjectDataBase::INDEX_DATA_T()));
+        for (quint8 sub : {0, 3})
+            QVERIFY(project->addSubIndex(2, index, sub, ObjectDataBase::SUBINDEX_DATA_T()));
+    }
     const QString path = dir->filePath("lines.zvqp");
     QVERIFY(project->saveDatabase(path));
     makeWindow();
@@ -407,15 +414,15 @@ void TestGenerateFromWindow::outputLinkSwitchesLine()
 
     QCOMPARE(window->getCurrentLine(), uchar(2));
     QCOMPARE(lineChanges.count(), 1);
-    QCOMPARE(window->findChild<QComboBox *>()->currentData().toInt(), 2);
+    QCOMPARE(window->findChild<QComboBox *>("linesComboBox")->currentData().toInt(), 2);
     QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), static_cast<QWidget *>(page));
-    QCOMPARE(page->shownIndex, 0x2000);
-    QCOMPARE(page->shownSubIndex, subObject ? 3 : -1);
+    QCOMPARE(page->getCurrentIndex(), 0x2000);
+    QCOMPARE(page->getCurrentSubIndex(), subObject ? 3 : 255);
 
     // A link into the line on screen switches nothing.
     Q_EMIT output->gotoObject(2, 0x2001);
     QCOMPARE(lineChanges.count(), 1);
-    QCOMPARE(page->shownIndex, 0x2001);
+    QCOMPARE(page->getCurrentIndex(), 0x2001);
 }
 
 void TestGenerateFromWindow::projectCommandTrust()
@@ -488,10 +495,11 @@ void TestGenerateFromWindow::generateOnStartExitCode_data()
     QTest::newRow("success") << "example" << 0 << 0 << QString();
     QTest::newRow("SRDO template missing") << "srdo" << 0 << 9 << "Error - SRDO template not found.";
     QTest::newRow("check failed") << "unchecked" << 0 << 7 << "Error - Check of model consistency returns error.";
+    // A failed start option stops the run before the generation, with its code.
     QTest::newRow("import failed before a good run") << "example" << int(RunExitCode::ImportFailed) << 5
                                                      << "Error - a.csv could not be imported";
-    QTest::newRow("first failure counts") << "srdo" << int(RunExitCode::DbModificationFailed) << 11
-                                          << "Error - a.csv could not be imported";
+    QTest::newRow("failure before a failing run") << "srdo" << int(RunExitCode::DbModificationFailed) << 11
+                                                  << "Error - a.csv could not be imported";
     QTest::newRow("failure without a code") << "example" << 0 << 1 << "Error - a.csv could not be imported";
 }
 
@@ -511,7 +519,6 @@ void TestGenerateFromWindow::generateOnStartExitCode()
         QVERIFY(db.saveDatabase(path));
         makeWindow({"qzw", "-hidden", "-g"});
         QVERIFY(window->openProject(path));
-        answerer->pressStandardButton(QMessageBox::Ok);
     } else {
         QVERIFY(openExample(dir->filePath("p"), {"qzw", "-hidden", "-g"}));
         if (kind == QLatin1String("srdo"))
@@ -528,9 +535,11 @@ void TestGenerateFromWindow::generateOnStartExitCode()
         QVERIFY(!log()->toPlainText().contains("Error - "));
     else
         QVERIFY2(log()->toPlainText().contains(errorLine), qPrintable(log()->toPlainText()));
-    // The error box of a failed check is shown, from a window that was hidden.
-    QCOMPARE(answerer->count(), kind == QLatin1String("unchecked") ? 1 : 0);
-    QCOMPARE(window->isVisible(), kind == QLatin1String("unchecked"));
+    // Unattended: no box, not even for a failed check, and the window stays hidden.
+    QCOMPARE(answerer->count(), 0);
+    QVERIFY(!window->isVisible());
+    const bool generated = QFile::exists(dir->filePath("p/gen_define.h"));
+    QCOMPARE(generated, kind == QLatin1String("example") && !noteFailure);
 }
 
 void TestGenerateFromWindow::correctedProjectNotSaved()
@@ -547,8 +556,34 @@ void TestGenerateFromWindow::correctedProjectNotSaved()
     QCOMPARE(QCoreApplication::exec(), int(RunExitCode::SaveFailed));
     QCOMPARE(project->getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("2"));
     QVERIFY(log()->toPlainText().contains("Error - Saving the project failed."));
-    QCOMPARE(answerer->count(), 1);
-    QCOMPARE(answerer->seen().at(0).text, QStringLiteral("Cannot save project file."));
+    // Unattended: the reason goes to standard error, no box waits for a click.
+    QCOMPARE(answerer->count(), 0);
+}
+
+// The check's correction is a change like the user's: marked, and the file stays as it was
+// until the user saves.
+void TestGenerateFromWindow::correctionMarksWithoutSaving()
+{
+    QVERIFY(openExample(dir->filePath("p")));
+    const QString path = dir->filePath("p/iodevice.zvqt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // A count in sub-index 0 below the highest sub-index, unnoticed by the window: only the
+    // check's correction can mark the project.
+    project->blockSignals(true);
+    QVERIFY(project->setSubIndexDefaultValue(0, 0x2000, 0, "1"));
+    project->blockSignals(false);
+    QVERIFY(!window->hasUnsavedChanges());
+
+    window->on_actionGenerate_Output_triggered();
+    QCOMPARE(project->getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("2"));
+    QVERIFY(window->hasUnsavedChanges());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(dir->filePath("p")).entryList({"iodevice*.bak*"}), QStringList());
+    QCOMPARE(answerer->count(), 0);
 }
 
 void TestGenerateFromWindow::programExitCode_data()

@@ -2,8 +2,12 @@
 #include "guihelper.h"
 #include "zvqmainwindow.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,13 +49,18 @@ private Q_SLOTS:
     void openForms();
     void oldVersions_data();
     void oldVersions();
-    void markerFollowsCurrentLine();
+    void markerFollowsChanges();
+    void quitAfterSequence_data();
+    void quitAfterSequence();
     void quitAsksWithoutDetails();
     void failingSaveStopsQuit();
     void newKeepsNeverFiledChanges();
     void canopenNewAndTemplates();
     void comparisonLeavesProfileAlone();
     void dropOpensProject();
+    void dropRefusesNonProject();
+    void openDialogOffersBothForms();
+    void startProjectNotOpenedGivesNewProject();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -175,15 +184,101 @@ void TestProjectLifecycle::oldVersions()
     QCOMPARE(answerer->count() - before, int(!hint.isEmpty()));
 }
 
-void TestProjectLifecycle::markerFollowsCurrentLine()
+void TestProjectLifecycle::markerFollowsChanges()
 {
     const QString path = writeProject(dir->filePath("p.zvqp"));
     makeWindow();
     QVERIFY(openAndSettle(path));
-    window->projectModified(changeOnLine(1));
+    // The open's own notifications never mark, also when they arrive late.
+    QTest::qWait(200);
     QVERIFY(!italic());
-    window->projectModified(changeOnLine(0));
+    // A change of a line not on screen is unsaved work too.
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
     QVERIFY(italic());
+    window->findChild<QAction *>("actionSave_Project")->trigger();
+    QVERIFY(!italic());
+    window->projectModified(changeOnLine(1));
+    QVERIFY(italic());
+}
+
+// Sequences a user or a start option runs, then Quit and the close Qt's quit sends: at most
+// one question, a true mark, the file unchanged.
+void TestProjectLifecycle::quitAfterSequence_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("start empty") << QStringList{"new"} << false;
+    QTest::newRow("open") << QStringList{"open"} << false;
+    QTest::newRow("add line") << QStringList{"open", "add line"} << true;
+    QTest::newRow("add line, New") << QStringList{"open", "add line", "new"} << false;
+    QTest::newRow("-i") << QStringList{"open", "-i"} << true;
+    QTest::newRow("settings OK") << QStringList{"open", "settings"} << false;
+    QTest::newRow("generate after -i") << QStringList{"open", "-i", "generate"} << true;
+}
+
+void TestProjectLifecycle::quitAfterSequence()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, marked);
+    const QString path = dir->filePath("iodevice.zvqt");
+    QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), path));
+    const QString csv = dir->filePath("a.csv");
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Index;Sub;DataType;EDSname;Access\n0x2100;0;UNSIGNED32;Counter;rw\n");
+    }
+    const auto content = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = content();
+    makeWindow(steps.contains("-i") ? QStringList{"qzw", path, "-i", csv} : QStringList{"qzw"});
+    answerer->leaveAlone(window->findChild<QProgressDialog *>());
+
+    for (const QString &step : std::as_const(steps)) {
+        if (step == "new") {
+            answerer->pressStandardButton(QMessageBox::Discard);
+            window->findChild<QAction *>("actionNew_Project")->trigger();
+        } else if (step == "open") {
+            QVERIFY(window->openProject(path));
+        } else if (step == "add line") {
+            answerer->pressStandardButton(QMessageBox::Yes);
+            auto *combo = window->findChild<QComboBox *>("linesComboBox");
+            combo->setCurrentIndex(combo->findData(255));
+            QVERIFY(project->hasNode(1));
+        } else if (step == "-i") {
+            window->doThingsAfter1Second();
+            QVERIFY(project->hasIndex(0, 0x2100));
+        } else if (step == "settings") {
+            answerer->answerWith([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+            window->on_actionSettings_triggered();
+        } else if (step == "generate") {
+            window->on_actionGenerate_Output_triggered();
+        }
+        QTest::qWait(50);
+    }
+    QCOMPARE(window->hasUnsavedChanges(), marked);
+    QCOMPARE(answerer->pendingAnswers(), steps.contains("new") && !steps.contains("add line") ? 1 : 0);
+
+    const int asked = answerer->count();
+    answerer->pressStandardButton(QMessageBox::Discard);
+    answerer->pressStandardButton(QMessageBox::Discard);
+    window->show();
+    window->findChild<QAction *>("actionQuit")->trigger();
+    // Qt's quit then closes every window; the close must not ask again. (No event loop runs
+    // here, so quit itself does nothing and the close is sent as it would.)
+    window->close();
+    QVERIFY(!window->isVisible());
+    // Known fault of the Common Settings page: after New it still holds the removed line 1,
+    // and Quit's flush writes that line's settings into the new project, which marks it.
+    if (QTest::currentDataTag() == QLatin1String("add line, New"))
+        QEXPECT_FAIL("add line, New", "the Common Settings page flushes a removed line after New", Continue);
+    QCOMPARE(answerer->count() - asked, marked ? 1 : 0);
+    QCOMPARE(content(), before);
+    // Only the generator's own log keeps a backup; the project has none.
+    QCOMPARE(QDir(dir->path()).entryList({"iodevice*.bak*"}), QStringList());
 }
 
 void TestProjectLifecycle::quitAsksWithoutDetails()
@@ -301,6 +396,61 @@ void TestProjectLifecycle::dropOpensProject()
     QCoreApplication::sendEvent(window.get(), &drop);
     QCOMPARE(window->getProjectPath(), path);
     QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0 - dropped"));
+}
+
+void TestProjectLifecycle::dropRefusesNonProject()
+{
+    const QString path = writeProject(dir->filePath("p.zvqp"));
+    const QString eds = dir->filePath("device.eds");
+    {
+        QFile file(eds);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[FileInfo]\n");
+    }
+    makeWindow();
+    QVERIFY(openAndSettle(path));
+    window->projectModified(changeOnLine(0));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(eds)});
+    window->show();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    // Refused with its reason before any question about the open project.
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("Cannot open project file %1.").arg(eds));
+    QVERIFY(answerer->seen().first().informativeText.contains("Only project files"));
+    QCOMPARE(window->getProjectPath(), path);
+    QVERIFY(italic());
+}
+
+void TestProjectLifecycle::openDialogOffersBothForms()
+{
+    makeWindow();
+    QStringList filters;
+    answerer->answerWith([&filters](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    window->findChild<QAction *>("actionOpen_Project")->trigger();
+    // The first filter, the one the dialog starts with, lists the bundled example's form too.
+    QCOMPARE(filters.value(0), QStringLiteral("ZVQ Projects (*.zvqp *.zvqt)"));
+}
+
+void TestProjectLifecycle::startProjectNotOpenedGivesNewProject()
+{
+    const QString path = dir->filePath("old.db");
+    makeWindow({"qzw", path});
+    QVERIFY(!window->openProject(path));
+    QCOMPARE(answerer->count(), 1);
+    QVERIFY(!answerer->seen().first().informativeText.isEmpty());
+    window->startProjectNotOpened();
+    QCOMPARE(window->statusBar()->findChild<QLabel *>()->text(), QStringLiteral("new project"));
+    QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
+    QVERIFY(!italic());
 }
 
 QTEST_MAIN(TestProjectLifecycle)

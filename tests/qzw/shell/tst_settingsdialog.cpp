@@ -38,7 +38,6 @@ const QStringList generalKeys = {
     "enableinternalsettings", "disablecheck", "postGenEnabled", "postgenerationcommand",
     "postgenerationcommandarguments", "ignoreqyk", "disableautocorrection", "alwaysml", "waitPostGen",
     "line_ending_index", "keyboardnavigation", "date_time_format"};
-const QStringList edsCheckerKeys = {"EDSCheckerPath", "checkeds"};
 
 QMap<QString, QVariant> allSettings()
 {
@@ -70,7 +69,7 @@ private Q_SLOTS:
     void openingReadsSettings_data();
     void openingReadsSettings();
     void postGenerationGroups();
-    void j1939EditionWritesEveryKeyBack();
+    void j1939EditionWritesOnlyChanges();
     void otherEditionsOfferEverything();
     void cancelChangesNothing();
     void projectValuesRoundTrip_data();
@@ -122,22 +121,23 @@ void TestSettingsDialog::openingReadsSettings_data()
     QTest::addColumn<QString>("widget");
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QVariant>("written");
-    // The switches kept as numbers count only when exactly 1; OK writes 1 or 0.
-    QTest::newRow("loadlastproject 1") << "loadlastproject" << QVariant(1) << "chLastProject" << true << QVariant(1);
-    QTest::newRow("loadlastproject 2") << "loadlastproject" << QVariant(2) << "chLastProject" << false << QVariant(0);
-    QTest::newRow("clearlogging text 1") << "clearlogging" << QVariant("1") << "chClear" << true << QVariant(1);
-    QTest::newRow("implinfo true") << "implinfo" << QVariant(true) << "chImplInfo" << true << QVariant(1);
+    // The switches kept as numbers count only when exactly 1; a changed one is written as 1
+    // or 0, an untouched one stays as it was stored. "written" is the value after a change.
+    QTest::newRow("loadlastproject 1") << "loadlastproject" << QVariant(1) << "chLastProject" << true << QVariant(0);
+    QTest::newRow("loadlastproject 2") << "loadlastproject" << QVariant(2) << "chLastProject" << false << QVariant(1);
+    QTest::newRow("clearlogging text 1") << "clearlogging" << QVariant("1") << "chClear" << true << QVariant(0);
+    QTest::newRow("implinfo true") << "implinfo" << QVariant(true) << "chImplInfo" << true << QVariant(0);
     // Bools: read the Qt way, written as bools.
-    QTest::newRow("metadata") << "metadata" << QVariant(true) << "chShowMetaData" << true << QVariant(true);
-    QTest::newRow("disablecheck") << "disablecheck" << QVariant("true") << "chDisableCheck" << true << QVariant(true);
+    QTest::newRow("metadata") << "metadata" << QVariant(true) << "chShowMetaData" << true << QVariant(false);
+    QTest::newRow("disablecheck") << "disablecheck" << QVariant("true") << "chDisableCheck" << true << QVariant(false);
     // Written as text in the application settings too.
     QTest::newRow("postGenEnabled") << "postGenEnabled" << QVariant(true) << "gbGlobalPostGen" << true
-                                    << QVariant("true");
-    QTest::newRow("line ending") << "line_ending_index" << QVariant(2) << "cbLineEnding" << false << QVariant(2);
+                                    << QVariant("false");
+    QTest::newRow("line ending") << "line_ending_index" << QVariant(2) << "cbLineEnding" << false << QVariant(1);
     QTest::newRow("line ending without item") << "line_ending_index" << QVariant(7) << "cbLineEnding" << false
-                                              << QVariant(0);
+                                              << QVariant(1);
     QTest::newRow("postGenEnabled off") << "postGenEnabled" << QVariant() << "gbGlobalPostGen" << false
-                                        << QVariant("false");
+                                        << QVariant("true");
 }
 
 void TestSettingsDialog::openingReadsSettings()
@@ -152,7 +152,8 @@ void TestSettingsDialog::openingReadsSettings()
     SettingsDialog dialog(nullptr, false);
     auto *box = dialog.findChild<QAbstractButton *>(widget);
     if (auto *combo = dialog.findChild<QComboBox *>(widget)) {
-        QCOMPARE(combo->currentIndex(), written.toInt());
+        // A stored index without an item shows the first one.
+        QCOMPARE(combo->currentIndex(), stored.toInt() < combo->count() ? stored.toInt() : 0);
     } else if (box) {
         QCOMPARE(box->isChecked(), checked);
     } else {
@@ -162,8 +163,23 @@ void TestSettingsDialog::openingReadsSettings()
     }
     dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    const QVariant after = std::unique_ptr<QSettings>(appSettings())->value("General/" + key);
-    QCOMPARE(after.toString(), written.toString());
+    std::unique_ptr<QSettings> settings(appSettings());
+    QCOMPARE(settings->contains("General/" + key), stored.isValid());
+    QCOMPARE(settings->value("General/" + key).toString(), stored.toString());
+
+    // Changed, the user's value is written in its stored form.
+    SettingsDialog again(nullptr, false);
+    if (auto *combo = again.findChild<QComboBox *>(widget)) {
+        combo->setCurrentIndex(1);
+    } else if (auto *button = again.findChild<QAbstractButton *>(widget)) {
+        button->setChecked(!button->isChecked());
+    } else {
+        auto *group = again.findChild<QGroupBox *>(widget);
+        group->setChecked(!group->isChecked());
+    }
+    again.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    settings.reset(appSettings());
+    QCOMPARE(settings->value("General/" + key).toString(), written.toString());
 }
 
 void TestSettingsDialog::postGenerationGroups()
@@ -203,7 +219,7 @@ void TestSettingsDialog::postGenerationGroups()
     QVERIFY(!dialog.getValue(-1).isValid());
 }
 
-void TestSettingsDialog::j1939EditionWritesEveryKeyBack()
+void TestSettingsDialog::j1939EditionWritesOnlyChanges()
 {
     {
         std::unique_ptr<QSettings> settings(appSettings());
@@ -226,14 +242,19 @@ void TestSettingsDialog::j1939EditionWritesEveryKeyBack()
         QVERIFY(child<QCheckBox>(dialog, "chFocusMask")->isHidden());
         QVERIFY(child<QCheckBox>(dialog, "chWarn")->isHidden());
         QVERIFY(child<QCheckBox>(dialog, "cbEnableKeyboardNavigation")->isHidden());
+        child<QCheckBox>(dialog, "chClear")->setChecked(true);
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
 
+    // Only the one switch the user changed is new; nothing else was written.
     std::unique_ptr<QSettings> settings(appSettings());
+    QStringList written;
     for (const QString &key : generalKeys)
-        QVERIFY2(settings->contains("General/" + key), qPrintable(key));
-    for (const QString &key : edsCheckerKeys)
-        QVERIFY2(settings->contains("EDSChecker/" + key), qPrintable(key));
+        if (settings->contains("General/" + key))
+            written << key;
+    QCOMPARE(written, (QStringList{"focusmask", "clearlogging", "warnbeforedeleting", "disablecheck",
+                                   "postgenerationcommand", "line_ending_index", "keyboardnavigation"}));
+    QCOMPARE(settings->value("General/clearlogging").toInt(), 1);
     // Disabled tabs and hidden boxes keep what was read.
     QCOMPARE(settings->value("General/focusmask").toInt(), 1);
     QCOMPARE(settings->value("General/warnbeforedeleting").toInt(), 1);
@@ -243,11 +264,13 @@ void TestSettingsDialog::j1939EditionWritesEveryKeyBack()
     QCOMPARE(settings->value("General/postgenerationcommand").toString(), QStringLiteral("run.sh"));
     QCOMPARE(settings->value("EDSChecker/EDSCheckerPath").toString(), QStringLiteral("/opt/checker"));
     QCOMPARE(settings->value("EDSChecker/checkeds").toBool(), true);
-    // Nothing stored: the field opened empty, not with the form's sample format.
-    QCOMPARE(settings->value("General/date_time_format").toString(), QString());
-    // OK also wrote the project's values, bools as text.
-    QCOMPARE(project->getMiscSetting("postGenEnabled"), QStringLiteral("false"));
-    QCOMPARE(project->getMiscSetting("generateML"), QStringLiteral("false"));
+    // Nothing stored: the field opened empty, and OK leaves the generators their default
+    // format instead of an empty one.
+    QVERIFY(!settings->contains("General/date_time_format"));
+    // The project's untouched values are not written: the project is not changed.
+    QCOMPARE(project->getMiscSetting("postGenEnabled"), QString());
+    QCOMPARE(project->getMiscSetting("generateML"), QString());
+    QVERIFY(!window->hasUnsavedChanges());
 }
 
 void TestSettingsDialog::otherEditionsOfferEverything()
@@ -325,11 +348,12 @@ void TestSettingsDialog::projectValuesRoundTrip()
     QCOMPARE(project->getMiscSetting("postgencmdargs"), arguments);
     QCOMPARE(project->getMiscSetting("postGenWait"), QStringLiteral("true"));
     QCOMPARE(project->getMiscSetting("generateML"), QStringLiteral("true"));
-    QCOMPARE(project->getMiscSetting("disableDocu"), QStringLiteral("false"));
+    // Untouched, so not written.
+    QCOMPARE(project->getMiscSetting("disableDocu"), QString());
     QCOMPARE(project->getMiscSetting("costackpath"), stackPath);
-    // Both stores agree on the text form of the switch.
-    QCOMPARE(std::unique_ptr<QSettings>(appSettings())->value("General/postGenEnabled").toString(),
-             QStringLiteral("false"));
+    // The global switch the user left alone is not written.
+    QVERIFY(!std::unique_ptr<QSettings>(appSettings())->contains("General/postGenEnabled"));
+    QVERIFY(window->hasUnsavedChanges());
     QVERIFY(window->findChild<QAction *>("actionProjecttransformer")->isVisible());
 
     // Opened again, the dialog shows what was stored; OK is not a confirmation to run it.

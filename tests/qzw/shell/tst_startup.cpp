@@ -1,5 +1,6 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
+#include "objectdictionaryform.h"
 #include "pagestandins.h"
 #include "generation/runexitcode.h"
 #include "startoptions.h"

@@ -1,5 +1,8 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
+#include "objectdictionaryform.h"
+#include "j1939settingsform.h"
+#include "j1939signalform.h"
 #include "pagestandins.h"
 #include "generalsettingsform3.h"
 #include "zvqmainwindow.h"
@@ -10,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -36,9 +40,18 @@ QStringList pageTitles(ZvqMainWindow &window)
     return titles;
 }
 
+// The tool bar's line selection (the pages hold combo boxes of their own).
+QComboBox *linesCombo(ZvqMainWindow &window)
+{
+    for (QComboBox *combo : window.findChildren<QComboBox *>())
+        if (combo->findData(254) >= 0)
+            return combo;
+    return nullptr;
+}
+
 QStringList comboTexts(ZvqMainWindow &window)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = window.findChild<QComboBox *>("linesComboBox");
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
         texts.append(combo->itemText(i));
@@ -48,7 +61,7 @@ QStringList comboTexts(ZvqMainWindow &window)
 // Chooses the combo item carrying the data, as the user would.
 void chooseLineItem(ZvqMainWindow &window, int data)
 {
-    auto *combo = window.findChild<QComboBox *>();
+    auto *combo = window.findChild<QComboBox *>("linesComboBox");
     combo->setCurrentIndex(combo->findData(data));
 }
 
@@ -96,7 +109,10 @@ private Q_SLOTS:
     void duplicateLastLine();
     void searchRequestCentresDialog();
     void unbuiltCommandsAreDisabled();
+    void editMenuReachesShownPage();
     void projectDiffOpensComparison();
+    void labelsAndComparisonFollowLineTypes_data();
+    void labelsAndComparisonFollowLineTypes();
     void toolBarShowsIcons();
 
 private:
@@ -184,7 +200,7 @@ void TestZvqMainWindow::expertMode()
     // Import Settings is the common settings page's expert-only command.
     QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
              expert);
-    QCOMPARE(page(window, "CANopen Object Dictionary")->expertMode, expert);
+    QCOMPARE(window.findChild<ObjectDictionaryForm *>()->isExpertMode(), expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
     if (edition == "EnergyBus Ombrel")
         QCOMPARE(pageTitles(window), (QStringList{"EnergyBus Device Settings", "Common Settings"}));
@@ -241,7 +257,12 @@ void TestZvqMainWindow::pagesPerLineType()
     QVERIFY(typeButton);
     QCOMPARE(typeButton->text(), button);
     auto *dictionary = window.findChild<ObjectDictionaryForm *>();
-    QCOMPARE(dictionary->expertFlag, pages.contains("CANopen Object Dictionary") && type == "2");
+    // A J1939 line shows the dictionary only with CiA 510 server support, and then editable.
+    if (type == "2" && pages.contains("CANopen Object Dictionary")) {
+        dictionary->setExpertFlag(false);
+        window.showPagesForLine(0, false);
+        QVERIFY(dictionary->isExpertMode());
+    }
 }
 
 void TestZvqMainWindow::unknownTypeChangesNothing()
@@ -272,8 +293,8 @@ void TestZvqMainWindow::lineChangeReachesPages()
         window.updateLinesComboBox();
         chooseLineItem(window, 1);
         QCOMPARE(window.getCurrentLine(), uchar(1));
-        QCOMPARE(page(window, "J1939 Signal Definition")->lineChanges, edition.startsWith("J1939") ? 2 : 1);
-        QCOMPARE(page(window, "J1939 Configuration")->lineChanges, 1);
+        QCOMPARE(window.findChild<J1939SignalForm *>("J1939 Signal Definition")->line(), quint8(1));
+        QCOMPARE(window.findChild<J1939SettingsForm *>("J1939 Configuration")->line(), quint8(1));
         QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->getCurrentLine(), uchar(1));
     }
 }
@@ -323,7 +344,7 @@ void TestZvqMainWindow::addJ1939Line()
     QCOMPARE(window.getCurrentLine(), uchar(1));
     QTRY_COMPARE(comboTexts(window), (QStringList{"Line 0 - J1939", "Line 1 - J1939", "Add empty line",
                                                   "Duplicate last line", "Delete last line"}));
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::addCanopenLine_data()
@@ -386,7 +407,7 @@ void TestZvqMainWindow::deleteLastLine()
         chooseLineItem(window, 254);
         QCOMPARE(answerer->count(), 0);
         QVERIFY(project->hasNode(0));
-        QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 0);
+        QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 0);
     }
     for (quint8 line : {1, 2})
         QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
@@ -402,8 +423,8 @@ void TestZvqMainWindow::deleteLastLine()
     QVERIFY(!project->hasNode(2));
     QVERIFY(project->hasNode(1));
     QCOMPARE(window.getCurrentLine(), uchar(1));
-    QTRY_COMPARE(window.findChild<QComboBox *>()->count(), 5);
-    QCOMPARE(window.findChild<QComboBox *>()->currentIndex(), 1);
+    QTRY_COMPARE(window.findChild<QComboBox *>("linesComboBox")->count(), 5);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->currentIndex(), 1);
 }
 
 void TestZvqMainWindow::newLineAfterHighest()
@@ -413,7 +434,7 @@ void TestZvqMainWindow::newLineAfterHighest()
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
     window.updateLinesComboBox();
-    QCOMPARE(window.findChild<QComboBox *>()->count(), 5);
+    QCOMPARE(window.findChild<QComboBox *>("linesComboBox")->count(), 5);
     answerer->pressStandardButton(QMessageBox::Yes);
     chooseLineItem(window, 255);
     QVERIFY(project->hasNode(2));
@@ -473,7 +494,7 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
 {
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
-    for (const char *name : {"actionCopy", "action_Import_File", "actionGen_pgn_c", "action_About"}) {
+    for (const char *name : {"actionChangelog", "actionSearch_setting", "actionGen_pgn_c", "action_About"}) {
         auto *action = window.findChild<QAction *>(name);
         QVERIFY2(action, name);
         QVERIFY2(!action->isEnabled(), name);
@@ -481,9 +502,27 @@ void TestZvqMainWindow::unbuiltCommandsAreDisabled()
     }
     for (const char *name : {"actionNew_Project", "actionSave_Project", "actionGenerate_Output", "action_Project_Diff"})
         QVERIFY2(window.findChild<QAction *>(name)->isEnabled(), name);
-    // The start-up run enables Import File only once it is built.
+    // The start-up run enables Import File.
     window.doThingsAfterStartup();
-    QVERIFY(!window.findChild<QAction *>("action_Import_File")->isEnabled());
+    QVERIFY(window.findChild<QAction *>("action_Import_File")->isEnabled());
+}
+
+void TestZvqMainWindow::editMenuReachesShownPage()
+{
+    QVERIFY(project->setGeneralSetting("line0type", "4"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.showPagesForLine(0, false);
+    auto *toolBox = window.findChild<QToolBox *>("tbMain");
+    toolBox->setCurrentWidget(window.findChild<QWidget *>("CAN ID Database"));
+    for (const char *name : {"actionCopy", "actionCut", "actionPaste"}) {
+        QAction *action = window.findChild<QAction *>(name);
+        QVERIFY2(action->isEnabled(), name);
+        action->trigger();
+    }
+    QCOMPARE(answerer->count(), 3);
+    for (const DialogAnswerer::Seen &seen : answerer->seen())
+        QCOMPARE(seen.text, QStringLiteral("This action is not supported in this form."));
 }
 
 void TestZvqMainWindow::projectDiffOpensComparison()
@@ -497,6 +536,54 @@ void TestZvqMainWindow::projectDiffOpensComparison()
             dialog = qobject_cast<QDialog *>(top);
     QVERIFY(dialog);
     QVERIFY(!dialog->isModal());
+}
+
+void TestZvqMainWindow::labelsAndComparisonFollowLineTypes_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("line0type");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("tabs");
+    const QStringList all{"CANopen Objects", "J1939 PGNs", "raw CAN-IDs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, J1939 line")
+        << "J1939 Zymoplan" << "2" << "Line 0 - J1939" << QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, CANopen line")
+        << "J1939 Zymoplan" << "1" << "Line 0 - CANopen"
+        << QStringList{"CANopen Objects", "J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("J1939 edition, no type") << "J1939 Zymoplan" << "" << "Line 0 - J1939"
+                                            << QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"};
+    QTest::newRow("CANopen edition, raw CAN line")
+        << "CANopen Zymoplan" << "4" << "Line 0 - raw CAN"
+        << QStringList{"CANopen Objects", "raw CAN-IDs", "General Settings"};
+    QTest::newRow("CAN edition, both") << "CAN Zymoplan" << "5" << "Line 0 - both" << all;
+}
+
+// A line is labelled with its own type whatever the edition, and the comparison shows the
+// tabs of every kind of line the project has.
+void TestZvqMainWindow::labelsAndComparisonFollowLineTypes()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, line0type);
+    QFETCH(QString, label);
+    QFETCH(QStringList, tabs);
+    setEdition(edition);
+    QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->setGeneralSetting("line0type", line0type));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.updateLinesComboBox();
+    QCOMPARE(comboTexts(window).first(), label);
+
+    window.findChild<QAction *>("action_Project_Diff")->trigger();
+    auto *dialog = window.findChild<QDialog *>("ProjectDiffDialog");
+    QVERIFY(dialog);
+    auto *tabWidget = dialog->findChild<QTabWidget *>("tabWidget");
+    QVERIFY(tabWidget);
+    QStringList shown;
+    for (int i = 0; i < tabWidget->count(); ++i)
+        if (tabWidget->isTabVisible(i))
+            shown << tabWidget->tabText(i);
+    QCOMPARE(shown, tabs);
 }
 
 void TestZvqMainWindow::toolBarShowsIcons()

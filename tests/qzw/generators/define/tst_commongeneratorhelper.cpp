@@ -332,17 +332,59 @@ void tst_CommonGeneratorHelper::udsInitVars_data()
         << QStringLiteral("UDS_CONFIG_INIT_VAL_T\tudsLine1 = {\n\t0u,\n\t0u,\n\t0u,\n\t0u,\n\t0u,\n\t0u,\n"
                           "\t4294967295u,\n\t0u,\n\t0u,\n\t0u,\n\t0u,\n\tNULL,\n\t0,\n\tNULL,\n\t0,\n\tCO_TRUE\n};\n");
 
-    // A short list lends its first entry once; a line beyond the padded list gets 0.
+    // Element k belongs to the k-th line; a line without its own element takes the last one.
     const Settings shortLists{{"uds_physical_request_id", "0x100"}, {"uds_physical_response_id", "0x101,0x201"},
                               {"uds_functional_request_id", "0x102"}};
-    QTest::newRow("single entry copied to line 1")
+    QTest::newRow("single entry serves line 1")
         << udsProject(shortLists, {}, 2) << 1
         << "UDS_CONFIG_INIT_VAL_T\tudsLine1 = {\n\t\t256u,\n\t\t513u,\n\t\t513u,\n\t\t256u,\n\t\t258u,\n\t\t513u\n\t};\n"
         << "UDS_CONFIG_INIT_VAL_T\tudsLine1 = {\n\t256u,\n\t513u,\n\t513u,\n\t256u,\n\t258u,\n\t513u\n};\n";
-    QTest::newRow("line beyond the list")
+    QTest::newRow("line beyond the list takes the last entries")
         << udsProject(shortLists, {}, 2) << 2
-        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t\t0u,\n\t\t257u,\n\t\t257u,\n\t\t0u,\n\t\t0u,\n\t\t257u\n\t};\n"
-        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t0u,\n\t257u,\n\t257u,\n\t0u,\n\t0u,\n\t257u\n};\n";
+        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t\t256u,\n\t\t513u,\n\t\t513u,\n\t\t256u,\n\t\t258u,\n\t\t513u\n\t};\n"
+        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t256u,\n\t513u,\n\t513u,\n\t256u,\n\t258u,\n\t513u\n};\n";
+
+    // Lines 0 and 2: line 2 is the second line and has the second elements, also of the
+    // extended addresses and the addressing format; so has it after line 1 of three is removed.
+    const Settings byPosition{{"udsserver_version", "2"},
+                              {"uds_physical_request_id", "0x100,0x200"},
+                              {"uds_physical_response_id", "0x101,0x201"},
+                              {"uds_functional_request_id", "0x102,0x202"},
+                              {"uds_physical_request_ext_addr", "1,4"},
+                              {"uds_physical_response_ext_addr", "2,5"},
+                              {"uds_functional_request_ext_addr", "3,6"},
+                              {"uds_ext_addressing", "0,2"}};
+    const QString secondElements = QStringLiteral("512u,\n@513u,\n@513u,\n@512u,\n@514u,\n@513u,\n"
+                                                  "@4u,\n@5u,\n@6u,\n@5u,\n@ISOTP_FORMAT_EXTENDED,\n");
+    const auto linesZeroAndTwo = [byPosition](bool removeMiddle) -> UdsSetup {
+        return [byPosition, removeMiddle](ObjectDataBase &d) {
+            if (!d.createNewDataBase())
+                return false;
+            const QList<quint8> lines = removeMiddle ? QList<quint8>{0, 1, 2} : QList<quint8>{0, 2};
+            for (quint8 l : lines) {
+                if (!addLine(d, l, 1))
+                    return false;
+                clearUdsServices(d, l);
+            }
+            Settings all = byPosition;
+            all.insert(QStringLiteral("udsserver_supported"), QStringLiteral("1"));
+            // Three lines have their own elements; line 1 goes, and its elements with it.
+            for (auto it = all.begin(); removeMiddle && it != all.end(); ++it) {
+                if (it.value().contains(QLatin1Char(',')))
+                    it.value() = it.value().section(QLatin1Char(','), 0, 0) + QStringLiteral(",9,")
+                                 + it.value().section(QLatin1Char(','), 1, 1);
+            }
+            return setGeneralSettings(d, all) && (!removeMiddle || d.removeNode(1));
+        };
+    };
+    QTest::newRow("lines 0 and 2")
+        << linesZeroAndTwo(false) << 2
+        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t\t" + QString(secondElements).replace("@", "\t\t") + "\t};\n"
+        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t" + QString(secondElements).replace("@", "\t") + "};\n";
+    QTest::newRow("line 1 of three removed")
+        << linesZeroAndTwo(true) << 2
+        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t\t" + QString(secondElements).replace("@", "\t\t") + "\t};\n"
+        << "UDS_CONFIG_INIT_VAL_T\tudsLine2 = {\n\t" + QString(secondElements).replace("@", "\t") + "};\n";
 }
 
 void tst_CommonGeneratorHelper::udsInitVars()

@@ -810,6 +810,16 @@ void tst_DefineGenerator::sections_data()
         << QStringList{classicTypes.arg(2).arg(6)
                        + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n#define CO_VIRTUAL_OBJECT_CNT 2u, 0u, 0u\n"}
         << QStringList();
+    // Lines 0 and 2 are the project's two lines: line 2 counts like gen_vobjdict.c has it.
+    const ProjectSetup linesZeroAndTwo = [](ObjectDataBase &db) {
+        return canOpenProject(db, 1) && addVirtualObject(db, 0, 0x2100) && addLine(db, 2, 1)
+               && addCANopenDevice(db, 2, QStringLiteral("0x191")) && addVirtualObject(db, 2, 0x2200);
+    };
+    QTest::newRow("classic: virtual objects of lines 0 and 2")
+        << false << linesZeroAndTwo << false << QString()
+        << QStringList{classicTypes.arg(2).arg(6)
+                       + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n#define CO_VIRTUAL_OBJECT_CNT 1u, 1u\n"}
+        << QStringList();
     QTest::newRow("V4: lines with and without virtual objects")
         << true << ProjectSetup(virtualObjectLines) << false << QString()
         << QStringList{v4Types.arg(1).arg(3) + "#define CO_VOD_ASSIGN_CNT 2u\n#define CO_VOBJ_DESC_CNT 6u\n"}
@@ -1095,6 +1105,12 @@ void tst_DefineGenerator::countSections_data()
                        "#define CO_TR_BUFFER_CNT\t10u\n#define CO_REC_BUFFER_COUNTS\t10u, 10u\n"
                        "#define CO_TR_BUFFER_COUNTS\t5u, 5u\n"}
         << QStringList{"/* Line Settings */"};
+    QTest::newRow("classic: the configuration page's CAN indication count wins")
+        << false
+        << withSettings(withJ1939(twoJ1939, {{"canindication_cnt", "2"}}), {{"canindication_cnt", "3"}})
+        << true << false << QString()
+        << QStringList{"#define CO_EVENT_DYNAMIC_CAN\t3u\n"}
+        << QStringList{"#define CO_EVENT_DYNAMIC_CAN\t2u"};
     QTest::newRow("classic: SDO servers of a CANopen and a CAM line")
         << false
         << withJ1939([](ObjectDataBase &db) { return canOpenProject(db, 1) && addJ1939Line(db, 1, {0xFEF1}); },

@@ -1117,7 +1117,7 @@ void tst_ObjDictGenerator::cppCopyCompiles()
         return;
 
     QString error;
-    QVERIFY2(generateCppOutput(dir.path(), &error), qPrintable(error));
+    QVERIFY2(generateCppOutput(dir.path(), generator.getWrittenFiles(), &error), qPrintable(error));
     const QString hpp = readText(QDir(dir.path()).filePath(QStringLiteral("gen_user.hpp")));
     QVERIFY(hpp.contains(QStringLiteral("extern \"C\" RET_T userOverwriteCobIdSettingsLine(UNSIGNED8 canLine);\n")));
     QVERIFY(writeText(QDir(dir.path()).filePath(QStringLiteral("app.cpp")),
@@ -1243,15 +1243,13 @@ void tst_ObjDictGenerator::deviceDescriptionRoad_data()
          {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
           e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
           e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
-          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
-          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping")}},
+          e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
         {QStringLiteral("dcf/co-pdo-transmit.dcf"),
          {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
           e("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty."),
           e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
           e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
-          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
-          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping")}},
+          e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
         {QStringLiteral("dcf/co-sdev.dcf"),
          {e("Value conversion failed with Object 0x2008-0x0."),
           e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
@@ -1288,15 +1286,11 @@ void tst_ObjDictGenerator::deviceDescriptionRoad_data()
         {QStringLiteral("dcf/coapp-fiber-master.dcf"),
          {e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
           e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
-          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
-          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
           e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
         {QStringLiteral("dcf/coapp-fiber-slave.dcf"),
          {e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
           e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
           e("Object 0x2000-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
-          e("Object 0x1600: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
-          e("Object 0x1a00: All subindices of a PDO mapping object must have the same access type. (const for static mapping or rw for dynamic mapping"),
           e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
         {QStringLiteral("dcf/coapp-lss-master.dcf"),
          {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),

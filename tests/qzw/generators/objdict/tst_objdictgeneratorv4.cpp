@@ -250,6 +250,8 @@ private Q_SLOTS:
     void pdoTables();
     void startFunctions_data();
     void startFunctions();
+    void startFunctionsLink_data();
+    void startFunctionsLink();
     void cobIdOverwrite_data();
     void cobIdOverwrite();
     void stringDefaults();
@@ -272,6 +274,9 @@ private:
     // count checks; multiLine selects the multi-line stand-in.
     void checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText = QString(),
                        const QString &bodyExtra = QString(), const QStringList &extraArgs = {});
+    // What checkCompiles and the link check share: stack headers, gen_define.h and
+    // gen_indication.h beside gen_objdict.c, and the compiler arguments; empty after a failure.
+    QStringList prepareCompile(ObjectDataBase &db, bool multiLine, const QString &appText);
 };
 
 QString tst_ObjDictGeneratorV4::generate(ObjectDataBase &db, ProbeGenerator &generator, bool camMode)
@@ -282,36 +287,47 @@ QString tst_ObjDictGeneratorV4::generate(ObjectDataBase &db, ProbeGenerator &gen
     return readText(QDir(tempDir->path()).filePath(QStringLiteral("gen_objdict.c")));
 }
 
+QStringList tst_ObjDictGeneratorV4::prepareCompile(ObjectDataBase &db, bool multiLine, const QString &appText)
+{
+    const QString dir = tempDir->path();
+    // Declarations of the application, for gcc's -include: the stack's types come first.
+    if (!writeStackHeaders(dir, true)
+        || !writeText(QDir(dir).filePath(QStringLiteral("app.h")),
+                      QStringLiteral("#include \"gen_define.h\"\n#define STACKSTUB_V4 1\n#include \"stackstub.h\"\n")
+                          + appText))
+        return {};
+    for (const char *name : {"a.h", "b.h"}) {
+        if (!writeText(QDir(dir).filePath(QLatin1String(name)), QString()))
+            return {};
+    }
+    GenDefineGenerator define;
+    indicationgeneratorv4 indication;
+    if (!runGenerator(define, db, dir) || define.hasError() || !runGenerator(indication, db, dir)
+        || indication.hasError()) {
+        qWarning().noquote() << define.getErrorText() << indication.getErrorText();
+        return {};
+    }
+    QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra"), QStringLiteral("-include"),
+                     QStringLiteral("app.h")};
+    if (multiLine)
+        args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
+    // The stack's structures as the project's options shape them.
+    if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
+        args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
+    return args;
+}
+
 void tst_ObjDictGeneratorV4::checkCompiles(ObjectDataBase &db, bool multiLine, const QString &appText,
                                            const QString &bodyExtra, const QStringList &extraArgs)
 {
     if (gccPath().isEmpty())
         QSKIP("gcc is not installed");
     const QString dir = tempDir->path();
-    QVERIFY(writeStackHeaders(dir, true));
-    // Declarations of the application, for gcc's -include: the stack's types come first.
-    QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("app.h")),
-                      QStringLiteral("#include \"gen_define.h\"\n#define STACKSTUB_V4 1\n#include \"stackstub.h\"\n")
-                          + appText));
-    for (const char *name : {"a.h", "b.h"})
-        QVERIFY(writeText(QDir(dir).filePath(QLatin1String(name)), QString()));
-    GenDefineGenerator define;
-    QVERIFY(runGenerator(define, db, dir));
-    QVERIFY2(!define.hasError(), qPrintable(define.getErrorText()));
-    indicationgeneratorv4 indication;
-    QVERIFY(runGenerator(indication, db, dir));
-    QVERIFY2(!indication.hasError(), qPrintable(indication.getErrorText()));
-
+    QStringList args = prepareCompile(db, multiLine, appText);
+    QVERIFY(!args.isEmpty());
+    args << extraArgs;
     const QString text = withCountChecks(readText(QDir(dir).filePath(QStringLiteral("gen_objdict.c")))) + bodyExtra;
     QVERIFY(writeText(QDir(dir).filePath(QStringLiteral("probe.c")), text));
-    QStringList args{QStringLiteral("-Wall"), QStringLiteral("-Wextra"), QStringLiteral("-include"),
-                     QStringLiteral("app.h")};
-    args << extraArgs;
-    if (multiLine)
-        args << QStringLiteral("-DSTACKSTUB_MULTI_LINE");
-    // The stack's structures as the project's options shape them.
-    if (db.getGeneralSetting(QStringLiteral("new_init_structure")) == QLatin1String("1"))
-        args << QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE");
     QString log;
     QVERIFY2(gccSyntaxCheck(dir, QStringLiteral("probe.c"), args, &log), qPrintable(log + QLatin1Char('\n') + text));
 }
@@ -841,6 +857,37 @@ void tst_ObjDictGeneratorV4::startFunctions()
         QCOMPARE(offset, quint16(15));
     }
     checkCompiles(db, multi);
+}
+
+// Every start function the generated unit calls is defined: the unit links against the stack
+// stand-in with stub bodies for the stack's own functions.
+void tst_ObjDictGeneratorV4::startFunctionsLink_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("generateML, one object on line 0, line 1 empty") << "single object";
+    QTest::newRow("lines 0 and 1") << "two lines";
+}
+
+void tst_ObjDictGeneratorV4::startFunctionsLink()
+{
+    QFETCH(QString, setup);
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    ObjectDataBase db;
+    if (setup == QLatin1String("single object")) {
+        QVERIFY(singleLineProject(db) && addLine(db, 1, 1));
+        QVERIFY(db.setMiscSetting(QStringLiteral("generateML"), QStringLiteral("true")));
+    } else {
+        QVERIFY(db.createNewDataBase() && addLine(db, 0, 1) && addPdoLine(db, 0) && addLine(db, 1, 1)
+                && addPdoLine(db, 1));
+    }
+    ProbeGenerator generator;
+    QVERIFY(!generate(db, generator).isEmpty());
+    QVERIFY(generator.isMultiLine());
+    const QStringList args = prepareCompile(db, true, QString());
+    QVERIFY(!args.isEmpty());
+    QString log;
+    QVERIFY2(gccLinkWithStubs(tempDir->path(), {QStringLiteral("gen_objdict.c")}, args, &log), qPrintable(log));
 }
 
 // ---- COB-ID overwrite ---------------------------------------------------------------------------

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+
+// Asks for the number and direction of a new PGN. The number is typed in decimal or
+// hexadecimal, or its DP and EDP bits are set by their boxes; the three views stay in step.
+// The dialog writes nothing: the page checks and stores what getPgn returns.
+class AddPGNDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AddPGNDialog(QWidget *parent = nullptr);
+
+    void setTransmit(bool transmit);
+    // The PGN taken when OK was pressed (0 before); direction gets 0x55 or 0x77.
+    int getPgn(uchar &direction) const;
+
+private Q_SLOTS:
+    void on_buttonBox_accepted();
+    void on_spPGN_valueChanged(int arg1);
+    void on_leSPN_textChanged(const QString &arg1);
+    void on_cbEDP_stateChanged(int arg1);
+    void on_cbDP_stateChanged(int arg1);
+
+private:
+    QSpinBox *spPGN;
+    QLineEdit *leSPN;
+    QCheckBox *cbEDP;
+    QCheckBox *cbDP;
+    QRadioButton *rbTx;
+    QRadioButton *rbRx;
+    QDialogButtonBox *buttonBox;
+    int pgn = 0;
+};

@@ -1,0 +1,380 @@
+#include "lineimportdialog.h"
+
+#include "database/objectdatabase.h"
+#include "exchange/basedataimporter.h"
+#include "guihelper.h"
+#include "helper.h"
+#include "ui_lineimportdialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QProgressDialog>
+
+namespace {
+
+const QString settingsGroup = QStringLiteral("General");
+const QColor presentColor(255, 25, 25);
+constexpr quint8 Staging = ObjectDataBase::StagingLine;
+constexpr quint8 Transmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 Receive = ObjectDataBase::DirectionReceive;
+
+} // namespace
+
+LineImportDialog::LineImportDialog(const Kind &kind, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::LineImportDialog)
+    , kind(kind)
+{
+    ui->setupUi(this);
+    const QColor translucent(255, 255, 255, 75);
+    QPalette palette = ui->leFilter->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+            palette.setColor(group, role, translucent);
+        palette.setColor(group, QPalette::Highlight, group == QPalette::Disabled ? QColor(51, 153, 255)
+                                                                                : QColor(167, 222, 255));
+    }
+    ui->leFilter->setPalette(palette);
+
+    const QVariant stored = GuiHelper::restoreSetting(settingsGroup, kind.settingKey);
+    ui->edtFilePath->setText(stored.isValid() ? stored.toString() : QStringLiteral("."));
+
+    busyDialog = new QProgressDialog(this);
+    auto *bar = new QProgressBar(busyDialog);
+    bar->setFormat(tr("Parsing data... "));
+    bar->setAlignment(Qt::AlignCenter);
+    busyDialog->setBar(bar);
+    busyDialog->setCancelButton(nullptr);
+    busyDialog->setWindowFlags(busyDialog->windowFlags() | Qt::FramelessWindowHint);
+    busyDialog->setWindowModality(Qt::WindowModal);
+    busyDialog->setAttribute(Qt::WA_NoSystemBackground);
+    busyDialog->setAttribute(Qt::WA_TranslucentBackground);
+    busyDialog->setAttribute(Qt::WA_TransparentForMouseEvents);
+    busyDialog->adjustSize();
+    busyDialog->setMaximum(0);
+    busyDialog->setValue(0);
+    QFont bold = busyDialog->font();
+    bold.setWeight(QFont::Bold);
+    busyDialog->setFont(bold);
+    // Stops its own timer too, so it shows only when a read asks for it.
+    busyDialog->reset();
+    busyDialog->close();
+}
+
+LineImportDialog::~LineImportDialog()
+{
+    // The importer writes into the staging database until its worker thread has ended.
+    if (importer) {
+        importer->disconnect(this);
+        importer->wait();
+    }
+    delete ui;
+}
+
+bool LineImportDialog::setDatabase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    projectDatabase = database;
+    return true;
+}
+
+bool LineImportDialog::setImportDatabase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    importDatabase = database;
+    return true;
+}
+
+bool LineImportDialog::setLine(quint8 line)
+{
+    targetLine = line;
+    return true;
+}
+
+void LineImportDialog::showBox(QMessageBox::Icon icon, const QString &text, const QString &informativeText)
+{
+    // Window-modal and not waited for: a read's signals go on arriving meanwhile.
+    auto *box = new QMessageBox(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    box->setInformativeText(informativeText);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+}
+
+void LineImportDialog::on_btnSelectFile_clicked()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Select file"), ui->edtFilePath->text(), kind.fileFilter);
+    ui->edtFilePath->setText(path);
+    if (path.isEmpty())
+        return;
+    GuiHelper::saveSetting(settingsGroup, kind.settingKey, path);
+    const bool project = kind.usesRange && QFileInfo(path).completeSuffix() == QLatin1String("zvqp");
+    ui->spSrcLine->setEnabled(project);
+    if (!project)
+        ui->cbTypes->setCurrentIndex(0);
+    ui->cbTypes->setEnabled(project);
+}
+
+void LineImportDialog::on_btnRead_clicked()
+{
+    const QString path = ui->edtFilePath->text();
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) {
+        showBox(QMessageBox::Warning, tr("File error"), tr("File %1 is not readable.").arg(path));
+        return;
+    }
+    if (!importDatabase || !projectDatabase) {
+        showBox(QMessageBox::Warning, tr("File error"), tr("No project is open to import %1 into.").arg(path));
+        return;
+    }
+    // The read before has reported 100, so its worker is at its end; it goes before line 255.
+    if (importer) {
+        importer->disconnect(this);
+        importer->wait();
+        importer.reset();
+    }
+    (void)importDatabase->removeNode(Staging);
+    if (!importDatabase->addNode(Staging, ObjectDataBase::NODE_DATA_T())) {
+        showBox(QMessageBox::Warning, tr("File error"),
+                tr("The staging line for %1 cannot be created: %2").arg(path, importDatabase->getLastError()));
+        return;
+    }
+    // PGN numbers are 18 bits wide: the bounds reach the importer whole.
+    const quint32 first = Helper::toUInt32(ui->edtLow->text().trimmed());
+    const quint32 last = Helper::toUInt32(ui->edtHigh->text().trimmed());
+    listDirection = ui->cbTypes->currentIndex() == 1 ? Receive : Transmit;
+
+    const ImportFileKind fileKind = importFileKind(path, kind.target);
+    std::unique_ptr<BaseDataImporter> next = createImporter(fileKind);
+    if (!next) {
+        showBox(QMessageBox::Warning, tr("File error"), tr("Format of  %1 is not supported.").arg(path));
+        return;
+    }
+    if (kind.usesRange)
+        next->sourceLine = uchar(ui->spSrcLine->value());
+    if (fileKind == ImportFileKind::Workbook && busyDialog)
+        busyDialog->show();
+    importer = std::move(next);
+    importer->setLine(Staging);
+    importer->pgnDirection = listDirection;
+    importer->setDataBase(importDatabase);
+    if (kind.usesRange)
+        importer->setIndexRange(int(first), int(last));
+    importer->setFile(path);
+
+    ui->lbObjects->clear();
+    ui->btnRead->setEnabled(false);
+    connect(importer.get(), &BaseDataImporter::progress, this, &LineImportDialog::progressHandler);
+    connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), this,
+            &LineImportDialog::importErrorHandler);
+    if (!importer->start()) {
+        ui->btnRead->setEnabled(true);
+        if (busyDialog)
+            busyDialog->close();
+        showBox(QMessageBox::Warning, tr("File error"), tr("The import of %1 could not be started.").arg(path));
+    }
+}
+
+void LineImportDialog::progressHandler(uchar progress)
+{
+    if (progress != 100)
+        return;
+    ui->btnRead->setEnabled(true);
+    ui->lbObjects->clear();
+    if (busyDialog)
+        busyDialog->close();
+    if (!importDatabase)
+        return;
+    int red = 0;
+    const QList<quint32> numbers = entryList(importDatabase, Staging, listDirection);
+    for (const quint32 number : numbers) {
+        auto *item = new QListWidgetItem(QStringLiteral("0x%1 - %2")
+                                             .arg(number, 4, 16, QLatin1Char('0'))
+                                             .arg(entryName(importDatabase, Staging, number, listDirection)),
+                                         ui->lbObjects);
+        if (projectDatabase && hasEntry(projectDatabase, targetLine, number, listDirection)) {
+            item->setForeground(presentColor);
+            ++red;
+        }
+    }
+    const int count = ui->lbObjects->count();
+    ui->lblObjCount->setText(
+        red > 0 ? kind.readRedText.arg(count).arg(red) : kind.readText.arg(count));
+    on_leFilter_textChanged(ui->leFilter->text());
+}
+
+void LineImportDialog::on_cbTypes_activated(int index)
+{
+    if (index == 0)
+        ui->rbTransmit->setChecked(true);
+    else if (index == 1)
+        ui->rbReceive->setChecked(true);
+}
+
+void LineImportDialog::on_leFilter_textChanged(QString arg1)
+{
+    for (int row = 0; row < ui->lbObjects->count(); ++row) {
+        QListWidgetItem *item = ui->lbObjects->item(row);
+        item->setHidden(!arg1.isEmpty() && !item->text().contains(arg1, Qt::CaseInsensitive));
+    }
+}
+
+void LineImportDialog::on_btnImport_clicked()
+{
+    if (!ui->rbTransmit->isChecked() && !ui->rbReceive->isChecked()) {
+        showBox(QMessageBox::Information, kind.directionText);
+        return;
+    }
+    const quint8 direction = ui->rbTransmit->isChecked() ? Transmit : Receive;
+    ui->btnImport->setEnabled(false);
+    QList<quint32> numbers;
+    const QList<QListWidgetItem *> selected = ui->lbObjects->selectedItems();
+    for (const QListWidgetItem *item : selected)
+        numbers << Helper::toUInt32(item->text().section(QLatin1Char(' '), 0, 0));
+    static const quint8 implementations[] = {0, 2, 255};
+    const int choice = ui->cbImplementation->currentIndex();
+    const quint8 implementation = implementations[choice >= 0 && choice < 3 ? choice : 0];
+
+    int imported = 0;
+    QStringList failed;
+    for (const quint32 number : std::as_const(numbers)) {
+        bool copied = false;
+        bool failure = !importDatabase || !projectDatabase;
+        // The transmit entry is copied last, so it is what remains when the file has both.
+        for (const quint8 source : {Receive, Transmit}) {
+            if (failure || !hasEntry(importDatabase, Staging, number, source))
+                continue;
+            if (copyEntry(number, source, direction, implementation))
+                copied = true;
+            else
+                failure = true;
+        }
+        if (failure || !copied)
+            failed << QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
+        else
+            ++imported;
+    }
+    ui->btnImport->setEnabled(true);
+    ui->lblObjCount->setText(kind.importedText.arg(imported));
+    if (!failed.isEmpty()) {
+        const QString reason = projectDatabase ? projectDatabase->getLastError() : QString();
+        showBox(QMessageBox::Warning,
+                tr("These %1 could not be imported: %2").arg(kind.entries, failed.join(QStringLiteral(", "))), reason);
+    }
+}
+
+void LineImportDialog::importErrorHandler(QString errorString)
+{
+    qDebug() << Q_FUNC_INFO << errorString;
+    showBox(QMessageBox::Warning, errorString);
+}
+
+void LineImportDialog::on_btnCancel_clicked()
+{
+    close();
+}
+
+void LineImportDialog::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    destroy(true, true);
+    deleteLater();
+}
+
+// ---- J1939 ------------------------------------------------------------------------------------
+
+J1939ProjectImportDialog::J1939ProjectImportDialog(QWidget *parent)
+    : LineImportDialog({tr("PGNs"), tr("%1 PGNs read."),
+                        tr("%1 PGNs read. (%2 red PGNs already exist in project. Import overwrites them.)"),
+                        tr("%1 PGNs imported."),
+                        tr("Either Receive or Transmit direction must be selected for the imported PGNs."),
+                        QStringLiteral("j1939importpath"),
+                        tr("Project Files (*.zvqp  *.zvqp.bak);;vorlin files (*.csv);; vorlin files (*.bxml);; dbc "
+                           "files (*.dbc);;txt/doc files (*_doc.txt);; XLSX files (*.xlsx)"),
+                        ImportTarget::J1939Line, true},
+                       parent)
+{
+    setObjectName(QStringLiteral("J1939ProjectImportDialog"));
+}
+
+QList<quint32> J1939ProjectImportDialog::entryList(ObjectDataBase *database, quint8 line, quint8 direction) const
+{
+    return database->getPGNList(line, direction, false);
+}
+
+QString J1939ProjectImportDialog::entryName(ObjectDataBase *database, quint8 line, quint32 number,
+                                            quint8 direction) const
+{
+    return database->getPGNName(line, number, direction);
+}
+
+bool J1939ProjectImportDialog::hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const
+{
+    return database->hasPGN(line, number, direction);
+}
+
+bool J1939ProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection, quint8 direction,
+                                         quint8 implementation)
+{
+    return projectDatabase->copyPGNFrom(importDatabase, ObjectDataBase::StagingLine, line(), number, sourceDirection,
+                                        direction, implementation);
+}
+
+// ---- raw CAN ----------------------------------------------------------------------------------
+
+RawCANProjectImportDialog::RawCANProjectImportDialog(QWidget *parent)
+    : LineImportDialog({tr("CAN-IDs"), tr("%1 CAN-IDs read."),
+                        tr("%1 CAN-IDs read. (%2 red CAN-IDs already exist in project. Import overwrites them.)"),
+                        tr("%1 CAN-IDs imported."),
+                        tr("Either Receive or Transmit direction must be selected for the imported CAN-IDs."),
+                        QStringLiteral("tolvoimportpath"), tr("dbc files (*.dbc)"),
+                        ImportTarget::RawCanLine, false},
+                       parent)
+{
+    setObjectName(QStringLiteral("RawCANProjectImportDialog"));
+    setWindowTitle(tr("RawCAN project import dialog"));
+    ui->groupBox->setTitle(tr("Select file"));
+    // A DBC file has neither PGN range nor source line.
+    for (QWidget *widget : {static_cast<QWidget *>(ui->label), static_cast<QWidget *>(ui->edtLow),
+                            static_cast<QWidget *>(ui->label_2), static_cast<QWidget *>(ui->edtHigh),
+                            static_cast<QWidget *>(ui->lblSrcLine), static_cast<QWidget *>(ui->spSrcLine)})
+        widget->hide();
+    ui->cbTypes->setItemText(0, tr("Transmit CAN-IDs only"));
+    ui->cbTypes->setItemText(1, tr("Receive CAN-IDs only"));
+    ui->groupBox_2->setTitle(tr("CAN-ID Selection"));
+    ui->rbTransmit->setText(tr("Import as Transmit CAN-IDs"));
+    ui->rbReceive->setText(tr("Import as Receive CAN-IDs"));
+    ui->label_4->setText(tr("Implementation:"));
+}
+
+QList<quint32> RawCANProjectImportDialog::entryList(ObjectDataBase *database, quint8 line, quint8 direction) const
+{
+    return database->getCANIDList(line, direction);
+}
+
+QString RawCANProjectImportDialog::entryName(ObjectDataBase *database, quint8 line, quint32 number,
+                                             quint8 direction) const
+{
+    return database->getCANIDName(line, number, direction);
+}
+
+bool RawCANProjectImportDialog::hasEntry(ObjectDataBase *database, quint8 line, quint32 number,
+                                         quint8 direction) const
+{
+    return database->hasCANID(line, number, direction);
+}
+
+bool RawCANProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection, quint8 direction,
+                                          quint8 implementation)
+{
+    return projectDatabase->copyCANIDFrom(importDatabase, ObjectDataBase::StagingLine, line(), number,
+                                          sourceDirection, direction, implementation);
+}

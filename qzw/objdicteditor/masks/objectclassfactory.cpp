@@ -1,0 +1,19 @@
+#include "objectclassfactory.h"
+
+#include "pdomappingmaskform.h"
+
+BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint16 deviceProfile, QWidget *parent)
+{
+    Q_UNUSED(line)
+    Q_UNUSED(deviceProfile)
+    BaseObjectMask *mask = nullptr;
+    if (index >= 0x1600 && index <= 0x17FF)
+        mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
+    else if (index >= 0x1A00 && index <= 0x1BFF)
+        mask = new PdoMappingMaskForm(PdoMappingMaskForm::TPDO, parent);
+    else if (index >= 0x1381 && index <= 0x13C0)
+        mask = new PdoMappingMaskForm(PdoMappingMaskForm::SRDO, parent);
+    if (mask)
+        mask->setIndex(index);
+    return mask;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "basemainform.h"
+
+#include <QPointer>
+
+class BaseTreeForm;
+class IndexForm;
+class SubIndexForm;
+class QLineEdit;
+class QSplitter;
+class QTreeWidgetItem;
+class VorlinTreeWidget;
+
+// The page "CANopen Object Dictionary": the objects of one CANopen line as a tree of segments,
+// objects and sub-objects, a filter above it and one editor at the right. The tree follows the
+// project's change sets item by item and is rebuilt only on a line change or a whole-project
+// change. Tree items carry only their text; numbers are read back from it.
+class ObjectDictionaryForm : public BaseMainForm
+{
+    Q_OBJECT
+
+public:
+    explicit ObjectDictionaryForm(QWidget *parent = nullptr);
+    ~ObjectDictionaryForm() override;
+
+    bool setProfileDatabase(ObjectDataBase *db);
+    // Sets the expert flag without refreshing anything (the J1939 line with CiA 510 server).
+    void setExpertFlag(bool flag) { expertMode = flag; }
+    void setMultiLine(bool on) { multiLine = on; }
+    bool isMultiLine() const { return multiLine; }
+
+    void handleEditAction(int action) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The edit gate: in expert mode every index but 0, otherwise the manufacturer range.
+    bool passesEditGate(quint16 index) const;
+
+    quint8 getCurrentLine() const { return currentLine; }
+    quint16 getCurrentIndex() const { return currentIndex; }
+    quint8 getCurrentSubIndex() const { return currentSubIndex; }
+    bool isExpertMode() const { return expertMode; }
+    // The editor at the right.
+    BaseTreeForm *treeForm() const;
+    VorlinTreeWidget *tree() const { return treeWidget; }
+
+    bool profileLoaded = false;
+
+    // Reads the number at the start of an item text ("0x2000 - Name" or "3 - Name"); 0 for none.
+    static quint16 indexFromItemText(const QString &text);
+    static quint8 subIndexFromItemText(const QString &text) { return quint8(indexFromItemText(text)); }
+
+public Q_SLOTS:
+    void lineHandle(quint8 line);
+    void handleExpertMode(bool active) override;
+    void saveData() override;
+    void updateData(ObjectDataBase::ChangeSet modification) override;
+    void gotoIndex(ushort index);
+    void gotoSubIndex(ushort index, uchar subIndex);
+    void updateAllTree();
+
+    void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
+    void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
+    void on_leFilter_textChanged(const QString &text);
+
+private:
+    enum ItemKind { NoItem = 0, SegmentItem = 1, ObjectItem = 2, SubObjectItem = 3 };
+    enum SegmentKind { CommunicationSegment = 0, ManufacturerSegment = 1, DeviceProfileSegment = 2 };
+
+    int currentItemKind() const;
+    quint16 currentItemIndex() const;
+
+    void showIndexForm(quint16 index);
+    void showSubIndexForm(quint16 index, quint8 subIndex);
+    void showSegmentForm(int kind);
+    void closeTreeForm();
+    void discardTreeForm();
+    // Saves and deletes the editor at the right; the caller puts the next one in its place.
+    void releaseTreeForm(bool save);
+    void placeTreeForm(BaseTreeForm *form);
+    QString openTabText() const;
+    static bool isManufacturerIndex(quint16 index);
+    static bool metaDataSetting();
+
+    void refreshIndexItem(quint16 index);
+    void refreshSubIndexItem(quint16 index, quint8 subIndex);
+    void removeSubIndexItem(quint16 index, quint8 subIndex);
+    QTreeWidgetItem *findObjectItem(quint16 index) const;
+    QTreeWidgetItem *segmentItemFor(quint16 index) const;
+    QString objectText(quint16 index, const QString &name) const;
+    QString subObjectText(quint16 index, quint8 subIndex) const;
+    void addObjectItems(QTreeWidgetItem *segment, quint16 from, quint16 to, int segmentNumber);
+
+    quint8 currentLine = 0;
+    quint16 currentIndex = 0;
+    quint8 currentSubIndex = 255;
+    bool expertMode = true;
+    QPointer<ObjectDataBase> profileDatabase;
+    QPointer<IndexForm> indexForm;
+    QPointer<SubIndexForm> subIndexForm;
+    QPointer<BaseTreeForm> segmentForm;
+    // Communication, manufacturer, device profile, network variable, gateway variable.
+    QTreeWidgetItem *segments[5] = {};
+
+    QSplitter *splitter = nullptr;
+    QLineEdit *leFilter = nullptr;
+    VorlinTreeWidget *treeWidget = nullptr;
+};

@@ -1,0 +1,516 @@
+#include "fileimportdialog.h"
+
+#include "database/objectdatabase.h"
+#include "exchange/basedataimporter.h"
+#include "exchange/codbimporter.h"
+#include "exchange/edsimporter.h"
+#include "guihelper.h"
+#include "helper.h"
+#include "odlane/canopentypes.h"
+#include "ui_fileimportdialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+
+namespace {
+
+const QString settingsGroup = QStringLiteral("General");
+const QColor presentColor(255, 25, 25);
+
+QString completeSuffix(const QString &path)
+{
+    return QFileInfo(path).completeSuffix().toLower();
+}
+
+// A range or offset text read by the C conventions; 0 when it is no number.
+quint16 indexNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = Helper::toInt64(text.trimmed(), &ok);
+    return ok ? quint16(value) : 0;
+}
+
+bool keepsSubIndexZero(quint16 index)
+{
+    return index == 0x1003 || index == 0x13FF || (index >= 0x1381 && index <= 0x13FD)
+           || (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+}
+
+} // namespace
+
+FileImportDialog::FileImportDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::FileImportDialog)
+{
+    ui->setupUi(this);
+
+    const auto stored = [](const char *key, const QString &fallback) {
+        const QVariant value = GuiHelper::restoreSetting(settingsGroup, QLatin1String(key));
+        return value.isValid() ? value.toString() : fallback;
+    };
+    ui->edtFilePath->setText(stored("importpath", QStringLiteral(".")));
+    ui->edtLow->setText(stored("importstartindex", QStringLiteral("0x6000")));
+    ui->edtHigh->setText(stored("importendindex", QStringLiteral("0x9FFF")));
+
+    // The built-in profile databases, then the device templates (not the J1939, EnergyBus and
+    // NMEA 2000 reference projects).
+    {
+        const QSignalBlocker blocker(ui->cbZVQP);
+        ui->cbZVQP->clear();
+        ui->cbZVQP->addItem(tr(" "));
+        QDirIterator profiles(QStringLiteral(":/codb/"), QDir::Files);
+        QStringList profilePaths;
+        while (profiles.hasNext())
+            profilePaths << profiles.next();
+        std::sort(profilePaths.begin(), profilePaths.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        ui->cbZVQP->addItems(profilePaths);
+        QStringList templates;
+        QDirIterator data(QStringLiteral(":/databases/data/"), QDir::Files);
+        while (data.hasNext()) {
+            const QString path = data.next();
+            if (path.endsWith(QLatin1String(".zvqp")) && !path.contains(QLatin1String("j19"))
+                && !path.contains(QLatin1String("omb")) && !path.contains(QLatin1String("nmea")))
+                templates << path;
+        }
+        std::sort(templates.begin(), templates.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        ui->cbZVQP->addItems(templates);
+    }
+    applySuffixOptions(ui->edtFilePath->text());
+
+    busyDialog = new QProgressDialog(this);
+    busyDialog->setMaximum(0);
+    busyDialog->setLabelText(tr("Reading import file..."));
+    busyDialog->setCancelButton(nullptr);
+    busyDialog->setWindowFlags(busyDialog->windowFlags() | Qt::FramelessWindowHint);
+    busyDialog->setWindowModality(Qt::WindowModal);
+    // Stops its own timer too, so it shows only when a read asks for it.
+    busyDialog->reset();
+    busyDialog->close();
+}
+
+FileImportDialog::~FileImportDialog()
+{
+    releaseImporter();
+    delete ui;
+}
+
+bool FileImportDialog::setDatabase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    projectDatabase = database;
+    return true;
+}
+
+bool FileImportDialog::setImportDatabase(ObjectDataBase *database)
+{
+    if (!database)
+        return false;
+    importDatabase = database;
+    return true;
+}
+
+bool FileImportDialog::setLine(quint8 line)
+{
+    targetLine = line;
+    return true;
+}
+
+void FileImportDialog::applySuffixOptions(const QString &path)
+{
+    ui->lblSrcLine->setEnabled(false);
+    ui->spSrcLine->setEnabled(false);
+    const QString kind = completeSuffix(path);
+    if (kind == QLatin1String("codb")) {
+        setOptionText(tr("Include object copies"));
+        ui->chIncludeMultiple->setEnabled(true);
+    } else if (kind == QLatin1String("eds") || kind == QLatin1String("dcf")) {
+        setOptionText(tr("Import FileInfo && DeviceInfo"));
+        ui->chIncludeMultiple->setEnabled(true);
+    } else if (kind == QLatin1String("xdd")) {
+        setOptionText(QString());
+        ui->chIncludeMultiple->setEnabled(false);
+    } else if (kind == QLatin1String("zvqp") || kind == QLatin1String("zvqt") || kind == QLatin1String("zvqp.bak")) {
+        setOptionText(tr("Ignore implementation types in project file"));
+        ui->chIncludeMultiple->setEnabled(true);
+        ui->lblSrcLine->setEnabled(true);
+        ui->spSrcLine->setEnabled(true);
+    } else {
+        setOptionText(QStringLiteral(" "));
+        ui->chIncludeMultiple->setEnabled(false);
+    }
+}
+
+void FileImportDialog::setOptionText(const QString &text)
+{
+    ui->chIncludeMultiple->setText(text);
+    // Blank for files without an option, yet the box keeps a name.
+    ui->chIncludeMultiple->setAccessibleName(text.trimmed().isEmpty()
+                                                 ? tr("File option")
+                                                 : QString(text).replace(QLatin1String("&&"), QLatin1String("&")));
+}
+
+void FileImportDialog::setExpertMode(bool expertModeActive)
+{
+    if (QCoreApplication::applicationName() != QLatin1String("EnergyBus Ombrel")) {
+        ui->edtLow->setEnabled(true);
+        ui->edtHigh->setEnabled(true);
+        return;
+    }
+    ui->edtLow->setEnabled(expertModeActive);
+    ui->edtHigh->setEnabled(expertModeActive);
+    if (!expertModeActive) {
+        ui->edtLow->setText(QStringLiteral("0x2000"));
+        ui->edtHigh->setText(QStringLiteral("0x5FFF"));
+    }
+}
+
+void FileImportDialog::on_btnSelectFile_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Select file"), ui->edtFilePath->text(),
+        tr("CODB Files (*.codb);; EDS Files (*.eds);; XDD Files (1311 only) (*.xdd);; DCF Files (*.dcf);; Project "
+           "Files (*.zvqp  *.zvqp.bak *.zvqt);;CSV Files (*.csv);; ICSV Files (*.icsv)"));
+    // A cancelled choice keeps the path there was.
+    if (path.isEmpty())
+        return;
+    ui->edtFilePath->setText(path);
+    ui->cbZVQP->addItem(path);
+    ui->cbZVQP->setCurrentIndex(0);
+    GuiHelper::saveSetting(settingsGroup, QStringLiteral("importpath"), path);
+    applySuffixOptions(path);
+}
+
+void FileImportDialog::on_cbZVQP_currentIndexChanged(int index)
+{
+    if (index <= 0)
+        return;
+    const QString path = ui->cbZVQP->itemText(index);
+    ui->edtFilePath->setText(path);
+    if (!path.isEmpty())
+        GuiHelper::saveSetting(settingsGroup, QStringLiteral("importpath"), path);
+}
+
+void FileImportDialog::on_edtFilePath_textChanged(QString arg1)
+{
+    setOptionText(completeSuffix(arg1) == QLatin1String("codb") ? tr("Include object copies")
+                                                                                 : tr("Import FileInfo && DeviceInfo"));
+}
+
+void FileImportDialog::showFileError(const QString &informativeText)
+{
+    QMessageBox box(this);
+    box.setText(tr("File error"));
+    box.setInformativeText(informativeText);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.exec();
+}
+
+void FileImportDialog::releaseImporter()
+{
+    if (!importer)
+        return;
+    importer->disconnect(this);
+    importer->wait();
+    importer.reset();
+}
+
+void FileImportDialog::on_btnRead_clicked()
+{
+    const QString path = ui->edtFilePath->text();
+    if (!QFileInfo(path).isReadable() || !QFileInfo(path).isFile()) {
+        showFileError(tr("File %1 is not readable.").arg(path));
+        return;
+    }
+    if (!importDatabase || !projectDatabase) {
+        showFileError(tr("No project is open to import %1 into.").arg(path));
+        return;
+    }
+    // A read still running writes into the line about to be emptied.
+    releaseImporter();
+    (void)importDatabase->removeNode(ObjectDataBase::StagingLine);
+    if (!importDatabase->addNode(ObjectDataBase::StagingLine, ObjectDataBase::NODE_DATA_T())) {
+        showFileError(tr("The staging line for %1 cannot be created: %2").arg(path, importDatabase->getLastError()));
+        return;
+    }
+    const quint16 first = indexNumber(ui->edtLow->text());
+    const quint16 last = indexNumber(ui->edtHigh->text());
+    GuiHelper::saveSetting(settingsGroup, QStringLiteral("importstartindex"), ui->edtLow->text());
+    GuiHelper::saveSetting(settingsGroup, QStringLiteral("importendindex"), ui->edtHigh->text());
+
+    const ImportFileKind kind = importFileKind(path, ImportTarget::ObjectDialog);
+    std::unique_ptr<BaseDataImporter> next = createImporter(kind);
+    if (!next) {
+        showFileError(tr("Format of  %1 is not supported.").arg(path));
+        return;
+    }
+    switch (kind) {
+    case ImportFileKind::ProfileDatabase:
+        static_cast<CODBImporter *>(next.get())->setIncludeObjectCopies(ui->chIncludeMultiple->isChecked());
+        break;
+    case ImportFileKind::Project:
+        next->sourceLine = uchar(ui->spSrcLine->value());
+        break;
+    case ImportFileKind::ObjectList:
+        ui->cbImplementation->setCurrentIndex(2);
+        break;
+    default:
+        break;
+    }
+    importer = std::move(next);
+    importer->setLine(ObjectDataBase::StagingLine);
+    importer->setDataBase(importDatabase);
+    importer->setIndexRange(first, last);
+    importer->setFile(path);
+
+    ui->lbObjects->clear();
+    ui->btnRead->setEnabled(false);
+    connect(importer.get(), &BaseDataImporter::progress, this, &FileImportDialog::progressHandler);
+    connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), this,
+            &FileImportDialog::importErrorString);
+    if (!importer->start()) {
+        ui->btnRead->setEnabled(true);
+        showFileError(tr("The import of %1 could not be started.").arg(path));
+        return;
+    }
+    QTimer::singleShot(500, this, &FileImportDialog::checkProgressNeeded);
+}
+
+void FileImportDialog::checkProgressNeeded()
+{
+    if (!importer || importer->isFinished() || ui->btnRead->isEnabled())
+        return;
+    if (busyDialog)
+        busyDialog->show();
+}
+
+void FileImportDialog::progressHandler(uchar progress)
+{
+    if (progress != 100)
+        return;
+    if (busyDialog)
+        busyDialog->close();
+    ui->btnRead->setEnabled(true);
+    if (!importDatabase)
+        return;
+    int red = 0;
+    const QList<quint16> indices = importDatabase->getIndexList(ObjectDataBase::StagingLine, 0x1000, 0xFFFF);
+    for (const quint16 index : indices) {
+        auto *item = new QListWidgetItem(QStringLiteral("0x%1 - %2")
+                                             .arg(index, 4, 16, QLatin1Char('0'))
+                                             .arg(importDatabase->getIndexName(ObjectDataBase::StagingLine, index)),
+                                         ui->lbObjects);
+        if (projectDatabase && projectDatabase->hasIndex(targetLine, index)) {
+            item->setForeground(presentColor);
+            ++red;
+        }
+    }
+    const int count = ui->lbObjects->count();
+    ui->lblObjCount->setText(
+        red > 0 ? tr("%1 objects read. (%2 red objects already exist in project. Import overwrites them.)")
+                      .arg(count)
+                      .arg(red)
+                : tr("%1 objects read.").arg(count));
+}
+
+void FileImportDialog::importErrorString(QString errorString)
+{
+    // One box per report, none waiting for the next: the read goes on meanwhile.
+    auto *box =
+        new QMessageBox(QMessageBox::Critical, QStringLiteral("Import error"), errorString, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+}
+
+void FileImportDialog::on_btnCancel_clicked()
+{
+    close();
+}
+
+void FileImportDialog::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    destroy(true, true);
+    deleteLater();
+}
+
+QString FileImportDialog::variableName(const QString &text)
+{
+    return text.simplified().replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char('-')).toLower();
+}
+
+void FileImportDialog::on_btnImport_clicked()
+{
+    ui->btnImport->setEnabled(false);
+    QList<quint16> indices;
+    const QList<QListWidgetItem *> selected = ui->lbObjects->selectedItems();
+    for (const QListWidgetItem *item : selected)
+        indices << indexNumber(item->text().section(QLatin1Char(' '), 0, 0));
+    const quint16 offset = indexNumber(ui->edtOffset->text());
+    const quint8 firstDropped = quint8(ui->spMaxSub->value() + 1);
+    const QString path = ui->edtFilePath->text();
+    const QString kind = completeSuffix(path);
+    const bool keepTypes = kind == QLatin1String("zvqp") && !ui->chIncludeMultiple->isChecked();
+    const int choice = ui->cbImplementation->currentIndex();
+    QString result = tr("managed variables");
+    if (keepTypes)
+        result = tr("original implementation types");
+
+    if (projectDatabase && importDatabase) {
+        for (const quint16 index : std::as_const(indices)) {
+            const quint16 destination = quint16(index + offset);
+            projectDatabase->copyIndexFrom(importDatabase, ObjectDataBase::StagingLine, index, targetLine, destination,
+                                           true);
+            if (!keepTypes) {
+                if (choice == 2) {
+                    result = tr("original implementation types");
+                } else if (choice == 1) {
+                    convertToApplicationVariables(targetLine, destination);
+                    result = tr("application variables");
+                } else {
+                    convertToManagedVariables(targetLine, destination);
+                }
+            }
+            const QList<quint8> dropped = projectDatabase->getSubIndexList(targetLine, destination, firstDropped);
+            for (const quint8 sub : dropped) {
+                // A sub-object that stays is only a stale extra; the import goes on.
+                if (sub >= firstDropped)
+                    (void)projectDatabase->deleteSubIndex(targetLine, destination, sub);
+            }
+            updateSubIndexCount(targetLine, destination);
+            clearWizardMarks(destination);
+        }
+        if (kind == QLatin1String("csv")) {
+            qDebug() << Q_FUNC_INFO << importer.get();
+            if (importer)
+                (void)applyCsvCopyAndDeleteLists(importer.get(), projectDatabase, targetLine);
+        }
+        if ((kind == QLatin1String("eds") || kind == QLatin1String("dcf")) && ui->chIncludeMultiple->isChecked()) {
+            EDSImporter description;
+            description.setLine(0);
+            description.setDataBase(projectDatabase);
+            if (description.setFile(path) && !description.importDescriptionSettings())
+                importErrorString(tr("The file and device information of %1 could not be taken over.").arg(path));
+        }
+    }
+    ui->btnImport->setEnabled(true);
+    ui->lblObjCount->setText(tr("%1 objects imported as %2.").arg(indices.size()).arg(result));
+}
+
+void FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!projectDatabase || !projectDatabase->getIndex(line, index, object))
+        return;
+    const QList<quint8> subs = projectDatabase->getSubIndexList(line, index);
+    for (const quint8 sub : subs) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        if (!projectDatabase->getSubIndex(line, index, sub, data))
+            continue;
+        if (object.objecttype == CANopen::OC_VAR) {
+            data.implementation = 2;
+            if (data.varname.isEmpty())
+                data.varname = variableName(data.name);
+        } else if (object.objecttype == CANopen::OC_ARRAY && sub != 0) {
+            data.implementation = 2;
+            if (data.varname.isEmpty())
+                data.varname = variableName(object.name) + QStringLiteral("[%1]").arg(sub - 1);
+        } else if (object.objecttype == CANopen::OC_RECORD && sub != 0) {
+            data.implementation = 2;
+            if (data.varname.isEmpty())
+                data.varname = variableName(object.name) + QLatin1Char('.') + variableName(data.name);
+        } else {
+            continue;
+        }
+        (void)projectDatabase->addSubIndex(line, index, sub, data);
+    }
+}
+
+void FileImportDialog::convertToManagedVariables(quint8 line, quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!projectDatabase || !projectDatabase->getIndex(line, index, object))
+        return;
+    const QList<quint8> subs = projectDatabase->getSubIndexList(line, index);
+    for (const quint8 sub : subs) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        if (!projectDatabase->getSubIndex(line, index, sub, data))
+            continue;
+        const bool text = data.datatype == CAN::DT_VISIBLE_STRING || data.datatype == CAN::DT_UTF8_STRING;
+        const bool bytes = data.datatype == CAN::DT_OCTET_STRING || data.datatype == CAN::DT_DOMAIN;
+        if (object.objecttype == CANopen::OC_VAR) {
+            if (text && data.accesstype == QLatin1String("ro")) {
+                data.implementation = 1;
+            } else if (text || bytes) {
+                data.implementation = 2;
+                data.varname = variableName(data.name);
+            } else {
+                data.implementation = 0;
+                data.varname.clear();
+            }
+        } else if ((object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD) && sub != 0) {
+            if (data.datatype == CAN::DT_DOMAIN) {
+                data.implementation = 2;
+                data.varname = variableName(data.name);
+            } else {
+                data.implementation = 0;
+                data.varname.clear();
+            }
+        } else {
+            continue;
+        }
+        (void)projectDatabase->addSubIndex(line, index, sub, data);
+    }
+}
+
+void FileImportDialog::updateSubIndexCount(quint8 line, quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!projectDatabase || !projectDatabase->getIndex(line, index, object))
+        return;
+    const QList<quint8> subs = projectDatabase->getSubIndexList(line, index);
+    if (subs.isEmpty() || (object.objecttype != CANopen::OC_ARRAY && object.objecttype != CANopen::OC_RECORD)
+        || keepsSubIndexZero(index))
+        return;
+    const quint8 highest = *std::max_element(subs.cbegin(), subs.cend());
+    (void)projectDatabase->setSubIndexDefaultValue(line, index, 0, QString::number(highest));
+    ObjectDataBase::SUBINDEX_DATA_T zero;
+    if (!projectDatabase->getSubIndex(line, index, 0, zero))
+        return;
+    if (zero.implementation != 3)
+        zero.implementation = 1;
+    (void)projectDatabase->addSubIndex(line, index, 0, zero);
+}
+
+void FileImportDialog::clearWizardMarks(quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!projectDatabase || !projectDatabase->getIndex(targetLine, index, object))
+        return;
+    object.device_class.clear();
+    object.fwsupported = false;
+    (void)projectDatabase->addIndex(targetLine, index, object);
+    const QList<quint8> subs = projectDatabase->getSubIndexList(targetLine, index);
+    for (const quint8 sub : subs) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        if (!projectDatabase->getSubIndex(targetLine, index, sub, data))
+            continue;
+        data.changedbyuser = false;
+        data.wizardsource = 0;
+        (void)projectDatabase->addSubIndex(targetLine, index, sub, data);
+    }
+}

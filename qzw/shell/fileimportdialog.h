@@ -1,0 +1,75 @@
+#pragma once
+
+#include "exchange/objectimporter.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <memory>
+
+class BaseDataImporter;
+class ObjectDataBase;
+class QProgressDialog;
+namespace Ui {
+class FileImportDialog;
+}
+
+// Brings CANopen objects from a file into one project line: the file is read into the staging
+// line 255 of the import database by its importer in a worker thread; the user picks objects
+// from the list and imports them with an index offset, a highest sub-index and the chosen
+// implementation. Modeless; deletes itself when closed.
+class FileImportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FileImportDialog(QWidget *parent = nullptr);
+    ~FileImportDialog() override;
+
+    bool setDatabase(ObjectDataBase *database);
+    bool setImportDatabase(ObjectDataBase *database);
+    bool setLine(quint8 line);
+    quint8 line() const { return targetLine; }
+
+    // Sub-objects of one project object become application variables (varname from names).
+    void convertToApplicationVariables(quint8 line, quint16 index);
+    // Sub-objects of one project object become managed variables, strings and domains
+    // application variables, read-only strings managed constants.
+    void convertToManagedVariables(quint8 line, quint16 index);
+    // Sub-index 0 of an imported ARRAY or RECORD counts its sub-objects.
+    void updateSubIndexCount(quint8 line, quint16 index);
+    // Objects of the dialog's line forget what the EnergyBus wizard marked.
+    void clearWizardMarks(quint16 index);
+
+    // The variable-name rule: simplified, blanks become "_", "-" dropped, lower case.
+    static QString variableName(const QString &text);
+
+public Q_SLOTS:
+    void setExpertMode(bool expertModeActive);
+    void on_btnSelectFile_clicked();
+    void on_btnRead_clicked();
+    void on_btnImport_clicked();
+    void on_btnCancel_clicked();
+    void progressHandler(uchar progress);
+    void on_edtFilePath_textChanged(QString arg1);
+    void checkProgressNeeded();
+    void importErrorString(QString errorString);
+    void on_cbZVQP_currentIndexChanged(int index);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void applySuffixOptions(const QString &path);
+    void setOptionText(const QString &text);
+    void showFileError(const QString &informativeText);
+    // Ends the read before: its worker thread has ended before it is freed.
+    void releaseImporter();
+
+    Ui::FileImportDialog *ui;
+    QPointer<ObjectDataBase> projectDatabase;
+    QPointer<ObjectDataBase> importDatabase;
+    quint8 targetLine = 0;
+    std::unique_ptr<BaseDataImporter> importer;
+    QPointer<QProgressDialog> busyDialog;
+};

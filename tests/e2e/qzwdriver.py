@@ -1,0 +1,677 @@
+"""Drives the built qzw program the way a user does, through the accessibility bus (AT-SPI).
+
+A scenario file calls main(scenario); main runs the scenario with a private HOME and XDG
+folders (tests/isolate.sh), its own D-Bus session, an X server on a free display and the
+accessibility bus, and ends every process it started, also when the scenario fails. See
+README.md beside this file.
+
+Debian's /usr/bin/python3 has pyatspi (python3-pyatspi); pyatspi is imported only once the
+accessibility bus is up.
+"""
+
+import argparse
+import configparser
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.normpath(os.path.join(HERE, "..", ".."))
+STAGE = "QZW_E2E_STAGE"
+TOP = "QZW_E2E_TOP"
+
+# How long a widget, window or effect is waited for before the scenario fails.
+DEFAULT_TIMEOUT = 10.0
+POLL = 0.1
+# Longest wait for one reply of the program; a busy program is asked again by the polling.
+CALL_TIMEOUT_MS = 5000
+# An action's reply comes only once the dialog it opened has closed; it is not waited for.
+ACTION_TIMEOUT_MS = 800
+
+pyatspi = None  # imported by Session.start_bus
+Atspi = None
+
+
+class ScenarioFailure(Exception):
+    """What the scenario expected and did not see; the message is the test's verdict."""
+
+
+def step(text):
+    print("--", text, flush=True)
+
+
+def wait_until(predicate, timeout, what):
+    """Polls predicate until it returns something true; fails naming `what` after timeout.
+    what is a text, or a function giving the text when the wait has failed (so it can say
+    what was on screen instead)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            result = predicate()
+        except Exception as error:  # a window going away while it is read
+            if not _is_gone_error(error):
+                raise
+            result = None
+        if result:
+            return result
+        if time.monotonic() >= deadline:
+            raise ScenarioFailure(f"{what() if callable(what) else what} (waited {timeout:g} s)")
+        time.sleep(POLL)
+
+
+def _is_gone_error(error):
+    """A widget that went away while it was read (a window closing) raises GLib's error."""
+    from gi.repository import GLib
+    return isinstance(error, GLib.GError)
+
+
+# ---- Accessible objects ----------------------------------------------------------------------
+
+
+def role(acc):
+    return acc.getRoleName()
+
+
+def name(acc):
+    return acc.name or ""
+
+
+def describe(acc):
+    try:
+        return f"{role(acc)} {name(acc)!r}"
+    except Exception:
+        return "<gone>"
+
+
+def has_state(acc, state_name):
+    return acc.getState().contains(getattr(pyatspi, "STATE_" + state_name.upper()))
+
+
+def is_showing(acc):
+    try:
+        return has_state(acc, "showing")
+    except Exception:
+        return False
+
+
+def is_enabled(acc):
+    return has_state(acc, "enabled") and has_state(acc, "sensitive")
+
+
+def children(acc):
+    try:
+        count = acc.childCount
+    except Exception:
+        return []
+    result = []
+    for i in range(count):
+        try:
+            child = acc.getChildAtIndex(i)
+        except Exception:
+            continue
+        if child is not None:
+            result.append(child)
+    return result
+
+
+# Item views expose one child per cell; their cells are not widgets a scenario looks for
+# unless it asks for them, so the search does not walk into them.
+ITEM_VIEWS = {"table", "tree table", "tree", "list", "list box"}
+ITEM_ROLES = {"table cell", "list item", "tree item", "table column header", "table row header"}
+
+
+def _matches(acc, role_name, wanted):
+    if role_name is not None and role(acc) != role_name:
+        return False
+    if wanted is None:
+        return True
+    text = name(acc)
+    if callable(wanted):
+        return wanted(text)
+    return text == wanted
+
+
+def descendants(root, role_name=None, wanted=None, showing_only=False, into_items=None):
+    """Every descendant of root whose role and name match, in tree order.
+
+    wanted is an exact name, a predicate on the name, or None for any name."""
+    if into_items is None:
+        into_items = role_name in ITEM_ROLES
+    found = []
+    stack = list(reversed(children(root)))
+    while stack:
+        acc = stack.pop()
+        try:
+            if showing_only and not is_showing(acc):
+                continue
+            if _matches(acc, role_name, wanted):
+                found.append(acc)
+            if into_items or role(acc) not in ITEM_VIEWS:
+                stack.extend(reversed(children(acc)))
+        except Exception as error:
+            if not _is_gone_error(error):
+                raise
+    return found
+
+
+def find(root, role_name, wanted, timeout=DEFAULT_TIMEOUT, showing_only=True):
+    """The first widget below root with this role and name, waited for by polling."""
+    label = "<matching name>" if callable(wanted) else wanted
+    return wait_until(lambda: next(iter(descendants(root, role_name, wanted, showing_only)), None),
+                      timeout, f"no {role_name} named {label!r} in {describe(root)}")
+
+
+def find_all(root, role_name, wanted=None, showing_only=True):
+    return descendants(root, role_name, wanted, showing_only)
+
+
+def text_of(acc):
+    """The text a label or field shows (its name when it has no text interface)."""
+    try:
+        text = acc.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return name(acc)
+
+
+def _call_without_reply(call):
+    """Makes a call whose reply may come only after a modal dialog closes: an action that
+    opens a dialog runs the dialog inside the call. The call is sent; a missing reply within
+    a short time is normal, the effect is then waited for by polling."""
+    Atspi.set_timeout(ACTION_TIMEOUT_MS, -1)
+    try:
+        return call()
+    except Exception as error:
+        if "reply" not in str(error).lower():
+            raise
+        return None
+    finally:
+        Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
+
+
+def activate(acc, what=None):
+    """Presses a button, chooses a menu item, toggles a check box: the widget's first action."""
+    what = what or describe(acc)
+    if not is_enabled(acc):
+        raise ScenarioFailure(f"{what} is disabled")
+    action = acc.queryAction()
+    if action.nActions < 1:
+        raise ScenarioFailure(f"{what} offers no action")
+    _call_without_reply(lambda: action.doAction(0))
+
+
+def set_text(acc, text):
+    """Replaces the text of an editable field, as typing it would."""
+    editable = acc.queryEditableText()
+    _call_without_reply(lambda: editable.setTextContents(text))
+
+
+# X key symbols of the keys scenarios send.
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
+
+
+def send_key(key_name):
+    """Sends one key ("Escape", "Return") to the window that has the keyboard focus."""
+    Atspi.generate_keyboard_event(KEYSYMS[key_name], None, Atspi.KeySynthType.SYM)
+
+
+# ---- Processes -------------------------------------------------------------------------------
+
+
+def _children_of():
+    """Parent pid -> child pids of every process now running."""
+    tree = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            tree.setdefault(int(fields[1]), []).append(int(entry))
+        except (OSError, IndexError, ValueError):
+            continue
+    return tree
+
+
+def _descendant_pids(pid):
+    tree = _children_of()
+    result, stack = [], [pid]
+    while stack:
+        for child in tree.get(stack.pop(), []):
+            result.append(child)
+            stack.append(child)
+    return result
+
+
+def _alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def end_process(process, grace=3.0):
+    """Ends a process started here and everything it started, by their ids; TERM, then KILL."""
+    if process.poll() is not None:
+        return
+    pids = [process.pid] + _descendant_pids(process.pid)
+    for pid in reversed(pids):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + grace
+    while time.monotonic() < deadline and any(_alive(pid) for pid in pids):
+        process.poll()
+        time.sleep(0.05)
+    for pid in pids:
+        if _alive(pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        pass
+
+
+# ---- The program -----------------------------------------------------------------------------
+
+
+class Qzw:
+    """One running qzw: its process, its accessible application and its main window."""
+
+    def __init__(self, session, process, log_path):
+        self.session = session
+        self.process = process
+        self.log_path = log_path
+        self.app = None
+        self.window = None
+        self._tool_box = None
+        self._status_bar = None
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""
+
+    def _find_app(self):
+        if not self.running():
+            raise ScenarioFailure(f"qzw ended with exit code {self.process.returncode} before its window showed")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for acc in children(desktop):
+            try:
+                if acc.get_process_id() == self.pid:
+                    return acc
+            except Exception:
+                continue
+        return None
+
+    def wait_for_window(self, timeout=30.0):
+        """Waits for the main window (a showing frame) and returns it."""
+        self.app = wait_until(self._find_app, timeout, f"qzw (pid {self.pid}) did not appear on the accessibility bus")
+        self.window = wait_until(lambda: next((w for w in children(self.app) if role(w) == "frame" and is_showing(w)), None),
+                                 timeout, "no main window (frame) of qzw")
+        return self.window
+
+    def toplevels(self):
+        """The program's windows on screen: main window, dialogs, message boxes."""
+        return [w for w in children(self.app) if is_showing(w)]
+
+    def title(self):
+        return name(self.window)
+
+    def other_windows(self):
+        """The program's windows on screen besides the main window: dialogs, boxes, viewers."""
+        return [w for w in self.toplevels() if w != self.window]
+
+    def status_texts(self):
+        """The texts the status bar shows (the project's path among them)."""
+        if self._status_bar is None:
+            self._status_bar = find(self.window, "status bar", None)
+        return [text_of(label) for label in find_all(self._status_bar, "label")]
+
+    # Pages
+
+    def tool_box(self):
+        """The tool box that lists the editor pages of the line on screen."""
+        if self._tool_box is None:
+            def look():
+                for pane in find_all(self.window, "layered pane"):
+                    if any(role(c) == "push button" for c in children(pane)):
+                        return pane
+                return None
+            self._tool_box = wait_until(look, DEFAULT_TIMEOUT, "no tool box of pages in the main window")
+        return self._tool_box
+
+    def page_titles(self):
+        """The titles of the pages the tool box offers, top to bottom."""
+        return [name(c) for c in children(self.tool_box()) if role(c) == "push button" and is_showing(c)]
+
+    def page(self, title):
+        """The page under the tool box entry title (the widget after its button), or None."""
+        entries = children(self.tool_box())
+        for position, entry in enumerate(entries[:-1]):
+            if role(entry) == "push button" and name(entry) == title:
+                return entries[position + 1]
+        return None
+
+    def shown_page_titles(self):
+        """The titles of the pages on screen (one, unless something is wrong)."""
+        entries = children(self.tool_box())
+        return [name(entry) for entry, following in zip(entries, entries[1:])
+                if role(entry) == "push button" and is_showing(following)]
+
+    def select_page(self, title, timeout=DEFAULT_TIMEOUT):
+        """Selects a page in the tool box, waits until it shows and returns it."""
+        step(f"select the page {title!r}")
+        activate(find(self.tool_box(), "push button", title, timeout), f"tool box entry {title!r}")
+        page = self.page(title)
+        if page is None:
+            raise ScenarioFailure(f"no page follows the tool box entry {title!r}")
+        wait_until(lambda: self.shown_page_titles() == [title], timeout,
+                   lambda: f"the page {title!r} did not show when selected (on screen: {self.shown_page_titles()})")
+        return page
+
+    # Menus
+
+    def menu_bar(self):
+        return find(self.window, "menu bar", None)
+
+    def menus(self):
+        """(menu name, menu item of the menu bar) of every menu of the menu bar."""
+        return [(name(item), item) for item in children(self.menu_bar()) if role(item) == "menu item"]
+
+    def menu_items(self, menu_item):
+        """The items of one menu (its popup's children), separators left out."""
+        popups = [c for c in children(menu_item) if role(c) in ("popup menu", "menu")]
+        if not popups:
+            return []
+        return [c for c in children(popups[0]) if role(c) in ("menu item", "check menu item", "radio menu item", "menu")]
+
+    def menu_item(self, *path):
+        """The menu item at path ("File", "Save Project as"), waited for."""
+        item = find(self.menu_bar(), "menu item", path[0], showing_only=False)
+        for part in path[1:]:
+            item = wait_until(lambda: next((c for c in self.menu_items(item) if name(c) == part), None),
+                              DEFAULT_TIMEOUT, f"no menu item {part!r} in menu {' › '.join(path[:-1])!r}")
+        return item
+
+    def choose(self, *path):
+        """Chooses a menu command, as clicking it would; fails when it is missing or disabled."""
+        step("choose " + " › ".join(path))
+        activate(self.menu_item(*path), "menu item " + " › ".join(path))
+
+    # Dialogs
+
+    def wait_for_dialog(self, wanted=None, timeout=DEFAULT_TIMEOUT, roles=("dialog", "alert", "file chooser")):
+        """A dialog or message box of the program, by its title (None: any)."""
+        label = wanted if wanted is not None else "any"
+
+        def look():
+            for w in self.toplevels():
+                if role(w) in roles and _matches(w, None, wanted):
+                    return w
+            return None
+        return wait_until(look, timeout, f"no dialog titled {label!r} opened")
+
+    def wait_gone(self, acc, timeout=DEFAULT_TIMEOUT):
+        what = describe(acc)
+        wait_until(lambda: not is_showing(acc), timeout, f"{what} did not close")
+
+    def answer(self, dialog, button, timeout=DEFAULT_TIMEOUT):
+        """Presses one button of a dialog or message box and waits until it has closed."""
+        step(f"answer {describe(dialog)} with {button!r}")
+        activate(find(dialog, "push button", button, timeout), f"button {button!r} of {describe(dialog)}")
+        self.wait_gone(dialog, timeout)
+
+    def save_file_dialog(self, path, title=None, button="Save", timeout=DEFAULT_TIMEOUT):
+        """Answers Qt's own file dialog: types path into its file-name field and presses button."""
+        dialog = self.wait_for_dialog(title, timeout)
+        step(f"type {path} into {describe(dialog)}")
+        field = find(dialog, "text", "File name:", timeout)
+        set_text(field, path)
+        wait_until(lambda: text_of(field) == path, timeout, f"file name field of {describe(dialog)} does not show {path}")
+        self.answer(dialog, button, timeout)
+
+    # Ending
+
+    def quit(self, timeout=DEFAULT_TIMEOUT):
+        """File › Quit; waits for the process to end."""
+        self.choose("File", "Quit")
+        wait_until(lambda: not self.running(), timeout, "qzw did not end after File › Quit")
+
+    def stop(self):
+        end_process(self.process)
+
+
+class Session:
+    """X server, accessibility bus and the programs of one scenario; close() ends them all."""
+
+    def __init__(self, bin_dir, source_dir):
+        self.bin_dir = bin_dir
+        self.source_dir = source_dir
+        self.processes = []
+        self.programs = []
+        # Inside the private HOME, which isolate.sh removes afterwards.
+        self.work_dir = tempfile.mkdtemp(prefix="e2e-", dir=os.environ.get("HOME"))
+        self.display = None
+
+    # Paths
+
+    def binary(self, program):
+        path = os.path.join(self.bin_dir, program)
+        if not os.access(path, os.X_OK):
+            raise ScenarioFailure(f"{path} is not built")
+        return path
+
+    def example_copy(self, example="iodevice.zvqt"):
+        """A copy of a bundled example in the work folder, so generated and saved files
+        land there and never in the source tree."""
+        source = os.path.join(self.source_dir, "examples", example)
+        target = os.path.join(self.work_dir, example)
+        shutil.copyfile(source, target)
+        return target
+
+    # Start-up
+
+    def _start(self, command, **kwargs):
+        process = subprocess.Popen(command, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_display(self):
+        """Xvfb on a display number it picks itself (-displayfd), so parallel tests never clash."""
+        read_end, write_end = os.pipe()
+        self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise ScenarioFailure("Xvfb did not start")
+        self.display = ":" + number.decode()
+        os.environ["DISPLAY"] = self.display
+
+    def start_bus(self):
+        """The accessibility bus of this session; then pyatspi can be imported."""
+        global pyatspi, Atspi
+        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        from gi.repository import Gio, GLib
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+        def has_owner():
+            reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+                                  Gio.DBusCallFlags.NONE, 2000, None)
+            return reply.unpack()[0]
+        wait_until(has_owner, 15, "the accessibility bus did not start")
+        import pyatspi as module
+        from gi.repository import Atspi as atspi_module
+        pyatspi, Atspi = module, atspi_module
+        # No grace time after a program's start: an action that opens a dialog must not
+        # block the scenario then either.
+        Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
+
+    def start_qzw(self, *arguments, timeout=30.0):
+        """Starts qzw with arguments and waits for its main window."""
+        step("start qzw " + " ".join(arguments))
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1")
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        log_path = os.path.join(self.work_dir, f"qzw-{len(self.programs)}.log")
+        log = open(log_path, "wb")
+        process = self._start([self.binary("qzw"), *arguments], env=env, cwd=self.work_dir,
+                              stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        program = Qzw(self, process, log_path)
+        self.programs.append(program)
+        program.wait_for_window(timeout)
+        return program
+
+    def run_cli(self, *arguments, timeout=60):
+        return subprocess.run([self.binary("qzw_cli"), *arguments], cwd=self.work_dir, capture_output=True,
+                              text=True, timeout=timeout)
+
+    def close(self):
+        for process in reversed(self.processes):
+            end_process(process)
+        shutil.rmtree(self.work_dir, ignore_errors=True)
+
+
+# ---- Project files ---------------------------------------------------------------------------
+
+
+def read_project_text(path):
+    """A text-form project (.zvqt) as {section: {key: value}}, keys as written."""
+    parser = configparser.RawConfigParser(strict=False, interpolation=None, delimiters=("=",))
+    parser.optionxform = str
+    with open(path, encoding="utf-8") as source:
+        parser.read_file(source)
+    return {section: dict(parser.items(section)) for section in parser.sections()}
+
+
+def object_records(project):
+    """{(line, index, subindex or None): {field: value}} of every object and sub-object."""
+    records = {}
+    for section, items in project.items():
+        for prefix, parts in (("Objects", 1), ("SubObjects", 2)):
+            if not section.startswith(prefix) or not section[len(prefix):].isdigit():
+                continue
+            line = int(section[len(prefix):])
+            for key, value in items.items():
+                pieces = key.split("\\")
+                if len(pieces) != parts + 1:
+                    continue
+                where = (line, int(pieces[0], 16), int(pieces[1], 16) if parts == 2 else None)
+                records.setdefault(where, {})[pieces[-1]] = value
+    return records
+
+
+def object_name(where):
+    line, index, sub = where
+    return f"line {line} object 0x{index:04X}" + (f" sub 0x{sub:02X}" if sub is not None else "")
+
+
+# ---- Running a scenario ----------------------------------------------------------------------
+
+
+def _check_tools():
+    missing = [tool for tool in ("Xvfb", "dbus-run-session") if shutil.which(tool) is None]
+    if not os.access("/usr/libexec/at-spi-bus-launcher", os.X_OK):
+        missing.append("at-spi-bus-launcher (at-spi2-core)")
+    try:
+        import importlib.util
+        if importlib.util.find_spec("pyatspi") is None:
+            missing.append(f"pyatspi for {sys.executable} (python3-pyatspi)")
+    except ImportError:
+        missing.append("pyatspi (python3-pyatspi)")
+    if missing:
+        sys.exit("missing: " + ", ".join(missing) + " (scripts/setup installs them)")
+
+
+def _arguments():
+    parser = argparse.ArgumentParser(description="One end-to-end scenario of qzw.")
+    parser.add_argument("--bin-dir", default=os.path.join(SOURCE_DIR, "build", "bin"),
+                        help="folder of the built qzw and qzw_cli (default: build/bin)")
+    parser.add_argument("--source-dir", default=SOURCE_DIR)
+    return parser.parse_args()
+
+
+def _raise_on_signal(number, _frame):
+    raise ScenarioFailure(f"stopped by signal {number}")
+
+
+def _end_with(pid):
+    """Stops this scenario (and so everything it started) once the process the test was
+    started as has gone: a test ended by its process id leaves nothing behind."""
+    def watch():
+        while _alive(pid):
+            time.sleep(0.5)
+        os.kill(os.getpid(), signal.SIGTERM)
+    threading.Thread(target=watch, daemon=True).start()
+
+
+def main(scenario):
+    """Runs scenario(session) and exits 0 when it passed, 1 with the reason when it failed."""
+    arguments = _arguments()
+    script = os.path.abspath(sys.argv[0])
+    if os.environ.get(STAGE) != "inside":
+        # First a private HOME/XDG (isolate.sh) and a D-Bus session of our own; the same
+        # script then runs inside them.
+        _check_tools()
+        os.environ[STAGE] = "inside"
+        os.environ[TOP] = str(os.getpid())
+        isolate = os.path.join(arguments.source_dir, "tests", "isolate.sh")
+        os.execv(isolate, [isolate, "dbus-run-session", "--", sys.executable, script, *sys.argv[1:]])
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, _raise_on_signal)
+    _end_with(int(os.environ[TOP]))
+    name_of_scenario = os.path.splitext(os.path.basename(script))[0]
+    session = Session(os.path.abspath(arguments.bin_dir), os.path.abspath(arguments.source_dir))
+    started = time.monotonic()
+    failure = None
+    try:
+        session.start_display()
+        session.start_bus()
+        scenario(session)
+    except ScenarioFailure as error:
+        failure = str(error)
+    except Exception:
+        failure = "error in the scenario:\n" + traceback.format_exc()
+    finally:
+        # A second stop request must not cut the clean-up short.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN)
+        if failure:
+            for program in session.programs:
+                output = program.log().strip()
+                if output:
+                    print(f"--- output of qzw (pid {program.pid}), last lines:")
+                    print("\n".join(output.splitlines()[-30:]))
+        session.close()
+    seconds = time.monotonic() - started
+    if failure:
+        print(f"FAIL {name_of_scenario}: {failure} ({seconds:.1f} s)", flush=True)
+        sys.exit(1)
+    print(f"PASS {name_of_scenario} ({seconds:.1f} s)", flush=True)

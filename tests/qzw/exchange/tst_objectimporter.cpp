@@ -1,0 +1,75 @@
+// The one choice of importer by file name, for every place that imports.
+
+#include "exchange/edsimporter.h"
+#include "exchange/objectimporter.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ImportFileKind)
+Q_DECLARE_METATYPE(ImportTarget)
+
+class TestObjectImporter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void kindByName_data();
+    void kindByName();
+    void dcfModeOnlyForTheDialog();
+};
+
+void TestObjectImporter::kindByName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ImportTarget>("target");
+    QTest::addColumn<ImportFileKind>("kind");
+    using K = ImportFileKind;
+    using T = ImportTarget;
+    QTest::newRow("-i csv") << "/a/b.CSV" << T::StartOption << K::ObjectList;
+    QTest::newRow("-i dcf like eds") << "b.dcf" << T::StartOption << K::DeviceDescription;
+    QTest::newRow("-i doc text") << "pgn_doc.txt" << T::StartOption << K::Unsupported;
+    QTest::newRow("console doc text") << "pgn_doc.txt" << T::Console << K::DocText;
+    QTest::newRow("console DOC text") << "pgn_DOC.txt" << T::Console << K::Unsupported;
+    QTest::newRow("console project") << "p.zvqp" << T::Console << K::Unsupported;
+    QTest::newRow("dialog profile") << ":/codb/v301.codb" << T::ObjectDialog << K::ProfileDatabase;
+    QTest::newRow("dialog profile with a further dot") << "a.b.codb" << T::ObjectDialog << K::Unsupported;
+    QTest::newRow("dialog project") << "p.zvqp" << T::ObjectDialog << K::Project;
+    QTest::newRow("dialog text project") << "p.zvqt" << T::ObjectDialog << K::Project;
+    QTest::newRow("dialog any backup") << "p.zvqp.bak" << T::ObjectDialog << K::Project;
+    QTest::newRow("dialog dcf") << "d.DCF" << T::ObjectDialog << K::DeviceConfiguration;
+    QTest::newRow("dialog xdd") << "d.xdd" << T::ObjectDialog << K::Xdd;
+    QTest::newRow("dialog icsv") << "d.icsv" << T::ObjectDialog << K::ObjectList;
+    QTest::newRow("dialog dbc") << "d.dbc" << T::ObjectDialog << K::Unsupported;
+    QTest::newRow("J1939 project in capitals") << "p.ZVQP" << T::J1939Line << K::Project;
+    QTest::newRow("J1939 project backup") << "p.zvqp.bak" << T::J1939Line << K::Project;
+    QTest::newRow("J1939 other backup") << "p.dbc.bak" << T::J1939Line << K::Unsupported;
+    QTest::newRow("J1939 csv") << "s.csv" << T::J1939Line << K::SignalList;
+    QTest::newRow("J1939 NMEA 2000") << "s.bxml" << T::J1939Line << K::Nmea2000Xml;
+    QTest::newRow("J1939 DBC") << "s.DBC" << T::J1939Line << K::J1939Dbc;
+    QTest::newRow("J1939 doc text") << "j1939_doc.TXT" << T::J1939Line << K::DocText;
+    QTest::newRow("J1939 workbook") << "annex.XLSX" << T::J1939Line << K::Workbook;
+    QTest::newRow("raw DBC") << "n.dbc" << T::RawCanLine << K::RawCanDbc;
+    QTest::newRow("raw project") << "p.zvqp" << T::RawCanLine << K::Unsupported;
+}
+
+void TestObjectImporter::kindByName()
+{
+    QFETCH(QString, path);
+    QFETCH(ImportTarget, target);
+    QFETCH(ImportFileKind, kind);
+    QCOMPARE(importFileKind(path, target), kind);
+    QCOMPARE(createImporter(kind) == nullptr, kind == ImportFileKind::Unsupported);
+}
+
+void TestObjectImporter::dcfModeOnlyForTheDialog()
+{
+    // Straight into a project a DCF is read like an EDS; the dialog reads its configured values.
+    const auto start = objectImporterFor("d.dcf");
+    QVERIFY(qobject_cast<EDSImporter *>(start.get()));
+    QVERIFY(!qobject_cast<EDSImporter *>(start.get())->dcfMode);
+    const auto dialog = objectImporterFor("d.dcf", ImportTarget::ObjectDialog);
+    QVERIFY(qobject_cast<EDSImporter *>(dialog.get())->dcfMode);
+}
+
+QTEST_MAIN(TestObjectImporter)
+#include "tst_objectimporter.moc"

@@ -1,0 +1,83 @@
+// Benchmark, not a test: imports a generated DBC of about 360 PGNs and 2,400 signals (and
+// of twice and four times that) into a J1939 line and times filling the J1939 signal page's
+// PGN tree, which should grow linearly and stay well under a second.
+// Usage: bench_pgntree [messages]   (default 360)
+#include "database/objectdatabase.h"
+#include "database/perlinelist.h"
+#include "exchange/dbcimporter.h"
+#include "j1939signalform.h"
+
+#include "dbckit/dbcwriter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+static QByteArray generate(int messages)
+{
+    DbcDatabase db;
+    for (int m = 0; m < messages; ++m) {
+        DbcMessage message;
+        message.id = DbcMessage::ExtendedFlag | (6u << 26) | (quint32(0x10000 + m) << 8);
+        message.name = QStringLiteral("Message%1").arg(m);
+        message.dlc = 8;
+        // 2,400 signals over 360 messages: six or seven each.
+        const int count = m % 3 == 0 ? 6 : 7;
+        for (int s = 0; s < count; ++s) {
+            DbcSignal signal;
+            signal.name = QStringLiteral("Signal%1_%2").arg(m).arg(s);
+            signal.startBit = quint32(s * 8);
+            signal.length = 8;
+            signal.attributes = {{QStringLiteral("SPN"), QString::number(m * 8 + s + 1)}};
+            message.signalList << signal;
+        }
+        db.messages << message;
+    }
+    return DbcWriter::toText(db);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    qSetMessagePattern(QStringLiteral("%{if-warning}%{message}%{endif}"));
+    const int base = argc > 1 ? QByteArray(argv[1]).toInt() : 360;
+    QTemporaryDir dir;
+    qint64 previous = 0;
+    for (const int messages : {base, 2 * base, 4 * base}) {
+        const QString path = dir.filePath(QStringLiteral("bench%1.dbc").arg(messages));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(generate(messages)) < 0)
+            return 1;
+        file.close();
+        ObjectDataBase db;
+        if (!db.createNewDataBase() || !db.addNode(0, ObjectDataBase::NODE_DATA_T())
+            || !db.setGeneralSetting(ProjectLines::lineTypeItem(0), QStringLiteral("2")))
+            return 1;
+        DBCImporter importer;
+        importer.setLine(0);
+        importer.setDataBase(&db);
+        importer.setFile(path);
+        importer.start();
+        importer.wait();
+        J1939SignalForm page;
+        page.setDatabase(&db);
+        // Fastest of three fills.
+        qint64 best = -1;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            page.fillPGNTree();
+            const qint64 ms = timer.elapsed();
+            best = best < 0 ? ms : qMin(best, ms);
+        }
+        const int pgns = db.getPGNList(0, 0).size();
+        std::printf("%6d PGNs: PGN tree filled in %5lld ms%s\n", pgns, static_cast<long long>(best),
+                    previous > 0 ? qPrintable(QStringLiteral(" (ratio %1)").arg(double(best) / previous, 0, 'f', 2))
+                                 : "");
+        previous = qMax<qint64>(best, 1);
+    }
+    return 0;
+}

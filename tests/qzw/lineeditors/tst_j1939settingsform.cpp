@@ -1,0 +1,225 @@
+#include "j1939settingsform.h"
+#include "linefixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+class TestJ1939SettingsForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newProjectShowsDefaultsAndSavesThem();
+    void bamCycleTime_data();
+    void bamCycleTime();
+    void identityPerLine();
+    void lineTypeEnablesPage_data();
+    void lineTypeEnablesPage();
+    void fdWidgetsFollowCanFD();
+    void nmeaEnablesGroupIndication();
+    void diagnosticTabs();
+    void textsWithSeparatorsStayInTheirItem();
+
+private:
+    static QCheckBox *rowBox(J1939SettingsForm &page, const char *table, int dm)
+    {
+        return page.findChild<QTableWidget *>(table)->cellWidget(dm - 1, 0)->findChild<QCheckBox *>();
+    }
+    static QTableWidgetItem *identity(J1939SettingsForm &page, int row)
+    {
+        return page.findChild<QTableWidget *>("tableWidget")->item(row, 0);
+    }
+};
+
+void TestJ1939SettingsForm::newProjectShowsDefaultsAndSavesThem()
+{
+    auto db = newLineProject();
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    QCOMPARE(identity(page, 0)->text(), QString());
+    QVERIFY(!page.findChild<QCheckBox *>("cbBam")->isChecked());
+    QCOMPARE(page.findChild<QSpinBox *>("spBamCycleTime")->value(), 50);
+    QCOMPARE(page.findChild<QSpinBox *>("spRecAddrCnt")->value(), 1);
+    QCOMPARE(page.findChild<QSpinBox *>("spTxInd")->value(), 0);
+    QCOMPARE(page.findChild<QSpinBox *>("spCanInd")->value(), 0);
+    page.saveData();
+    QCOMPARE(db->getJ1939Setting("bamcycletime"), QStringLiteral("50"));
+    QCOMPARE(db->getJ1939Setting("sdm_rec_addr_cnt"), QStringLiteral("1"));
+    QCOMPARE(db->getJ1939Setting("txindication_cnt"), QStringLiteral("0"));
+    QCOMPARE(db->getGeneralSetting("canindication_cnt"), QStringLiteral("0"));
+    QVERIFY(db->getJ1939SettingItems().contains("sdm_loop_counter"));
+    QCOMPARE(db->getJ1939Setting("sdm_loop_counter"), QString());
+    QCOMPARE(db->getJ1939Setting("bamsupport"), QStringLiteral("0"));
+}
+
+void TestJ1939SettingsForm::bamCycleTime_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("zero") << "0" << 50;
+    QTest::newRow("empty") << "" << 50;
+    QTest::newRow("hex") << "0x14" << 20;
+}
+
+void TestJ1939SettingsForm::bamCycleTime()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, shown);
+    auto db = newLineProject();
+    QVERIFY(db->setJ1939Setting("bamcycletime", stored));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    QCOMPARE(page.findChild<QSpinBox *>("spBamCycleTime")->value(), shown);
+}
+
+void TestJ1939SettingsForm::identityPerLine()
+{
+    auto db = newLineProject(LineType::J1939, 4);
+    QVERIFY(db->setJ1939Setting("startaddress", "128,129"));
+    QVERIFY(db->setJ1939Setting("identitynumber", "10,11"));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    QCOMPARE(identity(page, 0)->text(), QStringLiteral("128"));
+    page.lineHandle(1);
+    QCOMPARE(identity(page, 0)->text(), QStringLiteral("129"));
+    page.lineHandle(3);
+    QCOMPARE(identity(page, 0)->text(), QStringLiteral("129"));
+
+    // Switching line saves the old line first; a typed list fills the following elements.
+    auto two = newLineProject(LineType::J1939, 2);
+    QVERIFY(two->setJ1939Setting("identitynumber", "10,11"));
+    J1939SettingsForm second;
+    second.setDatabase(two.get());
+    second.lineHandle(0);
+    identity(second, 1)->setText("128,129");
+    second.lineHandle(1);
+    QCOMPARE(two->getJ1939Setting("identitynumber"), QStringLiteral("128,129,11"));
+
+    auto three = newLineProject(LineType::J1939, 3);
+    QVERIFY(three->setJ1939Setting("startaddress", "128"));
+    J1939SettingsForm other;
+    other.setDatabase(three.get());
+    other.lineHandle(2);
+    identity(other, 0)->setText("130");
+    other.saveData();
+    QCOMPARE(three->getJ1939Setting("startaddress"), QStringLiteral("128,128,130"));
+}
+
+void TestJ1939SettingsForm::lineTypeEnablesPage_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("CANopen") << 1 << false;
+    QTest::newRow("J1939") << 2 << true;
+    QTest::newRow("raw CAN") << 4 << false;
+    QTest::newRow("both") << 5 << true;
+}
+
+void TestJ1939SettingsForm::lineTypeEnablesPage()
+{
+    QFETCH(int, type);
+    QFETCH(bool, enabled);
+    auto db = newLineProject(LineType(type));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    QCOMPARE(page.isEnabled(), enabled);
+    QVERIFY(db->setGeneralSetting("line0type", type == 2 ? "1" : "2"));
+    ObjectDataBase::ChangeSet change;
+    change.type = ObjectDataBase::J1939SettingChanged;
+    page.updateData(change);
+    QCOMPARE(page.isEnabled(), type != 2);
+}
+
+void TestJ1939SettingsForm::fdWidgetsFollowCanFD()
+{
+    auto db = newLineProject();
+    QVERIFY(db->setGeneralSetting("canfd_supported", "0"));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    QVERIFY(!page.findChild<QLineEdit *>("edtMPGBuffer")->isEnabled());
+    QVERIFY(!page.findChild<QCheckBox *>("cbFD11bitMulti")->isEnabled());
+    page.saveData();
+    QCOMPARE(db->getJ1939Setting("j1939fd_multipgbuffer"), QStringLiteral("3"));
+    QCOMPARE(db->getJ1939Setting("j1939fd_11bitmultipg"), QStringLiteral("0"));
+    QVERIFY(db->setGeneralSetting("canfd_supported", "1"));
+    QVERIFY(db->setJ1939Setting("j1939fd_multipgbuffer", "5,5"));
+    QVERIFY(db->setJ1939Setting("j1939fd_11bitmultipg", "1"));
+    ObjectDataBase::ChangeSet reload;
+    reload.type = ObjectDataBase::ProjectReplaced;
+    page.updateData(reload);
+    QVERIFY(page.findChild<QLineEdit *>("edtMPGBuffer")->isEnabled());
+    QCOMPARE(page.findChild<QLineEdit *>("edtMPGBuffer")->text(), QStringLiteral("5,5"));
+    QVERIFY(page.findChild<QCheckBox *>("cbFD11bitMulti")->isChecked());
+}
+
+void TestJ1939SettingsForm::nmeaEnablesGroupIndication()
+{
+    auto db = newLineProject();
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    auto *group = page.findChild<QSpinBox *>("spNmeaGroupInd");
+    QVERIFY(!group->isEnabled());
+    page.findChild<QCheckBox *>("cbNmea2000")->setChecked(true);
+    QVERIFY(group->isEnabled());
+    page.findChild<QCheckBox *>("cbNmea2000")->setChecked(false);
+    QVERIFY(!group->isEnabled());
+}
+
+void TestJ1939SettingsForm::diagnosticTabs()
+{
+    auto db = newLineProject();
+    QVERIFY(db->setJ1939Setting("diagsupport_dm3", "1"));
+    QVERIFY(db->setJ1939Setting("diagsupport_dm9", "7"));
+    QVERIFY(db->setJ1939Setting("dmtool_receivesize", "BUF_SIZE"));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    QVERIFY(!page.findChild<QCheckBox *>("cbDiag")->isChecked());
+    QVERIFY(!page.findChild<QTableWidget *>("tblDiagnostic")->isEnabled());
+    QVERIFY(!page.findChild<QLineEdit *>("leTransmitSize")->isEnabled());
+    QCOMPARE(page.findChild<QLineEdit *>("leTransmitSize")->text(), QStringLiteral("200"));
+    QVERIFY(rowBox(page, "tblDiagnostic", 3)->isChecked());
+    QVERIFY(!rowBox(page, "tblDiagnostic", 1)->isChecked());
+    QVERIFY(page.findChild<QTableWidget *>("tblDiagnostic")->isRowHidden(8));
+    QCOMPARE(page.findChild<QLineEdit *>("leReceiveSizeTool")->text(), QStringLiteral("BUF_SIZE"));
+    page.saveData();
+    QCOMPARE(db->getJ1939Setting("diagsupport"), QStringLiteral("0"));
+    QCOMPARE(db->getJ1939Setting("diagtoolsupport"), QStringLiteral("0"));
+    for (int dm = 1; dm <= 57; ++dm)
+        if (dm != 9)
+            QCOMPARE(db->getJ1939Setting(QStringLiteral("diagsupport_dm%1").arg(dm)), QString(dm == 3 ? "1" : "0"));
+    QCOMPARE(db->getJ1939Setting("diagsupport_dm9"), QStringLiteral("7"));
+    for (int dm = 1; dm <= 32; ++dm)
+        QCOMPARE(db->getJ1939Setting(QStringLiteral("diagsupport_dmtool%1").arg(dm)), QStringLiteral("0"));
+    QVERIFY(!db->getJ1939SettingItems().contains("diagsupport_dmtool33"));
+    QCOMPARE(db->getJ1939Setting("dm_receivesize"), QStringLiteral("200"));
+    QCOMPARE(db->getJ1939Setting("dmtool_receivesize"), QStringLiteral("BUF_SIZE"));
+    page.findChild<QCheckBox *>("cbDiag")->setChecked(true);
+    QVERIFY(page.findChild<QTableWidget *>("tblDiagnostic")->isEnabled());
+}
+
+void TestJ1939SettingsForm::textsWithSeparatorsStayInTheirItem()
+{
+    auto db = newLineProject();
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    page.findChild<QLineEdit *>("edtSDGTimer")->setText("1'0;\"");
+    identity(page, 2)->setText("it's;\"x\"");
+    page.saveData();
+    QCOMPARE(db->getJ1939Setting("sdm_timer_interval"), QStringLiteral("1'0;\""));
+    QCOMPARE(db->getJ1939Setting("manufacturercode"), QStringLiteral("it's;\"x\""));
+    QCOMPARE(db->getJ1939Setting("startaddress"), QString());
+}
+
+QTEST_MAIN(TestJ1939SettingsForm)
+#include "tst_j1939settingsform.moc"

@@ -1,0 +1,330 @@
+// The J1939 and raw-CAN line import dialogs: reads into the staging line, the list, the
+// filter and the import into a project line.
+
+#include "database/objectdatabase.h"
+#include "dialoganswerer.h"
+#include "guihelper.h"
+#include "lineimportdialog.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint8 Staging = ObjectDataBase::StagingLine;
+constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
+constexpr quint8 RX = ObjectDataBase::DirectionReceive;
+
+const QByteArray dbcHead = "VERSION \"\"\n\nNS_ :\n\tCM_\n\nBS_:\n\nBU_: ECU\n\n";
+const QByteArray dbcBody = "BO_ 2566834688 DM_Lamp: 8 ECU\n SG_ Alpha : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+                           "BO_ 2364539904 EEC1: 8 ECU\n SG_ Beta : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n";
+
+bool addPgn(ObjectDataBase &db, quint8 line, quint32 number, quint8 direction, const QString &name)
+{
+    ObjectDataBase::PGN pgn;
+    pgn.name = name;
+    pgn.number = number;
+    pgn.direction = direction;
+    pgn.priority = 6;
+    return db.addPGN(line, number, pgn);
+}
+
+template<typename T>
+T *child(QWidget &dialog, const char *name)
+{
+    T *widget = dialog.findChild<T *>(name);
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+QStringList texts(QListWidget *list, bool visibleOnly = false)
+{
+    QStringList result;
+    for (int row = 0; row < list->count(); ++row)
+        if (!visibleOnly || !list->item(row)->isHidden())
+            result << list->item(row)->text();
+    return result;
+}
+
+} // namespace
+
+class TestLineImportDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void projectFileListsHexAndRed();
+    void importCountsWhatWasCopied();
+    void readRefusals_data();
+    void readRefusals();
+    void upperCaseSuffixRead();
+    void progressBelow100ChangesNothing();
+    void fileChoiceSetsDirection_data();
+    void fileChoiceSetsDirection();
+    void rawCanDbcImport();
+
+private:
+    template<typename Dialog>
+    Dialog *open();
+    bool read(LineImportDialog *dialog, const QString &path);
+    QString writeFile(const QString &name, const QByteArray &content);
+
+    QTemporaryDir dir;
+    QString projectPath;
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<ObjectDataBase> staging;
+    std::unique_ptr<DialogAnswerer> answerer;
+    QPointer<LineImportDialog> dialog;
+};
+
+void TestLineImportDialog::initTestCase()
+{
+    QCoreApplication::setApplicationName("J1939 Zymoplan");
+    QCoreApplication::setOrganizationName("vorlin");
+    qApp->setProperty("AppNameWithVersion", "J1939Zymoplan_4.2.0");
+    QVERIFY(dir.isValid());
+    ObjectDataBase source;
+    QVERIFY(source.createNewDataBase());
+    (void)source.addNode(0, ObjectDataBase::NODE_DATA_T());
+    QVERIFY(addPgn(source, 0, 0xEA00, TX, "Request"));
+    QVERIFY(addPgn(source, 0, 0x100, TX, "Small"));
+    QVERIFY(addPgn(source, 0, 0x1FECA, TX, "DP group"));
+    QVERIFY(addPgn(source, 0, 0xFECA, RX, "DM1"));
+    projectPath = dir.filePath("source.zvqp");
+    QVERIFY2(source.saveDatabase(projectPath), qPrintable(source.getLastError()));
+}
+
+void TestLineImportDialog::init()
+{
+    QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString()).clear();
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    (void)project->addNode(0, ObjectDataBase::NODE_DATA_T());
+    staging.reset(new ObjectDataBase);
+    QVERIFY(staging->createNewDataBase());
+    answerer.reset(new DialogAnswerer);
+}
+
+void TestLineImportDialog::cleanup()
+{
+    delete dialog;
+    answerer.reset();
+    staging.reset();
+    project.reset();
+}
+
+template<typename Dialog>
+Dialog *TestLineImportDialog::open()
+{
+    auto *created = new Dialog;
+    dialog = created;
+    if (!created->setDatabase(project.get()) || !created->setImportDatabase(staging.get()) || !created->setLine(0))
+        qFatal("dialog refused its databases");
+    created->show();
+    return created;
+}
+
+bool TestLineImportDialog::read(LineImportDialog *dialog, const QString &path)
+{
+    child<QLineEdit>(*dialog, "edtFilePath")->setText(path);
+    auto *button = child<QPushButton>(*dialog, "btnRead");
+    button->click();
+    return QTest::qWaitFor([button] { return button->isEnabled(); }, 10000);
+}
+
+QString TestLineImportDialog::writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
+}
+
+void TestLineImportDialog::projectFileListsHexAndRed()
+{
+    QVERIFY(addPgn(*project, 0, 0xEA00, TX, "Mine"));
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QCOMPARE(j1939->windowTitle(), QStringLiteral("J1939 project import dialog"));
+    QVERIFY(read(j1939, projectPath));
+    auto *list = child<QListWidget>(*j1939, "lbObjects");
+    // The DP PGN arrives: the range reaches the importer with all 18 bits.
+    QCOMPARE(texts(list), (QStringList{"0x0100 - Small", "0xea00 - Request", "0x1feca - DP group"}));
+    QCOMPARE(list->item(1)->foreground().color(), QColor(255, 25, 25));
+    QVERIFY(list->item(0)->foreground().color() != QColor(255, 25, 25));
+    QCOMPARE(child<QLabel>(*j1939, "lblObjCount")->text(),
+             QStringLiteral("3 PGNs read. (1 red PGNs already exist in project. Import overwrites them.)"));
+    auto *filter = child<QLineEdit>(*j1939, "leFilter");
+    filter->setText("DP");
+    QCOMPARE(texts(list, true), QStringList{"0x1feca - DP group"});
+    filter->clear();
+    QCOMPARE(texts(list, true).size(), 3);
+
+    // The receive list of the same file.
+    auto *types = child<QComboBox>(*j1939, "cbTypes");
+    types->setCurrentIndex(1);
+    QVERIFY(read(j1939, projectPath));
+    QCOMPARE(texts(list), QStringList{"0xfeca - DM1"});
+    QCOMPARE(answerer->count(), 0);
+}
+
+void TestLineImportDialog::importCountsWhatWasCopied()
+{
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, projectPath));
+    auto *list = child<QListWidget>(*j1939, "lbObjects");
+    auto *import = child<QPushButton>(*j1939, "btnImport");
+    auto *count = child<QLabel>(*j1939, "lblObjCount");
+
+    // No direction chosen: asked for, nothing copied.
+    list->item(2)->setSelected(true);
+    import->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().last().text,
+             QStringLiteral("Either Receive or Transmit direction must be selected for the imported PGNs."));
+    QVERIFY(project->getPGNList(0, TX).isEmpty());
+
+    child<QRadioButton>(*j1939, "rbReceive")->setChecked(true);
+    import->click();
+    QCOMPARE(count->text(), QStringLiteral("1 PGNs imported."));
+    QVERIFY(project->hasPGN(0, 0x1FECA, RX));
+    QVERIFY(!project->hasPGN(0, 0x1FECA, TX));
+
+    // A copy the project refuses is named, not counted.
+    list->item(0)->setSelected(true);
+    project->setBlockUpdates(true);
+    import->click();
+    project->setBlockUpdates(false);
+    QCOMPARE(count->text(), QStringLiteral("0 PGNs imported."));
+    QTRY_COMPARE(answerer->count(), 2);
+    QVERIFY2(answerer->seen().last().text.contains("0x0100"), qPrintable(answerer->seen().last().text));
+    QVERIFY(!project->hasPGN(0, 0x100, RX));
+
+    list->clearSelection();
+    import->click();
+    QCOMPARE(count->text(), QStringLiteral("0 PGNs imported."));
+    QCOMPARE(answerer->count(), 2);
+}
+
+void TestLineImportDialog::readRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("stagingEmptied");
+    QTest::newRow("missing") << "missing.dbc" << "File %1 is not readable." << false;
+    QTest::newRow("DOC only in capitals") << "pgns_DOC.txt" << "Format of  %1 is not supported." << true;
+    QTest::newRow("unknown suffix") << "pgns.ods" << "Format of  %1 is not supported." << true;
+}
+
+void TestLineImportDialog::readRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(bool, stagingEmptied);
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, projectPath));
+    const QString path = dir.filePath(name);
+    if (!name.startsWith("missing"))
+        QVERIFY(!writeFile(name, "PGN 61444\n").isEmpty());
+    child<QLineEdit>(*j1939, "edtFilePath")->setText(path);
+    child<QPushButton>(*j1939, "btnRead")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("File error"));
+    QCOMPARE(answerer->seen().first().informativeText, message.arg(path));
+    QCOMPARE(staging->hasPGN(Staging, 0xEA00, TX), !stagingEmptied);
+    // The list and its label stay those of the read before.
+    QCOMPARE(child<QListWidget>(*j1939, "lbObjects")->count(), 3);
+    QVERIFY(child<QLabel>(*j1939, "lblObjCount")->text().startsWith("3 PGNs read."));
+}
+
+void TestLineImportDialog::upperCaseSuffixRead()
+{
+    const QString path = writeFile("net.DBC", dbcHead + dbcBody);
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, path));
+    QCOMPARE(child<QListWidget>(*j1939, "lbObjects")->count(), 2);
+    QCOMPARE(answerer->count(), 0);
+}
+
+void TestLineImportDialog::progressBelow100ChangesNothing()
+{
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, projectPath));
+    QVERIFY(staging->removeNode(Staging));
+    j1939->progressHandler(50);
+    QCOMPARE(child<QListWidget>(*j1939, "lbObjects")->count(), 3);
+    j1939->progressHandler(100);
+    QCOMPARE(child<QListWidget>(*j1939, "lbObjects")->count(), 0);
+}
+
+void TestLineImportDialog::fileChoiceSetsDirection_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("projectChoice");
+    QTest::newRow("project file") << "a.zvqp" << true;
+    QTest::newRow("project file in capitals") << "b.ZVQP" << false;
+    QTest::newRow("dbc file") << "c.dbc" << false;
+}
+
+void TestLineImportDialog::fileChoiceSetsDirection()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, projectChoice);
+    const QString path = writeFile(name, "x");
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    auto *types = child<QComboBox>(*j1939, "cbTypes");
+    types->setCurrentIndex(1);
+    answerer->answerWith([path](QWidget *widget) {
+        auto *files = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(files);
+        files->selectFile(path);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    child<QPushButton>(*j1939, "btnSelectFile")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(child<QLineEdit>(*j1939, "edtFilePath")->text(), path);
+    QCOMPARE(GuiHelper::restoreSetting("General", "j1939importpath").toString(), path);
+    QCOMPARE(types->isEnabled(), projectChoice);
+    QCOMPARE(child<QSpinBox>(*j1939, "spSrcLine")->isEnabled(), projectChoice);
+    QCOMPARE(types->currentIndex(), projectChoice ? 1 : 0);
+}
+
+void TestLineImportDialog::rawCanDbcImport()
+{
+    const QString path = writeFile("net.dbc", dbcHead + dbcBody);
+    auto *raw = open<RawCANProjectImportDialog>();
+    QCOMPARE(raw->windowTitle(), QStringLiteral("RawCAN project import dialog"));
+    QVERIFY(!child<QSpinBox>(*raw, "spSrcLine")->isVisibleTo(raw));
+    // A project file is no source of CAN-IDs.
+    child<QLineEdit>(*raw, "edtFilePath")->setText(projectPath);
+    child<QPushButton>(*raw, "btnRead")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().informativeText, QStringLiteral("Format of  %1 is not supported.").arg(projectPath));
+
+    QVERIFY(read(raw, path));
+    auto *list = child<QListWidget>(*raw, "lbObjects");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(child<QLabel>(*raw, "lblObjCount")->text(), QStringLiteral("2 CAN-IDs read."));
+    list->selectAll();
+    child<QRadioButton>(*raw, "rbTransmit")->setChecked(true);
+    child<QPushButton>(*raw, "btnImport")->click();
+    QCOMPARE(child<QLabel>(*raw, "lblObjCount")->text(), QStringLiteral("2 CAN-IDs imported."));
+    QCOMPARE(project->getCANIDList(0, TX), staging->getCANIDList(Staging, TX));
+    QCOMPARE(answerer->count(), 1);
+}
+
+QTEST_MAIN(TestLineImportDialog)
+#include "tst_lineimportdialog.moc"

@@ -1,0 +1,135 @@
+#include "addpgndialog.h"
+#include "dialoganswerer.h"
+#include "linefixture.h"
+#include "pgndestinationdialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+class TestPgnDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addDialogKeepsViewsInStep();
+    void addDialogReturnsOnlyAfterOk();
+    void pasteDestination_data();
+    void pasteDestination();
+    void pasteDestinationEscape();
+};
+
+void TestPgnDialogs::addDialogKeepsViewsInStep()
+{
+    AddPGNDialog dialog;
+    auto *decimal = dialog.findChild<QSpinBox *>("spPGN");
+    auto *hex = dialog.findChild<QLineEdit *>("leSPN");
+    auto *dp = dialog.findChild<QCheckBox *>("cbDP");
+    auto *edp = dialog.findChild<QCheckBox *>("cbEDP");
+
+    hex->setText("fecA");
+    QCOMPARE(decimal->value(), 65226);
+    QCOMPARE(hex->text(), QStringLiteral("feca"));
+    dp->setChecked(true);
+    QCOMPARE(decimal->value(), 130762);
+    QCOMPARE(hex->text(), QStringLiteral("1feca"));
+    dp->setChecked(false);
+    QCOMPARE(decimal->value(), 65226);
+
+    // Above the range: clamped, then both page bits taken from the typed value and cleared.
+    hex->setText("40000");
+    QCOMPARE(decimal->value(), 65535);
+    QCOMPARE(hex->text(), QStringLiteral("ffff"));
+    QVERIFY(!dp->isChecked());
+    QVERIFY(!edp->isChecked());
+
+    decimal->setValue(262143);
+    QCOMPARE(hex->text(), QStringLiteral("3ffff"));
+    QVERIFY(dp->isChecked());
+    QVERIFY(edp->isChecked());
+    edp->setChecked(false);
+    QCOMPARE(decimal->value(), 131071);
+
+    hex->setText("xyz");
+    QCOMPARE(decimal->value(), 0);
+    QCOMPARE(hex->text(), QStringLiteral("0"));
+}
+
+void TestPgnDialogs::addDialogReturnsOnlyAfterOk()
+{
+    DialogAnswerer answerer;
+    AddPGNDialog dialog;
+    dialog.setTransmit(false);
+    dialog.findChild<QSpinBox *>("spPGN")->setValue(0x1FECA);
+    answerer.answerWith([](QWidget *widget) {
+        widget->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    uchar direction = 0;
+    QCOMPARE(dialog.getPgn(direction), 0);
+    QCOMPARE(direction, RX);
+
+    AddPGNDialog accepted;
+    accepted.findChild<QSpinBox *>("spPGN")->setValue(0x1FECA);
+    answerer.answerWith([](QWidget *widget) {
+        widget->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QCOMPARE(accepted.exec(), int(QDialog::Accepted));
+    QCOMPARE(accepted.getPgn(direction), 0x1FECA);
+    QCOMPARE(direction, TX);
+}
+
+void TestPgnDialogs::pasteDestination_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("pgn");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("hex with DP") << "0x1FECA" << true << 130762 << "moved \"DM1\"; copy";
+    QTest::newRow("decimal") << "65226" << true << 65226 << "DM1";
+    QTest::newRow("octal") << "017" << true << 15 << "DM1";
+    QTest::newRow("no number") << "abc" << true << 0 << "DM1";
+    QTest::newRow("cancel") << "65226" << false << 0 << "";
+}
+
+void TestPgnDialogs::pasteDestination()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(int, pgn);
+    QFETCH(QString, name);
+    DialogAnswerer answerer;
+    PgnDestinationDialog dialog("DM1", 0x1FECA, nullptr);
+    QCOMPARE(dialog.findChild<QLineEdit *>("edtObject")->text(), QStringLiteral("130762"));
+    QVERIFY(!dialog.findChild<QRadioButton *>("rbTX")->isChecked());
+    QVERIFY(!dialog.findChild<QRadioButton *>("rbRX")->isChecked());
+    answerer.answerWith([&](QWidget *widget) {
+        widget->findChild<QLineEdit *>("edtObject")->setText(typed);
+        if (!name.isEmpty())
+            widget->findChild<QLineEdit *>("edtName")->setText(name);
+        widget->findChild<QRadioButton *>("rbTX")->setChecked(true);
+        widget->findChild<QDialogButtonBox *>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    QCOMPARE(dialog.exec(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+    QCOMPARE(dialog.getDestinationPGN(), pgn);
+    QCOMPARE(dialog.getName(), name);
+    QCOMPARE(dialog.transmit, ok);
+}
+
+void TestPgnDialogs::pasteDestinationEscape()
+{
+    DialogAnswerer answerer;
+    PgnDestinationDialog dialog("DM1", 65226, nullptr);
+    answerer.answerWith([](QWidget *widget) { QTest::keyClick(widget, Qt::Key_Escape); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(dialog.getDestinationPGN(), -1);
+    QCOMPARE(dialog.getName(), QString());
+    QVERIFY(!dialog.transmit);
+}
+
+QTEST_MAIN(TestPgnDialogs)
+#include "tst_pgndialogs.moc"

@@ -1,0 +1,339 @@
+#include "projectfixture.h"
+#include "subindexform.h"
+
+#include <QComboBox>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+struct Form
+{
+    ProjectFixture project;
+    SubIndexForm form;
+
+    bool show(quint16 index, quint8 sub, bool expert = true, quint8 line = 0)
+    {
+        if (!form.init(line, index, sub, &project.db, expert))
+            return false;
+        form.setHideRarelyUsed(false);
+        return form.loadData();
+    }
+
+    QTableWidget *attributes() const { return form.findChild<QTableWidget *>("tblAttributes"); }
+    QTableWidget *implementation() const { return form.findChild<QTableWidget *>("tblImplementation"); }
+    QComboBox *combo(QTableWidget *table, int row) const { return qobject_cast<QComboBox *>(table->cellWidget(row, 0)); }
+
+    ObjectDataBase::SUBINDEX_DATA_T stored(quint16 index, quint8 sub, quint8 line = 0)
+    {
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        project.db.getSubIndex(line, index, sub, record);
+        return record;
+    }
+};
+
+void useProgramScope()
+{
+    QCoreApplication::setOrganizationName("vorlin");
+    qApp->setProperty("AppNameWithVersion", "CANopenZymoplan_4.2.0");
+}
+
+} // namespace
+
+class TestSubIndexForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QCoreApplication::setApplicationName("CANopen Zymoplan");
+        useProgramScope();
+    }
+    void domainVariableName();
+    void stringSizes_data();
+    void stringSizes();
+    void userSizeIsKept();
+    void sharedBelow1F80IsNo();
+    void managedByNetworkTool_data();
+    void managedByNetworkTool();
+    void untouchedFormWritesNothing();
+    void sharedSubObjectReachesEveryLine();
+    void richDescriptionWrittenAsPlainText();
+    void boundTexts();
+    void dataTypeChangeRewritesMapping();
+    void outsideExpertModeOnlyValue();
+    void managedByStack_data();
+    void managedByStack();
+    void convertHexDec_data();
+    void convertHexDec();
+};
+
+void TestSubIndexForm::domainVariableName()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2001, "Record", {0, 3}, CANopen::OC_RECORD));
+    QVERIFY(f.show(0x2001, 3));
+    BaseTreeForm::selectComboItemByData(f.combo(f.attributes(), 1), 15);
+    f.implementation()->item(1, 0)->setText("whatever");
+    QVERIFY(f.form.saveData());
+    const auto record = f.stored(0x2001, 3);
+    QCOMPARE(record.datatype, quint16(15));
+    QCOMPARE(int(record.implementation), 2);
+    QCOMPARE(record.varname, QStringLiteral("v_81933"));
+    QVERIFY(record.changedbyuser);
+}
+
+void TestSubIndexForm::stringSizes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("visible string") << 9 << "hello" << "5";
+    QTest::newRow("hex bytes") << 9 << "|x0a0b0c" << "3";
+    QTest::newRow("octet string") << 10 << "abc" << "3";
+    QTest::newRow("UTF-8, two bytes") << 124 << QString::fromUtf8("\xc3\xa4") << "2";
+}
+
+void TestSubIndexForm::stringSizes()
+{
+    QFETCH(int, type);
+    QFETCH(QString, value);
+    QFETCH(QString, size);
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Text", {0}, CANopen::OC_VAR));
+    ObjectDataBase::SUBINDEX_DATA_T record = f.stored(0x2000, 0);
+    record.datatype = quint16(type);
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 0, record));
+    QVERIFY(f.show(0x2000, 0));
+    QCOMPARE(f.implementation()->item(2, 0)->text(), QStringLiteral("0"));
+    f.attributes()->item(5, 0)->setText(value);
+    QCOMPARE(f.implementation()->item(2, 0)->text(), size);
+    QVERIFY(f.form.saveData());
+    QCOMPARE(f.stored(0x2000, 0).size, size.toUInt());
+    // A type the combo does not offer stays as stored.
+    QCOMPARE(int(f.stored(0x2000, 0).datatype), type);
+}
+
+void TestSubIndexForm::userSizeIsKept()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Text", {0}, CANopen::OC_VAR));
+    ObjectDataBase::SUBINDEX_DATA_T record = f.stored(0x2000, 0);
+    record.datatype = 9;
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 0, record));
+    QVERIFY(f.show(0x2000, 0));
+    f.attributes()->item(5, 0)->setText("abc");
+    f.implementation()->item(2, 0)->setText("20");
+    f.attributes()->item(5, 0)->setText("abcdef");
+    QCOMPARE(f.implementation()->item(2, 0)->text(), QStringLiteral("20"));
+}
+
+void TestSubIndexForm::sharedBelow1F80IsNo()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x1018, "Identity", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.show(0x1018, 1));
+    f.combo(f.implementation(), 3)->setCurrentIndex(1);
+    f.attributes()->item(0, 0)->setText("Vendor");
+    QVERIFY(!f.stored(0x1018, 1).sharedlines);
+    QCOMPARE(f.stored(0x1018, 1).name, QStringLiteral("Vendor"));
+}
+
+void TestSubIndexForm::managedByNetworkTool_data()
+{
+    QTest::addColumn<bool>("ignore");
+    QTest::newRow("locked") << false;
+    QTest::newRow("ignoreqyk") << true;
+}
+
+void TestSubIndexForm::managedByNetworkTool()
+{
+    QFETCH(bool, ignore);
+    QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString())
+        .setValue("General/ignoreqyk", ignore);
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Managed", {0}, CANopen::OC_VAR));
+    ObjectDataBase::SUBINDEX_DATA_T record = f.stored(0x2000, 0);
+    record.managedbyqyk = true;
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 0, record));
+    QVERIFY(f.show(0x2000, 0));
+    QCOMPARE(f.form.isEnabled(), ignore);
+    f.attributes()->item(5, 0)->setText("12");
+    QVERIFY(!f.form.saveData());
+    QCOMPARE(f.stored(0x2000, 0).defaultvalue, QString());
+}
+
+void TestSubIndexForm::untouchedFormWritesNothing()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    ObjectDataBase::SUBINDEX_DATA_T record = f.stored(0x2000, 1);
+    record.currentvalue = "7";
+    record.category = 0;
+    record.denotation = "Kept denotation";
+    record.dcfcomponent = true;
+    record.cyclicread = true;
+    record.signalid = 12;
+    record.allowedaccesstypes = "ro";
+    record.datatype = 21;          // not offered by the combo
+    record.accesstype = "special"; // none of the six
+    record.size = 3;               // emptied by the load for a number type
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 1, record));
+    const ObjectDataBase::SUBINDEX_DATA_T before = f.stored(0x2000, 1);
+    QVERIFY(f.show(0x2000, 1));
+    QSignalSpy changes(&f.project.db, &ObjectDataBase::updateNotify);
+    QVERIFY(f.form.saveData());
+    QCOMPARE(changes.count(), 0);
+    // An edit of another field keeps what the form does not show or offer.
+    f.attributes()->item(5, 0)->setText("0x10");
+    QVERIFY(f.form.saveData());
+    const ObjectDataBase::SUBINDEX_DATA_T after = f.stored(0x2000, 1);
+    QCOMPARE(after.defaultvalue, QStringLiteral("0x10"));
+    QCOMPARE(after.currentvalue, before.currentvalue);
+    QCOMPARE(after.category, before.category);
+    QCOMPARE(after.denotation, before.denotation);
+    QCOMPARE(after.dcfcomponent, true);
+    QCOMPARE(after.cyclicread, true);
+    QCOMPARE(after.signalid, before.signalid);
+    QCOMPARE(after.allowedaccesstypes, before.allowedaccesstypes);
+    QCOMPARE(after.datatype, quint16(21));
+    QCOMPARE(after.accesstype, QStringLiteral("special"));
+    QCOMPARE(after.size, quint32(3));
+}
+
+void TestSubIndexForm::sharedSubObjectReachesEveryLine()
+{
+    Form f;
+    QVERIFY(f.project.open({0, 1, 2}));
+    for (quint8 line : {0, 1, 2})
+        QVERIFY(f.project.addObject(line, 0x2000, "Shared", {0, 1}, CANopen::OC_RECORD));
+    ObjectDataBase::SUBINDEX_DATA_T record = f.stored(0x2000, 1);
+    record.sharedlines = true;
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 1, record));
+    QVERIFY(f.show(0x2000, 1));
+    f.attributes()->item(5, 0)->setText("42");
+    QVERIFY(f.form.saveData());
+    for (quint8 line : {1, 2})
+        QCOMPARE(f.stored(0x2000, 1, line).defaultvalue, QStringLiteral("42"));
+}
+
+void TestSubIndexForm::richDescriptionWrittenAsPlainText()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    ObjectDataBase::SUBINDEX_DATA_T record = f.stored(0x2000, 1);
+    record.description = "<b>bold</b> text";
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 1, record));
+    QVERIFY(f.show(0x2000, 1));
+    QVERIFY(f.form.saveData());
+    QCOMPARE(f.stored(0x2000, 1).description, QStringLiteral("bold text"));
+    QVERIFY(f.stored(0x2000, 1).changedbyuser);
+}
+
+void TestSubIndexForm::boundTexts()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.show(0x2000, 1));
+    const QString value = "'); delete from SubObjects0; --";
+    f.attributes()->item(5, 0)->setText(value);
+    f.form.findChild<QTextEdit *>("txtDescription")->setPlainText("It's \"fine\";");
+    QVERIFY(f.form.saveData());
+    QCOMPARE(f.stored(0x2000, 1).defaultvalue, value);
+    QCOMPARE(f.stored(0x2000, 1).description, QStringLiteral("It's \"fine\";"));
+    QVERIFY(f.project.db.hasSubIndex(0, 0x2000, 0));
+}
+
+void TestSubIndexForm::dataTypeChangeRewritesMapping()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.project.addObject(0, 0x1A00, "TPDO mapping", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.project.setValue(0, 0x1A00, 1, "0x20000108"));
+    QVERIFY(f.show(0x2000, 1));
+    BaseTreeForm::selectComboItemByData(f.combo(f.attributes(), 1), 7);
+    QCOMPARE(f.attributes()->item(4, 0)->text(), QStringLiteral("4294967295"));
+    QVERIFY(f.form.saveData());
+    QCOMPARE(f.project.db.getSubIndexDefaultValue(0, 0x1A00, 1), QStringLiteral("0x20000120"));
+}
+
+void TestSubIndexForm::outsideExpertModeOnlyValue()
+{
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x1018, "Identity", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.show(0x1018, 1, false));
+    QVERIFY(f.attributes()->item(5, 0)->flags() & Qt::ItemIsEditable);
+    QVERIFY(!(f.attributes()->item(0, 0)->flags() & Qt::ItemIsEditable));
+    QVERIFY(!f.combo(f.attributes(), 2)->isEnabled());
+    QVERIFY(!f.implementation()->isEnabled());
+    SubIndexForm zero;
+    QVERIFY(zero.init(0, 0x1018, 0, &f.project.db, false) && zero.loadData());
+    QVERIFY(!(zero.findChild<QTableWidget *>("tblAttributes")->item(5, 0)->flags() & Qt::ItemIsEditable));
+}
+
+void TestSubIndexForm::managedByStack_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<bool>("managed");
+    QTest::newRow("0x1017 0") << 0x1017 << 0 << true;
+    QTest::newRow("0x1016 0") << 0x1016 << 0 << false;
+    QTest::newRow("0x1016 1") << 0x1016 << 1 << true;
+    QTest::newRow("0x1010 3") << 0x1010 << 3 << true;
+    QTest::newRow("0x1010 4") << 0x1010 << 4 << false;
+    QTest::newRow("0x1029 1") << 0x1029 << 1 << true;
+    QTest::newRow("0x1029 2") << 0x1029 << 2 << false;
+    QTest::newRow("0x1400 0") << 0x1400 << 0 << false;
+    QTest::newRow("0x1800 1") << 0x1800 << 1 << true;
+    QTest::newRow("0x1A00 0") << 0x1A00 << 0 << true;
+    QTest::newRow("0x1F81 5") << 0x1F81 << 5 << true;
+    QTest::newRow("0x1018 1") << 0x1018 << 1 << false;
+    QTest::newRow("0x2000 0") << 0x2000 << 0 << false;
+}
+
+void TestSubIndexForm::managedByStack()
+{
+    QFETCH(int, index);
+    QFETCH(int, sub);
+    QFETCH(bool, managed);
+    QCOMPARE(SubIndexForm::isManagedByStack(quint16(index), quint8(sub)), managed);
+}
+
+void TestSubIndexForm::convertHexDec_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("decimal") << "255" << "0xff";
+    QTest::newRow("hexadecimal") << "0x1f" << "31";
+    QTest::newRow("bare prefix") << "0x" << "0x";
+    QTest::newRow("no number") << "abc" << "0x0";
+}
+
+void TestSubIndexForm::convertHexDec()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, converted);
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Var", {0}, CANopen::OC_VAR));
+    QVERIFY(f.show(0x2000, 0));
+    f.attributes()->item(5, 0)->setText(value);
+    f.form.convertHexDec();
+    QCOMPARE(f.attributes()->item(5, 0)->text(), converted);
+}
+
+QTEST_MAIN(TestSubIndexForm)
+#include "tst_subindexform.moc"

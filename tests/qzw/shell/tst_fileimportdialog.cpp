@@ -1,0 +1,471 @@
+// The file import dialog: reading a file into the staging line and importing the chosen
+// objects into a project line; and the main window's Import File command that opens it.
+
+#include "database/objectdatabase.h"
+#include "dialoganswerer.h"
+#include "fileimportdialog.h"
+#include "lineimportdialog.h"
+#include "guihelper.h"
+#include "zvqmainwindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Object = ObjectDataBase::INDEX_DATA_T;
+using Sub = ObjectDataBase::SUBINDEX_DATA_T;
+
+constexpr quint8 Staging = ObjectDataBase::StagingLine;
+
+void setEdition(const QString &name)
+{
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion("4.2.0");
+    QCoreApplication::setOrganizationName("vorlin");
+    qApp->setProperty("AppNameWithVersion", QString(name + "_4.2.0").remove(' '));
+}
+
+Sub sub(const QString &name, quint16 type = CAN::DT_UNSIGNED8, const QString &access = "rw", quint8 implementation = 0,
+        const QString &varname = QString())
+{
+    Sub data;
+    data.name = name;
+    data.datatype = type;
+    data.accesstype = access;
+    data.implementation = implementation;
+    data.varname = varname;
+    data.defaultvalue = "0";
+    data.changedbyuser = true;
+    data.wizardsource = 7;
+    return data;
+}
+
+bool addObject(ObjectDataBase &db, quint8 line, quint16 index, const QString &name, qint32 code,
+               const QList<Sub> &subs)
+{
+    Object object;
+    object.name = name;
+    object.objecttype = code;
+    object.device_class = "wizard";
+    object.fwsupported = true;
+    if (!db.addIndex(line, index, object))
+        return false;
+    for (int i = 0; i < subs.size(); ++i)
+        if (!db.addSubIndex(line, index, quint8(i), subs.at(i)))
+            return false;
+    return true;
+}
+
+// An ARRAY or RECORD: sub-index 0 counts count entries and says "2" before the import.
+QList<Sub> withEntries(int count, quint16 type = CAN::DT_UNSIGNED8)
+{
+    Sub zero = sub("Highest sub-index supported", CAN::DT_UNSIGNED8, "ro", 1);
+    zero.defaultvalue = "2";
+    QList<Sub> subs{zero};
+    for (int i = 1; i <= count; ++i)
+        subs << sub(QStringLiteral("Entry %1").arg(i), type);
+    return subs;
+}
+
+template<typename T>
+T *child(QWidget &dialog, const char *name)
+{
+    T *widget = dialog.findChild<T *>(name);
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+} // namespace
+
+class TestFileImportDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void readListsObjectsRedWherePresent();
+    void readRefusals_data();
+    void readRefusals();
+    void backupReadsAsProject();
+    void importOffsetAndHighestSubIndex();
+    void mappingObjectsKeepSubIndexZero();
+    void implementations_data();
+    void implementations();
+    void csvListsAppliedIcsvNot_data();
+    void csvListsAppliedIcsvNot();
+    void energyBusRangeWithoutExpertMode();
+    void importFileOpensDialogByLineType_data();
+    void importFileOpensDialogByLineType();
+
+private:
+    // Reads path into the staging line and waits for the list.
+    bool read(const QString &path);
+    void select(const QList<quint16> &indices);
+    QString writeFile(const QString &name, const QByteArray &content);
+
+    QTemporaryDir dir;
+    QString sourcePath;
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<ObjectDataBase> staging;
+    std::unique_ptr<DialogAnswerer> answerer;
+    QPointer<FileImportDialog> dialog;
+};
+
+void TestFileImportDialog::initTestCase()
+{
+    setEdition("CANopen Zymoplan");
+    QVERIFY(dir.isValid());
+    // The file the user imports from: a project whose line 0 holds every kind of object.
+    ObjectDataBase source;
+    QVERIFY(source.createNewDataBase());
+    (void)source.addNode(0, ObjectDataBase::NODE_DATA_T());
+    QVERIFY(addObject(source, 0, 0x2000, "Motor - Speed", CANopen::OC_VAR, {sub("Motor - Speed")}));
+    QVERIFY(addObject(source, 0, 0x2001, "Output Values", CANopen::OC_ARRAY, withEntries(5)));
+    QVERIFY(addObject(source, 0, 0x2002, "Device Name", CANopen::OC_VAR,
+                      {sub("Device Name", CAN::DT_VISIBLE_STRING, "ro", 2, "device_name")}));
+    QVERIFY(addObject(source, 0, 0x2003, "Settings", CANopen::OC_RECORD, withEntries(2)));
+    QVERIFY(addObject(source, 0, 0x2004, "Counter", CANopen::OC_VAR, {sub("Counter", CAN::DT_UNSIGNED8, "rw", 2, "cnt")}));
+    QVERIFY(addObject(source, 0, 0x1600, "RPDO mapping", CANopen::OC_RECORD, withEntries(5, CAN::DT_UNSIGNED32)));
+    QVERIFY(addObject(source, 0, 0x1003, "Error history", CANopen::OC_ARRAY, withEntries(5, CAN::DT_UNSIGNED32)));
+    sourcePath = dir.filePath("source.zvqp");
+    QVERIFY2(source.saveDatabase(sourcePath), qPrintable(source.getLastError()));
+}
+
+void TestFileImportDialog::init()
+{
+    setEdition("CANopen Zymoplan");
+    QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString()).clear();
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    (void)project->addNode(0, ObjectDataBase::NODE_DATA_T());
+    staging.reset(new ObjectDataBase);
+    QVERIFY(staging->createNewDataBase());
+    answerer.reset(new DialogAnswerer);
+    dialog = new FileImportDialog;
+    QVERIFY(!dialog->setDatabase(nullptr));
+    QVERIFY(dialog->setDatabase(project.get()));
+    QVERIFY(dialog->setImportDatabase(staging.get()));
+    QVERIFY(dialog->setLine(0));
+    dialog->show();
+    child<QLineEdit>(*dialog, "edtLow")->setText("0x1000");
+    child<QLineEdit>(*dialog, "edtHigh")->setText("0x9FFF");
+}
+
+void TestFileImportDialog::cleanup()
+{
+    delete dialog;
+    answerer.reset();
+    staging.reset();
+    project.reset();
+}
+
+bool TestFileImportDialog::read(const QString &path)
+{
+    child<QLineEdit>(*dialog, "edtFilePath")->setText(path);
+    auto *button = child<QPushButton>(*dialog, "btnRead");
+    button->click();
+    return QTest::qWaitFor([button] { return button->isEnabled(); }, 10000);
+}
+
+void TestFileImportDialog::select(const QList<quint16> &indices)
+{
+    auto *list = child<QListWidget>(*dialog, "lbObjects");
+    list->clearSelection();
+    for (int row = 0; row < list->count(); ++row) {
+        const quint16 index = quint16(list->item(row)->text().section(' ', 0, 0).toUInt(nullptr, 16));
+        list->item(row)->setSelected(indices.contains(index));
+    }
+}
+
+QString TestFileImportDialog::writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
+}
+
+void TestFileImportDialog::readListsObjectsRedWherePresent()
+{
+    QVERIFY(addObject(*project, 0, 0x2000, "Mine", CANopen::OC_VAR, {sub("Mine")}));
+    QVERIFY(read(sourcePath));
+    auto *list = child<QListWidget>(*dialog, "lbObjects");
+    QCOMPARE(list->count(), 7);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("0x1003 - Error history"));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("0x2000 - Motor - Speed"));
+    QCOMPARE(list->item(2)->foreground().color(), QColor(255, 25, 25));
+    QVERIFY(list->item(3)->foreground().color() != QColor(255, 25, 25));
+    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(),
+             QStringLiteral("7 objects read. (1 red objects already exist in project. Import overwrites them.)"));
+    // The range is stored for the next dialog; a quick read never shows the busy dialog.
+    QCOMPARE(GuiHelper::restoreSetting("General", "importstartindex").toString(), QStringLiteral("0x1000"));
+    QTest::qWait(600);
+    QVERIFY(!dialog->findChild<QProgressDialog *>()->isVisible());
+    QCOMPARE(answerer->count(), 0);
+
+    QVERIFY(project->deleteIndex(0, 0x2000));
+    QVERIFY(read(sourcePath));
+    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), QStringLiteral("7 objects read."));
+}
+
+void TestFileImportDialog::readRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("stagingEmptied");
+    QTest::newRow("missing") << "missing.eds" << "File %1 is not readable." << false;
+    QTest::newRow("profile with a further dot") << "a.b.codb" << "Format of  %1 is not supported." << true;
+    QTest::newRow("unknown suffix") << "notes.txt" << "Format of  %1 is not supported." << true;
+}
+
+void TestFileImportDialog::readRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(bool, stagingEmptied);
+    const QString path = dir.filePath(name);
+    if (!name.startsWith("missing"))
+        QVERIFY(!writeFile(name, "[FileInfo]\n").isEmpty());
+    QVERIFY(staging->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(addObject(*staging, Staging, 0x2000, "Earlier", CANopen::OC_VAR, {sub("Earlier")}));
+    child<QLineEdit>(*dialog, "edtFilePath")->setText(path);
+    child<QPushButton>(*dialog, "btnRead")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("File error"));
+    QCOMPARE(answerer->seen().first().informativeText, message.arg(path));
+    QCOMPARE(staging->hasIndex(Staging, 0x2000), !stagingEmptied);
+    QVERIFY(child<QPushButton>(*dialog, "btnRead")->isEnabled());
+}
+
+void TestFileImportDialog::backupReadsAsProject()
+{
+    const QString backup = dir.filePath("copy.zvqp.bak");
+    QFile::remove(backup);
+    QVERIFY(QFile::copy(sourcePath, backup));
+    // The stored path gives the project-file options when the dialog opens.
+    GuiHelper::saveSetting("General", "importpath", backup);
+    delete dialog;
+    dialog = new FileImportDialog;
+    QVERIFY(dialog->setDatabase(project.get()) && dialog->setImportDatabase(staging.get()));
+    QCOMPARE(child<QLineEdit>(*dialog, "edtFilePath")->text(), backup);
+    QVERIFY(child<QSpinBox>(*dialog, "spSrcLine")->isEnabled());
+    QCOMPARE(child<QCheckBox>(*dialog, "chIncludeMultiple")->text(),
+             QStringLiteral("Ignore implementation types in project file"));
+    child<QLineEdit>(*dialog, "edtLow")->setText("0x1000");
+    QVERIFY(read(backup));
+    QCOMPARE(child<QListWidget>(*dialog, "lbObjects")->count(), 7);
+    QCOMPARE(answerer->count(), 0);
+}
+
+void TestFileImportDialog::importOffsetAndHighestSubIndex()
+{
+    QVERIFY(read(sourcePath));
+    child<QLineEdit>(*dialog, "edtOffset")->setText("0x100");
+    child<QSpinBox>(*dialog, "spMaxSub")->setValue(3);
+    child<QCheckBox>(*dialog, "chIncludeMultiple")->setChecked(true); // the chosen implementation applies
+    select({0x2000, 0x2001});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), QStringLiteral("2 objects imported as managed variables."));
+    QVERIFY(!project->hasIndex(0, 0x2000));
+    QVERIFY(project->hasIndex(0, 0x2100));
+    QCOMPARE(project->getSubIndexList(0, 0x2101), (QList<quint8>{0, 1, 2, 3}));
+    Sub zero;
+    QVERIFY(project->getSubIndex(0, 0x2101, 0, zero));
+    QCOMPARE(zero.defaultvalue, QStringLiteral("3"));
+    QCOMPARE(zero.implementation, quint8(1));
+    // The wizard's marks are gone.
+    Object object;
+    QVERIFY(project->getIndex(0, 0x2101, object));
+    QVERIFY(object.device_class.isEmpty());
+    QVERIFY(!object.fwsupported);
+    Sub entry;
+    QVERIFY(project->getSubIndex(0, 0x2101, 2, entry));
+    QVERIFY(!entry.changedbyuser);
+    QCOMPARE(entry.wizardsource, quint16(0));
+
+    // A leading minus moves objects down; nothing selected imports nothing.
+    child<QLineEdit>(*dialog, "edtOffset")->setText("-0x1000");
+    select({0x2004});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QVERIFY(project->hasIndex(0, 0x1004));
+    select({});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), QStringLiteral("0 objects imported as managed variables."));
+}
+
+void TestFileImportDialog::mappingObjectsKeepSubIndexZero()
+{
+    QVERIFY(read(sourcePath));
+    child<QSpinBox>(*dialog, "spMaxSub")->setValue(1);
+    select({0x1600, 0x1003, 0x2003});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    for (const quint16 index : {0x1600, 0x1003}) {
+        Sub zero;
+        QVERIFY(project->getSubIndex(0, index, 0, zero));
+        QCOMPARE(zero.defaultvalue, QStringLiteral("2"));
+        QCOMPARE(project->getSubIndexList(0, index), (QList<quint8>{0, 1}));
+    }
+    // Any other RECORD counts what is left of it.
+    Sub zero;
+    QVERIFY(project->getSubIndex(0, 0x2003, 0, zero));
+    QCOMPARE(zero.defaultvalue, QStringLiteral("1"));
+}
+
+void TestFileImportDialog::implementations_data()
+{
+    QTest::addColumn<bool>("ignoreProjectTypes");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<quint16>("index");
+    QTest::addColumn<quint8>("subIndex");
+    QTest::addColumn<quint8>("implementation");
+    QTest::addColumn<QString>("varname");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("application VAR") << true << 1 << quint16(0x2000) << quint8(0) << quint8(2) << "motor__speed"
+                                     << "application variables";
+    QTest::newRow("application ARRAY entry") << true << 1 << quint16(0x2001) << quint8(3) << quint8(2)
+                                             << "output_values[2]" << "application variables";
+    QTest::newRow("application RECORD entry") << true << 1 << quint16(0x2003) << quint8(1) << quint8(2)
+                                              << "settings.entry_1" << "application variables";
+    QTest::newRow("application keeps a name") << true << 1 << quint16(0x2004) << quint8(0) << quint8(2) << "cnt"
+                                              << "application variables";
+    QTest::newRow("managed read-only string") << true << 0 << quint16(0x2002) << quint8(0) << quint8(1)
+                                              << "device_name" << "managed variables";
+    QTest::newRow("managed UNSIGNED8") << true << 0 << quint16(0x2004) << quint8(0) << quint8(0) << ""
+                                       << "managed variables";
+    QTest::newRow("as in source") << true << 2 << quint16(0x2004) << quint8(0) << quint8(2) << "cnt"
+                                  << "original implementation types";
+    QTest::newRow("project keeps its types") << false << 0 << quint16(0x2004) << quint8(0) << quint8(2) << "cnt"
+                                             << "original implementation types";
+}
+
+void TestFileImportDialog::implementations()
+{
+    QFETCH(bool, ignoreProjectTypes);
+    QFETCH(int, choice);
+    QFETCH(quint16, index);
+    QFETCH(quint8, subIndex);
+    QFETCH(quint8, implementation);
+    QFETCH(QString, varname);
+    QFETCH(QString, result);
+    QVERIFY(read(sourcePath));
+    child<QCheckBox>(*dialog, "chIncludeMultiple")->setChecked(ignoreProjectTypes);
+    child<QComboBox>(*dialog, "cbImplementation")->setCurrentIndex(choice);
+    select({index});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), QStringLiteral("1 objects imported as %1.").arg(result));
+    Sub data;
+    QVERIFY(project->getSubIndex(0, index, subIndex, data));
+    QCOMPARE(data.implementation, implementation);
+    QCOMPARE(data.varname, varname);
+}
+
+void TestFileImportDialog::csvListsAppliedIcsvNot_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("csv") << "list.csv" << true;
+    QTest::newRow("icsv") << "list.icsv" << false;
+}
+
+void TestFileImportDialog::csvListsAppliedIcsvNot()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, applied);
+    QVERIFY(addObject(*project, 0, 0x2100, "Doomed", CANopen::OC_VAR, {sub("Doomed")}));
+    QVERIFY(addObject(*project, 0, 0x2200, "Original", CANopen::OC_VAR, {sub("Original")}));
+    const QString path = writeFile(name, "index,sub,objectcode,datatype,edsname\n"
+                                         "0x2000,0,VARIABLE,UNSIGNED8,Listed\n"
+                                         "c,0x2201,0x2200\n"
+                                         "d,0x2100\n");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(read(path));
+    // An object list keeps its implementation unless the user chooses another.
+    QCOMPARE(child<QComboBox>(*dialog, "cbImplementation")->currentIndex(), 2);
+    select({});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QCOMPARE(project->hasIndex(0, 0x2100), !applied);
+    QCOMPARE(project->hasIndex(0, 0x2201), applied);
+    QCOMPARE(answerer->count(), 0);
+}
+
+void TestFileImportDialog::energyBusRangeWithoutExpertMode()
+{
+    auto *low = child<QLineEdit>(*dialog, "edtLow");
+    auto *high = child<QLineEdit>(*dialog, "edtHigh");
+    dialog->setExpertMode(false);
+    QVERIFY(low->isEnabled());
+    QCOMPARE(low->text(), QStringLiteral("0x1000"));
+    setEdition("EnergyBus Ombrel");
+    dialog->setExpertMode(false);
+    QVERIFY(!low->isEnabled() && !high->isEnabled());
+    QCOMPARE(low->text(), QStringLiteral("0x2000"));
+    QCOMPARE(high->text(), QStringLiteral("0x5FFF"));
+    dialog->setExpertMode(true);
+    QVERIFY(low->isEnabled() && high->isEnabled());
+}
+
+void TestFileImportDialog::importFileOpensDialogByLineType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("serverSupport");
+    QTest::addColumn<bool>("objects");
+    QTest::addColumn<bool>("pgns");
+    QTest::addColumn<bool>("canIds");
+    QTest::newRow("CANopen") << "1" << "" << true << false << false;
+    QTest::newRow("J1939 serving CANopen objects") << "2" << "0x1" << true << true << false;
+    QTest::newRow("J1939 alone") << "2" << "0" << false << true << false;
+    QTest::newRow("raw CAN") << "4" << "" << false << false << true;
+    QTest::newRow("CANopen and J1939 on another page") << "5" << "" << true << true << false;
+    QTest::newRow("none chosen") << "0" << "" << false << false << false;
+}
+
+void TestFileImportDialog::importFileOpensDialogByLineType()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, serverSupport);
+    QFETCH(bool, objects);
+    QFETCH(bool, pgns);
+    QFETCH(bool, canIds);
+    setEdition("J1939 Zymoplan");
+    QVERIFY(project->setGeneralSetting("line0type", type));
+    QVERIFY(project->setJ1939Setting("cia510serversupport", serverSupport));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.setProfileDatabase(staging.get());
+    QAction *import = window.findChild<QAction *>("action_Import_File");
+    QVERIFY(import->isEnabled());
+    import->trigger();
+    const auto shown = [&window](const char *className) {
+        for (QDialog *found : window.findChildren<QDialog *>())
+            if (found->inherits(className) && found->isVisible())
+                return true;
+        return false;
+    };
+    QCOMPARE(shown("FileImportDialog"), objects);
+    QCOMPARE(shown("J1939ProjectImportDialog"), pgns);
+    QCOMPARE(shown("RawCANProjectImportDialog"), canIds);
+    if (pgns)
+        QCOMPARE(window.findChild<J1939ProjectImportDialog *>()->line(), quint8(0));
+    // A second Import File reuses the open dialogs.
+    import->trigger();
+    QVERIFY(window.findChildren<FileImportDialog *>().size() <= 1);
+    QVERIFY(window.findChildren<J1939ProjectImportDialog *>().size() <= 1);
+}
+
+QTEST_MAIN(TestFileImportDialog)
+#include "tst_fileimportdialog.moc"
