@@ -21,6 +21,12 @@ bool AtomicFile::open()
         error = QStringLiteral("Folder %1 does not exist.").arg(target.absolutePath());
         return false;
     }
+    // A link in the output folder (a folder unpacked from an archive can carry one) would
+    // have the write land wherever it points: the new file replaces the link instead.
+    if (target.isSymLink() && !QFile::remove(target.filePath())) {
+        error = QStringLiteral("%1 is a symbolic link that cannot be replaced.").arg(target.filePath());
+        return false;
+    }
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
         return false;

@@ -9,7 +9,8 @@
 
 // Writes a file that must never be left half-written: everything goes to a temporary file
 // beside the target, which replaces the target only when commit() succeeds. Without a
-// successful commit() (an error, or destruction) the target stays as it was.
+// successful commit() (an error, or destruction) the target stays as it was. A symbolic link
+// at the target is replaced by the new file, never written through.
 class TUNVALE_EXPORT AtomicFile
 {
 public:
@@ -19,7 +20,8 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    // Opens the temporary file; false (with errorString()) when it cannot be created.
+    // Opens the temporary file (removing a link at the target); false (with errorString())
+    // when it cannot be created.
     bool open();
     // Text stream on the temporary file (UTF-8); valid after a successful open().
     QTextStream &stream();

@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -416,6 +415,16 @@ qint64 Helper::toDecimal(const QString &text, bool *ok)
 quint64 Helper::toUnsignedDecimal(const QString &text, bool *ok)
 {
     return parseNumber<quint64>(text, ok, [](const QString &t, bool *c) { return t.toULongLong(c, 10); });
+}
+
+quint64 Helper::toUnsignedAtMost(const QString &text, quint64 maximum, bool *ok)
+{
+    bool read = false;
+    const quint64 value = toUInt64(text, &read);
+    const bool fits = read && value <= maximum;
+    if (ok)
+        *ok = fits;
+    return fits ? value : 0;
 }
 
 QString Helper::cCommentText(const QString &text)

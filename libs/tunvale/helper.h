@@ -75,6 +75,9 @@ public:
     // no number).
     static qint64 toDecimal(const QString &text, bool *ok = nullptr);
     static quint64 toUnsignedDecimal(const QString &text, bool *ok = nullptr);
+    // toUInt64 for a number that is narrowed after reading (an index, a sub-index, a bit
+    // length): a value above maximum gives 0 and *ok false, as text that is no number does.
+    static quint64 toUnsignedAtMost(const QString &text, quint64 maximum, bool *ok = nullptr);
 
     // C text for generated sources, the one escaper of every generator.
     // Text for inside a C block comment: line breaks and other control characters become

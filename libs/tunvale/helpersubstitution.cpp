@@ -2,10 +2,9 @@
 
 #include "scriptrunner.h"
 
-#include <QMutex>
-
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -36,7 +35,7 @@ std::shared_ptr<QJSEngine> &runEngine()
 
 std::shared_ptr<QJSEngine> currentRunEngine()
 {
-    QMutexLocker lock(&ScriptRunner::sharedEngineMutex());
+    std::lock_guard<std::mutex> lock(ScriptRunner::sharedEngineMutex());
     std::shared_ptr<QJSEngine> &engine = runEngine();
     if (!engine) {
         engine.reset(ScriptRunner::instance().createEngine(),
@@ -51,7 +50,7 @@ void Helper::beginSubstitutionRun()
 {
     std::shared_ptr<QJSEngine> previous;
     {
-        QMutexLocker lock(&ScriptRunner::sharedEngineMutex());
+        std::lock_guard<std::mutex> lock(ScriptRunner::sharedEngineMutex());
         previous.swap(runEngine());
         budgetLeftMs = substitutionBudgetMs;
         budgetSpentReported = false;

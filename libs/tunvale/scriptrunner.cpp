@@ -1,34 +1,34 @@
 #include "scriptrunner.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJSEngine>
 #include <QJSValue>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
-// Executes one job at a time; jobs come from run(), which is serialised by its own mutex.
+// Executes one job at a time; jobs come from runJob(), which is serialised by its own mutex.
+// The waits use the standard primitives, which the thread sanitizer sees (Qt's it cannot).
 class ScriptRunner::Thread : public QThread
 {
 public:
     void run() override
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            while (!job)
-                jobReady.wait(&mutex);
+            jobReady.wait(lock, [this] { return bool(job); });
             std::function<void()> current = std::move(job);
             job = nullptr;
             jobStarted = true;
-            jobFinished.wakeAll();
+            jobFinished.notify_all();
             lock.unlock();
             current();
-            lock.relock();
+            lock.lock();
             jobDone = true;
-            jobFinished.wakeAll();
+            jobFinished.notify_all();
         }
     }
 
@@ -38,48 +38,45 @@ public:
     // wake on a busy machine does not cut a short evaluation off.
     void runJob(std::function<void()> work, int limitMs = timeoutMs)
     {
-        QMutexLocker serial(&callMutex);
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> serial(callMutex);
+        std::unique_lock<std::mutex> lock(mutex);
         job = std::move(work);
         jobStarted = false;
         jobDone = false;
         interruptRequested = false;
-        jobReady.wakeOne();
-        while (!jobStarted && !jobDone)
-            jobFinished.wait(&mutex);
-        QDeadlineTimer deadline(qBound(0, limitMs, timeoutMs));
-        while (!jobDone) {
-            if (!jobFinished.wait(&mutex, deadline) && !jobDone) {
-                interruptRequested = true;
-                if (running)
-                    running->setInterrupted(true);
-                while (!jobDone)
-                    jobFinished.wait(&mutex);
-            }
+        jobReady.notify_one();
+        jobFinished.wait(lock, [this] { return jobStarted || jobDone; });
+        const auto deadline = std::chrono::steady_clock::now()
+                              + std::chrono::milliseconds(qBound(0, limitMs, timeoutMs));
+        if (!jobFinished.wait_until(lock, deadline, [this] { return jobDone; })) {
+            interruptRequested = true;
+            if (running)
+                running->setInterrupted(true);
+            jobFinished.wait(lock, [this] { return jobDone; });
         }
     }
 
     // Called by a job around an evaluation, so the watchdog knows what to interrupt.
     void beginEvaluation(QJSEngine *engine)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         running = engine;
         if (interruptRequested)
             engine->setInterrupted(true);
     }
     void endEvaluation(QJSEngine *engine)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         running = nullptr;
         // A late interrupt must not carry over into the next evaluation of a shared engine.
         engine->setInterrupted(false);
     }
 
 private:
-    QMutex callMutex;
-    QMutex mutex;
-    QWaitCondition jobReady;
-    QWaitCondition jobFinished;
+    std::mutex callMutex;
+    std::mutex mutex;
+    std::condition_variable jobReady;
+    std::condition_variable jobFinished;
     std::function<void()> job;
     bool jobStarted = false;
     bool jobDone = false;
@@ -126,9 +123,9 @@ ScriptRunner &ScriptRunner::instance()
     return *runner;
 }
 
-QMutex &ScriptRunner::sharedEngineMutex()
+std::mutex &ScriptRunner::sharedEngineMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 

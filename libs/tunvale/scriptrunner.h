@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QMutex;
+#include <mutex>
 
 class QJSEngine;
 
@@ -34,7 +34,7 @@ public:
     Result evaluate(QJSEngine *engine, const QString &program, int limitMs = timeoutMs);
 
     // Guards the pointer to the shared engine of the name substitution.
-    static QMutex &sharedEngineMutex();
+    static std::mutex &sharedEngineMutex();
 
     // Longest time one evaluation may run before it is interrupted.
     static constexpr int timeoutMs = 1000;

@@ -51,7 +51,7 @@ quint16 EdsParser::readDataType(const QString &section) const
     bool ok = false;
     const quint32 code = Helper::toUInt32(text, &ok);
     if (ok)
-        return quint16(code);
+        return quint16(code); // at most 0xFFFF, checked when the file was loaded
     return COHelper::mapDataTypeString(text);
 }
 
@@ -104,6 +104,13 @@ bool EdsParser::LoadEds(const QString &path)
         int subIndex = -1;
         if (!parseObjectSectionName(section, index, subIndex))
             continue;
+        // A data type number beyond 16 bits would be cut to another type.
+        bool number = false;
+        const QString dataType = ini.value(section, QStringLiteral("DataType"));
+        if (Helper::toUInt64(dataType, &number) > 0xFFFF && number) {
+            error = tr("[%1] DataType=%2 is no data type: the numbers end at 0xFFFF.").arg(section, dataType);
+            return false;
+        }
         if (subIndex < 0)
             objects.insert(index, section);
         else

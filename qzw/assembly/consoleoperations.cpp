@@ -8,10 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 void ConsoleOperations::setStackPath(const QString &path)
 {
@@ -54,11 +54,11 @@ bool ConsoleOperations::importFile(const QString &path)
     // The importer's errors are the console user's only clue to what went wrong. They are
     // emitted in the worker thread while this thread blocks, so collect them there and
     // print them once the worker has ended.
-    QMutex errorMutex;
+    std::mutex errorMutex;
     QStringList errors;
     QObject::connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), importer.get(),
             [&errorMutex, &errors](const QString &text) {
-                QMutexLocker locker(&errorMutex);
+                std::lock_guard<std::mutex> locker(errorMutex);
                 errors << text;
             }, Qt::DirectConnection);
     if (!importer->start())

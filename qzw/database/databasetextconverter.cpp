@@ -239,20 +239,26 @@ bool DatabaseTextConverter::startRun(const QString &path)
     return true;
 }
 
+void DatabaseTextConverter::sweepLeftovers()
+{
+    WorkingCopies::sweep(QDir::tempPath(), QStringLiteral("qzwtext-*"));
+}
+
 bool DatabaseTextConverter::newWorkDir()
 {
     releaseWorkDir();
     // Folders of runs that were killed are removed; the lock comes before the folder, so a
     // sweep of another instance never takes a folder in use.
     const QString tempRoot = QDir::tempPath();
-    WorkingCopies::sweep(tempRoot, QStringLiteral("qzwtext-*"));
+    sweepLeftovers();
     for (int attempt = 0; attempt < 100 && workDir.isEmpty(); ++attempt) {
         const QString candidate = tempRoot + QStringLiteral("/qzwtext-%1-%2")
                                                  .arg(QCoreApplication::applicationPid())
                                                  .arg(QRandomGenerator::global()->generate());
         if (QFileInfo::exists(candidate) || !WorkingCopies::claim(candidate))
             continue;
-        if (!QDir().mkdir(candidate)) {
+        // Private: it holds a full copy of the project.
+        if (!QDir().mkdir(candidate, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
             WorkingCopies::release(candidate);
             return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
         }
@@ -342,9 +348,13 @@ bool DatabaseTextConverter::convertSqlToText()
     while (query.next())
         lines.insert(query.value(0).toInt());
 
+    // The texts of Strings are names and descriptions as the user wrote them; a blank one is
+    // a text of its own (and turning it into '' would collide with the empty text's row).
     QStringList names;
-    for (const TableName &table : std::as_const(tables))
-        names.append(table.name());
+    for (const TableName &table : std::as_const(tables)) {
+        if (table.kind != stringsTable)
+            names.append(table.name());
+    }
     if (!normalizeEmptyValues(names))
         return false;
 
@@ -886,6 +896,22 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
         if (!ok)
             return fail(tr("Value \"%1\" of %2 in [%3] is no number.")
                             .arg(text, column.name, where));
+        // The project's records hold these in one or two bytes: a larger number would be read
+        // back as another value.
+        static const QHash<QString, qint64> narrow{
+            {QStringLiteral("datatype"), 0xFFFF}, {QStringLiteral("implementation"), 0xFF},
+            {QStringLiteral("pos"), 0xFFFF}, {QStringLiteral("bitsize"), 0xFFFF},
+            {QStringLiteral("direction"), 0xFF}, {QStringLiteral("slot_df"), 0xFFFF},
+            {QStringLiteral("bitposition"), 0xFFFF}, {QStringLiteral("bitpos"), 0xFFFF},
+            {QStringLiteral("priority"), 0xFF}, {QStringLiteral("cycletime_ms"), 0xFFFF},
+            {QStringLiteral("inhibittime_ms"), 0xFFFF}, {QStringLiteral("mappingcount"), 0xFFFF},
+            {QStringLiteral("writedefaulttoeds"), 0xFF},
+        };
+        const auto maximum = narrow.constFind(column.name);
+        if (maximum != narrow.cend() && (number < 0 || number > maximum.value()))
+            return fail(tr("Value %1 of %2 in [%3] is outside 0 to %4.")
+                            .arg(text, column.name, where)
+                            .arg(maximum.value()));
         value = qlonglong(number);
     } else {
         value = text;

@@ -30,6 +30,9 @@ public:
     explicit DatabaseTextConverter(QObject *parent = nullptr);
     ~DatabaseTextConverter() override;
 
+    // Removes the temporary folders that ended runs left behind.
+    static void sweepLeftovers();
+
     // Every statement of the conversion runs through this database's statement path.
     void setObjectDataBase(ObjectDataBase *database);
     void setOutputFile(const QString &path);

@@ -1,11 +1,13 @@
 #include "objectdatabase.h"
 #include "workingcopies.h"
 #include "projectschema.h"
+#include "databasetextconverter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <chrono>
 #include <QSqlError>
 #include <QSqlField>
@@ -417,19 +419,46 @@ bool ObjectDataBase::applyConnectionSettings(bool existingFile)
 
 // ---- Schema and string table ----------------------------------------------------------------
 
+namespace {
+
+const QString workingCopyPattern = QStringLiteral("vwkdatatemp_*");
+
+QString workingCopyFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+} // namespace
+
+void ObjectDataBase::sweepLeftovers()
+{
+    WorkingCopies::sweep(workingCopyFolder(), workingCopyPattern);
+    DatabaseTextConverter::sweepLeftovers();
+}
+
 QString ObjectDataBase::createTempFileName()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString folder = workingCopyFolder();
     QDir().mkpath(folder);
     // Copies of runs that were killed go; those of running instances are locked.
-    WorkingCopies::sweep(folder, QStringLiteral("vwkdatatemp_*"));
+    WorkingCopies::sweep(folder, workingCopyPattern);
     QString path;
-    do {
+    // Bounded: in a folder that cannot be written every try fails, and the open that follows
+    // reports it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
         const int first = std::rand();
         const int second = std::rand();
         path = folder + QLatin1Char('/')
                + QStringLiteral("vwkdatatemp_%1_%2").arg(first).arg(second);
-    } while (QFile::exists(path) || !WorkingCopies::claim(path));
+        if (QFile::exists(path) || !WorkingCopies::claim(path))
+            continue;
+        // Created empty and private before SQLite fills it: the copy holds the whole project,
+        // which other users of the machine have no business reading.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            break;
+        WorkingCopies::release(path);
+    }
     return path;
 }
 

@@ -146,6 +146,9 @@ public:
     // ---- Schema and string table ----------------------------------------------------------
 
     QString createTempFileName();
+    // Removes the working copies and temporary folders of runs that were killed; running
+    // instances keep theirs. For the start of a program.
+    static void sweepLeftovers();
     bool createSubObjectsTable(int line, SqlRows &query);
     bool createUDSSettingsTable(int line, SqlRows &query);
     QString getString(quint32 id);
@@ -798,6 +801,8 @@ private:
     // Points the connection at another working copy, with the settings of an opened file;
     // on failure it is back on the old one.
     bool switchWorkingCopy(const QString &copyPath);
+    // False (with the reason) when a value is larger than the project reader takes.
+    bool checkValueSizes();
     // Writes which tool and format version save the project (refused while updates are blocked).
     bool stampSavingTool();
     // Brings a freshly opened working copy up to the current format; false (with the reason in

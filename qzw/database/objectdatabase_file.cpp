@@ -5,6 +5,7 @@
 #include "helper.h"
 #include "projectfilereader.h"
 #include "projectschema.h"
+#include "runinterruption.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -234,6 +235,7 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     const QString copyPath = createTempFileName();
     ProjectFileReader reader;
     if (!reader.build(path, copyPath)) {
+        WorkingCopies::release(copyPath);
         qCDebug(lcDatabase) << Q_FUNC_INFO << reader.errorString();
         return setLastError(reader.errorString());
     }
@@ -494,6 +496,8 @@ void ObjectDataBase::fixSPNPositions()
 
 bool ObjectDataBase::saveDatabase(const QString &path)
 {
+    // A run ended meanwhile waits for the save: the file and its backup are then complete.
+    RunInterruption::Scope whole;
     const QString target = path.isEmpty() ? projectPath : path;
     if (target.endsWith(QLatin1String("zvqt")))
         return saveDatabaseAsText(target);
@@ -551,6 +555,44 @@ void ObjectDataBase::removeUnusedStrings()
     cacheAllStrings();
 }
 
+bool ObjectDataBase::checkValueSizes()
+{
+    SqlRows tables;
+    if (!execQuery(tables, QStringLiteral("select name from sqlite_master where type = 'table'")))
+        return setLastError(tr("The project could not be checked before saving: %1")
+                                .arg(tables.lastError().text()));
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    for (const QString &table : std::as_const(names)) {
+        // One pass over the table; the column is named from the first row found.
+        const QStringList columns = tableColumns(table);
+        QStringList conditions;
+        for (const QString &column : columns)
+            conditions.append(ProjectFileReader::oversizeCondition(ProjectSchema::quoteIdentifier(column)));
+        if (conditions.isEmpty())
+            continue;
+        SqlRows query;
+        if (!execQuery(query, QStringLiteral("select %1 from %2 where %3 limit 1")
+                                  .arg(conditions.join(QLatin1Char(',')), ProjectSchema::quoteIdentifier(table),
+                                       conditions.join(QStringLiteral(" or ")))))
+            return setLastError(tr("The project could not be checked before saving: %1")
+                                    .arg(query.lastError().text()));
+        if (!query.next())
+            continue;
+        QString column;
+        for (int i = 0; i < columns.size() && column.isEmpty(); ++i) {
+            if (query.value(i).toInt() != 0)
+                column = columns.at(i);
+        }
+        return setLastError(tr("A value of column %1 in table %2 is larger than %3 MiB, more than a "
+                               "project file may hold; the project was not saved.")
+                                .arg(column, table)
+                                .arg(ProjectFileReader::MaxValueSize / (1024 * 1024)));
+    }
+    return true;
+}
+
 bool ObjectDataBase::stampSavingTool()
 {
     if (!setMiscSetting(QStringLiteral("SaveToolType"), QCoreApplication::applicationName())
@@ -584,7 +626,8 @@ bool ObjectDataBase::saveDatabaseAsSql(const QString &path)
             qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
     }
 
-    if (!stampSavingTool())
+    // What is saved must open again.
+    if (!checkValueSizes() || !stampSavingTool())
         return false;
 
     // The new file is complete beside the target before anything is replaced, and the

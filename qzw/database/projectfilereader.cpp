@@ -75,6 +75,14 @@ bool ProjectFileReader::fail(const QString &message)
     return false;
 }
 
+QString ProjectFileReader::oversizeCondition(const QString &quotedColumn)
+{
+    // Bytes of the stored form; length() of a text would count characters only up to a NUL.
+    return QStringLiteral("(typeof(%1) IN ('text','blob') AND length(CAST(%1 AS BLOB)) > %2)")
+        .arg(quotedColumn)
+        .arg(MaxValueSize);
+}
+
 bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPath)
 {
     error.clear();
@@ -173,7 +181,8 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
 
         // The working copy: created empty from the schema.
         target.db.setDatabaseName(targetPath);
-        if (QFile::exists(targetPath) || !target.db.open())
+        // The caller may have created it empty, with the permissions it wants.
+        if (QFileInfo(targetPath).size() != 0 || !target.db.open())
             return fail(tr("The working copy %1 cannot be created: %2").arg(targetPath, target.db.lastError().databaseText()));
         targetCreated = true;
         QSqlQuery write(target.db);
@@ -254,9 +263,11 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
             QStringList selected;
             for (const QString &column : std::as_const(columns)) {
                 const QString q = ProjectSchema::quoteIdentifier(column);
-                selected.append(QStringLiteral("CASE WHEN typeof(%1) IN ('text','blob') THEN substr(%1, 1, %2) ELSE %1 END, typeof(%1)")
+                selected.append(QStringLiteral("CASE WHEN typeof(%1) IN ('text','blob') THEN substr(%1, 1, %2) ELSE %1 END, "
+                                               "CASE WHEN %3 THEN 'oversize' ELSE typeof(%1) END")
                                     .arg(q)
-                                    .arg(MaxValueSize + 1));
+                                    .arg(MaxValueSize)
+                                    .arg(oversizeCondition(q)));
             }
             QStringList quotedInsert;
             QStringList marks;
@@ -298,9 +309,7 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                     const QVariant value = rows.value(2 * i);
                     const QString type = rows.value(2 * i + 1).toString();
                     const QString &column = columns.at(i);
-                    const bool large = (type == QLatin1String("text") && value.toString().size() > MaxValueSize)
-                                       || (type == QLatin1String("blob") && value.toByteArray().size() > MaxValueSize);
-                    if (large) {
+                    if (type == QLatin1String("oversize")) {
                         copied = fail(tr("%1 is no valid project file: a value of column %2 in table %3 is too large.")
                                           .arg(fileName, column, stored));
                         break;

@@ -18,10 +18,13 @@ class ProjectFileReader
     Q_DECLARE_TR_FUNCTIONS(ProjectFileReader)
 
 public:
-    // Largest text or blob taken over from a file (bytes for blobs, characters for texts).
+    // Largest text or blob taken over from a file, in bytes (UTF-8 for texts). Saving refuses a
+    // project holding a larger value, so that every saved file opens again.
     static constexpr int MaxValueSize = 16 * 1024 * 1024;
+    // SQL condition, true when the value of the (quoted) column is over MaxValueSize.
+    static QString oversizeCondition(const QString &quotedColumn);
 
-    // Creates targetPath anew (it must not exist) and fills it from sourcePath. False with
+    // Creates targetPath anew (it must not exist, or be empty) and fills it from sourcePath. False with
     // errorString() when the file is refused; the target is then removed.
     bool build(const QString &sourcePath, const QString &targetPath);
 

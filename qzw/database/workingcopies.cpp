@@ -5,10 +5,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QMutex>
 #include <QSet>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -23,9 +26,12 @@ QString lockPathOf(const QString &path)
 
 struct Registry
 {
-    QMutex mutex;
+    std::mutex mutex; // standard, so that the thread sanitizer sees it
     QHash<QString, std::shared_ptr<QLockFile>> locks;
     QSet<QString> swept;
+    // Set by releaseAll: the process is ending, and no new temporary may begin.
+    bool ending = false;
+    std::condition_variable never;
 };
 
 Registry &registry()
@@ -39,7 +45,10 @@ void removeEntry(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink()) {
-        QDir(path).removeRecursively();
+        // At the end of an interrupted run another thread may still be writing a file into
+        // the folder as it goes; the next pass takes that file too.
+        for (int pass = 0; pass < 20 && !QDir(path).removeRecursively(); ++pass)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return;
     }
     QFile::remove(path);
@@ -54,12 +63,18 @@ namespace WorkingCopies {
 
 bool claim(const QString &path)
 {
+    {
+        Registry &r = registry();
+        std::unique_lock<std::mutex> locker(r.mutex);
+        // The process ends while this thread waits: nothing it would create could be removed.
+        r.never.wait(locker, [&r] { return !r.ending; });
+    }
     auto lock = std::make_shared<QLockFile>(lockPathOf(path));
     lock->setStaleLockTime(0);   // stale only when its process is gone
     if (!lock->tryLock(0))
         return false;
     Registry &r = registry();
-    QMutexLocker locker(&r.mutex);
+    std::lock_guard<std::mutex> locker(r.mutex);
     r.locks.insert(path, lock);
     return true;
 }
@@ -70,7 +85,7 @@ void release(const QString &path)
     std::shared_ptr<QLockFile> lock;
     {
         Registry &r = registry();
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
         lock = r.locks.take(path);
     }
     if (lock)
@@ -81,7 +96,7 @@ void sweep(const QString &folder, const QString &pattern)
 {
     Registry &r = registry();
     {
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
         const QString key = folder + QLatin1Char('\n') + pattern;
         if (r.swept.contains(key))
             return;
@@ -96,7 +111,7 @@ void sweep(const QString &folder, const QString &pattern)
             continue;
         const QString path = dir.filePath(name);
         {
-            QMutexLocker locker(&r.mutex);
+            std::lock_guard<std::mutex> locker(r.mutex);
             if (r.locks.contains(path))
                 continue;
         }
@@ -126,7 +141,8 @@ void releaseAll()
     QStringList paths;
     {
         Registry &r = registry();
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
+        r.ending = true;
         paths = r.locks.keys();
     }
     for (const QString &path : std::as_const(paths))

@@ -16,7 +16,8 @@ void release(const QString &path);
 // Removes every entry of folder matching the name pattern (for example "vwkdatatemp_*")
 // whose lock no live process holds. Runs once per folder and pattern in a process.
 void sweep(const QString &folder, const QString &pattern);
-// Removes everything this process claimed; for the end of a run that is interrupted.
+// Removes everything this process claimed; for the end of a run that is interrupted. A claim
+// made after it waits until the process is gone.
 void releaseAll();
 
 } // namespace WorkingCopies

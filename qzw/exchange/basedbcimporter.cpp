@@ -90,7 +90,8 @@ quint16 BASEDBCImporter::startBitOfLine(const QString &line)
 {
     const QStringList fields = line.trimmed().split(QLatin1Char(' '));
     const int position = fields.value(2) != QLatin1String(":") ? 4 : 3;
-    return quint16(Helper::toUInt32(fields.value(position).section(QLatin1Char('|'), 0, 0)));
+    // A start the reader would refuse sorts first instead of wrapping.
+    return quint16(Helper::toUnsignedAtMost(fields.value(position).section(QLatin1Char('|'), 0, 0), 0xFFFF));
 }
 
 bool BASEDBCImporter::lessByStartBit(const QString &first, const QString &second)
@@ -136,6 +137,7 @@ void BASEDBCImporter::doImport()
             s.unit = QLatin1Char('"') + signal->unit + QLatin1Char('"');
             s.name = projectSignalName(*signal);
             s.bigEndian = signal->bigEndian;
+            s.sourceLine = signal->sourceLine;
             list << s;
         }
     }

@@ -33,6 +33,7 @@ public:
         QString unit; // as written, double quotes included
         QString name; // with the multiplexer indicator, if any, after a blank
         bool bigEndian = false;
+        int sourceLine = 0; // line of the file that defines the signal
     };
 
     BASEDBCImporter();

@@ -127,8 +127,18 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (reader.name() == QLatin1String("PGN"))
-            pgn = Helper::toUInt32(reader.readElementText());
+        if (reader.name() == QLatin1String("PGN")) {
+            const QString text = reader.readElementText();
+            bool number = false;
+            const quint64 read = Helper::toUInt64(text, &number);
+            // PGNs have 18 bits; a larger number is refused, not cut to another group.
+            if (number && read > 0x3FFFF) {
+                reader.raiseError(tr("The PGN %1 is larger than 0x3FFFF.").arg(text));
+                ok = false;
+                return 0;
+            }
+            pgn = quint32(read);
+        }
         else if (reader.name() == QLatin1String("Description"))
             description = reader.readElementText();
         else if (reader.name() == QLatin1String("Field"))
@@ -179,6 +189,18 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     }
     if (reader.hasError())
         return fieldCounter;
+    // A position is 16 bits, and so is a bit length: more would wrap or be cut.
+    bool number = false;
+    const quint64 bits = hasBitLength ? Helper::toUInt64(bitLength, &number) : 0;
+    if ((number && bits > 0xFFFF) || fieldCounter > 0x10000) {
+        reader.raiseError(tr("The field %1 of PGN %2 has the bit length %3; a PGN holds at most "
+                             "65536 fields of at most 65535 bits.")
+                              .arg(fieldCounter)
+                              .arg(pgn)
+                              .arg(bitLength));
+        ok = false;
+        return fieldCounter;
+    }
 
     ObjectDataBase::SPN spn;
     // The fields' order is the order of the bits.
@@ -186,7 +208,7 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     spn.name = name;
     spn.defaultvalue = QStringLiteral("0");
     if (hasBitLength) {
-        spn.bitsize = quint16(qMin<quint32>(Helper::toUInt32(bitLength), 0xFFFF));
+        spn.bitsize = quint16(bits);
         spn.datatype = getDataTypeForBitSize(spn.bitsize, false);
     } else {
         // A text of variable length: its length is known only when it is sent.

@@ -196,12 +196,31 @@ void CODBImporter::doImport()
 
 void CODBImporter::skipShortLine(int lineNumber)
 {
+    skipLine(lineNumber, tr("the line has too few fields"));
+}
+
+void CODBImporter::skipLine(int lineNumber, const QString &reason)
+{
     // A remark, not a failure: the rest of the file is still read.
     malformed.append(lineNumber);
-    qCDebug(lcExchange) << Q_FUNC_INFO << importFile << "line" << lineNumber << "has too few fields";
-    Q_EMIT importError(tr("%1, line %2: the line has too few fields and was skipped.")
-                           .arg(importFile)
-                           .arg(lineNumber));
+    qCDebug(lcExchange) << Q_FUNC_INFO << importFile << "line" << lineNumber << reason;
+    Q_EMIT importError(tr("%1, line %2: %3 and was skipped.").arg(importFile).arg(lineNumber).arg(reason));
+}
+
+bool CODBImporter::readHexField(const QStringList &fields, int position, quint32 maximum, int lineNumber,
+                                quint32 &value)
+{
+    bool number = false;
+    const quint64 read = Helper::toUInt64(QStringLiteral("0x") + field(fields, position), &number);
+    if (number && read > maximum) {
+        // Cut to size it would land on another object.
+        skipLine(lineNumber, tr("the number %1 is larger than 0x%2")
+                                 .arg(field(fields, position))
+                                 .arg(maximum, 0, 16));
+        return false;
+    }
+    value = number ? quint32(read) : 0;
+    return true;
 }
 
 void CODBImporter::readObjectCopy(const QString &text)
@@ -219,7 +238,10 @@ void CODBImporter::readObjectCopy(const QString &text)
 
 bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
 {
-    const quint16 index = quint16(Helper::toUInt32(QStringLiteral("0x") + field(fields, 0)));
+    quint32 indexValue = 0;
+    if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
+        return true;
+    const quint16 index = quint16(indexValue);
     if (!inRange(index))
         return true;
     const QString objectCode = field(fields, 5);
@@ -275,14 +297,20 @@ bool CODBImporter::readVarObjectLine(const QStringList &fields, quint16 index)
 
 bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
 {
-    const quint16 index = quint16(Helper::toUInt32(QStringLiteral("0x") + field(fields, 0)));
+    quint32 indexValue = 0;
+    if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
+        return true;
+    const quint16 index = quint16(indexValue);
     if (!inRange(index))
         return true;
     if (fields.size() < fullLineFields) {
         skipShortLine(lineNumber);
         return true;
     }
-    const quint8 subIndex = quint8(Helper::toUInt32(QStringLiteral("0x") + field(fields, 1)));
+    quint32 subValue = 0;
+    if (!readHexField(fields, 1, 0xFF, lineNumber, subValue))
+        return true;
+    const quint8 subIndex = quint8(subValue);
 
     ObjectDataBase::SUBINDEX_DATA_T sub;
     sub.name = field(fields, 2);

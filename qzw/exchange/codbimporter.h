@@ -40,6 +40,11 @@ private:
     bool readSubObjectLine(const QStringList &fields, int lineNumber);
     void readObjectCopy(const QString &text);
     void skipShortLine(int lineNumber);
+    // Leaves the line out with a remark naming file, line and reason.
+    void skipLine(int lineNumber, const QString &reason);
+    // The hexadecimal field (0 when it is no number); false, the line skipped, when the number
+    // is larger than maximum.
+    bool readHexField(const QStringList &fields, int position, quint32 maximum, int lineNumber, quint32 &value);
     bool inRange(quint16 index) const { return index >= firstIndex && index <= lastIndex; }
 
     bool includeObjectCopies = false;

@@ -61,6 +61,7 @@ void CsvImporter::doImport()
     }
 
     bool readFailed = false;
+    refusal.clear();
     bool documentation = false;
     const bool committed = dataBase->runInTransaction([&]() {
         QTextStream in(&file);
@@ -104,7 +105,7 @@ void CsvImporter::doImport()
                 handleDeleteLine(fields);
             else if (text.startsWith(QLatin1Char('c')))
                 handleCopyLine(fields);
-            else if (!parseDataRow(fields))
+            else if (!parseDataRow(fields, firstLine))
                 return false;
         }
         if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
@@ -118,7 +119,9 @@ void CsvImporter::doImport()
         // Nothing of the file was kept, so nothing is left to copy or delete either.
         copyList.clear();
         deleteList.clear();
-        if (documentation)
+        if (!refusal.isEmpty())
+            failImport(refusal);
+        else if (documentation)
             failImport(tr("%1 is the CSV documentation table of a project and cannot be imported: its "
                           "names join object and sub-object names and it holds no variable names. "
                           "Import the project's object list (.icsv) instead.").arg(importFile));
@@ -134,18 +137,21 @@ void CsvImporter::doImport()
 void CsvImporter::handleCopyLine(const QStringList &fields)
 {
     qCDebug(lcExchange) << Q_FUNC_INFO << fields << fields.size();
+    // Values that are no index or sub-index leave the line out, as zero does.
     if (fields.size() == 3) {
-        const quint16 target = quint16(Helper::toUInt32(fields.at(1)));
-        const quint16 source = quint16(Helper::toUInt32(fields.at(2)));
+        const quint16 target = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
+        const quint16 source = quint16(Helper::toUnsignedAtMost(fields.at(2), 0xFFFF));
         if (target != 0 && source != 0) {
             copyList.append({target, 0, true});
             copyList.append({source, 0, true});
         }
     } else if (fields.size() == 4) {
-        const quint16 index = quint16(Helper::toUInt32(fields.at(1)));
-        const quint8 target = quint8(Helper::toUInt32(fields.at(2)));
-        const quint8 source = quint8(Helper::toUInt32(fields.at(3)));
-        if (index != 0 && target != source) {
+        bool targetOk = false;
+        bool sourceOk = false;
+        const quint16 index = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
+        const quint8 target = quint8(Helper::toUnsignedAtMost(fields.at(2), 0xFF, &targetOk));
+        const quint8 source = quint8(Helper::toUnsignedAtMost(fields.at(3), 0xFF, &sourceOk));
+        if (index != 0 && targetOk && sourceOk && target != source) {
             copyList.append({index, target, false});
             copyList.append({index, source, false});
         }
@@ -156,13 +162,13 @@ void CsvImporter::handleDeleteLine(const QStringList &fields)
 {
     qCDebug(lcExchange) << Q_FUNC_INFO << fields << fields.size();
     if (fields.size() == 2) {
-        const quint16 index = quint16(Helper::toUInt32(fields.at(1)));
+        const quint16 index = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
         if (index != 0)
             deleteList.append({index, 0, true});
     } else if (fields.size() == 3) {
-        const quint16 index = quint16(Helper::toUInt32(fields.at(1)));
+        const quint16 index = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
         bool ok = false;
-        const quint8 subIndex = quint8(Helper::toUInt32(fields.at(2), &ok));
+        const quint8 subIndex = quint8(Helper::toUnsignedAtMost(fields.at(2), 0xFF, &ok));
         if (index != 0 && ok)
             deleteList.append({index, subIndex, false});
     }
@@ -191,7 +197,7 @@ void CsvImporter::applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data
     }
 }
 
-bool CsvImporter::parseDataRow(const QStringList &fields)
+bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
 {
     if (fields.size() < 5)
         return true;
@@ -216,13 +222,42 @@ bool CsvImporter::parseDataRow(const QStringList &fields)
         return text ? *text : fallback;
     };
 
+    // A number too large for its field refuses the file: cut to size it would land on
+    // another object. A blank field takes the default.
+    const auto fitting = [&](const char *name, quint32 maximum, quint32 fallback, quint32 &number) {
+        const QString text = value(name).trimmed();
+        if (text.isEmpty()) {
+            number = fallback;
+            return true;
+        }
+        bool fits = false;
+        number = quint32(Helper::toUnsignedAtMost(text, maximum, &fits));
+        if (!fits)
+            refusal = tr("%1, line %2: the %3 \"%4\" is no number from 0 to 0x%5.")
+                          .arg(importFile)
+                          .arg(lineNumber)
+                          .arg(QLatin1String(name), text)
+                          .arg(maximum, 0, 16);
+        return fits;
+    };
+
     bool ok = false;
-    const quint16 index = quint16(Helper::toUInt32(fields.at(indexColumn), &ok));
+    Helper::toUInt64(fields.at(indexColumn), &ok);
     if (!ok)
-        return true;
+        return true; // no object row
+    quint32 indexValue = 0;
+    quint32 subValue = 0;
+    quint32 writeDefaultValue = 1;
+    quint32 sizeValue = 0;
+    if (!fitting("index", 0xFFFF, 0, indexValue) || !fitting("sub", 0xFF, 0, subValue)
+        || !fitting("defaultineds", 0xFF, column("defaultineds") ? 0 : 1, writeDefaultValue)
+        || !fitting("size", 0xFFFF, 0, sizeValue))
+        return false;
+    const quint16 index = quint16(indexValue);
+    const quint8 subIndex = quint8(subValue);
+    const quint16 size = quint16(sizeValue);
     if (index < firstIndex || index > lastIndex)
         return true;
-    const quint8 subIndex = quint8(Helper::toUInt32(value("sub")));
 
     const QString objectCode = value("objectcode", QStringLiteral("VARIABLE"));
     const quint16 rowType = COHelper::mapDataTypeString(value("datatype").trimmed().toLower());
@@ -234,11 +269,10 @@ bool CsvImporter::parseDataRow(const QStringList &fields)
     const PDOMapping mapping = column("mapable") ? PDOMapping::fromCSVString(value("mapable").trimmed().toLower())
                                                  : PDOMapping();
     const bool hasDefault = column("hasdefault") ? Helper::toInt64(value("hasdefault")) != 0 : true;
-    const quint8 writeDefault = column("defaultineds") ? quint8(Helper::toUInt32(value("defaultineds"))) : 1;
+    const quint8 writeDefault = quint8(writeDefaultValue);
     const QString defaultValue = value("value");
     const QString description = value("description").replace(QLatin1String(Helper::csvDescLinebreak),
                                                              QLatin1String("\n"));
-    const quint16 size = quint16(Helper::toUInt32(value("size")));
     const QString implementation = value("implementation", QStringLiteral("none"));
     bool limits = column("lowlimit") || column("uplimit");
     if (column("haslimit"))

@@ -38,8 +38,9 @@ public Q_SLOTS:
     bool getDeleteList(QList<SubAddress> &deleteListRef);
 
 private:
-    // Each returns false only when a write to the database failed.
-    bool parseDataRow(const QStringList &fields);
+    // False when the row cannot be stored, or (with refusal set) holds a number that does not
+    // fit its field.
+    bool parseDataRow(const QStringList &fields, int lineNumber);
     void handleCopyLine(const QStringList &fields);
     void handleDeleteLine(const QStringList &fields);
     void applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 subIndex,
@@ -50,4 +51,6 @@ private:
     quint16 arrayDataType = 0;
     QList<SubAddress> copyList;
     QList<SubAddress> deleteList;
+    // Why the file was refused, naming file and line.
+    QString refusal;
 };

@@ -57,6 +57,7 @@ void DBCImporter::doImport()
     folded.clear();
     QStringList withoutPgn;
     QStringList repeated;
+    outOfRange.clear();
     QHash<quint32, QString> imported;
     const int total = int(db.messages.size());
     int done = 0;
@@ -103,6 +104,7 @@ void DBCImporter::doImport()
         remarks << tr("%n message(s) of %1 repeat the parameter group of an earlier message and "
                       "were not imported: %2", nullptr, int(repeated.size()))
                        .arg(importFile, repeated.join(QLatin1String(", ")));
+    remarks << outOfRange;
     for (const QString &remark : std::as_const(remarks))
         Q_EMIT importError(remark);
     finishImport();
@@ -130,7 +132,7 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     nextFreeFrom.clear();
 
     quint32 running = 0;
-    quint16 position = 0;
+    quint32 position = 0;
     for (const DbcSignal *signal : BASEDBCImporter::signalsInBitOrder(message)) {
         // "SPN" and the older "GenSigStartValue" carry the number; the first value stays
         // unless a later one is not 0.
@@ -158,6 +160,14 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
             }
         }
 
+        if (spnNumber > 0x7FFFF || (!bitSize.isNull() && Helper::toUnsignedDecimal(bitSize) > 0xFFFF)) {
+            outOfRange << tr("%1, line %2: the SPN number or bit size of the signal %3 is out of range; "
+                             "the signal was not imported.")
+                              .arg(importFile)
+                              .arg(signal->sourceLine)
+                              .arg(signal->name);
+            continue;
+        }
         const quint32 length = signal->length;
         ObjectDataBase::SPN spn;
         spn.name = BASEDBCImporter::projectSignalName(*signal);
@@ -191,7 +201,17 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
             moved << tr("%1.%2 (bit %3 to %4)").arg(message.name, spn.name).arg(start).arg(running);
         running = qMax(running, start);
 
-        spn.pos = position;
+        // A position is 16 bits, an SPN number 19 bits, a bit size 16: what does not fit
+        // would land on another SPN or lose its length.
+        if (position > 0xFFFF) {
+            outOfRange << tr("%1, line %2: the message %3 has more SPNs than the 65536 positions of "
+                             "a parameter group; the signals from %4 on were not imported.")
+                              .arg(importFile)
+                              .arg(signal->sourceLine)
+                              .arg(message.name, signal->name);
+            break;
+        }
+        spn.pos = quint16(position);
         if (!addSPN(freeSpnNumber(spnNumber), spn))
             return false;
         running += length;
@@ -210,9 +230,9 @@ bool DBCImporter::addPGN(const ObjectDataBase::PGN &pgn)
     return true;
 }
 
-bool DBCImporter::addDummyEntry(quint32 bits, quint16 &position)
+bool DBCImporter::addDummyEntry(quint32 bits, quint32 &position)
 {
-    while (bits > 0) {
+    while (bits > 0 && position <= 0xFFFF) {
         ObjectDataBase::SPN spn;
         spn.name = QStringLiteral("Dummy");
         spn.desc = QStringLiteral("Dummy Entry");
@@ -230,7 +250,7 @@ bool DBCImporter::addDummyEntry(quint32 bits, quint16 &position)
             spn.datatype = getDataTypeAndRest(rest, false);
             bits = rest;
         }
-        spn.pos = position;
+        spn.pos = quint16(position);
         if (!addSPN(freeSpnNumber(firstDummyNumber), spn))
             return false;
         ++position;

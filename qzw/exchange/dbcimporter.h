@@ -32,7 +32,7 @@ public Q_SLOTS:
 private:
     bool importMessage(const DbcMessage &message, quint32 pgnNumber);
     // Fills a gap of bits: several SPNs when no single data type has its length.
-    bool addDummyEntry(quint32 bits, quint16 &position);
+    bool addDummyEntry(quint32 bits, quint32 &position);
     bool addPGN(const ObjectDataBase::PGN &pgn);
     bool addSPN(quint32 number, const ObjectDataBase::SPN &spn);
     quint32 freeSpnNumber(quint32 from);
@@ -46,4 +46,6 @@ private:
     // "message.signal (bit from to bit to)" of the signals that could not keep their bits.
     QStringList folded; // multiplexed
     QStringList moved;  // overlapping
+    // Signals left out because a number of theirs does not fit the project, with file and line.
+    QStringList outOfRange;
 };

@@ -11,12 +11,15 @@
 
 namespace {
 
-// Decimal number of a field; false when the field is none.
-bool decimal(const QString &text, quint32 &value)
+// Decimal number of a field of at most maximum; false when the field is none, with *tooLarge
+// set when it is a larger number.
+bool decimal(const QString &text, quint32 &value, quint32 maximum = 0xFFFFFFFFu, bool *tooLarge = nullptr)
 {
     bool ok = false;
     const quint64 read = Helper::toUnsignedDecimal(text, &ok);
-    ok = ok && read <= 0xFFFFFFFFu;
+    if (ok && read > maximum && tooLarge)
+        *tooLarge = true;
+    ok = ok && read <= maximum;
     value = ok ? quint32(read) : 0;
     return ok;
 }
@@ -50,12 +53,16 @@ void DOCTXTImporter::doImport()
     }
 
     bool readFailed = false;
+    QList<int> skipped;
     const bool committed = dataBase->runInTransaction([&]() {
         QTextStream in(&file);
         in.setEncoding(QStringConverter::Utf8);
+        int lineNumber = 0;
         for (QString text = in.readLine(); !text.isNull(); text = in.readLine()) {
+            ++lineNumber;
             qCDebug(lcExchange) << text;
             bool ok = true;
+            outOfRange = false;
             if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.startsWith(QLatin1String("PGN/SPN Do"))) {
                 continue;
             } else if (text.startsWith(QLatin1String("PGN:"))) {
@@ -77,6 +84,8 @@ void DOCTXTImporter::doImport()
             }
             if (!ok)
                 return false;
+            if (outOfRange)
+                skipped << lineNumber;
         }
         if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
             readFailed = true;
@@ -86,6 +95,14 @@ void DOCTXTImporter::doImport()
         return true;
     });
 
+    if (committed && !skipped.isEmpty()) {
+        QStringList numbers;
+        for (const int number : std::as_const(skipped))
+            numbers << QString::number(number);
+        Q_EMIT importError(tr("%1, line(s) %2: a number is too large for its field (PGN, SPN, "
+                              "priority, time, bit length or position); the line was skipped.")
+                               .arg(importFile, numbers.join(QLatin1String(", "))));
+    }
     if (!committed) {
         if (readFailed)
             failImport(tr("The file %1 could not be read completely: %2").arg(importFile, file.errorString()));
@@ -104,7 +121,7 @@ bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
         return true;
     const qsizetype slash = fields.at(1).indexOf(QLatin1Char('/'));
     quint32 number = 0;
-    if (slash < 0 || !decimal(fields.at(1).mid(slash + 1), number))
+    if (slash < 0 || !decimal(fields.at(1).mid(slash + 1), number, 0x3FFFF, &outOfRange))
         return true;
     currentPgn = number;
 
@@ -123,9 +140,9 @@ bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
     quint32 cycle = 0;
     quint32 priority = 0;
     quint32 inhibit = 0;
-    if (!decimal(fields.at(7), cycle) || !decimal(fields.at(9), priority))
+    if (!decimal(fields.at(7), cycle, 0xFFFF, &outOfRange) || !decimal(fields.at(9), priority, 7, &outOfRange))
         return true;
-    if (fields.size() >= 12 && !decimal(fields.at(11), inhibit))
+    if (fields.size() >= 12 && !decimal(fields.at(11), inhibit, 0xFFFF, &outOfRange))
         return true;
     pgn.cycletime_ms = quint16(cycle);
     pgn.priority = quint8(priority);
@@ -150,8 +167,13 @@ bool DOCTXTImporter::parseSPNLine(const QString &text)
     if (fields.size() < 7)
         return true;
     quint32 number = 0;
-    if (!decimal(fields.at(2), number))
+    if (!decimal(fields.at(2), number, 0x7FFFF, &outOfRange))
         return true;
+    // Positions are 16 bits.
+    if (spnPosition > 0xFFFF) {
+        outOfRange = true;
+        return true;
+    }
     currentSpn = number;
 
     ObjectDataBase::SPN spn;
@@ -162,7 +184,8 @@ bool DOCTXTImporter::parseSPNLine(const QString &text)
     if (fields.size() >= 9) {
         if (fields.at(7) == QLatin1String("Size:")) {
             quint32 bits = 0;
-            decimal(fields.at(8), bits);
+            if (!decimal(fields.at(8), bits, 0xFFFF, &outOfRange) && outOfRange)
+                return true;
             spn.bitsize = quint16(bits);
         } else if (fields.at(7) == QLatin1String("Variable:")) {
             spn.varname = fields.at(8);
@@ -174,7 +197,7 @@ bool DOCTXTImporter::parseSPNLine(const QString &text)
         variable = true;
     }
     spn.implementation = variable ? 2 : 0;
-    spn.pos = spnPosition;
+    spn.pos = quint16(spnPosition);
     spn.desc.clear();
     spn.defaultvalue = QStringLiteral("0");
     spn.direction = currentDirection;

@@ -27,5 +27,7 @@ private:
     quint32 currentPgn = 0xFFFFFFFF;
     quint32 currentSpn = 0;
     quint8 currentDirection = 0;
-    quint8 spnPosition = 0;
+    quint32 spnPosition = 0;
+    // Set by a parse that met a number too large for its field; the line is then skipped.
+    bool outOfRange = false;
 };

@@ -36,7 +36,8 @@ bool singlePosition(const QString &text, quint16 &start)
     quint32 bit = 1;
     if (dot >= 0)
         bit = decimal(text.mid(dot + 1), &bitOk);
-    if (!byteOk || !bitOk || byte == 0 || bit == 0)
+    // A start beyond 16 bits would wrap onto another bit.
+    if (!byteOk || !bitOk || byte == 0 || bit == 0 || byte > 0x2000 || bit > 8)
         return false;
     start = quint16((byte - 1) * 8 + (bit - 1));
     return true;
@@ -61,7 +62,10 @@ bool J1939Importer::getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhi
             continue;
         if (words.at(k + 1).startsWith(QLatin1Char('s')))
             value *= 1000.0;
-        values << quint16(qint64(value));
+        // A time the project cannot hold in milliseconds is no time of this record.
+        if (!(value >= 0 && value <= 0xFFFF))
+            continue;
+        values << quint16(value);
     }
     if (values.size() == 1) {
         (inhibitText ? inhibitTime : cycleTime) = values.at(0);
@@ -83,10 +87,10 @@ quint16 J1939Importer::parseLength(const QString &text, bool *variable)
         *variable = false;
     if (!text.contains(QLatin1String("Variable"))) {
         const QStringList parts = text.split(QLatin1Char(' '));
-        quint32 bits = Helper::toUInt32(parts.at(0));
+        quint64 bits = Helper::toUInt32(parts.at(0));
         if (parts.size() == 2 && parts.at(1).startsWith(QLatin1String("byt")))
             bits *= 8;
-        return quint16(bits);
+        return bits <= 0xFFFF ? quint16(bits) : 0; // too long to hold: no length
     }
     static const QRegularExpression bytes(
         QStringLiteral("to\\s*([0-9]{1,3}(?:\\s[0-9]{3})*\\s?[0-9]{1,3})\\s*bytes"));
@@ -97,7 +101,8 @@ quint16 J1939Importer::parseLength(const QString &text, bool *variable)
         *variable = true;
     QString figure = match.captured(1);
     figure.remove(QRegularExpression(QStringLiteral("\\s")));
-    return quint16(decimal(figure) * 8);
+    const quint64 bits = quint64(decimal(figure)) * 8;
+    return bits <= 0xFFFF ? quint16(bits) : 0;
 }
 
 quint16 J1939Importer::parsePosition(const QString &text, bool *valid)
@@ -151,13 +156,23 @@ void J1939Importer::doImport()
     const QString text = QStringDecoder(QStringDecoder::Utf8).decode(data);
 
     QStringList remarks;
+    overfullGroups.clear();
     const bool written = dataBase->runInTransaction([&]() { return importText(text, remarks); });
+    if (!overfullGroups.isEmpty())
+        remarks << overfullGroupsRemark();
     if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
     for (const QString &remark : std::as_const(remarks))
         Q_EMIT importError(remark);
     finishImport();
+}
+
+QString J1939Importer::overfullGroupsRemark() const
+{
+    return tr("%1: the parameter group(s) %2 have more SPNs than the 65536 positions of a group; "
+              "those beyond were not imported.")
+        .arg(importFile, overfullGroups.join(QLatin1String(", ")));
 }
 
 void J1939Importer::prepareGroups()
@@ -203,6 +218,17 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
         const quint32 pgn = decimal(fields.at(4), &ok);
         if (!ok || pgn == 0 || fields.at(29) != QLatin1String("J1939DA"))
             continue;
+        // PGNs have 18 bits, SPNs 19, priorities 3: a larger number is no such value.
+        const auto above = [](const QString &text, quint64 maximum) {
+            bool number = false;
+            const quint64 value = Helper::toUnsignedDecimal(text, &number);
+            return number && value > maximum;
+        };
+        if (pgn > 0x3FFFF || above(fields.at(17), 0x7FFFF) || above(fields.at(14), 7)) {
+            remarks << tr("%1, line %2: the PGN, SPN or priority of the record is out of range; the "
+                          "record was not imported.").arg(importFile).arg(firstLine);
+            continue;
+        }
         if (pgn != currentPGN) {
             ObjectDataBase::PGN record;
             record.name = fields.at(6) + QLatin1Char(' ') + fields.at(5);
@@ -285,7 +311,14 @@ bool J1939Importer::finishGroup(bool lastGroup)
 
     // A group that comes again puts its SPNs after those it has.
     const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
-    quint8 position = quint8(existing.size());
+    // Positions are 16 bits: SPNs beyond them are left out, not wrapped onto the first ones.
+    quint32 position = quint32(existing.size());
+    const auto full = [&]() {
+        if (position <= 0xFFFF)
+            return false;
+        overfullGroups << QString::number(pgn);
+        return true;
+    };
     QSet<quint32> used(existing.cbegin(), existing.cend());
     for (const SpnRow &row : std::as_const(groupRows))
         used.insert(row.number);
@@ -306,7 +339,9 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 dummy.varname = dummy.name;
                 dummy.defaultvalue = QStringLiteral("0");
                 dummy.implementation = 2;
-                dummy.pos = position++;
+                if (full())
+                    return true;
+                dummy.pos = quint16(position++);
                 while (used.contains(dummyCounter))
                     ++dummyCounter;
                 used.insert(dummyCounter);
@@ -318,8 +353,10 @@ bool J1939Importer::finishGroup(bool lastGroup)
         }
         runningPosition = quint16(runningPosition + row.bits);
 
+        if (full())
+            return true;
         ObjectDataBase::SPN spn;
-        spn.pos = position++;
+        spn.pos = quint16(position++);
         spn.name = row.name;
         spn.defaultvalue = QStringLiteral("0");
         spn.implementation = 2;

@@ -69,6 +69,9 @@ protected:
     quint32 dummyCounter = 0x7E100;
     quint32 currentPGN = 0xFFFFFFFF;
     quint16 runningPosition = 0;
+    // Groups whose SPNs beyond the 256 positions were left out; the importer reports them.
+    QStringList overfullGroups;
+    QString overfullGroupsRemark() const;
 
 private:
     bool importText(const QString &text, QStringList &remarks);

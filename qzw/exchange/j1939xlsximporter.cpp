@@ -84,7 +84,10 @@ void J1939XLSXImporter::doImport()
     }
 
     QString error;
+    overfullGroups.clear();
     const bool written = dataBase->runInTransaction([&]() { return importRows(error); });
+    if (error.isEmpty() && !overfullGroups.isEmpty())
+        Q_EMIT importError(overfullGroupsRemark());
     if (!error.isEmpty())
         failImport(error);
     else if (!written)
@@ -127,14 +130,27 @@ bool J1939XLSXImporter::importRows(QString &error)
         return false;
     }
 
+    // PGNs have 18 bits, SPNs 19, priorities 3: a row with a larger number is left out, not
+    // cut to another group or number.
+    QStringList outOfRange;
+    const auto above = [this](int row, Column column, quint32 maximum) {
+        return columns[column] != 0 && workbook->unsignedAt(row, columns[column]).value_or(0) > maximum;
+    };
     for (int r = int(headingRow) + 1; r <= range.lastRow; ++r) {
         const std::optional<quint32> pgn = workbook->unsignedAt(r, columns[Pgn]);
         if (!pgn)
             continue;
+        if (*pgn > 0x3FFFF || above(r, Spn, 0x7FFFF) || above(r, DefaultPriority, 7)) {
+            outOfRange << QString::number(r);
+            continue;
+        }
         if (*pgn != currentPGN && !readPGNRow(*pgn, r))
             return false;
         readSPNRow(r);
     }
+    if (!outOfRange.isEmpty())
+        Q_EMIT importError(tr("%1, row(s) %2: the PGN, SPN or priority is out of range; the row was not "
+                              "imported.").arg(importFile, outOfRange.join(QLatin1String(", "))));
     return finishGroup(true);
 }
 

@@ -32,6 +32,7 @@ quint32 RawCanDBCImporter::canIdOf(quint32 dbcIdentifier)
 void RawCanDBCImporter::doImport()
 {
     beginImport();
+    beyondPositions.clear();
     qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
@@ -93,6 +94,7 @@ void RawCanDBCImporter::doImport()
         messages << tr("%n message(s) of %1 have the CAN-ID of an earlier message and were not "
                        "imported: %2", nullptr, int(repeated.size()))
                         .arg(importFile, repeated.join(QLatin1String(", ")));
+    messages << beyondPositions;
     if (!tooManyElements.isEmpty())
         messages << tr("A CAN-ID holds at most %1 data elements; the signals beyond them were not "
                        "imported for: %2").arg(maxElements).arg(tooManyElements.join(QLatin1String(", ")));
@@ -117,6 +119,16 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
             truncated = true;
             break;
         }
+        // A data element's position is 16 bits: a later start would wrap onto another bit.
+        if (signal.startBit > 0xFFFF) {
+            beyondPositions << tr("%1, line %2: the signal %3 starts at bit %4, beyond the last position "
+                           "(65535) of a data element, and was skipped.")
+                            .arg(importFile)
+                            .arg(signal.sourceLine)
+                            .arg(signal.name)
+                            .arg(signal.startBit);
+            continue;
+        }
         if (signal.startBit > running) {
             const quint32 bits = signal.startBit - running;
             ObjectDataBase::SPN padding;
@@ -124,7 +136,7 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
             padding.varname = tr("dummy%1").arg(bits);
             padding.defaultvalue = QStringLiteral("0");
             padding.datatype = getDataTypeForBitSize(ushort(qMin<quint32>(bits, 0xFFFF)), false);
-            padding.pos = quint8(signal.startBit);
+            padding.pos = quint16(signal.startBit);
             padding.implementation = 0;
             padding.bitsize = quint16(qMin<quint32>(bits, 0xFFFF));
             elements << padding;
@@ -139,7 +151,7 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
         element.name = signal.name;
         element.defaultvalue = QStringLiteral("0");
         element.datatype = quint16(signal.dataType);
-        element.pos = quint8(signal.startBit);
+        element.pos = quint16(signal.startBit);
         element.implementation = 2;
         element.varname = BASEDBCImporter::uniqueName(makeAbbreviation(signal.name), usedVariableNames);
         element.bitsize = signal.length;

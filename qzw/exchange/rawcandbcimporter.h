@@ -33,4 +33,6 @@ private:
     QSet<quint32> importedIds;
     QSet<QString> usedVariableNames;
     QStringList tooManyElements;
+    // Signals left out because they start beyond the last position, with file and line.
+    QStringList beyondPositions;
 };

@@ -27,6 +27,13 @@ bool readHex(const QString &text, uint &value)
     return ok;
 }
 
+// An index, sub-index or data type out of its range would wrap onto another entry when
+// narrowed; such a file is refused.
+bool inRange(uint value, uint first, uint last)
+{
+    return value >= first && value <= last;
+}
+
 } // namespace
 
 XDDImporter::XDDImporter() = default;
@@ -88,33 +95,48 @@ void XDDImporter::doImport()
             const QXmlStreamAttributes attributes = xml.attributes();
             if (name == QLatin1String("CANopenFDDataObject")) {
                 sawObject = true;
+                const QString indexText = attribute(attributes, "index");
                 uint index = 0;
-                haveObject = readHex(attribute(attributes, "index"), index);
-                if (!haveObject)
+                haveObject = readHex(indexText, index);
+                if (indexText.isEmpty())
                     continue;
+                const QString type = attribute(attributes, "objectType");
+                bool typeRead = true;
+                const qint64 objectType = type.isEmpty() ? CANopen::OC_VAR : Helper::toDecimal(type, &typeRead);
+                uint dataType = CAN::DT_UNSIGNED8;
+                const bool typed = readHex(attribute(attributes, "dataType"), dataType);
+                if (!haveObject || !inRange(index, 1, 0xFFFF) || !typeRead || objectType < 0 || objectType > 0xFF
+                    || (typed && !inRange(dataType, 0, 0xFFFF))) {
+                    xml.raiseError(tr("The object %1 has an index, object type or data type out of range.")
+                                       .arg(indexText));
+                    break;
+                }
                 objectIndex = quint16(index);
                 ObjectDataBase::INDEX_DATA_T object;
                 object.name = attribute(attributes, "name");
-                const QString type = attribute(attributes, "objectType");
-                object.objecttype = type.isEmpty() ? CANopen::OC_VAR : int(Helper::toDecimal(type));
-                uint dataType = 0;
-                object.datatype = readHex(attribute(attributes, "dataType"), dataType)
-                                      ? quint16(dataType)
-                                      : quint16(CAN::DT_UNSIGNED8);
+                object.objecttype = int(objectType);
+                object.datatype = quint16(typed ? dataType : uint(CAN::DT_UNSIGNED8));
                 if (!dataBase->addIndex(line, objectIndex, object)) {
                     writeFailed = true;
                     return false;
                 }
             } else if (name == QLatin1String("CANopenFDDataElement") && haveObject) {
-                uint subIndex = 0;
-                if (!readHex(attribute(attributes, "subIndex"), subIndex))
+                const QString subText = attribute(attributes, "subIndex");
+                if (subText.isEmpty())
                     continue;
+                uint subIndex = 0;
+                uint dataType = CAN::DT_UNSIGNED8;
+                const bool typed = readHex(attribute(attributes, "dataType"), dataType);
+                if (!readHex(subText, subIndex) || !inRange(subIndex, 0, 0xFF)
+                    || (typed && !inRange(dataType, 0, 0xFFFF))) {
+                    xml.raiseError(tr("The sub-index %1 of object 0x%2 or its data type is out of range.")
+                                       .arg(subText)
+                                       .arg(objectIndex, 4, 16, QLatin1Char('0')));
+                    break;
+                }
                 ObjectDataBase::SUBINDEX_DATA_T sub;
                 sub.name = attribute(attributes, "name");
-                uint dataType = 0;
-                sub.datatype = readHex(attribute(attributes, "dataType"), dataType)
-                                   ? quint16(dataType)
-                                   : quint16(CAN::DT_UNSIGNED8);
+                sub.datatype = quint16(typed ? dataType : uint(CAN::DT_UNSIGNED8));
                 sub.defaultvalue = attribute(attributes, "defaultValue");
                 sub.defaultineds = !sub.defaultvalue.isEmpty();
                 sub.writedefaulttoeds = sub.defaultvalue.isEmpty() ? 0 : 1;

@@ -261,6 +261,21 @@ bool AbstractGenerator::commitOutputFile(AtomicFile &file, bool whenAborted)
     return true;
 }
 
+bool AbstractGenerator::removeStaleOutput()
+{
+    if (!error || abortRequested || outputFileName().isEmpty() || outputDir.isEmpty())
+        return false;
+    const QFileInfo info(outputPath());
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    const QString existing = info.canonicalFilePath();
+    for (const QString &input : std::as_const(protectedFiles)) {
+        if (QFileInfo(input).canonicalFilePath() == existing)
+            return false;
+    }
+    return QFile::remove(info.filePath());
+}
+
 bool AbstractGenerator::writeOutputFile(const QString &path, const QString &content)
 {
     std::unique_ptr<AtomicFile> file = openOutputFile(path);

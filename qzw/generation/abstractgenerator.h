@@ -76,6 +76,10 @@ public:
 
     bool hasError() const { return error; }
     QString getErrorText() const { return errorText; }
+    // After a failed run (not an aborted one): removes the file of the generator that an
+    // earlier run left, so that it cannot pass for this run's. Files imported in the run and
+    // links stay. True when a file was removed.
+    bool removeStaleOutput();
     // Problems of the last run that did not stop it; the driver prints them.
     QStringList getWarnings() const { return warnings; }
     // Paths of the files the last run has written (committed), in the order it wrote them.

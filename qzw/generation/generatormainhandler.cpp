@@ -576,8 +576,12 @@ void GeneratorMainHandler::startAndWait(AbstractGenerator *generator, const QStr
     generator->waitForFinished();
     currentGenerator = nullptr;
     runFiles += generator->getWrittenFiles();
-    if (generator->hasError())
+    if (generator->hasError()) {
         ++failedGenerators;
+        if (generator->removeStaleOutput())
+            log(tr("%1 of an earlier run was removed, as this run could not write it.")
+                    .arg(generator->objectName()));
+    }
 }
 
 bool GeneratorMainHandler::runGeneratorStep(GeneratorFactory::Kind kind, const GeneratorSetup &setup,

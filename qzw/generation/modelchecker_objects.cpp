@@ -58,6 +58,14 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
     const QList<quint8> subs = subIndexList(index, 0);
     const QString idx = hex4(index);
 
+    // The object dictionary tables have a kind only for these; a file would not be written.
+    if (object.objecttype != CANopen::OC_DOMAIN && object.objecttype != CANopen::OC_VAR
+        && object.objecttype != CANopen::OC_ARRAY && object.objecttype != CANopen::OC_RECORD)
+        error(tr("<strong>Error: </strong>Object 0x%1: The object type %2 is none of DOMAIN (2), VAR (7), "
+                 "ARRAY (8) and RECORD (9); the stack cannot hold the object.")
+                  .arg(idx)
+                  .arg(object.objecttype));
+
     if (object.objecttype != 7) {
         if (subs.isEmpty()) {
             error(tr("<strong>Error: </strong>Object 0x%1: This array does not contain any sub-indices").arg(idx));

@@ -16,6 +16,8 @@ int main(int argc, char *argv[])
     app.initSettings(3);
     QApplication::setStartDragTime(100);
     QApplication::setStartDragDistance(10);
+    // What killed runs left (working copies, temporary folders) goes at start.
+    ObjectDataBase::sweepLeftovers();
 
     // The empty project stands until the first open or New replaces it.
     ObjectDataBase projectDatabase;

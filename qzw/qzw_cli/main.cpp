@@ -3,16 +3,18 @@
 #include "odlane/cohelper.h"
 #include "helper.h"
 
+#include "database/objectdatabase.h"
 #include "database/workingcopies.h"
+#include "runinterruption.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
-#include <QSocketNotifier>
-
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -23,34 +25,43 @@ int signalPipe[2] = {-1, -1};
 
 void onSignal(int signal)
 {
-    // Only async-signal-safe work here; the event loop does the rest.
+    // Only async-signal-safe work here; the watcher thread does the rest.
     const char number = char(signal);
     const ssize_t written = ::write(signalPipe[1], &number, 1);
     Q_UNUSED(written)
 }
 
-// SIGTERM and SIGINT end the program with its working copies and temporaries removed.
-void endCleanlyOnSignals(QCoreApplication *application)
+// SIGTERM and SIGINT end the program with its working copies and temporaries removed. A thread
+// of its own answers, so that the run ends at once however busy the main thread is; a save in
+// progress completes first. Installed before anything else, so that no moment of the run is
+// left to the default action.
+void endCleanlyOnSignals()
 {
     if (::pipe(signalPipe) != 0)
         return;
+    std::thread([] {
+        char number = 0;
+        for (;;) {
+            const ssize_t read = ::read(signalPipe[0], &number, 1);
+            if (read == 1)
+                break;
+            if (read < 0 && errno == EINTR)
+                continue;
+            return;
+        }
+        RunInterruption::beginEnding();
+        WorkingCopies::releaseAll();
+        std::fputs("Interrupted: the run was ended and its temporary files removed.\n", stderr);
+        std::fflush(stderr);
+        // Other threads may still run; the process ends without running destructors.
+        ::_exit(128 + number);
+    }).detach();
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, application);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char number = 0;
-        const ssize_t read = ::read(signalPipe[0], &number, 1);
-        Q_UNUSED(read)
-        WorkingCopies::releaseAll();
-        std::fputs("Interrupted: the run was ended and its temporary files removed.\n", stderr);
-        std::fflush(stderr);
-        // Generator threads may still run; the process ends without running destructors.
-        ::_exit(128 + number);
-    });
 }
 #endif
 
@@ -63,15 +74,17 @@ void discardMessages(QtMsgType, const QMessageLogContext &, const QString &)
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_UNIX
+    endCleanlyOnSignals();
+#endif
     qInstallMessageHandler(discardMessages);
     auto *application = new QCoreApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("J1939 Zymoplan"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("vorlin"));
 
-#ifdef Q_OS_UNIX
-    endCleanlyOnSignals(application);
-#endif
+    // What killed runs left goes now, not only when a later run happens to reach that code.
+    ObjectDataBase::sweepLeftovers();
 
     Helper helper(3);
     COHelper coHelper;

@@ -1,6 +1,7 @@
 #include "atomicfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,38 @@ private Q_SLOTS:
         }
         QCOMPARE(contents(target), QByteArray("old\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{ "out.c" });
+    }
+
+    // A link at the target (say, in a folder unpacked from an archive) is replaced by the new
+    // file; what it points to stays as it was, and nothing is created where it points.
+    void linkReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("to a file outside") << false;
+        QTest::newRow("dangling") << true;
+    }
+
+    void linkReplaced()
+    {
+        QFETCH(bool, dangling);
+        const QString outside = dir.filePath("outside.txt");
+        QFile::remove(outside);
+        if (!dangling)
+            QVERIFY(AtomicFile::writeFile(outside, "victim\n"));
+        const QString link = dir.filePath("link.c");
+        QFile::remove(link);
+        QVERIFY(QFile::link(outside, link));
+
+        QString error;
+        QVERIFY2(AtomicFile::writeFile(link, "generated\n", &error), qPrintable(error));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(contents(link), QByteArray("generated\n"));
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(outside));
+        else
+            QCOMPARE(contents(outside), QByteArray("victim\n"));
+        QFile::remove(link);
+        QFile::remove(outside);
     }
 
     void failuresReported()

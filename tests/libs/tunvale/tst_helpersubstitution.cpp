@@ -3,9 +3,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
-#include <QFuture>
 #include <QTest>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <future>
+#include <vector>
 
 class TestHelperSubstitution : public QObject
 {
@@ -175,9 +176,11 @@ private Q_SLOTS:
     // expressions, however the workers' evaluations interleave or wait on a busy machine.
     void callsFromWorkerThreads()
     {
-        QList<QFuture<bool>> tasks;
+        // Plain threads: the thread sanitizer of the CI run sees their hand-over, not that of
+        // Qt's thread pool.
+        std::vector<std::future<bool>> tasks;
         for (int worker = 0; worker < 6; ++worker) {
-            tasks << QtConcurrent::run([worker] {
+            tasks.push_back(std::async(std::launch::async, [worker] {
                 for (int round = 0; round < 40; ++round) {
                     // Runs begun by other workers meanwhile must not pull the engine from
                     // under a name.
@@ -190,10 +193,10 @@ private Q_SLOTS:
                         return false;
                 }
                 return true;
-            });
+            }));
         }
-        for (QFuture<bool> &task : tasks)
-            QVERIFY(task.result());
+        for (std::future<bool> &task : tasks)
+            QVERIFY(task.get());
     }
 
     void engineHasNoExtensions_data()
@@ -214,19 +217,21 @@ private Q_SLOTS:
 
     void evaluateCobFromWorkerThreads()
     {
-        QList<QFuture<bool>> tasks;
+        // Plain threads: the thread sanitizer of the CI run sees their hand-over, not that of
+        // Qt's thread pool.
+        std::vector<std::future<bool>> tasks;
         for (int worker = 0; worker < 4; ++worker) {
-            tasks << QtConcurrent::run([worker] {
+            tasks.push_back(std::async(std::launch::async, [worker] {
                 for (int node = 1; node < 30; ++node) {
                     if (Helper::evaluateCob("0x180+$nodeid+" + QString::number(worker), quint8(node))
                         != quint32(0x180 + node + worker))
                         return false;
                 }
                 return true;
-            });
+            }));
         }
-        for (QFuture<bool> &task : tasks)
-            QVERIFY(task.result());
+        for (std::future<bool> &task : tasks)
+            QVERIFY(task.get());
     }
 
     void evaluateCob_data()

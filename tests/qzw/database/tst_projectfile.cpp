@@ -1,4 +1,5 @@
 #include "database/objectdatabase.h"
+#include "database/projectfilereader.h"
 #include "database/projectschema.h"
 
 #include <QCoreApplication>
@@ -743,6 +744,81 @@ private Q_SLOTS:
         QCOMPARE(leftovers, before.isEmpty() ? QStringList() : QStringList{QFileInfo(target).fileName()});
         // The working copy is still fine and saves elsewhere.
         QVERIFY(db.saveDatabaseAsSql(file(QStringLiteral("rescued-%1.zvqp").arg(QTest::currentDataTag()).replace(' ', '_'))));
+    }
+
+    // What a save writes, the reader takes: a value at the reader's limit saves and opens, one
+    // byte more (UTF-8, so two-byte characters count twice) is refused at save with its reason.
+    void valueSizeLimitIsTheReaders()
+    {
+        const QString path = file(QStringLiteral("large.zvqp"));
+        const QString atLimit(ProjectFileReader::MaxValueSize, QLatin1Char('a'));
+        {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            QVERIFY(db.setGeneralSetting(QStringLiteral("large"), atLimit));
+            QVERIFY2(db.saveDatabaseAsSql(path), qPrintable(db.getLastError()));
+        }
+        {
+            ObjectDataBase db;
+            QVERIFY2(db.openDataBase(path), qPrintable(db.getLastError()));
+            QCOMPARE(db.getGeneralSetting(QStringLiteral("large")), atLimit);
+        }
+        const QByteArray before = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        for (const QString &over : {atLimit + QLatin1Char('a'),
+                                    QString(ProjectFileReader::MaxValueSize / 2, QChar(0x00E9)) + QLatin1Char('a')}) {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            QVERIFY(db.setGeneralSetting(QStringLiteral("large"), over));
+            QVERIFY(!db.saveDatabaseAsSql(path));
+            QVERIFY2(db.getLastError().contains(QLatin1String("larger than 16 MiB"))
+                         && db.getLastError().contains(QLatin1String("GeneralSettings")),
+                     qPrintable(db.getLastError()));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == before);
+    }
+
+    // Working copies hold the whole project: only their owner may read them, and a refused
+    // file leaves neither copy nor lock behind.
+    void workingCopiesArePrivate()
+    {
+        const QDir data(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        const auto leftovers = [&data] {
+            return data.entryList({QStringLiteral("*vwkdatatemp_*")}, QDir::Files | QDir::Hidden);
+        };
+        const QStringList before = leftovers();
+        {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            QStringList copies = leftovers();
+            for (const QString &name : before)
+                copies.removeAll(name);
+            QVERIFY(!copies.isEmpty());
+            for (const QString &name : std::as_const(copies)) {
+                if (name.startsWith(QLatin1Char('.')))
+                    continue; // its lock
+                const QFileDevice::Permissions permissions = QFileInfo(data.filePath(name)).permissions();
+                QVERIFY2(!(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                          | QFileDevice::WriteOther)),
+                         qPrintable(name));
+            }
+        }
+        QCOMPARE(leftovers(), before);
+
+        const QString garbage = file(QStringLiteral("garbage.zvqp"));
+        QFile out(garbage);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4096, 'x'));
+        out.close();
+        {
+            ObjectDataBase db;
+            QVERIFY(!db.openDataBase(garbage));
+            QCOMPARE(leftovers(), before);
+        }
     }
 
     void saveDropsClipboardAndStagingLines()

@@ -379,6 +379,12 @@ void TestTextForm::malformedFileIsRefused_data()
     QTest::newRow("object index too big") << QByteArray("[Objects0]\n0x10000\\datatype=7\n") << "no object index";
     QTest::newRow("sub-index too big") << QByteArray("[SubObjects0]\n0x1000\\0x100\\datatype=7\n") << "no sub-index";
     QTest::newRow("object unknown column") << QByteArray("[Objects0]\n0x1000\\colour=7\n") << "no column colour";
+    // Values the records hold in fewer bits would be read back as other values.
+    QTest::newRow("SPN position above 16 bits")
+        << QByteArray("[SPNs0]\n65226\\1\\pos=65536\n") << "line 2: Value 65536 of pos in [SPNs0/65226/1] is outside 0 to 65535";
+    QTest::newRow("data type above 16 bits")
+        << QByteArray("[Objects0]\n0x2000\\datatype=65543\n") << "line 2: Value 65543 of datatype";
+    QTest::newRow("negative direction") << QByteArray("[CANIDs0]\n291\\direction=-1\n") << "is outside 0 to 255";
     QTest::newRow("sub-object text in integer")
         << QByteArray("[SubObjects0]\n0x1000\\0x0\\datatype=seven\n") << "is no number";
     QTest::newRow("UDS two groups") << QByteArray("[UDSSettings0]\nsid\\16\\active=1\nfoo\\1\\active=1\n") << "exactly one group";

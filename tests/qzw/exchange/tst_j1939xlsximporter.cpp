@@ -60,6 +60,7 @@ private Q_SLOTS:
 
     void groups_data();
     void groups();
+    void numbersOutOfRangeLeaveTheRow();
     void missingColumnsAndSheet();
     void brokenArchives_data();
     void brokenArchives();
@@ -110,6 +111,30 @@ void tst_J1939XLSXImporter::groups()
                             "10002 2 dummy0 106 0 2 dummy0\n"
                             "10000 3 Code 6 0 2 code\n"
                             "1214 4 Text 121 14280 2 text"));
+}
+
+// A PGN, SPN or priority too large for its field is not cut to another one: the row is left
+// out with a remark naming file and row.
+void tst_J1939XLSXImporter::numbersOutOfRangeLeaveTheRow()
+{
+    QStringList highPriority = row(QStringLiteral("65000"), QString(), QStringLiteral("4"), QStringLiteral("D"),
+                                   QStringLiteral("1 byte"), QStringLiteral("1"));
+    highPriority[6] = QStringLiteral("262"); // 6 once cut to a byte
+    const Run result = import(QStringLiteral("SPs & PGs"), {
+        currentHeadings,
+        row(QStringLiteral("65226"), QString(), QStringLiteral("1213"), QStringLiteral("Kept"),
+            QStringLiteral("1 byte"), QStringLiteral("1")),
+        row(QStringLiteral("327690"), QString(), QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("1 byte"),
+            QStringLiteral("1")),
+        row(QStringLiteral("65226"), QString(), QStringLiteral("600000"), QStringLiteral("C"),
+            QStringLiteral("1 byte"), QStringLiteral("2")),
+        highPriority,
+    });
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().contains(QLatin1String("annex.xlsx, row(s) 3, 4, 5:")), qPrintable(result.errors.first()));
+    QCOMPARE(db->getPGNList(Staging, TX), QList<quint32>{65226});
+    QCOMPARE(db->getSPNList(Staging, 65226, TX), QList<quint32>{1213});
 }
 
 void tst_J1939XLSXImporter::missingColumnsAndSheet()

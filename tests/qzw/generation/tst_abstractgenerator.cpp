@@ -42,6 +42,7 @@ public:
     }
 
     bool isOutputWritable() override { return isFileWritable(outputDir + QLatin1Char('/') + fileName); }
+    QString outputFileName() const override { return fileName; }
     GeneratorStatus startGeneration() override
     {
         if (busy)
@@ -319,6 +320,15 @@ private Q_SLOTS:
         QVERIFY(!db->isBlockUpdates());
         const QStringList leftovers = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(leftovers, QStringList{QStringLiteral("out.txt")}); // no temporary file left
+
+        // The driver then removes the earlier run's file, which could pass for this run's; an
+        // imported file stays.
+        g.setProtectedFiles({dir.filePath("out.txt")});
+        QVERIFY(!g.removeStaleOutput());
+        QVERIFY(QFile::exists(dir.filePath("out.txt")));
+        g.setProtectedFiles({});
+        QVERIFY(g.removeStaleOutput());
+        QVERIFY(!QFile::exists(dir.filePath("out.txt")));
     }
 
     void abortKeepsOldFile()
@@ -332,6 +342,9 @@ private Q_SLOTS:
         QCOMPARE(g.abortGeneration(), GeneratorStatus(AbstractGenerator::StatusOk));
         g.waitForFinished();
         QVERIFY(g.hasError());
+        QCOMPARE(readFile("out.txt"), QStringLiteral("good old file\n"));
+        // An abort is no failure of the file: the earlier one stays.
+        QVERIFY(!g.removeStaleOutput());
         QCOMPARE(readFile("out.txt"), QStringLiteral("good old file\n"));
     }
 

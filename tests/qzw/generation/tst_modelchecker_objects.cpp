@@ -57,6 +57,16 @@ void TestModelCheckerObjects::checks_data()
         << QStringList{errorPrefix + QStringLiteral("Object 0x2001: This array does not contain any sub-indices")}
         << 1u << false;
 
+    // The generators have no kind for any other object type and would not write the file.
+    QTest::newRow("object type the stack cannot hold")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(addObject(db, 0, 0x2002, -1, {{0, countEntry(QStringLiteral("0"))}}));
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2002: The object type -1 is none of DOMAIN (2), VAR (7), "
+                                                    "ARRAY (8) and RECORD (9); the stack cannot hold the object.")}
+        << 1u << false;
+
     // Nothing to correct without the count entry: the finding names sub-index 0, not a write.
     QTest::newRow("array without sub-index 0")
         << ProjectSetup([](ObjectDataBase &db) {

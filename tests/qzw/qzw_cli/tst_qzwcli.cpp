@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -142,6 +144,11 @@ private Q_SLOTS:
     void hostileProjectIsData();
     void endedRunLeavesNoWorkingCopy_data();
     void endedRunLeavesNoWorkingCopy();
+    void signalAtAnyMoment_data();
+    void signalAtAnyMoment();
+    void linksAreReplaced_data();
+    void linksAreReplaced();
+    void blankNameSavesAndReopens();
 
 private:
     struct Result
@@ -157,6 +164,8 @@ private:
     QString makeUncheckedJ1939Project(const QString &folder);
     // A copy of the bundled example in a folder of its own; empty when it cannot be made.
     QString copyExample(const QString &folder);
+    // As copyExample, with names whose expressions keep the run busy for its whole name budget.
+    QString copySlowExample(const QString &folder);
     // gcc over text (a generated file of folder) with the run's gen_define.h and
     // gen_indication.h against the V4 stack stand-in.
     void compileGenerated(const QString &folder, const QString &file, const QString &text);
@@ -1089,6 +1098,197 @@ void tst_QzwCli::endedRunLeavesNoWorkingCopy()
     const QStringList after = copies();
     for (const QString &name : std::as_const(ofRun))
         QVERIFY2(!after.contains(name), qPrintable(name));
+}
+
+QString tst_QzwCli::copySlowExample(const QString &folder)
+{
+    const QString project = copyExample(folder);
+    if (project.isEmpty())
+        return QString();
+    ObjectDataBase db;
+    if (!db.openDataBase(project))
+        return QString();
+    const quint32 slow = db.getStringId(QStringLiteral("n{for(;;);}"));
+    SqlRows update;
+    if (!db.execBound(update, QStringLiteral("UPDATE Objects0 SET name = ?"), {slow}) || !db.saveDatabase(project))
+        return QString();
+    QFile::remove(project + QStringLiteral(".bak"));
+    return project;
+}
+
+namespace {
+
+// True once the process has its own handler for signal (the mask of /proc/<pid>/status).
+bool catchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask & (quint64(1) << (signal - 1)));
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// SIGTERM at any moment of a run ends it with 143 within moments; a save in progress
+// completes first, so the project is the old one or the saved one, and no temporary file,
+// working copy or lock of the run is left.
+void tst_QzwCli::signalAtAnyMoment_data()
+{
+    QTest::addColumn<int>("delayMs"); // after the handler is in place; -1: once generation has finished
+    QTest::newRow("as soon as it can") << 0;
+    QTest::newRow("while opening") << 30;
+    QTest::newRow("while checking or generating") << 1500;
+    QTest::newRow("late in generation") << 4000;
+    QTest::newRow("while saving") << -1;
+}
+
+void tst_QzwCli::signalAtAnyMoment()
+{
+    if (!QFile::exists(QStringLiteral("/proc/self/status")))
+        QSKIP("needs /proc");
+    QFETCH(int, delayMs);
+    const QString folder = dataTagFolder(QStringLiteral("signal_"));
+    const QString project = copySlowExample(folder);
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    const QStringList projectFiles = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const auto copies = [&data]() {
+        return QDir(data).entryList({QStringLiteral("*vwkdatatemp_*")}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList before = copies();
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("-project"), project, QStringLiteral("-save")});
+    process.setWorkingDirectory(folder);
+    process.start();
+    QVERIFY(process.waitForStarted());
+    const qint64 pid = process.processId();
+    QElapsedTimer clock;
+    clock.start();
+    while (!catchesSignal(pid, SIGTERM) && clock.elapsed() < 10000)
+        QThread::usleep(200);
+    QVERIFY(catchesSignal(pid, SIGTERM));
+    if (delayMs >= 0) {
+        QTest::qWait(delayMs);
+    } else {
+        QByteArray out;
+        while (!out.contains("Generation finished.") && process.state() == QProcess::Running)
+            if (process.waitForReadyRead(100))
+                out += process.readAllStandardOutput();
+        QVERIFY2(out.contains("Generation finished."), out.constData());
+    }
+    const bool running = process.state() == QProcess::Running;
+    QVERIFY(running || delayMs < 0);
+    ::kill(pid_t(pid), SIGTERM);
+    clock.restart();
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    if (delayMs >= 0) {
+        QCOMPARE(process.exitCode(), 143);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(process.readAllStandardError().contains("Interrupted"));
+    } else {
+        // The signal may come after the save, when the run ends anyway.
+        QVERIFY2(process.exitCode() == 143 || process.exitCode() == 0, qPrintable(QString::number(process.exitCode())));
+    }
+
+    QCOMPARE(copies(), before);
+    QVERIFY(QDir::temp().entryList({QStringLiteral("*qzwtext-%1-*").arg(pid)}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    // Only the project and what the run completed: no temporary file of a save or a generator.
+    static const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (!projectFiles.contains(name))
+            QVERIFY2(!temporary.match(name).hasMatch(), qPrintable(name));
+    }
+    ObjectDataBase reopened;
+    QVERIFY2(reopened.openDataBase(project), qPrintable(reopened.getLastError()));
+}
+
+// Links in the project folder (one unpacked from an archive can carry them) are replaced by
+// the files of the run; nothing outside the folder changes or appears.
+void tst_QzwCli::linksAreReplaced_data()
+{
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("generated source") << "gen_objdict.c" << false << false;
+    QTest::newRow("dangling description") << "iodevice.eds" << true << false;
+    QTest::newRow("backup of the saved project") << "iodevice.zvqt.bak" << false << true;
+}
+
+void tst_QzwCli::linksAreReplaced()
+{
+    QFETCH(QString, linkName);
+    QFETCH(bool, dangling);
+    QFETCH(bool, save);
+    const QString folder = dataTagFolder(QStringLiteral("links_"));
+    const QString project = copyExample(folder);
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    const QString outside = folder + QStringLiteral("-outside");
+    QVERIFY(QDir().mkpath(outside));
+    const QString victim = outside + QStringLiteral("/victim.txt");
+    if (!dangling)
+        QVERIFY(writeFile(victim, "not the run's\n"));
+    const QString link = folder + QLatin1Char('/') + linkName;
+    QVERIFY(QFile::link(victim, link));
+    const QByteArray original = checksum(project);
+
+    QStringList arguments{QStringLiteral("-project"), project};
+    if (save)
+        arguments << QStringLiteral("-save");
+    const Result result = run(arguments, folder);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(link).size() > 0);
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(victim));
+    } else {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not the run's\n"));
+    }
+    if (save)
+        QCOMPARE(checksum(link), original);
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             dangling ? QStringList() : QStringList{QStringLiteral("victim.txt")});
+}
+
+// A blank name opens, and saves and reopens as it was.
+void tst_QzwCli::blankNameSavesAndReopens()
+{
+    const QString folder = dir.path() + QStringLiteral("/blank");
+    const QString project = copyExample(folder);
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    quint16 index = 0;
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        index = db.getIndexList(0, 0x2000, 0x5FFF).value(0);
+        QVERIFY(index != 0);
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        QVERIFY(db.getSubIndex(0, index, 0, sub));
+        sub.name = QStringLiteral(" ");
+        QVERIFY(db.addSubIndex(0, index, 0, sub));
+        QVERIFY(db.saveDatabase(project));
+    }
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-save")}, folder);
+    QVERIFY2(result.exitCode != 10 && !result.out.contains(QLatin1String("Saving the project failed")),
+             qPrintable(result.out));
+    ObjectDataBase reopened;
+    QVERIFY2(reopened.openDataBase(project), qPrintable(reopened.getLastError()));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    QVERIFY(reopened.getSubIndex(0, index, 0, sub));
+    QCOMPARE(sub.name, QStringLiteral(" "));
 }
 
 QTEST_GUILESS_MAIN(tst_QzwCli)
