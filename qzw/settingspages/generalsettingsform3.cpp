@@ -305,7 +305,9 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
 
 void GeneralSettingsForm3::saveData()
 {
-    if (!database)
+    // A line the project no longer has (removed, or a new project replaced it) has nothing to
+    // save: writing the shown values would put the old line's settings into this project.
+    if (!database || !database->hasNode(currentLine))
         return;
     saving = true;
     // The rows are held in save order; two fixed items go in between.

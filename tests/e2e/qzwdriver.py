@@ -548,6 +548,21 @@ class Session:
         program.wait_for_window(timeout)
         return program
 
+    def run_qzw(self, *arguments, timeout=30):
+        """Runs qzw to its end on the session's display with nobody to click; the completed
+        process (exit code, standard error), or a failure when it waits longer than timeout."""
+        step("run qzw " + " ".join(arguments))
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1")
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        process = self._start([self.binary("qzw"), *arguments], env=env, cwd=self.work_dir,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise ScenarioFailure(f"qzw {' '.join(arguments)} still runs after {timeout} s: it waits for someone")
+        return subprocess.CompletedProcess(process.args, process.returncode, out, err)
+
     def run_cli(self, *arguments, timeout=60):
         return subprocess.run([self.binary("qzw_cli"), *arguments], cwd=self.work_dir, capture_output=True,
                               text=True, timeout=timeout)
