@@ -213,12 +213,45 @@ def set_text(acc, text):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54,
+           "Menu": 0xFF67}
 
 
 def send_key(key_name):
     """Sends one key ("Escape", "Return") to the window that has the keyboard focus."""
     Atspi.generate_keyboard_event(KEYSYMS[key_name], None, Atspi.KeySynthType.SYM)
+
+
+def focus(acc):
+    """Gives a widget the keyboard focus, as clicking into it would."""
+    if not acc.queryComponent().grabFocus():
+        raise ScenarioFailure(f"{describe(acc)} does not take the keyboard focus")
+
+
+def current_item(tree):
+    """The name of the tree's (or table's) current item: the showing item in the focused state."""
+    for item in descendants(tree, None, None, showing_only=True, into_items=True):
+        if role(item) in ITEM_ROLES and has_state(item, "focused"):
+            return name(item)
+    return None
+
+
+def move_to_item(tree, wanted, presses=60):
+    """Makes the shown item whose name starts with wanted the tree's current item with the
+    keyboard, as a user does: focus into the tree, Home, then Down until it is reached.
+    Collapsed and hidden items are passed by, as the keyboard passes them."""
+    step(f"move to the item {wanted!r} of {describe(tree)}")
+    focus(tree)
+    send_key("Home")
+    wait_until(lambda: current_item(tree) is not None, DEFAULT_TIMEOUT, f"{describe(tree)} shows no current item")
+    for _ in range(presses):
+        current = current_item(tree)
+        if current is not None and current.startswith(wanted):
+            return
+        send_key("Down")
+        wait_until(lambda: current_item(tree) != current, DEFAULT_TIMEOUT,
+                   f"Down in {describe(tree)} does not move on from {current!r}")
+    raise ScenarioFailure(f"no item {wanted!r} in {describe(tree)} (last: {current_item(tree)!r})")
 
 
 # ---- Processes -------------------------------------------------------------------------------
