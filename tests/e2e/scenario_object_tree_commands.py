@@ -10,44 +10,48 @@ import qzwdriver as e2e
 
 # The example's ARRAY "Analog outputs" (0x2001) with sub-indices 0 to 2; 0x2002 follows it.
 SOURCE = "0x2001 - Analog outputs"
+OBJECT_MENU = ["Copy Index", "Cut Index", "Paste Index .. ", "Duplicate Index", "Remove Index"]
+SUB_MENU = ["Add Sub at next free position", "Add Sub at defined position", "Duplicate Sub", "Remove Sub",
+            "Increment sub index", "Decrement sub index", "Move sub index to ..."]
 
 
-def context_command(qzw, caption):
-    """Opens the tree's context menu on the current item with the Menu key and chooses caption."""
-    e2e.send_key("Menu")
-    item = e2e.find(qzw.app, "menu item", caption)
-    e2e.activate(item, f"context menu item {caption!r}")
+def context_command(item, caption, offered):
+    """Right-clicks a tree item, checks the context menu's entries and chooses caption."""
+    menu = e2e.open_context_menu(item)
+    captions = e2e.menu_captions(menu)
+    if captions != offered:
+        raise e2e.ScenarioFailure(f"the context menu of {e2e.describe(item)} offers {captions}, not {offered}")
+    e2e.choose_from_menu(menu, caption)
 
 
 def tree_item(tree, wanted):
-    return e2e.find(tree, "tree item", lambda text: text.startswith(wanted))
+    return e2e.find(tree, "table cell", lambda text: text.startswith(wanted))
 
 
 def scenario(session):
     project = session.example_copy()
     qzw = session.start_qzw(project)
     page = qzw.select_page("CANopen Object Dictionary")
-    tree = e2e.find(page, "tree table", "Object Dictionary")
-    e2e.set_text(e2e.find(page, "text", "Filter"), "Analog outputs")
-    e2e.move_to_item(tree, SOURCE)
+    tree = e2e.find(page, "tree", "Object Dictionary")
+    search = e2e.find(page, "text", "Filter")
+    e2e.set_text(search, "Analog outputs")
+    e2e.move_to_item(tree, SOURCE, search)
 
     qzw.choose("Edit", "Duplicate")
     tree_item(tree, "0x2003 - Analog outputs")
 
     qzw.choose("Edit", "Copy")
-    e2e.move_to_item(tree, SOURCE)
-    context_command(qzw, "Paste Index .. ")
+    context_command(tree_item(tree, SOURCE), "Paste Index .. ", OBJECT_MENU)
     dialog = qzw.wait_for_dialog("Select Paste destination ...")
     index_field = e2e.find(dialog, "text", "Destination Index")
-    e2e.wait_until(lambda: e2e.text_of(index_field) == "0x2002", 5,
-                   lambda: f"the destination proposed is {e2e.text_of(index_field)!r}, not the next index 0x2002")
+    e2e.wait_until(lambda: e2e.text_of(index_field) == "0x2004", 5,
+                   lambda: f"the destination proposed is {e2e.text_of(index_field)!r}, not the next free index 0x2004")
     e2e.set_text(index_field, "0x3000")
     e2e.set_text(e2e.find(dialog, "text", "Object to paste"), "Spare outputs")
     qzw.answer(dialog, "OK")
     tree_item(tree, "0x3000 - Spare outputs")
 
-    e2e.move_to_item(tree, "2 - Analog output 2")
-    context_command(qzw, "Duplicate Sub")
+    context_command(tree_item(tree, "2 - Analog output 2"), "Duplicate Sub", SUB_MENU)
     tree_item(tree, "3 - Analog output 2")
 
     qzw.choose("File", "Save Project")
