@@ -119,6 +119,10 @@ ObjectDictionaryForm::ObjectDictionaryForm(QWidget *parent)
     splitter->setSizes({300});
     splitter->setStretchFactor(1, 2);
 
+    treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(treeWidget, &QWidget::customContextMenuRequested, this, &ObjectDictionaryForm::displayContextMenu);
+    createActions();
+
     treeWidget->installEventFilter(this);
     treeWidget->addHeaderMenu();
 }
@@ -357,8 +361,29 @@ void ObjectDictionaryForm::handleEditAction(int action)
         return;
     setFocus();
     saveData();
-    // The tree's edit commands are not part of this build: say so rather than do nothing.
-    BaseMainForm::handleEditAction(action);
+    const bool object = kind == ObjectItem;
+    switch (action) {
+    case Copy:
+        if (object)
+            copyIndex();
+        break;
+    case Cut:
+        if (object)
+            cutIndex();
+        break;
+    case Paste:
+        if (object)
+            pasteIndex();
+        break;
+    case Delete:
+        object ? deleteIndex() : deleteSub();
+        break;
+    case Duplicate:
+        object ? duplicateIndex() : duplicateSub();
+        break;
+    default:
+        break;
+    }
 }
 
 QTreeWidgetItem *ObjectDictionaryForm::findObjectItem(quint16 index) const
@@ -498,6 +523,18 @@ void ObjectDictionaryForm::updateAllTree()
     }
     database->clearSubIndexNameCache();
     qDebug() << Q_FUNC_INFO << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+bool ObjectDictionaryForm::segmentRange(const QTreeWidgetItem *item, quint16 &first, quint16 &last) const
+{
+    for (int i : {CommunicationSegment, ManufacturerSegment, DeviceProfileSegment}) {
+        if (item && item == segments[i]) {
+            first = segmentTable[i].first;
+            last = segmentTable[i].last;
+            return true;
+        }
+    }
+    return false;
 }
 
 QTreeWidgetItem *ObjectDictionaryForm::segmentItemFor(quint16 index) const

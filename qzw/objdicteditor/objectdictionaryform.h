@@ -7,7 +7,9 @@
 class BaseTreeForm;
 class IndexForm;
 class SubIndexForm;
+class QAction;
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QTreeWidgetItem;
 class VorlinTreeWidget;
@@ -50,6 +52,12 @@ public:
     static quint16 indexFromItemText(const QString &text);
     static quint8 subIndexFromItemText(const QString &text) { return quint8(indexFromItemText(text)); }
 
+    // Fills menu with the tree's context menu for the current item (empty when it has none);
+    // on a sub-object it first opens that sub-object's form.
+    void prepareContextMenu(QMenu *menu);
+    // The context-menu action of that caption; null for none.
+    QAction *treeAction(const QString &caption) const;
+
 public Q_SLOTS:
     void lineHandle(quint8 line);
     void handleExpertMode(bool active) override;
@@ -62,6 +70,23 @@ public Q_SLOTS:
     void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
     void on_leFilter_textChanged(const QString &text);
+
+    // The tree's edit commands; they act on the current or the selected items.
+    void displayContextMenu(const QPoint &position);
+    void deleteIndex();
+    void deleteSub();
+    void duplicateIndex();
+    void duplicateSub();
+    void addSpecificSub();
+    void copyIndex();
+    void pasteIndex();
+    void pasteIndexAt();
+    void cutIndex();
+    void handleHiddenExtraCommand();
+    void clearSegment();
+    void insertSubGapBefore();
+    void insertSubGapAfter();
+    void moveSubTo();
 
 private:
     enum ItemKind { NoItem = 0, SegmentItem = 1, ObjectItem = 2, SubObjectItem = 3 };
@@ -91,6 +116,25 @@ private:
     QString subObjectText(quint16 index, quint8 subIndex) const;
     void addObjectItems(QTreeWidgetItem *segment, quint16 from, quint16 to, int segmentNumber);
 
+    void createActions();
+    // An item's object index and sub-index; false when it is no sub-object item.
+    static bool subObjectOf(const QTreeWidgetItem *item, quint16 &index, quint8 &subIndex);
+    // The object indices of the selected object items, in selection order.
+    QList<quint16> selectedObjects() const;
+    bool confirmDeletion(int count);
+    bool isArrayOrRecord(quint16 index);
+    // Sub-index 0 of an ARRAY or RECORD: its value becomes the highest sub-index.
+    void updateEntryCount(quint8 line, quint16 index);
+    // Sub-index 0's value plus delta, as a decimal number.
+    void shiftEntryCount(quint16 index, int delta);
+    bool duplicateSubObject(quint16 index, quint8 subIndex);
+    bool copyCurrentIndex();
+    // The first index from start on that is free in every given line; 0 when there is none.
+    quint16 freeIndexFrom(quint16 start, const QList<quint8> &lines);
+    QList<quint8> projectLinesBut(quint8 line);
+    // The index range of a segment item; false for the variable segments and other items.
+    bool segmentRange(const QTreeWidgetItem *item, quint16 &first, quint16 &last) const;
+
     quint8 currentLine = 0;
     quint16 currentIndex = 0;
     quint8 currentSubIndex = 255;
@@ -101,6 +145,7 @@ private:
     QPointer<BaseTreeForm> segmentForm;
     // Communication, manufacturer, device profile, network variable, gateway variable.
     QTreeWidgetItem *segments[5] = {};
+    QList<QPointer<QAction>> actions;
 
     QSplitter *splitter = nullptr;
     QLineEdit *leFilter = nullptr;

@@ -213,12 +213,100 @@ def set_text(acc, text):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54}
 
 
 def send_key(key_name):
     """Sends one key ("Escape", "Return") to the window that has the keyboard focus."""
     Atspi.generate_keyboard_event(KEYSYMS[key_name], None, Atspi.KeySynthType.SYM)
+
+
+def focus(acc):
+    """Gives a widget the keyboard focus, as clicking into it would."""
+    if not acc.queryComponent().grabFocus():
+        raise ScenarioFailure(f"{describe(acc)} does not take the keyboard focus")
+
+
+def click(acc, button=1):
+    """Clicks the middle of a widget or item on screen with a mouse button (3: the right one)."""
+    extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, f"b{button}c")
+
+
+def _dispatch_events():
+    """Delivers the bus events received so far to the registered listeners."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def open_context_menu(acc):
+    """Right-clicks a widget or item and returns the context menu that opens. A popup menu is
+    no window of the program on the bus, so it is caught by its showing event."""
+    step(f"open the context menu of {describe(acc)}")
+    menus = []
+
+    def shown(event):
+        if event.detail1 and role(event.source) == "popup menu":
+            menus.append(event.source)
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
+    try:
+        click(acc, 3)
+
+        def look():
+            _dispatch_events()
+            return menus[-1] if menus else None
+        return wait_until(look, DEFAULT_TIMEOUT, f"no context menu opened on {describe(acc)}")
+    finally:
+        pyatspi.Registry.deregisterEventListener(shown, "object:state-changed:showing")
+
+
+def menu_captions(menu):
+    """The captions of a menu's entries, separators left out."""
+    return [name(c) for c in children(menu) if role(c) == "menu item"]
+
+
+def choose_from_menu(menu, caption):
+    """Chooses caption in an open popup menu with the keyboard, as a user does: Down to it
+    (passing separators and disabled entries), then Return."""
+    step(f"choose {caption!r} from the menu")
+    entries = [c for c in children(menu) if role(c) == "menu item"]
+    enabled = [name(c) for c in entries if is_enabled(c)]
+    if caption not in enabled:
+        raise ScenarioFailure(f"{caption!r} is not an enabled entry of the menu {[name(c) for c in entries]}")
+    for _ in range(enabled.index(caption) + 1):
+        send_key("Down")
+    send_key("Return")
+    wait_until(lambda: not is_showing(menu), DEFAULT_TIMEOUT, f"the menu stays open after choosing {caption!r}")
+
+
+def current_item(tree):
+    """The name of the tree's (or table's) current item: the showing item in the focused state."""
+    for item in descendants(tree, None, None, showing_only=True, into_items=True):
+        if role(item) in ITEM_ROLES and has_state(item, "focused"):
+            return name(item)
+    return None
+
+
+def move_to_item(tree, wanted, entry, presses=60):
+    """Makes the shown item whose name starts with wanted the tree's current item with the
+    keyboard, as a user does: Tab from entry (a field before the tree, since an item view takes
+    no focus through the bus), Home, then Down until it is reached. Collapsed and hidden items
+    are passed by, as the keyboard passes them."""
+    step(f"move to the item {wanted!r} of {describe(tree)}")
+    focus(entry)
+    send_key("Tab")
+    send_key("Home")
+    wait_until(lambda: current_item(tree) is not None, DEFAULT_TIMEOUT, f"{describe(tree)} shows no current item")
+    for _ in range(presses):
+        current = current_item(tree)
+        if current is not None and current.startswith(wanted):
+            return
+        send_key("Down")
+        wait_until(lambda: current_item(tree) != current, DEFAULT_TIMEOUT,
+                   f"Down in {describe(tree)} does not move on from {current!r}")
+    raise ScenarioFailure(f"no item {wanted!r} in {describe(tree)} (last: {current_item(tree)!r})")
 
 
 # ---- Processes -------------------------------------------------------------------------------

@@ -1,8 +1,7 @@
-#include "dialoganswerer.h"
 #include "emtytreeform.h"
 #include "indexform.h"
 #include "objectdictionaryform.h"
-#include "projectfixture.h"
+#include "objectdictionarypage.h"
 #include "subindexform.h"
 #include "vorlintreewidget.h"
 
@@ -13,39 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Page
-{
-    ProjectFixture project;
-    ObjectDictionaryForm page;
-
-    bool open(std::initializer_list<quint8> lines = {0})
-    {
-        return project.open(lines) && page.setDatabase(&project.db);
-    }
-
-    QStringList topLevelTexts() const
-    {
-        QStringList texts;
-        for (int i = 0; i < page.tree()->topLevelItemCount(); ++i)
-            texts << page.tree()->topLevelItem(i)->text(0);
-        return texts;
-    }
-
-    QTreeWidgetItem *item(const QString &prefix) const
-    {
-        return page.tree()->findItems(prefix, Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
-    }
-
-    QStringList childTexts(const QString &prefix) const
-    {
-        QStringList texts;
-        if (QTreeWidgetItem *parent = item(prefix))
-            for (int i = 0; i < parent->childCount(); ++i)
-                texts << parent->child(i)->text(0);
-        return texts;
-    }
-};
 
 ObjectDataBase::ChangeSet change(qint32 type, quint16 index, quint8 subIndex = 0, quint8 line = 0)
 {
@@ -274,12 +240,13 @@ void TestObjectDictionaryForm::editGate()
     p.page.lineHandle(0);
     p.page.handleExpertMode(expert);
     p.page.tree()->setCurrentItem(p.item(item));
-    DialogAnswerer answerer;
-    p.page.handleEditAction(BaseMainForm::Copy);
-    QCOMPARE(answerer.count(), acts ? 1 : 0);
     // Unknown actions do nothing.
     p.page.handleEditAction(7);
-    QCOMPARE(answerer.count(), acts ? 1 : 0);
+    deliverChanges();
+    QVERIFY(p.item(item));
+    p.page.handleEditAction(BaseMainForm::Delete);
+    deliverChanges();
+    QCOMPARE(!p.item(item), acts);
 }
 
 void TestObjectDictionaryForm::deleteKeyReachesEditAction()
@@ -287,15 +254,17 @@ void TestObjectDictionaryForm::deleteKeyReachesEditAction()
     Page p;
     QVERIFY(p.open());
     QVERIFY(p.project.addObject(0, 0x2000, "Speed", {0}));
+    QVERIFY(p.project.addObject(0, 0x2001, "Torque", {0, 1}, CANopen::OC_RECORD));
     p.page.lineHandle(0);
     p.page.handleExpertMode(false);
-    p.page.tree()->setCurrentItem(p.item("0x2000"));
-    DialogAnswerer answerer;
+    p.select({p.item("0x2000")});
     QTest::keyClick(p.page.tree(), Qt::Key_Delete);
-    QCOMPARE(answerer.count(), 1);
-    p.page.tree()->setCurrentItem(p.item("0 - "));
+    QVERIFY(!p.project.db.hasIndex(0, 0x2000));
+    // Outside expert mode the edit actions leave sub-objects alone.
+    deliverChanges();
+    p.select({p.subItem("0x2001", 1)});
     QTest::keyClick(p.page.tree(), Qt::Key_Delete);
-    QCOMPARE(answerer.count(), 1);
+    QVERIFY(p.project.db.hasSubIndex(0, 0x2001, 1));
 }
 
 void TestObjectDictionaryForm::gotoItems()

@@ -1,0 +1,501 @@
+#include "dialoganswerer.h"
+#include "guihelper.h"
+#include "objectdictionarypage.h"
+#include "odlane/canopentypes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include <tuple>
+
+namespace {
+
+constexpr quint8 record = CANopen::OC_RECORD;
+
+// The captions of a menu, "-" for a separator, and the captions of its disabled actions.
+QStringList menuTexts(QMenu &menu, QStringList *disabled = nullptr)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (disabled && !action->isSeparator() && !action->isEnabled())
+            *disabled << action->text();
+    }
+    return texts;
+}
+
+QString name(ObjectDataBase &db, quint16 index, quint8 subIndex, quint8 line = 0)
+{
+    return db.getSubIndexName(line, index, subIndex, false);
+}
+
+void pressOk(QWidget *dialog)
+{
+    dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+}
+
+const QStringList objectMenu = {"Copy Index", "Cut Index", "Paste Index .. ", "Duplicate Index", "-", "Remove Index"};
+const QStringList subMenu = {"Add Sub at next free position", "Add Sub at defined position", "Duplicate Sub", "-",
+                             "Remove Sub"};
+const QStringList renumberMenu = {"-", "Increment sub index", "Decrement sub index", "Move sub index to ..."};
+const QStringList segmentMenu = {"Set 'default' attribute for all objects",
+                                 "Clear 'default' attribute for all objects",
+                                 "-",
+                                 "Set 'limit check' attribute for all objects",
+                                 "Clear 'limit check' attribute for all objects",
+                                 "-",
+                                 "Set 'default in EDS' attribute for all objects to 'as defaultvalue'",
+                                 "Clear 'default EDS' attribute for all objects",
+                                 "-",
+                                 "Implementation type 'managed variables' for all objects",
+                                 "-",
+                                 "Clear segment (delete all objects)"};
+
+} // namespace
+
+class TestObjectTreeCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QCoreApplication::setApplicationName("CANopen Zymoplan");
+        GuiHelper::saveSetting("General", "warnbeforedeleting", 0);
+    }
+    void contextMenu_data();
+    void contextMenu();
+    void duplicateSubOfRecord();
+    void addSubAtDefinedPosition();
+    void incrementAndDecrement();
+    void incrementRefusedWhen255InUse();
+    void moveSub();
+    void deleteQuestion_data();
+    void deleteQuestion();
+    void mixedSelectionStopsAtGate();
+    void pasteAtDestination();
+    void editMenuCopyPasteDuplicate();
+    void sharedObjectsInEveryLine();
+    void segmentWideAttributes();
+    void clearCommunicationSegment();
+};
+
+void TestObjectTreeCommands::contextMenu_data()
+{
+    QTest::addColumn<bool>("expert");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("subIndex"); // -1: the object item; -2: its segment
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<QStringList>("disabled");
+    QTest::newRow("manufacturer object") << false << "0x2000" << -1 << objectMenu << QStringList();
+    QTest::newRow("communication object") << false << "0x1018" << -1 << QStringList() << QStringList();
+    QTest::newRow("communication object, expert") << true << "0x1018" << -1 << objectMenu << QStringList();
+    QTest::newRow("manufacturer sub-index 0") << false << "0x2000" << 0 << subMenu + renumberMenu
+                                              << QStringList{"Remove Sub"};
+    QTest::newRow("manufacturer sub-index 1") << false << "0x2000" << 1 << subMenu + renumberMenu << QStringList();
+    QTest::newRow("communication sub-object") << false << "0x1018" << 1 << QStringList() << QStringList();
+    QTest::newRow("communication sub-object, expert") << true << "0x1018" << 1 << subMenu << QStringList();
+    QTest::newRow("sub-object of a VAR") << false << "0x2001" << 0 << QStringList() << QStringList();
+    QTest::newRow("segment") << false << "0x1018" << -2 << segmentMenu << QStringList();
+}
+
+void TestObjectTreeCommands::contextMenu()
+{
+    QFETCH(bool, expert);
+    QFETCH(QString, object);
+    QFETCH(int, subIndex);
+    QFETCH(QStringList, menu);
+    QFETCH(QStringList, disabled);
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x1018, "Identity", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x2000, "Record", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x2001, "Variable", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(expert);
+    QTreeWidgetItem *item = subIndex == -1 ? p.item(object)
+                            : subIndex == -2 ? p.item(object)->parent()
+                                             : p.subItem(object, subIndex);
+    p.page.tree()->setCurrentItem(item);
+    QMenu shown;
+    p.page.prepareContextMenu(&shown);
+    QStringList off;
+    QCOMPARE(menuTexts(shown, &off), menu);
+    QCOMPARE(off, disabled);
+    // A sub-object's menu opens its form first.
+    if (subIndex >= 0 && !menu.isEmpty())
+        QCOMPARE(p.page.getCurrentSubIndex(), quint8(subIndex));
+}
+
+void TestObjectTreeCommands::duplicateSubOfRecord()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "Record", {0, 1, 2, 3, 4, 5}, record));
+    QVERIFY(p.project.setValue(0, 0x2000, 0, "5"));
+    p.page.lineHandle(0);
+    p.select({p.subItem("0x2000", 2)});
+    p.page.duplicateSub();
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2000, 0), (QList<quint8>{0, 1, 2, 3, 4, 5, 6}));
+    QCOMPARE(name(p.project.db, 0x2000, 6), QStringLiteral("Sub 2"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("6"));
+    // The tree follows the change sets.
+    QTRY_VERIFY(p.subItem("0x2000", 6));
+    QCOMPARE(p.subItem("0x2000", 6)->text(0), QStringLiteral("6 - Sub 2"));
+}
+
+void TestObjectTreeCommands::addSubAtDefinedPosition()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "Record", {0, 1, 2, 5}, record));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    p.select({p.subItem("0x2000", 1)});
+    QMenu menu;
+    p.page.prepareContextMenu(&menu);
+
+    DialogAnswerer answerer;
+    QStringList offered;
+    answerer.answerWith([&offered](QWidget *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>("cbSubs");
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        combo->setEditText("4");
+        pressOk(dialog);
+    });
+    p.page.treeAction("Add Sub at defined position")->trigger();
+    QCOMPARE(offered, (QStringList{"3", "4", "6", "128"}));
+    QCOMPARE(answerer.seen().value(0).title, QStringLiteral("Select Sub index"));
+    QCOMPARE(name(p.project.db, 0x2000, 4), QStringLiteral("Sub 1"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("5"));
+
+    // Text that is no number reads as sub-index 0, the entry count: nothing is written.
+    answerer.answerWith([](QWidget *dialog) {
+        dialog->findChild<QComboBox *>("cbSubs")->setEditText("abc");
+        pressOk(dialog);
+    });
+    p.page.addSpecificSub();
+    QCOMPARE(name(p.project.db, 0x2000, 0), QStringLiteral("Sub 0"));
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2000, 0), (QList<quint8>{0, 1, 2, 4, 5}));
+}
+
+void TestObjectTreeCommands::incrementAndDecrement()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "Record", {0, 1, 2, 3, 4, 5}, record));
+    QVERIFY(p.project.setValue(0, 0x2000, 0, "5"));
+    QVERIFY(p.project.addObject(0, 0x2001, "Gap", {0, 1, 2, 4, 5}, record));
+    QVERIFY(p.project.setValue(0, 0x2001, 0, "0x05"));
+    p.page.lineHandle(0);
+
+    p.select({p.subItem("0x2000", 3)});
+    p.page.insertSubGapBefore();
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2000, 0), (QList<quint8>{0, 1, 2, 4, 5, 6}));
+    QCOMPARE(name(p.project.db, 0x2000, 4), QStringLiteral("Sub 3"));
+    QCOMPARE(name(p.project.db, 0x2000, 6), QStringLiteral("Sub 5"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("6"));
+
+    p.select({p.subItem("0x2001", 4)});
+    p.page.insertSubGapAfter();
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2001, 0), (QList<quint8>{0, 1, 2, 3, 4}));
+    QCOMPARE(name(p.project.db, 0x2001, 3), QStringLiteral("Sub 4"));
+    QCOMPARE(name(p.project.db, 0x2001, 4), QStringLiteral("Sub 5"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2001, 0), QStringLiteral("4"));
+    QTRY_COMPARE(p.childTexts("0x2001"), (QStringList{"0 - Sub 0", "1 - Sub 1", "2 - Sub 2", "3 - Sub 4", "4 - Sub 5"}));
+
+    // Sub-index 1 cannot move down, sub-index 0 not up.
+    p.select({p.subItem("0x2001", 1)});
+    p.page.insertSubGapAfter();
+    p.select({p.subItem("0x2001", 0)});
+    p.page.insertSubGapBefore();
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2001, 0), (QList<quint8>{0, 1, 2, 3, 4}));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2001, 0), QStringLiteral("4"));
+}
+
+void TestObjectTreeCommands::incrementRefusedWhen255InUse()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "Record", {0, 1, 255}, record));
+    QVERIFY(p.project.setValue(0, 0x2000, 0, "255"));
+    p.page.lineHandle(0);
+    p.select({p.subItem("0x2000", 1)});
+    DialogAnswerer answerer;
+    p.page.insertSubGapBefore();
+    QCOMPARE(answerer.count(), 1);
+    QVERIFY(answerer.seen().at(0).text.contains("255"));
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2000, 0), (QList<quint8>{0, 1, 255}));
+    QCOMPARE(name(p.project.db, 0x2000, 0), QStringLiteral("Sub 0"));
+    QCOMPARE(name(p.project.db, 0x2000, 255), QStringLiteral("Sub 255"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("255"));
+}
+
+void TestObjectTreeCommands::moveSub()
+{
+    Page p;
+    QVERIFY(p.open({0, 1}));
+    QVERIFY(p.project.addObject(0, 0x2000, "Source", {0, 1, 2}, record));
+    QVERIFY(p.project.addObject(1, 0x2100, "Target", {0, 1}, record));
+    p.page.lineHandle(0);
+    auto choose = [](const QString &line, const QString &index, const QString &sub) {
+        return [=](QWidget *dialog) {
+            auto *lines = dialog->findChild<QComboBox *>("cbLine");
+            lines->setCurrentIndex(lines->findText(line));
+            auto *indices = dialog->findChild<QComboBox *>("cbIndex");
+            indices->setCurrentIndex(indices->findText(index, Qt::MatchStartsWith));
+            QMetaObject::invokeMethod(dialog, "on_cbIndex_activated", Q_ARG(int, indices->currentIndex()));
+            auto *subs = dialog->findChild<QComboBox *>("cbSub");
+            subs->setCurrentIndex(subs->findText(sub));
+            pressOk(dialog);
+        };
+    };
+    DialogAnswerer answerer;
+    // Onto itself: nothing changes.
+    answerer.answerWith(choose("0", "0x2000", "2 Sub 2"));
+    p.select({p.subItem("0x2000", 2)});
+    p.page.moveSubTo();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Move SubIndex to .."));
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2000, 0), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(name(p.project.db, 0x2000, 2), QStringLiteral("Sub 2"));
+
+    // Into a free place of an object of another line: both entry counts follow.
+    answerer.answerWith(choose("1", "0x2100", "2 free sub"));
+    p.page.moveSubTo();
+    QCOMPARE(answerer.count(), 2);
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2000, 0), (QList<quint8>{0, 1}));
+    QCOMPARE(p.project.db.getSubIndexList(1, 0x2100, 0), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(name(p.project.db, 0x2100, 2, 1), QStringLiteral("Sub 2"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(1, 0x2100, 0), QStringLiteral("2"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("1"));
+}
+
+void TestObjectTreeCommands::deleteQuestion_data()
+{
+    QTest::addColumn<int>("warn");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("answerOk");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("two, confirmed") << 1 << 2 << true << 1 << true;
+    QTest::newRow("two, cancelled") << 1 << 2 << false << 1 << false;
+    QTest::newRow("two, no warning") << 0 << 2 << true << 0 << true;
+    QTest::newRow("one") << 1 << 1 << true << 0 << true;
+}
+
+void TestObjectTreeCommands::deleteQuestion()
+{
+    QFETCH(int, warn);
+    QFETCH(int, selected);
+    QFETCH(bool, answerOk);
+    QFETCH(int, questions);
+    QFETCH(bool, deleted);
+    GuiHelper::saveSetting("General", "warnbeforedeleting", warn);
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "First", {0}));
+    QVERIFY(p.project.addObject(0, 0x2001, "Second", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    p.select(selected == 2 ? QList<QTreeWidgetItem *>{p.item("0x2000"), p.item("0x2001")}
+                           : QList<QTreeWidgetItem *>{p.item("0x2000")});
+    DialogAnswerer answerer;
+    answerer.pressStandardButton(answerOk ? QMessageBox::Ok : QMessageBox::Cancel);
+    p.page.handleEditAction(BaseMainForm::Delete);
+    QCOMPARE(answerer.count(), questions);
+    if (questions)
+        QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Do you really want to delete 2 items?"));
+    QCOMPARE(!p.project.db.hasIndex(0, 0x2000), deleted);
+    QCOMPARE(!p.project.db.hasIndex(0, 0x2001), deleted && selected == 2);
+}
+
+void TestObjectTreeCommands::mixedSelectionStopsAtGate()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x1018, "Identity", {0}));
+    QVERIFY(p.project.addObject(0, 0x2000, "First", {0}));
+    QVERIFY(p.project.addObject(0, 0x2001, "Second", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    p.select({p.item("0x2000"), p.item("0x1018"), p.item("0x2001")});
+    p.page.deleteIndex();
+    QVERIFY(!p.project.db.hasIndex(0, 0x2000));
+    QVERIFY(p.project.db.hasIndex(0, 0x1018));
+    QVERIFY(p.project.db.hasIndex(0, 0x2001));
+    QTRY_VERIFY(!p.item("0x2000"));
+}
+
+void TestObjectTreeCommands::pasteAtDestination()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x1000, "Device type", {0}));
+    QVERIFY(p.project.addObject(0, 0x2000, "Source", {0, 1, 2}, record));
+    QVERIFY(p.project.addObject(0, 0x2001, "Existing", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    p.select({p.item("0x2000")});
+    p.page.copyIndex();
+    QVERIFY(p.project.db.hasIndex(ObjectDataBase::ClipboardLine, 0xF000));
+
+    auto type = [](const QString &index, const QString &name, bool ok) {
+        return [=](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("edtObject")->setText(index);
+            dialog->findChild<QLineEdit *>("edtName")->setText(name);
+            dialog->findChild<QDialogButtonBox *>("buttonBox")
+                ->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        };
+    };
+    DialogAnswerer answerer;
+    QString proposed;
+    answerer.answerWith([&proposed](QWidget *dialog) {
+        proposed = dialog->findChild<QLineEdit *>("edtObject")->text();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    p.page.pasteIndexAt();
+    QCOMPARE(proposed, QStringLiteral("0x2002"));
+    // Cancelled, or outside the manufacturer segment: nothing changes.
+    answerer.answerWith(type("0x2001", "Cancelled", false));
+    p.page.pasteIndexAt();
+    answerer.answerWith(type("0x1000", "Outside", true));
+    p.page.pasteIndexAt();
+    QCOMPARE(answerer.count(), 3);
+    QCOMPARE(p.project.db.getIndexName(0, 0x2001), QStringLiteral("Existing"));
+    QCOMPARE(p.project.db.getIndexName(0, 0x1000), QStringLiteral("Device type"));
+    QVERIFY(!p.project.db.hasIndex(0, 0x2002));
+
+    // Onto an existing object: replaced with its sub-objects and renamed.
+    answerer.answerWith(type("0x2001", "Pasted", true));
+    p.page.pasteIndexAt();
+    QCOMPARE(p.project.db.getIndexName(0, 0x2001), QStringLiteral("Pasted"));
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2001, 0), (QList<quint8>{0, 1, 2}));
+    QTRY_COMPARE(p.childTexts("Manufacturer Segment"), (QStringList{"0x2000 - Source", "0x2001 - Pasted"}));
+    QCOMPARE(p.childTexts("0x2001").size(), 3);
+}
+
+void TestObjectTreeCommands::editMenuCopyPasteDuplicate()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "Speed", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x2001, "Torque", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    p.select({p.item("0x2000")});
+    p.page.handleEditAction(BaseMainForm::Copy);
+    p.page.handleEditAction(BaseMainForm::Paste);
+    QCOMPARE(p.project.db.getIndexName(0, 0x2002), QStringLiteral("Speed"));
+    p.page.handleEditAction(BaseMainForm::Duplicate);
+    QCOMPARE(p.project.db.getIndexName(0, 0x2003), QStringLiteral("Speed"));
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2003, 0), (QList<quint8>{0, 1}));
+    p.page.handleEditAction(BaseMainForm::Cut);
+    QVERIFY(!p.project.db.hasIndex(0, 0x2000));
+    QTRY_COMPARE(p.childTexts("Manufacturer Segment"),
+                 (QStringList{"0x2001 - Torque", "0x2002 - Speed", "0x2003 - Speed"}));
+    // Two selected objects are duplicated each after itself.
+    p.select({p.item("0x2001"), p.item("0x2003")});
+    p.page.handleEditAction(BaseMainForm::Duplicate);
+    QCOMPARE(p.project.db.getIndexName(0, 0x2004), QStringLiteral("Torque"));
+    QCOMPARE(p.project.db.getIndexName(0, 0x2005), QStringLiteral("Speed"));
+}
+
+void TestObjectTreeCommands::sharedObjectsInEveryLine()
+{
+    Page p;
+    QVERIFY(p.open({0, 1}));
+    for (const quint8 line : {0, 1}) {
+        QVERIFY(p.project.addObject(line, 0x2000, "Shared", {0, 1}, record));
+        ObjectDataBase::SUBINDEX_DATA_T first;
+        QVERIFY(p.project.db.getSubIndex(line, 0x2000, 0, first));
+        first.sharedlines = true;
+        QVERIFY(p.project.db.addSubIndex(line, 0x2000, 0, first));
+    }
+    // Taken in line 1 only: the copy goes where both lines are free.
+    QVERIFY(p.project.addObject(1, 0x2001, "Line 1 only", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    p.select({p.item("0x2000")});
+    p.page.duplicateIndex();
+    QVERIFY(!p.project.db.hasIndex(0, 0x2001));
+    QCOMPARE(p.project.db.getIndexName(1, 0x2001), QStringLiteral("Line 1 only"));
+    for (const quint8 line : {0, 1})
+        QCOMPARE(p.project.db.getSubIndexList(line, 0x2002, 0), (QList<quint8>{0, 1}));
+
+    // A new sub-object reaches the other line with its entry count.
+    p.select({p.subItem("0x2000", 1)});
+    p.page.duplicateSub();
+    QCOMPARE(p.project.db.getSubIndexList(1, 0x2000, 0), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(1, 0x2000, 0), QStringLiteral("2"));
+
+    QTRY_VERIFY(p.item("0x2000"));
+    p.select({p.item("0x2000")});
+    p.page.deleteIndex();
+    QVERIFY(!p.project.db.hasIndex(0, 0x2000));
+    QVERIFY(!p.project.db.hasIndex(1, 0x2000));
+    QVERIFY(p.project.db.hasIndex(1, 0x2002));
+}
+
+void TestObjectTreeCommands::segmentWideAttributes()
+{
+    Page p;
+    QVERIFY(p.open({0, 1}));
+    QVERIFY(p.project.addObject(0, 0x1018, "Identity", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x2000, "Speed", {0}));
+    QVERIFY(p.project.addObject(1, 0x2000, "Other line", {0}));
+    const QList<std::tuple<quint8, quint16, quint8>> subObjects = {{0, 0x1018, 0}, {0, 0x1018, 1}, {0, 0x2000, 0},
+                                                                   {1, 0x2000, 0}};
+    for (const auto &[line, index, sub] : subObjects) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        QVERIFY(p.project.db.getSubIndex(line, index, sub, data));
+        data.implementation = 2;
+        QVERIFY(p.project.db.addSubIndex(line, index, sub, data));
+    }
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    // Whichever segment is clicked, the whole line changes.
+    p.select({p.item("Device Profile Segment")});
+    p.page.treeAction("Implementation type 'managed variables' for all objects")->trigger();
+    p.page.treeAction("Clear 'default' attribute for all objects")->trigger();
+    auto stored = [&](quint8 line, quint16 index, quint8 sub) {
+        ObjectDataBase::SUBINDEX_DATA_T data;
+        p.project.db.getSubIndex(line, index, sub, data);
+        return data;
+    };
+    QCOMPARE(stored(0, 0x1018, 0).implementation, quint8(2));
+    QCOMPARE(stored(0, 0x1018, 1).implementation, quint8(0));
+    QCOMPARE(stored(0, 0x2000, 0).implementation, quint8(0));
+    QCOMPARE(stored(0, 0x1018, 1).defaultineds, false);
+    QCOMPARE(stored(1, 0x2000, 0).implementation, quint8(2));
+    QCOMPARE(stored(1, 0x2000, 0).defaultineds, true);
+}
+
+void TestObjectTreeCommands::clearCommunicationSegment()
+{
+    Page p;
+    QVERIFY(p.open({0, 1}));
+    QVERIFY(p.project.addObject(0, 0x1000, "Device type", {0}));
+    QVERIFY(p.project.addObject(0, 0x1018, "Identity", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x2000, "Speed", {0}));
+    QVERIFY(p.project.addObject(1, 0x1000, "Other line", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    DialogAnswerer answerer;
+    p.select({p.item("Communication Segment")});
+    p.page.treeAction("Clear segment (delete all objects)")->trigger();
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(p.project.db.getIndexList(0, 0, 0xFFFF), QList<quint16>{0x2000});
+    QVERIFY(p.project.db.hasIndex(1, 0x1000));
+    QTRY_COMPARE(p.item("Communication Segment")->childCount(), 0);
+}
+
+QTEST_MAIN(TestObjectTreeCommands)
+#include "tst_objecttreecommands.moc"
