@@ -69,6 +69,8 @@ public Q_SLOTS:
 
 private:
     void saveVirtualConf(uchar deviceNumber, const QString &deviceClass);
+    // Stores the values shown for the selected device.
+    void saveSelectedVirtualConf();
     void loadVirtualConf(uchar deviceNumber, const QString &deviceClass);
     void renumber(bool adding);
     void warn(const QString &text);

@@ -213,7 +213,24 @@ def set_text(acc, text):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Down": 0xFF54, "Up": 0xFF52}
+
+
+def focus(acc, what=None):
+    """Gives acc the keyboard focus and waits until it has it."""
+    what = what or describe(acc)
+    acc.queryComponent().grabFocus()
+    wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
+
+
+def right_click(acc, what=None):
+    """Clicks the right mouse button on the middle of acc, as opening its context menu does."""
+    what = what or describe(acc)
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if box.width <= 0 or box.height <= 0:
+        raise ScenarioFailure(f"{what} is not on screen")
+    step(f"right-click {what}")
+    _call_without_reply(lambda: Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b3c"))
 
 
 def send_key(key_name):
@@ -432,6 +449,16 @@ class Qzw:
             return None
         return wait_until(look, timeout, f"no dialog titled {label!r} opened")
 
+    def wait_for_menu(self, timeout=DEFAULT_TIMEOUT):
+        """The context menu the program shows (a popup menu window)."""
+        def look():
+            for w in self.toplevels():
+                if role(w) in ("popup menu", "menu", "window") and any(
+                        role(c) == "menu item" for c in children(w)):
+                    return w
+            return None
+        return wait_until(look, timeout, "no context menu opened")
+
     def wait_gone(self, acc, timeout=DEFAULT_TIMEOUT):
         what = describe(acc)
         wait_until(lambda: not is_showing(acc), timeout, f"{what} did not close")
@@ -532,21 +559,22 @@ class Session:
         # block the scenario then either.
         Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
 
-    def start_qzw(self, *arguments, timeout=30.0):
-        """Starts qzw with arguments and waits for its main window."""
-        step("start qzw " + " ".join(arguments))
+    def start_qzw(self, *arguments, timeout=30.0, program="qzw"):
+        """Starts qzw (or another edition's program, such as qzw_ombrel) with arguments and
+        waits for its main window."""
+        step(f"start {program} " + " ".join(arguments))
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
         env.pop("QT_QPA_PLATFORMTHEME", None)
         log_path = os.path.join(self.work_dir, f"qzw-{len(self.programs)}.log")
         log = open(log_path, "wb")
-        process = self._start([self.binary("qzw"), *arguments], env=env, cwd=self.work_dir,
+        process = self._start([self.binary(program), *arguments], env=env, cwd=self.work_dir,
                               stdout=log, stderr=subprocess.STDOUT)
         log.close()
-        program = Qzw(self, process, log_path)
-        self.programs.append(program)
-        program.wait_for_window(timeout)
-        return program
+        running = Qzw(self, process, log_path)
+        self.programs.append(running)
+        running.wait_for_window(timeout)
+        return running
 
     def run_cli(self, *arguments, timeout=60):
         return subprocess.run([self.binary("qzw_cli"), *arguments], cwd=self.work_dir, capture_output=True,
