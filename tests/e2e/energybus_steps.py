@@ -13,7 +13,8 @@ BOX_TITLE = "EnergyBus Ombrel"
 def device_entries(page):
     """The texts of the device list ("1 EnergyBus Controller", ...), top to bottom."""
     tree = e2e.find(page, "tree", "Virtual devices")
-    return [e2e.name(item) for item in e2e.find_all(tree, "tree item")]
+    # The rows of a tree reach the accessibility bus as table cells.
+    return [e2e.name(item) for item in e2e.find_all(tree, "table cell")]
 
 
 def add_device(qzw, page, device_class):
@@ -21,10 +22,13 @@ def add_device(qzw, page, device_class):
     e2e.step(f"add a {device_class}")
     e2e.activate(e2e.find(page, "push button", "Add"), "button Add")
     dialog = qzw.wait_for_dialog("Select EnergyBus device")
-    combo = e2e.find(dialog, "combo box", "EnergyBus device:")
+    # The accessibility bus names a combo box by the text it shows.
+    combo = e2e.find(dialog, "combo box", None)
     e2e.focus(combo, "the class combo box")
     for _ in range(CLASSES.index(device_class)):
         e2e.send_key("Down")
+    e2e.wait_until(lambda: e2e.name(combo) == device_class, 10,
+                   lambda: f"the class combo box shows {e2e.name(combo)!r}, not {device_class!r}")
     qzw.answer(dialog, "OK")
 
 

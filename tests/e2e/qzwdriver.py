@@ -449,16 +449,6 @@ class Qzw:
             return None
         return wait_until(look, timeout, f"no dialog titled {label!r} opened")
 
-    def wait_for_menu(self, timeout=DEFAULT_TIMEOUT):
-        """The context menu the program shows (a popup menu window)."""
-        def look():
-            for w in self.toplevels():
-                if role(w) in ("popup menu", "menu", "window") and any(
-                        role(c) == "menu item" for c in children(w)):
-                    return w
-            return None
-        return wait_until(look, timeout, "no context menu opened")
-
     def wait_gone(self, acc, timeout=DEFAULT_TIMEOUT):
         what = describe(acc)
         wait_until(lambda: not is_showing(acc), timeout, f"{what} did not close")

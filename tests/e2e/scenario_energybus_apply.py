@@ -25,7 +25,7 @@ def scenario(session):
     e2e.activate(e2e.find(page, "push button", "Apply"), "button Apply")
     comparison = qzw.wait_for_dialog(COMPARISON, timeout=30)
     tree = e2e.find(comparison, "tree", None)
-    e2e.wait_until(lambda: any(e2e.name(item).startswith("0x6000") for item in e2e.find_all(tree, "tree item")), 10,
+    e2e.wait_until(lambda: any(e2e.name(item).startswith("0x6000") for item in e2e.find_all(tree, "table cell")), 10,
                    "the comparison lists no object 0x6000")
     qzw.answer(comparison, "Accept all Changes")
 

@@ -35,21 +35,17 @@ def scenario(session):
     e2e.set_text(e2e.find(dialog, "text", "Project:"), other)
     e2e.activate(e2e.find(dialog, "push button", "Refresh"), "button Refresh")
     tree = e2e.find(dialog, "tree", "Indices")
-    object_row = e2e.find(tree, "tree item", lambda text: text.startswith("0x1017") and text.endswith("different"))
+    object_row = e2e.find(tree, "table cell", lambda text: text.startswith("0x1017") and text.endswith("different"))
     e2e.step(f"the comparison shows {e2e.name(object_row)!r}")
 
     e2e.step("expand the object and take its sub-object over")
     _expand(object_row)
-    sub_row = e2e.find(tree, "tree item", lambda text: text.startswith("0 - ") and text.endswith("different"))
+    sub_row = e2e.find(tree, "table cell", lambda text: text.startswith("0 - ") and text.endswith("different"))
     e2e.right_click(sub_row, f"row {e2e.name(sub_row)!r}")
-    menu = qzw.wait_for_menu()
-    e2e.activate(e2e.find(menu, "menu item", "Import from other project"), "menu item Import from other project")
-    try:
-        qzw.wait_gone(menu, timeout=2)
-    except e2e.ScenarioFailure:
-        # An action triggered from outside leaves its popup open; Escape closes it.
-        e2e.send_key("Escape")
-        qzw.wait_gone(menu)
+    # Context menus are popups, which the accessibility bus does not list: the engineer picks
+    # the first entry, "Import from other project", with the keyboard.
+    e2e.send_key("Down")
+    e2e.send_key("Return")
     qzw.answer(dialog, "Close")
 
     qzw.choose("File", "Save Project")
