@@ -1,6 +1,8 @@
 #include "ombrel.h"
 
 #include "ebdeviceselectiondialog.h"
+#include "helper.h"
+#include "projectdiffdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,9 +145,6 @@ Ombrel::Ombrel(QWidget *parent)
     remove->setObjectName(QStringLiteral("btnDelete"));
     mApply = new QPushButton(tr("Apply"), this);
     mApply->setObjectName(QStringLiteral("btnApply"));
-    // Building the dictionary from the device list comes with the EnergyBus generation.
-    mApply->setEnabled(false);
-    mApply->setToolTip(tr("Not available in this build yet."));
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch(1);
@@ -346,19 +345,26 @@ void Ombrel::on_btnDelete_clicked()
         (void)database->removeEnergyBusSetting(QStringLiteral("device_%1").arg(mTree->topLevelItemCount() + 1));
 }
 
+void Ombrel::saveSelectedVirtualConf()
+{
+    if (mSelectedDevice == 255)
+        return;
+    // Only while the entry still has the class it was shown with: values of one class never
+    // land in another class's items.
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
+        const QString entry = mTree->topLevelItem(i)->text(0);
+        if (entryNumber(entry) == mSelectedDevice && entryClass(entry) == mSelectedDeviceClass) {
+            saveVirtualConf(mSelectedDevice, mSelectedDeviceClass);
+            return;
+        }
+    }
+}
+
 void Ombrel::on_trDevices_itemClicked(QTreeWidgetItem *item, int)
 {
     if (!item)
         return;
-    if (mSelectedDevice != 255) {
-        for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
-            const QString entry = mTree->topLevelItem(i)->text(0);
-            if (entryNumber(entry) == mSelectedDevice && entryClass(entry) == mSelectedDeviceClass) {
-                saveVirtualConf(mSelectedDevice, mSelectedDeviceClass);
-                break;
-            }
-        }
-    }
+    saveSelectedVirtualConf();
     const QString entry = item->text(0);
     mSelectedDevice = uchar(entryNumber(entry));
     loadVirtualConf(mSelectedDevice, entryClass(entry));
@@ -455,8 +461,204 @@ void Ombrel::saveData()
     updateData(change);
 }
 
+bool Ombrel::isPhysicalAttributeSet(int row) const
+{
+    const auto *combo = qobject_cast<QComboBox *>(mConfig->cellWidget(row, 1));
+    return combo && combo->currentIndex() == 1;
+}
+
 void Ombrel::on_btnApply_clicked()
 {
+    QPointer<ObjectDataBase> project = database;
+    if (!project || !qobject_cast<QComboBox *>(mConfig->cellWidget(0, 1)))
+        return;
+    mTreeUpdateEnabled = false;
+    saveSelectedVirtualConf();
+    resetDeviceCount();
+
+    // Without the template or a place to build in, the comparison would offer an empty
+    // dictionary, and accepting it would delete the project's objects.
+    ObjectDataBase tpl;
+    ObjectDataBase dst;
+    QString failure;
+    if (!tpl.openDataBase(mTemplatePath))
+        failure = tr("Cannot apply configuration. The EnergyBus template database %1 cannot be opened.")
+                      .arg(mTemplatePath);
+    else if (!dst.createNewDataBase())
+        failure = tr("Cannot apply configuration. The temporary project cannot be created: %1")
+                      .arg(dst.getLastError());
+    if (!failure.isEmpty()) {
+        mTreeUpdateEnabled = true;
+        warn(failure);
+        return;
+    }
+
+    for (const QString &item : project->getEnergyBusSettingItems())
+        (void)dst.setEnergyBusSetting(item, project->getEnergyBusSetting(item));
+    QStringList entries;
+    for (int i = 0; i < mTree->topLevelItemCount(); ++i)
+        entries.append(mTree->topLevelItem(i)->text(0));
+    (void)dst.setEnergyBusSetting(QStringLiteral("device_cnt"), QString::number(entries.size()));
+    for (int i = 0; i < entries.size(); ++i)
+        (void)dst.setEnergyBusSetting(QStringLiteral("device_%1").arg(i + 1), entries.at(i));
+    const bool userChangeable = isPhysicalAttributeSet(0);
+    const bool manufacturerFunctionality = isPhysicalAttributeSet(1);
+    const bool firmwareUpdate = isPhysicalAttributeSet(2);
+    const auto yesNo = [](bool yes) { return yes ? QStringLiteral("1") : QStringLiteral("0"); };
+    (void)dst.setEnergyBusSetting(QStringLiteral("user_changeable"), yesNo(userChangeable));
+    (void)dst.setEnergyBusSetting(QStringLiteral("manufacturer_functionality"), yesNo(manufacturerFunctionality));
+    (void)dst.setEnergyBusSetting(QStringLiteral("bootloader_support"), yesNo(firmwareUpdate));
+
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Helper::beginSubstitutionRun();
+    addCommonObjects(&dst, &tpl);
+
+    int securityEntry = 0;
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries.at(i).contains(QLatin1String("security dev"), Qt::CaseInsensitive))
+            securityEntry = i + 1;
+    QStringList sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), &Ombrel::deviceEntryLessThan);
+    mSecurityExtensionPosition = 255;
+    const bool securityIsExtension =
+        (Helper::toUnsignedDecimal(project->getEnergyBusSetting(QStringLiteral("sec_%1_kind").arg(securityEntry)))
+         & 0xFF)
+        == 0;
+    for (int i = 0; i < sorted.size(); ++i)
+        if (entryClass(sorted.at(i)) == securityClass && securityIsExtension)
+            mSecurityExtensionPosition = uchar(i + 1);
+
+    // The generation writes these anew; stale ones of removed classes must not stay behind.
+    for (const char *key : {"mcu", "ebc", "lmd", "hmi", "sec", "vc", "manup", "manua"}) {
+        (void)project->removeEnergyBusSetting(QStringLiteral("int_offset_") + QLatin1String(key));
+        (void)project->removeEnergyBusSetting(QStringLiteral("ext_start_pos_") + QLatin1String(key));
+    }
+
+    mVirtualDevices.resize(entries.size() + 1);
+    uchar vdn = 1;
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (i + 1 == mSecurityExtensionPosition) {
+            qDebug() << "skip security extension at pos" << vdn;
+            qDebug() << "mSecurityExtensionPosition == " << mSecurityExtensionPosition;
+            continue;
+        }
+        addVDNObjects(&dst, &tpl, entryClass(sorted.at(i)), vdn);
+        qDebug() << "addVDNObjects(, .," << entryClass(sorted.at(i)) << "at " << vdn;
+        mVirtualDevices[vdn] = sorted.at(i);
+        ++vdn;
+    }
+    const bool securityDevice = deviceCount(QStringLiteral("sec")) != 0;
+    if (mSecurityExtensionPosition != 255 || securityDevice) {
+        addSecExtension(&dst, &tpl, uchar(entries.size() + (securityDevice ? 1 : 0)));
+        qDebug() << "addSecExtension";
+    }
+    const bool ebc = deviceCount(QStringLiteral("ebc")) != 0;
+    if (ebc)
+        addEBCStackSettings(&dst, &tpl);
+
+    for (const quint16 index : dst.getIndexList(0, 0x1000)) {
+        for (const quint8 subIndex : dst.getSubIndexList(0, index)) {
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            if (!dst.getSubIndex(0, index, subIndex, sub))
+                continue;
+            const QString name = Helper::substituteVariables(sub.name, index, subIndex, 0);
+            const QString varname = Helper::substituteVariables(sub.varname, index, subIndex, 0);
+            if (name == sub.name && varname == sub.varname)
+                continue;
+            sub.name = name;
+            sub.varname = varname;
+            (void)dst.addSubIndex(0, index, subIndex, sub);
+        }
+    }
+
+    if (ebc && !securityDevice && mSecurityExtensionPosition == 255
+        && (Helper::toUnsignedDecimal(dst.getEnergyBusSetting(QStringLiteral("ebc_max_sec_number"))) & 0xFF) != 0) {
+        unsetCursor();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        warn(tr("Cannot apply configuration. Add a security extension to the EBC in order to use security devices "
+                "in the network."));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        mTreeUpdateEnabled = true;
+        return;
+    }
+
+    // Each device's entry in the shared arrays carries its class name.
+    QList<quint16> named;
+    for (const char *key : {"", "act", "sec"})
+        for (const quint16 index : tpl.getIndexListWhere(0, QStringLiteral("device_class"),
+                                                         QString::number(tpl.getStringId(QLatin1String(key)))))
+            named.append(index);
+    for (const quint16 index : std::as_const(named)) {
+        ObjectDataBase::INDEX_DATA_T record;
+        if (index < 0x5FFF || !dst.getIndex(0, index, record) || !record.fwsupported)
+            continue;
+        for (int i = 1; i < mVirtualDevices.size() && i <= 0xFF; ++i) {
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            if (!dst.getSubIndex(0, index, quint8(i), sub))
+                continue;
+            sub.name = entryClass(mVirtualDevices.at(i));
+            (void)dst.addSubIndex(0, index, quint8(i), sub);
+        }
+    }
+
+    quint32 deviceType = 454;
+    if (ebc)
+        deviceType |= 0x10000;
+    if (ebc || deviceCount(QStringLiteral("bat")) || deviceCount(QStringLiteral("mcu"))
+        || deviceCount(QStringLiteral("manua")))
+        deviceType |= 0x1000000;
+    if (userChangeable)
+        deviceType |= 0x2000000;
+    if (manufacturerFunctionality)
+        deviceType |= 0x4000000;
+    ObjectDataBase::SUBINDEX_DATA_T type;
+    (void)dst.getSubIndex(0, 0x1000, 0, type);
+    type.defaultvalue = QStringLiteral("0x%1").arg(deviceType, 8, 16, QLatin1Char('0'));
+    (void)dst.addSubIndex(0, 0x1000, 0, type);
+
+    if (firmwareUpdate)
+        (void)dst.copyIndexFrom(&tpl, 0, 0x1F51, 0, 0x1F51, true);
+    else
+        (void)dst.deleteIndex(0, 0x1F51);
+    mTreeUpdateEnabled = true;
+
+    // Sub-index 0 of arrays and records names the highest sub-index; the error history and
+    // the receive mappings count their entries instead.
+    for (const quint16 index : dst.getIndexList(0, 0x1000)) {
+        if (index == 0x1003 || (index >= 0x1600 && index <= 0x17FF))
+            continue;
+        ObjectDataBase::INDEX_DATA_T record;
+        const QList<quint8> subs = dst.getSubIndexList(0, index);
+        if (subs.isEmpty() || !dst.getIndex(0, index, record)
+            || (record.objecttype != CANopen::OC_ARRAY && record.objecttype != CANopen::OC_RECORD))
+            continue;
+        (void)dst.setSubIndexDefaultValue(0, index, 0, QString::number(subs.last()));
+    }
+
+    ProjectDiffDialog dialog;
+    dialog.setDatabase(project);
+    dialog.setOtherDatabase(&dst);
+    dialog.setWizardMode(true);
+    dialog.removeJ1939Tabs();
+    dialog.removeRawCanTab();
+    if (deviceCount(QStringLiteral("manup")) || deviceCount(QStringLiteral("manua")))
+        dialog.setTpdoFilter(true);
+    dialog.updateObjectTree();
+    unsetCursor();
+    if (dialog.exec() == QDialog::Accepted && project) {
+        store(modifiedItem, QStringLiteral("0"));
+        (void)dst.setEnergyBusSetting(modifiedItem, QStringLiteral("0"));
+        if (!dialog.isExpertMode())
+            (void)project->mergeEnergyBusObjects(&dst, 0);
+        (void)project->setGeneralSetting(QStringLiteral("lss_supported"), QStringLiteral("1"));
+        (void)project->setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"), 0);
+        if (ebc)
+            (void)project->setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1"));
+        else if (project->getGeneralSetting(QStringLiteral("co_node_id")).isEmpty())
+            (void)project->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("255"));
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Ombrel::startBlinking()

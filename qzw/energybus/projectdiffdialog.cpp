@@ -146,6 +146,8 @@ ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
     , ui(new Ui::ProjectDiffDialog)
 {
     ui->setupUi(this);
+    ui->label->setBuddy(ui->lineEdit);
+    ui->treeWidget->setAccessibleName(tr("Indices"));
     mActionImport = new QAction(tr("Import from other project"), this);
     mActionImportComplete = new QAction(tr("Import from other project (complete)"), this);
     mActionDelete = new QAction(tr("Delete from local project"), this);

@@ -7,10 +7,15 @@
 #include <QDebug>
 #include <QTimer>
 
+// Each edition is a program of its own, built from this entry with its product name.
+#ifndef QZW_PRODUCT_NAME
+#define QZW_PRODUCT_NAME "J1939 Zymoplan"
+#endif
+
 int main(int argc, char *argv[])
 {
-    VorlinBaseApplication app(argc, argv, QStringLiteral("J1939 Zymoplan"), QStringLiteral("4.2.0"));
-    QCoreApplication::setApplicationName(QStringLiteral("J1939 Zymoplan"));
+    VorlinBaseApplication app(argc, argv, QStringLiteral(QZW_PRODUCT_NAME), QStringLiteral("4.2.0"));
+    QCoreApplication::setApplicationName(QStringLiteral(QZW_PRODUCT_NAME));
     QCoreApplication::setOrganizationName(QStringLiteral("vorlin"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vorlin.example"));
     app.initSettings(3);

@@ -213,7 +213,17 @@ def set_text(acc, text):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52}
+
+
+def right_click(acc, what=None):
+    """Clicks the right mouse button on the middle of acc, as opening its context menu does."""
+    what = what or describe(acc)
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if box.width <= 0 or box.height <= 0:
+        raise ScenarioFailure(f"{what} is not on screen")
+    step(f"right-click {what}")
+    _call_without_reply(lambda: Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b3c"))
 
 
 def send_key(key_name):
@@ -221,10 +231,12 @@ def send_key(key_name):
     Atspi.generate_keyboard_event(KEYSYMS[key_name], None, Atspi.KeySynthType.SYM)
 
 
-def focus(acc):
-    """Gives a widget the keyboard focus, as clicking into it would."""
+def focus(acc, what=None):
+    """Gives a widget the keyboard focus, as clicking into it would, and waits until it has it."""
+    what = what or describe(acc)
     if not acc.queryComponent().grabFocus():
-        raise ScenarioFailure(f"{describe(acc)} does not take the keyboard focus")
+        raise ScenarioFailure(f"{what} does not take the keyboard focus")
+    wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
 
 
 def click(acc, button=1):
@@ -620,21 +632,22 @@ class Session:
         # block the scenario then either.
         Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
 
-    def start_qzw(self, *arguments, timeout=30.0):
-        """Starts qzw with arguments and waits for its main window."""
-        step("start qzw " + " ".join(arguments))
+    def start_qzw(self, *arguments, timeout=30.0, program="qzw"):
+        """Starts qzw (or another edition's program, such as qzw_ombrel) with arguments and
+        waits for its main window."""
+        step(f"start {program} " + " ".join(arguments))
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
         env.pop("QT_QPA_PLATFORMTHEME", None)
         log_path = os.path.join(self.work_dir, f"qzw-{len(self.programs)}.log")
         log = open(log_path, "wb")
-        process = self._start([self.binary("qzw"), *arguments], env=env, cwd=self.work_dir,
+        process = self._start([self.binary(program), *arguments], env=env, cwd=self.work_dir,
                               stdout=log, stderr=subprocess.STDOUT)
         log.close()
-        program = Qzw(self, process, log_path)
-        self.programs.append(program)
-        program.wait_for_window(timeout)
-        return program
+        running = Qzw(self, process, log_path)
+        self.programs.append(running)
+        running.wait_for_window(timeout)
+        return running
 
     def run_qzw(self, *arguments, timeout=30):
         """Runs qzw to its end on the session's display with nobody to click; the completed

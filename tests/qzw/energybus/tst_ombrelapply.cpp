@@ -1,0 +1,435 @@
+#include "dialoganswerer.h"
+#include "ombrel.h"
+#include "projectdiffdialog.h"
+
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString templatePath = QStringLiteral(":/databases/data/p454_database.data");
+
+// The page on a project with its devices; the comparison of Apply and every box are answered.
+struct Fixture
+{
+    ObjectDataBase project;
+    Ombrel page;
+    DialogAnswerer answerer;
+    QStringList comparisonTabs;
+    bool comparisonShown = false;
+
+    Fixture()
+    {
+        QVERIFY(project.createNewDataBase());
+        page.setDatabase(&project);
+    }
+    void set(const QString &item, const QString &value) { QVERIFY(project.setEnergyBusSetting(item, value)); }
+    QString setting(const QString &item) { return project.getEnergyBusSetting(item); }
+    // The device entries as the page stored them, shown in its tree.
+    void devices(const QStringList &classes)
+    {
+        set(QStringLiteral("device_cnt"), QString::number(classes.size()));
+        for (int i = 0; i < classes.size(); ++i)
+            set(QStringLiteral("device_%1").arg(i + 1), QStringLiteral("%1 %2").arg(i + 1).arg(classes.at(i)));
+        refresh();
+    }
+    void refresh()
+    {
+        ObjectDataBase::ChangeSet change;
+        change.type = ObjectDataBase::EnergyBusSettingChanged;
+        page.updateData(change);
+    }
+    // Apply, answering the comparison with the named button (btnAccept, btnReject, btnExpert).
+    void apply(const QStringList &buttons = {QStringLiteral("btnAccept")})
+    {
+        answerer.answerWith([this, buttons](QWidget *widget) {
+            auto *dialog = qobject_cast<ProjectDiffDialog *>(widget);
+            if (!dialog) {
+                widget->close();
+                return;
+            }
+            comparisonShown = true;
+            auto *tabs = dialog->findChild<QTabWidget *>();
+            for (int i = 0; tabs && i < tabs->count(); ++i)
+                comparisonTabs.append(tabs->tabText(i));
+            for (const QString &button : buttons)
+                dialog->findChild<QPushButton *>(button)->click();
+        });
+        page.on_btnApply_clicked();
+    }
+    QString value(quint16 index, quint8 subIndex) { return project.getSubIndexDefaultValue(0, index, subIndex); }
+    QStringList messages()
+    {
+        QStringList texts;
+        for (const DialogAnswerer::Seen &seen : answerer.seen())
+            if (!seen.text.isEmpty())
+                texts.append(seen.text);
+        return texts;
+    }
+};
+
+// The generation with the page's members, without the comparison.
+struct Generation
+{
+    ObjectDataBase project;
+    ObjectDataBase tpl;
+    ObjectDataBase dst;
+    Ombrel page;
+
+    Generation()
+    {
+        QVERIFY(project.createNewDataBase());
+        QVERIFY(tpl.openDataBase(templatePath));
+        QVERIFY(dst.createNewDataBase());
+        page.setDatabase(&project);
+    }
+    void generate(const QStringList &classes)
+    {
+        page.addCommonObjects(&dst, &tpl);
+        uchar vdn = 1;
+        for (const QString &deviceClass : classes)
+            page.addVDNObjects(&dst, &tpl, deviceClass, vdn++);
+        page.addEBCStackSettings(&dst, &tpl);
+    }
+    QStringList values(quint16 index)
+    {
+        QStringList list;
+        for (const quint8 subIndex : dst.getSubIndexList(0, index, 1))
+            list.append(dst.getSubIndexDefaultValue(0, index, subIndex));
+        return list;
+    }
+};
+
+QStringList workingCopies()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .entryList({QStringLiteral("vwkdatatemp_*")}, QDir::Files);
+}
+
+} // namespace
+
+class TestOmbrelApply : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void stackSettings_data();
+    void stackSettings();
+    void stackEventsAndQueue();
+    void noDevices_data();
+    void noDevices();
+    void ebcAndBattery();
+    void securityCheck();
+    void securityDevice();
+    void securityExtension();
+    void subIndexZero();
+    void rejected();
+    void expertModeClose();
+    void templateMissing();
+};
+
+void TestOmbrelApply::initTestCase()
+{
+    Q_INIT_RESOURCE(templates);
+    QCoreApplication::setApplicationName(QStringLiteral("EnergyBus Ombrel"));
+}
+
+void TestOmbrelApply::stackSettings_data()
+{
+    QTest::addColumn<QString>("inCharger");
+    QTest::addColumn<QString>("maxDevices");
+    QTest::addColumn<QStringList>("classes");
+    QTest::addColumn<QString>("sync");
+    QTest::addColumn<QStringList>("heartbeat");
+    QTest::addColumn<QStringList>("consumers");
+    QTest::addColumn<int>("sdoClients");
+    const QStringList ebcAndBattery{QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery")};
+    const QStringList producer{"0x7c012c", "0x7f012c", "0x0"};
+    QTest::newRow("not set") << "" << "" << ebcAndBattery << "0x40000080" << producer << QStringList{"0xfc"} << 1;
+    QTest::newRow("0") << "" << "0" << ebcAndBattery << "0x40000080" << producer << QStringList{"0xfc"} << 1;
+    QTest::newRow("256") << "" << "256" << ebcAndBattery << "0x40000080" << producer << QStringList{"0xfc"} << 1;
+    QTest::newRow("below the local count")
+        << "" << "1" << ebcAndBattery << "0x40000080" << producer << QStringList{"0xfc"} << 1;
+    QTest::newRow("in charger, two external")
+        << "1" << "5"
+        << QStringList{QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery"),
+                       QStringLiteral("Motor Controller Unit")}
+        << "0x00000080" << QStringList{"0x1012c", "0x7c012c", "0x0", "0x0"}
+        << QStringList{"0x81", "0xfc", "0x80000000"} << 2;
+}
+
+void TestOmbrelApply::stackSettings()
+{
+    QFETCH(QString, inCharger);
+    QFETCH(QString, maxDevices);
+    QFETCH(QStringList, classes);
+    QFETCH(QString, sync);
+    QFETCH(QStringList, heartbeat);
+    QFETCH(QStringList, consumers);
+    QFETCH(int, sdoClients);
+    Generation g;
+    QVERIFY(g.dst.setEnergyBusSetting(QStringLiteral("ebc_in_charger"), inCharger));
+    QVERIFY(g.dst.setEnergyBusSetting(QStringLiteral("ebc_max_dev_number"), maxDevices));
+    g.generate(classes);
+
+    QCOMPARE(g.dst.getSubIndexDefaultValue(0, 0x1005, 0), sync);
+    QCOMPARE(g.dst.getSubIndexDefaultValue(0, 0x1006, 0), QStringLiteral("100000"));
+    QCOMPARE(g.values(0x1016), heartbeat);
+    QCOMPARE(g.values(0x1028), consumers);
+    QCOMPARE(g.dst.getIndexList(0, 0x1280, 0x12FF).size(), sdoClients);
+    // The local devices' mapping objects become the master's to configure.
+    ObjectDataBase::SUBINDEX_DATA_T mapping;
+    QVERIFY(g.dst.getSubIndex(0, 0x1A11, 0, mapping));
+    QCOMPARE(mapping.accesstype, QStringLiteral("rw"));
+    QCOMPARE(mapping.implementation, quint8(0));
+    QCOMPARE(g.project.getDescriptionSetting(QStringLiteral("Granularity"), 0), QStringLiteral("8"));
+    QCOMPARE(g.project.getDescriptionSetting(QStringLiteral("LSS_Supported"), 0), QStringLiteral("1"));
+    // Only the project's settings were written, never the dictionary.
+    QVERIFY(g.project.getIndexList(0).isEmpty());
+}
+
+void TestOmbrelApply::stackEventsAndQueue()
+{
+    Generation g;
+    QVERIFY(g.project.setGeneralSetting(QStringLiteral("event_pdo"), QStringLiteral("0x01")));
+    QVERIFY(g.project.setGeneralSetting(QStringLiteral("event_nmt"), QStringLiteral("0x100")));
+    QVERIFY(g.project.setGeneralSetting(QStringLiteral("sdo_client_queue_supported"), QStringLiteral("1")));
+    QVERIFY(g.project.setGeneralSetting(QStringLiteral("sdo_client_queue_size"), QStringLiteral("7")));
+    g.generate({QStringLiteral("EnergyBus Controller")});
+    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_sync")), QStringLiteral("1"));
+    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_lss")), QStringLiteral("1"));
+    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_pdo")), QStringLiteral("0x01"));
+    // Only the low byte counts.
+    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_nmt")), QStringLiteral("1"));
+    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("sdo_client_queue_size")), QStringLiteral("7"));
+    QVERIFY(!g.project.hasGeneralSetting(QStringLiteral("sdo_client_queue_internal_access_supported")));
+
+    Generation fresh;
+    fresh.generate({QStringLiteral("EnergyBus Controller")});
+    QCOMPARE(fresh.project.getGeneralSetting(QStringLiteral("sdo_client_queue_supported")), QStringLiteral("1"));
+    QCOMPARE(fresh.project.getGeneralSetting(QStringLiteral("sdo_client_queue_size")), QStringLiteral("20"));
+    QCOMPARE(fresh.project.getGeneralSetting(QStringLiteral("sdo_client_queue_internal_access_supported")),
+             QStringLiteral("1"));
+}
+
+void TestOmbrelApply::noDevices_data()
+{
+    QTest::addColumn<bool>("firmwareUpdate");
+    QTest::addColumn<QString>("nodeId");
+    QTest::addColumn<QString>("nodeIdAfter");
+    QTest::newRow("no firmware update, no node id") << false << "" << "255";
+    QTest::newRow("firmware update, node id set") << true << "5" << "5";
+}
+
+void TestOmbrelApply::noDevices()
+{
+    QFETCH(bool, firmwareUpdate);
+    QFETCH(QString, nodeId);
+    QFETCH(QString, nodeIdAfter);
+    Fixture f;
+    if (!nodeId.isEmpty())
+        QVERIFY(f.project.setGeneralSetting(QStringLiteral("co_node_id"), nodeId));
+    f.set(QStringLiteral("bootloader_support"), firmwareUpdate ? QStringLiteral("1") : QStringLiteral("0"));
+    f.refresh();
+    const QStringList filesBefore = workingCopies();
+    f.apply();
+
+    QVERIFY(f.comparisonShown);
+    QCOMPARE(f.comparisonTabs, (QStringList{QStringLiteral("CANopen Objects"), QStringLiteral("General Settings")}));
+    const QList<quint16> objects = f.project.getIndexList(0);
+    QVERIFY(objects.contains(0x1018));
+    QVERIFY(objects.last() < 0x2000);
+    QCOMPARE(objects.contains(0x1F51), firmwareUpdate);
+    QCOMPARE(f.value(0x1000, 0), QStringLiteral("0x000001c6"));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("co_node_id")), nodeIdAfter);
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("lss_supported")), QStringLiteral("1"));
+    QCOMPARE(f.project.getDescriptionSetting(QStringLiteral("LSS_Supported"), 0), QStringLiteral("1"));
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("0"));
+    QCOMPARE(f.setting(QStringLiteral("bootloader_support")), firmwareUpdate ? QStringLiteral("1") : QStringLiteral("0"));
+    // The template copy and the result project went with their working files.
+    QCOMPARE(workingCopies(), filesBefore);
+}
+
+void TestOmbrelApply::ebcAndBattery()
+{
+    Fixture f;
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery")});
+    f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    f.apply();
+
+    QVERIFY(f.comparisonShown);
+    QCOMPARE(f.value(0x1000, 0), QStringLiteral("0x010101c6"));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("nmtmaster")), QStringLiteral("1"));
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("0"));
+    QCOMPARE(f.setting(QStringLiteral("int_offset_ebc")), QStringLiteral("1"));
+    QCOMPARE(f.setting(QStringLiteral("int_offset_bat")), QStringLiteral("2"));
+    // Each device's entry in the shared arrays is named after its class; names are expanded.
+    QCOMPARE(f.project.getSubIndexName(0, 0x6000, 1, false), QStringLiteral("EnergyBus Controller"));
+    QCOMPARE(f.project.getSubIndexName(0, 0x6000, 2, false), QStringLiteral("Battery"));
+    QCOMPARE(f.project.getSubIndexName(0, 0x1016, 3, false), QStringLiteral("Consumer Heartbeat Time 3"));
+    ObjectDataBase::SUBINDEX_DATA_T entry;
+    QVERIFY(f.project.getSubIndex(0, 0x6000, 2, entry));
+    QCOMPARE(entry.varname, QStringLiteral("ebData[1].virtualDevice"));
+    QCOMPARE(entry.defaultvalue, QStringLiteral("0x01000106"));
+    QCOMPARE(f.value(0x6000, 0), QStringLiteral("2"));
+    QVERIFY(f.project.hasIndex(0, 0x6100));
+    QVERIFY(!f.project.hasIndex(0, 0x6046));
+}
+
+void TestOmbrelApply::securityCheck()
+{
+    Fixture f;
+    f.devices({QStringLiteral("EnergyBus Controller")});
+    f.set(QStringLiteral("ebc_max_sec_number"), QStringLiteral("1"));
+    f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    f.apply();
+
+    QVERIFY(!f.comparisonShown);
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Cannot apply configuration. Add a security extension to the EBC "
+                                                      "in order to use security devices in the network.")});
+    QVERIFY(f.project.getIndexList(0).isEmpty());
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
+    QVERIFY(f.setting(QStringLiteral("int_offset_ebc")).isEmpty());
+    // The device list follows the project again.
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery")});
+    QCOMPARE(f.page.findChild<QTreeWidget *>(QStringLiteral("trDevices"))->topLevelItemCount(), 2);
+}
+
+void TestOmbrelApply::securityDevice()
+{
+    Fixture f;
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Security Device/Extension")});
+    f.set(QStringLiteral("sec_2_kind"), QStringLiteral("1"));
+    f.set(QStringLiteral("ebc_max_sec_number"), QStringLiteral("1"));
+    f.apply();
+
+    QVERIFY(f.comparisonShown);
+    QCOMPARE(f.page.securityExtensionPosition(), uchar(255));
+    QCOMPARE(f.project.getSubIndexList(0, 0x6310), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(f.project.getSubIndexName(0, 0x6310, 2, false), QStringLiteral("Security Device/Extension"));
+    QCOMPARE(f.value(0x6000, 2), QStringLiteral("0x0000010a"));
+}
+
+void TestOmbrelApply::securityExtension()
+{
+    // As an extension it has no virtual device number of its own.
+    Fixture f;
+    f.devices({QStringLiteral("Battery"), QStringLiteral("Security Device/Extension"),
+               QStringLiteral("Voltage Converter")});
+    f.apply();
+    QVERIFY(f.comparisonShown);
+    QCOMPARE(f.page.securityExtensionPosition(), uchar(2));
+    QCOMPARE(f.project.getSubIndexList(0, 0x6000), (QList<quint8>{0, 1, 2}));
+    QCOMPARE(f.value(0x6000, 2), QStringLiteral("0x01000105"));
+    QCOMPARE(f.setting(QStringLiteral("int_offset_vc")), QStringLiteral("2"));
+    QCOMPARE(f.project.getSubIndexList(0, 0x6310), (QList<quint8>{0, 1, 2}));
+}
+
+void TestOmbrelApply::subIndexZero()
+{
+    // A template whose identity record has sub-indices 0, 1, 2 and 5 and whose error history
+    // holds two entries.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("p454.zvqp"));
+    {
+        ObjectDataBase tpl;
+        QVERIFY(tpl.openDataBase(templatePath));
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        QVERIFY(tpl.getSubIndex(0, 0x1018, 4, sub));
+        QVERIFY(tpl.deleteSubIndex(0, 0x1018, 3));
+        QVERIFY(tpl.deleteSubIndex(0, 0x1018, 4));
+        QVERIFY(tpl.addSubIndex(0, 0x1018, 5, sub));
+        QVERIFY(tpl.copySubIndex(0, 0x1003, 1, 2));
+        QVERIFY(tpl.saveDatabase(path));
+    }
+    Fixture f;
+    f.page.setTemplatePath(path);
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery")});
+    f.set(QStringLiteral("ebc_max_dev_number"), QStringLiteral("4"));
+    f.set(QStringLiteral("ebc_max_bat_number"), QStringLiteral("2"));
+    f.set(QStringLiteral("ebc_max_vc_number"), QStringLiteral("1"));
+    f.apply();
+
+    QVERIFY(f.comparisonShown);
+    QCOMPARE(f.value(0x1018, 0), QStringLiteral("5"));
+    QCOMPARE(f.value(0x1016, 0), QStringLiteral("4"));
+    QCOMPARE(f.value(0x6000, 0), QStringLiteral("129"));
+    QCOMPARE(f.value(0x1003, 0), QStringLiteral("0"));
+    QCOMPARE(f.project.getSubIndexList(0, 0x1611).size(), 5);
+    QCOMPARE(f.value(0x1611, 0), QStringLiteral("0"));
+    QCOMPARE(f.setting(QStringLiteral("ext_start_pos_bat")), QStringLiteral("128"));
+    QCOMPARE(f.setting(QStringLiteral("ext_start_pos_vc")), QStringLiteral("129"));
+}
+
+void TestOmbrelApply::rejected()
+{
+    Fixture f;
+    f.devices({QStringLiteral("Battery")});
+    f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    for (const char *key : {"mcu", "ebc", "lmd", "hmi", "sec", "vc", "manup", "manua", "bat"}) {
+        f.set(QStringLiteral("int_offset_") + QLatin1String(key), QStringLiteral("3"));
+        f.set(QStringLiteral("ext_start_pos_") + QLatin1String(key), QStringLiteral("130"));
+    }
+    const QStringList general = f.project.getGeneralSettingItems();
+    const QStringList filesBefore = workingCopies();
+    f.apply({QStringLiteral("btnReject")});
+
+    QVERIFY(f.comparisonShown);
+    QVERIFY(f.project.getIndexList(0).isEmpty());
+    QCOMPARE(f.project.getGeneralSettingItems(), general);
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
+    QCOMPARE(f.setting(QStringLiteral("device_cnt")), QStringLiteral("1"));
+    QStringList left;
+    for (const QString &item : f.project.getEnergyBusSettingItems())
+        if (item.startsWith(QLatin1String("int_offset_")) || item.startsWith(QLatin1String("ext_start_pos_")))
+            left.append(item);
+    left.sort();
+    QCOMPARE(left, (QStringList{QStringLiteral("ext_start_pos_bat"), QStringLiteral("int_offset_bat")}));
+    QCOMPARE(f.setting(QStringLiteral("int_offset_bat")), QStringLiteral("3"));
+    QCOMPARE(workingCopies(), filesBefore);
+}
+
+void TestOmbrelApply::expertModeClose()
+{
+    Fixture f;
+    f.devices({QStringLiteral("Battery")});
+    f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    f.apply({QStringLiteral("btnExpert"), QStringLiteral("pushButton")});
+
+    QVERIFY(f.comparisonShown);
+    // The engineer took over nothing item by item: the dictionary stays, the settings follow.
+    QVERIFY(f.project.getIndexList(0).isEmpty());
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("0"));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("lss_supported")), QStringLiteral("1"));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("co_node_id")), QStringLiteral("255"));
+}
+
+void TestOmbrelApply::templateMissing()
+{
+    Fixture f;
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery")});
+    f.set(QStringLiteral("int_offset_mcu"), QStringLiteral("2"));
+    f.page.setTemplatePath(QStringLiteral(":/databases/data/no_such_template.data"));
+    const QStringList items = f.project.getEnergyBusSettingItems();
+    const QStringList general = f.project.getGeneralSettingItems();
+    f.apply();
+
+    QVERIFY(!f.comparisonShown);
+    QCOMPARE(f.messages().size(), 1);
+    QVERIFY2(f.messages().constFirst().startsWith(QLatin1String("Cannot apply configuration.")),
+             qPrintable(f.messages().constFirst()));
+    QVERIFY(f.project.getIndexList(0).isEmpty());
+    QCOMPARE(f.project.getEnergyBusSettingItems(), items);
+    QCOMPARE(f.project.getGeneralSettingItems(), general);
+    // The page follows the project again afterwards.
+    f.devices({QStringLiteral("Battery")});
+    QCOMPARE(f.page.findChild<QTreeWidget *>(QStringLiteral("trDevices"))->topLevelItemCount(), 1);
+}
+
+QTEST_MAIN(TestOmbrelApply)
+#include "tst_ombrelapply.moc"
