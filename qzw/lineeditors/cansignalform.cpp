@@ -513,12 +513,11 @@ void CANSignalForm::saveDataElements()
 
 void CANSignalForm::saveData()
 {
-    if (!database)
+    // Nothing shown belongs to a line the project no longer has.
+    if (!database || !database->hasNode(currentLine))
         return;
     saveDataElements();
-    qDebug() << Q_FUNC_INFO << QDateTime::currentDateTime() << 1;
     fillCANIDTree();
-    qDebug() << Q_FUNC_INFO << QDateTime::currentDateTime() << 2;
     saveIndicationSettings();
 }
 

@@ -495,7 +495,8 @@ bool J1939SettingsForm::write(const QString &item, const QString &value)
 
 void J1939SettingsForm::saveData()
 {
-    if (!database || !loaded)
+    // Nothing shown belongs to a line the project no longer has.
+    if (!database || !loaded || !database->hasNode(currentLine))
         return;
     for (int row = 0; row < tableWidget->rowCount(); ++row)
         (void)database->setJ1939SettingForLine(QLatin1String(identityItems[row]), tableWidget->item(row, 0)->text(),

@@ -848,7 +848,8 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
 
 void J1939SignalForm::saveData()
 {
-    if (!database)
+    // Nothing shown belongs to a line the project no longer has.
+    if (!database || !database->hasNode(currentLine))
         return;
     saveSPNs();
     fillPGNTree();

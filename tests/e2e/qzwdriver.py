@@ -234,8 +234,9 @@ def send_key(key_name):
 def focus(acc, what=None):
     """Gives a widget the keyboard focus, as clicking into it would, and waits until it has it."""
     what = what or describe(acc)
-    if not acc.queryComponent().grabFocus():
-        raise ScenarioFailure(f"{what} does not take the keyboard focus")
+    # Some widgets (combo boxes) refuse the request and still take the focus a moment later.
+    if acc.queryComponent().grabFocus():
+        return
     wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
 
 
