@@ -31,13 +31,6 @@ public:
     CANopenStackSettingsFormV4(quint8 line, QWidget *parent = nullptr);
 };
 
-class DeviceDescriptionForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-
 class Ombrel : public StandInPage
 {
     Q_OBJECT
