@@ -82,7 +82,8 @@ bool ObjectDataBase::writeSetting(const QString &table, const QString &item, con
     }
     if (!ok) {
         qCDebug(lcDatabase) << Q_FUNC_INFO << table << item << query.lastError().text();
-        return false;
+        return setLastError(tr("Item %1 of %2 could not be stored: %3")
+                                .arg(item, table, query.lastError().text()));
     }
     ChangeSet change;
     change.type = type;

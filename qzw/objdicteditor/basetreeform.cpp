@@ -1,12 +1,14 @@
 #include "basetreeform.h"
 
 #include "basemainform.h"
+#include "metadataform.h"
 #include "odlane/cohelper.h"
 #include "guihelper.h"
 #include "helper.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTabWidget>
 
 namespace {
 
@@ -30,6 +32,20 @@ BaseTreeForm::BaseTreeForm(QWidget *parent)
 }
 
 BaseTreeForm::~BaseTreeForm() = default;
+
+void BaseTreeForm::addMetaDataTab(QTabWidget *tabs)
+{
+    if (!showMetaData || metaDataEditor)
+        return;
+    metaDataEditor = new MetaDataForm(this);
+    metaDataEditor->setDatabase(database);
+    tabs->addTab(metaDataEditor, tr("Meta data"));
+}
+
+ObjectDataBase::MetadataMap BaseTreeForm::editedMetaData(const ObjectDataBase::MetadataMap &loaded) const
+{
+    return metaDataEditor ? metaDataEditor->getMetaData() : loaded;
+}
 
 void BaseTreeForm::fillDataTypeComboBox(QComboBox *box)
 {

@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QWidget>
 
+class MetaDataForm;
 class QComboBox;
+class QTabWidget;
 
 // Base of every editor at the right of the object tree and of every object mask. The holder
 // hands over line, databases and expert flag, calls loadData, and calls saveData when the user
@@ -46,12 +48,17 @@ public:
     bool isExpert() const { return expertFlag; }
 
 protected:
+    // Adds the "Meta data" tab on the first load that the show-metadata flag asks for.
+    void addMetaDataTab(QTabWidget *tabs);
+    // The map a save writes: the editor's when there is one, else the one loaded.
+    ObjectDataBase::MetadataMap editedMetaData(const ObjectDataBase::MetadataMap &loaded) const;
+
     QPointer<ObjectDataBase> database;
     QPointer<ObjectDataBase> profileDatabase;
     quint8 line = 0;
     bool expertFlag = true;
     // The data type the last loadData found: a save recognises a changed type against it.
     quint16 dataType = 0;
-    QPointer<QWidget> metaDataEditor;
+    QPointer<MetaDataForm> metaDataEditor;
     bool showMetaData = false;
 };

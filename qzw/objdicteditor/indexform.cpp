@@ -1,6 +1,7 @@
 #include "indexform.h"
 
 #include "baseobjectmask.h"
+#include "metadataform.h"
 #include "objectclassfactory.h"
 
 #include "odlane/cohelper.h"
@@ -198,6 +199,8 @@ bool IndexForm::init(quint8 formLine, quint16 objectIndex, ObjectDataBase *db, b
     expertFlag = expert;
     index = objectIndex;
     line = formLine;
+    if (metaDataEditor)
+        metaDataEditor->setDatabase(db);
     profileDatabase = profileDb;
     return true;
 }
@@ -291,10 +294,13 @@ bool IndexForm::loadData()
     tableWidget->setItem(FwSupportRow, 0, new QTableWidgetItem(QString::number(object.fwsupported ? 1 : 0)));
     const int category = categoryCombo->findData(int(object.category));
     categoryCombo->setCurrentIndex(category);
+    addMetaDataTab(tabWidget);
 
     fillOverview();
     overviewModified = false;
     lblChanges->clear();
+    if (metaDataEditor)
+        metaDataEditor->setMetaData(object.metadata);
     return true;
 }
 
@@ -408,6 +414,7 @@ bool IndexForm::saveData()
     // A stored category the combo does not offer stays.
     if (categoryCombo->currentIndex() >= 0)
         object.category = qint32(categoryCombo->currentData().toUInt());
+    object.metadata = editedMetaData(loadedObject.metadata);
 
     if (mask)
         mask->saveData();
@@ -429,6 +436,10 @@ bool IndexForm::saveData()
                     updateMappingLength(index, sub, bits);
     }
     if (!database->addIndex(line, index, object))
+        return false;
+    // An update with an empty map keeps the stored one: the last entry removed is written here.
+    if (object.metadata.isEmpty() && !loadedObject.metadata.isEmpty()
+        && !database->setIndexMetadata(line, index, object.metadata))
         return false;
     loadedObject = object;
 

@@ -1,5 +1,6 @@
 #include "subindexform.h"
 
+#include "metadataform.h"
 #include "odlane/cohelper.h"
 #include "guihelper.h"
 #include "helper.h"
@@ -165,6 +166,8 @@ bool SubIndexForm::init(quint8 formLine, quint16 objectIndex, quint8 sub, Object
         convertAction = new QAction(tr("Convert hex <-> dec"), this);
         connect(convertAction, &QAction::triggered, this, &SubIndexForm::convertHexDec);
     }
+    if (metaDataEditor)
+        metaDataEditor->setDatabase(db);
     return true;
 }
 
@@ -301,6 +304,7 @@ bool SubIndexForm::loadData()
         }
     }
     txtDescription->setText(record.description);
+    addMetaDataTab(tabWidget);
 
     if (!expertFlag) {
         tblImplementation->setEnabled(false);
@@ -345,6 +349,9 @@ bool SubIndexForm::loadData()
         lblHint->clear();
         lblHint->setToolTip(QString());
     }
+
+    if (metaDataEditor)
+        metaDataEditor->setMetaData(record.metadata);
 
     loadedComboRows.clear();
     for (QTableWidget *table : {tblAttributes, tblImplementation})
@@ -401,6 +408,7 @@ bool SubIndexForm::saveData()
             record.implementation = 3;
     }
     record.nvstorage = comboValue(combo(tblImplementation, NvStorageRow), loaded.nvstorage).toBool();
+    record.metadata = editedMetaData(loaded.metadata);
 
     if (record == loaded)
         return true;

@@ -31,10 +31,3 @@ public:
     CANopenStackSettingsFormV4(quint8 line, QWidget *parent = nullptr);
 };
 
-class DeviceDescriptionForm : public StandInPage
-{
-    Q_OBJECT
-public:
-    using StandInPage::StandInPage;
-};
-

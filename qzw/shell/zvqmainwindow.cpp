@@ -1,6 +1,7 @@
 #include "zvqmainwindow.h"
 
 #include "debugconsoledialog.h"
+#include "devicedescriptionform.h"
 #include "exchange/codbimporter.h"
 #include "fileimportdialog.h"
 #include "generatoroutputform.h"
@@ -226,10 +227,10 @@ void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
     } else {
         objectDictionaryForm->setDatabase(db);
         objectDictionaryForm->setMultiLine(multiLine);
-        deviceDescriptionForm->setDatabase(db);
-        objectDictionaryForm->setMultiLine(multiLine);
         stackSettingsForm->setDatabase(db);
     }
+    // Every edition shows it for CANopen lines.
+    deviceDescriptionForm->setDatabase(db);
     if (canSignalForm)
         canSignalForm->setDatabase(db);
     generalSettingsForm->setDatabase(db);
@@ -309,7 +310,7 @@ void ZvqMainWindow::createPages()
     connect(generatorOutputForm, &GeneratorOutputForm::searchRequest, this, &ZvqMainWindow::searchRequestSlot);
 
     connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &ObjectDictionaryForm::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &DeviceDescriptionForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &J1939SettingsForm::lineHandle);

@@ -1,3 +1,4 @@
+#include "devicedescriptionform.h"
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
@@ -8,6 +9,7 @@
 #include "zvqmainwindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +203,7 @@ void TestZvqMainWindow::expertMode()
     QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
              expert);
     QCOMPARE(window.findChild<ObjectDictionaryForm *>()->isExpertMode(), expert);
+    QCOMPARE(window.findChild<DeviceDescriptionForm *>()->findChild<QCheckBox *>("cb_1000")->isEnabled(), expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
     if (edition == "EnergyBus Ombrel")
         QCOMPARE(pageTitles(window), (QStringList{"EnergyBus Device Settings", "Common Settings"}));
@@ -286,6 +289,7 @@ void TestZvqMainWindow::lineChangeReachesPages()
 {
     QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
     QVERIFY(project->setGeneralSetting("line1type", "2"));
+    QVERIFY(project->setDescriptionSetting("VendorName", "Line one vendor", 1));
     for (const QString edition : {"J1939 Zymoplan", "CANopen Zymoplan"}) {
         setEdition(edition);
         ZvqMainWindow window({"qzw"});
@@ -296,6 +300,9 @@ void TestZvqMainWindow::lineChangeReachesPages()
         QCOMPARE(window.findChild<J1939SignalForm *>("J1939 Signal Definition")->line(), quint8(1));
         QCOMPARE(window.findChild<J1939SettingsForm *>("J1939 Configuration")->line(), quint8(1));
         QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->getCurrentLine(), uchar(1));
+        auto *description = window.findChild<DeviceDescriptionForm *>("CANopen Device Description");
+        QCOMPARE(description->line(), quint8(1));
+        QCOMPARE(description->findChild<QLineEdit *>("edtVendor")->text(), QString("Line one vendor"));
     }
 }
 
