@@ -63,18 +63,16 @@ namespace WorkingCopies {
 
 bool claim(const QString &path)
 {
-    {
-        Registry &r = registry();
-        std::unique_lock<std::mutex> locker(r.mutex);
-        // The process ends while this thread waits: nothing it would create could be removed.
-        r.never.wait(locker, [&r] { return !r.ending; });
-    }
+    Registry &r = registry();
+    // One step under the mutex: a claim that releaseAll() did not see would leave its lock
+    // and its temporary behind.
+    std::unique_lock<std::mutex> locker(r.mutex);
+    // The process ends while this thread waits: nothing it would create could be removed.
+    r.never.wait(locker, [&r] { return !r.ending; });
     auto lock = std::make_shared<QLockFile>(lockPathOf(path));
     lock->setStaleLockTime(0);   // stale only when its process is gone
     if (!lock->tryLock(0))
         return false;
-    Registry &r = registry();
-    std::lock_guard<std::mutex> locker(r.mutex);
     r.locks.insert(path, lock);
     return true;
 }
@@ -145,6 +143,11 @@ void releaseAll()
         r.ending = true;
         paths = r.locks.keys();
     }
+    for (const QString &path : std::as_const(paths))
+        removeEntry(path);
+    // A thread that claimed a path may still be creating it (a file open or SQLite's first
+    // write under way); once that has had time to finish, its entry goes too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (const QString &path : std::as_const(paths))
         release(path);
 }
