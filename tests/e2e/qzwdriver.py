@@ -213,8 +213,7 @@ def set_text(acc, text):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Down": 0xFF54, "Up": 0xFF52,
-           "Home": 0xFF50, "End": 0xFF57, "BackSpace": 0xFF08, "Delete": 0xFFFF}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
 
 
 def send_key(key_name):
@@ -241,10 +240,6 @@ def click(acc, x=None, double=False):
     point_x = extents.x + (extents.width // 2 if x is None else x)
     point_y = extents.y + extents.height // 2
     _call_without_reply(lambda: Atspi.generate_mouse_event(point_x, point_y, "b1d" if double else "b1c"))
-
-
-def table_of(cell):
-    return cell.parent
 
 
 def row_value_cell(root, label, column=-1, timeout=DEFAULT_TIMEOUT):
