@@ -51,9 +51,10 @@ GeneralSettingsForm3::GeneralSettingsForm3(quint8 line, QWidget *parent)
     ui->tabWidget->setCurrentIndex(0);
     buildRows();
     ui->tabWidget_2->setContextMenuPolicy(Qt::CustomContextMenu);
+    buildUdsRows();
 
     udsServicesForm = new UDSServicesForm(this);
-    udsServicesForm->hide();
+    ui->tabUDS->layout()->addWidget(udsServicesForm);
 
     addTargetAction = new QAction(tr("Add new target"), this);
     removeTargetAction = new QAction(tr("Remove target"), this);
@@ -75,7 +76,9 @@ GeneralSettingsForm3::GeneralSettingsForm3(quint8 line, QWidget *parent)
     ui->frameHwMask->layout()->addWidget(hwForm);
     ui->frameHwMask->hide();
 
-    for (QTableWidget *table : {ui->tblCommonLine, ui->tblCommon, ui->tblGeneration, ui->tblHardware})
+    for (QTableWidget *table : {ui->tblCommonLine, ui->tblCommon, ui->tblGeneration, ui->tblHardware,
+                                ui->tblISOTPLine, ui->tblISOTP, ui->tblUDSline, ui->tblUDS, ui->tblUDSClientline,
+                                ui->tblUDSClient})
         table->resizeRowsToContents();
     updateData(change(fullReload, 0));
     ui->tblHardware->hideRow(3);
@@ -294,9 +297,9 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
             qDeleteAll(editor->document()->findChildren<AnsiCHighlighter *>(QString(), Qt::FindDirectChildrenOnly));
             new AnsiCHighlighter(editor->document());
         }
-        if (udsServicesForm)
-            udsServicesForm->setDatabase(database);
+        loadIsoTpUds();
     }
+    loadUdsClient();
     if (firstUpdate) {
         firstUpdate = false;
         saveData();
@@ -325,6 +328,7 @@ void GeneralSettingsForm3::saveData()
     write(QStringLiteral("user_defines"), ui->plainTextEdit->toPlainText());
     write(QStringLiteral("hw_defines"), ui->textHDefines->toPlainText());
     saveTargets();
+    saveIsoTpUds();
     saving = false;
 }
 
@@ -524,6 +528,8 @@ void GeneralSettingsForm3::lineHandle(uchar line)
     saveData();
     currentLine = line;
     ui->lblLineIndicator->setText(tr("line %1").arg(line));
+    for (QLabel *label : {ui->lblISOTPline, ui->lblUDSline, ui->lblUDSClient})
+        label->setText(QString::number(line));
     updateData(change(settingsChanged, line));
     if (udsServicesForm)
         udsServicesForm->setLine(line);

@@ -16,7 +16,8 @@ class GeneralSettingsForm3;
 }
 
 // The page "Common Settings": the project-wide GeneralSettings items no single protocol stack
-// owns (buffers, COB counts, CAN FD, generation options, build targets and their defines). It
+// owns (buffers, COB counts, CAN FD, generation options, build targets and their defines, ISO-TP
+// and UDS with the UDS services of each line). It
 // keeps no values of its own: it shows the database's values for one line and writes them all
 // back when told to save. Keys and stored texts are read by the gen_define.h generators.
 class GeneralSettingsForm3 : public BaseMainForm
@@ -43,10 +44,12 @@ public Q_SLOTS:
     void handleDelTarget();
     void handleSetTarget();
     void handleUnsetTarget();
+    void cbIsoFormatChanged(int index);
     void handleRenameTarget();
     void handleEditingFinished();
     void on_tabWidget_2_customContextMenuRequested(QPoint pos);
     void on_cbAllTargets_clicked(bool checked);
+    void on_gbUDSServer_clicked(bool checked);
     void lineHandle(uchar currentLine);
 
 private:
@@ -67,12 +70,18 @@ private:
     QWidget *valueWidget(const Row &row) const;
     void loadTargets();
     void saveTargets();
+    // The tabs "ISO-TP && UDS" and "UDS Server Services".
+    void buildUdsRows();
+    void loadIsoTpUds();
+    void loadUdsClient();
+    void saveIsoTpUds();
     void write(const QString &key, const QString &value);
     void writeForLine(const QString &key, const QString &value);
 
     Ui::GeneralSettingsForm3 *ui;
     bool saving = false;
     QPointer<QCheckBox> canFdBox;
+    QPointer<QComboBox> isoFormatBox;
     QPointer<DynamicHWSettingsForm> hwForm;
     QPointer<QAction> setTargetAction;
     QPointer<QAction> unsetTargetAction;

@@ -1,17 +1,36 @@
 #include "udsservicesform.h"
 
+#include "udsservicesmodel.h"
+#include "ui_udsservicesform.h"
+
 UDSServicesForm::UDSServicesForm(QWidget *parent)
     : QWidget(parent)
+    , ui(new Ui::UDSServicesForm)
 {
+    ui->setupUi(this);
+    model = new UDSServicesModel(this);
+    model->setLine(0);
+    ui->tvUDSServices->setModel(model);
+    const int widths[] = {25, 70, 230, 23, 23, 23, 23, 150, 150};
+    for (int column = 0; column < UDSServicesModel::ColumnCount; ++column)
+        ui->tvUDSServices->setColumnWidth(column, widths[column]);
+}
+
+UDSServicesForm::~UDSServicesForm()
+{
+    delete ui;
 }
 
 void UDSServicesForm::setDatabase(ObjectDataBase *db)
 {
-    database = db;
-    line = 0;
+    if (!model)
+        return;
+    model->setDatabase(db);
+    model->setLine(0);
 }
 
-void UDSServicesForm::setLine(uchar newLine)
+void UDSServicesForm::setLine(quint8 line)
 {
-    line = newLine;
+    if (model)
+        model->setLine(line);
 }

@@ -5,19 +5,27 @@
 #include <QPointer>
 #include <QWidget>
 
-// The UDS services of one line, hosted by the common settings page. It keeps the database and
-// the line it is told; the services table itself is not built yet.
+class UDSServicesModel;
+
+namespace Ui {
+class UDSServicesForm;
+}
+
+// The table of the UDS services of one line, hosted by the common settings page: which
+// services the server offers, in which sessions and with which security levels.
 class UDSServicesForm : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit UDSServicesForm(QWidget *parent = nullptr);
+    ~UDSServicesForm() override;
 
+    // Shows the project's line 0; a caller that wants another line calls setLine afterwards.
     void setDatabase(ObjectDataBase *db);
-    void setLine(uchar line);
+    void setLine(quint8 line);
 
 private:
-    QPointer<ObjectDataBase> database;
-    uchar line = 0;
+    Ui::UDSServicesForm *ui;
+    QPointer<UDSServicesModel> model;
 };

@@ -240,10 +240,16 @@ def focus(acc, what=None):
     wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
 
 
-def click(acc, button=1):
-    """Clicks the middle of a widget or item on screen with a mouse button (3: the right one)."""
+def click(acc, button=1, x=None, double=False):
+    """Clicks into a widget, item or table cell with a mouse button (3: the right one): at x
+    pixels from its left edge (default: its middle), halfway down. For what offers no action
+    of its own, such as a checkable table cell, whose check box is at its left edge."""
     extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, f"b{button}c")
+    if extents.width <= 0 or extents.height <= 0:
+        raise ScenarioFailure(f"{describe(acc)} is not on screen")
+    point_x = extents.x + (extents.width // 2 if x is None else x)
+    point_y = extents.y + extents.height // 2
+    _call_without_reply(lambda: Atspi.generate_mouse_event(point_x, point_y, f"b{button}{'d' if double else 'c'}"))
 
 
 def _dispatch_events():
@@ -320,6 +326,43 @@ def move_to_item(tree, wanted, entry, presses=60):
         wait_until(lambda: current_item(tree) != current, DEFAULT_TIMEOUT,
                    f"Down in {describe(tree)} does not move on from {current!r}")
     raise ScenarioFailure(f"no item {wanted!r} in {describe(tree)} (last: {current_item(tree)!r})")
+
+
+def type_text(text):
+    """Types text into the window that has the keyboard focus, as the keyboard would."""
+    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+
+
+def is_checked(acc):
+    return has_state(acc, "checked")
+
+
+def row_value_cell(root, label, column=-1, timeout=DEFAULT_TIMEOUT):
+    """The value cell of the settings row labelled label, below root: the row's cell in
+    column (default: the last). The label is a cell of its own or the row's header."""
+    def look():
+        for table in descendants(root, "table", None, showing_only=True):
+            interface = table.queryTable()
+            headers = [c for c in children(table) if role(c) in ("row header", "table row header")]
+            for row, header in enumerate(headers):
+                if name(header) == label:
+                    return interface.getAccessibleAt(row, column % interface.nColumns)
+            for row in range(interface.nRows):
+                for col in range(interface.nColumns):
+                    cell = interface.getAccessibleAt(row, col)
+                    if cell is not None and name(cell) == label:
+                        return interface.getAccessibleAt(row, column % interface.nColumns)
+        return None
+    return wait_until(look, timeout, f"no settings row {label!r} in {describe(root)}")
+
+
+def edit_cell(cell, text):
+    """Edits a table cell as a user does: double-click, replace its text, Return."""
+    click(cell, double=True)
+    time.sleep(0.3)  # the editor opens on the double-click's release; nothing to poll for
+    # The editor opens with its whole text selected: typing replaces it.
+    type_text(text)
+    send_key("Return")
 
 
 # ---- Processes -------------------------------------------------------------------------------
@@ -632,6 +675,22 @@ class Session:
         # No grace time after a program's start: an action that opens a dialog must not
         # block the scenario then either.
         Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
+
+    # The application settings qzw reads at start (QSettings of organisation "vorlin",
+    # application name and version without blanks).
+    SETTINGS_FILE = os.path.join("vorlin", "J1939Zymoplan_4.2.0.conf")
+
+    def set_window_size(self, width, height):
+        """Makes the next qzw start with a main window of this size at the screen's top left
+        corner, as one that the user enlarged in an earlier session (the size qzw stores
+        when it quits). Call it before the first start_qzw."""
+        config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
+        path = os.path.join(config, self.SETTINGS_FILE)
+        if os.path.exists(path):
+            raise ScenarioFailure(f"{path} exists already: set the window size before qzw first starts")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as settings:
+            settings.write(f"[Geometry]\nsize=@Size({width} {height})\npos=@Point(0 0)\n")
 
     def start_qzw(self, *arguments, timeout=30.0, program="qzw"):
         """Starts qzw (or another edition's program, such as qzw_ombrel) with arguments and

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -243,7 +244,7 @@ void TestGeneralSettingsForm3::targetsStored()
     // Renaming the active target keeps its mark; the editor starts without it.
     targets(*again)->setCurrentIndex(1);
     again->handleRenameTarget();
-    auto *edit = targets(*again)->findChild<QLineEdit *>();
+    auto *edit = targets(*again)->tabBar()->findChild<QLineEdit *>();
     QVERIFY(edit);
     QCOMPARE(edit->text(), QStringLiteral("Target 2"));
     edit->setText("Board");
