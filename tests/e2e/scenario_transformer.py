@@ -74,10 +74,11 @@ def transformer_window(qzw):
 
 
 def scenario(session):
-    # The command is offered where metadata is edited.
+    # The command is offered where metadata is edited ("%General": QSettings' escape of the group
+    # General, which plain "[General]" would not name).
     config_dir = os.path.join(os.environ["XDG_CONFIG_HOME"], "vorlin")
     os.makedirs(config_dir, exist_ok=True)
-    write(os.path.join(config_dir, SETTINGS_NAME), "[General]\nmetadata=true\n")
+    write(os.path.join(config_dir, SETTINGS_NAME), "[%General]\nmetadata=true\n")
 
     make_master(session)
     work = session.work_dir
@@ -94,9 +95,9 @@ def scenario(session):
     e2e.set_text(e2e.find(window, "text", "Config File"), config)
     e2e.set_text(e2e.find(window, "text", "Output file"), output)
     e2e.activate(e2e.find(window, "push button", "Start"), "Start")
-    status = e2e.find(window, "label", "Status")
-    e2e.wait_until(lambda: e2e.text_of(status) == "Transformation completed.", 20,
-                   lambda: f"the transformer says {e2e.text_of(status)!r}")
+    # The status line is a label named by the text it shows.
+    e2e.wait_until(lambda: any(e2e.name(label) == "Transformation completed." for label in e2e.find_all(window, "label")),
+                   20, lambda: f"the transformer shows {[e2e.name(label) for label in e2e.find_all(window, 'label')]}")
     e2e.wait_until(lambda: os.path.isfile(output), 5, f"no {output} was written")
 
     e2e.step("check the transformed project")
