@@ -1,9 +1,11 @@
 #include "zvqmainwindow.h"
 
+#include "aboutdialog.h"
 #include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
 #include "exchange/codbimporter.h"
 #include "fileimportdialog.h"
+#include "fileviewerdialog.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "guioutputhandler.h"
@@ -19,6 +21,7 @@
 #include "objectdictionaryform.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
+#include "projecttranformatorgui.h"
 #include "generalsettingsform3.h"
 #include "ombrel.h"
 #include "pagestandins.h"
@@ -37,6 +40,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -55,6 +59,7 @@
 #include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -119,10 +124,11 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 
     helpDialog = new HelpViewerDialog;
     helpDialog->setTitle(QCoreApplication::applicationName());
-    const QString language = QLocale::system().language() == QLocale::German ? QStringLiteral("_de.html")
-                                                                              : QStringLiteral("_en.html");
-    helpDialog->setFile(QCoreApplication::applicationDirPath() + QStringLiteral("/doc/manual_")
-                        + ManualHandler::productCode() + language);
+    // The English help stands in where no German one is installed.
+    const QString help =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/doc/manual_") + ManualHandler::productCode();
+    if (QLocale::system().language() != QLocale::German || !helpDialog->setFile(help + QStringLiteral("_de.html")))
+        helpDialog->setFile(help + QStringLiteral("_en.html"));
 
     projectPathLabel = new QLabel(this);
     statusBar()->addPermanentWidget(projectPathLabel);
@@ -152,10 +158,7 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     setAcceptDrops(true);
 
     // Sends nothing while no update service is configured.
-    auto *checker = new newUpdateChecker;
-    connect(checker, &newUpdateChecker::versionAvailable, this, &ZvqMainWindow::newVersion);
-    connect(this, &QObject::destroyed, checker, [checker] { delete checker; });
-    checker->checkForUpdates(QString::fromLatin1(updateProductCode), QCoreApplication::applicationVersion(), -1, false);
+    startUpdateCheck();
 
     comparisonDatabase = new ObjectDataBase(this);
     comparisonDatabase->createNewDataBase();
@@ -180,25 +183,6 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     if (QMenu *manuals = manualHandler->getManualsMenu()) {
         menuBar()->addMenu(manuals);
         ui->action_Manual->setVisible(false);
-    }
-    disableUnbuiltCommands();
-}
-
-void ZvqMainWindow::disableUnbuiltCommands()
-{
-    const QList<QAction *> unbuilt = {
-        ui->actionCheck_for_Updates, ui->action_Hel_p, ui->action_Manual, ui->action_About, ui->actionAbout_Qt,
-        ui->actionChangelog, ui->actionProjecttransformer, ui->actionSearch_setting,
-        ui->action_EDS_File, ui->action_XDD_File_2, ui->action_CSV_File, ui->action_HTML_Documenation,
-        ui->action_Text_Documentation, ui->action_dbc_file, ui->actionCo_objects_c, ui->actionCos_conf_h,
-        ui->actionGen_indication_h, ui->actionGen_pgn_c, ui->actionGen_extern_decl_h, ui->actionGen_srdo_c,
-        ui->actionGen_mp_c, ui->actionGen_vobjdict_c, ui->actiongen_indices_h, ui->actiongen_sdm_c,
-        ui->actiongen_rawcan_c,
-    };
-    for (QAction *action : unbuilt) {
-        action->setEnabled(false);
-        action->setToolTip(tr("%1 is not available yet.").arg(action->text().remove(QLatin1Char('&'))));
-        unbuiltCommands.insert(action);
     }
 }
 
@@ -725,7 +709,7 @@ void ZvqMainWindow::doThingsAfterStartup()
         loadProfileDatabase302();
     else
         loadProfileDatabase301();
-    ui->action_Import_File->setEnabled(!isUnbuilt(ui->action_Import_File));
+    ui->action_Import_File->setEnabled(true);
     // A position restored from a larger or further desktop would leave the window unreachable.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -1060,38 +1044,313 @@ void ZvqMainWindow::on_actionDelete_triggered()
     editCurrentPage(ui->tbMain, BaseMainForm::Delete);
 }
 
-void ZvqMainWindow::on_actionCheck_for_Updates_triggered() {}
-void ZvqMainWindow::on_action_Hel_p_triggered() {}
-void ZvqMainWindow::on_action_Manual_triggered() {}
-void ZvqMainWindow::on_action_About_triggered() {}
-void ZvqMainWindow::on_actionAbout_Qt_triggered() {}
-void ZvqMainWindow::on_actionCo_objects_c_triggered() {}
-void ZvqMainWindow::on_actionCos_conf_h_triggered() {}
-void ZvqMainWindow::on_action_EDS_File_triggered() {}
 void ZvqMainWindow::on_actionDuplicate_triggered()
 {
     editCurrentPage(ui->tbMain, BaseMainForm::Duplicate);
 }
-void ZvqMainWindow::on_action_CSV_File_triggered() {}
-void ZvqMainWindow::on_action_HTML_Documenation_triggered() {}
-void ZvqMainWindow::newVersion(QString, QString, bool) {}
-void ZvqMainWindow::on_actionGen_indication_h_triggered() {}
-void ZvqMainWindow::on_actionGen_pgn_c_triggered() {}
-void ZvqMainWindow::on_actionGen_extern_decl_h_triggered() {}
-void ZvqMainWindow::on_ZvqMainWindow_customContextMenuRequested(QPoint) {}
-void ZvqMainWindow::createFileViewerMenu() {}
-void ZvqMainWindow::on_actionGen_srdo_c_triggered() {}
-void ZvqMainWindow::on_actionGen_mp_c_triggered() {}
-void ZvqMainWindow::on_actionGen_vobjdict_c_triggered() {}
-void ZvqMainWindow::on_actionChangelog_triggered() {}
-void ZvqMainWindow::on_actionProjecttransformer_triggered() {}
-void ZvqMainWindow::on_actiongen_indices_h_triggered() {}
-void ZvqMainWindow::on_action_Text_Documentation_triggered() {}
-void ZvqMainWindow::on_action_dbc_file_triggered() {}
-void ZvqMainWindow::on_action_XDD_File_2_triggered() {}
-void ZvqMainWindow::on_actiongen_sdm_c_triggered() {}
-void ZvqMainWindow::on_actionSearch_setting_triggered() {}
-void ZvqMainWindow::on_actiongen_rawcan_c_triggered() {}
+
+// ---- Viewer, help and tool commands -----------------------------------------------------------
+
+QString ZvqMainWindow::projectFilePath(const QString &fileName) const
+{
+    return projectFolder + QLatin1Char('/') + fileName;
+}
+
+QString ZvqMainWindow::projectOrLineFile(const QString &suffix) const
+{
+    const QString shared = projectFilePath(projectName + suffix);
+    if (QFile::exists(shared))
+        return shared;
+    return projectFilePath(projectName + QLatin1Char('_') + QString::number(linesComboBox->currentIndex()) + suffix);
+}
+
+QString ZvqMainWindow::xddFilePath() const
+{
+    const auto vendorName = [this](uchar line) {
+        const quint32 vendor = projectDatabase ? Helper::toUInt32(projectDatabase->getSubIndexDefaultValue(line, 0x1018, 1)) : 0;
+        return projectFilePath(QStringLiteral("%1_%2.xdd").arg(vendor, 8, 16, QLatin1Char('0')).arg(projectName));
+    };
+    const QString lineZero = vendorName(0);
+    return QFile::exists(lineZero) ? lineZero : vendorName(uchar(linesComboBox->currentIndex()));
+}
+
+void ZvqMainWindow::openFileViewer(const QString &path)
+{
+    auto *viewer = new FileViewerDialog(path, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+void ZvqMainWindow::openWithDesktop(const QString &path, const QString &what)
+{
+    // The desktop would fail silently on a file that is not there.
+    if (!QFile::exists(path)) {
+        showInformation(tr("The %1 %2 does not exist.").arg(what, QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        showInformation(tr("The %1 %2 could not be opened.").arg(what, QDir::toNativeSeparators(path)));
+}
+
+void ZvqMainWindow::createFileViewerMenu()
+{
+    contextMenuCounter = 0;
+    ui->action_XDD_File_2->setVisible(QFile::exists(xddFilePath()));
+    const QList<QPair<QAction *, QString>> generated = {
+        {ui->actionGen_srdo_c, QStringLiteral("gen_srdo.c")},       {ui->actiongen_sdm_c, QStringLiteral("gen_sdg.c")},
+        {ui->actiongen_indices_h, QStringLiteral("gen_indices.h")}, {ui->actionCo_objects_c, QStringLiteral("gen_objdict.c")},
+        {ui->actionGen_vobjdict_c, QStringLiteral("gen_vobjdict.c")}, {ui->actionGen_pgn_c, QStringLiteral("gen_pgn.c")},
+        {ui->actiongen_rawcan_c, QStringLiteral("gen_rawcan.c")},
+    };
+    for (const auto &[action, file] : generated)
+        action->setVisible(QFile::exists(projectFilePath(file)));
+    // A multi-protocol project's gen_mp.c takes the place of the single-protocol sources.
+    const bool multiProtocol = QFile::exists(projectFilePath(QStringLiteral("gen_mp.c")));
+    ui->actionGen_mp_c->setVisible(multiProtocol);
+    if (multiProtocol) {
+        ui->actionCo_objects_c->setVisible(false);
+        ui->actionGen_pgn_c->setVisible(false);
+    }
+    ui->action_dbc_file->setVisible(QFile::exists(projectFilePath(projectName + QStringLiteral(".dbc"))));
+}
+
+void ZvqMainWindow::on_action_EDS_File_triggered()
+{
+    openFileViewer(projectOrLineFile(QStringLiteral(".eds")));
+}
+
+void ZvqMainWindow::on_action_XDD_File_2_triggered()
+{
+    openFileViewer(xddFilePath());
+}
+
+void ZvqMainWindow::on_action_CSV_File_triggered()
+{
+    openFileViewer(projectOrLineFile(QStringLiteral(".csv")));
+}
+
+void ZvqMainWindow::on_action_HTML_Documenation_triggered()
+{
+    openWithDesktop(projectOrLineFile(QStringLiteral(".html")), tr("HTML documentation"));
+}
+
+void ZvqMainWindow::on_action_Text_Documentation_triggered()
+{
+    openFileViewer(projectOrLineFile(QStringLiteral("_doc.txt")));
+}
+
+void ZvqMainWindow::on_action_dbc_file_triggered()
+{
+    openFileViewer(projectOrLineFile(QStringLiteral(".dbc")));
+}
+
+void ZvqMainWindow::on_actionCo_objects_c_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_objdict.c")));
+}
+
+void ZvqMainWindow::on_actionCos_conf_h_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_define.h")));
+}
+
+void ZvqMainWindow::on_actionGen_indication_h_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_indication.h")));
+}
+
+void ZvqMainWindow::on_actionGen_pgn_c_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_pgn.c")));
+}
+
+void ZvqMainWindow::on_actionGen_extern_decl_h_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_extern_decl.h")));
+}
+
+void ZvqMainWindow::on_actionGen_srdo_c_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_srdo.c")));
+}
+
+void ZvqMainWindow::on_actionGen_mp_c_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_mp.c")));
+}
+
+void ZvqMainWindow::on_actionGen_vobjdict_c_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_vobjdict.c")));
+}
+
+void ZvqMainWindow::on_actiongen_indices_h_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_indices.h")));
+}
+
+void ZvqMainWindow::on_actiongen_sdm_c_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_sdg.c")));
+}
+
+void ZvqMainWindow::on_actiongen_rawcan_c_triggered()
+{
+    openFileViewer(projectFilePath(QStringLiteral("gen_rawcan.c")));
+}
+
+QString ZvqMainWindow::helpTopic(int pageIndex, bool energyBusEdition)
+{
+    static const QStringList topics = {QStringLiteral("EnergyBus"), QStringLiteral("GeneralSettings"),
+                                       QStringLiteral("ObjectDictionary"), QStringLiteral("DeviceDescription"),
+                                       QStringLiteral("GeneratorOutput")};
+    // The EnergyBus edition alone has the EnergyBus page first.
+    const int topic = pageIndex + (energyBusEdition ? 0 : 1);
+    return topic >= 0 && topic < topics.size() ? topics.at(topic) : QStringLiteral("_top");
+}
+
+void ZvqMainWindow::on_action_Hel_p_triggered()
+{
+    helpDialog->setTopic(helpTopic(ui->tbMain->currentIndex(), isEnergyBusEdition()));
+    helpDialog->show();
+    helpDialog->raise();
+}
+
+QStringList ZvqMainWindow::manualPaths() const
+{
+    const QString language =
+        QLocale::system().language() == QLocale::German ? QStringLiteral("_de") : QStringLiteral("_en");
+    const auto manual = [&language](const char *product) {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/doc/manual_") + QLatin1String(product)
+               + language + QStringLiteral(".pdf");
+    };
+    if (j1939Edition)
+        return {manual(j1939ManualCode)};
+    if (canEdition)
+        return {manual(canopenManualCode), manual(j1939ManualCode)};
+    return {manual(canopenManualCode)};
+}
+
+void ZvqMainWindow::on_action_Manual_triggered()
+{
+    for (const QString &path : manualPaths())
+        openWithDesktop(path, tr("manual"));
+}
+
+void ZvqMainWindow::on_actionChangelog_triggered()
+{
+    auto *viewer = new FileViewerDialog(QStringLiteral(":/txt/ChangeLog.txt"), this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setTextSize(10);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+void ZvqMainWindow::on_action_About_triggered()
+{
+    AboutDialog about(this);
+    about.setAboutText(QGuiApplication::applicationDisplayName() + QStringLiteral(" - ")
+                       + QCoreApplication::applicationVersion());
+    about.exec();
+}
+
+void ZvqMainWindow::on_actionAbout_Qt_triggered()
+{
+    QApplication::aboutQt();
+}
+
+void ZvqMainWindow::on_actionCheck_for_Updates_triggered()
+{
+    // Nothing is sent without a configured service; the user is told so instead of silence.
+    if (newUpdateChecker::configuredServiceUrl().isEmpty()) {
+        showInformation(tr("No update service is configured."));
+        return;
+    }
+    manualUpdateCheck = true;
+    if (updateButton)
+        updateButton->setEnabled(false);
+    startUpdateCheck();
+}
+
+void ZvqMainWindow::startUpdateCheck()
+{
+    auto *checker = new newUpdateChecker;
+    connect(checker, &newUpdateChecker::versionAvailable, this, &ZvqMainWindow::newVersion);
+    // A checker answers once; its worker thread has ended before it goes.
+    connect(checker, &newUpdateChecker::versionAvailable, checker, &QObject::deleteLater);
+    connect(checker, &newUpdateChecker::networkReplyError, checker, &QObject::deleteLater);
+    connect(this, &QObject::destroyed, checker, [checker] { delete checker; });
+    checker->checkForUpdates(QString::fromLatin1(updateProductCode), QCoreApplication::applicationVersion(), -1, false);
+}
+
+void ZvqMainWindow::newVersion(QString newVersionString, QString productCode, bool newerVersion)
+{
+    if (manualUpdateCheck) {
+        const uint product = productCode.section(QLatin1Char('-'), 0, 0).toUInt();
+        qDebug() << Q_FUNC_INFO << product << newVersionString;
+        QString text;
+        if (product == QString::fromLatin1(updateProductCode).toUInt())
+            text = newerVersion ? tr("New tool version %1 available.").arg(newVersionString)
+                                : tr("No new tool version available.");
+        QMessageBox box;
+        box.setWindowTitle(boxTitle());
+        box.setTextFormat(Qt::RichText);
+        box.setText(text);
+        box.exec();
+        manualUpdateCheck = false;
+        if (updateButton)
+            updateButton->setEnabled(true);
+        return;
+    }
+    if (!newerVersion || newVersionString.isEmpty() || j1939Edition
+        || ui->mainToolBar->findChild<QToolButton *>(QStringLiteral("updateButton")))
+        return;
+    ui->mainToolBar->addSeparator();
+    updateButton = new QToolButton(ui->mainToolBar);
+    updateButton->setObjectName(QStringLiteral("updateButton"));
+    updateButton->setText(QStringLiteral("Update available"));
+    updateButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    updateButton->setIcon(QIcon(QStringLiteral(":/icon/icon/update_1.png")));
+    connect(updateButton, &QToolButton::clicked, this, &ZvqMainWindow::on_actionCheck_for_Updates_triggered);
+    ui->mainToolBar->addWidget(updateButton);
+}
+
+void ZvqMainWindow::on_actionProjecttransformer_triggered()
+{
+    if (!transformerWindow)
+        transformerWindow = new ProjectTranformatorGui(this);
+    transformerWindow->show();
+    transformerWindow->raise();
+    transformerWindow->activateWindow();
+}
+
+void ZvqMainWindow::on_actionSearch_setting_triggered()
+{
+    if (searchDialog) {
+        searchDialog->show();
+        searchDialog->raise();
+    }
+}
+
+void ZvqMainWindow::on_ZvqMainWindow_customContextMenuRequested(QPoint)
+{
+    // The debug console has no menu entry: every fourth right-click on the window shows it.
+    if (++contextMenuCounter < 4)
+        return;
+    contextMenuCounter = 0;
+    if (!debugConsole)
+        return;
+    if (debugConsole->isVisible()) {
+        debugConsole->hide();
+    } else {
+        debugConsole->setDatabase(projectDatabase);
+        debugConsole->show();
+        debugConsole->raise();
+    }
+}
 
 // ---- Generation ----------------------------------------------------------------------------------
 

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 
 class CANSignalForm;
@@ -26,6 +25,7 @@ class J1939SignalForm;
 class ManualHandler;
 class ObjectDictionaryForm;
 class ProjectDiffDialog;
+class ProjectTranformatorGui;
 class Ombrel;
 class QComboBox;
 class QLabel;
@@ -49,6 +49,12 @@ class ZvqMainWindow : public QMainWindow
 public:
     // Product code sent to the update service.
     static constexpr const char *updateProductCode = "47120";
+    // Product codes in the names of the PDF manuals below "doc".
+    static constexpr const char *canopenManualCode = "zpcanopen";
+    static constexpr const char *j1939ManualCode = "zpj1939";
+
+    // The help topic of the page at pageIndex of the tool box.
+    static QString helpTopic(int pageIndex, bool energyBusEdition);
 
     explicit ZvqMainWindow(QStringList arguments, QWidget *parent = nullptr);
     ~ZvqMainWindow() override;
@@ -196,9 +202,17 @@ private:
     QString lineTypeText(uchar line);
     // The page shown saves; every page catches up with pending changes.
     void flushPage();
-    // Commands whose work is not built yet are disabled and say so, never silent.
-    void disableUnbuiltCommands();
-    bool isUnbuilt(const QAction *action) const { return unbuiltCommands.contains(action); }
+    // File Viewer menu: paths in the project folder; a per-line file ("name_L") stands in
+    // for the project-wide one when that is missing.
+    QString projectFilePath(const QString &fileName) const;
+    QString projectOrLineFile(const QString &suffix) const;
+    QString xddFilePath() const;
+    void openFileViewer(const QString &path);
+    // Hands a file to the desktop's program for it; says so when it is missing or refused.
+    void openWithDesktop(const QString &path, const QString &what);
+    // The edition's PDF manuals, in the order they open.
+    QStringList manualPaths() const;
+    void startUpdateCheck();
     void setUnsavedMarker(bool unsaved);
     void prepareComparison();
     // Save and Save as; false when nothing was written (failed or cancelled).
@@ -255,7 +269,8 @@ private:
     QPointer<FileImportDialog> fileImportDialog;
     QPointer<J1939ProjectImportDialog> j1939ImportDialog;
     QPointer<RawCANProjectImportDialog> rawImportDialog;
-    QSet<const QAction *> unbuiltCommands;
+    QPointer<ProjectTranformatorGui> transformerWindow;
+    QPointer<QToolButton> updateButton;
     QPointer<QMenu> recentMenu;
     QPointer<QMenu> exampleMenu;
     // Owned; its worker thread has ended before it is deleted.

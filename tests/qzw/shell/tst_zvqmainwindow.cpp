@@ -1,3 +1,4 @@
+#include "desktopurlcatcher.h"
 #include "devicedescriptionform.h"
 #include "dialoganswerer.h"
 #include "guihelper.h"
@@ -6,6 +7,7 @@
 #include "j1939signalform.h"
 #include "pagestandins.h"
 #include "generalsettingsform3.h"
+#include "updateservicestandin.h"
 #include "zvqmainwindow.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -110,7 +113,19 @@ private Q_SLOTS:
     void noLineBeyondProjectLimit();
     void duplicateLastLine();
     void searchRequestCentresDialog();
-    void unbuiltCommandsAreDisabled();
+    void fileViewerMenuShowsExistingFiles();
+    void fileViewerOpensPerLineFile_data();
+    void fileViewerOpensPerLineFile();
+    void helpTopicFollowsPage_data();
+    void helpTopicFollowsPage();
+    void fourthRightClickShowsDebugConsole();
+    void manualUpdateCheckShowsAnswer_data();
+    void manualUpdateCheckShowsAnswer();
+    void updateCheckWithoutServiceSaysSo();
+    void automaticAnswersAddOneUpdateButton_data();
+    void automaticAnswersAddOneUpdateButton();
+    void missingManualIsReported();
+    void transformerWindowIsReused();
     void editMenuReachesShownPage();
     void projectDiffOpensComparison();
     void labelsAndComparisonFollowLineTypes_data();
@@ -497,21 +512,219 @@ void TestZvqMainWindow::searchRequestCentresDialog()
     QCOMPARE(dialog->x(), window.x() + window.width() / 2 - dialog->width() / 2);
 }
 
-void TestZvqMainWindow::unbuiltCommandsAreDisabled()
+// Opens a saved copy of the project (three J1939 lines) from a folder of its own, so the
+// File Viewer commands look there.
+static QString openSavedProject(ZvqMainWindow &window, ObjectDataBase &project, ObjectDataBase &profile,
+                                const QTemporaryDir &dir)
+{
+    for (quint8 line : {1, 2}) {
+        if (!project.addNode(line, ObjectDataBase::NODE_DATA_T())
+            || !project.setGeneralSetting(QStringLiteral("line%1type").arg(line), "2"))
+            return QString();
+    }
+    const QString path = dir.filePath("dev.zvqp");
+    if (!project.saveDatabase(path))
+        return QString();
+    window.setProjectDatabase(&project);
+    window.setProfileDatabase(&profile);
+    return window.openProject(path) ? path : QString();
+}
+
+static void touch(const QTemporaryDir &dir, const QString &name)
+{
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("/* generated */\n");
+}
+
+void TestZvqMainWindow::fileViewerMenuShowsExistingFiles()
+{
+    QTemporaryDir dir;
+    ZvqMainWindow window({"qzw"});
+    QVERIFY(!openSavedProject(window, *project, *profile, dir).isEmpty());
+    for (const char *name : {"gen_mp.c", "gen_objdict.c", "gen_pgn.c", "gen_srdo.c", "dev_1.dbc"})
+        touch(dir, name);
+    const auto visible = [&window](const char *name) {
+        auto *action = window.findChild<QAction *>(name);
+        return action && action->isEnabled() && action->isVisible();
+    };
+    window.createFileViewerMenu();
+    QVERIFY(visible("actionGen_mp_c"));
+    QVERIFY(visible("actionGen_srdo_c"));
+    // gen_mp.c takes the place of the single-protocol sources, present or not.
+    QVERIFY(!visible("actionCo_objects_c"));
+    QVERIFY(!visible("actionGen_pgn_c"));
+    QVERIFY(!visible("actionGen_vobjdict_c"));
+    QVERIFY(!visible("actiongen_rawcan_c"));
+    // Only a per-line DBC file: the entry stays hidden.
+    QVERIFY(!visible("action_dbc_file"));
+
+    QVERIFY(QFile::remove(dir.filePath("gen_mp.c")));
+    touch(dir, "dev.dbc");
+    window.createFileViewerMenu();
+    QVERIFY(!visible("actionGen_mp_c"));
+    QVERIFY(visible("actionCo_objects_c"));
+    QVERIFY(visible("actionGen_pgn_c"));
+    QVERIFY(visible("action_dbc_file"));
+}
+
+void TestZvqMainWindow::fileViewerOpensPerLineFile_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("csv of the line") << "action_CSV_File" << QStringList{"dev_2.csv"} << "dev_2.csv";
+    QTest::newRow("csv of the project first") << "action_CSV_File" << QStringList{"dev_2.csv", "dev.csv"}
+                                              << "dev.csv";
+    QTest::newRow("eds of the line") << "action_EDS_File" << QStringList{"dev_2.eds"} << "dev_2.eds";
+    QTest::newRow("text documentation") << "action_Text_Documentation" << QStringList{"dev_2_doc.txt"}
+                                        << "dev_2_doc.txt";
+    QTest::newRow("generated source") << "actionCos_conf_h" << QStringList{} << "gen_define.h";
+}
+
+void TestZvqMainWindow::fileViewerOpensPerLineFile()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, files);
+    QFETCH(QString, opened);
+    QTemporaryDir dir;
+    ZvqMainWindow window({"qzw"});
+    QVERIFY(!openSavedProject(window, *project, *profile, dir).isEmpty());
+    for (const QString &file : files)
+        touch(dir, file);
+    linesCombo(window)->setCurrentIndex(2);
+    QCOMPARE(window.getCurrentLine(), uchar(2));
+    window.findChild<QAction *>(action)->trigger();
+    QStringList titles;
+    for (QDialog *dialog : window.findChildren<QDialog *>())
+        if (dialog->isVisible() && dialog->windowTitle().startsWith("File Viewer"))
+            titles << dialog->windowTitle();
+    QCOMPARE(titles, QStringList{"File Viewer - " + dir.filePath(opened)});
+}
+
+void TestZvqMainWindow::helpTopicFollowsPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("energyBus");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("third page") << 2 << false << "DeviceDescription";
+    QTest::newRow("first page") << 0 << false << "GeneralSettings";
+    QTest::newRow("EnergyBus first page") << 0 << true << "EnergyBus";
+    QTest::newRow("EnergyBus third page") << 2 << true << "ObjectDictionary";
+    QTest::newRow("beyond the topics") << 4 << false << "_top";
+    QTest::newRow("no page") << -2 << false << "_top";
+}
+
+void TestZvqMainWindow::helpTopicFollowsPage()
+{
+    QFETCH(int, page);
+    QFETCH(bool, energyBus);
+    QFETCH(QString, topic);
+    QCOMPARE(ZvqMainWindow::helpTopic(page, energyBus), topic);
+}
+
+void TestZvqMainWindow::fourthRightClickShowsDebugConsole()
 {
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
-    for (const char *name : {"actionChangelog", "actionSearch_setting", "actionGen_pgn_c", "action_About"}) {
-        auto *action = window.findChild<QAction *>(name);
-        QVERIFY2(action, name);
-        QVERIFY2(!action->isEnabled(), name);
-        QVERIFY2(action->toolTip().endsWith("is not available yet."), qPrintable(action->toolTip()));
-    }
-    for (const char *name : {"actionNew_Project", "actionSave_Project", "actionGenerate_Output", "action_Project_Diff"})
-        QVERIFY2(window.findChild<QAction *>(name)->isEnabled(), name);
-    // The start-up run enables Import File.
-    window.doThingsAfterStartup();
-    QVERIFY(window.findChild<QAction *>("action_Import_File")->isEnabled());
+    auto *console = window.findChild<QDialog *>("DebugConsoleDialog");
+    QVERIFY(console);
+    for (int i = 0; i < 3; ++i)
+        window.on_ZvqMainWindow_customContextMenuRequested(QPoint());
+    QVERIFY(!console->isVisible());
+    // Opening the File Viewer menu starts the count again.
+    window.createFileViewerMenu();
+    for (int i = 0; i < 3; ++i)
+        window.on_ZvqMainWindow_customContextMenuRequested(QPoint());
+    QVERIFY(!console->isVisible());
+    window.on_ZvqMainWindow_customContextMenuRequested(QPoint());
+    QVERIFY(console->isVisible());
+    for (int i = 0; i < 4; ++i)
+        window.on_ZvqMainWindow_customContextMenuRequested(QPoint());
+    QVERIFY(!console->isVisible());
+}
+
+void TestZvqMainWindow::manualUpdateCheckShowsAnswer_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("same version") << "4.2.0" << "No new tool version available.";
+    QTest::newRow("newer version") << "4.3.1" << "New tool version 4.3.1 available.";
+}
+
+void TestZvqMainWindow::manualUpdateCheckShowsAnswer()
+{
+    QFETCH(QString, offered);
+    QFETCH(QString, text);
+    UpdateServiceStandIn service;
+    service.setVersion(QStringLiteral("%1-10").arg(ZvqMainWindow::updateProductCode), offered);
+    GuiHelper::saveSetting("General", "UpdateServiceUrl", service.url().toString());
+    ZvqMainWindow window({"qzw"});
+    // The start-up check asks once and answers without a box.
+    QTRY_COMPARE(service.bodies.size(), 1);
+    window.findChild<QAction *>("actionCheck_for_Updates")->trigger();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, text);
+    QCOMPARE(service.bodies.size(), 2);
+}
+
+void TestZvqMainWindow::updateCheckWithoutServiceSaysSo()
+{
+    ZvqMainWindow window({"qzw"});
+    window.findChild<QAction *>("actionCheck_for_Updates")->trigger();
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("No update service is configured."));
+}
+
+void TestZvqMainWindow::automaticAnswersAddOneUpdateButton_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<int>("buttons");
+    QTest::newRow("CANopen") << "CANopen Zymoplan" << 1;
+    QTest::newRow("J1939") << "J1939 Zymoplan" << 0;
+}
+
+void TestZvqMainWindow::automaticAnswersAddOneUpdateButton()
+{
+    QFETCH(QString, edition);
+    QFETCH(int, buttons);
+    setEdition(edition);
+    ZvqMainWindow window({"qzw"});
+    window.newVersion("4.3.0", "47120-10", true);
+    window.newVersion("4.3.0", "47120-10", true);
+    window.newVersion("4.1.0", "47120-10", false);
+    const QList<QToolButton *> found = window.findChildren<QToolButton *>("updateButton");
+    QCOMPARE(found.size(), buttons);
+    if (buttons)
+        QCOMPARE(found.first()->text(), QStringLiteral("Update available"));
+    QCOMPARE(answerer->count(), 0);
+}
+
+void TestZvqMainWindow::missingManualIsReported()
+{
+    DesktopUrlCatcher catcher;
+    setEdition("CAN Zymoplan");
+    ZvqMainWindow window({"qzw"});
+    window.findChild<QAction *>("action_Manual")->trigger();
+    // Both manuals of the CAN edition are missing here; each is named.
+    QCOMPARE(answerer->count(), 2);
+    QVERIFY2(answerer->seen().at(0).text.contains("manual_zpcanopen_"), qPrintable(answerer->seen().at(0).text));
+    QVERIFY2(answerer->seen().at(1).text.contains("manual_zpj1939_"), qPrintable(answerer->seen().at(1).text));
+    QVERIFY(catcher.urls().isEmpty());
+}
+
+void TestZvqMainWindow::transformerWindowIsReused()
+{
+    GuiHelper::saveSetting("General", "metadata", true);
+    ZvqMainWindow window({"qzw"});
+    window.findChild<QAction *>("actionProjecttransformer")->trigger();
+    auto *transformer = window.findChild<QMainWindow *>("ProjectTransformator");
+    QVERIFY(transformer);
+    QVERIFY(transformer->isVisible());
+    transformer->close();
+    window.findChild<QAction *>("actionProjecttransformer")->trigger();
+    QCOMPARE(window.findChildren<QMainWindow *>("ProjectTransformator").size(), 1);
+    QVERIFY(transformer->isVisible());
 }
 
 void TestZvqMainWindow::editMenuReachesShownPage()
