@@ -18,12 +18,6 @@ void StandInPage::lineHandle(quint8 newLine)
     line = newLine;
 }
 
-CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(quint8 line, QWidget *parent)
-    : StandInPage(parent)
-{
-    this->line = line;
-}
-
 Ombrel::Ombrel(QWidget *parent)
     : StandInPage(parent)
 {

@@ -18,6 +18,7 @@
 #include "objectdictionaryform.h"
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
+#include "canopenstacksettingsformv4.h"
 #include "generalsettingsform3.h"
 #include "pagestandins.h"
 #include "quessaappstyle.h"
@@ -310,7 +311,7 @@ void ZvqMainWindow::createPages()
     connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &ObjectDictionaryForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &StandInPage::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &CANopenStackSettingsFormV4::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &J1939SettingsForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &CANSignalForm::lineHandle);

@@ -212,6 +212,41 @@ def set_text(acc, text):
     _call_without_reply(lambda: editable.setTextContents(text))
 
 
+def table_cell(table, row_name, column, timeout=DEFAULT_TIMEOUT):
+    """The cell in column of the table row named row_name: by the row's header, or else by the
+    text of its first cell (tables whose labels are a column of their own)."""
+    def look():
+        grid = table.queryTable()
+        for row in range(grid.nRows):
+            header = grid.getRowDescription(row) or ""
+            first = grid.getAccessibleAt(row, 0)
+            if header == row_name or (first is not None and name(first) == row_name):
+                return grid.getAccessibleAt(row, column)
+        return None
+    return wait_until(look, timeout, f"no row {row_name!r} in {describe(table)}")
+
+
+def type_text(text):
+    """Types text on the keyboard into the widget that has the focus."""
+    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+
+
+def edit_cell(table, row_name, column, text, timeout=DEFAULT_TIMEOUT):
+    """Edits a table cell as a user does: double-clicks it, types text over its contents and
+    presses Return; waits until the cell shows text. The keys follow the click in the X
+    server's queue, so they reach the editor the click opened."""
+    step(f"type {text!r} into {row_name!r}, column {column} of {describe(table)}")
+    cell = table_cell(table, row_name, column, timeout)
+    extents = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if extents.width <= 0 or extents.height <= 0:
+        raise ScenarioFailure(f"the cell of {row_name!r} is not on screen")
+    Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1d")
+    type_text(text)
+    send_key("Return")
+    wait_until(lambda: name(table_cell(table, row_name, column)) == text, timeout,
+               lambda: f"the cell of {row_name!r} shows {name(table_cell(table, row_name, column))!r}, not {text!r}")
+
+
 # X key symbols of the keys scenarios send.
 KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
 

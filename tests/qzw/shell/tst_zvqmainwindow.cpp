@@ -1,3 +1,4 @@
+#include "canopenstacksettingsformv4.h"
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
@@ -200,6 +201,8 @@ void TestZvqMainWindow::expertMode()
     // Import Settings is the common settings page's expert-only command.
     QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
              expert);
+    QCOMPARE(window.findChild<CANopenStackSettingsFormV4 *>("CANopen Stack Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
+             expert);
     QCOMPARE(window.findChild<ObjectDictionaryForm *>()->isExpertMode(), expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
     if (edition == "EnergyBus Ombrel")
@@ -296,6 +299,7 @@ void TestZvqMainWindow::lineChangeReachesPages()
         QCOMPARE(window.findChild<J1939SignalForm *>("J1939 Signal Definition")->line(), quint8(1));
         QCOMPARE(window.findChild<J1939SettingsForm *>("J1939 Configuration")->line(), quint8(1));
         QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->getCurrentLine(), uchar(1));
+        QCOMPARE(window.findChild<CANopenStackSettingsFormV4 *>("CANopen Stack Settings")->line(), quint8(1));
     }
 }
 
