@@ -228,8 +228,10 @@ void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
         objectDictionaryForm->setMultiLine(multiLine);
         deviceDescriptionForm->setDatabase(db);
         objectDictionaryForm->setMultiLine(multiLine);
-        stackSettingsForm->setDatabase(db);
     }
+    // Shown for every line that carries CANopen, in every edition: without the database it
+    // would show the form's texts and drop the user's edits.
+    stackSettingsForm->setDatabase(db);
     if (canSignalForm)
         canSignalForm->setDatabase(db);
     generalSettingsForm->setDatabase(db);

@@ -212,6 +212,20 @@ def set_text(acc, text):
     _call_without_reply(lambda: editable.setTextContents(text))
 
 
+def stable_extents(acc, timeout=DEFAULT_TIMEOUT):
+    """(x, y, width, height) of a widget on the screen once two readings a poll apart agree: a
+    page just shown is still being laid out."""
+    last = [None]
+
+    def settled():
+        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        now = (e.x, e.y, e.width, e.height)
+        same = now == last[0]
+        last[0] = now
+        return now if same else None
+    return wait_until(settled, timeout, f"{describe(acc)} keeps moving")
+
+
 def table_cell(table, row_name, column, timeout=DEFAULT_TIMEOUT):
     """The cell in column of the table row named row_name: by the row's header, or else by the
     text of its first cell (tables whose labels are a column of their own)."""
@@ -231,16 +245,44 @@ def type_text(text):
     Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
 
 
+def visible_part(acc, timeout=DEFAULT_TIMEOUT):
+    """(left, top, right, bottom) of what shows of a widget on the screen: its extents cut by
+    every ancestor's (a page scrolled inside the tool box hides part of a table)."""
+    x, y, w, h = stable_extents(acc, timeout)
+    left, top, right, bottom = x, y, x + w, y + h
+    ancestor = acc.parent
+    while ancestor is not None and role(ancestor) != "frame":
+        e = ancestor.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y, w, h = e.x, e.y, e.width, e.height
+        left, top, right, bottom = max(left, x), max(top, y), min(right, x + w), min(bottom, y + h)
+        ancestor = ancestor.parent
+    return left, top, right, bottom
+
+
+def scroll_into_view(table, row_name, column, timeout=DEFAULT_TIMEOUT):
+    """Turns the mouse wheel over the table until the whole cell shows, as a user scrolls a
+    page that is taller than the window; gives the cell's visible part."""
+    for _ in range(20):
+        cell = table_cell(table, row_name, column, timeout)
+        x, y, w, h = stable_extents(cell, timeout)
+        left, top, right, bottom = visible_part(cell, timeout)
+        if bottom - top >= h and right > left:
+            return left, top, right, bottom
+        view = visible_part(table, timeout)
+        if view[2] <= view[0] or view[3] <= view[1]:
+            break
+        Atspi.generate_mouse_event((view[0] + view[2]) // 2, (view[1] + view[3]) // 2, "b4c" if y < top else "b5c")
+    raise ScenarioFailure(f"the cell of {row_name!r} in {describe(table)} does not come into view")
+
+
 def edit_cell(table, row_name, column, text, timeout=DEFAULT_TIMEOUT):
-    """Edits a table cell as a user does: double-clicks it, types text over its contents and
-    presses Return; waits until the cell shows text. The keys follow the click in the X
-    server's queue, so they reach the editor the click opened."""
+    """Edits a table cell as a user does: scrolls it into view, clicks it, opens its editor with
+    F2, types text over its contents and presses Return; waits until the cell shows text. The
+    keys follow the click in the X server's queue, so they reach the cell it made current."""
     step(f"type {text!r} into {row_name!r}, column {column} of {describe(table)}")
-    cell = table_cell(table, row_name, column, timeout)
-    extents = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    if extents.width <= 0 or extents.height <= 0:
-        raise ScenarioFailure(f"the cell of {row_name!r} is not on screen")
-    Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1d")
+    left, top, right, bottom = scroll_into_view(table, row_name, column, timeout)
+    Atspi.generate_mouse_event((left + right) // 2, (top + bottom) // 2, "b1c")
+    send_key("F2")
     type_text(text)
     send_key("Return")
     wait_until(lambda: name(table_cell(table, row_name, column)) == text, timeout,
@@ -248,7 +290,7 @@ def edit_cell(table, row_name, column, text, timeout=DEFAULT_TIMEOUT):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "F2": 0xFFBF}
 
 
 def send_key(key_name):

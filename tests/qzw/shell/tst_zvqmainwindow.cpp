@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -289,6 +290,7 @@ void TestZvqMainWindow::lineChangeReachesPages()
 {
     QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
     QVERIFY(project->setGeneralSetting("line1type", "2"));
+    QVERIFY(project->setGeneralSetting("co_node_id", "5,6"));
     for (const QString edition : {"J1939 Zymoplan", "CANopen Zymoplan"}) {
         setEdition(edition);
         ZvqMainWindow window({"qzw"});
@@ -299,7 +301,10 @@ void TestZvqMainWindow::lineChangeReachesPages()
         QCOMPARE(window.findChild<J1939SignalForm *>("J1939 Signal Definition")->line(), quint8(1));
         QCOMPARE(window.findChild<J1939SettingsForm *>("J1939 Configuration")->line(), quint8(1));
         QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->getCurrentLine(), uchar(1));
-        QCOMPARE(window.findChild<CANopenStackSettingsFormV4 *>("CANopen Stack Settings")->line(), quint8(1));
+        auto *stackPage = window.findChild<CANopenStackSettingsFormV4 *>("CANopen Stack Settings");
+        QCOMPARE(stackPage->line(), quint8(1));
+        // The page reads the project in every edition.
+        QCOMPARE(stackPage->findChild<QTableWidget *>("tblCANopenLine")->item(1, 1)->text(), QStringLiteral("6"));
     }
 }
 
