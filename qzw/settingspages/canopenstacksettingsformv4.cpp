@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QSet>
 
 namespace {
 

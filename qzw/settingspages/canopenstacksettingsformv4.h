@@ -3,7 +3,6 @@
 #include "basemainform.h"
 
 #include <QPointer>
-#include <QSet>
 
 class QCheckBox;
 class QTableWidget;
