@@ -212,90 +212,67 @@ def set_text(acc, text):
     _call_without_reply(lambda: editable.setTextContents(text))
 
 
-def stable_extents(acc, timeout=DEFAULT_TIMEOUT):
-    """(x, y, width, height) of a widget on the screen once two readings a poll apart agree: a
-    page just shown is still being laid out."""
-    last = [None]
-
-    def settled():
-        e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        now = (e.x, e.y, e.width, e.height)
-        same = now == last[0]
-        last[0] = now
-        return now if same else None
-    return wait_until(settled, timeout, f"{describe(acc)} keeps moving")
-
-
-def table_cell(table, row_name, column, timeout=DEFAULT_TIMEOUT):
-    """The cell in column of the table row named row_name: by the row's header, or else by the
-    text of its first cell (tables whose labels are a column of their own)."""
-    def look():
-        grid = table.queryTable()
-        for row in range(grid.nRows):
-            header = grid.getRowDescription(row) or ""
-            first = grid.getAccessibleAt(row, 0)
-            if header == row_name or (first is not None and name(first) == row_name):
-                return grid.getAccessibleAt(row, column)
-        return None
-    return wait_until(look, timeout, f"no row {row_name!r} in {describe(table)}")
-
-
-def type_text(text):
-    """Types text on the keyboard into the widget that has the focus."""
-    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
-
-
-def visible_part(acc, timeout=DEFAULT_TIMEOUT):
-    """(left, top, right, bottom) of what shows of a widget on the screen: its extents cut by
-    every ancestor's (a page scrolled inside the tool box hides part of a table)."""
-    x, y, w, h = stable_extents(acc, timeout)
-    left, top, right, bottom = x, y, x + w, y + h
-    ancestor = acc.parent
-    while ancestor is not None and role(ancestor) != "frame":
-        e = ancestor.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x, y, w, h = e.x, e.y, e.width, e.height
-        left, top, right, bottom = max(left, x), max(top, y), min(right, x + w), min(bottom, y + h)
-        ancestor = ancestor.parent
-    return left, top, right, bottom
-
-
-def scroll_into_view(table, row_name, column, timeout=DEFAULT_TIMEOUT):
-    """Turns the mouse wheel over the table until the whole cell shows, as a user scrolls a
-    page that is taller than the window; gives the cell's visible part."""
-    for _ in range(20):
-        cell = table_cell(table, row_name, column, timeout)
-        x, y, w, h = stable_extents(cell, timeout)
-        left, top, right, bottom = visible_part(cell, timeout)
-        if bottom - top >= h and right > left:
-            return left, top, right, bottom
-        view = visible_part(table, timeout)
-        if view[2] <= view[0] or view[3] <= view[1]:
-            break
-        Atspi.generate_mouse_event((view[0] + view[2]) // 2, (view[1] + view[3]) // 2, "b4c" if y < top else "b5c")
-    raise ScenarioFailure(f"the cell of {row_name!r} in {describe(table)} does not come into view")
-
-
-def edit_cell(table, row_name, column, text, timeout=DEFAULT_TIMEOUT):
-    """Edits a table cell as a user does: scrolls it into view, clicks it, opens its editor with
-    F2, types text over its contents and presses Return; waits until the cell shows text. The
-    keys follow the click in the X server's queue, so they reach the cell it made current."""
-    step(f"type {text!r} into {row_name!r}, column {column} of {describe(table)}")
-    left, top, right, bottom = scroll_into_view(table, row_name, column, timeout)
-    Atspi.generate_mouse_event((left + right) // 2, (top + bottom) // 2, "b1c")
-    send_key("F2")
-    type_text(text)
-    send_key("Return")
-    wait_until(lambda: name(table_cell(table, row_name, column)) == text, timeout,
-               lambda: f"the cell of {row_name!r} shows {name(table_cell(table, row_name, column))!r}, not {text!r}")
-
-
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "F2": 0xFFBF}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Down": 0xFF54, "Up": 0xFF52,
+           "Home": 0xFF50, "End": 0xFF57, "BackSpace": 0xFF08, "Delete": 0xFFFF}
 
 
 def send_key(key_name):
     """Sends one key ("Escape", "Return") to the window that has the keyboard focus."""
     Atspi.generate_keyboard_event(KEYSYMS[key_name], None, Atspi.KeySynthType.SYM)
+
+
+def type_text(text):
+    """Types text into the window that has the keyboard focus, as the keyboard would."""
+    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+
+
+def is_checked(acc):
+    return has_state(acc, "checked")
+
+
+def click(acc, x=None, double=False):
+    """Clicks into a widget or table cell with the mouse: at x pixels from its left edge
+    (default: its middle), halfway down. For what offers no action of its own, such as a
+    checkable table cell, whose check box is at its left edge."""
+    extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if extents.width <= 0 or extents.height <= 0:
+        raise ScenarioFailure(f"{describe(acc)} is not on screen")
+    point_x = extents.x + (extents.width // 2 if x is None else x)
+    point_y = extents.y + extents.height // 2
+    _call_without_reply(lambda: Atspi.generate_mouse_event(point_x, point_y, "b1d" if double else "b1c"))
+
+
+def table_of(cell):
+    return cell.parent
+
+
+def row_value_cell(root, label, column=-1, timeout=DEFAULT_TIMEOUT):
+    """The value cell of the settings row labelled label, below root: the row's cell in
+    column (default: the last). The label is a cell of its own or the row's header."""
+    def look():
+        for table in descendants(root, "table", None, showing_only=True):
+            interface = table.queryTable()
+            headers = [c for c in children(table) if role(c) in ("row header", "table row header")]
+            for row, header in enumerate(headers):
+                if name(header) == label:
+                    return interface.getAccessibleAt(row, column % interface.nColumns)
+            for row in range(interface.nRows):
+                for col in range(interface.nColumns):
+                    cell = interface.getAccessibleAt(row, col)
+                    if cell is not None and name(cell) == label:
+                        return interface.getAccessibleAt(row, column % interface.nColumns)
+        return None
+    return wait_until(look, timeout, f"no settings row {label!r} in {describe(root)}")
+
+
+def edit_cell(cell, text):
+    """Edits a table cell as a user does: double-click, replace its text, Return."""
+    click(cell, double=True)
+    time.sleep(0.3)  # the editor opens on the double-click's release; nothing to poll for
+    # The editor opens with its whole text selected: typing replaces it.
+    type_text(text)
+    send_key("Return")
 
 
 # ---- Processes -------------------------------------------------------------------------------
@@ -608,6 +585,22 @@ class Session:
         # No grace time after a program's start: an action that opens a dialog must not
         # block the scenario then either.
         Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
+
+    # The application settings qzw reads at start (QSettings of organisation "vorlin",
+    # application name and version without blanks).
+    SETTINGS_FILE = os.path.join("vorlin", "J1939Zymoplan_4.2.0.conf")
+
+    def set_window_size(self, width, height):
+        """Makes the next qzw start with a main window of this size at the screen's top left
+        corner, as one that the user enlarged in an earlier session (the size qzw stores
+        when it quits). Call it before the first start_qzw."""
+        config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")
+        path = os.path.join(config, self.SETTINGS_FILE)
+        if os.path.exists(path):
+            raise ScenarioFailure(f"{path} exists already: set the window size before qzw first starts")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as settings:
+            settings.write(f"[Geometry]\nsize=@Size({width} {height})\npos=@Point(0 0)\n")
 
     def start_qzw(self, *arguments, timeout=30.0):
         """Starts qzw with arguments and waits for its main window."""
