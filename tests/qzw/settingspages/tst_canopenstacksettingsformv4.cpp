@@ -86,6 +86,7 @@ private Q_SLOTS:
     void changesOfOtherLinesIgnored();
     void settingsOfLineZeroReloadOtherLine();
     void deletedLineMovesToLineZero();
+    void lineDeletedDuringSave();
     void enabledByLineType_data();
     void enabledByLineType();
     void expertModeSelectsCiA454();
@@ -239,6 +240,29 @@ void TestCANopenStackSettingsForm::deletedLineMovesToLineZero()
     QCOMPARE(text(*page, "tblCANopenLine", nodeIdRow), QStringLiteral("5"));
     QCOMPARE(page->findChild<QLabel *>("lblLineIndicator")->text(), QStringLiteral("line 0"));
     QCOMPARE(group(*page, "gbClient")->title(), QStringLiteral("USDO Client (line 0)"));
+}
+
+void TestCANopenStackSettingsForm::lineDeletedDuringSave()
+{
+    QVERIFY(project->setGeneralSetting("co_node_id", "5,6"));
+    auto page = open();
+    page->lineHandle(1);
+    setText(*page, "tblCANopenLine", nodeIdRow, "66");
+    cellWidget<QComboBox>(*page, "tblCANopenLine", nmtRow)->setCurrentIndex(2);
+    // The deletion of line 1 arrives while the save's first write waits for the database.
+    bool delivered = false;
+    connect(project.get(), &ObjectDataBase::updateNotify, page.get(), [&](ObjectDataBase::ChangeSet) {
+        if (!delivered) {
+            delivered = true;
+            page->updateData(change(ObjectDataBase::NodeRemoved, 1));
+        }
+    }, Qt::DirectConnection);
+    page->saveData();
+    QVERIFY(delivered);
+    QCOMPARE(page->line(), quint8(0));
+    // Line 1's values never reach line 0, which the page shows afterwards.
+    QCOMPARE(project->getGeneralSettingForLine("co_node_id", 0), QStringLiteral("5"));
+    QCOMPARE(text(*page, "tblCANopenLine", nodeIdRow), QStringLiteral("5"));
 }
 
 void TestCANopenStackSettingsForm::enabledByLineType_data()
