@@ -4,6 +4,7 @@
 #include "dynamichwsettingsform.h"
 #include "guihelper.h"
 #include "helper.h"
+#include "settingsimport.h"
 #include "settingstexts.h"
 #include "targetsettingsform.h"
 #include "udsservicesform.h"
@@ -12,8 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
@@ -33,11 +32,6 @@ ObjectDataBase::ChangeSet change(qint32 type, quint8 line)
     set.type = type;
     set.line = line;
     return set;
-}
-
-QString boxTitle()
-{
-    return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
 }
 
 } // namespace
@@ -425,27 +419,8 @@ void GeneralSettingsForm3::on_btnImportSettings_clicked()
 {
     if (!database)
         return;
-    const QString stored =
-        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("importpath")).toString();
-    const QString folder = QFileInfo(stored.isEmpty() ? QStringLiteral(".") : stored).absolutePath();
-    const QString path =
-        QFileDialog::getOpenFileName(this, tr("Select project file"), folder, tr("Project Files (*.zvqp)"));
-    if (path.isEmpty())
-        return;
-    // The chosen file is outside input: it is opened and checked as a project of its own, and
-    // nothing is copied unless it opens.
-    ObjectDataBase other;
-    if (!other.openDataBase(path)) {
-        const QString reason = other.getLastError();
-        GuiHelper::showMessageBox(this, boxTitle(), tr("The settings could not be imported."),
-                                  tr("%1 cannot be opened as a project.").arg(QDir::toNativeSeparators(path))
-                                      + (reason.isEmpty() ? QString() : QStringLiteral(" ") + reason),
-                                  QMessageBox::Ok, QMessageBox::Warning);
-        return;
-    }
-    for (const char *key : {"applicationheader", "generate_generation_counter", "generate_string_defaults"})
-        write(QLatin1String(key), other.getGeneralSetting(QLatin1String(key)));
-    GuiHelper::saveSetting(QStringLiteral("General"), QStringLiteral("importpath"), path);
+    SettingsImport::copyGeneralSettings(
+        this, database, {"applicationheader", "generate_generation_counter", "generate_string_defaults"});
 }
 
 void GeneralSettingsForm3::handleAddTarget()

@@ -18,9 +18,3 @@ void StandInPage::lineHandle(quint8 newLine)
     line = newLine;
 }
 
-CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(quint8 line, QWidget *parent)
-    : StandInPage(parent)
-{
-    this->line = line;
-}
-

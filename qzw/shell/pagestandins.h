@@ -24,10 +24,3 @@ public Q_SLOTS:
     void handleExpertMode(bool active) override { expertMode = active; }
 };
 
-class CANopenStackSettingsFormV4 : public StandInPage
-{
-    Q_OBJECT
-public:
-    CANopenStackSettingsFormV4(quint8 line, QWidget *parent = nullptr);
-};
-

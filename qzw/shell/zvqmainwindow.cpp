@@ -22,6 +22,7 @@
 #include "database/projectconverter.h"
 #include "projectdiffdialog.h"
 #include "projecttranformatorgui.h"
+#include "canopenstacksettingsformv4.h"
 #include "generalsettingsform3.h"
 #include "ombrel.h"
 #include "pagestandins.h"
@@ -211,10 +212,11 @@ void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
     } else {
         objectDictionaryForm->setDatabase(db);
         objectDictionaryForm->setMultiLine(multiLine);
-        stackSettingsForm->setDatabase(db);
     }
-    // Every edition shows it for CANopen lines.
+    // Every edition shows them for CANopen lines: without the database they would show the
+    // forms' texts and drop the user's edits.
     deviceDescriptionForm->setDatabase(db);
+    stackSettingsForm->setDatabase(db);
     if (canSignalForm)
         canSignalForm->setDatabase(db);
     generalSettingsForm->setDatabase(db);
@@ -296,7 +298,7 @@ void ZvqMainWindow::createPages()
     connect(this, &ZvqMainWindow::lineChanged, objectDictionaryForm, &ObjectDictionaryForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, deviceDescriptionForm, &DeviceDescriptionForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, generalSettingsForm, &GeneralSettingsForm3::lineHandle);
-    connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &StandInPage::lineHandle);
+    connect(this, &ZvqMainWindow::lineChanged, stackSettingsForm, &CANopenStackSettingsFormV4::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &J1939SettingsForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &CANSignalForm::lineHandle);

@@ -1,5 +1,6 @@
 #include "desktopurlcatcher.h"
 #include "devicedescriptionform.h"
+#include "canopenstacksettingsformv4.h"
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -217,6 +219,8 @@ void TestZvqMainWindow::expertMode()
     // Import Settings is the common settings page's expert-only command.
     QCOMPARE(window.findChild<GeneralSettingsForm3 *>("Common Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
              expert);
+    QCOMPARE(window.findChild<CANopenStackSettingsFormV4 *>("CANopen Stack Settings")->findChild<QPushButton *>("btnImportSettings")->isEnabled(),
+             expert);
     QCOMPARE(window.findChild<ObjectDictionaryForm *>()->isExpertMode(), expert);
     QCOMPARE(window.findChild<DeviceDescriptionForm *>()->findChild<QCheckBox *>("cb_1000")->isEnabled(), expert);
     QCOMPARE(window.findChild<QAction *>("actionEnable_Expert_Mode")->isChecked(), expert);
@@ -305,6 +309,7 @@ void TestZvqMainWindow::lineChangeReachesPages()
     QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
     QVERIFY(project->setGeneralSetting("line1type", "2"));
     QVERIFY(project->setDescriptionSetting("VendorName", "Line one vendor", 1));
+    QVERIFY(project->setGeneralSetting("co_node_id", "5,6"));
     for (const QString edition : {"J1939 Zymoplan", "CANopen Zymoplan"}) {
         setEdition(edition);
         ZvqMainWindow window({"qzw"});
@@ -318,6 +323,10 @@ void TestZvqMainWindow::lineChangeReachesPages()
         auto *description = window.findChild<DeviceDescriptionForm *>("CANopen Device Description");
         QCOMPARE(description->line(), quint8(1));
         QCOMPARE(description->findChild<QLineEdit *>("edtVendor")->text(), QString("Line one vendor"));
+        auto *stackPage = window.findChild<CANopenStackSettingsFormV4 *>("CANopen Stack Settings");
+        QCOMPARE(stackPage->line(), quint8(1));
+        // The page reads the project in every edition.
+        QCOMPARE(stackPage->findChild<QTableWidget *>("tblCANopenLine")->item(1, 1)->text(), QStringLiteral("6"));
     }
 }
 
