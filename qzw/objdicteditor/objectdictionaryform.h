@@ -6,6 +6,7 @@
 
 class BaseTreeForm;
 class IndexForm;
+class ManufacturerSegmentForm;
 class SubIndexForm;
 class QLineEdit;
 class QSplitter;
@@ -98,7 +99,7 @@ private:
     QPointer<ObjectDataBase> profileDatabase;
     QPointer<IndexForm> indexForm;
     QPointer<SubIndexForm> subIndexForm;
-    QPointer<BaseTreeForm> segmentForm;
+    QPointer<ManufacturerSegmentForm> segmentForm;
     // Communication, manufacturer, device profile, network variable, gateway variable.
     QTreeWidgetItem *segments[5] = {};
 

@@ -212,8 +212,22 @@ def set_text(acc, text):
     _call_without_reply(lambda: editable.setTextContents(text))
 
 
+def set_value(acc, value):
+    """Sets the number of a spin box, as typing it would."""
+    _call_without_reply(lambda: setattr(acc.queryValue(), "currentValue", float(value)))
+
+
+def focus(acc, what=None):
+    """Gives a widget the keyboard focus, as clicking into it would, and waits until it has it."""
+    what = what or describe(acc)
+    if not is_enabled(acc):
+        raise ScenarioFailure(f"{what} is disabled")
+    _call_without_reply(lambda: acc.queryComponent().grabFocus())
+    wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
+
+
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Up": 0xFF52, "Down": 0xFF54}
 
 
 def send_key(key_name):
