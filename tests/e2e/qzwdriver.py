@@ -217,13 +217,17 @@ def set_value(acc, value):
     _call_without_reply(lambda: setattr(acc.queryValue(), "currentValue", float(value)))
 
 
-def focus(acc, what=None):
-    """Gives a widget the keyboard focus, as clicking into it would, and waits until it has it."""
+def click(acc, what=None):
+    """Clicks the middle of a widget or an item view's cell with the mouse, as a user does: the
+    way to activate a tree item, or to open a combo box's list (whose entries are then chosen
+    with send_key("Down") and send_key("Return"))."""
     what = what or describe(acc)
     if not is_enabled(acc):
         raise ScenarioFailure(f"{what} is disabled")
-    _call_without_reply(lambda: acc.queryComponent().grabFocus())
-    wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
+    extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if extents.width <= 0 or extents.height <= 0:
+        raise ScenarioFailure(f"{what} has no place on the screen to click")
+    Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1c")
 
 
 # X key symbols of the keys scenarios send.

@@ -6,12 +6,17 @@ both in the saved project file."""
 import qzwdriver as e2e
 
 
-def choose_by_keys(combo, downs, what):
-    """Moves a combo box down from its first entry, as the arrow keys do."""
-    e2e.focus(combo, what)
-    e2e.send_key("Home")
+def choose(page, current, downs, chosen):
+    """Opens the combo box that shows current, moves down downs entries and takes that one; its
+    accessible name, the text of its entry, then reads chosen."""
+    combo = e2e.find(page, "combo box", current)
+    e2e.step(f"choose {chosen!r} in the combo box showing {current!r}")
+    e2e.click(combo)
     for _ in range(downs):
         e2e.send_key("Down")
+    e2e.send_key("Return")
+    e2e.wait_until(lambda: e2e.name(combo) == chosen, 5, f"the combo box showing {current!r} did not take {chosen!r}")
+    return combo
 
 
 def scenario(session):
@@ -24,27 +29,23 @@ def scenario(session):
     page = qzw.select_page("CANopen Object Dictionary")
 
     e2e.step("open the communication segment from the object tree")
-    tree = e2e.find(page, "tree table", "Object Dictionary")
-    e2e.focus(tree, "the object tree")
-    e2e.send_key("Home")
-    e2e.send_key("Return")
-    services = e2e.find(page, "combo box", "CANopen service")
+    tree = e2e.find(page, "tree", "Object Dictionary")
+    e2e.click(e2e.find(tree, "table cell", "Communication Segment"))
+    e2e.find(page, "push button", "Add CANopen service")
 
-    e2e.step("choose the PDO service creator and set up a transmit PDO number 3")
-    choose_by_keys(services, 1, "the service list")
-    pdo_type = e2e.find(page, "combo box", "PDO Type")
-    choose_by_keys(pdo_type, 1, "the PDO type")
-    # Choosing a transmit type offers its SYNC start value.
-    sync = e2e.find(page, "check box", "Sync Counter")
-    e2e.wait_until(lambda: e2e.is_enabled(sync), 5, "choosing Transmit PDO did not enable the Sync Counter")
+    e2e.step("set up a transmit PDO number 3 with an event timer in the PDO service creator")
+    choose(page, "-", 1, "PDO")
+    choose(page, "Receive PDO", 1, "Transmit PDO")
     e2e.set_text(e2e.find(page, "text", "PDO number"), "3")
     e2e.activate(e2e.find(page, "check box", "Event Timer"))
-    e2e.set_value(e2e.find(page, "spin button", "Event Timer"), 100)
+    timer = e2e.find(page, "spin button", "Event Timer")
+    e2e.wait_until(lambda: e2e.is_enabled(timer), 5, "checking Event Timer did not enable its time")
+    e2e.set_value(timer, 100)
     e2e.activate(e2e.find(page, "push button", "Add CANopen service"))
 
     e2e.step("add the array 0x3000")
     e2e.set_text(e2e.find(page, "text", "New object index"), "0x3000")
-    choose_by_keys(e2e.find(page, "combo box", "New object type"), 2, "the object type")
+    choose(page, "Variable", 2, "Array")
     e2e.activate(e2e.find(page, "push button", "Add new object"))
 
     qzw.choose("File", "Save Project")

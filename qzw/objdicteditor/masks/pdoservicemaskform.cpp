@@ -183,17 +183,17 @@ void PDOServiceMaskForm::updateEnabling()
     edtSyncCounter->setEnabled(chSyncCounter->isChecked() && chSyncCounter->isEnabled());
 }
 
-void PDOServiceMaskForm::on_cbInhibit_clicked()
+void PDOServiceMaskForm::on_cbInhibit_toggled(bool)
 {
     updateEnabling();
 }
 
-void PDOServiceMaskForm::on_cbEvent_clicked()
+void PDOServiceMaskForm::on_cbEvent_toggled(bool)
 {
     updateEnabling();
 }
 
-void PDOServiceMaskForm::on_chSyncCounter_clicked()
+void PDOServiceMaskForm::on_chSyncCounter_toggled(bool)
 {
     updateEnabling();
 }

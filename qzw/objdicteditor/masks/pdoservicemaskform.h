@@ -31,9 +31,10 @@ public:
     static QString cobIdText(quint16 communicationIndex);
 
 public Q_SLOTS:
-    void on_cbInhibit_clicked();
-    void on_cbEvent_clicked();
-    void on_chSyncCounter_clicked();
+    // Each time field is enabled exactly while its check box is checked, however it changes.
+    void on_cbInhibit_toggled(bool);
+    void on_cbEvent_toggled(bool);
+    void on_chSyncCounter_toggled(bool);
     void on_cbMapping_activated(int index);
     void on_cbType_activated(int index);
     void on_cbType_currentIndexChanged(int index);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void mappingKinds_data();
     void mappingKinds();
     void transmissionTypes();
+    void fieldsFollowTheirChoices();
     void numbersOutsideTheRanges_data();
     void numbersOutsideTheRanges();
     void lastNumbersStayInRange();
@@ -239,6 +241,36 @@ void TestPDOServiceMaskForm::transmissionTypes()
     c.setType("Transmit PDO");
     QVERIFY(c.form->saveData());
     QCOMPARE(c.value(0x1800, 2), QStringLiteral("1"));
+}
+
+void TestPDOServiceMaskForm::fieldsFollowTheirChoices()
+{
+    Creator c;
+    QVERIFY(c.open());
+    auto *event = c.child<QCheckBox>("cbEvent");
+    QVERIFY(!c.child<QSpinBox>("spEvent")->isEnabled());
+    event->setChecked(true);
+    QVERIFY(c.child<QSpinBox>("spEvent")->isEnabled());
+    event->setChecked(false);
+    QVERIFY(!c.child<QSpinBox>("spEvent")->isEnabled());
+    // The SYNC start value waits for a transmit type.
+    auto *sync = c.child<QCheckBox>("chSyncCounter");
+    QVERIFY(!sync->isEnabled());
+    c.setType("Transmit MPDO");
+    QVERIFY(sync->isEnabled());
+    sync->setChecked(true);
+    QVERIFY(c.child<QLineEdit>("edtSyncCounter")->isEnabled());
+    c.setType("Receive PDO");
+    QVERIFY(!sync->isEnabled());
+    QVERIFY(!sync->isChecked());
+    QVERIFY(!c.child<QLineEdit>("edtSyncCounter")->isEnabled());
+    // MPDOs choose the address mode instead of the mapping kind; the choice is locked a moment.
+    auto *mapping = c.child<QComboBox>("cbMapping");
+    c.setType("Receive MPDO");
+    QCOMPARE(c.child<QLabel>("labelMapping")->text(), QStringLiteral("MPDO Mode:"));
+    QCOMPARE(mapping->itemText(1), QStringLiteral("SAM"));
+    QVERIFY(!mapping->isEnabled());
+    QTRY_VERIFY(mapping->isEnabled());
 }
 
 void TestPDOServiceMaskForm::numbersOutsideTheRanges_data()
