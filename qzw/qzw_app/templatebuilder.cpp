@@ -1,10 +1,10 @@
 // Builds the new-project templates at build time with the project database itself, so each
 // template is a project file of the current format:
 //   qzw_templatebuilder <output file> canopen|j1939
-//   qzw_templatebuilder <output file> text <text-form source>
+//   qzw_templatebuilder <output file> reference <text-form source>
 // canopen: a CANopen line 0 with the CiA 301 objects every device has; j1939: a J1939 line 0
-// without objects; text: a project kept in text form beside this builder (the J1939 and
-// NMEA 2000 reference data, the service templates), written as a project file.
+// without objects; reference: the project kept in text form beside this builder (the J1939
+// and NMEA 2000 reference data), written as a project file.
 #include "database/objectdatabase.h"
 #include "odlane/canopentypes.h"
 
@@ -52,16 +52,16 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("4.2.0"));
     QTextStream err(stderr);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments.at(2) == QLatin1String("text")) {
+    if (arguments.size() == 4 && arguments.at(2) == QLatin1String("reference")) {
         ObjectDataBase db;
         if (!db.openDataBase(arguments.at(3)) || !db.saveDatabase(arguments.at(1))) {
-            err << "project not written: " << arguments.at(1) << ' ' << db.getLastError() << '\n';
+            err << "reference not written: " << arguments.at(1) << ' ' << db.getLastError() << '\n';
             return 1;
         }
         return 0;
     }
     if (arguments.size() != 3 || (arguments.at(2) != QLatin1String("canopen") && arguments.at(2) != QLatin1String("j1939"))) {
-        err << "usage: qzw_templatebuilder <output file> canopen|j1939 | text <text-form source>\n";
+        err << "usage: qzw_templatebuilder <output file> canopen|j1939\n";
         return 2;
     }
     ObjectDataBase db;
