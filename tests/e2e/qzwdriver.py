@@ -217,26 +217,113 @@ def set_value(acc, value):
     _call_without_reply(lambda: setattr(acc.queryValue(), "currentValue", float(value)))
 
 
-def click(acc, what=None):
-    """Clicks the middle of a widget or an item view's cell with the mouse, as a user does: the
-    way to activate a tree item, or to open a combo box's list (whose entries are then chosen
-    with send_key("Down") and send_key("Return"))."""
-    what = what or describe(acc)
-    if not is_enabled(acc):
-        raise ScenarioFailure(f"{what} is disabled")
-    extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    if extents.width <= 0 or extents.height <= 0:
-        raise ScenarioFailure(f"{what} has no place on the screen to click")
-    Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1c")
-
-
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Up": 0xFF52, "Down": 0xFF54}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52}
+
+
+def right_click(acc, what=None):
+    """Clicks the right mouse button on the middle of acc, as opening its context menu does."""
+    what = what or describe(acc)
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if box.width <= 0 or box.height <= 0:
+        raise ScenarioFailure(f"{what} is not on screen")
+    step(f"right-click {what}")
+    _call_without_reply(lambda: Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b3c"))
 
 
 def send_key(key_name):
     """Sends one key ("Escape", "Return") to the window that has the keyboard focus."""
     Atspi.generate_keyboard_event(KEYSYMS[key_name], None, Atspi.KeySynthType.SYM)
+
+
+def focus(acc, what=None):
+    """Gives a widget the keyboard focus, as clicking into it would, and waits until it has it."""
+    what = what or describe(acc)
+    if not acc.queryComponent().grabFocus():
+        raise ScenarioFailure(f"{what} does not take the keyboard focus")
+    wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
+
+
+def click(acc, button=1):
+    """Clicks the middle of a widget or item on screen with a mouse button (3: the right one)."""
+    extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, f"b{button}c")
+
+
+def _dispatch_events():
+    """Delivers the bus events received so far to the registered listeners."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def open_context_menu(acc):
+    """Right-clicks a widget or item and returns the context menu that opens. A popup menu is
+    no window of the program on the bus, so it is caught by its showing event."""
+    step(f"open the context menu of {describe(acc)}")
+    menus = []
+
+    def shown(event):
+        if event.detail1 and role(event.source) == "popup menu":
+            menus.append(event.source)
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
+    try:
+        click(acc, 3)
+
+        def look():
+            _dispatch_events()
+            return menus[-1] if menus else None
+        return wait_until(look, DEFAULT_TIMEOUT, f"no context menu opened on {describe(acc)}")
+    finally:
+        pyatspi.Registry.deregisterEventListener(shown, "object:state-changed:showing")
+
+
+def menu_captions(menu):
+    """The captions of a menu's entries, separators left out."""
+    return [name(c) for c in children(menu) if role(c) == "menu item"]
+
+
+def choose_from_menu(menu, caption):
+    """Chooses caption in an open popup menu with the keyboard, as a user does: Down to it
+    (passing separators and disabled entries), then Return."""
+    step(f"choose {caption!r} from the menu")
+    entries = [c for c in children(menu) if role(c) == "menu item"]
+    enabled = [name(c) for c in entries if is_enabled(c)]
+    if caption not in enabled:
+        raise ScenarioFailure(f"{caption!r} is not an enabled entry of the menu {[name(c) for c in entries]}")
+    for _ in range(enabled.index(caption) + 1):
+        send_key("Down")
+    send_key("Return")
+    wait_until(lambda: not is_showing(menu), DEFAULT_TIMEOUT, f"the menu stays open after choosing {caption!r}")
+
+
+def current_item(tree):
+    """The name of the tree's (or table's) current item: the showing item in the focused state."""
+    for item in descendants(tree, None, None, showing_only=True, into_items=True):
+        if role(item) in ITEM_ROLES and has_state(item, "focused"):
+            return name(item)
+    return None
+
+
+def move_to_item(tree, wanted, entry, presses=60):
+    """Makes the shown item whose name starts with wanted the tree's current item with the
+    keyboard, as a user does: Tab from entry (a field before the tree, since an item view takes
+    no focus through the bus), Home, then Down until it is reached. Collapsed and hidden items
+    are passed by, as the keyboard passes them."""
+    step(f"move to the item {wanted!r} of {describe(tree)}")
+    focus(entry)
+    send_key("Tab")
+    send_key("Home")
+    wait_until(lambda: current_item(tree) is not None, DEFAULT_TIMEOUT, f"{describe(tree)} shows no current item")
+    for _ in range(presses):
+        current = current_item(tree)
+        if current is not None and current.startswith(wanted):
+            return
+        send_key("Down")
+        wait_until(lambda: current_item(tree) != current, DEFAULT_TIMEOUT,
+                   f"Down in {describe(tree)} does not move on from {current!r}")
+    raise ScenarioFailure(f"no item {wanted!r} in {describe(tree)} (last: {current_item(tree)!r})")
 
 
 # ---- Processes -------------------------------------------------------------------------------
@@ -550,21 +637,37 @@ class Session:
         # block the scenario then either.
         Atspi.set_timeout(CALL_TIMEOUT_MS, -1)
 
-    def start_qzw(self, *arguments, timeout=30.0):
-        """Starts qzw with arguments and waits for its main window."""
-        step("start qzw " + " ".join(arguments))
+    def start_qzw(self, *arguments, timeout=30.0, program="qzw"):
+        """Starts qzw (or another edition's program, such as qzw_ombrel) with arguments and
+        waits for its main window."""
+        step(f"start {program} " + " ".join(arguments))
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
         env.pop("QT_QPA_PLATFORMTHEME", None)
         log_path = os.path.join(self.work_dir, f"qzw-{len(self.programs)}.log")
         log = open(log_path, "wb")
-        process = self._start([self.binary("qzw"), *arguments], env=env, cwd=self.work_dir,
+        process = self._start([self.binary(program), *arguments], env=env, cwd=self.work_dir,
                               stdout=log, stderr=subprocess.STDOUT)
         log.close()
-        program = Qzw(self, process, log_path)
-        self.programs.append(program)
-        program.wait_for_window(timeout)
-        return program
+        running = Qzw(self, process, log_path)
+        self.programs.append(running)
+        running.wait_for_window(timeout)
+        return running
+
+    def run_qzw(self, *arguments, timeout=30):
+        """Runs qzw to its end on the session's display with nobody to click; the completed
+        process (exit code, standard error), or a failure when it waits longer than timeout."""
+        step("run qzw " + " ".join(arguments))
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_ACCESSIBILITY="1")
+        env.pop("QT_QPA_PLATFORMTHEME", None)
+        process = self._start([self.binary("qzw"), *arguments], env=env, cwd=self.work_dir,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise ScenarioFailure(f"qzw {' '.join(arguments)} still runs after {timeout} s: it waits for someone")
+        return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
     def run_cli(self, *arguments, timeout=60):
         return subprocess.run([self.binary("qzw_cli"), *arguments], cwd=self.work_dir, capture_output=True,
