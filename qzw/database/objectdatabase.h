@@ -555,8 +555,9 @@ public:
     // the last sub-object write (false for an object without sub-objects); onto itself true.
     bool copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex);
     // Replaces the destination object; withSubs copies the sub-objects, else it has none.
+    // keepConnections keeps the connections the replaced object takes part in.
     bool copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex, quint8 dstLine,
-                       quint16 dstIndex, bool withSubs);
+                       quint16 dstIndex, bool withSubs, bool keepConnections = false);
     // EnergyBus merge of one object: the destination keeps its description, and sub-objects
     // the user changed keep their default value and description; sub-indices the source
     // lacks are deleted.

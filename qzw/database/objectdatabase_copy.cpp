@@ -75,7 +75,7 @@ bool ObjectDataBase::copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine,
 }
 
 bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex,
-                                   quint8 dstLine, quint16 dstIndex, bool withSubs)
+                                   quint8 dstLine, quint16 dstIndex, bool withSubs, bool keepConnections)
 {
     if (!source || isBlockUpdates() || !source->hasIndex(srcLine, srcIndex))
         return false;
@@ -93,7 +93,7 @@ bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint
     }
 
     runInTransaction([&]() {
-        (void)deleteIndex(dstLine, dstIndex, false);
+        (void)deleteIndex(dstLine, dstIndex, keepConnections);
         (void)addIndex(dstLine, dstIndex, record);
         for (const SubEntry &entry : std::as_const(entries))
             (void)addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data);

@@ -2,6 +2,7 @@
 
 #include "emtytreeform.h"
 #include "indexform.h"
+#include "manufacturersegmentform.h"
 #include "subindexform.h"
 #include "guihelper.h"
 #include "helper.h"
@@ -296,11 +297,13 @@ void ObjectDictionaryForm::showSubIndexForm(quint16 index, quint8 subIndex)
 
 void ObjectDictionaryForm::showSegmentForm(int kind)
 {
-    Q_UNUSED(kind)
     const QList<int> sizes = splitter->sizes();
     releaseTreeForm(true);
-    BaseTreeForm *form = new EmtyTreeForm;
+    auto *form = new ManufacturerSegmentForm;
     segmentForm = form;
+    form->setProfileLoaded(profileLoaded);
+    form->init(currentLine, database, profileDatabase, expertMode);
+    form->setSegmentStart(segmentTable[kind].first);
     form->loadData();
     placeTreeForm(form);
     splitter->setSizes(sizes);

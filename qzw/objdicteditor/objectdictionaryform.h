@@ -6,6 +6,7 @@
 
 class BaseTreeForm;
 class IndexForm;
+class ManufacturerSegmentForm;
 class SubIndexForm;
 class QAction;
 class QLineEdit;
@@ -142,7 +143,7 @@ private:
     QPointer<ObjectDataBase> profileDatabase;
     QPointer<IndexForm> indexForm;
     QPointer<SubIndexForm> subIndexForm;
-    QPointer<BaseTreeForm> segmentForm;
+    QPointer<ManufacturerSegmentForm> segmentForm;
     // Communication, manufacturer, device profile, network variable, gateway variable.
     QTreeWidgetItem *segments[5] = {};
     QList<QPointer<QAction>> actions;

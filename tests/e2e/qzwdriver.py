@@ -212,6 +212,11 @@ def set_text(acc, text):
     _call_without_reply(lambda: editable.setTextContents(text))
 
 
+def set_value(acc, value):
+    """Sets the number of a spin box, as typing it would."""
+    _call_without_reply(lambda: setattr(acc.queryValue(), "currentValue", float(value)))
+
+
 # X key symbols of the keys scenarios send.
 KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52}
 

@@ -1,5 +1,6 @@
 #include "emtytreeform.h"
 #include "indexform.h"
+#include "manufacturersegmentform.h"
 #include "objectdictionaryform.h"
 #include "objectdictionarypage.h"
 #include "subindexform.h"
@@ -309,6 +310,10 @@ void TestObjectDictionaryForm::activationOpensForms()
     p.page.on_treeWidget_itemActivated(p.item("Manufacturer Segment"), 0);
     QCOMPARE(p.page.getCurrentIndex(), quint16(0));
     QCOMPARE(p.page.getCurrentSubIndex(), quint8(255));
+    auto *segment = qobject_cast<ManufacturerSegmentForm *>(p.page.treeForm());
+    QVERIFY(segment);
+    QCOMPARE(segment->getSegmentStart(), quint16(0x2000));
+    QCOMPARE(segment->findChild<QLineEdit *>("lineEdit")->text(), QStringLiteral("0x2001"));
     p.page.handleExpertMode(false);
     QVERIFY(!p.page.isExpertMode());
     QVERIFY(qobject_cast<EmtyTreeForm *>(p.page.treeForm()));
