@@ -213,12 +213,66 @@ def set_text(acc, text):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Delete": 0xFFFF, "BackSpace": 0xFF08,
+           "Home": 0xFF50, "F2": 0xFFBF, "End": 0xFF57, "Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53}
 
 
 def send_key(key_name):
     """Sends one key ("Escape", "Return") to the window that has the keyboard focus."""
     Atspi.generate_keyboard_event(KEYSYMS[key_name], None, Atspi.KeySynthType.SYM)
+
+
+def type_text(text):
+    """Types text on the keyboard into the widget that has the focus (a cell's editor, which
+    the accessibility bus does not show, among them)."""
+    Atspi.generate_keyboard_event(0, text, Atspi.KeySynthType.STRING)
+
+
+def centre(acc):
+    """The screen point in the middle of a widget or cell on screen."""
+    extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if extents.width <= 0 or extents.height <= 0:
+        raise ScenarioFailure(f"{describe(acc)} has no area on screen")
+    return extents.x + extents.width // 2, extents.y + extents.height // 2
+
+
+# Pointer events of the accessibility bus: button 1 or 3, a click or a double click.
+CLICKS = {(1, False): "b1c", (1, True): "b1d", (3, False): "b3c"}
+
+
+def click(acc, button=1, double=False, what=None):
+    """Clicks the middle of a widget or cell with the mouse, as a user does where the program
+    reacts to clicks (tree items, table cells, a cell's combo box) rather than to actions."""
+    what = what or describe(acc)
+    wait_until(lambda: is_showing(acc), DEFAULT_TIMEOUT, f"{what} is not on screen")
+    x, y = centre(acc)
+    step(f"{'double-' if double else ''}click {'right ' if button == 3 else ''}on {what}")
+    Atspi.generate_mouse_event(x, y, CLICKS[(button, double)])
+
+
+def cell(table, row, column=0):
+    """The cell of a table at row and column (a tree's row counts its visible items)."""
+    return table.queryTable().getAccessibleAt(row, column)
+
+
+def table_texts(table):
+    """The texts of a table's cells, row by row."""
+    grid = table.queryTable()
+    return [[name(grid.getAccessibleAt(row, column)) for column in range(grid.nColumns)]
+            for row in range(grid.nRows)]
+
+
+def edit_cell(acc, text, what=None):
+    """Replaces the text of an editable table cell as a user does: a click makes it the
+    current cell, F2 opens its editor with the old text selected, the new text is typed over
+    it and Return commits it."""
+    what = what or f"cell {name(acc)!r}"
+    click(acc, what=what)
+    wait_until(lambda: has_state(acc, "focused") or has_state(acc, "selected"), DEFAULT_TIMEOUT,
+               f"{what} did not become the current cell when clicked")
+    send_key("F2")
+    type_text(text)
+    send_key("Return")
 
 
 # ---- Processes -------------------------------------------------------------------------------
@@ -570,8 +624,43 @@ def read_project_text(path):
     return {section: dict(parser.items(section)) for section in parser.sections()}
 
 
+_ESCAPES = {"\\": "\\", '"': '"', "n": "\n", "t": "\t", "r": "\r", "a": "\a", "b": "\b", "f": "\f",
+            "v": "\v", "0": "\0"}
+
+
+def project_value(raw):
+    """A value of the project file as the program reads it: a value written in quotes (it
+    holds a comma, semicolon, quote or blank at an end) without them and its escapes."""
+    if len(raw) < 2 or not (raw.startswith('"') and raw.endswith('"')):
+        return raw
+    text, result, i = raw[1:-1], [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            following = text[i + 1]
+            if following == "x":
+                digits = ""
+                while i + 2 + len(digits) < len(text) and len(digits) < 4 and text[i + 2 + len(digits)] in "0123456789abcdefABCDEF":
+                    digits += text[i + 2 + len(digits)]
+                result.append(chr(int(digits, 16)) if digits else "x")
+                i += 2 + len(digits)
+                continue
+            result.append(_ESCAPES.get(following, following))
+            i += 2
+            continue
+        result.append(text[i])
+        i += 1
+    return "".join(result)
+
+
+def project_settings(project, section):
+    """The items of one settings section of a read project ("GeneralSettings"), values as the
+    program reads them."""
+    return {key: project_value(value) for key, value in project.get(section, {}).items()}
+
+
 def object_records(project):
-    """{(line, index, subindex or None): {field: value}} of every object and sub-object."""
+    """{(line, index, subindex or None): {field: value}} of every object and sub-object, values
+    as the program reads them."""
     records = {}
     for section, items in project.items():
         for prefix, parts in (("Objects", 1), ("SubObjects", 2)):
@@ -583,7 +672,7 @@ def object_records(project):
                 if len(pieces) != parts + 1:
                     continue
                 where = (line, int(pieces[0], 16), int(pieces[1], 16) if parts == 2 else None)
-                records.setdefault(where, {})[pieces[-1]] = value
+                records.setdefault(where, {})[pieces[-1]] = project_value(value)
     return records
 
 
