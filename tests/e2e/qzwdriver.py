@@ -258,8 +258,11 @@ def cell(table, row, column=0):
 def table_texts(table):
     """The texts of a table's cells, row by row."""
     grid = table.queryTable()
-    return [[name(grid.getAccessibleAt(row, column)) for column in range(grid.nColumns)]
-            for row in range(grid.nRows)]
+
+    def text(row, column):
+        found = grid.getAccessibleAt(row, column)
+        return name(found) if found is not None else ""
+    return [[text(row, column) for column in range(grid.nColumns)] for row in range(grid.nRows)]
 
 
 def edit_cell(acc, text, what=None):
