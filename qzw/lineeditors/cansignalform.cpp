@@ -2,6 +2,7 @@
 
 #include "addcaniddialog.h"
 #include "datatypecombo.h"
+#include "guihelper.h"
 #include "helper.h"
 
 #include <QAction>
@@ -367,7 +368,7 @@ void CANSignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
     const int type = getSelectedItemType();
     if (type < 1 || type > 3)
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("canIdTreeMenu"));
     menu.addAction(addCANIDAction);
     if (type == 3) {
         menu.addSeparator();
@@ -694,7 +695,7 @@ void CANSignalForm::updateStatistics()
 void CANSignalForm::on_tableDataElement_customContextMenuRequested(const QPoint &pos)
 {
     const int row = tableDataElement->currentRow();
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("dataElementMenu"));
     menu.addAction(addSignalAction);
     if (row >= 0) {
         selectedElementRow = row;

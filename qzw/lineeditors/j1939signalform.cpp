@@ -2,6 +2,7 @@
 
 #include "addpgndialog.h"
 #include "datatypecombo.h"
+#include "guihelper.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
 #include "pgndestinationdialog.h"
@@ -616,7 +617,7 @@ void J1939SignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos
     } else {
         return;
     }
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("pgnTreeMenu"));
     const int type = getSelectedItemType();
     if (type == 1 || type == 2) {
         menu.addActions({addPGNAction, importPGNAction});
@@ -1269,7 +1270,7 @@ void J1939SignalForm::on_tableSPN_customContextMenuRequested(const QPoint &pos)
     if (currentPGN == none)
         return;
     const int row = tableSPN->currentRow();
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("spnTableMenu"));
     menu.addAction(addSPNAction);
     if (row >= 0) {
         selectedSPNRow = row;

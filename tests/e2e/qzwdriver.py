@@ -250,9 +250,71 @@ def click(acc, button=1, double=False, what=None):
     Atspi.generate_mouse_event(x, y, CLICKS[(button, double)])
 
 
+def expand(item, what=None):
+    """Opens a tree item's branch with a double click, as a user does, until the item reads
+    expanded (a double click that came while the program was busy is repeated)."""
+    what = what or describe(item)
+    if has_state(item, "expanded"):
+        return
+    for _ in range(3):
+        click(item, double=True, what=what)
+        try:
+            wait_until(lambda: has_state(item, "expanded"), 3, "")
+            return
+        except ScenarioFailure:
+            continue
+    raise ScenarioFailure(f"{what} did not open its branch on a double click")
+
+
+def _pump_events():
+    """Delivers the accessibility events that arrived since the last call to their listeners."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+def context_menu(acc, item, what=None, timeout=DEFAULT_TIMEOUT):
+    """Opens the context menu of a widget or cell with a right click and chooses its entry item.
+
+    A popup menu is no child of the program's windows on the bus; it is found through the
+    event that announces it on screen."""
+    what = what or describe(acc)
+    shown = []
+
+    def listener(event):
+        try:
+            if event.detail1 == 1 and role(event.source) in ("popup menu", "menu"):
+                shown.append(event.source)
+        except Exception:
+            pass
+    pyatspi.Registry.registerEventListener(listener, "object:state-changed:showing")
+    try:
+        click(acc, button=3, what=what)
+
+        def entry():
+            _pump_events()
+            for menu in reversed(shown):
+                found = next((c for c in children(menu) if name(c) == item and is_showing(c)), None)
+                if found is not None:
+                    return found
+            return None
+        found = wait_until(entry, timeout, lambda: f"no context menu with the entry {item!r} opened on {what} "
+                                                  f"(entries: {[name(c) for m in shown for c in children(m)]})")
+    finally:
+        pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:showing")
+    step(f"choose {item!r} in the context menu of {what}")
+    activate(found, f"context menu entry {item!r}")
+
+
 def cell(table, row, column=0):
     """The cell of a table at row and column (a tree's row counts its visible items)."""
     return table.queryTable().getAccessibleAt(row, column)
+
+
+def row_count(table):
+    """The number of rows of a table."""
+    return table.queryTable().nRows
 
 
 def table_texts(table):
