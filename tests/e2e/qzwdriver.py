@@ -212,9 +212,14 @@ def set_text(acc, text):
     _call_without_reply(lambda: editable.setTextContents(text))
 
 
+def set_value(acc, value):
+    """Sets the number of a spin box or slider, as typing it would."""
+    _call_without_reply(lambda: setattr(acc.queryValue(), "currentValue", float(value)))
+
+
 # X key symbols of the keys scenarios send.
 KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Delete": 0xFFFF, "BackSpace": 0xFF08,
-           "Home": 0xFF50, "F2": 0xFFBF, "End": 0xFF57, "Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53}
+           "Home": 0xFF50, "space": 0x20, "F2": 0xFFBF, "End": 0xFF57, "Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53}
 
 
 def send_key(key_name):
