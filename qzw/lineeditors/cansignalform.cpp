@@ -507,9 +507,11 @@ void CANSignalForm::saveDataElements()
         if (ok && !written.contains(number))
             ok = reportFailure(database->deleteDataElement(currentLine, currentCANID, currentDirection, number),
                                tr("The signal %1 has not been removed.").arg(number));
-    if (ok && !sameCANID(record, shownCANID))
-        reportFailure(database->addCANID(currentLine, currentCANID, record),
-                      tr("The CAN-ID %1 has not been saved.").arg(currentCANID & 0x1FFFFFFF));
+    // What was written is what the page shows now: leaving it again writes nothing.
+    if (ok && !sameCANID(record, shownCANID)
+        && reportFailure(database->addCANID(currentLine, currentCANID, record),
+                         tr("The CAN-ID %1 has not been saved.").arg(currentCANID & 0x1FFFFFFF)))
+        shownCANID = record;
 }
 
 void CANSignalForm::saveData()

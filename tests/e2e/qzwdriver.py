@@ -309,7 +309,16 @@ def context_menu(acc, item, what=None, timeout=DEFAULT_TIMEOUT):
     finally:
         pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:showing")
     step(f"choose {item!r} in the context menu of {what}")
-    activate(found, f"context menu entry {item!r}")
+    if not is_enabled(found):
+        raise ScenarioFailure(f"context menu entry {item!r} is disabled")
+    # Chosen with the keyboard, as the menu closes then (its entry's action would leave it
+    # open): Down walks the enabled entries, separators left out, and Return chooses.
+    menu = found.parent
+    entries = [c for c in children(menu) if role(c) == "menu item" and is_enabled(c)]
+    for _ in range(entries.index(found) + 1):
+        send_key("Down")
+    send_key("Return")
+    wait_until(lambda: not is_showing(menu), timeout, f"the context menu of {what} did not close")
 
 
 def cell(table, row, column=0):
@@ -580,7 +589,16 @@ class Qzw:
     def quit(self, timeout=DEFAULT_TIMEOUT):
         """File › Quit; waits for the process to end."""
         self.choose("File", "Quit")
-        wait_until(lambda: not self.running(), timeout, "qzw did not end after File › Quit")
+        wait_until(lambda: not self.running(), timeout,
+                   lambda: f"qzw did not end after File › Quit (on screen: {self._describe_windows()})")
+
+    def _describe_windows(self):
+        """The program's other windows with the texts they show, for a failure message."""
+        try:
+            return [f"{describe(w)}: {[text_of(label) for label in find_all(w, 'label')][:4]}"
+                    for w in self.other_windows()]
+        except Exception:
+            return "?"
 
     def stop(self):
         end_process(self.process)
