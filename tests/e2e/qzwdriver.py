@@ -639,19 +639,25 @@ class Session:
         self.processes.append(process)
         return process
 
-    def start_display(self):
-        """Xvfb on a display number it picks itself (-displayfd), so parallel tests never clash."""
-        read_end, write_end = os.pipe()
-        self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise ScenarioFailure("Xvfb did not start")
-        self.display = ":" + number.decode()
-        os.environ["DISPLAY"] = self.display
+    def start_display(self, attempts=3):
+        """Xvfb on a display number it picks itself (-displayfd), so parallel tests never clash.
+        An X server that ends right after naming its display (another one took the number in
+        the same moment) is started again."""
+        for _ in range(attempts):
+            read_end, write_end = os.pipe()
+            server = self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                  "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end, "rb") as pipe:
+                number = pipe.readline().strip()
+            time.sleep(0.3)
+            if number and server.poll() is None and os.path.exists(f"/tmp/.X11-unix/X{number.decode()}"):
+                self.display = ":" + number.decode()
+                os.environ["DISPLAY"] = self.display
+                return
+            end_process(server)
+        raise ScenarioFailure("Xvfb did not start")
 
     def start_bus(self):
         """The accessibility bus of this session; then pyatspi can be imported."""
