@@ -15,6 +15,9 @@ EFFECT_TIMEOUT = 5.0
 CLOSING_BUTTONS = ("Cancel", "Close", "No", "Discard", "OK", "Ok")
 # Chosen last: it ends the program.
 QUIT = ("File", "Quit")
+# They act on what is selected on the page shown, and a copy shows nothing by its nature; the
+# page scenarios drive them on a selection.
+SELECTION_COMMANDS = {("Edit", name) for name in ("Copy", "Cut", "Paste", "Delete", "Duplicate")}
 
 
 def files_of(folder):
@@ -111,6 +114,9 @@ def scenario(session):
         if not qzw.running() or not qzw.title().endswith(" - iodevice"):
             qzw.stop()
             qzw = fresh()
+        if path in SELECTION_COMMANDS:
+            print("skip", label, "(acts on a selection)")
+            continue
         if is_submenu:
             # Opening a submenu shows its entries; they are commands of their own kind
             # (recent and example projects) that open other projects.
