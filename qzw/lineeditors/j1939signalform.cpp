@@ -1244,6 +1244,10 @@ void J1939SignalForm::addSPNSlot()
         tableSPN->setCellWidget(row, ColMV, createMVWidget(false, tr("A Managed Variable is managed by the J1939 stack "
                                                                      "and may only be accessed via API functions.")));
         tableSPN->item(row, ColVariable)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+        // As a filled row: the position only with "Editable Positions", the bits only for strings.
+        tableSPN->item(row, ColPos)->setFlags(cbEditablePositions->isChecked() ? Qt::ItemIsEnabled | Qt::ItemIsEditable
+                                                                               : Qt::ItemIsEnabled);
+        tableSPN->item(row, ColBits)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         quint32 position = 0;
         if (row > 0) {
             const quint32 previous = Helper::toUInt32(cellText(tableSPN, row - 1, ColPos));
