@@ -503,6 +503,16 @@ void J1939SignalForm::fillPGNTree()
     database->clearSPNCache();
     transmitRoot->setExpanded(transmitExpanded);
     receiveRoot->setExpanded(receiveExpanded);
+    // The PGN shown at the right stays the tree's current item, so the Edit menu and the
+    // context menu still act on it after the rebuild.
+    QTreeWidgetItem *shownBranch = currentDirection == receive ? receiveRoot : transmitRoot;
+    for (int i = 0; currentPGN != none && i < shownBranch->childCount(); ++i) {
+        if (shownBranch->child(i)->data(0, Qt::UserRole).toUInt() == currentPGN) {
+            const QSignalBlocker blocker(treeWidget);
+            treeWidget->setCurrentItem(shownBranch->child(i));
+            break;
+        }
+    }
 }
 
 void J1939SignalForm::updatePGNItem(quint8 direction, quint32 pgn)
@@ -762,7 +772,8 @@ void J1939SignalForm::copyPGN(quint32 pgn)
 
 void J1939SignalForm::pastePGN(quint32)
 {
-    if (!database)
+    // Nothing copied yet (every stored PGN has a direction): nothing to paste.
+    if (!database || copiedPGN.direction == 0)
         return;
     const quint32 start = getSelectedPGN();
     quint32 proposal = copiedPGN.number;

@@ -4,7 +4,8 @@
 The example, its line 0 made a raw-CAN line, opens on the page "CAN ID Database". In the
 tree's context menu on "Transmit CAN-IDs" the user adds 0x123 (typed in hexadecimal, shown as
 291) named with a quote and a semicolon, opens it, types the cycle time "0x10", adds two
-signals in the data-element table's context menu and names the first one. The saved project holds the CAN-ID with cycle time 16 and both
+signals in the data-element table's context menu and names the first one; Edit › Copy says
+that the page has no such command. The saved project holds the CAN-ID with cycle time 16 and both
 data elements."""
 
 import os
@@ -68,6 +69,12 @@ def scenario(session):
     e2e.send_key("Return")
     e2e.wait_until(lambda: e2e.name(e2e.cell(elements, 0, 1)) == SIGNAL_NAME, 5,
                    lambda: f"the first signal is not named: {e2e.table_texts(elements)}")
+
+    e2e.step("Copy is no command of this page")
+    qzw.choose("Edit", "Copy")
+    box = qzw.wait_for_dialog("Not supported.")
+    e2e.find(box, "label", "This action is not supported in this form.")
+    qzw.answer(box, "OK")
 
     qzw.choose("File", "Save Project as")
     qzw.save_file_dialog(saved)

@@ -8,8 +8,9 @@ context menu on "Transmit PGNs" the user adds PGN 0xFF10 (typed in hexadecimal, 
 
 PGN definition and SPN table: the user names the new PGN (a name with a quote and a
 semicolon), sets its cycle time, adds an SPN in the SPN table's context menu and gives it a
-number and a name; the imported PGN shows its five SPNs. Save As writes both PGNs, the new
-one with its settings and SPN, the imported one with the reference's name and SPNs."""
+number and a name, copies the PGN and pastes it under the proposed first free number 65297;
+the imported PGN shows its five SPNs. Save As writes the three PGNs, the new one and its copy
+with their settings and SPN, the imported one with the reference's name and SPNs."""
 
 import os
 
@@ -87,6 +88,16 @@ def scenario(session):
     e2e.wait_until(lambda: [e2e.name(e2e.cell(spns, 0, c)) for c in (1, 6)] == ["1234", SPN_NAME], 5,
                    lambda: f"the SPN row reads {e2e.table_texts(spns)}")
 
+    e2e.step("copy PGN 65296 and paste it")
+    qzw.choose("Edit", "Copy")
+    qzw.choose("Edit", "Paste")
+    dialog = qzw.wait_for_dialog("Select Paste destination ...")
+    destination = e2e.find(dialog, "text", "Destination PGN:")
+    e2e.wait_until(lambda: e2e.text_of(destination) == "65297", 5,
+                   lambda: f"Paste proposes {e2e.text_of(destination)!r}, not the first free number 65297")
+    qzw.answer(dialog, "OK")
+    e2e.find(tree, "table cell", f"PGN 65297 (0xff11) - {PGN_NAME}")
+
     e2e.step("look at the imported PGN")
     e2e.click(e2e.find(tree, "table cell", "PGN 65265 (0xfef1) - CCVS1 Cruise Control/Vehicle Speed 1"))
     e2e.wait_until(lambda: e2e.row_count(spns) == 5, 5,
@@ -104,9 +115,12 @@ def scenario(session):
     expected = {"65296\\name": PGN_NAME, "65296\\cycletime_ms": "250", "65296\\direction": "85",
                 "65265\\name": "CCVS1 Cruise Control/Vehicle Speed 1", "65265\\mappingcount": "5"}
     wrong = [f"{key}: {pgns.get(key)!r}, expected {value!r}" for key, value in expected.items() if pgns.get(key) != value]
-    spn_name = spn_items.get("65296\\1234\\name")
-    if spn_name != SPN_NAME:
-        wrong.append(f"SPN 1234 of 65296 is {spn_name!r}, expected {SPN_NAME!r}")
+    for pgn in ("65296", "65297"):
+        spn_name = spn_items.get(pgn + "\\1234\\name")
+        if spn_name != SPN_NAME:
+            wrong.append(f"SPN 1234 of {pgn} is {spn_name!r}, expected {SPN_NAME!r}")
+    if pgns.get("65297\\name") != PGN_NAME:
+        wrong.append(f"the pasted PGN 65297 is named {pgns.get('65297' + chr(92) + 'name')!r}")
     imported = {key.split("\\")[1] for key in spn_items if key.startswith("65265\\")}
     if len(imported) != 5:
         wrong.append(f"65265 was saved with the SPNs {sorted(imported)}, expected five")

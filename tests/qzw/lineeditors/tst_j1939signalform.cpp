@@ -28,6 +28,7 @@ private Q_SLOTS:
     void addRefusesExistingAndStackHandled();
     void copyTakesTransmitAndPasteProposesFreeNumber();
     void pasteCancelWritesNothing();
+    void rebuildKeepsShownPgnCurrentAndEmptyPasteDoesNothing();
     void cia510ItemsAreReadOnly();
     void renamedPgnWithQuotesRoundTrips();
 
@@ -232,6 +233,30 @@ void TestJ1939SignalForm::pasteCancelWritesNothing()
     page->handleEditAction(BaseMainForm::Paste);
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(db->getPGNList(0, 0), QList<quint32>({0xF004}));
+}
+
+void TestJ1939SignalForm::rebuildKeepsShownPgnCurrentAndEmptyPasteDoesNothing()
+{
+    QVERIFY(db->addPGN(0, 0xF004, pgnRecord("EEC1", TX)));
+    reload();
+    DialogAnswerer answerer;
+    // Paste before any Copy: no dialog, no PGN 0.
+    select("Transmit PGNs", 0xF004);
+    page->handleEditAction(BaseMainForm::Paste);
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(db->getPGNList(0, 0), QList<quint32>({0xF004}));
+    // Leaving the page rebuilds the tree; the PGN shown stays the one the Edit menu acts on.
+    page->saveData();
+    auto *tree = page->findChild<QTreeWidget *>("treeWidget");
+    QVERIFY(tree->currentItem());
+    QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toUInt(), 0xF004u);
+    page->handleEditAction(BaseMainForm::Copy);
+    answerer.answerWith([](QWidget *dialog) {
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    page->handleEditAction(BaseMainForm::Paste);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(db->getPGNList(0, 0), QList<quint32>({0xF004, 0xF005}));
 }
 
 void TestJ1939SignalForm::cia510ItemsAreReadOnly()
