@@ -722,6 +722,8 @@ void J1939SignalForm::pastePGNSlot()
 
 void J1939SignalForm::handleEditAction(int action)
 {
+    // The commands act on the PGN as the page shows it, edits not yet left included.
+    saveSPNs();
     const quint32 pgn = getSelectedPGN();
     if (pgn == none) {
         if (action == Paste)
@@ -783,12 +785,19 @@ void J1939SignalForm::pastePGN(quint32)
             ++proposal;
     }
     PgnDestinationDialog dialog(copiedPGN.name, int(proposal), this);
+    dialog.setTransmit(currentDirection == transmit);
     dialog.setModal(true);
     if (dialog.exec() != QDialog::Accepted)
         return;
     copiedPGN.name = dialog.getName();
     copiedPGN.direction = dialog.transmit ? transmit : receive;
     const quint32 pgn = quint32(dialog.getDestinationPGN());
+    // A paste never replaces a PGN the line has in the chosen direction.
+    if (database->hasPGN(currentLine, pgn, copiedPGN.direction)) {
+        QMessageBox::warning(this, tr("The PGN has not been pasted."), tr("This PGN already exists in the project."),
+                             QMessageBox::Ok);
+        return;
+    }
     if (!reportFailure(database->addPGN(currentLine, pgn, copiedPGN), tr("The PGN has not been pasted.")))
         return;
     for (const ObjectDataBase::SPN &spn : std::as_const(copiedSPNs))

@@ -96,7 +96,9 @@ def scenario(session):
     e2e.wait_until(lambda: e2e.text_of(destination) == "65297", 5,
                    lambda: f"Paste proposes {e2e.text_of(destination)!r}, not the first free number 65297")
     qzw.answer(dialog, "OK")
-    e2e.find(tree, "table cell", f"PGN 65297 (0xff11) - {PGN_NAME}")
+    pasted = f"PGN 65297 (0xff11) - {PGN_NAME}"
+    e2e.wait_until(lambda: pasted in tree_texts(tree), 10,
+                   lambda: f"the tree does not list the pasted PGN: {tree_texts(tree)}")
 
     e2e.step("look at the imported PGN")
     e2e.click(e2e.find(tree, "table cell", "PGN 65265 (0xfef1) - CCVS1 Cruise Control/Vehicle Speed 1"))
