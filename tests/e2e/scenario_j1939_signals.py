@@ -78,13 +78,19 @@ def scenario(session):
     first = e2e.cell(spns, 0, 0)
     e2e.click(first, what="the new SPN row")
     e2e.wait_until(lambda: e2e.has_state(first, "focused"), 5, "the new SPN row did not become current")
-    e2e.send_key("Right")
-    for text, steps in (("1234", 0), (SPN_NAME, 5)):
-        for _ in range(steps):
+    current = 0
+    for text, column in (("1234", 1), (SPN_NAME, 6)):
+        while current < column:
             e2e.send_key("Right")
+            current += 1
+            following = e2e.cell(spns, 0, current)
+            e2e.wait_until(lambda: e2e.has_state(following, "focused"), 5,
+                           f"Right did not move to column {current} of the SPN row")
         e2e.send_key("F2")
         e2e.type_text(text)
         e2e.send_key("Return")
+        e2e.wait_until(lambda: e2e.name(e2e.cell(spns, 0, column)) == text, 5,
+                       lambda: f"the SPN row reads {e2e.table_texts(spns)} after typing {text!r}")
     e2e.wait_until(lambda: [e2e.name(e2e.cell(spns, 0, c)) for c in (1, 6)] == ["1234", SPN_NAME], 5,
                    lambda: f"the SPN row reads {e2e.table_texts(spns)}")
 
