@@ -341,17 +341,28 @@ def table_texts(table):
     return [[text(row, column) for column in range(grid.nColumns)] for row in range(grid.nRows)]
 
 
-def edit_cell(acc, text, what=None):
+def edit_cell(acc, text, what=None, shows=True):
     """Replaces the text of an editable table cell as a user does: a click makes it the
     current cell, F2 opens its editor with the old text selected, the new text is typed over
-    it and Return commits it."""
+    it and Return commits it. Unless shows is False (a page that rewrites the text at once),
+    waits until the cell shows the text, and types it once more when a busy program lost the
+    keys."""
     what = what or f"cell {name(acc)!r}"
-    click(acc, what=what)
-    wait_until(lambda: has_state(acc, "focused") or has_state(acc, "selected"), DEFAULT_TIMEOUT,
-               f"{what} did not become the current cell when clicked")
-    send_key("F2")
-    type_text(text)
-    send_key("Return")
+    for attempt in range(2):
+        click(acc, what=what)
+        wait_until(lambda: has_state(acc, "focused") or has_state(acc, "selected"), DEFAULT_TIMEOUT,
+                   f"{what} did not become the current cell when clicked")
+        send_key("F2")
+        type_text(text)
+        send_key("Return")
+        if not shows:
+            return
+        try:
+            wait_until(lambda: name(acc) == text, 3 if attempt == 0 else DEFAULT_TIMEOUT, "")
+            return
+        except ScenarioFailure:
+            if attempt == 1:
+                raise ScenarioFailure(f"{what} shows {name(acc)!r} after typing {text!r}")
 
 
 # ---- Processes -------------------------------------------------------------------------------

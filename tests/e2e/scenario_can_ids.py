@@ -53,7 +53,7 @@ def scenario(session):
     e2e.click(e2e.find(tree, "table cell", item_text))
     settings = e2e.find(page, "table", "Settings")
     e2e.wait_until(lambda: e2e.is_enabled(e2e.find(page, "text", "Name:")), 5, "the CAN-ID did not open")
-    e2e.edit_cell(e2e.cell(settings, 0), "0x10", "the Cycle Time cell")
+    e2e.edit_cell(e2e.cell(settings, 0), "0x10", "the Cycle Time cell", shows=False)
     elements = e2e.find(page, "table", "Signal Implementations")
     for count in (1, 2):
         # On the empty table, then on the first row's position (widgets in the other cells
