@@ -2,6 +2,7 @@
 
 #include "addcaniddialog.h"
 #include "datatypecombo.h"
+#include "guihelper.h"
 #include "helper.h"
 
 #include <QAction>
@@ -367,7 +368,7 @@ void CANSignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
     const int type = getSelectedItemType();
     if (type < 1 || type > 3)
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("canIdTreeMenu"));
     menu.addAction(addCANIDAction);
     if (type == 3) {
         menu.addSeparator();
@@ -506,9 +507,11 @@ void CANSignalForm::saveDataElements()
         if (ok && !written.contains(number))
             ok = reportFailure(database->deleteDataElement(currentLine, currentCANID, currentDirection, number),
                                tr("The signal %1 has not been removed.").arg(number));
-    if (ok && !sameCANID(record, shownCANID))
-        reportFailure(database->addCANID(currentLine, currentCANID, record),
-                      tr("The CAN-ID %1 has not been saved.").arg(currentCANID & 0x1FFFFFFF));
+    // What was written is what the page shows now: leaving it again writes nothing.
+    if (ok && !sameCANID(record, shownCANID)
+        && reportFailure(database->addCANID(currentLine, currentCANID, record),
+                         tr("The CAN-ID %1 has not been saved.").arg(currentCANID & 0x1FFFFFFF)))
+        shownCANID = record;
 }
 
 void CANSignalForm::saveData()
@@ -693,7 +696,7 @@ void CANSignalForm::updateStatistics()
 void CANSignalForm::on_tableDataElement_customContextMenuRequested(const QPoint &pos)
 {
     const int row = tableDataElement->currentRow();
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("dataElementMenu"));
     menu.addAction(addSignalAction);
     if (row >= 0) {
         selectedElementRow = row;

@@ -374,15 +374,13 @@ QWidget *J1939SettingsForm::buildDiagnosticTab(bool tool)
         nameItem->setFlags(Qt::ItemIsEnabled);
         table->setItem(row, 1, dmItem);
         table->setItem(row, 2, nameItem);
-        auto *cell = new QWidget;
-        auto *cellLayout = new QHBoxLayout(cell);
-        cellLayout->setSpacing(0);
-        cellLayout->setContentsMargins(5, 2, 5, 2);
-        cellLayout->setAlignment(Qt::AlignHCenter);
-        auto *box = new QCheckBox(cell);
-        box->setAccessibleName(QStringLiteral("DM%1").arg(dm));
-        cellLayout->addWidget(box);
-        table->setCellWidget(row, 0, cell);
+        // A checkable item rather than a check box in the cell: screen readers and the
+        // keyboard (Space) reach items, not widgets placed into cells.
+        auto *supported = new QTableWidgetItem;
+        supported->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        supported->setCheckState(Qt::Unchecked);
+        supported->setData(Qt::AccessibleTextRole, QStringLiteral("DM%1").arg(dm));
+        table->setItem(row, 0, supported);
     }
     if (tool) {
         cbDiagTool = support;
@@ -399,10 +397,9 @@ QWidget *J1939SettingsForm::buildDiagnosticTab(bool tool)
     return tab;
 }
 
-QCheckBox *J1939SettingsForm::rowBox(QTableWidget *table, int row) const
+QTableWidgetItem *J1939SettingsForm::supportedItem(QTableWidget *table, int row)
 {
-    QWidget *cell = table->cellWidget(row, 0);
-    return cell ? cell->findChild<QCheckBox *>() : nullptr;
+    return table->item(row, 0);
 }
 
 void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
@@ -471,11 +468,11 @@ void J1939SettingsForm::loadDiagnostics()
 {
     const auto decimal = [this](const QString &item) { return Helper::toDecimal(database->getJ1939Setting(item)) != 0; };
     for (int dm = 1; dm <= deviceMessages; ++dm)
-        if (QCheckBox *box = rowBox(tblDiagnostic, dm - 1))
-            box->setChecked(decimal(QStringLiteral("diagsupport_dm%1").arg(dm)));
+        if (QTableWidgetItem *item = supportedItem(tblDiagnostic, dm - 1))
+            item->setCheckState(decimal(QStringLiteral("diagsupport_dm%1").arg(dm)) ? Qt::Checked : Qt::Unchecked);
     for (int dm = 1; dm <= toolMessages; ++dm)
-        if (QCheckBox *box = rowBox(tblDiagnosticTool, dm - 1))
-            box->setChecked(decimal(QStringLiteral("diagsupport_dmtool%1").arg(dm)));
+        if (QTableWidgetItem *item = supportedItem(tblDiagnosticTool, dm - 1))
+            item->setCheckState(decimal(QStringLiteral("diagsupport_dmtool%1").arg(dm)) ? Qt::Checked : Qt::Unchecked);
     const auto size = [this](const char *item) {
         const QString stored = database->getJ1939Setting(QLatin1String(item));
         return stored.isEmpty() ? defaultBufferSize : stored;
@@ -539,11 +536,11 @@ void J1939SettingsForm::saveData()
 void J1939SettingsForm::saveDiagnostics()
 {
     for (int dm = 1; dm <= deviceMessages; ++dm)
-        if (QCheckBox *box = rowBox(tblDiagnostic, dm - 1))
-            write(QStringLiteral("diagsupport_dm%1").arg(dm), flagText(box->isChecked()));
+        if (const QTableWidgetItem *item = supportedItem(tblDiagnostic, dm - 1))
+            write(QStringLiteral("diagsupport_dm%1").arg(dm), flagText(item->checkState() == Qt::Checked));
     for (int dm = 1; dm <= toolMessages; ++dm)
-        if (QCheckBox *box = rowBox(tblDiagnosticTool, dm - 1))
-            write(QStringLiteral("diagsupport_dmtool%1").arg(dm), flagText(box->isChecked()));
+        if (const QTableWidgetItem *item = supportedItem(tblDiagnosticTool, dm - 1))
+            write(QStringLiteral("diagsupport_dmtool%1").arg(dm), flagText(item->checkState() == Qt::Checked));
     write(QStringLiteral("dm_receivesize"), leReceiveSize->text());
     write(QStringLiteral("dm_transmitsize"), leTransmitSize->text());
     write(QStringLiteral("dmtool_receivesize"), leReceiveSizeTool->text());

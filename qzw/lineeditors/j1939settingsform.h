@@ -8,6 +8,7 @@ class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 
 // "J1939 Configuration": per line the J1939 NAME fields and the start address, for the
 // project the stack's services, indication counts and the diagnostic messages handled for the
@@ -53,7 +54,8 @@ private:
     QWidget *buildDiagnosticTab(bool tool);
     void loadDiagnostics();
     void saveDiagnostics();
-    QCheckBox *rowBox(QTableWidget *table, int row) const;
+    // The "Supported" item of a message row.
+    static QTableWidgetItem *supportedItem(QTableWidget *table, int row);
     bool write(const QString &item, const QString &value);
 
     quint8 currentLine = 0;

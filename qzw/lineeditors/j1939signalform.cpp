@@ -2,6 +2,7 @@
 
 #include "addpgndialog.h"
 #include "datatypecombo.h"
+#include "guihelper.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
 #include "pgndestinationdialog.h"
@@ -502,6 +503,16 @@ void J1939SignalForm::fillPGNTree()
     database->clearSPNCache();
     transmitRoot->setExpanded(transmitExpanded);
     receiveRoot->setExpanded(receiveExpanded);
+    // The PGN shown at the right stays the tree's current item, so the Edit menu and the
+    // context menu still act on it after the rebuild.
+    QTreeWidgetItem *shownBranch = currentDirection == receive ? receiveRoot : transmitRoot;
+    for (int i = 0; currentPGN != none && i < shownBranch->childCount(); ++i) {
+        if (shownBranch->child(i)->data(0, Qt::UserRole).toUInt() == currentPGN) {
+            const QSignalBlocker blocker(treeWidget);
+            treeWidget->setCurrentItem(shownBranch->child(i));
+            break;
+        }
+    }
 }
 
 void J1939SignalForm::updatePGNItem(quint8 direction, quint32 pgn)
@@ -616,7 +627,7 @@ void J1939SignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos
     } else {
         return;
     }
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("pgnTreeMenu"));
     const int type = getSelectedItemType();
     if (type == 1 || type == 2) {
         menu.addActions({addPGNAction, importPGNAction});
@@ -711,6 +722,8 @@ void J1939SignalForm::pastePGNSlot()
 
 void J1939SignalForm::handleEditAction(int action)
 {
+    // The commands act on the PGN as the page shows it, edits not yet left included.
+    saveSPNs();
     const quint32 pgn = getSelectedPGN();
     if (pgn == none) {
         if (action == Paste)
@@ -761,7 +774,8 @@ void J1939SignalForm::copyPGN(quint32 pgn)
 
 void J1939SignalForm::pastePGN(quint32)
 {
-    if (!database)
+    // Nothing copied yet (every stored PGN has a direction): nothing to paste.
+    if (!database || copiedPGN.direction == 0)
         return;
     const quint32 start = getSelectedPGN();
     quint32 proposal = copiedPGN.number;
@@ -771,12 +785,19 @@ void J1939SignalForm::pastePGN(quint32)
             ++proposal;
     }
     PgnDestinationDialog dialog(copiedPGN.name, int(proposal), this);
+    dialog.setTransmit(currentDirection == transmit);
     dialog.setModal(true);
     if (dialog.exec() != QDialog::Accepted)
         return;
     copiedPGN.name = dialog.getName();
     copiedPGN.direction = dialog.transmit ? transmit : receive;
     const quint32 pgn = quint32(dialog.getDestinationPGN());
+    // A paste never replaces a PGN the line has in the chosen direction.
+    if (database->hasPGN(currentLine, pgn, copiedPGN.direction)) {
+        QMessageBox::warning(this, tr("The PGN has not been pasted."), tr("This PGN already exists in the project."),
+                             QMessageBox::Ok);
+        return;
+    }
     if (!reportFailure(database->addPGN(currentLine, pgn, copiedPGN), tr("The PGN has not been pasted.")))
         return;
     for (const ObjectDataBase::SPN &spn : std::as_const(copiedSPNs))
@@ -1244,6 +1265,10 @@ void J1939SignalForm::addSPNSlot()
         tableSPN->setCellWidget(row, ColMV, createMVWidget(false, tr("A Managed Variable is managed by the J1939 stack "
                                                                      "and may only be accessed via API functions.")));
         tableSPN->item(row, ColVariable)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+        // As a filled row: the position only with "Editable Positions", the bits only for strings.
+        tableSPN->item(row, ColPos)->setFlags(cbEditablePositions->isChecked() ? Qt::ItemIsEnabled | Qt::ItemIsEditable
+                                                                               : Qt::ItemIsEnabled);
+        tableSPN->item(row, ColBits)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         quint32 position = 0;
         if (row > 0) {
             const quint32 previous = Helper::toUInt32(cellText(tableSPN, row - 1, ColPos));
@@ -1270,7 +1295,7 @@ void J1939SignalForm::on_tableSPN_customContextMenuRequested(const QPoint &pos)
     if (currentPGN == none)
         return;
     const int row = tableSPN->currentRow();
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("spnTableMenu"));
     menu.addAction(addSPNAction);
     if (row >= 0) {
         selectedSPNRow = row;

@@ -47,6 +47,11 @@ PgnDestinationDialog::PgnDestinationDialog(const QString &name, int pgn, QWidget
     QMetaObject::connectSlotsByName(this);
 }
 
+void PgnDestinationDialog::setTransmit(bool on)
+{
+    (on ? rbTX : rbRX)->setChecked(true);
+}
+
 void PgnDestinationDialog::on_buttonBox_accepted()
 {
     name = edtName->text();

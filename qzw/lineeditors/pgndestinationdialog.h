@@ -19,6 +19,8 @@ public:
     // -1 until a button is pressed, 0 after Cancel or text that is no number.
     int getDestinationPGN() const { return destinationPGN; }
     QString getName() const { return name; }
+    // Checks the direction the proposed number was found free in.
+    void setTransmit(bool on);
 
     bool transmit = false;
 

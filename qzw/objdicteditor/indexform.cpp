@@ -552,7 +552,7 @@ void IndexForm::on_tblOverview_customContextMenuRequested(const QPoint &pos)
     const QList<QTableWidgetSelectionRange> ranges = tblOverview->selectedRanges();
     if (ranges.isEmpty() || ranges.first().rowCount() <= 1)
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("overviewMenu"));
     menu.addAction(copyAction);
     menu.exec(tblOverview->viewport()->mapToGlobal(pos));
 }

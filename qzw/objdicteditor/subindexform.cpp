@@ -550,7 +550,7 @@ void SubIndexForm::displayContextMenuAttributes(const QPoint &point)
 {
     if (tblAttributes->currentRow() != ValueRow)
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("attributesMenu"));
     menu.setToolTipsVisible(true);
     menu.addAction(convertAction);
     const bool masked = hasIndexMask(index);
@@ -566,7 +566,7 @@ void SubIndexForm::displayContextMenuImplementation(const QPoint &point)
 {
     if (tblImplementation->currentRow() != SizeRow || shownDataType() != dtVisibleString)
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("implementationMenu"));
     menu.addAction(sizeAction);
     menu.exec(tblImplementation->viewport()->mapToGlobal(point));
 }

@@ -1794,6 +1794,8 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
         type = LineType::J1939;
     applyLineTypeAfterNew(type);
     projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
+    // The tool box lists the new line's pages, not those of the project it replaces.
+    showPagesForLine(0, true);
     projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
     catchUpPages();
     setCursor(Qt::ArrowCursor);

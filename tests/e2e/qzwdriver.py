@@ -218,7 +218,8 @@ def set_value(acc, value):
 
 
 # X key symbols of the keys scenarios send.
-KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Home": 0xFF50, "Down": 0xFF54, "Up": 0xFF52}
+KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Delete": 0xFFFF, "BackSpace": 0xFF08,
+           "Home": 0xFF50, "space": 0x20, "F2": 0xFFBF, "End": 0xFF57, "Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53}
 
 
 def right_click(acc, what=None):
@@ -245,15 +246,18 @@ def focus(acc, what=None):
     wait_until(lambda: has_state(acc, "focused"), DEFAULT_TIMEOUT, f"{what} did not take the keyboard focus")
 
 
-def click(acc, button=1, x=None, double=False):
-    """Clicks into a widget, item or table cell with a mouse button (3: the right one): at x
-    pixels from its left edge (default: its middle), halfway down. For what offers no action
-    of its own, such as a checkable table cell, whose check box is at its left edge."""
+def click(acc, button=1, x=None, double=False, what=None):
+    """Clicks into a widget, item or table cell with a mouse button (3: the right one), as a user
+    does where the program reacts to clicks rather than to actions: at x pixels from its left
+    edge (default: its middle), halfway down; a checkable cell's check box is at its left edge."""
+    what = what or describe(acc)
+    wait_until(lambda: is_showing(acc), DEFAULT_TIMEOUT, f"{what} is not on screen")
     extents = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     if extents.width <= 0 or extents.height <= 0:
-        raise ScenarioFailure(f"{describe(acc)} is not on screen")
+        raise ScenarioFailure(f"{what} has no area on screen")
     point_x = extents.x + (extents.width // 2 if x is None else x)
     point_y = extents.y + extents.height // 2
+    step(f"{'double-' if double else ''}click {'right ' if button == 3 else ''}on {what}")
     _call_without_reply(lambda: Atspi.generate_mouse_event(point_x, point_y, f"b{button}{'d' if double else 'c'}"))
 
 
@@ -361,13 +365,106 @@ def row_value_cell(root, label, column=-1, timeout=DEFAULT_TIMEOUT):
     return wait_until(look, timeout, f"no settings row {label!r} in {describe(root)}")
 
 
-def edit_cell(cell, text):
-    """Edits a table cell as a user does: double-click, replace its text, Return."""
-    click(cell, double=True)
-    time.sleep(0.3)  # the editor opens on the double-click's release; nothing to poll for
-    # The editor opens with its whole text selected: typing replaces it.
-    type_text(text)
+def expand(item, what=None):
+    """Opens a tree item's branch with a double click, as a user does, until the item reads
+    expanded (a double click that came while the program was busy is repeated)."""
+    what = what or describe(item)
+    if has_state(item, "expanded"):
+        return
+    for _ in range(3):
+        click(item, double=True, what=what)
+        try:
+            wait_until(lambda: has_state(item, "expanded"), 3, "")
+            return
+        except ScenarioFailure:
+            continue
+    raise ScenarioFailure(f"{what} did not open its branch on a double click")
+
+
+def context_menu(acc, item, what=None, timeout=DEFAULT_TIMEOUT):
+    """Opens the context menu of a widget or cell with a right click and chooses its entry item.
+
+    A popup menu is no child of the program's windows on the bus; it is found through the
+    event that announces it on screen."""
+    what = what or describe(acc)
+    shown = []
+
+    def listener(event):
+        try:
+            if event.detail1 == 1 and role(event.source) in ("popup menu", "menu"):
+                shown.append(event.source)
+        except Exception:
+            pass
+    pyatspi.Registry.registerEventListener(listener, "object:state-changed:showing")
+    try:
+        click(acc, button=3, what=what)
+
+        def entry():
+            _dispatch_events()
+            for menu in reversed(shown):
+                found = next((c for c in children(menu) if name(c) == item and is_showing(c)), None)
+                if found is not None:
+                    return found
+            return None
+        found = wait_until(entry, timeout, lambda: f"no context menu with the entry {item!r} opened on {what} "
+                                                  f"(entries: {[name(c) for m in shown for c in children(m)]})")
+    finally:
+        pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:showing")
+    step(f"choose {item!r} in the context menu of {what}")
+    if not is_enabled(found):
+        raise ScenarioFailure(f"context menu entry {item!r} is disabled")
+    # Chosen with the keyboard, as the menu closes then (its entry's action would leave it
+    # open): Down walks the enabled entries, separators left out, and Return chooses.
+    menu = found.parent
+    entries = [c for c in children(menu) if role(c) == "menu item" and is_enabled(c)]
+    for _ in range(entries.index(found) + 1):
+        send_key("Down")
     send_key("Return")
+    wait_until(lambda: not is_showing(menu), timeout, f"the context menu of {what} did not close")
+
+
+def cell(table, row, column=0):
+    """The cell of a table at row and column (a tree's row counts its visible items)."""
+    return table.queryTable().getAccessibleAt(row, column)
+
+
+def row_count(table):
+    """The number of rows of a table."""
+    return table.queryTable().nRows
+
+
+def table_texts(table):
+    """The texts of a table's cells, row by row."""
+    grid = table.queryTable()
+
+    def text(row, column):
+        found = grid.getAccessibleAt(row, column)
+        return name(found) if found is not None else ""
+    return [[text(row, column) for column in range(grid.nColumns)] for row in range(grid.nRows)]
+
+
+def edit_cell(acc, text, what=None, shows=True):
+    """Replaces the text of an editable table cell as a user does: a click makes it the
+    current cell, F2 opens its editor with the old text selected, the new text is typed over
+    it and Return commits it. Unless shows is False (a page that rewrites the text at once),
+    waits until the cell shows the text, and types it once more when a busy program lost the
+    keys."""
+    what = what or f"cell {name(acc)!r}"
+    for attempt in range(2):
+        click(acc, what=what)
+        wait_until(lambda: has_state(acc, "focused") or has_state(acc, "selected"), DEFAULT_TIMEOUT,
+                   f"{what} did not become the current cell when clicked")
+        send_key("F2")
+        type_text(text)
+        send_key("Return")
+        if not shows:
+            return
+        try:
+            wait_until(lambda: name(acc) == text, 3 if attempt == 0 else DEFAULT_TIMEOUT, "")
+            return
+        except ScenarioFailure:
+            if attempt == 1:
+                raise ScenarioFailure(f"{what} shows {name(acc)!r} after typing {text!r}")
 
 
 # ---- Processes -------------------------------------------------------------------------------
@@ -605,7 +702,16 @@ class Qzw:
     def quit(self, timeout=DEFAULT_TIMEOUT):
         """File › Quit; waits for the process to end."""
         self.choose("File", "Quit")
-        wait_until(lambda: not self.running(), timeout, "qzw did not end after File › Quit")
+        wait_until(lambda: not self.running(), timeout,
+                   lambda: f"qzw did not end after File › Quit (on screen: {self._describe_windows()})")
+
+    def _describe_windows(self):
+        """The program's other windows with the texts they show, for a failure message."""
+        try:
+            return [f"{describe(w)}: {[text_of(label) for label in find_all(w, 'label')][:4]}"
+                    for w in self.other_windows()]
+        except Exception:
+            return "?"
 
     def stop(self):
         end_process(self.process)
@@ -646,19 +752,25 @@ class Session:
         self.processes.append(process)
         return process
 
-    def start_display(self):
-        """Xvfb on a display number it picks itself (-displayfd), so parallel tests never clash."""
-        read_end, write_end = os.pipe()
-        self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise ScenarioFailure("Xvfb did not start")
-        self.display = ":" + number.decode()
-        os.environ["DISPLAY"] = self.display
+    def start_display(self, attempts=3):
+        """Xvfb on a display number it picks itself (-displayfd), so parallel tests never clash.
+        An X server that ends right after naming its display (another one took the number in
+        the same moment) is started again."""
+        for _ in range(attempts):
+            read_end, write_end = os.pipe()
+            server = self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                  "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            with os.fdopen(read_end, "rb") as pipe:
+                number = pipe.readline().strip()
+            time.sleep(0.3)
+            if number and server.poll() is None and os.path.exists(f"/tmp/.X11-unix/X{number.decode()}"):
+                self.display = ":" + number.decode()
+                os.environ["DISPLAY"] = self.display
+                return
+            end_process(server)
+        raise ScenarioFailure("Xvfb did not start")
 
     def start_bus(self):
         """The accessibility bus of this session; then pyatspi can be imported."""
@@ -751,8 +863,43 @@ def read_project_text(path):
     return {section: dict(parser.items(section)) for section in parser.sections()}
 
 
+_ESCAPES = {"\\": "\\", '"': '"', "n": "\n", "t": "\t", "r": "\r", "a": "\a", "b": "\b", "f": "\f",
+            "v": "\v", "0": "\0"}
+
+
+def project_value(raw):
+    """A value of the project file as the program reads it: a value written in quotes (it
+    holds a comma, semicolon, quote or blank at an end) without them and its escapes."""
+    if len(raw) < 2 or not (raw.startswith('"') and raw.endswith('"')):
+        return raw
+    text, result, i = raw[1:-1], [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            following = text[i + 1]
+            if following == "x":
+                digits = ""
+                while i + 2 + len(digits) < len(text) and len(digits) < 4 and text[i + 2 + len(digits)] in "0123456789abcdefABCDEF":
+                    digits += text[i + 2 + len(digits)]
+                result.append(chr(int(digits, 16)) if digits else "x")
+                i += 2 + len(digits)
+                continue
+            result.append(_ESCAPES.get(following, following))
+            i += 2
+            continue
+        result.append(text[i])
+        i += 1
+    return "".join(result)
+
+
+def project_settings(project, section):
+    """The items of one settings section of a read project ("GeneralSettings"), values as the
+    program reads them."""
+    return {key: project_value(value) for key, value in project.get(section, {}).items()}
+
+
 def object_records(project):
-    """{(line, index, subindex or None): {field: value}} of every object and sub-object."""
+    """{(line, index, subindex or None): {field: value}} of every object and sub-object, values
+    as the program reads them."""
     records = {}
     for section, items in project.items():
         for prefix, parts in (("Objects", 1), ("SubObjects", 2)):
@@ -764,7 +911,7 @@ def object_records(project):
                 if len(pieces) != parts + 1:
                     continue
                 where = (line, int(pieces[0], 16), int(pieces[1], 16) if parts == 2 else None)
-                records.setdefault(where, {})[pieces[-1]] = value
+                records.setdefault(where, {})[pieces[-1]] = project_value(value)
     return records
 
 

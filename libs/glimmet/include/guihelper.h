@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QSettings;
 class QTableWidget;
 
@@ -44,6 +45,10 @@ public:
     // item count when there is none.
     static bool setComboboxValue(QComboBox *comboBox, const QVariant &value, int *index = nullptr);
     static void makeLabelBold(QLabel *label, bool bold);
+    // The owner's context menu of that name, made once and emptied for refilling. A menu made
+    // anew for each popup would leave the owner's long-lived actions tied to the deleted one on
+    // the accessibility bus, where they then no longer show in the next menu.
+    static QMenu *reusableMenu(QWidget *owner, const QString &name);
 
 private:
     static void saveTable(QTableWidget *table, QSettings &settings);

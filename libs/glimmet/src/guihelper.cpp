@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSpinBox>
@@ -307,4 +308,16 @@ void GuiHelper::makeLabelBold(QLabel *label, bool bold)
     QFont font = label->font();
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     label->setFont(font);
+}
+
+QMenu *GuiHelper::reusableMenu(QWidget *owner, const QString &name)
+{
+    auto *menu = owner->findChild<QMenu *>(name, Qt::FindDirectChildrenOnly);
+    if (!menu) {
+        menu = new QMenu(owner);
+        menu->setObjectName(name);
+    }
+    // Actions the menu made itself go; the owner's stay with the owner.
+    menu->clear();
+    return menu;
 }

@@ -567,7 +567,7 @@ void PdoMappingMaskForm::displayMappableContextMenu(const QPoint &point)
     const QList<int> rows = selectedRows(tblMappableObjects);
     if (rows.isEmpty())
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("mappableMenu"));
     if (rows.size() == 1) {
         const quint16 mappedIndex = quint16(Helper::toUInt32(tblMappableObjects->item(rows[0], IndexColumn)->text()));
         const quint8 mappedSub = quint8(Helper::toUInt32(tblMappableObjects->item(rows[0], SubColumn)->text()));
@@ -586,7 +586,7 @@ void PdoMappingMaskForm::displayMappedContextMenu(const QPoint &point)
     const QList<int> rows = selectedRows(tblMappedObjects);
     if (rows.isEmpty())
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("mappedMenu"));
     if (rows.size() == 1) {
         const int row = rows[0];
         const QString entry =

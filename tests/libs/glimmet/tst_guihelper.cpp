@@ -1,11 +1,13 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSpinBox>
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void makeLabelBold();
     void showMessageBoxCentres();
     void nonBlockingMessageBox();
+    void reusableMenuKeepsOwnersActionsOnTheBus();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -310,6 +313,33 @@ void TestGuiHelper::nonBlockingMessageBox()
     QVERIFY(box->isVisible());
     QVERIFY(!box->isModal());
     QCOMPARE(box->x(), parent.pos().x() + 400 - box->width() / 2);
+}
+
+void TestGuiHelper::reusableMenuKeepsOwnersActionsOnTheBus()
+{
+    QWidget owner;
+    auto *shared = new QAction(QStringLiteral("Add PGN"), &owner);
+    QMenu *first = GuiHelper::reusableMenu(&owner, QStringLiteral("treeMenu"));
+    first->addAction(shared);
+    QPointer<QAction> own = first->addAction(QStringLiteral("Remove PGN 65296"));
+    QAccessibleInterface *entry = QAccessible::queryAccessibleInterface(first)->child(0);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(QAccessible::Name), QStringLiteral("Add PGN"));
+
+    // The next popup: the same menu, emptied of its own actions, the owner's kept.
+    QMenu *second = GuiHelper::reusableMenu(&owner, QStringLiteral("treeMenu"));
+    QCOMPARE(second, first);
+    QVERIFY(second->actions().isEmpty());
+    QVERIFY(!own);
+    QCOMPARE(shared->parent(), &owner);
+    second->addAction(shared);
+    // The shared action's entry belongs to the menu on screen, so screen readers list it.
+    QAccessibleInterface *again = QAccessible::queryAccessibleInterface(second)->child(0);
+    QVERIFY(again && again->isValid());
+    QCOMPARE(again->text(QAccessible::Name), QStringLiteral("Add PGN"));
+    QVERIFY(again->parent());
+    QCOMPARE(again->parent()->object(), second);
+    QCOMPARE(GuiHelper::reusableMenu(new QWidget(&owner), QStringLiteral("treeMenu")) == first, false);
 }
 
 QTEST_MAIN(TestGuiHelper)

@@ -206,6 +206,11 @@ void TestCANSignalForm::cycleTimeAutomaticBase()
     page->saveData();
     QVERIFY(db->getCANID(0, 0x123, TX, record));
     QCOMPARE(int(record.cycletime_ms), stored);
+    // Leaving the page again, with nothing changed since, writes the CAN-ID no second time.
+    QSignalSpy changes(db.get(), &ObjectDataBase::updateNotify);
+    page->saveData();
+    for (const QList<QVariant> &arguments : std::as_const(changes))
+        QVERIFY(arguments.first().value<ObjectDataBase::ChangeSet>().type != ObjectDataBase::CANIDChanged);
 }
 
 void TestCANSignalForm::editMenuIsNotSupported()

@@ -24,9 +24,9 @@ private Q_SLOTS:
     void textsWithSeparatorsStayInTheirItem();
 
 private:
-    static QCheckBox *rowBox(J1939SettingsForm &page, const char *table, int dm)
+    static bool supported(J1939SettingsForm &page, const char *table, int dm)
     {
-        return page.findChild<QTableWidget *>(table)->cellWidget(dm - 1, 0)->findChild<QCheckBox *>();
+        return page.findChild<QTableWidget *>(table)->item(dm - 1, 0)->checkState() == Qt::Checked;
     }
     static QTableWidgetItem *identity(J1939SettingsForm &page, int row)
     {
@@ -187,8 +187,8 @@ void TestJ1939SettingsForm::diagnosticTabs()
     QVERIFY(!page.findChild<QTableWidget *>("tblDiagnostic")->isEnabled());
     QVERIFY(!page.findChild<QLineEdit *>("leTransmitSize")->isEnabled());
     QCOMPARE(page.findChild<QLineEdit *>("leTransmitSize")->text(), QStringLiteral("200"));
-    QVERIFY(rowBox(page, "tblDiagnostic", 3)->isChecked());
-    QVERIFY(!rowBox(page, "tblDiagnostic", 1)->isChecked());
+    QVERIFY(supported(page, "tblDiagnostic", 3));
+    QVERIFY(!supported(page, "tblDiagnostic", 1));
     QVERIFY(page.findChild<QTableWidget *>("tblDiagnostic")->isRowHidden(8));
     QCOMPARE(page.findChild<QLineEdit *>("leReceiveSizeTool")->text(), QStringLiteral("BUF_SIZE"));
     page.saveData();
@@ -204,7 +204,15 @@ void TestJ1939SettingsForm::diagnosticTabs()
     QCOMPARE(db->getJ1939Setting("dm_receivesize"), QStringLiteral("200"));
     QCOMPARE(db->getJ1939Setting("dmtool_receivesize"), QStringLiteral("BUF_SIZE"));
     page.findChild<QCheckBox *>("cbDiag")->setChecked(true);
-    QVERIFY(page.findChild<QTableWidget *>("tblDiagnostic")->isEnabled());
+    auto *table = page.findChild<QTableWidget *>("tblDiagnostic");
+    QVERIFY(table->isEnabled());
+    // A message row's "Supported" cell is an item (screen readers reach it) that Space toggles.
+    QCOMPARE(table->item(0, 0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("DM1"));
+    table->setCurrentCell(0, 0);
+    QTest::keyClick(table->viewport(), Qt::Key_Space);
+    QVERIFY(supported(page, "tblDiagnostic", 1));
+    page.saveData();
+    QCOMPARE(db->getJ1939Setting("diagsupport_dm1"), QStringLiteral("1"));
 }
 
 void TestJ1939SettingsForm::textsWithSeparatorsStayInTheirItem()

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void addRefusesExistingAndStackHandled();
     void copyTakesTransmitAndPasteProposesFreeNumber();
     void pasteCancelWritesNothing();
+    void rebuildKeepsShownPgnCurrentAndEmptyPasteDoesNothing();
     void cia510ItemsAreReadOnly();
     void renamedPgnWithQuotesRoundTrips();
 
@@ -232,6 +233,47 @@ void TestJ1939SignalForm::pasteCancelWritesNothing()
     page->handleEditAction(BaseMainForm::Paste);
     QCOMPARE(answerer.count(), 1);
     QCOMPARE(db->getPGNList(0, 0), QList<quint32>({0xF004}));
+}
+
+void TestJ1939SignalForm::rebuildKeepsShownPgnCurrentAndEmptyPasteDoesNothing()
+{
+    QVERIFY(db->addPGN(0, 0xF004, pgnRecord("EEC1", TX)));
+    reload();
+    DialogAnswerer answerer;
+    // Paste before any Copy: no dialog, no PGN 0.
+    select("Transmit PGNs", 0xF004);
+    page->handleEditAction(BaseMainForm::Paste);
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(db->getPGNList(0, 0), QList<quint32>({0xF004}));
+    // Leaving the page rebuilds the tree; the PGN shown stays the one the Edit menu acts on.
+    page->saveData();
+    auto *tree = page->findChild<QTreeWidget *>("treeWidget");
+    QVERIFY(tree->currentItem());
+    QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toUInt(), 0xF004u);
+    // Copy takes the PGN as shown, a name typed but not yet left included.
+    page->findChild<QLineEdit *>("edtPgnName")->setText("EEC1 typed");
+    page->handleEditAction(BaseMainForm::Copy);
+    answerer.answerWith([](QWidget *dialog) {
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    page->handleEditAction(BaseMainForm::Paste);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(db->getPGNList(0, 0), QList<quint32>({0xF004, 0xF005}));
+    QCOMPARE(db->getPGNName(0, 0xF005, TX), QStringLiteral("EEC1 typed"));
+    // The dialog offers the direction of the branch; a number the line has there is refused,
+    // not overwritten.
+    QVERIFY(db->addPGN(0, 0xF006, pgnRecord("kept", TX)));
+    bool transmitOffered = false;
+    answerer.answerWith([&transmitOffered](QWidget *dialog) {
+        transmitOffered = dialog->findChild<QRadioButton *>("rbTX")->isChecked();
+        dialog->findChild<QLineEdit *>("edtObject")->setText("0xF006");
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    page->handleEditAction(BaseMainForm::Paste);
+    QCOMPARE(answerer.count(), 3);
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("This PGN already exists in the project."));
+    QVERIFY(transmitOffered);
+    QCOMPARE(db->getPGNName(0, 0xF006, TX), QStringLiteral("kept"));
 }
 
 void TestJ1939SignalForm::cia510ItemsAreReadOnly()

@@ -148,6 +148,10 @@ void TestJ1939SpnTable::newRowStartsAfterThePrevious()
     QCOMPARE(int(added.bitposition), expected);
     QCOMPARE(added.datatype, quint16(5));
     QCOMPARE(added.pos, quint8(1));
+    // Without "Editable Positions" the new row's position is no more editable than a filled
+    // row's; nor are the bits of its UNSIGNED8.
+    QVERIFY(!(spnTable()->item(1, 0)->flags() & Qt::ItemIsEditable));
+    QVERIFY(!(spnTable()->item(1, 5)->flags() & Qt::ItemIsEditable));
 }
 
 void TestJ1939SpnTable::moveSwapsPositionsAndRealignRecomputes()

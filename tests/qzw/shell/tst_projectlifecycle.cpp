@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBox>
 #include <QtTest>
 
 #include <memory>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void quitAsksWithoutDetails();
     void failingSaveStopsQuit();
     void newKeepsNeverFiledChanges();
+    void newShowsItsLinePages();
     void canopenNewAndTemplates();
     void comparisonLeavesProfileAlone();
     void dropOpensProject();
@@ -337,6 +339,29 @@ void TestProjectLifecycle::newKeepsNeverFiledChanges()
     QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0"));
     QCOMPARE(window->findChild<QLabel *>()->text().isEmpty(), false);
     QVERIFY(!italic());
+}
+
+void TestProjectLifecycle::newShowsItsLinePages()
+{
+    QVERIFY(project->setGeneralSetting("line0type", "1"));
+    makeWindow();
+    window->showPagesForLine(0, true);
+    auto *toolBox = window->findChild<QToolBox *>("tbMain");
+    QVERIFY(toolBox);
+    const auto hasPage = [toolBox](const QString &title) {
+        for (int i = 0; i < toolBox->count(); ++i)
+            if (toolBox->itemText(i).startsWith(title))
+                return true;
+        return false;
+    };
+    QVERIFY(hasPage("CANopen Object Dictionary"));
+    QVERIFY(!hasPage("J1939 Signal Definition"));
+    // The J1939 edition's new project is a J1939 line: its pages replace the CANopen ones.
+    window->findChild<QAction *>("actionNew_Project")->trigger();
+    QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
+    QVERIFY(hasPage("J1939 Signal Definition"));
+    QVERIFY(hasPage("J1939 Configuration"));
+    QVERIFY(!hasPage("CANopen Object Dictionary"));
 }
 
 void TestProjectLifecycle::canopenNewAndTemplates()
