@@ -3,7 +3,7 @@
 
 The user opens 0x1000 (device type 0), chooses the profile "401 - Generic I/O modules",
 ticks digital inputs and outputs and device-specific PDO mapping, and saves: the project file
-holds 0x880191 (profile 401 with bits 16, 17 and 23). Reopened, the mask shows profile 401
+holds 0x830191 (profile 401 with bits 16, 17 and 23). Reopened, the mask shows profile 401
 with the same boxes ticked; the user switches to "0 - none" and saves again: the file holds 0
 and no other object changed."""
 
@@ -13,6 +13,7 @@ from gi.repository import Atspi
 import qzwdriver as e2e
 
 DOWN = 0xFF54
+UP = 0xFF52
 RETURN = 0xFF0D
 PROFILE_401 = "401 - Generic I/O modules"
 TICKED = ("Digital Inputs (bit 16)", "Digital Outputs (bit 17)", "Device-specific PDO mapping is supported (bit 20)")
@@ -27,16 +28,15 @@ def click(acc, what):
     Atspi.generate_mouse_event(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1c")
 
 
-def choose_profile(page, downs, shown_box):
-    """Opens the profile combo box, moves downs entries from the current one and takes it; the
-    page of the new profile shows the check box shown_box (None: no page, no box)."""
-    combo = e2e.find(page, "combo box", "Device Type")
-    click(combo, "the Device Type combo box")
+def choose_profile(page, current, downs, chosen):
+    """Opens the profile combo box, which the bus names by the profile it shows, moves downs
+    entries from current and takes that one."""
+    combo = e2e.find(page, "combo box", current)
+    click(combo, f"the profile combo box showing {current!r}")
     for _ in range(abs(downs)):
-        Atspi.generate_keyboard_event(DOWN if downs > 0 else 0xFF52, None, Atspi.KeySynthType.SYM)
+        Atspi.generate_keyboard_event(DOWN if downs > 0 else UP, None, Atspi.KeySynthType.SYM)
     Atspi.generate_keyboard_event(RETURN, None, Atspi.KeySynthType.SYM)
-    if shown_box:
-        e2e.find(page, "check box", shown_box)
+    e2e.wait_until(lambda: e2e.name(combo) == chosen, 5, f"the profile combo box did not take {chosen!r}")
 
 
 def open_device_type(qzw):
@@ -67,17 +67,18 @@ def scenario(session):
     qzw = session.start_qzw(project)
     page = open_device_type(qzw)
     e2e.step(f"choose {PROFILE_401!r} and tick three boxes")
-    choose_profile(page, 1, TICKED[0])
+    choose_profile(page, "0 - none", 1, PROFILE_401)
     for caption in TICKED:
         e2e.activate(e2e.find(page, "check box", caption))
     e2e.wait_until(lambda: all(e2e.has_state(e2e.find(page, "check box", c), "checked") for c in TICKED), 5,
                    "the three boxes did not read ticked")
-    save(qzw, project, "0x880191")
+    save(qzw, project, "0x830191")
     qzw.quit()
 
     e2e.step("reopen: the mask shows what was saved")
     qzw = session.start_qzw(project)
     page = open_device_type(qzw)
+    e2e.find(page, "combo box", PROFILE_401)
     e2e.find(page, "check box", TICKED[0])
     unticked = [c for c in TICKED if not e2e.has_state(e2e.find(page, "check box", c), "checked")]
     if unticked:
@@ -86,7 +87,7 @@ def scenario(session):
         raise e2e.ScenarioFailure("the reopened mask ticks analogue inputs, which were not saved")
 
     e2e.step("choose '0 - none'")
-    choose_profile(page, -1, None)
+    choose_profile(page, PROFILE_401, -1, "0 - none")
     e2e.wait_until(lambda: not e2e.find_all(page, "check box", TICKED[0]), 5,
                    "the 401 page stays after choosing '0 - none'")
     save(qzw, project, "0")
