@@ -1,5 +1,6 @@
 #include "objectclassfactory.h"
 
+#include "devicetypemaskform.h"
 #include "pdomappingmaskform.h"
 
 BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint16 deviceProfile, QWidget *parent)
@@ -7,7 +8,9 @@ BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint
     Q_UNUSED(line)
     Q_UNUSED(deviceProfile)
     BaseObjectMask *mask = nullptr;
-    if (index >= 0x1600 && index <= 0x17FF)
+    if (index == 0x1000)
+        mask = new DeviceTypeMaskForm(parent);
+    else if (index >= 0x1600 && index <= 0x17FF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
     else if (index >= 0x1A00 && index <= 0x1BFF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::TPDO, parent);

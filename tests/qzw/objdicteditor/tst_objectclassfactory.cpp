@@ -1,3 +1,4 @@
+#include "devicetypemaskform.h"
 #include "dialoganswerer.h"
 #include "objectclassfactory.h"
 #include "pdomappingmaskform.h"
@@ -13,6 +14,7 @@ class TestObjectClassFactory : public QObject
 private Q_SLOTS:
     void createMask_data();
     void createMask();
+    void deviceTypeMask();
     void maskDefaults();
     void confirmOverwrite();
     void setDatabaseKeepsPrevious();
@@ -58,6 +60,17 @@ void TestObjectClassFactory::createMask()
         QCOMPARE(mapping->getKind(), kind);
         QCOMPARE(mapping->getIndex(), quint16(index));
         QCOMPARE(mapping->parentWidget(), &parent);
+    }
+}
+
+void TestObjectClassFactory::deviceTypeMask()
+{
+    QWidget parent;
+    for (quint16 profile : {0, 401, 454}) {
+        auto *mask = qobject_cast<DeviceTypeMaskForm *>(ObjectClassFactory::createMask(3, 0x1000, profile, &parent));
+        QVERIFY(mask);
+        QCOMPARE(mask->getIndex(), quint16(0x1000));
+        QCOMPARE(mask->parentWidget(), &parent);
     }
 }
 
