@@ -443,6 +443,16 @@ def table_texts(table):
     return [[text(row, column) for column in range(grid.nColumns)] for row in range(grid.nRows)]
 
 
+def type_into_cell(cell, text):
+    """Edits a table cell whose editor opens on a double click: double-click, type over the
+    selected text, Return. For settings tables whose cells name their row, so that the shown
+    text cannot be read back from the cell's name."""
+    click(cell, double=True)
+    time.sleep(0.3)  # the editor opens on the double-click's release; nothing to poll for
+    type_text(text)
+    send_key("Return")
+
+
 def edit_cell(acc, text, what=None, shows=True):
     """Replaces the text of an editable table cell as a user does: a click makes it the
     current cell, F2 opens its editor with the old text selected, the new text is typed over

@@ -29,7 +29,7 @@ def toggle_cell(cell, what):
 
 def edit(page, label, text):
     e2e.step(f"type {text!r} into {label!r}")
-    e2e.edit_cell(e2e.row_value_cell(page, label), text)
+    e2e.type_into_cell(e2e.row_value_cell(page, label), text)
 
 
 def service_cell(page, column):
@@ -118,7 +118,7 @@ def scenario(session):
     e2e.step(f"check DS of {SERVICE}")
     e2e.click(default_session)
     e2e.wait_until(lambda: e2e.is_checked(default_session), 5, f"DS of {SERVICE} did not get checked")
-    e2e.edit_cell(service_cell(page, 8), "2,4")
+    e2e.type_into_cell(service_cell(page, 8), "2,4")
     e2e.wait_until(lambda: e2e.name(service_cell(page, 8)) == "2,4", 5,
                    lambda: f"Security Levels of {SERVICE} show {e2e.name(service_cell(page, 8))!r}, not '2,4'")
 

@@ -3,6 +3,8 @@
 with an event timer through the PDO service creator and a new array object, saves, and finds
 both in the saved project file."""
 
+import time
+
 import qzwdriver as e2e
 
 
@@ -44,7 +46,14 @@ def scenario(session):
     e2e.activate(e2e.find(page, "push button", "Add CANopen service"))
 
     e2e.step("add the array 0x3000")
-    e2e.set_text(e2e.find(page, "text", "New object index"), "0x3000")
+    field = e2e.find(page, "text", "New object index")
+
+    def typed():
+        # The page proposes the next free index again as the new PDO's objects arrive.
+        e2e.set_text(field, "0x3000")
+        time.sleep(0.5)
+        return e2e.text_of(field) == "0x3000"
+    e2e.wait_until(typed, 10, "the new object index does not keep 0x3000")
     choose(page, "Variable", 2, "Array")
     e2e.activate(e2e.find(page, "push button", "Add new object"))
 
