@@ -241,7 +241,8 @@ void DeviceDescriptionForm::loadLine()
 
 void DeviceDescriptionForm::saveData()
 {
-    if (!database || !shown)
+    // Nothing shown belongs to a line the project no longer has.
+    if (!database || !shown || !database->hasNode(pageLine))
         return;
     saving = true;
     // Fixed for the whole save: a line removal announced while a write waits moves the page.

@@ -547,7 +547,8 @@ void CANopenStackSettingsFormV4::load()
 
 void CANopenStackSettingsFormV4::saveData()
 {
-    if (!database || !loaded)
+    // Nothing shown belongs to a line the project no longer has.
+    if (!database || !loaded || !database->hasNode(currentLine))
         return;
     saveInProgress = true;
     const quint8 shownLine = currentLine;
