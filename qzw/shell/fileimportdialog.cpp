@@ -411,16 +411,29 @@ void FileImportDialog::on_btnImport_clicked()
     ui->lblObjCount->setText(tr("%1 objects imported as %2.").arg(indices.size()).arg(result));
 }
 
-void FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
+namespace {
+
+// Rewrites each sub-object of an object in place; one that rewrite() leaves out is not written.
+template<typename Rewrite>
+void rewriteSubObjects(ObjectDataBase *database, quint8 line, quint16 index, Rewrite rewrite)
 {
     ObjectDataBase::INDEX_DATA_T object;
-    if (!projectDatabase || !projectDatabase->getIndex(line, index, object))
+    if (!database || !database->getIndex(line, index, object))
         return;
-    const QList<quint8> subs = projectDatabase->getSubIndexList(line, index);
+    const QList<quint8> subs = database->getSubIndexList(line, index);
     for (const quint8 sub : subs) {
         ObjectDataBase::SUBINDEX_DATA_T data;
-        if (!projectDatabase->getSubIndex(line, index, sub, data))
-            continue;
+        if (database->getSubIndex(line, index, sub, data) && rewrite(object, sub, data))
+            (void)database->addSubIndex(line, index, sub, data);
+    }
+}
+
+} // namespace
+
+void FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
+{
+    rewriteSubObjects(projectDatabase, line, index, [](const ObjectDataBase::INDEX_DATA_T &object, quint8 sub,
+                                                        ObjectDataBase::SUBINDEX_DATA_T &data) {
         if (object.objecttype == CANopen::OC_VAR) {
             data.implementation = 2;
             if (data.varname.isEmpty())
@@ -434,22 +447,16 @@ void FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
             if (data.varname.isEmpty())
                 data.varname = variableName(object.name) + QLatin1Char('.') + variableName(data.name);
         } else {
-            continue;
+            return false;
         }
-        (void)projectDatabase->addSubIndex(line, index, sub, data);
-    }
+        return true;
+    });
 }
 
 void FileImportDialog::convertToManagedVariables(quint8 line, quint16 index)
 {
-    ObjectDataBase::INDEX_DATA_T object;
-    if (!projectDatabase || !projectDatabase->getIndex(line, index, object))
-        return;
-    const QList<quint8> subs = projectDatabase->getSubIndexList(line, index);
-    for (const quint8 sub : subs) {
-        ObjectDataBase::SUBINDEX_DATA_T data;
-        if (!projectDatabase->getSubIndex(line, index, sub, data))
-            continue;
+    rewriteSubObjects(projectDatabase, line, index, [](const ObjectDataBase::INDEX_DATA_T &object, quint8 sub,
+                                                        ObjectDataBase::SUBINDEX_DATA_T &data) {
         const bool text = data.datatype == CAN::DT_VISIBLE_STRING || data.datatype == CAN::DT_UTF8_STRING;
         const bool bytes = data.datatype == CAN::DT_OCTET_STRING || data.datatype == CAN::DT_DOMAIN;
         if (object.objecttype == CANopen::OC_VAR) {
@@ -471,10 +478,10 @@ void FileImportDialog::convertToManagedVariables(quint8 line, quint16 index)
                 data.varname.clear();
             }
         } else {
-            continue;
+            return false;
         }
-        (void)projectDatabase->addSubIndex(line, index, sub, data);
-    }
+        return true;
+    });
 }
 
 void FileImportDialog::updateSubIndexCount(quint8 line, quint16 index)
