@@ -500,12 +500,17 @@ void GeneralSettingsForm3::on_cbAllTargets_clicked(bool) {}
 
 void GeneralSettingsForm3::lineHandle(uchar line)
 {
+    // A shown line the project no longer has (a New replaced it) saves nothing; the new line's
+    // first load is then written at once, like an open's, and not by a later save.
+    const bool lineGone = database && !database->hasNode(currentLine);
     saveData();
     currentLine = line;
     ui->lblLineIndicator->setText(tr("line %1").arg(line));
     for (QLabel *label : {ui->lblISOTPline, ui->lblUDSline, ui->lblUDSClient})
         label->setText(QString::number(line));
     updateData(change(settingsChanged, line));
+    if (lineGone)
+        saveData();
     if (udsServicesForm)
         udsServicesForm->setLine(line);
 }

@@ -273,10 +273,6 @@ void TestProjectLifecycle::quitAfterSequence()
     // here, so quit itself does nothing and the close is sent as it would.)
     window->close();
     QVERIFY(!window->isVisible());
-    // Known fault: after New a page still holds the removed line 1, and Quit's flush writes
-    // into the new project, which marks it.
-    if (QTest::currentDataTag() == QLatin1String("add line, New"))
-        QEXPECT_FAIL("add line, New", "a page flushes a removed line after New", Continue);
     QCOMPARE(answerer->count() - asked, marked ? 1 : 0);
     QCOMPARE(content(), before);
     // Only the generator's own log keeps a backup; the project has none.
