@@ -10,6 +10,8 @@ writes a description, adds a sub-index with "Add SubIndex" (named after the last
 0 counting it), opens the new sub-object and gives it a value and a variable name, saves the
 project and finds all of it in the saved file, every other object unchanged."""
 
+import time
+
 import qzwdriver as e2e
 
 NEW_NAME = "Analog outputs 'A;B'"
@@ -51,6 +53,9 @@ def scenario(session):
     attributes = e2e.find(page, "table", "Attributes")
     e2e.wait_until(lambda: e2e.name(e2e.cell(attributes, 0)) == "Analog output 3", 10,
                    "the sub-index form of sub-index 3 did not open")
+    # The add's change notifications reach the page after a short coalescing delay and load the
+    # form once more; an edit typed before that load would be replaced by it.
+    time.sleep(1.0)
     value = e2e.cell(attributes, 5)
     e2e.edit_cell(value, NEW_VALUE, "the Value cell")
     e2e.wait_until(lambda: e2e.name(e2e.cell(attributes, 5)) == NEW_VALUE, 10, "the Value cell does not show the new value")
