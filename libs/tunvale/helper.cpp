@@ -344,6 +344,17 @@ quint32 Helper::j1939SafetyCrcUpdate(quint32 crc, const quint8 *data, quint32 le
     return crc;
 }
 
+quint16 Helper::crc16Xmodem(const QByteArray &data)
+{
+    quint16 reg = 0;
+    for (const char byte : data) {
+        reg ^= quint16(quint16(quint8(byte)) << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            reg = (reg & 0x8000u) ? quint16((reg << 1) ^ 0x1021u) : quint16(reg << 1);
+    }
+    return reg;
+}
+
 bool Helper::modifyLineEnding(QString fileName, QString lineEnding)
 {
     QFile in(fileName);

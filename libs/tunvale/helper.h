@@ -55,6 +55,9 @@ public:
     static quint32 getSHM2CRC(const QByteArray &data);
     // Chainable: the caller supplies the start value and any final step.
     static quint32 j1939SafetyCrcUpdate(quint32 crc, const quint8 *data, quint32 length);
+    // CRC-16/XMODEM (polynomial 0x1021, start 0, no reflection, no final XOR): the CANopen
+    // safety configuration signature.
+    static quint16 crc16Xmodem(const QByteArray &data);
     // Replaces every CR LF of the file by lineEnding and writes the file anew (atomically);
     // false when it cannot be read or the new content cannot be written.
     static bool modifyLineEnding(QString fileName, QString lineEnding);

@@ -2,6 +2,7 @@
 
 #include "baseobjectmask.h"
 #include "pdoservicemaskform.h"
+#include "srdoservicemaskform.h"
 
 #include "odlane/canopentypes.h"
 #include "guihelper.h"
@@ -157,6 +158,7 @@ const QHash<QString, CreatorFactory> &serviceCreators()
 {
     static const QHash<QString, CreatorFactory> creators = {
         {QStringLiteral("PDO"), [](QWidget *parent) -> BaseObjectMask * { return new PDOServiceMaskForm(parent); }},
+        {QStringLiteral("SRDO"), [](QWidget *parent) -> BaseObjectMask * { return new SRDOServiceMaskForm(parent); }},
     };
     return creators;
 }

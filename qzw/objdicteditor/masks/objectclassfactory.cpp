@@ -1,7 +1,9 @@
 #include "objectclassfactory.h"
 
 #include "devicetypemaskform.h"
+#include "nmtstartupmaskforms.h"
 #include "pdomappingmaskform.h"
+#include "safetyconfigurationsignatureform.h"
 
 BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint16 deviceProfile, QWidget *parent)
 {
@@ -10,6 +12,12 @@ BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint
     BaseObjectMask *mask = nullptr;
     if (index == 0x1000)
         mask = new DeviceTypeMaskForm(parent);
+    else if (index == 0x13FF)
+        mask = new SafetyConfigurationSignatureForm(parent);
+    else if (index == 0x1F80)
+        mask = new NMT_1F80_MaskForm(parent);
+    else if (index == 0x1F81)
+        mask = new NMT_1F81_MaskForm(parent);
     else if (index >= 0x1600 && index <= 0x17FF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
     else if (index >= 0x1A00 && index <= 0x1BFF)

@@ -141,6 +141,10 @@ private Q_SLOTS:
         QCOMPARE(Helper::j1939SafetyCrcUpdate(0, &one, 1), 0x6938392Du);
         QCOMPARE(Helper::j1939SafetyCrcUpdate(0, &two, 1), 0xD270725Au);
         QCOMPARE(Helper::j1939SafetyCrcUpdate(0, &last, 1), 0x3701D9FEu);
+
+        QCOMPARE(Helper::crc16Xmodem(check), quint16(0x31C3));
+        QCOMPARE(Helper::crc16Xmodem(QByteArray()), quint16(0));
+        QCOMPARE(Helper::crc16Xmodem(QByteArray(1, '\x80')), quint16(0x9188));
     }
 
     void csvLinebreak()

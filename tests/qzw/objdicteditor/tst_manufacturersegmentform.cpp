@@ -258,10 +258,10 @@ void TestManufacturerSegmentForm::services()
                                  "Emergency", "NMT master inhibit time", "SRDO"}));
     // Services without a creator yet cannot be chosen.
     auto *model = qobject_cast<QStandardItemModel *>(services->model());
-    QVERIFY(model->item(0)->isEnabled());
-    QVERIFY(model->item(1)->isEnabled());
-    for (int row = 2; row < services->count(); ++row)
-        QVERIFY2(!model->item(row)->isEnabled(), qPrintable(services->itemText(row)));
+    const QStringList built{"-", "PDO", "SRDO"};
+    for (int row = 0; row < services->count(); ++row)
+        QVERIFY2(model->item(row)->isEnabled() == built.contains(services->itemText(row)),
+                 qPrintable(services->itemText(row)));
     auto *stack = s.child<QStackedWidget>("stackedWidget");
     s.chooseService("PDO");
     auto *creator = qobject_cast<PDOServiceMaskForm *>(s.form->serviceCreator());

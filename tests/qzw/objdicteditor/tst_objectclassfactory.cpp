@@ -3,6 +3,8 @@
 #include "objectclassfactory.h"
 #include "pdomappingmaskform.h"
 #include "projectfixture.h"
+#include "nmtstartupmaskforms.h"
+#include "safetyconfigurationsignatureform.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -15,6 +17,8 @@ private Q_SLOTS:
     void createMask_data();
     void createMask();
     void deviceTypeMask();
+    void objectMasks_data();
+    void objectMasks();
     void maskDefaults();
     void confirmOverwrite();
     void setDatabaseKeepsPrevious();
@@ -70,6 +74,29 @@ void TestObjectClassFactory::deviceTypeMask()
         auto *mask = qobject_cast<DeviceTypeMaskForm *>(ObjectClassFactory::createMask(3, 0x1000, profile, &parent));
         QVERIFY(mask);
         QCOMPARE(mask->getIndex(), quint16(0x1000));
+        QCOMPARE(mask->parentWidget(), &parent);
+    }
+}
+
+void TestObjectClassFactory::objectMasks_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("0x13ff") << 0x13FF << "SafetyConfigurationSignatureForm";
+    QTest::newRow("0x1f80") << 0x1F80 << "NMT_1F80_MaskForm";
+    QTest::newRow("0x1f81") << 0x1F81 << "NMT_1F81_MaskForm";
+}
+
+void TestObjectClassFactory::objectMasks()
+{
+    QFETCH(int, index);
+    QFETCH(QString, className);
+    QWidget parent;
+    for (quint8 line : {0, 31}) {
+        BaseObjectMask *mask = ObjectClassFactory::createMask(line, quint16(index), 401, &parent);
+        QVERIFY(mask);
+        QCOMPARE(QString::fromLatin1(mask->metaObject()->className()), className);
+        QCOMPARE(mask->getIndex(), quint16(index));
         QCOMPARE(mask->parentWidget(), &parent);
     }
 }
