@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""On the object dictionary page the user adds a transmit SRDO through the "SRDO" service
+creator (SCT 25 ms, SRVT 20 ms), gives it the COB-IDs 0x109 and 0x10A in the sub-index form,
+opens the safety configuration signature 0x13FF on its "Mask" tab, recalculates the signature,
+applies it after the question, saves, and finds the signature 0xe658 in the saved project."""
+
+import time
+
+import qzwdriver as e2e
+
+SIGNATURE = "0xe658"
+
+
+def choose(page, current, downs, chosen):
+    """Opens the combo box that shows current, moves down downs entries and takes that one."""
+    combo = e2e.find(page, "combo box", current)
+    e2e.step(f"choose {chosen!r} in the combo box showing {current!r}")
+    e2e.click(combo)
+    for _ in range(downs):
+        e2e.send_key("Down")
+    e2e.send_key("Return")
+    e2e.wait_until(lambda: e2e.name(combo) == chosen, 5, f"the combo box showing {current!r} did not take {chosen!r}")
+
+
+def tree_texts(tree):
+    return [e2e.name(c) for c in e2e.find_all(tree, "table cell")]
+
+
+def scenario(session):
+    project = session.example_copy()
+    before = e2e.object_records(e2e.read_project_text(project))
+    if any(where[1] in (0x1301, 0x1381, 0x13FE, 0x13FF) for where in before):
+        raise e2e.ScenarioFailure("the example already holds SRDO objects")
+    qzw = session.start_qzw(project)
+    page = qzw.select_page("CANopen Object Dictionary")
+    tree = e2e.find(page, "tree", "Object Dictionary")
+
+    e2e.step("add transmit SRDO 1 in the SRDO service creator")
+    e2e.click(e2e.find(tree, "table cell", "Communication Segment"))
+    choose(page, "-", 9, "SRDO")
+    choose(page, "Receive SRDO", 1, "Transmit SRDO")
+    e2e.set_value(e2e.find(page, "spin button", "SCT"), 25)
+    e2e.set_value(e2e.find(page, "spin button", "SRVT"), 20)
+    e2e.activate(e2e.find(page, "push button", "Add CANopen service"))
+
+    e2e.step("give the SRDO its COB-IDs in the sub-index form")
+    e2e.set_text(e2e.find(page, "text", "Filter"), "0x1301")
+    srdo = e2e.find(tree, "table cell", "0x1301 - SRDO communication parameter 1", timeout=10)
+    e2e.expand(srdo)
+    for sub, cob_id in (("5 - COB-ID 1", "0x109"), ("6 - COB-ID 2", "0x10A")):
+        e2e.click(e2e.find(tree, "table cell", sub))
+        attributes = e2e.find(page, "table", "Attributes")
+        e2e.wait_until(lambda: e2e.name(e2e.cell(attributes, 0)) == sub[4:], 10,
+                       f"the sub-index form of {sub!r} did not open")
+        # The creation's late change notifications may load the form once more.
+        time.sleep(0.5)
+        e2e.edit_cell(e2e.cell(attributes, 5), cob_id, f"the Value cell of {sub!r}")
+
+    e2e.step("recalculate and apply the signature in the mask of 0x13FF")
+    e2e.set_text(e2e.find(page, "text", "Filter"), "0x13ff")
+    e2e.click(e2e.find(tree, "table cell", "0x13ff - Safety configuration checksum", timeout=10))
+    e2e.activate(e2e.find(page, "page tab", "Mask"))
+    table = e2e.find(page, "table", "Safety Configuration Signature")
+    e2e.activate(e2e.find(page, "push button", "Recalc CRC checksums"))
+    e2e.wait_until(lambda: e2e.table_texts(table) == [["1", SIGNATURE]], 10,
+                   lambda: f"the mask shows {e2e.table_texts(table)} instead of SRDO 1 with {SIGNATURE}")
+    e2e.activate(e2e.find(page, "push button", "Apply CRC checksums"))
+    question = qzw.wait_for_dialog()
+    qzw.answer(question, "OK")
+
+    qzw.choose("File", "Save Project")
+
+    def saved():
+        records = e2e.object_records(e2e.read_project_text(project))
+        return records if records.get((0, 0x13FF, 1), {}).get("defaultvalue") == SIGNATURE else None
+    records = e2e.wait_until(saved, 10, "the signature was not saved into 0x13FF sub-index 1")
+    qzw.quit()
+
+    e2e.step("check the saved SRDO")
+    expected = {1: "1", 2: "25", 3: "20", 4: "254", 5: "0x109", 6: "0x10A"}
+    wrong = [f"sub-index {sub}: {records.get((0, 0x1301, sub), {}).get('defaultvalue')!r} instead of {value!r}"
+             for sub, value in expected.items() if records.get((0, 0x1301, sub), {}).get("defaultvalue") != value]
+    if wrong:
+        raise e2e.ScenarioFailure("0x1301 was saved differently: " + "; ".join(wrong))
+    changed = [e2e.object_name(where) for where, fields in before.items() if records.get(where) != fields]
+    if changed:
+        raise e2e.ScenarioFailure(f"objects of the example changed: {changed[:5]}")
+
+
+if __name__ == "__main__":
+    e2e.main(scenario)
