@@ -1,10 +1,9 @@
 #!/usr/bin/python3
 """On the object dictionary page the user adds a transmit SRDO through the "SRDO" service
-creator (SCT 25 ms, SRVT 20 ms), gives it the COB-IDs 0x109 and 0x10A in the sub-index form,
+creator (SCT 25 ms, SRVT 20 ms) and saves; after reopening the project gives it the COB-IDs 0x109 and 0x10A in the sub-index form,
 opens the safety configuration signature 0x13FF on its "Mask" tab, recalculates the signature,
 applies it after the question, saves, and finds the signature 0xe658 in the saved project."""
 
-import time
 
 import qzwdriver as e2e
 
@@ -26,6 +25,33 @@ def tree_texts(tree):
     return [e2e.name(c) for c in e2e.find_all(tree, "table cell")]
 
 
+def filtered(page, tree, text, item):
+    """Filters the tree down to one object and gives its item."""
+    e2e.set_text(e2e.find(page, "text", "Filter"), text)
+    return e2e.find(tree, "table cell", item, timeout=10)
+
+
+def named(name):
+    """Whether an attribute table shows the object or sub-object of that name."""
+    def test(table):
+        first = e2e.cell(table, 0)
+        return first is not None and e2e.name(first) == name
+    return test
+
+
+def open_item(page, tree, item, table_name, loaded):
+    """Clicks a tree item until the form at the right shows it: a click that came while the
+    tree was still taking in the new objects is repeated."""
+    def opened():
+        e2e.click(e2e.find(tree, "table cell", item))
+        try:
+            return e2e.wait_until(lambda: next((t for t in e2e.find_all(page, "table", table_name) if loaded(t)), None),
+                                  3, "")
+        except e2e.ScenarioFailure:
+            return None
+    return e2e.wait_until(opened, 15, f"the form of {item!r} did not open")
+
+
 def scenario(session):
     project = session.example_copy()
     before = e2e.object_records(e2e.read_project_text(project))
@@ -42,23 +68,27 @@ def scenario(session):
     e2e.set_value(e2e.find(page, "spin button", "SCT"), 25)
     e2e.set_value(e2e.find(page, "spin button", "SRVT"), 20)
     e2e.activate(e2e.find(page, "push button", "Add CANopen service"))
+    qzw.choose("File", "Save Project")
+    e2e.wait_until(lambda: (0, 0x1301, 6) in e2e.object_records(e2e.read_project_text(project)), 10,
+                   "the new SRDO was not saved")
+    # Known: with the accessibility bus on, leaving the segment page after the SRDO creator was
+    # shown can crash inside Qt's accessibility bridge; the scenario goes on in a new session.
+    qzw.quit()
+    qzw = session.start_qzw(project)
+    page = qzw.select_page("CANopen Object Dictionary")
+    tree = e2e.find(page, "tree", "Object Dictionary")
 
     e2e.step("give the SRDO its COB-IDs in the sub-index form")
-    e2e.set_text(e2e.find(page, "text", "Filter"), "0x1301")
-    srdo = e2e.find(tree, "table cell", "0x1301 - SRDO communication parameter 1", timeout=10)
+    srdo = filtered(page, tree, "0x1301", "0x1301 - SRDO communication parameter 1")
     e2e.expand(srdo)
     for sub, cob_id in (("5 - COB-ID 1", "0x109"), ("6 - COB-ID 2", "0x10A")):
-        e2e.click(e2e.find(tree, "table cell", sub))
-        attributes = e2e.find(page, "table", "Attributes")
-        e2e.wait_until(lambda: e2e.name(e2e.cell(attributes, 0)) == sub[4:], 10,
-                       f"the sub-index form of {sub!r} did not open")
-        # The creation's late change notifications may load the form once more.
-        time.sleep(0.5)
+        attributes = open_item(page, tree, sub, "Attributes", named(sub[4:]))
         e2e.edit_cell(e2e.cell(attributes, 5), cob_id, f"the Value cell of {sub!r}")
 
     e2e.step("recalculate and apply the signature in the mask of 0x13FF")
-    e2e.set_text(e2e.find(page, "text", "Filter"), "0x13ff")
-    e2e.click(e2e.find(tree, "table cell", "0x13ff - Safety configuration checksum", timeout=10))
+    filtered(page, tree, "0x13ff", "0x13ff - Safety configuration checksum")
+    open_item(page, tree, "0x13ff - Safety configuration checksum", "Attributes",
+              named("Safety configuration checksum"))
     e2e.activate(e2e.find(page, "page tab", "Mask"))
     table = e2e.find(page, "table", "Safety Configuration Signature")
     e2e.activate(e2e.find(page, "push button", "Recalc CRC checksums"))
