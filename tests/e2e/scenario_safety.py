@@ -71,8 +71,9 @@ def scenario(session):
     qzw.choose("File", "Save Project")
     e2e.wait_until(lambda: (0, 0x1301, 6) in e2e.object_records(e2e.read_project_text(project)), 10,
                    "the new SRDO was not saved")
-    # Known: with the accessibility bus on, leaving the segment page after the SRDO creator was
-    # shown can crash inside Qt's accessibility bridge; the scenario goes on in a new session.
+    # Qt 6.4's accessibility bridge reads past the children of a scroll area whose scroll bar
+    # has just gone (the tree regains the width the SRDO creator took): leaving the segment page
+    # here can crash under a screen-reader client. The scenario goes on in a new session.
     qzw.quit()
     qzw = session.start_qzw(project)
     page = qzw.select_page("CANopen Object Dictionary")
