@@ -15,6 +15,8 @@ private Q_SLOTS:
     void createMask_data();
     void createMask();
     void deviceTypeMask();
+    void listMasks_data();
+    void listMasks();
     void maskDefaults();
     void confirmOverwrite();
     void setDatabaseKeepsPrevious();
@@ -36,11 +38,9 @@ void TestObjectClassFactory::createMask_data()
     QTest::newRow("0x13c1") << 0x13C1 << 0 << -1;
     QTest::newRow("0x1800") << 0x1800 << 0 << -1;
     QTest::newRow("0x2000") << 0x2000 << 0 << -1;
-    // The masks of these indices are not part of this build yet.
-    QTest::newRow("0x6000 with 454") << 0x6000 << 454 << -1;
     QTest::newRow("0x6000 with 401") << 0x6000 << 401 << -1;
-    QTest::newRow("0x1fcf") << 0x1FCF << 0 << -1;
-    QTest::newRow("0x1fd0") << 0x1FD0 << 0 << -1;
+    QTest::newRow("0x6000 with 447") << 0x6000 << 447 << -1;
+    QTest::newRow("0x6000 without profile") << 0x6000 << 0 << -1;
 }
 
 void TestObjectClassFactory::createMask()
@@ -71,6 +71,34 @@ void TestObjectClassFactory::deviceTypeMask()
         QVERIFY(mask);
         QCOMPARE(mask->getIndex(), quint16(0x1000));
         QCOMPARE(mask->parentWidget(), &parent);
+    }
+}
+
+void TestObjectClassFactory::listMasks_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("0x1030") << 0x1030 << 0 << "VersionInformationMaskForm";
+    QTest::newRow("0x6000 with 454") << 0x6000 << 454 << "EB_6000_MaskForm";
+    QTest::newRow("0x1fa0") << 0x1FA0 << 0 << "MPDO_ScannerMaskForm";
+    QTest::newRow("0x1fcf") << 0x1FCF << 454 << "MPDO_ScannerMaskForm";
+    QTest::newRow("0x1fd0") << 0x1FD0 << 0 << "MPDO_DispachterForm";
+    QTest::newRow("0x1fff") << 0x1FFF << 0 << "MPDO_DispachterForm";
+}
+
+void TestObjectClassFactory::listMasks()
+{
+    QFETCH(int, index);
+    QFETCH(int, profile);
+    QFETCH(QString, mask);
+    QWidget parent;
+    for (quint8 line : {0, 31}) {
+        BaseObjectMask *created = ObjectClassFactory::createMask(line, quint16(index), quint16(profile), &parent);
+        QVERIFY(created);
+        QCOMPARE(QString::fromLatin1(created->metaObject()->className()), mask);
+        QCOMPARE(created->getIndex(), quint16(index));
+        QCOMPARE(created->parentWidget(), &parent);
     }
 }
 
