@@ -2,6 +2,7 @@
 
 #include "devicetypemaskform.h"
 #include "pdomappingmaskform.h"
+#include "timecobidmaskform.h"
 
 BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint16 deviceProfile, QWidget *parent)
 {
@@ -10,6 +11,8 @@ BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint
     BaseObjectMask *mask = nullptr;
     if (index == 0x1000)
         mask = new DeviceTypeMaskForm(parent);
+    else if (index == 0x1012)
+        mask = new TimeCobIdMaskForm(parent);
     else if (index >= 0x1600 && index <= 0x17FF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
     else if (index >= 0x1A00 && index <= 0x1BFF)
