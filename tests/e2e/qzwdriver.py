@@ -930,6 +930,18 @@ def object_name(where):
     return f"line {line} object 0x{index:04X}" + (f" sub 0x{sub:02X}" if sub is not None else "")
 
 
+def check_saved_values(records, expected, before=None):
+    """Fails naming every sub-object of expected ({(line, index, sub): value text}) whose saved
+    value differs and, given the records before, every one of those the program changed."""
+    wrong = [f"{object_name(where)}: {records.get(where, {}).get('defaultvalue')!r} instead of {value!r}"
+             for where, value in expected.items() if records.get(where, {}).get("defaultvalue") != value]
+    if wrong:
+        raise ScenarioFailure("saved values differ: " + "; ".join(wrong))
+    changed = [object_name(where) for where, fields in (before or {}).items() if records.get(where) != fields]
+    if changed:
+        raise ScenarioFailure(f"objects of the example changed: {changed[:5]}")
+
+
 # ---- Running a scenario ----------------------------------------------------------------------
 
 

@@ -4,6 +4,7 @@
 #include "eb_6000_maskform.h"
 #include "mpdolistmaskform.h"
 #include "pdomappingmaskform.h"
+#include "timecobidmaskform.h"
 #include "versioninformationmaskform.h"
 
 BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint16 deviceProfile, QWidget *parent)
@@ -12,6 +13,8 @@ BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint
     BaseObjectMask *mask = nullptr;
     if (index == 0x1000)
         mask = new DeviceTypeMaskForm(parent);
+    else if (index == 0x1012)
+        mask = new TimeCobIdMaskForm(parent);
     else if (index == 0x1030)
         mask = new VersionInformationMaskForm(parent);
     else if (index == 0x6000 && deviceProfile == 454)
