@@ -6,16 +6,6 @@ consumer for three nodes and a TIME producer through their service creators, sav
 import qzwdriver as e2e
 
 
-def choose_service(page, current, wanted):
-    """Opens the service list and picks wanted by typing its name, as a user does."""
-    combo = e2e.find(page, "combo box", current)
-    e2e.step(f"choose the service {wanted!r}")
-    e2e.click(combo)
-    e2e.type_text(wanted)
-    e2e.send_key("Return")
-    e2e.wait_until(lambda: e2e.name(combo) == wanted, 5, f"the service list did not take {wanted!r}")
-
-
 def scenario(session):
     project = session.example_copy()
     before = e2e.object_records(e2e.read_project_text(project))
@@ -30,14 +20,14 @@ def scenario(session):
     e2e.click(e2e.find(tree, "table cell", "Communication Segment"))
     add = e2e.find(page, "push button", "Add CANopen service")
 
-    choose_service(page, "-", "Emergency")
+    e2e.choose_in_combo(page, "-", "Emergency")
     e2e.activate(e2e.find(page, "radio button", "Emergency Consumer"))
     consumers = e2e.find(page, "spin button", "Number of EMCY Consumers")
     e2e.wait_until(lambda: e2e.is_enabled(consumers), 5, "choosing the consumer left its count disabled")
     e2e.set_value(consumers, 3)
     e2e.activate(add)
 
-    choose_service(page, "Emergency", "Time Stamp")
+    e2e.choose_in_combo(page, "Emergency", "Time Stamp")
     e2e.activate(e2e.find(page, "check box", "Device is TIME producer"))
     e2e.activate(add)
 
