@@ -1,7 +1,9 @@
 #include "manufacturersegmentform.h"
 
 #include "baseobjectmask.h"
+#include "heartbeatservicemaskform.h"
 #include "pdoservicemaskform.h"
+#include "syncservicemaskform.h"
 
 #include "odlane/canopentypes.h"
 #include "guihelper.h"
@@ -157,6 +159,8 @@ const QHash<QString, CreatorFactory> &serviceCreators()
 {
     static const QHash<QString, CreatorFactory> creators = {
         {QStringLiteral("PDO"), [](QWidget *parent) -> BaseObjectMask * { return new PDOServiceMaskForm(parent); }},
+        {QStringLiteral("Heartbeat"), [](QWidget *parent) -> BaseObjectMask * { return new HeartbeatServiceMaskForm(parent); }},
+        {QStringLiteral("SYNC"), [](QWidget *parent) -> BaseObjectMask * { return new SyncServiceMaskForm(parent); }},
     };
     return creators;
 }

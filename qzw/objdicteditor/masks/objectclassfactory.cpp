@@ -1,7 +1,10 @@
 #include "objectclassfactory.h"
 
 #include "devicetypemaskform.h"
+#include "heartbeatconsumermaskform.h"
+#include "heartbeatproducermaskform.h"
 #include "pdomappingmaskform.h"
+#include "syncintervalmaskform.h"
 
 BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint16 deviceProfile, QWidget *parent)
 {
@@ -10,6 +13,12 @@ BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint
     BaseObjectMask *mask = nullptr;
     if (index == 0x1000)
         mask = new DeviceTypeMaskForm(parent);
+    else if (index == 0x1006)
+        mask = new SyncIntervalMaskForm(parent);
+    else if (index == 0x1016)
+        mask = new HeartbeatConsumerMaskForm(parent);
+    else if (index == 0x1017)
+        mask = new HeartbeatProducerMaskForm(parent);
     else if (index >= 0x1600 && index <= 0x17FF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
     else if (index >= 0x1A00 && index <= 0x1BFF)

@@ -1,6 +1,8 @@
 #include "dialoganswerer.h"
 #include "manufacturersegmentform.h"
+#include "heartbeatservicemaskform.h"
 #include "pdoservicemaskform.h"
+#include "syncservicemaskform.h"
 #include "projectfixture.h"
 
 #include "odlane/canopentypes.h"
@@ -258,10 +260,10 @@ void TestManufacturerSegmentForm::services()
                                  "Emergency", "NMT master inhibit time", "SRDO"}));
     // Services without a creator yet cannot be chosen.
     auto *model = qobject_cast<QStandardItemModel *>(services->model());
-    QVERIFY(model->item(0)->isEnabled());
-    QVERIFY(model->item(1)->isEnabled());
-    for (int row = 2; row < services->count(); ++row)
-        QVERIFY2(!model->item(row)->isEnabled(), qPrintable(services->itemText(row)));
+    const QStringList built{"-", "PDO", "Heartbeat", "SYNC"};
+    for (int row = 0; row < services->count(); ++row)
+        QVERIFY2(model->item(row)->isEnabled() == built.contains(services->itemText(row)),
+                 qPrintable(services->itemText(row)));
     auto *stack = s.child<QStackedWidget>("stackedWidget");
     s.chooseService("PDO");
     auto *creator = qobject_cast<PDOServiceMaskForm *>(s.form->serviceCreator());
@@ -275,11 +277,14 @@ void TestManufacturerSegmentForm::services()
     // A second choice replaces the creator; "-" and a service without a creator show none.
     s.chooseService("PDO");
     QVERIFY(s.form->serviceCreator() != creator);
-    for (const QString service : {"-", "Heartbeat"}) {
-        s.chooseService(service);
-        QCOMPARE(stack->count(), 0);
-        QVERIFY(!s.form->serviceCreator());
-    }
+    s.chooseService("Heartbeat");
+    QVERIFY(qobject_cast<HeartbeatServiceMaskForm *>(s.form->serviceCreator()));
+    s.chooseService("SYNC");
+    QVERIFY(qobject_cast<SyncServiceMaskForm *>(s.form->serviceCreator()));
+    QVERIFY(s.form->serviceCreator()->isServiceMode());
+    s.chooseService("-");
+    QCOMPARE(stack->count(), 0);
+    QVERIFY(!s.form->serviceCreator());
     DialogAnswerer answerer;
     s.child<QPushButton>("btnAddService")->click();
     QCOMPARE(answerer.count(), 1);

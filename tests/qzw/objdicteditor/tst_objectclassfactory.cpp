@@ -15,6 +15,8 @@ private Q_SLOTS:
     void createMask_data();
     void createMask();
     void deviceTypeMask();
+    void singleIndexMasks_data();
+    void singleIndexMasks();
     void maskDefaults();
     void confirmOverwrite();
     void setDatabaseKeepsPrevious();
@@ -71,6 +73,29 @@ void TestObjectClassFactory::deviceTypeMask()
         QVERIFY(mask);
         QCOMPARE(mask->getIndex(), quint16(0x1000));
         QCOMPARE(mask->parentWidget(), &parent);
+    }
+}
+
+void TestObjectClassFactory::singleIndexMasks_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("0x1006") << 0x1006 << "SyncIntervalMaskForm";
+    QTest::newRow("0x1016") << 0x1016 << "HeartbeatConsumerMaskForm";
+    QTest::newRow("0x1017") << 0x1017 << "HeartbeatProducerMaskForm";
+}
+
+void TestObjectClassFactory::singleIndexMasks()
+{
+    QFETCH(int, index);
+    QFETCH(QString, mask);
+    QWidget parent;
+    for (quint8 line : {0, 7}) {
+        BaseObjectMask *made = ObjectClassFactory::createMask(line, quint16(index), 401, &parent);
+        QVERIFY(made);
+        QCOMPARE(QString::fromLatin1(made->metaObject()->className()), mask);
+        QCOMPARE(made->getIndex(), quint16(index));
+        QCOMPARE(made->parentWidget(), &parent);
     }
 }
 
