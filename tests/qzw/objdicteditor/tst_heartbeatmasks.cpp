@@ -6,6 +6,7 @@
 #include "servicetemplate.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void consumerAddAndDelete();
     void consumerRefusesTheEntryAfter127();
     void consumerIgnoresTheWheel();
+    void consumerContextMenu();
 
     void creatorConsumers_data();
     void creatorConsumers();
@@ -245,6 +247,33 @@ void TestHeartbeatMasks::consumerIgnoresTheWheel()
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(time, &wheel);
     QCOMPARE(time->value(), 1000);
+}
+
+void TestHeartbeatMasks::consumerContextMenu()
+{
+    MaskOn<HeartbeatConsumerMaskForm> m;
+    QVERIFY(m.open(0x1016));
+    QVERIFY(m.addObject(0x1016, {"2", "0x000103e8", "0x000203e8"}));
+    QVERIFY(m.mask->loadData());
+    auto *table = m.child<QTableWidget>("tblConsumer");
+    table->setCurrentCell(0, 0);
+    // A request from a row's field first makes that row current.
+    QVERIFY(QMetaObject::invokeMethod(table->cellWidget(1, 0), "customContextMenuRequested", Q_ARG(QPoint, QPoint(2, 2))));
+    QCOMPARE(table->currentRow(), 1);
+    auto *menu = m.mask->findChild<QMenu *>();
+    QVERIFY(menu);
+    QVERIFY(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QStringList captions;
+    for (const QAction *action : menu->actions())
+        captions << action->text() + (action->isEnabled() ? "" : " (off)");
+    QCOMPARE(captions, (QStringList{"Add entry", "Delete entry"}));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(m.mask->entries(), (Entries{{1, 1000}}));
+    menu->hide();
+    // On the first row deleting is offered off.
+    QVERIFY(QMetaObject::invokeMethod(table, "customContextMenuRequested", Q_ARG(QPoint, QPoint(2, 2))));
+    QCOMPARE(menu->actions().at(1)->isEnabled(), false);
+    menu->hide();
 }
 
 void TestHeartbeatMasks::creatorConsumers_data()
