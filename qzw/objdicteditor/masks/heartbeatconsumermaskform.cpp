@@ -185,8 +185,10 @@ bool HeartbeatConsumerMaskForm::createEntry(quint8 sub)
 bool HeartbeatConsumerMaskForm::saveData()
 {
     const QList<QPair<int, int>> rows = entries();
-    if (!database || rows == loaded)
+    if (rows == loaded)
         return true;
+    if (!database)
+        return false;
     bool ok = true;
     for (int r = 0; r < rows.size(); ++r) {
         const auto sub = quint8(r + 1);
