@@ -2,10 +2,12 @@
 
 #include "baseobjectmask.h"
 #include "emergenyservicemaskform.h"
+#include "heartbeatservicemaskform.h"
 #include "nmtmastermaskform.h"
 #include "nodeguardingservicemaskform.h"
 #include "pdoservicemaskform.h"
 #include "sdoclientmaskform.h"
+#include "syncservicemaskform.h"
 #include "timecobidmaskform.h"
 
 #include "odlane/canopentypes.h"
@@ -162,6 +164,8 @@ const QHash<QString, CreatorFactory> &serviceCreators()
 {
     static const QHash<QString, CreatorFactory> creators = {
         {QStringLiteral("PDO"), [](QWidget *parent) -> BaseObjectMask * { return new PDOServiceMaskForm(parent); }},
+        {QStringLiteral("Heartbeat"), [](QWidget *parent) -> BaseObjectMask * { return new HeartbeatServiceMaskForm(parent); }},
+        {QStringLiteral("SYNC"), [](QWidget *parent) -> BaseObjectMask * { return new SyncServiceMaskForm(parent); }},
         {QStringLiteral("SDO Client"), [](QWidget *parent) -> BaseObjectMask * { return new SDOClientMaskForm(parent); }},
         {QStringLiteral("Node Guarding"), [](QWidget *parent) -> BaseObjectMask * { return new NodeGuardingServiceMaskForm(parent); }},
         {QStringLiteral("Time Stamp"), [](QWidget *parent) -> BaseObjectMask * { return new TimeCobIdMaskForm(parent); }},

@@ -2,8 +2,11 @@
 
 #include "devicetypemaskform.h"
 #include "eb_6000_maskform.h"
+#include "heartbeatconsumermaskform.h"
+#include "heartbeatproducermaskform.h"
 #include "mpdolistmaskform.h"
 #include "pdomappingmaskform.h"
+#include "syncintervalmaskform.h"
 #include "timecobidmaskform.h"
 #include "versioninformationmaskform.h"
 
@@ -13,8 +16,14 @@ BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint
     BaseObjectMask *mask = nullptr;
     if (index == 0x1000)
         mask = new DeviceTypeMaskForm(parent);
+    else if (index == 0x1006)
+        mask = new SyncIntervalMaskForm(parent);
     else if (index == 0x1012)
         mask = new TimeCobIdMaskForm(parent);
+    else if (index == 0x1016)
+        mask = new HeartbeatConsumerMaskForm(parent);
+    else if (index == 0x1017)
+        mask = new HeartbeatProducerMaskForm(parent);
     else if (index == 0x1030)
         mask = new VersionInformationMaskForm(parent);
     else if (index == 0x6000 && deviceProfile == 454)

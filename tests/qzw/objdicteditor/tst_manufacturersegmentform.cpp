@@ -1,6 +1,8 @@
 #include "dialoganswerer.h"
 #include "manufacturersegmentform.h"
+#include "heartbeatservicemaskform.h"
 #include "pdoservicemaskform.h"
+#include "syncservicemaskform.h"
 #include "projectfixture.h"
 
 #include "odlane/canopentypes.h"
@@ -262,6 +264,8 @@ void TestManufacturerSegmentForm::services()
     const QStringList built{
         "-",
         "PDO",
+        "Heartbeat",
+        "SYNC",
         "SDO Client",
         "Node Guarding",
         "Time Stamp",
@@ -285,11 +289,14 @@ void TestManufacturerSegmentForm::services()
     // A second choice replaces the creator; "-" and a service without a creator show none.
     s.chooseService("PDO");
     QVERIFY(s.form->serviceCreator() != creator);
-    for (const QString service : {"-", "Heartbeat"}) {
-        s.chooseService(service);
-        QCOMPARE(stack->count(), 0);
-        QVERIFY(!s.form->serviceCreator());
-    }
+    s.chooseService("Heartbeat");
+    QVERIFY(qobject_cast<HeartbeatServiceMaskForm *>(s.form->serviceCreator()));
+    s.chooseService("SYNC");
+    QVERIFY(qobject_cast<SyncServiceMaskForm *>(s.form->serviceCreator()));
+    QVERIFY(s.form->serviceCreator()->isServiceMode());
+    s.chooseService("-");
+    QCOMPARE(stack->count(), 0);
+    QVERIFY(!s.form->serviceCreator());
     DialogAnswerer answerer;
     s.child<QPushButton>("btnAddService")->click();
     QCOMPARE(answerer.count(), 1);

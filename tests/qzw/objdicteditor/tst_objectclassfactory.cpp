@@ -15,8 +15,8 @@ private Q_SLOTS:
     void createMask_data();
     void createMask();
     void deviceTypeMask();
-    void listMasks_data();
-    void listMasks();
+    void objectMasks_data();
+    void objectMasks();
     void maskDefaults();
     void confirmOverwrite();
     void setDatabaseKeepsPrevious();
@@ -74,11 +74,14 @@ void TestObjectClassFactory::deviceTypeMask()
     }
 }
 
-void TestObjectClassFactory::listMasks_data()
+void TestObjectClassFactory::objectMasks_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("profile");
     QTest::addColumn<QString>("mask");
+    QTest::newRow("0x1006") << 0x1006 << 401 << "SyncIntervalMaskForm";
+    QTest::newRow("0x1016") << 0x1016 << 401 << "HeartbeatConsumerMaskForm";
+    QTest::newRow("0x1017") << 0x1017 << 401 << "HeartbeatProducerMaskForm";
     QTest::newRow("0x1030") << 0x1030 << 0 << "VersionInformationMaskForm";
     QTest::newRow("0x6000 with 454") << 0x6000 << 454 << "EB_6000_MaskForm";
     QTest::newRow("0x1fa0") << 0x1FA0 << 0 << "MPDO_ScannerMaskForm";
@@ -87,7 +90,7 @@ void TestObjectClassFactory::listMasks_data()
     QTest::newRow("0x1fff") << 0x1FFF << 0 << "MPDO_DispachterForm";
 }
 
-void TestObjectClassFactory::listMasks()
+void TestObjectClassFactory::objectMasks()
 {
     QFETCH(int, index);
     QFETCH(int, profile);
