@@ -1,8 +1,8 @@
 #include "servicecreatormask.h"
 
-#include <QCoreApplication>
+#include "servicetemplate.h"
+
 #include <QLabel>
-#include <QMessageBox>
 #include <QSpinBox>
 
 ServiceCreatorMask::ServiceCreatorMask(QWidget *parent)
@@ -34,10 +34,6 @@ QSpinBox *ServiceCreatorMask::spinBox(const QString &name, int minimum, int maxi
 
 bool ServiceCreatorMask::reportIncomplete(const QString &what)
 {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                    tr("%1 could not be written completely: %2")
-                        .arg(what, database ? database->getLastError() : QString()),
-                    QMessageBox::Ok, this);
-    box.exec();
+    ServiceTemplate::reportIncomplete(this, database, what);
     return false;
 }
