@@ -1,8 +1,15 @@
 #include "manufacturersegmentform.h"
 
 #include "baseobjectmask.h"
+#include "emergenyservicemaskform.h"
+#include "heartbeatservicemaskform.h"
+#include "nmtmastermaskform.h"
+#include "nodeguardingservicemaskform.h"
 #include "pdoservicemaskform.h"
+#include "sdoclientmaskform.h"
 #include "srdoservicemaskform.h"
+#include "syncservicemaskform.h"
+#include "timecobidmaskform.h"
 
 #include "odlane/canopentypes.h"
 #include "guihelper.h"
@@ -158,6 +165,13 @@ const QHash<QString, CreatorFactory> &serviceCreators()
 {
     static const QHash<QString, CreatorFactory> creators = {
         {QStringLiteral("PDO"), [](QWidget *parent) -> BaseObjectMask * { return new PDOServiceMaskForm(parent); }},
+        {QStringLiteral("Heartbeat"), [](QWidget *parent) -> BaseObjectMask * { return new HeartbeatServiceMaskForm(parent); }},
+        {QStringLiteral("SYNC"), [](QWidget *parent) -> BaseObjectMask * { return new SyncServiceMaskForm(parent); }},
+        {QStringLiteral("SDO Client"), [](QWidget *parent) -> BaseObjectMask * { return new SDOClientMaskForm(parent); }},
+        {QStringLiteral("Node Guarding"), [](QWidget *parent) -> BaseObjectMask * { return new NodeGuardingServiceMaskForm(parent); }},
+        {QStringLiteral("Time Stamp"), [](QWidget *parent) -> BaseObjectMask * { return new TimeCobIdMaskForm(parent); }},
+        {QStringLiteral("Emergency"), [](QWidget *parent) -> BaseObjectMask * { return new EmergenyServiceMaskForm(parent); }},
+        {QStringLiteral("NMT master inhibit time"), [](QWidget *parent) -> BaseObjectMask * { return new NMTMasterMaskForm(parent); }},
         {QStringLiteral("SRDO"), [](QWidget *parent) -> BaseObjectMask * { return new SRDOServiceMaskForm(parent); }},
     };
     return creators;

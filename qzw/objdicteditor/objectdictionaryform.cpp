@@ -550,8 +550,13 @@ QTreeWidgetItem *ObjectDictionaryForm::segmentItemFor(quint16 index) const
 
 void ObjectDictionaryForm::refreshIndexItem(quint16 index)
 {
-    if (auto *form = treeForm())
+    // A change notification may reach the page while the user has edits pending in the form;
+    // they are written first (the form writes only what differs from its load), so the reload
+    // shows them together with the change instead of replacing them.
+    if (auto *form = treeForm()) {
+        form->saveData();
         form->loadData();
+    }
     if (!database)
         return;
     ObjectDataBase::INDEX_DATA_T record;

@@ -162,7 +162,9 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     startUpdateCheck();
 
     comparisonDatabase = new ObjectDataBase(this);
-    comparisonDatabase->createNewDataBase();
+    // A comparison opens its own file into this database and reports a failure there.
+    if (!comparisonDatabase->createNewDataBase())
+        qWarning() << "comparison database:" << comparisonDatabase->getLastError();
 
     debugConsole = new DebugConsoleDialog(this);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -628,24 +630,33 @@ void ZvqMainWindow::addLine(uchar newLine)
     } else if (j1939Edition) {
         type = int(LineType::J1939);
     }
-    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(newLine), QString::number(type));
-    if (!projectDatabase->hasNode(newLine)) {
-        projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T());
+    // Without its type and node there is no line to show.
+    const bool fresh = !projectDatabase->hasNode(newLine);
+    if (!projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(newLine), QString::number(type))
+        || (fresh && !projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T()))) {
+        reportLineWriteFailure(newLine);
+        linesComboBox->setCurrentIndex(currentLine);
+        return;
+    }
+    bool written = true;
+    if (fresh) {
         if (ProjectLines::carriesCANopen(LineType(type))) {
             const bool fromLineZero = projectDatabase->hasIndex(0, 0x1001);
             for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200}) {
                 if (fromLineZero)
-                    projectDatabase->copyIndex(0, index, newLine, index);
+                    written = projectDatabase->copyIndex(0, index, newLine, index) && written;
                 else if (profileDatabase)
-                    projectDatabase->copyIndexFrom(profileDatabase, 255, index, newLine, index, true);
+                    written = projectDatabase->copyIndexFrom(profileDatabase, 255, index, newLine, index, true) && written;
             }
             for (quint16 index : projectDatabase->getIndexList(0, 0x2000)) {
                 ObjectDataBase::SUBINDEX_DATA_T subIndex;
                 if (projectDatabase->getSubIndex(0, index, 0, subIndex) && subIndex.sharedlines)
-                    projectDatabase->copyIndex(0, index, newLine, index);
+                    written = projectDatabase->copyIndex(0, index, newLine, index) && written;
             }
         }
     }
+    if (!written)
+        reportLineWriteFailure(newLine);
     setLineTitles(newLine);
     currentLine = newLine;
     showPagesForLine(newLine, false);
@@ -661,12 +672,16 @@ void ZvqMainWindow::duplicateLastLine(uchar lastLine, uchar newLine)
                                   QMessageBox::Warning);
         return;
     }
-    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(newLine),
-                                       projectDatabase->getGeneralSetting(ProjectLines::lineTypeItem(lastLine)));
+    if (!projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(newLine),
+                                           projectDatabase->getGeneralSetting(ProjectLines::lineTypeItem(lastLine)))) {
+        reportLineWriteFailure(newLine);
+        return;
+    }
     if (projectDatabase->hasNode(newLine))
         return;
-    projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T());
-    projectDatabase->copyLineFrom(projectDatabase, lastLine, newLine, 0x1000, 0xFFFF);
+    if (!projectDatabase->addNode(newLine, ObjectDataBase::NODE_DATA_T())
+        || !projectDatabase->copyLineFrom(projectDatabase, lastLine, newLine, 0x1000, 0xFFFF))
+        reportLineWriteFailure(newLine);
     currentLine = newLine;
     Q_EMIT lineChanged(newLine);
     refillLinesSoon();
@@ -680,7 +695,10 @@ void ZvqMainWindow::changeLineType()
     const uchar type = dialog.getProtocol();
     if (type == 0)
         return;
-    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(currentLine), QString::number(type));
+    if (!projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(currentLine), QString::number(type))) {
+        reportLineWriteFailure(currentLine);
+        return;
+    }
     showPagesForLine(currentLine, false);
     Q_EMIT lineChanged(currentLine);
     refillLinesSoon();
@@ -688,7 +706,11 @@ void ZvqMainWindow::changeLineType()
 
 void ZvqMainWindow::deleteLastLine(uchar lastLine)
 {
-    projectDatabase->removeNode(lastLine);
+    if (!projectDatabase->removeNode(lastLine)) {
+        reportLineWriteFailure(lastLine);
+        refillLinesSoon();
+        return;
+    }
     const uchar shown = uchar(lastLine - 1);
     setLineTitles(shown);
     Q_EMIT lineChanged(shown);
@@ -1596,6 +1618,12 @@ QString ZvqMainWindow::boxTitle() const
     return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
 }
 
+void ZvqMainWindow::reportLineWriteFailure(uchar line)
+{
+    report(tr("Line %1 could not be written to the project.").arg(line), projectDatabase->getLastError(),
+           QMessageBox::Critical);
+}
+
 void ZvqMainWindow::showInformation(const QString &text)
 {
     report(text, QString(), QMessageBox::Information);
@@ -1763,18 +1791,20 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
     const QString templatePath = j1939Edition ? QStringLiteral(":/databases/data/mtj1939.data")
                                               : QCoreApplication::applicationDirPath() + QStringLiteral("/data/mt.data");
     const bool opened = projectDatabase->openDataBase(templatePath, true);
+    bool written = true;
     if (canEdition) {
         SelectProtocolDialog dialog;
         dialog.setTitle(tr("Select CAN protocol for line 0:"));
         dialog.exec();
         const LineType type = dialog.getProtocol() ? LineType(dialog.getProtocol()) : LineType::CANopen;
-        projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
+        written = projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
         if (type == LineType::J1939 || type == LineType::RawCAN)
             for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200})
-                projectDatabase->deleteIndex(0, index);
+                written = projectDatabase->deleteIndex(0, index) && written;
         showPagesForLine(0, true);
     }
-    projectDatabase->setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion());
+    written = projectDatabase->setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion())
+              && written;
     updateLinesComboBox();
     if (!opened) {
         setCursor(Qt::ArrowCursor);
@@ -1793,13 +1823,16 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
     else if (j1939Edition)
         type = LineType::J1939;
     applyLineTypeAfterNew(type);
-    projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type)));
+    written = projectDatabase->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(int(type))) && written;
     // The tool box lists the new line's pages, not those of the project it replaces.
     showPagesForLine(0, true);
-    projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"));
+    written = projectDatabase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1")) && written;
     catchUpPages();
     setCursor(Qt::ArrowCursor);
     setUnsavedMarker(false);
+    if (!written)
+        report(tr("The new project could not be set up completely."), projectDatabase->getLastError(),
+               QMessageBox::Critical);
 }
 
 void ZvqMainWindow::startProjectNotOpened()
@@ -1989,13 +2022,15 @@ void ZvqMainWindow::handleOldVersion()
                                      "co_common.c and co_memcpy.c to your project or makefile.")
                                 : tr("This project has been created by an older version. Please add the file "
                                      "co_common.c, co_memcpy.c and co_mapping.c to your project or makefile."));
-        projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved);
+        if (!projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved))
+            qWarning() << "PreviousToolVersion:" << projectDatabase->getLastError();
     } else if ((minor == 7 || minor == 8) && !quiet) {
         showInformation(canopen ? tr("This project has been created by an older version. Please add the file "
                                      "co_memcpy.c to your project or makefile.")
                                 : tr("This project has been created by an older version. Please add the file "
                                      "co_memcpy.c and co_mapping.c to your project or makefile."));
-        projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved);
+        if (!projectDatabase->setMiscSetting(QStringLiteral("PreviousToolVersion"), saved))
+            qWarning() << "PreviousToolVersion:" << projectDatabase->getLastError();
     }
     const QString backup = projectPath + QStringLiteral(".bak_v3");
     if (QFile::exists(backup))

@@ -229,6 +229,7 @@ private:
     void appendOutput(const QString &text);
     // A message box, or in an unattended run a line on standard error.
     int report(const QString &text, const QString &informativeText, QMessageBox::Icon icon);
+    void reportLineWriteFailure(uchar line);
     // Work of the window itself (open, New, their corrections) changes the database but is
     // no change of the user's; while a QuietChanges lives, its notifications are not marks.
     struct QuietChanges

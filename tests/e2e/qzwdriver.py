@@ -203,7 +203,12 @@ def activate(acc, what=None):
     action = acc.queryAction()
     if action.nActions < 1:
         raise ScenarioFailure(f"{what} offers no action")
+    # Qt presses a button through its accessible action with animateClick, 100 ms later; a
+    # mouse click or key sent before then would reach the program ahead of the press.
+    delayed = role(acc) in ("push button", "radio button", "check box", "toggle button")
     _call_without_reply(lambda: action.doAction(0))
+    if delayed:
+        time.sleep(0.2)
 
 
 def set_text(acc, text):
@@ -307,6 +312,18 @@ def choose_from_menu(menu, caption):
         send_key("Down")
     send_key("Return")
     wait_until(lambda: not is_showing(menu), DEFAULT_TIMEOUT, f"the menu stays open after choosing {caption!r}")
+
+
+def choose_in_combo(root, current, wanted):
+    """Opens the combo box below root that shows current and clicks its entry wanted in the
+    popup list. Typing the entry's name instead depends on the list's keyboard-search interval,
+    which a loaded machine overruns; returns the combo box once it shows wanted."""
+    combo = find(root, "combo box", current)
+    step(f"choose {wanted!r} in the combo box showing {current!r}")
+    click(combo)
+    click(find(combo, "list item", wanted))
+    wait_until(lambda: name(combo) == wanted, DEFAULT_TIMEOUT, f"the combo box did not take {wanted!r}")
+    return combo
 
 
 def current_item(tree):
@@ -928,6 +945,18 @@ def object_records(project):
 def object_name(where):
     line, index, sub = where
     return f"line {line} object 0x{index:04X}" + (f" sub 0x{sub:02X}" if sub is not None else "")
+
+
+def check_saved_values(records, expected, before=None):
+    """Fails naming every sub-object of expected ({(line, index, sub): value text}) whose saved
+    value differs and, given the records before, every one of those the program changed."""
+    wrong = [f"{object_name(where)}: {records.get(where, {}).get('defaultvalue')!r} instead of {value!r}"
+             for where, value in expected.items() if records.get(where, {}).get("defaultvalue") != value]
+    if wrong:
+        raise ScenarioFailure("saved values differ: " + "; ".join(wrong))
+    changed = [object_name(where) for where, fields in (before or {}).items() if records.get(where) != fields]
+    if changed:
+        raise ScenarioFailure(f"objects of the example changed: {changed[:5]}")
 
 
 # ---- Running a scenario ----------------------------------------------------------------------

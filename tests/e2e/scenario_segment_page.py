@@ -74,19 +74,14 @@ def scenario(session):
         (0, 0x1A02, 0): "0",
         (0, 0x3000, 0): "1",
     }
-    wrong = [f"{e2e.object_name(where)}: {records.get(where, {}).get('defaultvalue')!r} instead of {value!r}"
-             for where, value in expected.items() if records.get(where, {}).get("defaultvalue") != value]
-    if wrong:
-        raise e2e.ScenarioFailure("saved values differ: " + "; ".join(wrong))
+    e2e.check_saved_values(records, expected)
     if (0, 0x1802, 3) in records or (0, 0x1A02, 1) in records:
         raise e2e.ScenarioFailure("the PDO kept template entries the form left out")
     if records[(0, 0x3000, None)].get("objecttype") != "8":
         raise e2e.ScenarioFailure(f"0x3000 is no array: {records[(0, 0x3000, None)]}")
     if records[(0, 0x3000, 1)].get("name") != "Subindex 1":
         raise e2e.ScenarioFailure(f"0x3000 sub-index 1 is named {records[(0, 0x3000, 1)].get('name')!r}")
-    untouched = [e2e.object_name(where) for where, fields in before.items() if records.get(where) != fields]
-    if untouched:
-        raise e2e.ScenarioFailure(f"objects of the example changed: {untouched[:5]}")
+    e2e.check_saved_values(records, {}, before)
 
 
 if __name__ == "__main__":

@@ -1,27 +1,49 @@
 #include "objectclassfactory.h"
 
 #include "devicetypemaskform.h"
+#include "eb_6000_maskform.h"
+#include "heartbeatconsumermaskform.h"
+#include "heartbeatproducermaskform.h"
+#include "mpdolistmaskform.h"
 #include "nmtstartupmaskforms.h"
 #include "pdomappingmaskform.h"
 #include "safetyconfigurationsignatureform.h"
+#include "syncintervalmaskform.h"
+#include "timecobidmaskform.h"
+#include "versioninformationmaskform.h"
 
 BaseObjectMask *ObjectClassFactory::createMask(quint8 line, quint16 index, quint16 deviceProfile, QWidget *parent)
 {
     Q_UNUSED(line)
-    Q_UNUSED(deviceProfile)
     BaseObjectMask *mask = nullptr;
     if (index == 0x1000)
         mask = new DeviceTypeMaskForm(parent);
+    else if (index == 0x1006)
+        mask = new SyncIntervalMaskForm(parent);
+    else if (index == 0x1012)
+        mask = new TimeCobIdMaskForm(parent);
+    else if (index == 0x1016)
+        mask = new HeartbeatConsumerMaskForm(parent);
+    else if (index == 0x1017)
+        mask = new HeartbeatProducerMaskForm(parent);
+    else if (index == 0x1030)
+        mask = new VersionInformationMaskForm(parent);
     else if (index == 0x13FF)
         mask = new SafetyConfigurationSignatureForm(parent);
     else if (index == 0x1F80)
         mask = new NMT_1F80_MaskForm(parent);
     else if (index == 0x1F81)
         mask = new NMT_1F81_MaskForm(parent);
+    else if (index == 0x6000 && deviceProfile == 454)
+        mask = new EB_6000_MaskForm(parent);
     else if (index >= 0x1600 && index <= 0x17FF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::RPDO, parent);
     else if (index >= 0x1A00 && index <= 0x1BFF)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::TPDO, parent);
+    else if (index >= 0x1FA0 && index <= 0x1FCF)
+        mask = new MPDO_ScannerMaskForm(parent);
+    else if (index >= 0x1FD0 && index <= 0x1FFF)
+        mask = new MPDO_DispachterForm(parent);
     else if (index >= 0x1381 && index <= 0x13C0)
         mask = new PdoMappingMaskForm(PdoMappingMaskForm::SRDO, parent);
     if (mask)

@@ -109,3 +109,18 @@ bool ServiceTemplate::writeEntries(ObjectDataBase *project, quint8 line, quint16
     }
     return ok;
 }
+
+void ServiceTemplate::reportIncomplete(QWidget *boxParent, ObjectDataBase *project, const QString &what)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    QCoreApplication::translate("ServiceTemplate", "%1 could not be written completely: %2")
+                        .arg(what, project ? project->getLastError() : QString()),
+                    QMessageBox::Ok, boxParent);
+    box.exec();
+}
+
+void ServiceTemplate::reportIncomplete(QWidget *boxParent, ObjectDataBase *project, quint16 index)
+{
+    reportIncomplete(boxParent, project,
+                     QCoreApplication::translate("ServiceTemplate", "Object 0x%1").arg(index, 4, 16, QLatin1Char('0')));
+}

@@ -65,6 +65,12 @@ public:
         return QStringLiteral("0x%1").arg(value, digits, 16, QLatin1Char('0'));
     }
 
+    // Shows in a warning box over the parent that what (a sentence's subject, "The service
+    // \"SDO Client\"") was not written completely, with the project database's reason.
+    static void reportIncomplete(QWidget *boxParent, ObjectDataBase *project, const QString &what);
+    // The same for one object.
+    static void reportIncomplete(QWidget *boxParent, ObjectDataBase *project, quint16 index);
+
 private:
     QString filePath;
     QString error;

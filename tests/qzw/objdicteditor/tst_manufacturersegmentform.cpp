@@ -1,6 +1,8 @@
 #include "dialoganswerer.h"
 #include "manufacturersegmentform.h"
+#include "heartbeatservicemaskform.h"
 #include "pdoservicemaskform.h"
+#include "syncservicemaskform.h"
 #include "projectfixture.h"
 
 #include "odlane/canopentypes.h"
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void importListWaitsForProfile();
     void services();
     void serviceAddOnlyInExpertMode();
+    void serviceCreators_data();
+    void serviceCreators();
 };
 
 void TestManufacturerSegmentForm::proposesNextIndex_data()
@@ -257,8 +261,19 @@ void TestManufacturerSegmentForm::services()
     QCOMPARE(names, (QStringList{"-", "PDO", "Heartbeat", "SYNC", "SDO Client", "Node Guarding", "Time Stamp",
                                  "Emergency", "NMT master inhibit time", "SRDO"}));
     // Services without a creator yet cannot be chosen.
+    const QStringList built{
+        "-",
+        "PDO",
+        "Heartbeat",
+        "SYNC",
+        "SDO Client",
+        "Node Guarding",
+        "Time Stamp",
+        "Emergency",
+        "NMT master inhibit time",
+        "SRDO",
+    };
     auto *model = qobject_cast<QStandardItemModel *>(services->model());
-    const QStringList built{"-", "PDO", "SRDO"};
     for (int row = 0; row < services->count(); ++row)
         QVERIFY2(model->item(row)->isEnabled() == built.contains(services->itemText(row)),
                  qPrintable(services->itemText(row)));
@@ -275,11 +290,14 @@ void TestManufacturerSegmentForm::services()
     // A second choice replaces the creator; "-" and a service without a creator show none.
     s.chooseService("PDO");
     QVERIFY(s.form->serviceCreator() != creator);
-    for (const QString service : {"-", "Heartbeat"}) {
-        s.chooseService(service);
-        QCOMPARE(stack->count(), 0);
-        QVERIFY(!s.form->serviceCreator());
-    }
+    s.chooseService("Heartbeat");
+    QVERIFY(qobject_cast<HeartbeatServiceMaskForm *>(s.form->serviceCreator()));
+    s.chooseService("SYNC");
+    QVERIFY(qobject_cast<SyncServiceMaskForm *>(s.form->serviceCreator()));
+    QVERIFY(s.form->serviceCreator()->isServiceMode());
+    s.chooseService("-");
+    QCOMPARE(stack->count(), 0);
+    QVERIFY(!s.form->serviceCreator());
     DialogAnswerer answerer;
     s.child<QPushButton>("btnAddService")->click();
     QCOMPARE(answerer.count(), 1);
@@ -307,6 +325,39 @@ void TestManufacturerSegmentForm::serviceAddOnlyInExpertMode()
     s.chooseService("-");
     s.child<QPushButton>("btnAddService")->click();
     QCOMPARE(answerer.count(), 1);
+}
+
+void TestManufacturerSegmentForm::serviceCreators_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("creator");
+    QTest::addColumn<QList<quint16>>("created"); // by "Add" with the creator's initial fields
+    QTest::newRow("SDO Client") << "SDO Client" << "SDOClientMaskForm" << QList<quint16>{};
+    QTest::newRow("Node Guarding") << "Node Guarding" << "NodeGuardingServiceMaskForm" << QList<quint16>{0x100C, 0x100D};
+    QTest::newRow("Time Stamp") << "Time Stamp" << "TimeCobIdMaskForm" << QList<quint16>{0x1012};
+    QTest::newRow("Emergency") << "Emergency" << "EmergenyServiceMaskForm" << QList<quint16>{};
+    QTest::newRow("NMT master") << "NMT master inhibit time" << "NMTMasterMaskForm" << QList<quint16>{0x102A};
+}
+
+void TestManufacturerSegmentForm::serviceCreators()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, creator);
+    QFETCH(QList<quint16>, created);
+    Segment s;
+    QVERIFY(s.open());
+    QVERIFY(s.load(true, 0x1000));
+    s.chooseService(service);
+    BaseObjectMask *mask = s.form->serviceCreator();
+    QVERIFY(mask);
+    QCOMPARE(QString::fromLatin1(mask->metaObject()->className()), creator);
+    QVERIFY(mask->isServiceMode());
+    QVERIFY(mask->isExpert());
+    QCOMPARE(mask->getIndex(), quint16(0));
+    DialogAnswerer answerer;
+    s.child<QPushButton>("btnAddService")->click();
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(s.project.db.getIndexList(0), created);
 }
 
 QTEST_MAIN(TestManufacturerSegmentForm)

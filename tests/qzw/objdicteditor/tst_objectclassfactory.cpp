@@ -3,8 +3,6 @@
 #include "objectclassfactory.h"
 #include "pdomappingmaskform.h"
 #include "projectfixture.h"
-#include "nmtstartupmaskforms.h"
-#include "safetyconfigurationsignatureform.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -40,11 +38,9 @@ void TestObjectClassFactory::createMask_data()
     QTest::newRow("0x13c1") << 0x13C1 << 0 << -1;
     QTest::newRow("0x1800") << 0x1800 << 0 << -1;
     QTest::newRow("0x2000") << 0x2000 << 0 << -1;
-    // The masks of these indices are not part of this build yet.
-    QTest::newRow("0x6000 with 454") << 0x6000 << 454 << -1;
     QTest::newRow("0x6000 with 401") << 0x6000 << 401 << -1;
-    QTest::newRow("0x1fcf") << 0x1FCF << 0 << -1;
-    QTest::newRow("0x1fd0") << 0x1FD0 << 0 << -1;
+    QTest::newRow("0x6000 with 447") << 0x6000 << 447 << -1;
+    QTest::newRow("0x6000 without profile") << 0x6000 << 0 << -1;
 }
 
 void TestObjectClassFactory::createMask()
@@ -81,23 +77,34 @@ void TestObjectClassFactory::deviceTypeMask()
 void TestObjectClassFactory::objectMasks_data()
 {
     QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("className");
-    QTest::newRow("0x13ff") << 0x13FF << "SafetyConfigurationSignatureForm";
-    QTest::newRow("0x1f80") << 0x1F80 << "NMT_1F80_MaskForm";
-    QTest::newRow("0x1f81") << 0x1F81 << "NMT_1F81_MaskForm";
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("0x1006") << 0x1006 << 401 << "SyncIntervalMaskForm";
+    QTest::newRow("0x1016") << 0x1016 << 401 << "HeartbeatConsumerMaskForm";
+    QTest::newRow("0x1017") << 0x1017 << 401 << "HeartbeatProducerMaskForm";
+    QTest::newRow("0x1030") << 0x1030 << 0 << "VersionInformationMaskForm";
+    QTest::newRow("0x13ff") << 0x13FF << 401 << "SafetyConfigurationSignatureForm";
+    QTest::newRow("0x1f80") << 0x1F80 << 401 << "NMT_1F80_MaskForm";
+    QTest::newRow("0x1f81") << 0x1F81 << 0 << "NMT_1F81_MaskForm";
+    QTest::newRow("0x6000 with 454") << 0x6000 << 454 << "EB_6000_MaskForm";
+    QTest::newRow("0x1fa0") << 0x1FA0 << 0 << "MPDO_ScannerMaskForm";
+    QTest::newRow("0x1fcf") << 0x1FCF << 454 << "MPDO_ScannerMaskForm";
+    QTest::newRow("0x1fd0") << 0x1FD0 << 0 << "MPDO_DispachterForm";
+    QTest::newRow("0x1fff") << 0x1FFF << 0 << "MPDO_DispachterForm";
 }
 
 void TestObjectClassFactory::objectMasks()
 {
     QFETCH(int, index);
-    QFETCH(QString, className);
+    QFETCH(int, profile);
+    QFETCH(QString, mask);
     QWidget parent;
     for (quint8 line : {0, 31}) {
-        BaseObjectMask *mask = ObjectClassFactory::createMask(line, quint16(index), 401, &parent);
-        QVERIFY(mask);
-        QCOMPARE(QString::fromLatin1(mask->metaObject()->className()), className);
-        QCOMPARE(mask->getIndex(), quint16(index));
-        QCOMPARE(mask->parentWidget(), &parent);
+        BaseObjectMask *created = ObjectClassFactory::createMask(line, quint16(index), quint16(profile), &parent);
+        QVERIFY(created);
+        QCOMPARE(QString::fromLatin1(created->metaObject()->className()), mask);
+        QCOMPARE(created->getIndex(), quint16(index));
+        QCOMPARE(created->parentWidget(), &parent);
     }
 }
 

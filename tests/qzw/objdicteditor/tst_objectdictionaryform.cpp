@@ -48,6 +48,7 @@ private Q_SLOTS:
     void gotoItems();
     void activationOpensForms();
     void lineChangeSavesOpenForm();
+    void changeNotificationKeepsPendingEdit();
 };
 
 void TestObjectDictionaryForm::treeOfLine()
@@ -336,6 +337,26 @@ void TestObjectDictionaryForm::lineChangeSavesOpenForm()
     QCOMPARE(changes.count(), 1);
     QVERIFY(qobject_cast<EmtyTreeForm *>(p.page.treeForm()));
     QCOMPARE(p.childTexts("Manufacturer Segment"), QStringList{"0x2100 - Other line"});
+}
+
+void TestObjectDictionaryForm::changeNotificationKeepsPendingEdit()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "Speed", {0, 1}, CANopen::OC_RECORD));
+    p.page.lineHandle(0);
+    p.page.gotoSubIndex(0x2000, 1);
+    auto *form = qobject_cast<SubIndexForm *>(p.page.treeForm());
+    QVERIFY(form);
+    auto *value = form->findChild<QTableWidget *>("tblAttributes")->item(5, 0);
+    value->setText("17");
+    // Another write on the object, e.g. the late notification of an Add SubIndex.
+    p.project.db.setIndexName(0, 0x2000, "Velocity");
+    p.page.updateData(change(ObjectDataBase::IndexChanged, 0x2000));
+    QCOMPARE(p.page.treeForm(), form);
+    QCOMPARE(form->findChild<QTableWidget *>("tblAttributes")->item(5, 0)->text(), QStringLiteral("17"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 1), QStringLiteral("17"));
+    QCOMPARE(p.project.db.getIndexName(0, 0x2000), QStringLiteral("Velocity"));
 }
 
 QTEST_MAIN(TestObjectDictionaryForm)

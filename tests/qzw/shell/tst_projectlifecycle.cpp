@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBox>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void quitAfterSequence();
     void quitAsksWithoutDetails();
     void failingSaveStopsQuit();
+    void failingLineWriteIsReported();
     void newKeepsNeverFiledChanges();
     void newShowsItsLinePages();
     void canopenNewAndTemplates();
@@ -312,6 +315,31 @@ void TestProjectLifecycle::failingSaveStopsQuit()
     QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Cannot save project file."));
     QVERIFY(!GuiHelper::restoreSetting("Geometry", "size").isValid());
     QVERIFY(italic());
+}
+
+void TestProjectLifecycle::failingLineWriteIsReported()
+{
+    // A project whose connection refuses writes, as a full disk or a lost file would.
+    const QStringList before = QSqlDatabase::connectionNames();
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QStringList added = QSqlDatabase::connectionNames();
+    for (const QString &name : before)
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    makeWindow();
+    QSqlQuery readOnly(QSqlDatabase::database(added.first()));
+    QVERIFY(readOnly.exec("PRAGMA query_only = ON"));
+
+    answerer->pressStandardButton(QMessageBox::Yes);
+    answerer->pressStandardButton(QMessageBox::Ok);
+    auto *combo = window->findChild<QComboBox *>("linesComboBox");
+    combo->setCurrentIndex(combo->findData(255));
+    QVERIFY(answerer->count() >= 2);
+    QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Line 1 could not be written to the project."));
+    QVERIFY(!project->hasNode(1));
+    QCOMPARE(combo->currentData().toInt(), 0);
 }
 
 void TestProjectLifecycle::newKeepsNeverFiledChanges()
