@@ -326,6 +326,26 @@ def choose_in_combo(root, current, wanted):
     return combo
 
 
+def filter_tree(page, tree, text):
+    """Types text into the page's Filter field and waits until every object the tree shows
+    contains it: a click placed before the filter has hidden the items above would land on
+    another item. Objects a late change notification adds are not filtered, so the filter is
+    typed again when one shows up."""
+    field = find(page, "text", "Filter")
+
+    def filtered():
+        objects = [name(c) for c in find_all(tree, "table cell") if name(c).startswith("0x")]
+        return bool(objects) and all(text.lower() in o.lower() for o in objects)
+    for _ in range(3):
+        set_text(field, "")
+        set_text(field, text)
+        wait_until(filtered, DEFAULT_TIMEOUT, f"the tree does not show only objects containing {text!r}")
+        time.sleep(0.5)
+        if filtered():
+            return
+    raise ScenarioFailure(f"the tree keeps showing objects without {text!r}")
+
+
 def current_item(tree):
     """The name of the tree's (or table's) current item: the showing item in the focused state."""
     for item in descendants(tree, None, None, showing_only=True, into_items=True):

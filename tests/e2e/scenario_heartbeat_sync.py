@@ -42,7 +42,7 @@ def scenario(session):
     add_service(page)
 
     e2e.step("set the producer heartbeat time on the mask of 0x1017")
-    e2e.set_text(e2e.find(page, "text", "Filter"), "0x1017")
+    e2e.filter_tree(page, tree, "0x1017")
     e2e.click(e2e.find(tree, "table cell", "0x1017 - Producer heartbeat time"))
     e2e.activate(e2e.find(page, "page tab", "Mask"))
     value = e2e.find(page, "spin button", "Value")

@@ -44,7 +44,7 @@ def scenario(session):
     qzw = session.start_qzw(project)
     page = qzw.select_page("CANopen Object Dictionary")
     tree = e2e.find(page, "tree", "Object Dictionary")
-    e2e.set_text(e2e.find(page, "text", "Filter"), "0x1fa0")
+    e2e.filter_tree(page, tree, "0x1fa0")
     e2e.click(e2e.find(tree, "table cell", "0x1fa0 - Object scanner list"))
     e2e.activate(e2e.find(page, "page tab", "Mask"))
 

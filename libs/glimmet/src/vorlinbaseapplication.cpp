@@ -3,6 +3,7 @@
 #include "emergencyreserve_p.h"
 #include "helper.h"
 #include "parentconsole_p.h"
+#include "scrollareaaccessible_p.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -22,6 +23,7 @@ VorlinBaseApplication::VorlinBaseApplication(int &argc, char **argv, QString app
     QCoreApplication::setApplicationVersion(applicationVersion);
     mDebugHandler = new DebugCrashHandler(this);
     mDebugHandler->setDebugHandlingType(debugHandlingTypeForArguments(QCoreApplication::arguments()));
+    glimmet_private::installScrollAreaAccessibility();
 }
 
 VorlinBaseApplication::~VorlinBaseApplication()

@@ -3,7 +3,9 @@
 #include "vorlinbaseapplication.h"
 
 #include <QDirIterator>
+#include <QAccessible>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void escapedException_data();
     void escapedException();
     void exceptionOnWorkerThreadShowsBoxOnGuiThread();
+    void scrollAreaChildrenAreBounded();
 };
 
 void TestVorlinBaseApplication::twoExceptionsReleaseReserveOnce()
@@ -235,6 +238,27 @@ void TestVorlinBaseApplication::exceptionOnWorkerThreadShowsBoxOnGuiThread()
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Out of memory"));
     worker.quit();
     QVERIFY(worker.wait(60000));
+}
+
+void TestVorlinBaseApplication::scrollAreaChildrenAreBounded()
+{
+    QScrollArea area;
+    auto *contents = new QWidget;
+    contents->setMinimumSize(400, 400);
+    area.setWidget(contents);
+    area.resize(100, 100);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&area);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Client);
+    const int count = accessible->childCount();
+    QVERIFY(count >= 1);
+    // A client that asks again after a scroll bar went must get nothing, not a stray object.
+    QCOMPARE(accessible->child(count), nullptr);
+    QCOMPARE(accessible->child(-1), nullptr);
+    QVERIFY(accessible->child(0));
+    QCOMPARE(accessible->indexOfChild(accessible->child(0)), 0);
 }
 
 int main(int argc, char **argv)
