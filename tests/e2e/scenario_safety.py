@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """On the object dictionary page the user adds a transmit SRDO through the "SRDO" service
-creator (SCT 25 ms, SRVT 20 ms) and saves; after reopening the project gives it the COB-IDs 0x109 and 0x10A in the sub-index form,
+creator (SCT 25 ms, SRVT 20 ms) and saves; then gives it the COB-IDs 0x109 and 0x10A in the sub-index form,
 opens the safety configuration signature 0x13FF on its "Mask" tab, recalculates the signature,
 applies it after the question, saves, and finds the signature 0xe658 in the saved project."""
 
@@ -10,24 +10,9 @@ import qzwdriver as e2e
 SIGNATURE = "0xe658"
 
 
-def choose(page, current, downs, chosen):
-    """Opens the combo box that shows current, moves down downs entries and takes that one."""
-    combo = e2e.find(page, "combo box", current)
-    e2e.step(f"choose {chosen!r} in the combo box showing {current!r}")
-    e2e.click(combo)
-    for _ in range(downs):
-        e2e.send_key("Down")
-    e2e.send_key("Return")
-    e2e.wait_until(lambda: e2e.name(combo) == chosen, 5, f"the combo box showing {current!r} did not take {chosen!r}")
-
-
-def tree_texts(tree):
-    return [e2e.name(c) for c in e2e.find_all(tree, "table cell")]
-
-
 def filtered(page, tree, text, item):
     """Filters the tree down to one object and gives its item."""
-    e2e.set_text(e2e.find(page, "text", "Filter"), text)
+    e2e.filter_tree(page, tree, text)
     return e2e.find(tree, "table cell", item, timeout=10)
 
 
@@ -63,21 +48,14 @@ def scenario(session):
 
     e2e.step("add transmit SRDO 1 in the SRDO service creator")
     e2e.click(e2e.find(tree, "table cell", "Communication Segment"))
-    choose(page, "-", 9, "SRDO")
-    choose(page, "Receive SRDO", 1, "Transmit SRDO")
+    e2e.choose_in_combo(page, "-", "SRDO")
+    e2e.choose_in_combo(page, "Receive SRDO", "Transmit SRDO")
     e2e.set_value(e2e.find(page, "spin button", "SCT"), 25)
     e2e.set_value(e2e.find(page, "spin button", "SRVT"), 20)
     e2e.activate(e2e.find(page, "push button", "Add CANopen service"))
     qzw.choose("File", "Save Project")
     e2e.wait_until(lambda: (0, 0x1301, 6) in e2e.object_records(e2e.read_project_text(project)), 10,
                    "the new SRDO was not saved")
-    # Qt 6.4's accessibility bridge reads past the children of a scroll area whose scroll bar
-    # has just gone (the tree regains the width the SRDO creator took): leaving the segment page
-    # here can crash under a screen-reader client. The scenario goes on in a new session.
-    qzw.quit()
-    qzw = session.start_qzw(project)
-    page = qzw.select_page("CANopen Object Dictionary")
-    tree = e2e.find(page, "tree", "Object Dictionary")
 
     e2e.step("give the SRDO its COB-IDs in the sub-index form")
     srdo = filtered(page, tree, "0x1301", "0x1301 - SRDO communication parameter 1")
