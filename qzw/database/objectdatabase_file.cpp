@@ -35,12 +35,6 @@ bool execDirect(QSqlQuery &query, const QString &sql)
     return ok;
 }
 
-bool execDirect(QSqlDatabase &connection, const QString &sql)
-{
-    QSqlQuery query(connection);
-    return execDirect(query, sql);
-}
-
 QString firstValue(QSqlDatabase &connection, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(connection);

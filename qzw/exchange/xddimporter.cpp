@@ -102,7 +102,7 @@ void XDDImporter::doImport()
                     continue;
                 const QString type = attribute(attributes, "objectType");
                 bool typeRead = true;
-                const qint64 objectType = type.isEmpty() ? CANopen::OC_VAR : Helper::toDecimal(type, &typeRead);
+                const qint64 objectType = type.isEmpty() ? qint64(CANopen::OC_VAR) : Helper::toDecimal(type, &typeRead);
                 uint dataType = CAN::DT_UNSIGNED8;
                 const bool typed = readHex(attribute(attributes, "dataType"), dataType);
                 if (!haveObject || !inRange(index, 1, 0xFFFF) || !typeRead || objectType < 0 || objectType > 0xFF

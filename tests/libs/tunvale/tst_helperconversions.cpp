@@ -301,7 +301,7 @@ private Q_SLOTS:
         QTest::newRow("overlapping markers") << "*/*/" << "* / * /" << "*/*/";
         QTest::newRow("quote backslash") << "\"\\" << "\"\\" << "\\\"\\\\";
         QTest::newRow("line breaks and NUL") << QString("a\nb\rc") + QChar(0) << "a b c " << "a\\012b\\015c\\000";
-        QTest::newRow("trigraph") << "??/" << "??/" << "\\?\\?/";
+        QTest::newRow("trigraph") << "?\?/" << "?\?/" << "\\?\\?/";
         QTest::newRow("non-ASCII") << QString::fromUtf8("\xc3\xa4") << QString::fromUtf8("\xc3\xa4") << "\\303\\244";
     }
 
