@@ -5,7 +5,6 @@ the "SYNC" creator, then sets the producer heartbeat time on the "Mask" tab of 0
 and saves: the project file holds the new objects with these values, and nothing else changed."""
 
 import qzwdriver as e2e
-from scenario_segment_page import choose
 
 
 def add_service(page):
@@ -29,14 +28,14 @@ def scenario(session):
     e2e.find(page, "push button", "Add CANopen service")
 
     e2e.step("add two heartbeat consumers at 300 ms")
-    choose(page, "-", 2, "Heartbeat")
+    e2e.choose_in_combo(page, "-", "Heartbeat")
     e2e.activate(e2e.find(page, "radio button", "Heartbeat Consumer"))
     e2e.set_value(e2e.find(page, "spin button", "Number of Heartbeat Consumers"), 2)
     e2e.set_value(e2e.find(page, "spin button", "Heartbeat Consumer Time (default)"), 300)
     add_service(page)
 
     e2e.step("add a SYNC producer with a 20 ms cycle")
-    choose(page, "Heartbeat", 1, "SYNC")
+    e2e.choose_in_combo(page, "Heartbeat", "SYNC")
     e2e.activate(e2e.find(page, "radio button", "Sync Producer"))
     e2e.set_value(e2e.find(page, "spin button", "Communication Cycle Period"), 20000)
     add_service(page)

@@ -8,19 +8,6 @@ import time
 import qzwdriver as e2e
 
 
-def choose(page, current, downs, chosen):
-    """Opens the combo box that shows current, moves down downs entries and takes that one; its
-    accessible name, the text of its entry, then reads chosen."""
-    combo = e2e.find(page, "combo box", current)
-    e2e.step(f"choose {chosen!r} in the combo box showing {current!r}")
-    e2e.click(combo)
-    for _ in range(downs):
-        e2e.send_key("Down")
-    e2e.send_key("Return")
-    e2e.wait_until(lambda: e2e.name(combo) == chosen, 5, f"the combo box showing {current!r} did not take {chosen!r}")
-    return combo
-
-
 def scenario(session):
     project = session.example_copy()
     before = e2e.object_records(e2e.read_project_text(project))
@@ -36,8 +23,8 @@ def scenario(session):
     e2e.find(page, "push button", "Add CANopen service")
 
     e2e.step("set up a transmit PDO number 3 with an event timer in the PDO service creator")
-    choose(page, "-", 1, "PDO")
-    choose(page, "Receive PDO", 1, "Transmit PDO")
+    e2e.choose_in_combo(page, "-", "PDO")
+    e2e.choose_in_combo(page, "Receive PDO", "Transmit PDO")
     e2e.set_text(e2e.find(page, "text", "PDO number"), "3")
     e2e.activate(e2e.find(page, "check box", "Event Timer"))
     timer = e2e.find(page, "spin button", "Event Timer")
@@ -54,7 +41,7 @@ def scenario(session):
         time.sleep(0.5)
         return e2e.text_of(field) == "0x3000"
     e2e.wait_until(typed, 10, "the new object index does not keep 0x3000")
-    choose(page, "Variable", 2, "Array")
+    e2e.choose_in_combo(page, "Variable", "Array")
     e2e.activate(e2e.find(page, "push button", "Add new object"))
 
     qzw.choose("File", "Save Project")

@@ -18,7 +18,7 @@ constexpr quint16 producerIndex = 0x1017;
 } // namespace
 
 HeartbeatServiceMaskForm::HeartbeatServiceMaskForm(QWidget *parent)
-    : BaseObjectMask(parent)
+    : ServiceCreatorMask(parent)
 {
     setObjectName(QStringLiteral("HeartbeatServiceMaskForm"));
     auto *layout = new QVBoxLayout(this);
@@ -33,17 +33,10 @@ HeartbeatServiceMaskForm::HeartbeatServiceMaskForm(QWidget *parent)
     rbCon->setObjectName(QStringLiteral("rbCon"));
     grid->addWidget(rbCon, 1, 0, 1, 2);
 
-    auto field = [groupBox, grid](int row, const QString &caption, const QString &labelName, const QString &name,
-                                  int maximum, int step, const QString &suffix, QLabel **labelOut) {
-        auto *fieldLabel = new QLabel(caption, groupBox);
-        fieldLabel->setObjectName(labelName);
-        auto *spin = new QSpinBox(groupBox);
-        spin->setObjectName(name);
-        spin->setRange(0, maximum);
-        spin->setSingleStep(step);
-        spin->setSuffix(suffix);
-        spin->setAccessibleName(caption.chopped(1));
-        fieldLabel->setBuddy(spin);
+    auto field = [this, grid](int row, const QString &caption, const QString &labelName, const QString &name,
+                              int maximum, int step, const QString &suffix, QLabel **labelOut) {
+        QSpinBox *spin = spinBox(name, 0, maximum, step, suffix);
+        QLabel *fieldLabel = ServiceCreatorMask::label(labelName, caption, spin);
         grid->addWidget(fieldLabel, row, 0);
         grid->addWidget(spin, row, 1);
         *labelOut = fieldLabel;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "baseobjectmask.h"
+#include "servicecreatormask.h"
 
 class QLabel;
 class QRadioButton;
@@ -9,7 +9,7 @@ class QSpinBox;
 // Service creator "Heartbeat": the producer heartbeat time 0x1017 from the new-project
 // template, or the consumer heartbeat times 0x1016 with one entry per monitored node 1..n
 // from the service templates.
-class HeartbeatServiceMaskForm : public BaseObjectMask
+class HeartbeatServiceMaskForm : public ServiceCreatorMask
 {
     Q_OBJECT
 

@@ -21,7 +21,7 @@ constexpr quint32 producerBit = 1u << 30;
 } // namespace
 
 SyncServiceMaskForm::SyncServiceMaskForm(QWidget *parent)
-    : BaseObjectMask(parent)
+    : ServiceCreatorMask(parent)
 {
     setObjectName(QStringLiteral("SyncServiceMaskForm"));
     auto *layout = new QVBoxLayout(this);
@@ -36,16 +36,12 @@ SyncServiceMaskForm::SyncServiceMaskForm(QWidget *parent)
     rbCon->setObjectName(QStringLiteral("rbCon"));
     grid->addWidget(rbCon, 1, 0, 1, 2);
 
-    auto field = [groupBox, grid](int row, const QString &caption, const QString &boxName, const QString &name,
-                                  int maximum, int step, const QString &suffix, QCheckBox **boxOut) {
+    auto field = [this, groupBox, grid](int row, const QString &caption, const QString &boxName, const QString &name,
+                                        int maximum, int step, const QString &suffix, QCheckBox **boxOut) {
         auto *box = new QCheckBox(caption, groupBox);
         box->setObjectName(boxName);
         box->setAccessibleName(caption.chopped(1));
-        auto *spin = new QSpinBox(groupBox);
-        spin->setObjectName(name);
-        spin->setRange(0, maximum);
-        spin->setSingleStep(step);
-        spin->setSuffix(suffix);
+        QSpinBox *spin = spinBox(name, 0, maximum, step, suffix);
         spin->setAccessibleName(caption.chopped(1));
         grid->addWidget(box, row, 0);
         grid->addWidget(spin, row, 1);

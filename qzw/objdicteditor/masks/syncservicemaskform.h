@@ -1,6 +1,6 @@
 #pragma once
 
-#include "baseobjectmask.h"
+#include "servicecreatormask.h"
 
 class QCheckBox;
 class QRadioButton;
@@ -9,7 +9,7 @@ class QSpinBox;
 // Service creator "SYNC": the COB-ID SYNC 0x1005 (bit 30 set for a producer) and, as chosen,
 // the cycle period 0x1006, the synchronous window length 0x1007 and the counter overflow value
 // 0x1019, from the service templates. A producer always gets 0x1006.
-class SyncServiceMaskForm : public BaseObjectMask
+class SyncServiceMaskForm : public ServiceCreatorMask
 {
     Q_OBJECT
 
