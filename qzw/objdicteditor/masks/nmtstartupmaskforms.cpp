@@ -1,6 +1,7 @@
 #include "nmtstartupmaskforms.h"
 
 #include "guihelper.h"
+#include "servicetemplate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,14 +27,6 @@ QLabel *titleLabel(const QString &text, QWidget *parent)
     font.setItalic(true);
     label->setFont(font);
     return label;
-}
-
-void warnNotWritten(QWidget *parent, quint16 index, const QString &reason)
-{
-    QMessageBox::warning(parent, QCoreApplication::applicationName(),
-                         QCoreApplication::translate("NMTMaskForms", "Object 0x%1 could not be written completely: %2")
-                             .arg(index, 4, 16, QLatin1Char('0'))
-                             .arg(reason));
 }
 
 constexpr quint32 guardTimeMaximum = 65000;
@@ -84,7 +77,7 @@ bool NMT_1F80_MaskForm::saveData()
     if (boxes.isEmpty() || value == loaded)
         return true;
     if (!store(index, 0, QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0')))) {
-        warnNotWritten(this, index, database ? database->getLastError() : QString());
+        ServiceTemplate::reportIncomplete(this, database, index);
         return false;
     }
     loaded = value;
@@ -240,6 +233,6 @@ bool NMT_1F81_MaskForm::saveData()
     for (const quint8 sub : database->getSubIndexList(line, index, quint8(rows + 1)))
         written = database->deleteSubIndex(line, index, sub) && written;
     if (!written)
-        warnNotWritten(this, index, database->getLastError());
+        ServiceTemplate::reportIncomplete(this, database, index);
     return written;
 }

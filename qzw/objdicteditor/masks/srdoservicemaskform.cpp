@@ -148,7 +148,7 @@ bool SRDOServiceMaskForm::saveData()
     ObjectDataBase *templateDb = objects.database();
     constexpr quint8 tl = ServiceTemplate::templateLine;
     auto notWritten = [this](const QString &what) {
-        warn(tr("%1 could not be written completely: %2").arg(what, database->getLastError()));
+        ServiceTemplate::reportIncomplete(this, database, what);
         return false;
     };
 
