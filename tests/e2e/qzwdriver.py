@@ -12,6 +12,8 @@ accessibility bus is up.
 import argparse
 import configparser
 import os
+import random
+import socket
 import shutil
 import signal
 import subprocess
@@ -40,6 +42,11 @@ Atspi = None
 
 class ScenarioFailure(Exception):
     """What the scenario expected and did not see; the message is the test's verdict."""
+
+
+class InfrastructureFailure(ScenarioFailure):
+    """The X server or the accessibility bus of the scenario failed, not the program: reported
+    as such, after the start-up has been tried again."""
 
 
 def step(text):
@@ -607,6 +614,10 @@ class Qzw:
 
     def _find_app(self):
         if not self.running():
+            problem = self.session.display_problem()
+            if problem:
+                raise InfrastructureFailure(f"qzw ended with exit code {self.process.returncode} before its "
+                                            f"window showed, and the X server {problem}")
             raise ScenarioFailure(f"qzw ended with exit code {self.process.returncode} before its window showed")
         desktop = pyatspi.Registry.getDesktop(0)
         for acc in children(desktop):
@@ -764,6 +775,45 @@ class Qzw:
         end_process(self.process)
 
 
+def _x_handshake(address):
+    """True when an X server at this Unix socket address accepts a client without
+    authentication (the connection setup reply says Success). The connection is closed the
+    way a client quits, and only once the server has let it go: a client arriving while the
+    server still drops an earlier one can be cut off."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+        connection.settimeout(10)
+        try:
+            connection.connect(address)
+            # Little-endian client, protocol 11.0, no authorisation.
+            connection.sendall(b"l\0" + (11).to_bytes(2, "little") + bytes(8))
+            reply = connection.recv(1)
+            connection.shutdown(socket.SHUT_WR)
+            while connection.recv(65536):
+                pass
+        except OSError:
+            return False
+    return reply == b"\1"
+
+
+def _display_problem(number, server):
+    """Why display :number is not usable as the X server `server` of this scenario, or None: the
+    server runs, its lock file names it, and it answers a client on both the abstract and the
+    file socket (libxcb tries one, then the other)."""
+    if server.poll() is not None:
+        return f"ended with exit code {server.returncode}"
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            owner = int(lock.read().strip() or 0)
+    except (OSError, ValueError):
+        return "has no readable lock file"
+    if owner != server.pid:
+        return f"belongs to process {owner}, not to our server {server.pid}"
+    path = f"/tmp/.X11-unix/X{number}"
+    if not _x_handshake("\0" + path) or not _x_handshake(path):
+        return "does not accept a client"
+    return None
+
+
 class Session:
     """X server, accessibility bus and the programs of one scenario; close() ends them all."""
 
@@ -775,6 +825,7 @@ class Session:
         # Inside the private HOME, which isolate.sh removes afterwards.
         self.work_dir = tempfile.mkdtemp(prefix="e2e-", dir=os.environ.get("HOME"))
         self.display = None
+        self._server = None
 
     # Paths
 
@@ -799,31 +850,48 @@ class Session:
         self.processes.append(process)
         return process
 
-    def start_display(self, attempts=3):
-        """Xvfb on a display number it picks itself (-displayfd), so parallel tests never clash.
-        An X server that ends right after naming its display (another one took the number in
-        the same moment) is started again."""
+    # Display numbers of the scenarios: above those that other X servers take when they pick the
+    # lowest free one (-displayfd) and those of the Qt tests (140-239), so a server starting or
+    # going down elsewhere never meets ours.
+    DISPLAYS = range(300, 1000)
+
+    def start_display(self, attempts=4):
+        """Xvfb on a free display number of our own. Not -displayfd: a server started so writes
+        no lock file, so nothing stops a second server, or one going down, from taking or
+        unlinking the same number. Here the number is ours once the lock file names our server,
+        and it is used once the server has answered an X client; anything less is tried again on
+        another number and, in the end, reported as a failure of the test's X server."""
+        reasons = []
         for _ in range(attempts):
-            read_end, write_end = os.pipe()
-            server = self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                  "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            with os.fdopen(read_end, "rb") as pipe:
-                number = pipe.readline().strip()
-            time.sleep(0.3)
-            if number and server.poll() is None and os.path.exists(f"/tmp/.X11-unix/X{number.decode()}"):
-                self.display = ":" + number.decode()
+            number = random.choice([n for n in self.DISPLAYS if not os.path.exists(f"/tmp/.X{n}-lock")
+                                    and not os.path.exists(f"/tmp/.X11-unix/X{n}")])
+            server = self._start(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            while True:
+                problem = _display_problem(number, server)
+                if not problem or server.poll() is not None or time.monotonic() > deadline:
+                    break
+                time.sleep(0.1)
+            if not problem:
+                self.display = f":{number}"
+                self._server = (number, server)
                 os.environ["DISPLAY"] = self.display
                 return
+            reasons.append(f":{number} {problem}")
             end_process(server)
-        raise ScenarioFailure("Xvfb did not start")
+            self.processes.remove(server)
+        raise InfrastructureFailure("the X server did not start: " + "; ".join(reasons))
 
-    def start_bus(self):
+    def display_problem(self):
+        """Why the scenario's X server no longer takes clients, or None while it does."""
+        if not self._server:
+            return "was never started"
+        return _display_problem(*self._server)
+
+    def start_bus(self, attempts=3):
         """The accessibility bus of this session; then pyatspi can be imported."""
         global pyatspi, Atspi
-        self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         from gi.repository import Gio, GLib
         bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
@@ -832,7 +900,19 @@ class Session:
                                   "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
                                   Gio.DBusCallFlags.NONE, 2000, None)
             return reply.unpack()[0]
-        wait_until(has_owner, 15, "the accessibility bus did not start")
+        for attempt in range(attempts):
+            launcher = self._start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_until(lambda: has_owner() or launcher.poll() is not None, 15, "no answer")
+            except ScenarioFailure:
+                pass
+            if has_owner():
+                break
+            end_process(launcher)
+            self.processes.remove(launcher)
+        else:
+            raise InfrastructureFailure(f"the accessibility bus did not start ({attempts} attempts)")
         import pyatspi as module
         from gi.repository import Atspi as atspi_module
         pyatspi, Atspi = module, atspi_module
@@ -1042,6 +1122,8 @@ def main(scenario):
         session.start_display()
         session.start_bus()
         scenario(session)
+    except InfrastructureFailure as error:
+        failure = "test infrastructure, not qzw: " + str(error)
     except ScenarioFailure as error:
         failure = str(error)
     except Exception:

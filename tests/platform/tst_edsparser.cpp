@@ -1,4 +1,5 @@
 #include "odlane/edsinifile.h"
+#include "corpuspath.h"
 #include "odlane/edsparser.h"
 
 #include <QDirIterator>
@@ -238,7 +239,7 @@ void tst_EdsParser::compactNames()
 void tst_EdsParser::corpusFiles_data()
 {
     QTest::addColumn<QString>("path");
-    QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds"), QStringLiteral("*.dcf")},
+    QDirIterator it(qzwCorpusPath("/eds"), {QStringLiteral("*.eds"), QStringLiteral("*.dcf")},
                     QDir::Files, QDirIterator::Subdirectories);
     int count = 0;
     while (it.hasNext()) {

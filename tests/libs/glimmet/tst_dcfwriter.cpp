@@ -1,4 +1,5 @@
 #include "dcfwriter.h"
+#include "corpuspath.h"
 
 #include <QDirIterator>
 #include <QSettings>
@@ -331,7 +332,7 @@ void TestDCFWriter::writeFailureIsReported()
 
 void TestDCFWriter::corpusRoundTrip()
 {
-    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/eds"));
+    const QDir corpus(qzwCorpusPath("/eds"));
     if (!corpus.exists())
         QSKIP("no corpus beside the project");
     QTemporaryDir dir;

@@ -1,4 +1,5 @@
 #include "dbckit/dbcreader.h"
+#include "corpuspath.h"
 #include "dbckit/dbcwriter.h"
 
 #include <QDir>
@@ -274,7 +275,7 @@ void tst_DbcReader::writerRoundTrip()
 void tst_DbcReader::corpusRoundTrip_data()
 {
     QTest::addColumn<QString>("path");
-    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    const QDir corpus(qzwCorpusPath("/dbc"));
     for (const char *folder : {"features", "vehicles"}) {
         const QDir d(corpus.filePath(QLatin1String(folder)));
         const QStringList files = d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name);

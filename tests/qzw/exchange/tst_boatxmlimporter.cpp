@@ -1,4 +1,5 @@
 #include "annextestsupport.h"
+#include "corpuspath.h"
 
 #include "exchange/boatxmlimporter.h"
 
@@ -176,7 +177,7 @@ void tst_BoatXMLImporter::brokenDocumentsChangeNothing()
 
 void tst_BoatXMLImporter::corpus()
 {
-    const QString path = QStringLiteral(QZW_CORPUS_DIR "/nmea2000/pgns.xml");
+    const QString path = qzwCorpusPath("/nmea2000/pgns.xml");
     if (!QFile::exists(path))
         QSKIP("no NMEA 2000 PGN list in the corpus");
     BoatXMLImporter importer;

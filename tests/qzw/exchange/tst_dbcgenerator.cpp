@@ -1,4 +1,5 @@
 #include "doctestsupport.h"
+#include "corpuspath.h"
 
 #include "exchange/boatxmlimporter.h"
 #include "exchange/dbcgenerator.h"
@@ -513,7 +514,7 @@ void tst_DbcGenerator::canmatrixReadsFiles()
     generate(0, false, &path);
     expected.insert(path, expectedFrames(db.get(), 0));
 
-    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    const QDir corpus(qzwCorpusPath("/dbc"));
     const QStringList folders{QStringLiteral("features"), QStringLiteral("vehicles")};
     for (const QString &folder : folders) {
         const QDir d(corpus.filePath(folder));

@@ -1,4 +1,5 @@
 #include "database/objectdatabase.h"
+#include "corpuspath.h"
 #include "exchange/basedbcimporter.h"
 #include "exchange/dbcimporter.h"
 #include "exchange/rawcandbcimporter.h"
@@ -472,7 +473,7 @@ void tst_DbcImporter::corpus_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("vehicle");
-    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    const QDir corpus(qzwCorpusPath("/dbc"));
     for (const char *folder : {"features", "vehicles"}) {
         const QDir d(corpus.filePath(QLatin1String(folder)));
         const QStringList files = d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name);

@@ -1,4 +1,5 @@
 #include "csvtestsupport.h"
+#include "corpuspath.h"
 #include "edstestsupport.h"
 
 #include "generation/generatorfactory.h"
@@ -321,7 +322,7 @@ private:
     static QStringList corpusFiles()
     {
         QStringList files;
-        QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds"), QStringLiteral("*.dcf")},
+        QDirIterator it(qzwCorpusPath("/eds"), {QStringLiteral("*.eds"), QStringLiteral("*.dcf")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());

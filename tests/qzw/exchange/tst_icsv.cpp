@@ -1,4 +1,5 @@
 #include "csvtestsupport.h"
+#include "corpuspath.h"
 
 #include "exchange/csvgenerator.h"
 #include "exchange/icsvgenerator.h"
@@ -51,7 +52,7 @@ private:
     static QStringList corpusFiles()
     {
         QStringList files;
-        QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds")}, QDir::Files,
+        QDirIterator it(qzwCorpusPath("/eds"), {QStringLiteral("*.eds")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());

@@ -1,5 +1,6 @@
 // Runs the real console program on small projects and checks output and exit codes.
 #include "generation/abstractgenerator.h"
+#include "corpuspath.h"
 #include "generation/generatorfactory.h"
 #include "database/objectdatabase.h"
 
@@ -513,7 +514,7 @@ void tst_QzwCli::unwritableOutputFolder()
 
 void tst_QzwCli::importIntoExample()
 {
-    const QString eds = QStringLiteral(QZW_CORPUS_DIR "/eds/DS301_profile.eds");
+    const QString eds = qzwCorpusPath("/eds/DS301_profile.eds");
     if (!QFile::exists(eds))
         QSKIP("The corpus of EDS files is not available.");
     const QString folder = dir.path() + QStringLiteral("/import");

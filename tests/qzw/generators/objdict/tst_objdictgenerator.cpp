@@ -1,4 +1,5 @@
 #include "generation/generatorfactory.h"
+#include "corpuspath.h"
 #include "generation/modelchecker.h"
 #include "generators/define/codefinegenerator.h"
 #include "generators/define/cppoutput.h"
@@ -1139,7 +1140,7 @@ void tst_ObjDictGenerator::cppCopyCompiles()
 void tst_ObjDictGenerator::corpusDevicesCompile_data()
 {
     QTest::addColumn<QString>("path");
-    QDirIterator it(QStringLiteral(QZW_CORPUS_DIR "/eds"), {QStringLiteral("*.eds")}, QDir::Files);
+    QDirIterator it(qzwCorpusPath("/eds"), {QStringLiteral("*.eds")}, QDir::Files);
     QStringList files;
     while (it.hasNext())
         files << it.next();
@@ -1189,7 +1190,7 @@ void tst_ObjDictGenerator::deviceDescriptionRoad_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("expectedErrors");
-    const QString folder = QStringLiteral(QZW_CORPUS_DIR "/eds");
+    const QString folder = qzwCorpusPath("/eds");
     const auto e = [](const char *text) { return QStringLiteral("<strong>Error: </strong>") + QLatin1String(text); };
     // The faults of the files themselves, all rightly refused:
     // - the DCFs are partial test devices: no heartbeat or guard time object, empty identity

@@ -1,4 +1,5 @@
 #include "generation/generatorfactory.h"
+#include "corpuspath.h"
 #include "generation/modelchecker.h"
 #include "generators/define/gendefinegenerator.h"
 #include "generators/indication/indicationgenerator.h"
@@ -1033,7 +1034,7 @@ void tst_ObjDictGeneratorV4::richProjectCompiles()
 void tst_ObjDictGeneratorV4::corpusFilesCompile_data()
 {
     QTest::addColumn<QString>("file");
-    const QString folder = QStringLiteral(QZW_CORPUS_DIR "/eds");
+    const QString folder = qzwCorpusPath("/eds");
     QDirIterator it(folder, {QStringLiteral("*.eds"), QStringLiteral("*.dcf")}, QDir::Files,
                     QDirIterator::Subdirectories);
     QStringList files;

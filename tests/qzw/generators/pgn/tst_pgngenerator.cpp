@@ -1,4 +1,5 @@
 #include "exchange/dbcimporter.h"
+#include "corpuspath.h"
 #include "generation/generatorfactory.h"
 #include "generation/modelchecker.h"
 #include "generators/pgn/pgngenerator.h"
@@ -902,7 +903,7 @@ void tst_PGNGenerator::countMismatchFailsCompile()
 void tst_PGNGenerator::corpusDbcLinesCompile_data()
 {
     QTest::addColumn<QString>("path");
-    const QDir corpus(QStringLiteral(QZW_CORPUS_DIR "/dbc"));
+    const QDir corpus(qzwCorpusPath("/dbc"));
     for (const char *folder : {"features", "vehicles"}) {
         const QDir d(corpus.filePath(QLatin1String(folder)));
         for (const QString &f : d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name))
