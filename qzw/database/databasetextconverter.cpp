@@ -133,27 +133,11 @@ public:
 private:
     Groups *groups;
 };
-using GroupScope = Scope<QSettings>;
 
 } // namespace
 
 DatabaseTextConverter::DatabaseTextConverter(QObject *parent) : QObject(parent)
 {
-}
-
-DatabaseTextConverter::~DatabaseTextConverter()
-{
-    tree.reset();
-    releaseWorkDir();
-}
-
-void DatabaseTextConverter::releaseWorkDir()
-{
-    // The settings object must let go of its file before the folder holding it is removed.
-    delete settings;
-    if (!workDir.isEmpty())
-        WorkingCopies::release(workDir);
-    workDir.clear();
 }
 
 void DatabaseTextConverter::setObjectDataBase(ObjectDataBase *database)
@@ -237,35 +221,175 @@ bool DatabaseTextConverter::startRun(const QString &path)
     return true;
 }
 
+// Earlier versions wrote through a settings file in such folders; killed runs left them.
 void DatabaseTextConverter::sweepLeftovers()
 {
     WorkingCopies::sweep(QDir::tempPath(), QStringLiteral("qzwtext-*"));
 }
 
-bool DatabaseTextConverter::newWorkDir()
+
+// The INI text QSettings would write for the same keys and values: one section per first key
+// part in the order of their names, the keys of a section in the order of their names, keys
+// with "\\" for "/" and "%XX" escapes, values with C escapes, quoted when they hold ';', ','
+// or '=' or begin or end with a blank. Kept as text, so a save needs no settings file of its own.
+class DatabaseTextConverter::IniWriter
 {
-    releaseWorkDir();
-    // Folders of runs that were killed are removed; the lock comes before the folder, so a
-    // sweep of another instance never takes a folder in use.
-    const QString tempRoot = QDir::tempPath();
-    sweepLeftovers();
-    for (int attempt = 0; attempt < 100 && workDir.isEmpty(); ++attempt) {
-        const QString candidate = tempRoot + QStringLiteral("/qzwtext-%1-%2")
-                                                 .arg(QCoreApplication::applicationPid())
-                                                 .arg(QRandomGenerator::global()->generate());
-        if (QFileInfo::exists(candidate) || !WorkingCopies::claim(candidate))
-            continue;
-        // Private: it holds a full copy of the project.
-        if (!QDir().mkdir(candidate, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            WorkingCopies::release(candidate);
-            return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
-        }
-        workDir = candidate;
+public:
+    void beginGroup(const QString &group)
+    {
+        groups.append(group);
+        prefix = groups.join(QLatin1Char('/'));
     }
-    if (workDir.isEmpty())
-        return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
-    return true;
-}
+    void endGroup()
+    {
+        groups.removeLast();
+        prefix = groups.join(QLatin1Char('/'));
+    }
+
+    void setValue(const QString &key, const QVariant &value)
+    {
+        const QString path = prefix.isEmpty() ? key : prefix + QLatin1Char('/') + key;
+        const qsizetype slash = path.indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : path.left(slash);
+        Entry entry;
+        entry.key = slash < 0 ? path : path.mid(slash + 1);
+        entry.order = order++;
+        escapeKey(entry.key, entry.line);
+        entry.line += '=';
+        escapeValue(value, entry.line);
+        entry.line += '\n';
+        auto found = sectionIndex.constFind(section);
+        if (found == sectionIndex.cend()) {
+            found = sectionIndex.insert(section, sections.size());
+            sections.append({section, {}});
+        }
+        sections[*found].second.append(std::move(entry));
+    }
+
+    QByteArray text()
+    {
+        std::sort(sections.begin(), sections.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QByteArray out;
+        bool first = true;
+        for (auto &section : sections) {
+            QList<Entry> &entries = section.second;
+            // A key set twice keeps its last value, as in QSettings.
+            std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+                return a.key < b.key || (a.key == b.key && a.order > b.order);
+            });
+            QByteArray header;
+            escapeKey(section.first, header);
+            if (header.isEmpty())
+                header = "General";
+            else if (header.compare("general", Qt::CaseInsensitive) == 0)
+                header = "%General";
+            if (!first)
+                out += '\n';
+            first = false;
+            out += '[' + header + "]\n";
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (i > 0 && entries.at(i).key == entries.at(i - 1).key)
+                    continue;
+                out += entries.at(i).line;
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Entry
+    {
+        QString key;
+        QByteArray line;
+        qsizetype order = 0;
+    };
+
+    static void escapeKey(const QString &key, QByteArray &out)
+    {
+        for (const QChar c : key) {
+            const char16_t code = c.unicode();
+            if (code == u'/') {
+                out += '\\';
+            } else if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
+                       || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
+                out += char(code);
+            } else if (code <= 0xFF) {
+                out += '%' + QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
+            } else {
+                out += "%U" + QByteArray::number(code, 16).toUpper().rightJustified(4, '0');
+            }
+        }
+    }
+
+    static void escapeValue(const QVariant &value, QByteArray &out)
+    {
+        QString text;
+        if (!value.isValid())
+            text = QStringLiteral("@Invalid()");
+        else if (value.typeId() == QMetaType::QByteArray)
+            text = QLatin1String("@ByteArray(") + QLatin1String(value.toByteArray()) + QLatin1Char(')');
+        else if ((text = value.toString()).contains(QChar::Null))
+            text = QLatin1String("@String(") + text + QLatin1Char(')');
+        else if (text.startsWith(QLatin1Char('@')))
+            text.prepend(QLatin1Char('@'));
+        const bool plainBytes = text.startsWith(QLatin1String("@ByteArray("))
+                                || text.startsWith(QLatin1String("@Variant("))
+                                || text.startsWith(QLatin1String("@DateTime("));
+        const qsizetype start = out.size();
+        bool quote = false;
+        bool escapeDigit = false;
+        for (const QChar c : std::as_const(text)) {
+            const char16_t code = c.unicode();
+            if (code == u';' || code == u',' || code == u'=')
+                quote = true;
+            const bool hex = (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f')
+                             || (code >= u'A' && code <= u'F');
+            // A digit after a numeric escape would extend it.
+            if (escapeDigit && hex) {
+                out += "\\x" + QByteArray::number(code, 16);
+                continue;
+            }
+            escapeDigit = false;
+            switch (code) {
+            case u'\0': out += "\\0"; escapeDigit = true; break;
+            case u'\a': out += "\\a"; break;
+            case u'\b': out += "\\b"; break;
+            case u'\f': out += "\\f"; break;
+            case u'\n': out += "\\n"; break;
+            case u'\r': out += "\\r"; break;
+            case u'\t': out += "\\t"; break;
+            case u'\v': out += "\\v"; break;
+            case u'"':
+            case u'\\':
+                out += '\\';
+                out += char(code);
+                break;
+            default:
+                if (code <= 0x1F || (code >= 0x7F && plainBytes)) {
+                    out += "\\x" + QByteArray::number(code, 16);
+                    escapeDigit = true;
+                } else if (!plainBytes) {
+                    out += QStringView(&c, 1).toUtf8();
+                } else {
+                    out += char(code);
+                }
+            }
+        }
+        if (quote || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
+            out.insert(start, '"');
+            out += '"';
+        }
+    }
+
+    QStringList groups;
+    QString prefix;
+    QList<std::pair<QString, QList<Entry>>> sections;
+    QHash<QString, qsizetype> sectionIndex;
+    qsizetype order = 0;
+};
+
+using GroupScope = Scope<DatabaseTextConverter::IniWriter>;
 
 // ---- Writer ----------------------------------------------------------------------------------
 
@@ -288,11 +412,11 @@ void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &r
                 ObjectDataBase::MetadataMap map;
                 useful = ObjectDataBase::decodeMetadata(blob, map) && !map.isEmpty();
             }
-            settings->setValue(column, useful ? blob : QByteArray("0"));
+            writer->setValue(column, useful ? blob : QByteArray("0"));
         } else if (isStringIdColumn(kind, column)) {
-            settings->setValue(column, objectDataBase->getString(value.toUInt()));
+            writer->setValue(column, objectDataBase->getString(value.toUInt()));
         } else {
-            settings->setValue(column, textOf(value));
+            writer->setValue(column, textOf(value));
         }
     }
 }
@@ -306,10 +430,10 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
     if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order)))
         return false;
     const QString kind = classify(table).kind;
-    GroupScope group(settings, table);
+    GroupScope group(writer.get(), table);
     while (query.next()) {
         const QSqlRecord record = query.record();
-        GroupScope row(settings, groupOf(record));
+        GroupScope row(writer.get(), groupOf(record));
         writeRecord(kind, record, keyColumns);
     }
     return true;
@@ -320,12 +444,9 @@ bool DatabaseTextConverter::convertSqlToText()
     if (!startRun(outputPath))
         return false;
 
-    // QSettings writes a file of its own making; it goes to a private folder and replaces
-    // the target only once complete, so a failure leaves the previous file as it was.
-    if (!newWorkDir())
-        return false;
-    const QString tempPath = workDir + QStringLiteral("/project.zvqt");
-    settings = new QSettings(tempPath, QSettings::IniFormat, this);
+    // The text is made in memory and replaces the target only once complete, so a failure
+    // leaves the previous file as it was.
+    writer = std::make_unique<IniWriter>();
 
     SqlRows query;
     if (!run(query,
@@ -387,17 +508,8 @@ bool DatabaseTextConverter::convertSqlToText()
             return false;
     }
 
-    settings->sync();
-    const bool written = settings->status() == QSettings::NoError;
-    delete settings;
-    if (!written)
-        return fail(tr("Could not write the temporary file %1.").arg(tempPath));
-    QFile temp(tempPath);
-    if (!temp.open(QIODevice::ReadOnly))
-        return fail(tr("Could not read the temporary file %1: %2")
-                        .arg(tempPath, temp.errorString()));
-    const QByteArray content = temp.readAll();
-    temp.close();
+    const QByteArray content = writer->text();
+    writer.reset();
     QString writeError;
     // As the SQLite save does, the previous file is kept as a complete ".bak" before the
     // target is replaced.
@@ -451,7 +563,7 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
     SqlRows query;
     if (!run(query, QStringLiteral("SELECT item, value FROM %1 ORDER BY item").arg(table)))
         return false;
-    GroupScope group(settings, table);
+    GroupScope group(writer.get(), table);
     while (query.next()) {
         const QString item = query.value(0).toString();
         // A backslash would be read back as a group separator.
@@ -459,7 +571,7 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
             warn(tr("Item \"%1\" of %2 cannot be written in the text form.").arg(item, table));
             continue;
         }
-        settings->setValue(item, textOf(query.value(1)));
+        writer->setValue(item, textOf(query.value(1)));
     }
     return true;
 }
@@ -513,7 +625,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
     }
 
     const QString kind = classify(table).kind;
-    GroupScope group(settings, table);
+    GroupScope group(writer.get(), table);
     QSet<QString> written;
     for (const QSqlRecord &record : std::as_const(rows)) {
         const qint64 outer = record.value(outerColumn).toLongLong();
@@ -528,7 +640,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
             continue;
         }
         written.insert(path);
-        GroupScope row(settings, path);
+        GroupScope row(writer.get(), path);
         writeRecord(kind, record, {outerColumn, innerColumn});
     }
     return true;
@@ -1686,3 +1798,6 @@ bool DatabaseTextConverter::importRows(const QString &table)
     }
     return true;
 }
+
+// Here, where the reader's and the writer's parts are complete types.
+DatabaseTextConverter::~DatabaseTextConverter() = default;

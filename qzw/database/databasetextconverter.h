@@ -50,6 +50,7 @@ public:
 
 public:
     struct TextTree;
+    class IniWriter;
 
 private:
     struct ColumnInfo
@@ -102,8 +103,6 @@ private:
     // Shared.
     // Clears the last run's error and warnings; false without database or file path.
     bool startRun(const QString &path);
-    // A fresh private folder for the settings file; the previous settings object goes first.
-    bool newWorkDir();
     void writeRecord(const QString &kind, const QSqlRecord &record,
                      const QStringList &keyColumns);
     bool exportRecords(const QString &table, const QString &order, const QStringList &keyColumns,
@@ -118,13 +117,9 @@ private:
     int lastPercent = -1;
 
     QPointer<ObjectDataBase> objectDataBase;
-    QPointer<QSettings> settings;
+    std::unique_ptr<IniWriter> writer;
     QString outputPath;
     QString inputPath;
-    // Holds the file QSettings writes before it replaces the target: a folder of the
-    // system's temporary folder, locked while in use (WorkingCopies).
-    QString workDir;
-    void releaseWorkDir();
     QHash<QString, QList<ColumnInfo>> columnCache;
     // Reader: the file's groups and keys.
     std::unique_ptr<TextTree> tree;

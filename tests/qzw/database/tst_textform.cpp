@@ -217,6 +217,7 @@ private Q_SLOTS:
     void valuesReadAsQSettingsReadsThem_data();
     void valuesReadAsQSettingsReadsThem();
     void largerProjectRoundTripIsByteIdentical();
+    void writtenAsQSettingsWritesIt();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -822,6 +823,43 @@ void TestTextForm::largerProjectRoundTripIsByteIdentical()
     QVERIFY(b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());
     QCOMPARE(dump(reopened), dump(source));
+}
+
+// The file is the one QSettings writes for the same keys and values, byte for byte: saved
+// projects stay as they were, and QSettings-based tools read them.
+void TestTextForm::writtenAsQSettingsWritesIt()
+{
+    ObjectDataBase source;
+    buildRichProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList names = {QStringLiteral("a\x01" "b"), QStringLiteral("  padded  "), QStringLiteral("x, \"y\""),
+                               QStringLiteral("@at"), QStringLiteral("Gr\u00fc\u00dfe \u20ac"),
+                               QStringLiteral("\tab\x01" "ff"), QStringLiteral("a=b; c"), QStringLiteral("nul\0" "1")};
+    for (int i = 0; i < names.size(); ++i) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = names.at(i);
+        QVERIFY(source.addIndex(0, quint16(0x4000 + i), object));
+        QVERIFY(source.setGeneralSetting(QStringLiteral("probe %1/x").arg(i), names.at(i)));
+    }
+    const QString path = dir.filePath(QStringLiteral("written.zvqt"));
+    QVERIFY2(source.saveDatabaseAsText(path), qPrintable(source.getLastError()));
+
+    const QString referencePath = dir.filePath(QStringLiteral("reference.zvqt"));
+    QFile::remove(referencePath);
+    {
+        const QSettings read(path, QSettings::IniFormat);
+        QSettings reference(referencePath, QSettings::IniFormat);
+        for (const QString &key : read.allKeys())
+            reference.setValue(key, read.value(key));
+        reference.sync();
+        QCOMPARE(reference.status(), QSettings::NoError);
+    }
+    QFile written(path);
+    QFile reference(referencePath);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), reference.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)
