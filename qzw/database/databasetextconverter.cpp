@@ -190,19 +190,26 @@ QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const
     QList<ColumnInfo> columns;
     if (const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr)) {
         for (const ProjectSchema::Column &column : known->columns)
-            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column)});
+            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column), column.stringId});
     }
     return columns;
 }
 
 bool DatabaseTextConverter::findColumn(const QString &table, const QString &key, ColumnInfo &column)
 {
-    // Asked once per value of the file: the one column is looked up, no list is built.
+    // Asked once per value of the file: each key of a table is looked up once.
+    QHash<QString, ColumnInfo> &columns = foundColumns[table];
+    const auto cached = columns.constFind(key);
+    if (cached != columns.cend()) {
+        column = cached.value();
+        return true;
+    }
     const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr);
     const ProjectSchema::Column *found = known ? known->column(key) : nullptr;
     if (!found || !objectDataBase->isColumnOf(table, key))
         return false;
-    column = {QLatin1String(found->name), ProjectSchema::baseType(*found)};
+    column = {QLatin1String(found->name), ProjectSchema::baseType(*found), found->stringId};
+    columns.insert(key, column);
     return true;
 }
 
@@ -211,6 +218,7 @@ bool DatabaseTextConverter::startRun(const QString &path)
 {
     error.clear();
     warningList.clear();
+    foundColumns.clear();
     lastPercent = -1;
     tree.reset();
     currentKey.clear();
@@ -398,6 +406,8 @@ using GroupScope = Scope<DatabaseTextConverter::IniWriter>;
 void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &record,
                                         const QStringList &keyColumns)
 {
+    // Which columns hold string ids, looked up once per table kind and column.
+    QHash<QString, bool> &stringIds = stringIdColumns[kind];
     for (int i = 0; i < record.count(); ++i) {
         const QString column = record.fieldName(i);
         const QVariant value = record.value(i);
@@ -413,7 +423,9 @@ void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &r
                 useful = ObjectDataBase::decodeMetadata(blob, map) && !map.isEmpty();
             }
             writer->setValue(column, useful ? blob : QByteArray("0"));
-        } else if (isStringIdColumn(kind, column)) {
+        } else if (auto known = stringIds.constFind(column);
+                   known != stringIds.cend() ? known.value()
+                                             : stringIds.insert(column, isStringIdColumn(kind, column)).value()) {
             writer->setValue(column, objectDataBase->getString(value.toUInt()));
         } else {
             writer->setValue(column, textOf(value));
@@ -1453,8 +1465,7 @@ bool DatabaseTextConverter::collectRowValues(const QString &table, const QString
         if (columns.contains(column.name, Qt::CaseInsensitive))
             return fail(tr("Column %1 is given twice in [%2].").arg(column.name, where));
         QVariant value;
-        if (!columnValue(column, where, tree->value(key),
-                         isStringIdColumn(classify(table).kind, column.name), value))
+        if (!columnValue(column, where, tree->value(key), column.stringId, value))
             return false;
         columns.append(column.name);
         values.append(value);
@@ -1577,7 +1588,7 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
         value = raw.toString();   // the setter turns these into string ids itself
     } else {
         // What remains of the string id columns: device_class or denotation.
-        const bool stringId = isStringIdColumn(classify(table).kind, info.name);
+        const bool stringId = info.stringId;
         if (!columnValue(info, where, raw, stringId, value))
             return false;
         value = value.toString();

@@ -57,6 +57,7 @@ private:
     {
         QString name;   // as the schema spells it
         QString type;   // declared type, lower case; empty when untyped
+        bool stringId = false;   // holds ids of the Strings table
         bool isInteger() const { return type.contains(QLatin1String("int")); }
     };
 
@@ -121,6 +122,10 @@ private:
     QString outputPath;
     QString inputPath;
     QHash<QString, QList<ColumnInfo>> columnCache;
+    // Writer: whether a column holds string ids, by table kind.
+    QHash<QString, QHash<QString, bool>> stringIdColumns;
+    // Reader: the column of every key met so far, by table.
+    QHash<QString, QHash<QString, ColumnInfo>> foundColumns;
     // Reader: the file's groups and keys.
     std::unique_ptr<TextTree> tree;
     QString currentKey;

@@ -444,8 +444,9 @@ bool ObjectDataBase::isColumnOf(const QString &table, const QString &column)
 {
     if (column.isEmpty())
         return false;
-    // SQLite compares identifiers without regard to case.
-    if (tableColumns(table).contains(column, Qt::CaseInsensitive))
+    // SQLite compares identifiers without regard to case (most callers spell them exactly).
+    const QStringList columns = tableColumns(table);
+    if (columns.contains(column) || columns.contains(column, Qt::CaseInsensitive))
         return true;
     // The cached list may predate a project opened since; ask the schema once more.
     {
