@@ -120,6 +120,41 @@ bool parseIndex(const QString &text, quint64 max, quint64 &value)
     return ok && value <= max;
 }
 
+// A key or section as QSettings decodes it: "\" separates groups, "%XX" and "%UXXXX" are
+// escaped characters.
+QString decodeIniKey(QByteArrayView raw)
+{
+    const QString text = QString::fromUtf8(raw);
+    QString key;
+    key.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            key += QLatin1Char('/');
+        } else if (c == QLatin1Char('%')) {
+            bool ok = false;
+            if (text.mid(i + 1, 1) == QLatin1String("U")) {
+                const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+                if (ok && text.mid(i + 2, 4).size() == 4) {
+                    key += QChar(char16_t(code));
+                    i += 5;
+                    continue;
+                }
+            }
+            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
+            if (ok && text.mid(i + 1, 2).size() == 2) {
+                key += QChar(char16_t(code));
+                i += 2;
+            } else {
+                key += c;
+            }
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
 // Keeps beginGroup/endGroup balanced on every way out.
 template<typename Groups>
 class Scope
@@ -256,38 +291,32 @@ public:
 
     void setValue(const QString &key, const QVariant &value)
     {
-        const QString path = prefix.isEmpty() ? key : prefix + QLatin1Char('/') + key;
-        const qsizetype slash = path.indexOf(QLatin1Char('/'));
-        const QString section = slash < 0 ? QString() : path.left(slash);
-        Entry entry;
-        entry.key = slash < 0 ? path : path.mid(slash + 1);
-        entry.order = order++;
-        escapeKey(entry.key, entry.line);
-        entry.line += '=';
-        escapeValue(value, entry.line);
-        entry.line += '\n';
-        auto found = sectionIndex.constFind(section);
-        if (found == sectionIndex.cend()) {
-            found = sectionIndex.insert(section, sections.size());
-            sections.append({section, {}});
+        const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) {
+            beginGroup(key.left(slash));
+            setValue(key.mid(slash + 1), value);
+            endGroup();
+            return;
         }
-        sections[*found].second.append(std::move(entry));
+        // The keys of one group form one block, escaped and sorted once the group is done:
+        // a large project is held as its text, not as a list of keys and values.
+        if (!open || openPrefix != prefix)
+            startBlock();
+        QByteArray escaped;
+        escapeValue(value, escaped);
+        open->keys.append({key, escaped});
     }
 
     QByteArray text()
     {
+        closeBlock();
         std::sort(sections.begin(), sections.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
+                  [](const Section &a, const Section &b) { return a.name < b.name; });
         QByteArray out;
         bool first = true;
-        for (auto &section : sections) {
-            QList<Entry> &entries = section.second;
-            // A key set twice keeps its last value, as in QSettings.
-            std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-                return a.key < b.key || (a.key == b.key && a.order > b.order);
-            });
+        for (Section &section : sections) {
             QByteArray header;
-            escapeKey(section.first, header);
+            escapeKey(section.name, header);
             if (header.isEmpty())
                 header = "General";
             else if (header.compare("general", Qt::CaseInsensitive) == 0)
@@ -296,23 +325,103 @@ public:
                 out += '\n';
             first = false;
             out += '[' + header + "]\n";
-            for (qsizetype i = 0; i < entries.size(); ++i) {
-                if (i > 0 && entries.at(i).key == entries.at(i - 1).key)
-                    continue;
-                out += entries.at(i).line;
-            }
+            out += sectionText(section);
+            section.blocks.clear();
         }
         return out;
     }
 
 private:
-    struct Entry
+    struct Block
     {
-        QString key;
-        QByteArray line;
-        qsizetype order = 0;
+        QString group;       // below the section
+        QString firstKey;    // full keys below the section, for the order of the blocks
+        QString lastKey;
+        QByteArray lines;
+        QList<std::pair<QString, QByteArray>> keys;   // while the group is written
+    };
+    struct Section
+    {
+        QString name;
+        QList<Block> blocks;
     };
 
+    void startBlock()
+    {
+        closeBlock();
+        const qsizetype slash = prefix.indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? prefix : prefix.left(slash);
+        Block block;
+        block.group = slash < 0 ? QString() : prefix.mid(slash + 1);
+        auto found = sectionIndex.constFind(section);
+        if (found == sectionIndex.cend()) {
+            found = sectionIndex.insert(section, sections.size());
+            sections.append({section, {}});
+        }
+        sections[*found].blocks.append(std::move(block));
+        open = &sections[*found].blocks.last();
+        openPrefix = prefix;
+    }
+
+    void closeBlock()
+    {
+        if (!open)
+            return;
+        Block &block = *open;
+        // The last value of a key set twice counts, as in QSettings.
+        std::stable_sort(block.keys.begin(), block.keys.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        const QString base = block.group.isEmpty() ? QString() : block.group + QLatin1Char('/');
+        QByteArray escapedBase;
+        escapeKey(base, escapedBase);
+        for (qsizetype i = 0; i < block.keys.size(); ++i) {
+            if (i + 1 < block.keys.size() && block.keys.at(i + 1).first == block.keys.at(i).first)
+                continue;
+            block.lines += escapedBase;
+            escapeKey(block.keys.at(i).first, block.lines);
+            block.lines += '=' + block.keys.at(i).second + '\n';
+        }
+        if (!block.keys.isEmpty()) {
+            block.firstKey = base + block.keys.first().first;
+            block.lastKey = base + block.keys.last().first;
+        }
+        block.keys.clear();
+        block.keys.squeeze();
+        open = nullptr;
+    }
+
+    // The section's lines in the order of their keys. Blocks of different groups do not
+    // interleave (all keys of a group sort together); should they (a key of a group given
+    // apart from it, or a group given twice), the lines are sorted one by one.
+    QByteArray sectionText(Section &section) const
+    {
+        QList<Block> &blocks = section.blocks;
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](const Block &a, const Block &b) { return a.firstKey < b.firstKey; });
+        bool ordered = true;
+        for (qsizetype i = 1; i < blocks.size() && ordered; ++i)
+            ordered = blocks.at(i - 1).lastKey < blocks.at(i).firstKey;
+        QByteArray out;
+        if (ordered) {
+            for (const Block &block : std::as_const(blocks))
+                out += block.lines;
+            return out;
+        }
+        QList<std::pair<QString, QByteArray>> lines;   // in the order they were given
+        for (const Block &block : std::as_const(blocks)) {
+            for (const QByteArray &line : block.lines.split('\n')) {
+                if (!line.isEmpty())
+                    lines.append({decodeIniKey(QByteArrayView(line).first(line.indexOf('='))), line});
+            }
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i + 1 < lines.size() && lines.at(i + 1).first == lines.at(i).first)
+                continue;
+            out += lines.at(i).second + '\n';
+        }
+        return out;
+    }
     static void escapeKey(const QString &key, QByteArray &out)
     {
         for (const QChar c : key) {
@@ -392,9 +501,10 @@ private:
 
     QStringList groups;
     QString prefix;
-    QList<std::pair<QString, QList<Entry>>> sections;
+    QList<Section> sections;
     QHash<QString, qsizetype> sectionIndex;
-    qsizetype order = 0;
+    Block *open = nullptr;   // the block of the group being written; blocks grow only after it
+    QString openPrefix;
 };
 
 using GroupScope = Scope<DatabaseTextConverter::IniWriter>;
@@ -438,17 +548,26 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
                                           const QStringList &keyColumns,
                                           const std::function<QString(const QSqlRecord &)> &groupOf)
 {
-    SqlRows query;
-    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order)))
-        return false;
     const QString kind = classify(table).kind;
     GroupScope group(writer.get(), table);
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        GroupScope row(writer.get(), groupOf(record));
-        writeRecord(kind, record, keyColumns);
-    }
-    return true;
+    // Read in pages, so that a large table is not held twice, as rows and as text; one
+    // transaction keeps the pages one state of the table, as a single read would.
+    constexpr int pageRows = 4096;
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3 OFFSET ?").arg(table, order).arg(pageRows);
+    return objectDataBase->runInTransaction([&]() {
+        for (qsizetype offset = 0;; offset += pageRows) {
+            SqlRows query;
+            if (!run(query, sql, {offset}))
+                return false;
+            while (query.next()) {
+                const QSqlRecord record = query.record();
+                GroupScope row(writer.get(), groupOf(record));
+                writeRecord(kind, record, keyColumns);
+            }
+            if (query.size() < pageRows)
+                return true;
+        }
+    });
 }
 
 bool DatabaseTextConverter::convertSqlToText()
@@ -679,40 +798,6 @@ bool DatabaseTextConverter::exportRows(const QString &table)
 
 namespace {
 
-// A key or section as QSettings decodes it: "\" separates groups, "%XX" and "%UXXXX" are
-// escaped characters.
-QString decodeIniKey(QByteArrayView raw)
-{
-    const QString text = QString::fromUtf8(raw);
-    QString key;
-    key.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\')) {
-            key += QLatin1Char('/');
-        } else if (c == QLatin1Char('%')) {
-            bool ok = false;
-            if (text.mid(i + 1, 1) == QLatin1String("U")) {
-                const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-                if (ok && text.mid(i + 2, 4).size() == 4) {
-                    key += QChar(char16_t(code));
-                    i += 5;
-                    continue;
-                }
-            }
-            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
-            if (ok && text.mid(i + 1, 2).size() == 2) {
-                key += QChar(char16_t(code));
-                i += 2;
-            } else {
-                key += c;
-            }
-        } else {
-            key += c;
-        }
-    }
-    return key;
-}
 
 int hexDigit(char c)
 {
