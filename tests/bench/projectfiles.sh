@@ -2,8 +2,9 @@
 # Load figures of project files with qzw_cli: the import of a generated EDS of 1,000 to 8,000
 # objects (about four entries each) into the example project with its check and save to the
 # text form, then opening that project alone and opening, checking and saving it. Prints
-# seconds, peak memory per object and the ratio per doubling, and python canopen's import_od
-# of the same EDS as a peer when it is installed. Nothing here asserts a time.
+# wall and processor seconds, peak memory per object and the ratio per doubling (of processor
+# seconds, which other work on a shared machine disturbs least), and python canopen's
+# import_od of the same EDS as a peer when it is installed. Nothing here asserts a time.
 # Usage: tests/bench/projectfiles.sh BUILD_DIR [SIZES...]
 set -e
 build=$1
@@ -19,13 +20,14 @@ if python3 -c 'import canopen' 2>/dev/null; then peer=yes; else peer=no; fi
 # Runs a command, keeps its wall seconds and peak KB in $secs and $kb; the exit code is not
 # judged (the example project's check reports errors of its own).
 run() {
-    $timed -o "$work/time" -f '%e %M' "$@" >"$work/out" 2>&1 || true
+    $timed -o "$work/time" -f '%e %M %U %S' "$@" >"$work/out" 2>&1 || true
     set -- $(tail -n 1 "$work/time")
-    secs=$1
+    wall=$1
     kb=$2
+    secs=$(awk -v u="$3" -v s="$4" 'BEGIN { printf "%.2f", u + s }')
 }
 
-printf '%-8s %-22s %8s %10s %9s %7s\n' objects step seconds "peak MB" "KB/obj" ratio
+printf '%-8s %-22s %8s %8s %10s %9s %7s\n' objects step wall processor "peak MB" "KB/obj" ratio
 for size in "$@"; do
     "$build/bin/qzw_bench" --eds "$size" "$work/gen$size.eds"
     cp "$here/examples/iodevice.zvqt" "$work/p$size.zvqt"
@@ -40,7 +42,8 @@ for size in "$@"; do
         ratio=-
         [ -n "$previous" ] && ratio=$(awk -v a="$secs" -v b="$previous" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
         eval "last_$(echo $step | tr -c 'a-z\n' '_')=$secs"
-        printf '%-8s %-22s %8s %10s %9s %7s\n' "$size" "$step" "$secs" \
+        [ "$step" = import ] && last_import_wall=$wall
+        printf '%-8s %-22s %8s %8s %10s %9s %7s\n' "$size" "$step" "$wall" "$secs" \
             "$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')" \
             "$(awk -v k="$kb" -v n="$size" 'BEGIN { printf "%.1f", k / n }')" "$ratio"
     done
@@ -56,7 +59,7 @@ import sys, time, canopen
 start = time.perf_counter()
 canopen.import_od(sys.argv[1])
 seconds = time.perf_counter() - start
-print('%-8s %-22s %8.2f  (import + check + save: %.2f of it)' % (sys.argv[2], 'python canopen import_od', seconds, float(sys.argv[3]) / seconds))" "$work/gen$size.eds" "$size" "$last_import"
+print('%-8s %-22s %8.2f  (import + check + save: %.2f of it)' % (sys.argv[2], 'python canopen import_od', seconds, float(sys.argv[3]) / seconds))" "$work/gen$size.eds" "$size" "$last_import_wall"
     fi
 done
 [ $peer = yes ] || echo "python canopen is not installed (it is no Debian package): no peer figure for the EDS import"
