@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QDataStream>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -118,40 +120,59 @@ bool parseIndex(const QString &text, quint64 max, quint64 &value)
     return ok && value <= max;
 }
 
+// A key or section as QSettings decodes it: "\" separates groups, "%XX" and "%UXXXX" are
+// escaped characters.
+QString decodeIniKey(QByteArrayView raw)
+{
+    const QString text = QString::fromUtf8(raw);
+    QString key;
+    key.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            key += QLatin1Char('/');
+        } else if (c == QLatin1Char('%')) {
+            bool ok = false;
+            if (text.mid(i + 1, 1) == QLatin1String("U")) {
+                const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+                if (ok && text.mid(i + 2, 4).size() == 4) {
+                    key += QChar(char16_t(code));
+                    i += 5;
+                    continue;
+                }
+            }
+            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
+            if (ok && text.mid(i + 1, 2).size() == 2) {
+                key += QChar(char16_t(code));
+                i += 2;
+            } else {
+                key += c;
+            }
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
 // Keeps beginGroup/endGroup balanced on every way out.
-class GroupScope
+template<typename Groups>
+class Scope
 {
 public:
-    GroupScope(QSettings *settings, const QString &group) : settings(settings)
-    {
-        settings->beginGroup(group);
-    }
-    ~GroupScope() { settings->endGroup(); }
-    GroupScope(const GroupScope &) = delete;
-    GroupScope &operator=(const GroupScope &) = delete;
+    Scope(Groups *groups, const QString &group) : groups(groups) { groups->beginGroup(group); }
+    ~Scope() { groups->endGroup(); }
+    Scope(const Scope &) = delete;
+    Scope &operator=(const Scope &) = delete;
 
 private:
-    QSettings *settings;
+    Groups *groups;
 };
 
 } // namespace
 
 DatabaseTextConverter::DatabaseTextConverter(QObject *parent) : QObject(parent)
 {
-}
-
-DatabaseTextConverter::~DatabaseTextConverter()
-{
-    releaseWorkDir();
-}
-
-void DatabaseTextConverter::releaseWorkDir()
-{
-    // The settings object must let go of its file before the folder holding it is removed.
-    delete settings;
-    if (!workDir.isEmpty())
-        WorkingCopies::release(workDir);
-    workDir.clear();
 }
 
 void DatabaseTextConverter::setObjectDataBase(ObjectDataBase *database)
@@ -177,6 +198,14 @@ bool DatabaseTextConverter::fail(const QString &message)
     return false;
 }
 
+void DatabaseTextConverter::progressTo(int percent)
+{
+    if (percent == lastPercent || !objectDataBase)
+        return;
+    lastPercent = percent;
+    Q_EMIT objectDataBase->fileProgress(percent);
+}
+
 void DatabaseTextConverter::warn(const QString &message)
 {
     warningList.append(message);
@@ -196,42 +225,38 @@ QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const
     QList<ColumnInfo> columns;
     if (const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr)) {
         for (const ProjectSchema::Column &column : known->columns)
-            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column)});
+            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column), column.stringId});
     }
     return columns;
 }
 
 bool DatabaseTextConverter::findColumn(const QString &table, const QString &key, ColumnInfo &column)
 {
-    // Asked once per value of the file: the one column is looked up, no list is built.
+    // Asked once per value of the file: each key of a table is looked up once.
+    QHash<QString, ColumnInfo> &columns = foundColumns[table];
+    const auto cached = columns.constFind(key);
+    if (cached != columns.cend()) {
+        column = cached.value();
+        return true;
+    }
     const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr);
     const ProjectSchema::Column *found = known ? known->column(key) : nullptr;
     if (!found || !objectDataBase->isColumnOf(table, key))
         return false;
-    column = {QLatin1String(found->name), ProjectSchema::baseType(*found)};
+    column = {QLatin1String(found->name), ProjectSchema::baseType(*found), found->stringId};
+    columns.insert(key, column);
     return true;
 }
 
-QString DatabaseTextConverter::location() const
-{
-    if (!settings || lineOfPath.isEmpty())
-        return QString();
-    const QString group = settings->group();
-    int line = currentKey.isEmpty() ? 0 : lineOfPath.value(group + QLatin1Char('/') + currentKey);
-    if (line == 0)
-        line = lineOfPath.value(group);
-    if (line == 0)
-        return QString();
-    return tr("%1, line %2: ").arg(inputPath).arg(line);
-}
 
 bool DatabaseTextConverter::startRun(const QString &path)
 {
     error.clear();
     warningList.clear();
-    lineOfPath.clear();
+    foundColumns.clear();
+    lastPercent = -1;
+    tree.reset();
     currentKey.clear();
-    scannedKeys = 0;
     if (!objectDataBase)
         return fail(tr("No project database given."));
     if (path.isEmpty())
@@ -239,35 +264,250 @@ bool DatabaseTextConverter::startRun(const QString &path)
     return true;
 }
 
+// Earlier versions wrote through a settings file in such folders; killed runs left them.
 void DatabaseTextConverter::sweepLeftovers()
 {
     WorkingCopies::sweep(QDir::tempPath(), QStringLiteral("qzwtext-*"));
 }
 
-bool DatabaseTextConverter::newWorkDir()
+
+// The INI text QSettings would write for the same keys and values: one section per first key
+// part in the order of their names, the keys of a section in the order of their names, keys
+// with "\\" for "/" and "%XX" escapes, values with C escapes, quoted when they hold ';', ','
+// or '=' or begin or end with a blank. Kept as text, so a save needs no settings file of its own.
+class DatabaseTextConverter::IniWriter
 {
-    releaseWorkDir();
-    // Folders of runs that were killed are removed; the lock comes before the folder, so a
-    // sweep of another instance never takes a folder in use.
-    const QString tempRoot = QDir::tempPath();
-    sweepLeftovers();
-    for (int attempt = 0; attempt < 100 && workDir.isEmpty(); ++attempt) {
-        const QString candidate = tempRoot + QStringLiteral("/qzwtext-%1-%2")
-                                                 .arg(QCoreApplication::applicationPid())
-                                                 .arg(QRandomGenerator::global()->generate());
-        if (QFileInfo::exists(candidate) || !WorkingCopies::claim(candidate))
-            continue;
-        // Private: it holds a full copy of the project.
-        if (!QDir().mkdir(candidate, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            WorkingCopies::release(candidate);
-            return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
-        }
-        workDir = candidate;
+public:
+    void beginGroup(const QString &group)
+    {
+        groups.append(group);
+        prefix = groups.join(QLatin1Char('/'));
     }
-    if (workDir.isEmpty())
-        return fail(tr("Could not create a temporary folder in %1.").arg(tempRoot));
-    return true;
-}
+    void endGroup()
+    {
+        groups.removeLast();
+        prefix = groups.join(QLatin1Char('/'));
+    }
+
+    void setValue(const QString &key, const QVariant &value)
+    {
+        const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) {
+            beginGroup(key.left(slash));
+            setValue(key.mid(slash + 1), value);
+            endGroup();
+            return;
+        }
+        // The keys of one group form one block, escaped and sorted once the group is done:
+        // a large project is held as its text, not as a list of keys and values.
+        if (!open || openPrefix != prefix)
+            startBlock();
+        QByteArray escaped;
+        escapeValue(value, escaped);
+        open->keys.append({key, escaped});
+    }
+
+    QByteArray text()
+    {
+        closeBlock();
+        std::sort(sections.begin(), sections.end(),
+                  [](const Section &a, const Section &b) { return a.name < b.name; });
+        QByteArray out;
+        bool first = true;
+        for (Section &section : sections) {
+            QByteArray header;
+            escapeKey(section.name, header);
+            if (header.isEmpty())
+                header = "General";
+            else if (header.compare("general", Qt::CaseInsensitive) == 0)
+                header = "%General";
+            if (!first)
+                out += '\n';
+            first = false;
+            out += '[' + header + "]\n";
+            out += sectionText(section);
+            section.blocks.clear();
+        }
+        return out;
+    }
+
+private:
+    struct Block
+    {
+        QString group;       // below the section
+        QString firstKey;    // full keys below the section, for the order of the blocks
+        QString lastKey;
+        QByteArray lines;
+        QList<std::pair<QString, QByteArray>> keys;   // while the group is written
+    };
+    struct Section
+    {
+        QString name;
+        QList<Block> blocks;
+    };
+
+    void startBlock()
+    {
+        closeBlock();
+        const qsizetype slash = prefix.indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? prefix : prefix.left(slash);
+        Block block;
+        block.group = slash < 0 ? QString() : prefix.mid(slash + 1);
+        auto found = sectionIndex.constFind(section);
+        if (found == sectionIndex.cend()) {
+            found = sectionIndex.insert(section, sections.size());
+            sections.append({section, {}});
+        }
+        sections[*found].blocks.append(std::move(block));
+        open = &sections[*found].blocks.last();
+        openPrefix = prefix;
+    }
+
+    void closeBlock()
+    {
+        if (!open)
+            return;
+        Block &block = *open;
+        // The last value of a key set twice counts, as in QSettings.
+        std::stable_sort(block.keys.begin(), block.keys.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        const QString base = block.group.isEmpty() ? QString() : block.group + QLatin1Char('/');
+        QByteArray escapedBase;
+        escapeKey(base, escapedBase);
+        for (qsizetype i = 0; i < block.keys.size(); ++i) {
+            if (i + 1 < block.keys.size() && block.keys.at(i + 1).first == block.keys.at(i).first)
+                continue;
+            block.lines += escapedBase;
+            escapeKey(block.keys.at(i).first, block.lines);
+            block.lines += '=' + block.keys.at(i).second + '\n';
+        }
+        if (!block.keys.isEmpty()) {
+            block.firstKey = base + block.keys.first().first;
+            block.lastKey = base + block.keys.last().first;
+        }
+        block.keys.clear();
+        block.keys.squeeze();
+        open = nullptr;
+    }
+
+    // The section's lines in the order of their keys. Blocks of different groups do not
+    // interleave (all keys of a group sort together); should they (a key of a group given
+    // apart from it, or a group given twice), the lines are sorted one by one.
+    QByteArray sectionText(Section &section) const
+    {
+        QList<Block> &blocks = section.blocks;
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](const Block &a, const Block &b) { return a.firstKey < b.firstKey; });
+        bool ordered = true;
+        for (qsizetype i = 1; i < blocks.size() && ordered; ++i)
+            ordered = blocks.at(i - 1).lastKey < blocks.at(i).firstKey;
+        QByteArray out;
+        if (ordered) {
+            for (const Block &block : std::as_const(blocks))
+                out += block.lines;
+            return out;
+        }
+        QList<std::pair<QString, QByteArray>> lines;   // in the order they were given
+        for (const Block &block : std::as_const(blocks)) {
+            for (const QByteArray &line : block.lines.split('\n')) {
+                if (!line.isEmpty())
+                    lines.append({decodeIniKey(QByteArrayView(line).first(line.indexOf('='))), line});
+            }
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i + 1 < lines.size() && lines.at(i + 1).first == lines.at(i).first)
+                continue;
+            out += lines.at(i).second + '\n';
+        }
+        return out;
+    }
+    static void escapeKey(const QString &key, QByteArray &out)
+    {
+        for (const QChar c : key) {
+            const char16_t code = c.unicode();
+            if (code == u'/') {
+                out += '\\';
+            } else if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
+                       || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
+                out += char(code);
+            } else if (code <= 0xFF) {
+                out += '%' + QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
+            } else {
+                out += "%U" + QByteArray::number(code, 16).toUpper().rightJustified(4, '0');
+            }
+        }
+    }
+
+    static void escapeValue(const QVariant &value, QByteArray &out)
+    {
+        QString text;
+        if (!value.isValid())
+            text = QStringLiteral("@Invalid()");
+        else if (value.typeId() == QMetaType::QByteArray)
+            text = QLatin1String("@ByteArray(") + QLatin1String(value.toByteArray()) + QLatin1Char(')');
+        else if ((text = value.toString()).contains(QChar::Null))
+            text = QLatin1String("@String(") + text + QLatin1Char(')');
+        else if (text.startsWith(QLatin1Char('@')))
+            text.prepend(QLatin1Char('@'));
+        const bool plainBytes = text.startsWith(QLatin1String("@ByteArray("))
+                                || text.startsWith(QLatin1String("@Variant("))
+                                || text.startsWith(QLatin1String("@DateTime("));
+        const qsizetype start = out.size();
+        bool quote = false;
+        bool escapeDigit = false;
+        for (const QChar c : std::as_const(text)) {
+            const char16_t code = c.unicode();
+            if (code == u';' || code == u',' || code == u'=')
+                quote = true;
+            const bool hex = (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f')
+                             || (code >= u'A' && code <= u'F');
+            // A digit after a numeric escape would extend it.
+            if (escapeDigit && hex) {
+                out += "\\x" + QByteArray::number(code, 16);
+                continue;
+            }
+            escapeDigit = false;
+            switch (code) {
+            case u'\0': out += "\\0"; escapeDigit = true; break;
+            case u'\a': out += "\\a"; break;
+            case u'\b': out += "\\b"; break;
+            case u'\f': out += "\\f"; break;
+            case u'\n': out += "\\n"; break;
+            case u'\r': out += "\\r"; break;
+            case u'\t': out += "\\t"; break;
+            case u'\v': out += "\\v"; break;
+            case u'"':
+            case u'\\':
+                out += '\\';
+                out += char(code);
+                break;
+            default:
+                if (code <= 0x1F || (code >= 0x7F && plainBytes)) {
+                    out += "\\x" + QByteArray::number(code, 16);
+                    escapeDigit = true;
+                } else if (!plainBytes) {
+                    out += QStringView(&c, 1).toUtf8();
+                } else {
+                    out += char(code);
+                }
+            }
+        }
+        if (quote || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
+            out.insert(start, '"');
+            out += '"';
+        }
+    }
+
+    QStringList groups;
+    QString prefix;
+    QList<Section> sections;
+    QHash<QString, qsizetype> sectionIndex;
+    Block *open = nullptr;   // the block of the group being written; blocks grow only after it
+    QString openPrefix;
+};
+
+using GroupScope = Scope<DatabaseTextConverter::IniWriter>;
 
 // ---- Writer ----------------------------------------------------------------------------------
 
@@ -276,6 +516,8 @@ bool DatabaseTextConverter::newWorkDir()
 void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &record,
                                         const QStringList &keyColumns)
 {
+    // Which columns hold string ids, looked up once per table kind and column.
+    QHash<QString, bool> &stringIds = stringIdColumns[kind];
     for (int i = 0; i < record.count(); ++i) {
         const QString column = record.fieldName(i);
         const QVariant value = record.value(i);
@@ -290,11 +532,13 @@ void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &r
                 ObjectDataBase::MetadataMap map;
                 useful = ObjectDataBase::decodeMetadata(blob, map) && !map.isEmpty();
             }
-            settings->setValue(column, useful ? blob : QByteArray("0"));
-        } else if (isStringIdColumn(kind, column)) {
-            settings->setValue(column, objectDataBase->getString(value.toUInt()));
+            writer->setValue(column, useful ? blob : QByteArray("0"));
+        } else if (auto known = stringIds.constFind(column);
+                   known != stringIds.cend() ? known.value()
+                                             : stringIds.insert(column, isStringIdColumn(kind, column)).value()) {
+            writer->setValue(column, objectDataBase->getString(value.toUInt()));
         } else {
-            settings->setValue(column, textOf(value));
+            writer->setValue(column, textOf(value));
         }
     }
 }
@@ -304,17 +548,26 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
                                           const QStringList &keyColumns,
                                           const std::function<QString(const QSqlRecord &)> &groupOf)
 {
-    SqlRows query;
-    if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order)))
-        return false;
     const QString kind = classify(table).kind;
-    GroupScope group(settings, table);
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        GroupScope row(settings, groupOf(record));
-        writeRecord(kind, record, keyColumns);
-    }
-    return true;
+    GroupScope group(writer.get(), table);
+    // Read in pages, so that a large table is not held twice, as rows and as text; one
+    // transaction keeps the pages one state of the table, as a single read would.
+    constexpr int pageRows = 4096;
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3 OFFSET ?").arg(table, order).arg(pageRows);
+    return objectDataBase->runInTransaction([&]() {
+        for (qsizetype offset = 0;; offset += pageRows) {
+            SqlRows query;
+            if (!run(query, sql, {offset}))
+                return false;
+            while (query.next()) {
+                const QSqlRecord record = query.record();
+                GroupScope row(writer.get(), groupOf(record));
+                writeRecord(kind, record, keyColumns);
+            }
+            if (query.size() < pageRows)
+                return true;
+        }
+    });
 }
 
 bool DatabaseTextConverter::convertSqlToText()
@@ -322,12 +575,9 @@ bool DatabaseTextConverter::convertSqlToText()
     if (!startRun(outputPath))
         return false;
 
-    // QSettings writes a file of its own making; it goes to a private folder and replaces
-    // the target only once complete, so a failure leaves the previous file as it was.
-    if (!newWorkDir())
-        return false;
-    const QString tempPath = workDir + QStringLiteral("/project.zvqt");
-    settings = new QSettings(tempPath, QSettings::IniFormat, this);
+    // The text is made in memory and replaces the target only once complete, so a failure
+    // leaves the previous file as it was.
+    writer = std::make_unique<IniWriter>();
 
     SqlRows query;
     if (!run(query,
@@ -358,7 +608,9 @@ bool DatabaseTextConverter::convertSqlToText()
     if (!normalizeEmptyValues(names))
         return false;
 
+    qsizetype tablesDone = 0;
     for (const TableName &table : std::as_const(tables)) {
+        progressTo(int(tablesDone++ * 90 / tables.size()));
         const QString name = table.name();
         if (table.line >= 0 && !lines.contains(table.line)) {
             // The reader creates a line's tables only with its node.
@@ -387,17 +639,8 @@ bool DatabaseTextConverter::convertSqlToText()
             return false;
     }
 
-    settings->sync();
-    const bool written = settings->status() == QSettings::NoError;
-    delete settings;
-    if (!written)
-        return fail(tr("Could not write the temporary file %1.").arg(tempPath));
-    QFile temp(tempPath);
-    if (!temp.open(QIODevice::ReadOnly))
-        return fail(tr("Could not read the temporary file %1: %2")
-                        .arg(tempPath, temp.errorString()));
-    const QByteArray content = temp.readAll();
-    temp.close();
+    const QByteArray content = writer->text();
+    writer.reset();
     QString writeError;
     // As the SQLite save does, the previous file is kept as a complete ".bak" before the
     // target is replaced.
@@ -451,7 +694,7 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
     SqlRows query;
     if (!run(query, QStringLiteral("SELECT item, value FROM %1 ORDER BY item").arg(table)))
         return false;
-    GroupScope group(settings, table);
+    GroupScope group(writer.get(), table);
     while (query.next()) {
         const QString item = query.value(0).toString();
         // A backslash would be read back as a group separator.
@@ -459,7 +702,7 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
             warn(tr("Item \"%1\" of %2 cannot be written in the text form.").arg(item, table));
             continue;
         }
-        settings->setValue(item, textOf(query.value(1)));
+        writer->setValue(item, textOf(query.value(1)));
     }
     return true;
 }
@@ -513,7 +756,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
     }
 
     const QString kind = classify(table).kind;
-    GroupScope group(settings, table);
+    GroupScope group(writer.get(), table);
     QSet<QString> written;
     for (const QSqlRecord &record : std::as_const(rows)) {
         const qint64 outer = record.value(outerColumn).toLongLong();
@@ -528,7 +771,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
             continue;
         }
         written.insert(path);
-        GroupScope row(settings, path);
+        GroupScope row(writer.get(), path);
         writeRecord(kind, record, {outerColumn, innerColumn});
     }
     return true;
@@ -555,101 +798,414 @@ bool DatabaseTextConverter::exportRows(const QString &table)
 
 namespace {
 
-// A key or section as QSettings decodes it: "\" separates groups, "%XX" and "%UXXXX" are
-// escaped characters.
-QString decodeIniKey(const QByteArray &raw)
+
+int hexDigit(char c)
 {
-    const QString text = QString::fromUtf8(raw);
-    QString key;
-    key.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\')) {
-            key += QLatin1Char('/');
-        } else if (c == QLatin1Char('%')) {
-            bool ok = false;
-            if (text.mid(i + 1, 1) == QLatin1String("U")) {
-                const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-                if (ok && text.mid(i + 2, 4).size() == 4) {
-                    key += QChar(char16_t(code));
-                    i += 5;
-                    continue;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+QVariant typedIniValue(const QString &text)
+{
+    if (!text.startsWith(QLatin1Char('@')))
+        return text;
+    if (text.endsWith(QLatin1Char(')'))) {
+        if (text.startsWith(QLatin1String("@ByteArray(")))
+            return QStringView(text).sliced(11).chopped(1).toLatin1();
+        if (text.startsWith(QLatin1String("@String(")))
+            return QStringView(text).sliced(8).chopped(1).toString();
+        const bool dateTime = text.startsWith(QLatin1String("@DateTime("));
+        if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
+            QByteArray data = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
+            QDataStream stream(&data, QIODevice::ReadOnly);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            QVariant value;
+            stream >> value;
+            return value;
+        }
+        if (text == QLatin1String("@Invalid()"))
+            return QVariant();
+    }
+    if (text.startsWith(QLatin1String("@@")))
+        return text.sliced(1);
+    return text;
+}
+
+// A value as the INI format of QSettings reads it: double quotes group, backslash escapes as
+// in C (with \x hexadecimal and octal codes), an unquoted comma separates list items, and a
+// leading '@' marks a typed value. wrapped reads it as if it stood in quotes.
+QVariant decodeIniValue(QByteArrayView raw, bool wrapped)
+{
+    QString text;
+    text.reserve(raw.size());
+    QStringList items;
+    bool isList = false;
+    bool inQuotes = wrapped;
+    bool itemQuoted = wrapped;
+    bool chop = true;
+    qsizetype chopLimit = 0;
+    const qsizetype size = raw.size();
+    const auto skipBlanks = [&](qsizetype &at) {
+        while (at < size && (raw.at(at) == ' ' || raw.at(at) == '\t'))
+            ++at;
+    };
+    const auto chopTrailing = [&]() {
+        while (text.size() > chopLimit
+               && (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\t')))
+            text.chop(1);
+    };
+    qsizetype i = 0;
+    skipBlanks(i);
+    while (i < size) {
+        const char c = raw.at(i);
+        if (c == '\\') {
+            if (++i >= size) {
+                chop = false;
+                break;
+            }
+            const char escaped = raw.at(i++);
+            static const char plain[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
+                                            {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+                                            {'?', '?'},   {'\'', '\''}, {'\\', '\\'}};
+            const char *hit = nullptr;
+            for (const auto &code : plain) {
+                if (code[0] == escaped) {
+                    hit = code;
+                    break;
                 }
             }
-            const uint code = text.mid(i + 1, 2).toUInt(&ok, 16);
-            if (ok && text.mid(i + 1, 2).size() == 2) {
-                key += QChar(char16_t(code));
-                i += 2;
-            } else {
-                key += c;
+            if (hit) {
+                text += QLatin1Char(hit[1]);
+            } else if (escaped == 'x') {
+                if (i >= size) {
+                    chop = false;
+                    break;
+                }
+                if (hexDigit(raw.at(i)) >= 0) {
+                    char16_t code = 0;
+                    while (i < size && hexDigit(raw.at(i)) >= 0)
+                        code = char16_t((code << 4) + hexDigit(raw.at(i++)));
+                    text += QChar(code);
+                }
+            } else if (escaped >= '0' && escaped <= '7') {
+                char16_t code = char16_t(escaped - '0');
+                while (i < size && raw.at(i) >= '0' && raw.at(i) <= '7')
+                    code = char16_t((code << 3) + (raw.at(i++) - '0'));
+                text += QChar(code);
             }
+            // Any other escaped character is dropped.
+            chopLimit = text.size();
+        } else if (c == '"') {
+            ++i;
+            itemQuoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes) {
+                skipBlanks(i);
+                chopLimit = text.size();
+            }
+        } else if (c == ',' && !inQuotes) {
+            if (!itemQuoted)
+                chopTrailing();
+            isList = true;
+            items.append(text);
+            text.clear();
+            itemQuoted = false;
+            ++i;
+            skipBlanks(i);
+            chopLimit = 0;
         } else {
-            key += c;
+            qsizetype end = i + 1;
+            while (end < size && raw.at(end) != '\\' && raw.at(end) != '"' && raw.at(end) != ',')
+                ++end;
+            text += QString::fromUtf8(raw.sliced(i, end - i));
+            i = end;
         }
     }
-    return key;
-}
-
-QList<QByteArray> splitLines(const QByteArray &content)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype size = content.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = content.at(i);
-        if (c != '\n' && c != '\r')
-            continue;
-        lines.append(content.mid(start, i - start));
-        if (c == '\r' && i + 1 < size && content.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
+    if (chop && !itemQuoted)
+        chopTrailing();
+    if (!isList)
+        return typedIniValue(text);
+    items.append(text);
+    for (QString &item : items) {
+        if (item.startsWith(QLatin1String("@@")))
+            item.remove(0, 1);
     }
-    if (start < size)
-        lines.append(content.mid(start));
-    return lines;
+    return items;
 }
 
-struct ScannedRow
+QByteArrayView trimmedView(QByteArrayView text)
 {
-    QString path;
-    int line = 0;
-    QSet<QString> keys;
-};
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+qsizetype indexIn(QByteArrayView text, char c, qsizetype from = 0)
+{
+    if (from >= text.size())
+        return -1;
+    const void *hit = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return hit ? static_cast<const char *>(hit) - text.data() : -1;
+}
+
+// Groups in the order QSettings lists them: by their full key paths, so "a/x" before "a-b/x".
+bool groupBefore(const QString &a, const QString &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a.at(i) != b.at(i))
+            return a.at(i) < b.at(i);
+    }
+    const QChar afterA = a.size() > common ? a.at(common) : QLatin1Char('/');
+    const QChar afterB = b.size() > common ? b.at(common) : QLatin1Char('/');
+    return afterA < afterB;
+}
 
 } // namespace
 
-bool DatabaseTextConverter::scanText(const QByteArray &content, QByteArray &clean)
+// The text form as read: groups and keys as QSettings would list them, each value kept as its
+// bytes in the file and decoded when asked for, each with the line it came from.
+struct DatabaseTextConverter::TextTree
 {
-    QByteArray text = content;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    const QList<QByteArray> lines = splitLines(text);
+    struct Key
+    {
+        QString name;
+        int line = 0;
+        qsizetype start = 0;
+        qsizetype length = 0;
+        bool wrapped = false;
+    };
+    struct Group
+    {
+        QString name;
+        int parent = -1;
+        int line = 0;   // of the first key below it
+        QList<Key> keys;
+        QList<int> groups;
+        QHash<QString, int> groupIndex;
+    };
+
+    QByteArray text;
+    std::vector<Group> nodes = std::vector<Group>(1);
+    QList<int> path{0};
+    QStringList pathNames;
+    // Told how far the reading has come, in groups entered.
+    std::function<void(int)> progress;
+    qsizetype entered = 0;
+
+    int childGroup(int node, const QString &name) const
+    {
+        if (node < 0)
+            return -1;
+        return nodes[size_t(node)].groupIndex.value(name, -1);
+    }
+
+    int addGroup(int node, const QString &name, int line)
+    {
+        const int found = childGroup(node, name);
+        if (found >= 0)
+            return found;
+        const int added = int(nodes.size());
+        Group group;
+        group.name = name;
+        group.parent = node;
+        group.line = line;
+        nodes.push_back(std::move(group));
+        nodes[size_t(node)].groups.append(added);
+        nodes[size_t(node)].groupIndex.insert(name, added);
+        return added;
+    }
+
+    // Keys by name, groups as QSettings lists them.
+    void sort()
+    {
+        for (Group &group : nodes) {
+            std::stable_sort(group.keys.begin(), group.keys.end(),
+                             [](const Key &a, const Key &b) { return a.name < b.name; });
+            std::sort(group.groups.begin(), group.groups.end(), [this](int a, int b) {
+                return groupBefore(nodes[size_t(a)].name, nodes[size_t(b)].name);
+            });
+        }
+    }
+
+    QByteArrayView rawValue(const Key &key) const { return QByteArrayView(text).sliced(key.start, key.length); }
+
+    int current() const { return path.last(); }
+
+    void beginGroup(const QString &name)
+    {
+        int node = current();
+        for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            node = childGroup(node, part);
+        path.append(node);
+        pathNames.append(name);
+        if (progress && (++entered & 0xFF) == 0)
+            progress(int(std::min<qsizetype>(99, entered * 100 / qsizetype(nodes.size()))));
+    }
+
+    void endGroup()
+    {
+        if (path.size() > 1) {
+            path.removeLast();
+            pathNames.removeLast();
+        }
+    }
+
+    QString group() const { return pathNames.join(QLatin1Char('/')); }
+
+    QStringList childGroups() const
+    {
+        QStringList names;
+        if (current() >= 0) {
+            for (const int child : nodes[size_t(current())].groups)
+                names.append(nodes[size_t(child)].name);
+        }
+        return names;
+    }
+
+    QStringList childKeys() const
+    {
+        QStringList names;
+        if (current() >= 0) {
+            for (const Key &key : nodes[size_t(current())].keys)
+                names.append(key.name);
+        }
+        return names;
+    }
+
+    QStringList allKeys() const
+    {
+        QStringList names;
+        const std::function<void(int, const QString &)> collect = [&](int node, const QString &prefix) {
+            for (const Key &key : nodes[size_t(node)].keys)
+                names.append(prefix + key.name);
+            for (const int child : nodes[size_t(node)].groups)
+                collect(child, prefix + nodes[size_t(child)].name + QLatin1Char('/'));
+        };
+        if (current() >= 0)
+            collect(current(), QString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const Key *findKey(const QString &relative) const
+    {
+        int node = current();
+        QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (parts.isEmpty())
+            return nullptr;
+        const QString name = parts.takeLast();
+        for (const QString &part : std::as_const(parts))
+            node = childGroup(node, part);
+        if (node < 0)
+            return nullptr;
+        const QList<Key> &keys = nodes[size_t(node)].keys;
+        const auto at = std::lower_bound(keys.begin(), keys.end(), name,
+                                         [](const Key &key, const QString &wanted) { return key.name < wanted; });
+        return at != keys.end() && at->name == name ? &*at : nullptr;
+    }
+
+    QVariant value(const QString &relative) const
+    {
+        const Key *key = findKey(relative);
+        return key ? decodeIniValue(rawValue(*key), key->wrapped) : QVariant();
+    }
+
+    // File line of a key of the current group, or of the group's first key.
+    int lineOf(const QString &relative) const
+    {
+        if (!relative.isEmpty()) {
+            if (const Key *key = findKey(relative))
+                return key->line;
+        }
+        return current() > 0 ? nodes[size_t(current())].line : 0;
+    }
+
+    // The path of node below the group ancestor.
+    QString pathBelow(int node, int ancestor) const
+    {
+        QStringList parts;
+        for (; node > 0 && node != ancestor; node = nodes[size_t(node)].parent)
+            parts.prepend(nodes[size_t(node)].name);
+        return parts.join(QLatin1Char('/'));
+    }
+};
+
+using TreeScope = Scope<DatabaseTextConverter::TextTree>;
+
+bool DatabaseTextConverter::scanText(const QByteArray &content)
+{
+    tree = std::make_unique<TextTree>();
+    tree->text = content;
+    if (tree->text.startsWith("\xEF\xBB\xBF"))
+        tree->text.remove(0, 3);
+    const QByteArrayView text(tree->text);
 
     const auto reject = [this](int line, const QString &reason) {
         return fail(tr("%1, line %2: %3").arg(inputPath).arg(line).arg(reason));
     };
-    QString section;
-    QHash<QString, QPair<QByteArray, int>> valueOf;   // key path -> value as written, line
     QSet<QString> sections;
-    QHash<QString, QList<ScannedRow>> rowsOf;   // section -> rows in file order
-    QHash<QString, qsizetype> rowIndex;          // section/row path -> index in rowsOf
+    QStringList sectionParts;
+    int sectionId = 0;
+    int sectionNode = -1;   // created with the section's first key
+    // Rows (groups holding keys) per section, in file order.
+    struct Row
+    {
+        int node;
+        int line;
+        int sectionNode;
+    };
+    // Keys before the first group header stand at the top.
+    QList<QList<Row>> rowsOf{QList<Row>()};
+    QList<QString> sectionNames{QString()};
+    QHash<int, int> rowSectionOf;   // node -> section id it was listed under
+    // The row of the previous key: a row's keys follow each other in a written file.
+    QByteArray lastRawRow;
+    int lastRowNode = -1;
+    QHash<QByteArray, QString> names;   // key names, shared between the rows
 
-    clean.clear();
-    clean.reserve(text.size() + 64);
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const int lineNumber = int(n + 1);
-        const QByteArray line = lines.at(n).trimmed();
+    qsizetype position = 0;
+    int lineNumber = 0;
+    const qsizetype size = text.size();
+    while (position < size) {
+        ++lineNumber;
+        qsizetype end = position;
+        while (end < size && text.at(end) != '\n' && text.at(end) != '\r')
+            ++end;
+        const QByteArrayView lineText = text.sliced(position, end - position);
+        position = end;
+        if (position < size && text.at(position) == '\r' && position + 1 < size && text.at(position + 1) == '\n')
+            ++position;
+        if (position < size)
+            ++position;
+
+        const QByteArrayView line = trimmedView(lineText);
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[')) {
-            const QByteArray name = line.mid(1, line.size() - 2);
-            if (!line.endsWith(']') || name.trimmed().isEmpty() || name.contains('[')
-                || name.contains(']') || name.contains('"'))
+            const QByteArrayView name = line.sliced(1, line.size() - (line.endsWith(']') ? 2 : 1));
+            if (!line.endsWith(']') || trimmedView(name).isEmpty() || indexIn(name, '[') >= 0
+                || indexIn(name, ']') >= 0 || indexIn(name, '"') >= 0)
                 return reject(lineNumber, tr("incomplete or malformed group header %1.")
                                               .arg(QString::fromUtf8(line)));
-            section = decodeIniKey(name.trimmed());
-            if (section == QLatin1String("General"))
+            const QByteArrayView raw = trimmedView(name);
+            QString section;
+            if (raw.size() == 7 && qstrnicmp(raw.data(), "general", 7) == 0)
                 section.clear();
+            else if (raw.size() == 8 && qstrnicmp(raw.data(), "%general", 8) == 0)
+                section = QString::fromLatin1(raw.sliced(1));
+            else
+                section = decodeIniKey(raw);
             if (sections.contains(section))
                 warn(tr("%1, line %2: group [%3] appears a second time; its keys were read as "
                         "one group.")
@@ -657,16 +1213,24 @@ bool DatabaseTextConverter::scanText(const QByteArray &content, QByteArray &clea
                          .arg(lineNumber)
                          .arg(section));
             sections.insert(section);
-            clean += line + '\n';
+            sectionParts = section.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            sectionId = int(sectionNames.indexOf(section));
+            if (sectionId < 0) {
+                sectionId = int(sectionNames.size());
+                sectionNames.append(section);
+                rowsOf.append(QList<Row>());
+            }
+            sectionNode = -1;
+            lastRowNode = -1;
             continue;
         }
-        const qsizetype equals = line.indexOf('=');
+        const qsizetype equals = indexIn(line, '=');
         if (equals < 0)
             return reject(lineNumber, tr("the line is neither a group header nor a key with a "
                                          "value."));
-        const QByteArray rawKey = line.left(equals).trimmed();
-        QByteArray value = line.mid(equals + 1).trimmed();
-        if (rawKey.isEmpty() || rawKey.contains('"'))
+        const QByteArrayView rawKey = trimmedView(line.first(equals));
+        const QByteArrayView value = trimmedView(line.sliced(equals + 1));
+        if (rawKey.isEmpty() || indexIn(rawKey, '"') >= 0)
             return reject(lineNumber, tr("the line has no valid key."));
 
         // QSettings escapes a quote inside a value as \" and quotes a value as a whole; a
@@ -681,6 +1245,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content, QByteArray &clea
                 break;
             }
         }
+        bool wrapped = false;
         if (firstQuote > 0)
             return reject(lineNumber, tr("stray double quote in the value; a value holding "
                                          "a quote must be quoted as a whole."));
@@ -704,71 +1269,136 @@ bool DatabaseTextConverter::scanText(const QByteArray &content, QByteArray &clea
             if (trailingEscape)
                 return reject(lineNumber, tr("the value ends in a single backslash."));
             // What the user sees is the value: a comma is no list and ';' no comment.
-            if (value.contains(',') || value.contains(';'))
-                value = '"' + value + '"';
+            wrapped = indexIn(value, ',') >= 0 || indexIn(value, ';') >= 0;
         }
 
-        const QString key = decodeIniKey(rawKey);
-        const QString path = section.isEmpty() ? key : section + QLatin1Char('/') + key;
-        const auto seen = valueOf.constFind(path);
-        if (seen != valueOf.cend()) {
-            if (seen->first != value)
-                return reject(lineNumber, tr("key %1 was given before, on line %2, with another "
-                                             "value.")
-                                              .arg(key)
-                                              .arg(seen->second));
-            warn(tr("%1, line %2: repeats line %3 and was read once.")
-                     .arg(inputPath)
-                     .arg(lineNumber)
-                     .arg(seen->second));
-            continue;
+        // The row: the key path without its last part.
+        if (sectionNode < 0) {
+            sectionNode = 0;
+            for (const QString &part : std::as_const(sectionParts))
+                sectionNode = tree->addGroup(sectionNode, part, lineNumber);
         }
-        valueOf.insert(path, {value, lineNumber});
-        ++scannedKeys;
-        lineOfPath.insert(path, lineNumber);
-        for (qsizetype at = path.lastIndexOf(QLatin1Char('/')); at > 0;
-             at = path.lastIndexOf(QLatin1Char('/'), at - 1)) {
-            const QString group = path.left(at);
-            if (lineOfPath.contains(group))
-                break;   // its parents were entered with it
-            lineOfPath.insert(group, lineNumber);
+        qsizetype lastSeparator = rawKey.size() - 1;
+        while (lastSeparator >= 0 && rawKey.at(lastSeparator) != '\\')
+            --lastSeparator;
+        const QByteArrayView rawRow = lastSeparator < 0 ? QByteArrayView() : rawKey.first(lastSeparator);
+        const QByteArrayView rawName = rawKey.sliced(lastSeparator + 1);
+        int rowNode = sectionNode;
+        QString name;
+        if (indexIn(rawName, '%') >= 0) {
+            // An escaped separator or character: decoded with the whole key.
+            const QString key = decodeIniKey(rawKey);
+            QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            if (parts.isEmpty())
+                return reject(lineNumber, tr("the line has no valid key."));
+            name = parts.takeLast();
+            for (const QString &part : std::as_const(parts))
+                rowNode = tree->addGroup(rowNode, part, lineNumber);
+            lastRowNode = -1;
+        } else {
+            if (lastRowNode >= 0 && rawRow == QByteArrayView(lastRawRow)) {
+                rowNode = lastRowNode;
+            } else {
+                for (const QString &part : decodeIniKey(rawRow).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                    rowNode = tree->addGroup(rowNode, part, lineNumber);
+                lastRawRow = rawRow.toByteArray();
+                lastRowNode = rowNode;
+            }
+            const QByteArray lookup = QByteArray::fromRawData(rawName.data(), rawName.size());
+            auto known = names.constFind(lookup);
+            if (known == names.cend())
+                known = names.insert(rawName.toByteArray(), decodeIniKey(rawName));
+            name = known.value();
         }
+        if (name.isEmpty())
+            return reject(lineNumber, tr("the line has no valid key."));
 
-        // Rows: the key path without its last part.
-        const qsizetype lastSlash = key.lastIndexOf(QLatin1Char('/'));
-        const QString row = lastSlash < 0 ? QString() : key.left(lastSlash);
-        const QString rowPath = section + QLatin1Char('/') + row;
-        auto index = rowIndex.constFind(rowPath);
-        if (index == rowIndex.cend()) {
-            QList<ScannedRow> &rows = rowsOf[section];
-            index = rowIndex.insert(rowPath, rows.size());
-            rows.append({row, lineNumber, {}});
+        TextTree::Group &row = tree->nodes[size_t(rowNode)];
+        if (row.keys.isEmpty() || rowSectionOf.value(rowNode, -1) != sectionId) {
+            rowSectionOf.insert(rowNode, sectionId);
+            rowsOf[sectionId].append(Row{rowNode, lineNumber, sectionNode});
         }
-        rowsOf[section][*index].keys.insert(key.mid(lastSlash + 1));
+        TextTree::Key key;
+        key.name = name;
+        key.line = lineNumber;
+        key.start = value.data() - text.data();
+        key.length = value.size();
+        key.wrapped = wrapped;
+        row.keys.append(key);
+    }
+    tree->sort();
 
-        clean += rawKey + '=' + value + '\n';
+    // A key given twice is read once when both agree, and refuses the file when they differ.
+    struct Repeat
+    {
+        int line;
+        int first;
+        bool same;
+        QString name;
+    };
+    QList<Repeat> repeats;
+    for (TextTree::Group &group : tree->nodes) {
+        QList<TextTree::Key> kept;
+        kept.reserve(group.keys.size());
+        for (const TextTree::Key &key : std::as_const(group.keys)) {
+            if (!kept.isEmpty() && kept.last().name == key.name) {
+                const TextTree::Key &first = kept.last();
+                repeats.append({key.line, first.line,
+                                first.wrapped == key.wrapped && tree->rawValue(first) == tree->rawValue(key),
+                                key.name});
+                continue;
+            }
+            kept.append(key);
+        }
+        if (kept.size() != group.keys.size())
+            group.keys = kept;
+    }
+    std::sort(repeats.begin(), repeats.end(), [](const Repeat &a, const Repeat &b) { return a.line < b.line; });
+    for (const Repeat &repeat : std::as_const(repeats)) {
+        if (!repeat.same)
+            return reject(repeat.line, tr("key %1 was given before, on line %2, with another value.")
+                                           .arg(repeat.name)
+                                           .arg(repeat.first));
+        warn(tr("%1, line %2: repeats line %3 and was read once.").arg(inputPath).arg(repeat.line).arg(repeat.first));
     }
 
     // Every row of a table carries the same columns; one lacking some was cut or lost in a
     // merge, and reading it would fill in defaults without a word.
-    for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
-        const QList<ScannedRow> &rows = it.value();
+    for (qsizetype s = 0; s < rowsOf.size(); ++s) {
+        const QList<Row> &rows = rowsOf.at(s);
         if (rows.size() < 2)
             continue;
         QSet<QString> all;
-        for (const ScannedRow &row : rows)
-            all.unite(row.keys);
-        for (const ScannedRow &row : rows) {
-            if (row.keys.size() == all.size())
+        for (const Row &row : rows) {
+            for (const TextTree::Key &key : std::as_const(tree->nodes[size_t(row.node)].keys))
+                all.insert(key.name);
+        }
+        for (const Row &row : rows) {
+            const QList<TextTree::Key> &keys = tree->nodes[size_t(row.node)].keys;
+            if (keys.size() == all.size())
                 continue;
-            QStringList missing = (all - row.keys).values();
-            missing.sort();
+            QSet<QString> missing = all;
+            for (const TextTree::Key &key : keys)
+                missing.remove(key.name);
+            QStringList names = missing.values();
+            names.sort();
+            const QString path = tree->pathBelow(row.node, row.sectionNode);
             return reject(row.line, tr("row %1 of [%2] lacks %3, which the other rows have.")
-                                        .arg(row.path.isEmpty() ? tr("(top)") : row.path,
-                                             it.key(), missing.join(QStringLiteral(", "))));
+                                        .arg(path.isEmpty() ? tr("(top)") : path, sectionNames.at(s),
+                                             names.join(QStringLiteral(", "))));
         }
     }
     return true;
+}
+
+QString DatabaseTextConverter::location() const
+{
+    if (!tree)
+        return QString();
+    const int line = tree->lineOf(currentKey);
+    if (line == 0)
+        return QString();
+    return tr("%1, line %2: ").arg(inputPath).arg(line);
 }
 
 bool DatabaseTextConverter::convertTextToSql()
@@ -776,35 +1406,24 @@ bool DatabaseTextConverter::convertTextToSql()
     if (!startRun(inputPath))
         return false;
 
-    // QSettings may answer from an earlier parse of the same path; a private copy is read
-    // fresh, and a file that cannot be read is told apart from an empty one.
+    // The file is read whole and checked line by line before anything is stored, since
+    // QSettings would run an unterminated quote on into the following lines, read an unquoted
+    // comma as a list and an unquoted ';' as a comment; a file that cannot be read is told
+    // apart from an empty one.
     QFile input(inputPath);
     if (!input.open(QIODevice::ReadOnly))
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
     const QByteArray content = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
     input.close();
-    QByteArray clean;
-    if (!scanText(content, clean))
+    if (!scanText(content))
         return false;
-    if (!newWorkDir())
-        return false;
-    const QString copyPath = workDir + QStringLiteral("/input.zvqt");
-    QString copyError;
-    if (!AtomicFile::writeFile(copyPath, clean, &copyError))
-        return fail(tr("Could not copy %1: %2").arg(inputPath, copyError));
-    settings = new QSettings(copyPath, QSettings::IniFormat, this);
-    if (settings->status() != QSettings::NoError)
-        return fail(tr("%1 is not a text form of a project: its format is broken.").arg(inputPath));
-    // The scan and QSettings must agree on every key; otherwise part of the file is lost.
-    if (settings->allKeys().size() != scannedKeys)
-        return fail(tr("%1 could not be read whole: %2 keys were found, %3 read.")
-                        .arg(inputPath)
-                        .arg(scannedKeys)
-                        .arg(settings->allKeys().size()));
 
+    tree->progress = [this](int percent) { progressTo(percent); };
     if (!expectNoKeys(QString()))
         return false;
-    QStringList groups = settings->childGroups();
+    QStringList groups = tree->childGroups();
     if (groups.isEmpty())
         return fail(tr("%1 holds no project.").arg(inputPath));
 
@@ -858,7 +1477,7 @@ bool DatabaseTextConverter::convertTextToSql()
 
 bool DatabaseTextConverter::expectNoKeys(const QString &where)
 {
-    const QStringList keys = settings->childKeys();
+    const QStringList keys = tree->childKeys();
     if (keys.isEmpty())
         return true;
     if (where.isEmpty())
@@ -868,7 +1487,7 @@ bool DatabaseTextConverter::expectNoKeys(const QString &where)
 
 bool DatabaseTextConverter::expectNoGroups(const QString &where)
 {
-    const QStringList groups = settings->childGroups();
+    const QStringList groups = tree->childGroups();
     if (groups.isEmpty())
         return true;
     return fail(tr("Unexpected group %1 in [%2].").arg(groups.first(), where));
@@ -922,7 +1541,7 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
 bool DatabaseTextConverter::collectRowValues(const QString &table, const QString &where,
                                              QStringList &columns, QVariantList &values)
 {
-    const QStringList keys = settings->childKeys();
+    const QStringList keys = tree->childKeys();
     for (const QString &key : keys) {
         currentKey = key;
         ColumnInfo column;
@@ -931,8 +1550,7 @@ bool DatabaseTextConverter::collectRowValues(const QString &table, const QString
         if (columns.contains(column.name, Qt::CaseInsensitive))
             return fail(tr("Column %1 is given twice in [%2].").arg(column.name, where));
         QVariant value;
-        if (!columnValue(column, where, settings->value(key),
-                         isStringIdColumn(classify(table).kind, column.name), value))
+        if (!columnValue(column, where, tree->value(key), column.stringId, value))
             return false;
         columns.append(column.name);
         values.append(value);
@@ -958,11 +1576,11 @@ bool DatabaseTextConverter::insertRow(const QString &table, const QStringList &c
 
 bool DatabaseTextConverter::importNodes()
 {
-    GroupScope group(settings, nodesTable);
+    TreeScope group(tree.get(), nodesTable);
     if (!expectNoKeys(nodesTable))
         return false;
     SqlRows query;
-    const QStringList nodes = settings->childGroups();
+    const QStringList nodes = tree->childGroups();
     for (const QString &node : nodes) {
         quint64 line = 0;
         // The clipboard and staging nodes (254, 255) are never saved; a file holding them
@@ -972,13 +1590,13 @@ bool DatabaseTextConverter::importNodes()
                             .arg(node)
                             .arg(ObjectDataBase::MaxProjectLines - 1));
         const QString where = nodesTable + QLatin1Char('/') + node;
-        GroupScope nodeGroup(settings, node);
+        TreeScope nodeGroup(tree.get(), node);
         if (!expectNoGroups(where))
             return false;
         if (!objectDataBase->addNode(quint8(line), ObjectDataBase::NODE_DATA_T()))
             return fail(tr("Line %1 could not be created.").arg(line));
         // Each column is stored exactly as saved: empty texts stay empty.
-        const QStringList keys = settings->childKeys();
+        const QStringList keys = tree->childKeys();
         for (const QString &key : keys) {
             currentKey = key;
             ColumnInfo column;
@@ -987,7 +1605,7 @@ bool DatabaseTextConverter::importNodes()
             if (column.name.compare(QLatin1String("nodeId"), Qt::CaseInsensitive) == 0)
                 return fail(tr("Unexpected key %1 in [%2].").arg(key, where));
             QVariant value;
-            if (!columnValue(column, where, settings->value(key), false, value))
+            if (!columnValue(column, where, tree->value(key), false, value))
                 return false;
             const QString sql =
                 QStringLiteral("UPDATE Nodes SET %1 = ? WHERE nodeId = ?").arg(quoted(column.name));
@@ -1000,14 +1618,14 @@ bool DatabaseTextConverter::importNodes()
 
 bool DatabaseTextConverter::importSettings(const QString &table)
 {
-    GroupScope group(settings, table);
+    TreeScope group(tree.get(), table);
     // Description items carry their line suffix already.
     if (table == QLatin1String("DescriptionSettings"))
         objectDataBase->setCurrentLine(0);
-    const QStringList keys = settings->allKeys();
+    const QStringList keys = tree->allKeys();
     for (const QString &key : keys) {
         currentKey = key;
-        const QVariant raw = settings->value(key);
+        const QVariant raw = tree->value(key);
         const QString value = raw.typeId() == QMetaType::QStringList
                                   ? raw.toStringList().join(QLatin1Char(','))
                                   : raw.toString();
@@ -1030,7 +1648,7 @@ bool DatabaseTextConverter::importSettings(const QString &table)
 
 QStringList DatabaseTextConverter::keysMetadataLast() const
 {
-    QStringList keys = settings->childKeys();
+    QStringList keys = tree->childKeys();
     // The metadata needs the row, which the other columns create.
     std::stable_partition(keys.begin(), keys.end(), [](const QString &key) {
         return key.compare(metadataColumn, Qt::CaseInsensitive) != 0;
@@ -1048,14 +1666,14 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
         return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
     column = info.name;
     exactText = false;
-    const QVariant raw = settings->value(key);
+    const QVariant raw = tree->value(key);
     if (info.name == metadataColumn) {
         value = raw.toByteArray();
     } else if (info.name == QLatin1String("name") || info.name == QLatin1String("description")) {
         value = raw.toString();   // the setter turns these into string ids itself
     } else {
         // What remains of the string id columns: device_class or denotation.
-        const bool stringId = isStringIdColumn(classify(table).kind, info.name);
+        const bool stringId = info.stringId;
         if (!columnValue(info, where, raw, stringId, value))
             return false;
         value = value.toString();
@@ -1070,16 +1688,16 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
 
 bool DatabaseTextConverter::importObjects(const QString &table)
 {
-    GroupScope group(settings, table);
+    TreeScope group(tree.get(), table);
     if (!expectNoKeys(table))
         return false;
-    const QStringList objects = settings->childGroups();
+    const QStringList objects = tree->childGroups();
     for (const QString &object : objects) {
         const QString where = table + QLatin1Char('/') + object;
         quint64 index = 0;
         if (!parseIndex(object, 0xFFFF, index))
             return fail(tr("[%1] is no object index.").arg(where));
-        GroupScope objectGroup(settings, object);
+        TreeScope objectGroup(tree.get(), object);
         if (!expectNoGroups(where))
             return false;
         // The whole row in one write: per column statements make large projects slow.
@@ -1110,24 +1728,24 @@ bool DatabaseTextConverter::importObjects(const QString &table)
 
 bool DatabaseTextConverter::importSubObjects(const QString &table)
 {
-    GroupScope group(settings, table);
+    TreeScope group(tree.get(), table);
     if (!expectNoKeys(table))
         return false;
-    const QStringList objects = settings->childGroups();
+    const QStringList objects = tree->childGroups();
     for (const QString &object : objects) {
         quint64 index = 0;
         if (!parseIndex(object, 0xFFFF, index))
             return fail(tr("[%1/%2] is no object index.").arg(table, object));
-        GroupScope objectGroup(settings, object);
+        TreeScope objectGroup(tree.get(), object);
         if (!expectNoKeys(table + QLatin1Char('/') + object))
             return false;
-        const QStringList subObjects = settings->childGroups();
+        const QStringList subObjects = tree->childGroups();
         for (const QString &subObject : subObjects) {
             const QString where = table + QLatin1Char('/') + object + QLatin1Char('/') + subObject;
             quint64 subIndex = 0;
             if (!parseIndex(subObject, 0xFF, subIndex))
                 return fail(tr("[%1] is no sub-index.").arg(where));
-            GroupScope subGroup(settings, subObject);
+            TreeScope subGroup(tree.get(), subObject);
             if (!expectNoGroups(where))
                 return false;
             // The whole row in one write: per column statements make large projects slow.
@@ -1161,10 +1779,10 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
 bool DatabaseTextConverter::importDirectedTable(const QString &table, const QString &outerColumn,
                                                 const QString &innerColumn)
 {
-    GroupScope group(settings, table);
+    TreeScope group(tree.get(), table);
     if (!expectNoKeys(table))
         return false;
-    const QStringList outers = settings->childGroups();
+    const QStringList outers = tree->childGroups();
     for (const QString &outer : outers) {
         const QString outerWhere = table + QLatin1Char('/') + outer;
         // "number" or "number_direction" (a number present in both directions).
@@ -1175,7 +1793,7 @@ bool DatabaseTextConverter::importDirectedTable(const QString &table, const QStr
         if (parts.size() > 2 || !parseDecimal(parts.first(), 0xFFFFFFFFu, number)
             || (hasDirection && !parseDecimal(parts.last(), 0xFF, direction)))
             return fail(tr("[%1] is no number (with an optional direction).").arg(outerWhere));
-        GroupScope outerGroup(settings, outer);
+        TreeScope outerGroup(tree.get(), outer);
 
         QStringList rows;
         if (innerColumn.isEmpty()) {
@@ -1183,21 +1801,21 @@ bool DatabaseTextConverter::importDirectedTable(const QString &table, const QStr
         } else {
             if (!expectNoKeys(outerWhere))
                 return false;
-            rows = settings->childGroups();
+            rows = tree->childGroups();
         }
         for (const QString &inner : std::as_const(rows)) {
             const QString where =
                 inner.isEmpty() ? outerWhere : outerWhere + QLatin1Char('/') + inner;
             QStringList columns{outerColumn};
             QVariantList values{qlonglong(number)};
-            std::unique_ptr<GroupScope> innerGroup;
+            std::unique_ptr<TreeScope> innerGroup;
             if (!inner.isEmpty()) {
                 quint64 innerNumber = 0;
                 if (!parseDecimal(inner, 0xFFFFFFFFu, innerNumber))
                     return fail(tr("[%1] is no number.").arg(where));
                 columns.append(innerColumn);
                 values.append(qlonglong(innerNumber));
-                innerGroup = std::make_unique<GroupScope>(settings, inner);
+                innerGroup = std::make_unique<TreeScope>(tree.get(), inner);
             }
             if (!expectNoGroups(where) || !collectRowValues(table, where, columns, values))
                 return false;
@@ -1219,25 +1837,25 @@ bool DatabaseTextConverter::importDirectedTable(const QString &table, const QStr
 
 bool DatabaseTextConverter::importUDSSettings(const QString &table)
 {
-    GroupScope group(settings, table);
+    TreeScope group(tree.get(), table);
     if (!expectNoKeys(table))
         return false;
-    if (settings->childGroups() != QStringList{QStringLiteral("sid")})
+    if (tree->childGroups() != QStringList{QStringLiteral("sid")})
         return fail(tr("[%1] must hold exactly one group, sid.").arg(table));
     // The saved services replace the defaults that the new line received.
     SqlRows query;
     if (!run(query, QStringLiteral("DELETE FROM %1").arg(table)))
         return false;
-    GroupScope sidGroup(settings, QStringLiteral("sid"));
+    TreeScope sidGroup(tree.get(), QStringLiteral("sid"));
     if (!expectNoKeys(table + QStringLiteral("/sid")))
         return false;
-    const QStringList services = settings->childGroups();
+    const QStringList services = tree->childGroups();
     for (const QString &service : services) {
         const QString where = table + QStringLiteral("/sid/") + service;
         quint64 sid = 0;
         if (!parseDecimal(service, 0xFF, sid))
             return fail(tr("[%1] is no UDS service identifier.").arg(where));
-        GroupScope serviceGroup(settings, service);
+        TreeScope serviceGroup(tree.get(), service);
         QStringList columns{QStringLiteral("sid")};
         QVariantList values{qlonglong(sid)};
         if (!expectNoGroups(where) || !collectRowValues(table, where, columns, values)
@@ -1249,12 +1867,12 @@ bool DatabaseTextConverter::importUDSSettings(const QString &table)
 
 bool DatabaseTextConverter::importRows(const QString &table)
 {
-    GroupScope group(settings, table);
+    TreeScope group(tree.get(), table);
     if (!expectNoKeys(table))
         return false;
     // Rows are numbered from 1; the file lists their groups in text order ("10" before "2").
     QList<QPair<quint64, QString>> rows;
-    const QStringList groups = settings->childGroups();
+    const QStringList groups = tree->childGroups();
     for (const QString &row : groups) {
         quint64 number = 0;
         if (!parseDecimal(row, 0xFFFFFFFFu, number))
@@ -1264,7 +1882,7 @@ bool DatabaseTextConverter::importRows(const QString &table)
     std::sort(rows.begin(), rows.end());
     for (const auto &row : std::as_const(rows)) {
         const QString where = table + QLatin1Char('/') + row.second;
-        GroupScope rowGroup(settings, row.second);
+        TreeScope rowGroup(tree.get(), row.second);
         QStringList columns;
         QVariantList values;
         if (!expectNoGroups(where) || !collectRowValues(table, where, columns, values))
@@ -1276,3 +1894,6 @@ bool DatabaseTextConverter::importRows(const QString &table)
     }
     return true;
 }
+
+// Here, where the reader's and the writer's parts are complete types.
+DatabaseTextConverter::~DatabaseTextConverter() = default;

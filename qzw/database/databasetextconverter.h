@@ -48,11 +48,16 @@ public:
     // Things left out that the caller may show (tables the text form has no place for).
     QStringList warnings() const { return warningList; }
 
+public:
+    struct TextTree;
+    class IniWriter;
+
 private:
     struct ColumnInfo
     {
         QString name;   // as the schema spells it
         QString type;   // declared type, lower case; empty when untyped
+        bool stringId = false;   // holds ids of the Strings table
         bool isInteger() const { return type.contains(QLatin1String("int")); }
     };
 
@@ -90,18 +95,15 @@ private:
     // refused.
     bool objectColumnValue(const QString &table, const QString &key, const QString &where,
                            QString &column, QVariant &value, bool &exactText);
-    // Checks the file line by line before QSettings reads it, since QSettings would run an
-    // unterminated quote on into the following lines, read an unquoted comma as a list and
-    // an unquoted ';' as a comment. Gives QSettings a file it reads exactly as scanned.
-    bool scanText(const QByteArray &content, QByteArray &clean);
+    // Reads the file into the tree, checking it line by line: an unterminated quote, a key
+    // given twice with different values or a row lacking columns refuse it.
+    bool scanText(const QByteArray &content);
     // "file, line n: " for the current group (and key) of the reader, when it is known.
     QString location() const;
 
     // Shared.
     // Clears the last run's error and warnings; false without database or file path.
     bool startRun(const QString &path);
-    // A fresh private folder for the settings file; the previous settings object goes first.
-    bool newWorkDir();
     void writeRecord(const QString &kind, const QSqlRecord &record,
                      const QStringList &keyColumns);
     bool exportRecords(const QString &table, const QString &order, const QStringList &keyColumns,
@@ -111,21 +113,22 @@ private:
     bool findColumn(const QString &table, const QString &key, ColumnInfo &column);
     bool fail(const QString &message);
     void warn(const QString &message);
+    // Tells the database's listeners how far the run has come, once per change.
+    void progressTo(int percent);
+    int lastPercent = -1;
 
     QPointer<ObjectDataBase> objectDataBase;
-    QPointer<QSettings> settings;
+    std::unique_ptr<IniWriter> writer;
     QString outputPath;
     QString inputPath;
-    // Holds the file QSettings works on: the output before it replaces the target, or a
-    // private copy of the input so that no earlier parse of the same path is reused.
-    // A folder of the system's temporary folder, locked while in use (WorkingCopies).
-    QString workDir;
-    void releaseWorkDir();
     QHash<QString, QList<ColumnInfo>> columnCache;
-    // Reader: file line of every key path and of the first key of every group path.
-    QHash<QString, int> lineOfPath;
+    // Writer: whether a column holds string ids, by table kind.
+    QHash<QString, QHash<QString, bool>> stringIdColumns;
+    // Reader: the column of every key met so far, by table.
+    QHash<QString, QHash<QString, ColumnInfo>> foundColumns;
+    // Reader: the file's groups and keys.
+    std::unique_ptr<TextTree> tree;
     QString currentKey;
-    qsizetype scannedKeys = 0;
     QString error;
     QStringList warningList;
 };

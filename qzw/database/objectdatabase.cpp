@@ -57,6 +57,7 @@ ObjectDataBase::ObjectDataBase(QObject *parent)
 ObjectDataBase::~ObjectDataBase()
 {
     const QString connection = db.connectionName();
+    dropPreparedStatements();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection);
@@ -201,9 +202,15 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
     {
         // The query lives and dies inside the lock: SQLite's connection does no locking of its
         // own, so no step, read or finalisation may happen outside.
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (values) {
+        QSqlQuery uncached(db);
+        uncached.setForwardOnly(true);
+        QSqlQuery *prepared = values ? preparedStatement(sql, values->size()) : nullptr;
+        QSqlQuery &query = prepared ? *prepared : uncached;
+        if (prepared) {
+            for (int i = 0; i < values->size(); ++i)
+                query.bindValue(i, values->at(i));
+            ok = query.exec();
+        } else if (values) {
             ok = query.prepare(sql);
             if (ok) {
                 for (const QVariant &value : *values)
@@ -237,8 +244,12 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
         else
             result.error = query.lastError();
         query.finish();
+        // A failed statement is prepared anew the next time.
+        if (prepared && !ok)
+            preparedStatements.remove(sql);
     }
     if (ok && changesSchema(sql)) {
+        preparedStatements.clear();
         CacheLock locker(cacheMutex);
         columnCache.clear();
     }
@@ -250,6 +261,58 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
     }
     releaseStatementPath();
     return ok;
+}
+
+namespace {
+
+// The '?' placeholders of a statement, those inside quoted literals and names left out.
+int placeholderCount(const QString &sql)
+{
+    int count = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+QSqlQuery *ObjectDataBase::preparedStatement(const QString &sql, qsizetype valueCount)
+{
+    // Preparing costs more than running most of these statements; the same texts come back
+    // for every row an import, an open or a save writes. Held under the statement path only.
+    auto found = preparedStatements.find(sql);
+    if (found == preparedStatements.end()) {
+        // A statement whose values do not fill its placeholders is left to fail as it would
+        // uncached: no value of an earlier run may stay bound in it.
+        if (placeholderCount(sql) != valueCount)
+            return nullptr;
+        if (preparedStatements.size() >= MaxPreparedStatements)
+            preparedStatements.clear();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            return nullptr;
+        found = preparedStatements.insert(sql, {query, int(valueCount)});
+    } else if (found->placeholders != valueCount) {
+        return nullptr;
+    }
+    return &found->query;
+}
+
+void ObjectDataBase::dropPreparedStatements()
+{
+    preparedStatements.clear();
 }
 
 bool ObjectDataBase::execQuery(SqlRows &result, const QString &sql)
@@ -381,8 +444,9 @@ bool ObjectDataBase::isColumnOf(const QString &table, const QString &column)
 {
     if (column.isEmpty())
         return false;
-    // SQLite compares identifiers without regard to case.
-    if (tableColumns(table).contains(column, Qt::CaseInsensitive))
+    // SQLite compares identifiers without regard to case (most callers spell them exactly).
+    const QStringList columns = tableColumns(table);
+    if (columns.contains(column) || columns.contains(column, Qt::CaseInsensitive))
         return true;
     // The cached list may predate a project opened since; ask the schema once more.
     {

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -638,6 +639,9 @@ Q_SIGNALS:
     void updateNotify(ObjectDataBase::ChangeSet modification);
     void wrongTool();
     void blockStateChanged(bool blockupdates);
+    // How far the reading or writing of a project file has come, 0 to 100, sent from the
+    // thread that reads or writes it.
+    void fileProgress(int percent);
 
 private:
     // Standard mutexes rather than Qt's: a ThreadSanitizer build sees every one of their
@@ -652,6 +656,11 @@ private:
     bool holdsThreadLockLocked() const;
     // The one body of execQuery/execBound; values null for a statement without values.
     bool runStatement(SqlRows &result, const QString &sql, const QVariantList *values);
+    // The prepared statement of sql for valueCount values, kept for the next run of the same
+    // text; null when it cannot be prepared or kept. Called and used under the statement path.
+    QSqlQuery *preparedStatement(const QString &sql, qsizetype valueCount);
+    // Before the connection closes or changes its file.
+    void dropPreparedStatements();
     // Keeps reason as the calling thread's last error; answers false for "return fail(...)".
     bool setLastError(const QString &reason);
     void clearLastError();
@@ -676,6 +685,15 @@ private:
     std::recursive_mutex statementMutex;
     // Woken at the end of every statement, for the owning thread waiting with its events.
     std::condition_variable statementReleased;
+
+    struct PreparedStatement
+    {
+        QSqlQuery query;
+        int placeholders = 0;
+    };
+    static constexpr qsizetype MaxPreparedStatements = 256;
+    // Under statementMutex only.
+    QHash<QString, PreparedStatement> preparedStatements;
 
     QHash<QString, quint32> stringIds;
     QHash<quint32, QString> stringTexts;

@@ -278,6 +278,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     acquireStatementPath();
     const QString previous = db.databaseName();
     const bool wasOpen = db.isOpen();
+    dropPreparedStatements();
     db.close();
     db.setDatabaseName(QDir::toNativeSeparators(copyPath));
     bool ok = db.open();

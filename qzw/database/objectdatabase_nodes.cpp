@@ -34,6 +34,7 @@ bool ObjectDataBase::createNewDataBase()
 
     // A worker may not be using the connection while it is switched to the new file.
     acquireStatementPath();
+    dropPreparedStatements();
     if (db.isOpen())
         db.close();
     db.setDatabaseName(path);

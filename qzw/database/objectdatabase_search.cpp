@@ -71,6 +71,9 @@ QString columnSql(ObjectDataBase *odb, const QString &table, const QString &colu
     if (isPlainNumber(column))
         return column;
     const QStringList columns = odb->tableColumns(table);
+    // Mostly spelled as the schema spells it: compared exactly first.
+    if (columns.contains(column))
+        return ProjectSchema::quoteIdentifier(column);
     for (const QString &real : columns) {
         if (real.compare(column, Qt::CaseInsensitive) == 0)
             return ProjectSchema::quoteIdentifier(real);

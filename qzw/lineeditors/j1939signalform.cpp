@@ -29,8 +29,11 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -847,9 +850,10 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
     switch (modification.type) {
     case ObjectDataBase::J1939SettingChanged:
     case ObjectDataBase::PGNDeleted:
-        fillPGNTree();
+        fillPGNTreeSoon();
         break;
     case ObjectDataBase::ProjectReplaced:
+        pgnTreeFillPending = false;
         fillPGNTree();
         currentPGN = none;
         fillPGNSettings();
@@ -865,6 +869,18 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
     default:
         break;
     }
+}
+
+void J1939SignalForm::fillPGNTreeSoon()
+{
+    if (pgnTreeFillPending)
+        return;
+    pgnTreeFillPending = true;
+    // After the changes already waiting: they are delivered before the timer runs.
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(pgnTreeFillPending, false))
+            fillPGNTree();
+    });
 }
 
 void J1939SignalForm::saveData()

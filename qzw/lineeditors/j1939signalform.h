@@ -89,6 +89,10 @@ private:
     friend class TestJ1939SpnTable;
 
     void buildForm();
+    // One rebuild of the tree for a burst of removals: an import replaces hundreds of PGNs,
+    // each announced on its own, and a rebuild per PGN would take the window for minutes.
+    void fillPGNTreeSoon();
+    bool pgnTreeFillPending = false;
     void updatePGNItem(quint8 direction, quint32 pgn);
     void decoratePGNItem(QTreeWidgetItem *item, quint32 pgn, const ObjectDataBase::PGN &record) const;
     void showCurrentItem();

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -245,7 +246,20 @@ void LineImportDialog::on_btnImport_clicked()
 
     int imported = 0;
     QStringList failed;
-    for (const quint32 number : std::as_const(numbers)) {
+    const QString file = QFileInfo(ui->edtFilePath->text()).fileName();
+    QElapsedTimer shown;
+    shown.start();
+    for (qsizetype done = 0; done < numbers.size(); ++done) {
+        const quint32 number = numbers.at(done);
+        // The copy runs on this thread: the label shows how far it has come, painted at once.
+        if (shown.elapsed() >= 100) {
+            ui->lblObjCount->setText(tr("Importing %1 of %2 %3 from %4 ...")
+                                         .arg(done + 1)
+                                         .arg(numbers.size())
+                                         .arg(kind.entries, file));
+            ui->lblObjCount->repaint();
+            shown.restart();
+        }
         bool copied = false;
         bool failure = !importDatabase || !projectDatabase;
         // The transmit entry is copied last, so it is what remains when the file has both.

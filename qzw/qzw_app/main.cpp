@@ -5,12 +5,46 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
 
 // Each edition is a program of its own, built from this entry with its product name.
 #ifndef QZW_PRODUCT_NAME
 #define QZW_PRODUCT_NAME "J1939 Zymoplan"
 #endif
+
+namespace {
+
+// Calls back once, when the window first becomes visible on screen (it has been painted then).
+class FirstExposure : public QObject
+{
+public:
+    FirstExposure(QWindow *window, std::function<void()> exposed) : window(window), exposed(std::move(exposed))
+    {
+        if (window)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Expose && window->isExposed() && exposed) {
+            window->removeEventFilter(this);
+            std::exchange(exposed, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWindow> window;
+    std::function<void()> exposed;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -49,15 +83,26 @@ int main(int argc, char *argv[])
 
         const QStringList arguments = QCoreApplication::arguments();
         const QString projectPath = StartOptions::projectPathArgument(arguments);
-        if (projectPath.isEmpty()) {
-            window.doThingsAfterStartup();
-        } else {
-            if (!window.openProject(projectPath))
-                window.startProjectNotOpened();
-            window.loadProfileDatabase301();
-        }
         qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
-        QTimer::singleShot(0, &window, &ZvqMainWindow::doThingsAfter1Second);
+        // The window is on screen before the project opens: a large project takes a while,
+        // and the window shows meanwhile what it opens and how far it has come.
+        bool started = false;
+        const auto startWork = [&window, &started, projectPath] {
+            if (std::exchange(started, true))
+                return;
+            if (projectPath.isEmpty()) {
+                window.doThingsAfterStartup();
+            } else {
+                if (!window.openProject(projectPath))
+                    window.startProjectNotOpened();
+                window.loadProfileDatabase301();
+            }
+            window.doThingsAfter1Second();
+        };
+        FirstExposure exposure(window.isVisible() ? window.windowHandle() : nullptr,
+                               [startWork] { QTimer::singleShot(0, startWork); });
+        // Without a window on screen (hidden runs) or should the display never show it.
+        QTimer::singleShot(window.isVisible() ? 2000 : 0, &window, startWork);
         QObject::connect(&window, &ZvqMainWindow::sigInstrumentFunctions, &app,
                          &VorlinBaseApplication::onInstrumentFunctionChanged, Qt::DirectConnection);
         result = QApplication::exec();

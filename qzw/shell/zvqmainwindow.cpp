@@ -53,6 +53,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -133,6 +134,17 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 
     projectPathLabel = new QLabel(this);
     statusBar()->addPermanentWidget(projectPathLabel);
+    activityLabel = new QLabel(this);
+    activityLabel->setObjectName(QStringLiteral("fileActivityLabel"));
+    activityBar = new QProgressBar(this);
+    activityBar->setObjectName(QStringLiteral("fileActivityBar"));
+    activityBar->setAccessibleName(tr("File progress"));
+    activityBar->setRange(0, 100);
+    activityBar->setMaximumWidth(200);
+    statusBar()->addWidget(activityLabel);
+    statusBar()->addWidget(activityBar);
+    activityLabel->hide();
+    activityBar->hide();
 
     resize(GuiHelper::restoreSetting(QStringLiteral("Geometry"), QStringLiteral("size")).toSize().isValid()
                ? GuiHelper::restoreSetting(QStringLiteral("Geometry"), QStringLiteral("size")).toSize()
@@ -202,9 +214,39 @@ ZvqMainWindow::~ZvqMainWindow()
     delete ui;
 }
 
+void ZvqMainWindow::beginFileActivity(const QString &text)
+{
+    activityLabel->setText(text);
+    activityBar->setValue(0);
+    activityLabel->show();
+    activityBar->show();
+    statusBar()->repaint();
+}
+
+void ZvqMainWindow::showFileProgress(int percent)
+{
+    if (activityBar->isHidden() || percent == activityBar->value())
+        return;
+    activityBar->setValue(percent);
+    // Painted at once: the file is read or written on this thread, and no event loop runs
+    // meanwhile that could start another command.
+    activityBar->repaint();
+}
+
+void ZvqMainWindow::endFileActivity()
+{
+    activityLabel->hide();
+    activityBar->hide();
+    activityLabel->clear();
+}
+
 void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
 {
+    if (projectDatabase)
+        disconnect(projectDatabase, &ObjectDataBase::fileProgress, this, nullptr);
     projectDatabase = db;
+    if (db)
+        connect(db, &ObjectDataBase::fileProgress, this, &ZvqMainWindow::showFileProgress);
     if (canEdition || j1939Edition) {
         j1939SignalForm->setDatabase(db);
         j1939SettingsForm->setDatabase(db);
@@ -1420,7 +1462,9 @@ void ZvqMainWindow::on_actionGenerate_Output_triggered()
     generationRunning = true;
 
     ui->tbMain->setCurrentWidget(generatorOutputForm);
-    busyDialog->setLabelText(tr("Generation in progress..."));
+    // The project's file under the label says what is being generated.
+    busyDialog->setLabelText(tr("Generation in progress...") + QLatin1Char('\n')
+                             + QDir::toNativeSeparators(projectPath));
     if (!hidden) {
         busyDialog->show();
         const QPoint centre = mapToGlobal(rect().center());
@@ -1940,6 +1984,8 @@ bool ZvqMainWindow::openProject(QString path)
     const QuietChanges quiet(this);
     linesComboBox->setCurrentIndex(0);
     path = QFileInfo(path).absoluteFilePath();
+    beginFileActivity(tr("Opening %1").arg(QDir::toNativeSeparators(path)));
+    const auto activityDone = qScopeGuard([this] { endFileActivity(); });
     bool opened = false;
     QString reason;
     if (!isProjectFile(path)) {
@@ -2061,7 +2107,9 @@ bool ZvqMainWindow::saveProject()
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
+    beginFileActivity(tr("Saving %1").arg(QDir::toNativeSeparators(projectDatabase->getProjectPath())));
     const bool saved = projectDatabase->saveDatabase(QString());
+    endFileActivity();
     setCursor(Qt::ArrowCursor);
     if (!saved) {
         report(tr("Cannot save project file."), projectDatabase->getLastError(), QMessageBox::Critical);
@@ -2092,7 +2140,9 @@ bool ZvqMainWindow::saveProjectAs()
                                   QMessageBox::Warning);
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
+    beginFileActivity(tr("Saving %1").arg(QDir::toNativeSeparators(path)));
     const bool saved = projectDatabase->saveDatabase(path);
+    endFileActivity();
     setCursor(Qt::ArrowCursor);
     if (!saved) {
         GuiHelper::showMessageBox(this, boxTitle(), tr("Cannot save project file."), projectDatabase->getLastError(),

@@ -30,6 +30,7 @@ class Ombrel;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
@@ -184,6 +185,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Shows in the status bar what the window does with which file, with a progress bar that
+    // follows the project database's fileProgress, until endFileActivity().
+    void beginFileActivity(const QString &text);
+    void endFileActivity();
+    void showFileProgress(int percent);
     void createPages();
     void createLinesComboBox();
     void loadProfileDatabase(const QString &file);
@@ -263,6 +269,8 @@ private:
     QPointer<GeneratorOutputForm> generatorOutputForm;
     QPointer<Ombrel> ombrelForm;
     QPointer<QLabel> projectPathLabel;
+    QPointer<QLabel> activityLabel;
+    QPointer<QProgressBar> activityBar;
     QPointer<HelpViewerDialog> helpDialog;
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<ManualHandler> manualHandler;

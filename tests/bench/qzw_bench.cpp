@@ -3,6 +3,7 @@
 //
 // qzw_bench [EDS files...]: the given files first, then generated ones of 250 to 4000 objects
 // and one with 1000 receive PDOs.
+// qzw_bench --eds N FILE: writes the generated EDS of N objects to FILE (for projectfiles.sh).
 
 #include "../qzw/exchange/syntheticeds.h"
 
@@ -207,6 +208,11 @@ qint64 timeDbcRead(const QByteArray &text, int signalCount)
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--eds") == 0) {
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        const QByteArray text = SyntheticEds::text(QByteArray(argv[2]).toInt());
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() ? 0 : 1;
+    }
     // The tree is a widget: without a display it is built offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

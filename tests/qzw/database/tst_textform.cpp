@@ -214,6 +214,10 @@ private Q_SLOTS:
     void exampleRoundTripIsStable();
     void awkwardNamesRoundTrip_data();
     void awkwardNamesRoundTrip();
+    void valuesReadAsQSettingsReadsThem_data();
+    void valuesReadAsQSettingsReadsThem();
+    void largerProjectRoundTripIsByteIdentical();
+    void writtenAsQSettingsWritesIt();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -743,6 +747,119 @@ void TestTextForm::awkwardNamesRoundTrip()
     QVERIFY(first.open(QIODevice::ReadOnly));
     QVERIFY(second.open(QIODevice::ReadOnly));
     QCOMPARE(second.readAll(), first.readAll());
+}
+
+void TestTextForm::valuesReadAsQSettingsReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("plain") << QByteArray("some text");
+    QTest::newRow("C escapes") << QByteArray("a\\tb\\nc\\\\d\\\"e\\'f\\?");
+    QTest::newRow("hexadecimal codes") << QByteArray("\\x41\\x263a\\x7 end");
+    QTest::newRow("octal codes") << QByteArray("\\101\\60\\7x");
+    QTest::newRow("unknown escape dropped") << QByteArray("a\\qb");
+    QTest::newRow("x without digits") << QByteArray("a\\xzb");
+    QTest::newRow("quoted with blanks") << QByteArray("\"  padded  \"");
+    QTest::newRow("quoted comma and semicolon") << QByteArray("\"a, b; c\"");
+    QTest::newRow("quoted escapes") << QByteArray("\"tab\\there \\\"q\\\"\"");
+    QTest::newRow("escaped blank kept at the end") << QByteArray("end\\x20");
+    QTest::newRow("doubled at") << QByteArray("@@at");
+    QTest::newRow("byte array") << QByteArray("@ByteArray(raw bytes)");
+    QTest::newRow("string marker") << QByteArray("@String(text)");
+    QTest::newRow("utf-8") << QByteArray("Gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac");
+    QTest::newRow("empty") << QByteArray();
+}
+
+// A hand-edited value means what QSettings makes of it (the format the writer uses).
+void TestTextForm::valuesReadAsQSettingsReadsThem()
+{
+    QFETCH(QByteArray, written);
+
+    const QString path = writeFile(QStringLiteral("values.zvqt"), "[MiscSettings]\nProbe=" + written + "\n");
+    QVERIFY(!path.isEmpty());
+    QSettings reference(path, QSettings::IniFormat);
+    const QString expected = reference.value(QStringLiteral("MiscSettings/Probe")).toString();
+    ObjectDataBase db;
+    QVERIFY2(db.openTextDataBase(path), qPrintable(db.getLastError()));
+    QCOMPARE(db.getMiscSetting(QStringLiteral("Probe")), expected);
+}
+
+// A project of some hundred objects opened from its text form and saved again gives the very
+// same bytes, and its tables the same rows.
+void TestTextForm::largerProjectRoundTripIsByteIdentical()
+{
+    ObjectDataBase source;
+    buildRichProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = 0; i < 300; ++i) {
+        const quint16 index = quint16(0x3000 + i);
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = QStringLiteral("Record %1").arg(i);
+        object.objecttype = i % 3 == 0 ? 7 : 9;
+        object.description = i % 5 == 0 ? QStringLiteral("with, comma; and \"quotes\"") : QString();
+        QVERIFY(source.addIndex(0, index, object));
+        for (int sub = 0; sub < (i % 3 == 0 ? 1 : 4); ++sub) {
+            ObjectDataBase::SUBINDEX_DATA_T entry;
+            entry.name = sub == 0 ? QStringLiteral("Highest sub-index supported") : QStringLiteral("Entry %1").arg(sub);
+            entry.defaultvalue = QString::number(i * 10 + sub);
+            entry.varname = QStringLiteral("v%1_%2").arg(i).arg(sub);
+            entry.metadata.insert(QStringLiteral("unit"), QStringLiteral("mm"));
+            QVERIFY(source.addSubIndex(0, index, quint8(sub), entry));
+        }
+    }
+    const QString first = dir.filePath(QStringLiteral("larger.zvqt"));
+    QVERIFY2(source.saveDatabaseAsText(first), qPrintable(source.getLastError()));
+
+    ObjectDataBase reopened;
+    QVERIFY2(reopened.openTextDataBase(first), qPrintable(reopened.getLastError()));
+    QVERIFY2(reopened.getLastWarnings().isEmpty(), qPrintable(reopened.getLastWarnings().join('\n')));
+    QCOMPARE(reopened.getIndexList(0).size(), source.getIndexList(0).size());
+    const QString second = dir.filePath(QStringLiteral("larger2.zvqt"));
+    QVERIFY2(reopened.saveDatabaseAsText(second), qPrintable(reopened.getLastError()));
+    QFile a(first);
+    QFile b(second);
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), a.readAll());
+    QCOMPARE(dump(reopened), dump(source));
+}
+
+// The file is the one QSettings writes for the same keys and values, byte for byte: saved
+// projects stay as they were, and QSettings-based tools read them.
+void TestTextForm::writtenAsQSettingsWritesIt()
+{
+    ObjectDataBase source;
+    buildRichProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList names = {QStringLiteral("a\x01" "b"), QStringLiteral("  padded  "), QStringLiteral("x, \"y\""),
+                               QStringLiteral("@at"), QStringLiteral("Gr\u00fc\u00dfe \u20ac"),
+                               QStringLiteral("\tab\x01" "ff"), QStringLiteral("a=b; c"), QStringLiteral("nul\0" "1")};
+    for (int i = 0; i < names.size(); ++i) {
+        ObjectDataBase::INDEX_DATA_T object;
+        object.name = names.at(i);
+        QVERIFY(source.addIndex(0, quint16(0x4000 + i), object));
+        QVERIFY(source.setGeneralSetting(QStringLiteral("probe %1/x").arg(i), names.at(i)));
+    }
+    const QString path = dir.filePath(QStringLiteral("written.zvqt"));
+    QVERIFY2(source.saveDatabaseAsText(path), qPrintable(source.getLastError()));
+
+    const QString referencePath = dir.filePath(QStringLiteral("reference.zvqt"));
+    QFile::remove(referencePath);
+    {
+        const QSettings read(path, QSettings::IniFormat);
+        QSettings reference(referencePath, QSettings::IniFormat);
+        for (const QString &key : read.allKeys())
+            reference.setValue(key, read.value(key));
+        reference.sync();
+        QCOMPARE(reference.status(), QSettings::NoError);
+    }
+    QFile written(path);
+    QFile reference(referencePath);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), reference.readAll());
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)

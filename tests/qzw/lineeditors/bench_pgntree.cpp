@@ -1,17 +1,24 @@
 // Benchmark, not a test: imports a generated DBC of about 360 PGNs and 2,400 signals (and
 // of twice and four times that) into a J1939 line and times filling the J1939 signal page's
-// PGN tree, which should grow linearly and stay well under a second.
+// PGN tree, which should grow linearly and stay well under a second. Then times the same
+// import done as a user does it (File > Import File, Read, all selected, Import, with the
+// signal page showing the line) against the importer alone.
 // Usage: bench_pgntree [messages]   (default 360)
 #include "database/objectdatabase.h"
 #include "database/perlinelist.h"
 #include "exchange/dbcimporter.h"
 #include "j1939signalform.h"
+#include "lineimportdialog.h"
 
 #include "dbckit/dbcwriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -79,5 +86,63 @@ int main(int argc, char **argv)
                                  : "");
         previous = qMax<qint64>(best, 1);
     }
+
+    // The user's import of the base file against the importer's.
+    const QString path = dir.filePath(QStringLiteral("bench%1.dbc").arg(base));
+    const auto newProject = [](ObjectDataBase &db) {
+        return db.createNewDataBase() && db.addNode(0, ObjectDataBase::NODE_DATA_T())
+               && db.setGeneralSetting(ProjectLines::lineTypeItem(0), QStringLiteral("2"));
+    };
+    ObjectDataBase engineDb;
+    if (!newProject(engineDb))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    DBCImporter importer;
+    importer.setLine(0);
+    importer.setDataBase(&engineDb);
+    importer.setFile(path);
+    importer.start();
+    importer.wait();
+    const qint64 engine = timer.elapsed();
+
+    ObjectDataBase project;
+    ObjectDataBase staging;
+    if (!newProject(project) || !staging.createNewDataBase())
+        return 1;
+    J1939SignalForm page;
+    page.setDatabase(&project);
+    page.lineHandle(0);
+    page.show();
+    J1939ProjectImportDialog dialog;
+    dialog.setDatabase(&project);
+    dialog.setImportDatabase(&staging);
+    dialog.setLine(0);
+    dialog.show();
+    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("edtFilePath"));
+    auto *read = dialog.findChild<QPushButton *>(QStringLiteral("btnRead"));
+    auto *import = dialog.findChild<QPushButton *>(QStringLiteral("btnImport"));
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbObjects"));
+    if (!file || !read || !import || !list)
+        return 1;
+    file->setText(path);
+    timer.restart();
+    read->click();
+    while (!read->isEnabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    list->selectAll();
+    if (auto *transmit = dialog.findChild<QRadioButton *>(QStringLiteral("rbTransmit")))
+        transmit->setChecked(true);
+    import->click();
+    // The page takes in the changes waiting for it and rebuilds its tree (the last change's
+    // coalescing pause of a few milliseconds is left out).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const qint64 gui = timer.elapsed();
+    std::printf("DBC import of %d messages into a J1939 line: importer %lld ms, as the user does it %lld ms "
+                "(ratio %.2f, %d PGNs in the project)\n",
+                base, static_cast<long long>(engine), static_cast<long long>(gui),
+                double(gui) / double(qMax<qint64>(engine, 1)), int(project.getPGNList(0, 0).size()));
     return 0;
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void rebuildKeepsShownPgnCurrentAndEmptyPasteDoesNothing();
     void cia510ItemsAreReadOnly();
     void renamedPgnWithQuotesRoundTrips();
+    void burstOfCopiedPgnsEndsInFullTree();
 
 private:
     QTreeWidgetItem *root(const QString &text) const;
@@ -299,6 +300,22 @@ void TestJ1939SignalForm::renamedPgnWithQuotesRoundTrips()
     QCOMPARE(children("Transmit PGNs").value(0), QStringLiteral("PGN 61444 (0xf004) - ") + name);
     page->saveData();
     QCOMPARE(db->getPGNName(0, 0xF004, TX), name);
+}
+
+// An import replaces PGN after PGN, each announced as a removal and an addition: the page
+// rebuilds its tree once for the burst, after the last change, and then shows every PGN.
+void TestJ1939SignalForm::burstOfCopiedPgnsEndsInFullTree()
+{
+    QVERIFY(db->addPGN(0, 0xF004, pgnRecord("EEC1", TX)));
+    reload();
+    auto source = newLineProject();
+    QVERIFY(source);
+    for (quint32 number = 0xFF00; number < 0xFF20; ++number)
+        QVERIFY(source->addPGN(0, number, pgnRecord(QStringLiteral("copied %1").arg(number), TX)));
+    for (quint32 number = 0xFF00; number < 0xFF20; ++number)
+        QVERIFY(db->copyPGNFrom(source.get(), 0, 0, number, TX, TX, 0));
+    QTRY_COMPARE(children("Transmit PGNs").filter("copied").size(), 32);
+    QVERIFY(children("Transmit PGNs").join(' ').contains("EEC1"));
 }
 
 QTEST_MAIN(TestJ1939SignalForm)

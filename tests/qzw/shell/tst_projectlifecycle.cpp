@@ -2,10 +2,12 @@
 #include "guihelper.h"
 #include "zvqmainwindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,6 +16,7 @@
 #include <QToolBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void dropRefusesNonProject();
     void openDialogOffersBothForms();
     void startProjectNotOpenedGivesNewProject();
+    void openAndSaveShowFileAndProgress();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -502,5 +506,49 @@ void TestProjectLifecycle::startProjectNotOpenedGivesNewProject()
     QVERIFY(!italic());
 }
 
+// A large project takes a while: the status bar names the file being opened or saved and
+// shows how far it has come while the file is read or written, then clears.
+void TestProjectLifecycle::openAndSaveShowFileAndProgress()
+{
+    const QString path = dir->filePath("large.zvqt");
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+        for (int i = 0; i < 400; ++i) {
+            QVERIFY(db.addIndex(0, quint16(0x2000 + i), ObjectDataBase::INDEX_DATA_T()));
+            QVERIFY(db.addSubIndex(0, quint16(0x2000 + i), 0, ObjectDataBase::SUBINDEX_DATA_T()));
+        }
+        QVERIFY(db.saveDatabase(path));
+    }
+    makeWindow();
+    auto *label = window->findChild<QLabel *>("fileActivityLabel");
+    auto *bar = window->findChild<QProgressBar *>("fileActivityBar");
+    QVERIFY(label && bar);
+    QStringList seen;
+    QList<int> values;
+    connect(project.get(), &ObjectDataBase::fileProgress, this, [&](int) {
+        if (!label->isHidden() && !bar->isHidden()) {
+            seen.append(label->text());
+            values.append(bar->value());
+        }
+    });
+    QVERIFY(openAndSettle(path));
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.first(), QStringLiteral("Opening %1").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+    QVERIFY(label->isHidden() && bar->isHidden());
+
+    seen.clear();
+    values.clear();
+    window->findChild<QAction *>("actionSave_Project")->trigger();
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen.last(), QStringLiteral("Saving %1").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(values.last() > 0);
+    QVERIFY(label->isHidden() && bar->isHidden());
+    QCOMPARE(answerer->count(), 0);
+}
+
 QTEST_MAIN(TestProjectLifecycle)
+
 #include "tst_projectlifecycle.moc"
