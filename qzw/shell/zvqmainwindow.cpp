@@ -116,7 +116,8 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 
     outputHandler = new GUIOutputHandler(this);
     outputHandler->setOutputForm(generatorOutputForm);
-    outputHandler->setErrorEcho(unattended);
+    // A hidden window has nobody to read its pages either.
+    outputHandler->setErrorEcho(unattended || hidden);
     progressHandler = new GUIPostGenProgressHandler(busyDialog, this);
 
     generatorHandler = new GeneratorMainHandler(outputHandler, progressHandler, this);
@@ -801,9 +802,12 @@ void ZvqMainWindow::doThingsAfter1Second()
         if (QFile::exists(path))
             qDebug() << "try to import " << path;
         QString error;
-        if (StartOptions::importObjects(projectDatabase, path, &error))
+        QStringList remarks;
+        if (StartOptions::importObjects(projectDatabase, path, &error, &remarks)) {
             changed(tr("%1 was imported into line 0.").arg(path));
-        else
+            for (const QString &remark : std::as_const(remarks))
+                appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+        } else
             noteStartFailure(RunExitCode::ImportFailed, error);
         if (QFile::exists(path))
             Helper::wait(500);
@@ -1631,7 +1635,8 @@ void ZvqMainWindow::showInformation(const QString &text)
 
 int ZvqMainWindow::report(const QString &text, const QString &informativeText, QMessageBox::Icon icon)
 {
-    if (!unattended)
+    // A box of a hidden window would wait for a click nobody can give.
+    if (!unattended && !hidden)
         return GuiHelper::showMessageBox(this, boxTitle(), text, informativeText, QMessageBox::Ok, icon);
     const QString kind = icon == QMessageBox::Critical  ? tr("Error")
                          : icon == QMessageBox::Warning ? tr("Warning")
@@ -1837,7 +1842,7 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
 
 void ZvqMainWindow::startProjectNotOpened()
 {
-    if (unattended)
+    if (unattended || hidden)
         noteStartFailure(RunExitCode::OpenFailed, RunExitCode::message(RunExitCode::OpenFailed));
     else
         on_actionNew_Project_triggered();
