@@ -116,8 +116,7 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 
     outputHandler = new GUIOutputHandler(this);
     outputHandler->setOutputForm(generatorOutputForm);
-    // A hidden window has nobody to read its pages either.
-    outputHandler->setErrorEcho(unattended || hidden);
+    outputHandler->setErrorEcho(unattended);
     progressHandler = new GUIPostGenProgressHandler(busyDialog, this);
 
     generatorHandler = new GeneratorMainHandler(outputHandler, progressHandler, this);
@@ -1635,9 +1634,13 @@ void ZvqMainWindow::showInformation(const QString &text)
 
 int ZvqMainWindow::report(const QString &text, const QString &informativeText, QMessageBox::Icon icon)
 {
-    // A box of a hidden window would wait for a click nobody can give.
-    if (!unattended && !hidden)
+    if (!unattended) {
+        // A box of a hidden window would wait for a click nobody can give: the window comes
+        // up with it, as it does for a failed check.
+        if (hidden && !isVisible())
+            show();
         return GuiHelper::showMessageBox(this, boxTitle(), text, informativeText, QMessageBox::Ok, icon);
+    }
     const QString kind = icon == QMessageBox::Critical  ? tr("Error")
                          : icon == QMessageBox::Warning ? tr("Warning")
                                                         : tr("Note");
@@ -1842,7 +1845,7 @@ void ZvqMainWindow::on_actionNew_Project_triggered()
 
 void ZvqMainWindow::startProjectNotOpened()
 {
-    if (unattended || hidden)
+    if (unattended)
         noteStartFailure(RunExitCode::OpenFailed, RunExitCode::message(RunExitCode::OpenFailed));
     else
         on_actionNew_Project_triggered();
