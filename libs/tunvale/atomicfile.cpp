@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 AtomicFile::AtomicFile(const QString &path) : file(path)
 {
@@ -53,7 +54,7 @@ bool AtomicFile::write(const QByteArray &data)
         return false;
     textStream.flush();
     if (file.write(data) != data.size()) {
-        error = file.errorString();
+        error = writeFailure();
         file.cancelWriting();
         return false;
     }
@@ -72,14 +73,32 @@ bool AtomicFile::commit()
         error = QStringLiteral("Writing %1 failed.").arg(file.fileName());
         file.cancelWriting();
     }
+    // The buffered rest is written here, where a full disk still says so: a failure inside
+    // commit() leaves only "Unknown error".
+    if (error.isEmpty() && !file.flush()) {
+        error = writeFailure();
+        file.cancelWriting();
+    }
     opened = false;
     textStream.setDevice(nullptr);
     if (!file.commit()) {
         if (error.isEmpty())
-            error = file.errorString();
+            error = writeFailure();
         return false;
     }
     return true;
+}
+
+QString AtomicFile::writeFailure() const
+{
+    QString reason = file.errorString();
+    if (reason.isEmpty() || reason == QLatin1String("Unknown error"))
+        reason = QStringLiteral("the system gave no reason");
+    // The cause the system's text may hide.
+    const QStorageInfo storage(QFileInfo(file.fileName()).absolutePath());
+    if (storage.isValid() && storage.bytesAvailable() == 0)
+        return QStringLiteral("The disk holding %1 is full (%2).").arg(QFileInfo(file.fileName()).absolutePath(), reason);
+    return reason;
 }
 
 void AtomicFile::cancel()

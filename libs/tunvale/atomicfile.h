@@ -39,6 +39,8 @@ public:
     static bool writeFile(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 private:
+    // The reason of a failed write, naming a full disk.
+    QString writeFailure() const;
     QSaveFile file;
     QTextStream textStream;
     QString error;

@@ -38,10 +38,13 @@ bool EdsIniFile::parse(const QByteArray &data)
     sections.clear();
     sectionIndex.clear();
     error.clear();
+    notes.clear();
 
     Section *current = nullptr;
     const QStringList lines = unifyLineEnds(decode(data)).split(QLatin1Char('\n'));
+    int lineNumber = 0;
     for (const QString &rawLine : lines) {
+        ++lineNumber;
         const QString line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
@@ -54,21 +57,44 @@ bool EdsIniFile::parse(const QByteArray &data)
             auto it = sectionIndex.constFind(lower);
             if (it == sectionIndex.constEnd()) {
                 sectionIndex.insert(lower, int(sections.size()));
-                sections.append(Section{name, {}, {}});
+                sections.append(Section{name, {}, {}, {}, lineNumber});
                 current = &sections.last();
             } else {
                 current = &sections[*it];
+                notes << QStringLiteral("line %1: section [%2] repeats line %3; its keys were joined to it.")
+                             .arg(lineNumber)
+                             .arg(name)
+                             .arg(current->line);
             }
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!current || equals <= 0)
+        if (!current || equals <= 0) {
+            notes << (current ? QStringLiteral("line %1: neither a section, a key nor a comment; skipped.")
+                              : QStringLiteral("line %1: stands before the first section; skipped."))
+                         .arg(lineNumber);
             continue;
+        }
         const QString key = line.left(equals).trimmed();
         const QString lower = key.toLower();
-        if (!current->values.contains(lower))
+        const QString value = line.mid(equals + 1).trimmed();
+        const auto seen = current->values.constFind(lower);
+        if (seen != current->values.constEnd()) {
+            const int first = current->lines.value(lower);
+            if (*seen == value) {
+                notes << QStringLiteral("line %1: repeats line %2 and was read once.").arg(lineNumber).arg(first);
+                continue;
+            }
+            notes << QStringLiteral("line %1: %2 was given before, on line %3, with another value; the value "
+                                    "of line %1 was taken.")
+                         .arg(lineNumber)
+                         .arg(key)
+                         .arg(first);
+        } else {
             current->keys.append(key);
-        current->values.insert(lower, line.mid(equals + 1).trimmed());
+        }
+        current->values.insert(lower, value);
+        current->lines.insert(lower, lineNumber);
     }
 
     if (sections.isEmpty()) {
@@ -76,6 +102,18 @@ bool EdsIniFile::parse(const QByteArray &data)
         return false;
     }
     return true;
+}
+
+int EdsIniFile::sectionLine(const QString &section) const
+{
+    const Section *s = findSection(section);
+    return s ? s->line : 0;
+}
+
+int EdsIniFile::keyLine(const QString &section, const QString &key) const
+{
+    const Section *s = findSection(section);
+    return s ? s->lines.value(key.toLower()) : 0;
 }
 
 const EdsIniFile::Section *EdsIniFile::findSection(const QString &section) const

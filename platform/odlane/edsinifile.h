@@ -10,7 +10,9 @@
 // regard to case (real files write NrOfRxPDO as well as NrOfRXPDO, [1018Sub0] as well as
 // [1018sub0]). Only a line that starts with ";" is a comment, so a value keeps every ";",
 // comma and quote it holds. Files are read as UTF-8, or as Latin-1 when they are not valid
-// UTF-8; CR LF, LF and lone CR all end a line.
+// UTF-8; CR LF, LF and lone CR all end a line. A repeated section is joined to the first; a
+// repeated key takes its last value, as other readers of these files do. Both, and lines that are neither a section, a key nor a
+// comment, are named in remarks().
 class EdsIniFile
 {
 public:
@@ -28,6 +30,11 @@ public:
                   const QString &fallback = QString()) const;
     // Key names as written, in file order.
     QStringList keys(const QString &section) const;
+    // Line (from 1) of the section's first header or of the key's value; 0 when missing.
+    int sectionLine(const QString &section) const;
+    int keyLine(const QString &section, const QString &key) const;
+    // "line N: ..." for every line that was skipped or repeats an earlier one.
+    QStringList remarks() const { return notes; }
 
     // Text of the file's bytes: UTF-8 (without a byte-order mark), else Latin-1.
     static QString decode(const QByteArray &data);
@@ -40,6 +47,8 @@ private:
         QString name;
         QStringList keys;
         QHash<QString, QString> values; // by lower-case key
+        QHash<QString, int> lines;      // by lower-case key
+        int line = 0;
     };
 
     const Section *findSection(const QString &section) const;
@@ -47,4 +56,5 @@ private:
     QList<Section> sections;
     QHash<QString, int> sectionIndex; // by lower-case name
     QString error;
+    QStringList notes;
 };

@@ -35,14 +35,51 @@ QString EdsParser::normalizeNodeIdExpression(const QString &text)
 
 bool EdsParser::parseObjectSectionName(const QString &name, quint16 &index, int &subIndex)
 {
-    static const QRegularExpression objectName(QStringLiteral("^([0-9a-f]{4})(?:sub([0-9a-f]{1,2}))?$"),
+    // Some tools write the sub-index with leading zeros ("1018sub001").
+    static const QRegularExpression objectName(QStringLiteral("^([0-9a-f]{4})(?:sub0*([0-9a-f]{1,2}))?$"),
                                                QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = objectName.match(name);
     if (!match.hasMatch())
         return false;
     index = quint16(match.captured(1).toUInt(nullptr, 16));
-    subIndex = match.captured(2).isEmpty() ? -1 : int(match.captured(2).toUInt(nullptr, 16));
+    subIndex = match.hasCaptured(2) ? int(match.captured(2).toUInt(nullptr, 16)) : -1;
     return true;
+}
+
+namespace {
+
+// An ObjectType the file gives that names none of the object codes; a missing one means VAR.
+bool knownObjectType(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || COHelper::string2objectCode(t) != CANopen::OC_VAR)
+        return true;
+    bool number = false;
+    const qint32 code = Helper::toInt32(t, &number);
+    if (number)
+        return code == CANopen::OC_VAR;
+    return t.compare(QLatin1String("VAR"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("VARIABLE"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString EdsParser::faultOf(const QString &section, bool dataTypeNeeded) const
+{
+    const QString objectType = ini.value(section, QStringLiteral("ObjectType"));
+    if (!knownObjectType(objectType))
+        return tr("ObjectType \"%1\" is no object type").arg(objectType);
+    if (dataTypeNeeded && readDataType(section) == 0) {
+        const QString dataType = ini.value(section, QStringLiteral("DataType"));
+        return dataType.isEmpty() ? tr("it has no DataType")
+                                  : tr("DataType \"%1\" is no data type").arg(dataType);
+    }
+    return QString();
+}
+
+void EdsParser::note(const QString &section, const QString &what)
+{
+    notes << tr("line %1: section [%2] %3.").arg(ini.sectionLine(section)).arg(section, what);
 }
 
 quint16 EdsParser::readDataType(const QString &section) const
@@ -90,20 +127,27 @@ CANopenSubindex EdsParser::readSubObject(const QString &section, quint16 index, 
 bool EdsParser::LoadEds(const QString &path)
 {
     error.clear();
+    notes.clear();
     if (!ini.load(path)) {
         error = ini.errorString();
         return false;
     }
+    notes = ini.remarks();
 
     // index -> section name, and index -> (sub-index -> section name), both sorted.
     QMap<quint16, QString> objects;
     QMap<quint16, QMap<quint8, QString>> subObjects;
     const QStringList sections = ini.sectionNames();
+    static const QRegularExpression objectLike(QStringLiteral("^[0-9a-f]{4}sub"),
+                                               QRegularExpression::CaseInsensitiveOption);
     for (const QString &section : sections) {
         quint16 index = 0;
         int subIndex = -1;
-        if (!parseObjectSectionName(section, index, subIndex))
+        if (!parseObjectSectionName(section, index, subIndex)) {
+            if (objectLike.match(section).hasMatch())
+                note(section, tr("names no sub-index 0 to FF and was left out"));
             continue;
+        }
         // A data type number beyond 16 bits would be cut to another type.
         bool number = false;
         const QString dataType = ini.value(section, QStringLiteral("DataType"));
@@ -111,10 +155,39 @@ bool EdsParser::LoadEds(const QString &path)
             error = tr("[%1] DataType=%2 is no data type: the numbers end at 0xFFFF.").arg(section, dataType);
             return false;
         }
-        if (subIndex < 0)
+        if (subIndex < 0) {
             objects.insert(index, section);
-        else
+        } else if (subObjects.value(index).contains(quint8(subIndex))) {
+            // "1018sub1" and "1018sub01" name the same entry.
+            note(section, tr("repeats section [%1] of line %2 and was left out")
+                              .arg(subObjects.value(index).value(quint8(subIndex)))
+                              .arg(ini.sectionLine(subObjects.value(index).value(quint8(subIndex)))));
+        } else {
             subObjects[index].insert(quint8(subIndex), section);
+        }
+    }
+
+    // Listed objects whose section is missing are not invented.
+    for (const char *list : {"MandatoryObjects", "OptionalObjects", "ManufacturerObjects"}) {
+        const QString listName = QLatin1String(list);
+        for (const QString &key : ini.keys(listName)) {
+            if (key.compare(QLatin1String("SupportedObjects"), Qt::CaseInsensitive) == 0)
+                continue;
+            bool ok = false;
+            const quint64 index = Helper::toUInt64(ini.value(listName, key), &ok);
+            if (ok && index <= 0xFFFF && objects.contains(quint16(index)))
+                continue;
+            notes << tr("line %1: [%2] lists %3, which has no section; it was left out.")
+                         .arg(ini.keyLine(listName, key))
+                         .arg(listName, ini.value(listName, key));
+        }
+    }
+    for (auto it = subObjects.constBegin(); it != subObjects.constEnd(); ++it) {
+        if (objects.contains(it.key()))
+            continue;
+        for (const QString &section : it.value())
+            note(section, tr("has no object section [%1] and was left out")
+                              .arg(QStringLiteral("%1").arg(it.key(), 4, 16, QLatin1Char('0')).toUpper()));
     }
 
     for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
@@ -124,6 +197,13 @@ bool EdsParser::LoadEds(const QString &path)
         CANopen::CANopenIndex object;
         object.index = index;
         object.objectType = COHelper::string2objectCode(ini.value(section, QStringLiteral("ObjectType")));
+        const bool structured = object.objectType == CANopen::OC_ARRAY
+                                || object.objectType == CANopen::OC_RECORD;
+        // A section that is no object must not replace the object the project holds.
+        if (const QString fault = faultOf(section, !structured); !fault.isEmpty()) {
+            note(section, tr("was left out: %1").arg(fault));
+            continue;
+        }
         object.dataType = readDataType(section);
         object.parameterName = ini.value(section, QStringLiteral("ParameterName"));
         object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(ini.value(section, QStringLiteral("SubNumber"))), 255));
@@ -134,15 +214,20 @@ bool EdsParser::LoadEds(const QString &path)
         object.pdoMapping = Helper::toUInt32(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
         Q_EMIT newIndex(object);
 
-        const bool structured = object.objectType == CANopen::OC_ARRAY
-                                || object.objectType == CANopen::OC_RECORD;
+        const QMap<quint8, QString> subs = subObjects.value(index);
         if (!structured) {
             Q_EMIT newSubIndex(readSubObject(section, index, 0));
+            for (const QString &sub : subs)
+                note(sub, tr("belongs to an object that is no ARRAY or RECORD and was left out"));
             continue;
         }
-        const QMap<quint8, QString> subs = subObjects.value(index);
-        for (auto sub = subs.constBegin(); sub != subs.constEnd(); ++sub)
+        for (auto sub = subs.constBegin(); sub != subs.constEnd(); ++sub) {
+            if (const QString fault = faultOf(sub.value(), true); !fault.isEmpty()) {
+                note(sub.value(), tr("was left out: %1").arg(fault));
+                continue;
+            }
             Q_EMIT newSubIndex(readSubObject(sub.value(), index, sub.key()));
+        }
     }
     return true;
 }

@@ -14,6 +14,9 @@
 // (CompactSubObj) comes without sub-objects, its entry names through getCompactSubObjNames.
 // Objects are taken from their sections, listed in an object list or not (real files often
 // get the lists wrong). "$NODEID" expressions are delivered as "$NODEID+offset".
+// A section that cannot stand for an object (an unknown ObjectType, an entry without a data
+// type, a sub-object section without its object) is not delivered; it, an object listed
+// without a section, and what the INI reader skipped or read once, are named in remarks().
 class EdsParser : public QObject
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ public:
     // False when the file cannot be read or is no INI file; nothing is delivered then.
     bool LoadEds(const QString &path);
     QString errorString() const { return error; }
+    // "line N: ..." for each section or line of the last LoadEds that was left out or repeated.
+    QStringList remarks() const { return notes; }
 
     // Sub-index in decimal -> entry name, from the section [xxxxName] of a compact ARRAY.
     QMap<QString, QString> getCompactSubObjNames(quint16 index) const;
@@ -46,7 +51,12 @@ Q_SIGNALS:
 private:
     CANopenSubindex readSubObject(const QString &section, quint16 index, quint8 subIndex) const;
     quint16 readDataType(const QString &section) const;
+    // Why the section cannot stand for an entry; empty when it can. dataTypeNeeded: a VAR's
+    // or a sub-object's section, whose entry is nothing without its data type.
+    QString faultOf(const QString &section, bool dataTypeNeeded) const;
+    void note(const QString &section, const QString &what);
 
     EdsIniFile ini;
     QString error;
+    QStringList notes;
 };

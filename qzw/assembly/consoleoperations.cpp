@@ -82,9 +82,7 @@ bool ConsoleOperations::applyDbModifier(const QString &path, QString *error)
     if (!modifier.setModifierFile(path))
         reason = QStringLiteral("%1 is missing, unreadable or not larger than 10 bytes.").arg(path);
     else if (!modifier.applyModifierFile())
-        reason = modifier.getErrorLine().isEmpty()
-                     ? QStringLiteral("%1 holds no setting line that could be applied.").arg(path)
-                     : QStringLiteral("the line \"%1\" could not be applied.").arg(modifier.getErrorLine());
+        reason = modifier.failureReason();
     if (reason.isEmpty())
         return true;
     if (error)

@@ -63,3 +63,10 @@ QString DatabaseModifier::getErrorLine() const
 {
     return errorLine;
 }
+
+QString DatabaseModifier::failureReason() const
+{
+    if (errorLine.isEmpty())
+        return tr("%1 holds no setting line that could be applied.").arg(modifierFile);
+    return tr("The line \"%1\" of %2 could not be applied.").arg(errorLine, modifierFile);
+}

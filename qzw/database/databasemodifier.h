@@ -21,6 +21,8 @@ public:
     // failing line (see getErrorLine), keeping the lines applied before it.
     bool applyModifierFile();
     QString getErrorLine() const;
+    // Why applyModifierFile failed, as a sentence: the failing line, or that no line applied.
+    QString failureReason() const;
 
 private:
     QPointer<ObjectDataBase> database;

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "helper.h"
 #include "objectdatabase.h"
+#include "projectfilereader.h"
 #include "projectschema.h"
 #include "workingcopies.h"
 
@@ -1503,6 +1504,13 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
         text = raw.toString();
     else
         return fail(tr("Value of %1 in [%2] is no text.").arg(column.name, where));
+    // The limit of the other project form, in bytes of UTF-8, so that either form opens what
+    // the other saved.
+    constexpr qsizetype limit = ProjectFileReader::MaxValueSize;
+    if (text.size() > limit || (text.size() > limit / 3 && text.toUtf8().size() > limit))
+        return fail(tr("Value of %1 in [%2] is larger than %3 MiB, more than a project may hold.")
+                        .arg(column.name, where)
+                        .arg(limit / (1024 * 1024)));
 
     if (toStringId) {
         const quint32 id = objectDataBase->getStringId(text);
@@ -1515,22 +1523,13 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
         if (!ok)
             return fail(tr("Value \"%1\" of %2 in [%3] is no number.")
                             .arg(text, column.name, where));
-        // The project's records hold these in one or two bytes: a larger number would be read
-        // back as another value.
-        static const QHash<QString, qint64> narrow{
-            {QStringLiteral("datatype"), 0xFFFF}, {QStringLiteral("implementation"), 0xFF},
-            {QStringLiteral("pos"), 0xFFFF}, {QStringLiteral("bitsize"), 0xFFFF},
-            {QStringLiteral("direction"), 0xFF}, {QStringLiteral("slot_df"), 0xFFFF},
-            {QStringLiteral("bitposition"), 0xFFFF}, {QStringLiteral("bitpos"), 0xFFFF},
-            {QStringLiteral("priority"), 0xFF}, {QStringLiteral("cycletime_ms"), 0xFFFF},
-            {QStringLiteral("inhibittime_ms"), 0xFFFF}, {QStringLiteral("mappingcount"), 0xFFFF},
-            {QStringLiteral("writedefaulttoeds"), 0xFF},
-        };
-        const auto maximum = narrow.constFind(column.name);
-        if (maximum != narrow.cend() && (number < 0 || number > maximum.value()))
+        // A number wider than its field in the project's records would be read back as
+        // another value.
+        const qint64 maximum = ProjectSchema::valueMaximum(column.name);
+        if (maximum >= 0 && (number < 0 || number > maximum))
             return fail(tr("Value %1 of %2 in [%3] is outside 0 to %4.")
                             .arg(text, column.name, where)
-                            .arg(maximum.value()));
+                            .arg(maximum));
         value = qlonglong(number);
     } else {
         value = text;

@@ -493,10 +493,17 @@ bool ObjectDataBase::saveDatabase(const QString &path)
 {
     // A run ended meanwhile waits for the save: the file and its backup are then complete.
     RunInterruption::Scope whole;
-    const QString target = path.isEmpty() ? projectPath : path;
-    if (target.endsWith(QLatin1String("zvqt")))
-        return saveDatabaseAsText(target);
-    return saveDatabaseAsSql(target);
+    const QString given = path.isEmpty() ? projectPath : path;
+    // A project kept behind a symbolic link is saved to the file the link points to; the link
+    // stays, and stays the project's path.
+    QString target = given;
+    for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
+        target = QFileInfo(target).symLinkTarget();
+    const bool saved = given.endsWith(QLatin1String("zvqt")) ? saveDatabaseAsText(target)
+                                                             : saveDatabaseAsSql(target);
+    if (saved)
+        projectPath = given;
+    return saved;
 }
 
 void ObjectDataBase::removeUnusedStrings()

@@ -80,11 +80,11 @@ bool ObjectDataBase::createNewDataBase()
     replaced.type = ProjectReplaced;
     announce(replaced);
 
-    ok = setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion())
-         && setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName())
-         && setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion))
-         && ok;
-    return ok;
+    // The first failure names the cause (a full disk, say); the later steps would only add
+    // that a table is missing.
+    return ok && setMiscSetting(QStringLiteral("CreateToolVersion"), QCoreApplication::applicationVersion())
+           && setMiscSetting(QStringLiteral("CreateToolName"), QCoreApplication::applicationName())
+           && setMiscSetting(QStringLiteral("DatabaseVersion"), QString::number(DatabaseFormatVersion));
 }
 
 bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)

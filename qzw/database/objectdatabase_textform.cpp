@@ -16,7 +16,8 @@ bool ObjectDataBase::saveDatabaseAsText(const QString &path)
     if (!removeNode(ClipboardLine) || !removeNode(StagingLine))
         return setLastError(tr("The object clipboard could not be left out of the saved project: %1")
                                 .arg(getLastError()));
-    if (!stampSavingTool())
+    // The limit of the other form: what one form saves, either form opens.
+    if (!checkValueSizes() || !stampSavingTool())
         return false;
 
     DatabaseTextConverter converter;

@@ -48,15 +48,30 @@ private:
     QString name;
 };
 
-// Ranges of the key columns that are bytes or object indices elsewhere in the system.
-qint64 keyMaximum(const QString &column)
+// Why a value of an integer column cannot be taken over; empty when it can. Keys must be
+// whole numbers; a value beyond its field would be read back as another value, a fraction cut.
+QString integerFault(const QString &column, const QVariant &value, const QString &type, bool key)
 {
-    if (column == QLatin1String("nodeId") || column == QLatin1String("subindex")
-        || column == QLatin1String("sid"))
-        return 0xFF;
-    if (column == QLatin1String("objectindex"))
-        return 0xFFFF;
-    return 0xFFFFFFFFLL;
+    qint64 maximum = ProjectSchema::valueMaximum(column);
+    if (key && maximum < 0)
+        maximum = 0xFFFFFFFFLL;
+    qint64 number = 0;
+    if (type == QLatin1String("integer")) {
+        number = value.toLongLong();
+    } else if (type == QLatin1String("real")) {
+        const double real = value.toDouble();
+        if (real != double(qint64(real)))
+            return QStringLiteral("no whole number");
+        number = qint64(real);
+    } else if (!key && (type == QLatin1String("null")
+                        || (type == QLatin1String("text") && value.toString().isEmpty()))) {
+        return QString(); // read as 0, as the records' defaults are
+    } else {
+        return QStringLiteral("no whole number");
+    }
+    if (maximum >= 0 && (number < 0 || number > maximum))
+        return QStringLiteral("outside 0 to %1").arg(maximum);
+    return QString();
 }
 
 struct FileColumn
@@ -314,15 +329,13 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                                           .arg(fileName, column, stored));
                         break;
                     }
-                    if (table.keyColumns.contains(column)) {
-                        const qint64 key = value.toLongLong();
-                        if (type != QLatin1String("integer") || key < 0 || key > keyMaximum(column)) {
-                            if (ProjectSchema::Column const *c = table.column(column);
-                                c && QString::fromLatin1(c->type).startsWith(QLatin1String("integer"))) {
-                                copied = fail(tr("%1 is no valid project file: table %2 holds the key %3 = %4.")
-                                                  .arg(fileName, stored, column, value.toString()));
-                                break;
-                            }
+                    if (const ProjectSchema::Column *c = table.column(column);
+                        c && ProjectSchema::baseType(*c) == QLatin1String("integer")) {
+                        const QString fault = integerFault(column, value, type, table.keyColumns.contains(column));
+                        if (!fault.isEmpty()) {
+                            copied = fail(tr("%1 is no valid project file: table %2 holds %3 = %4, %5.")
+                                              .arg(fileName, stored, column, value.toString(), fault));
+                            break;
                         }
                     }
                     if (remapped.at(i) && type == QLatin1String("integer"))

@@ -11,6 +11,13 @@
 #include <QFileInfo>
 #include <QThread>
 
+namespace {
+
+// Enough to find a fault; the rest is counted.
+constexpr int listedRemarks = 20;
+
+} // namespace
+
 BaseDataImporter::BaseDataImporter() : QObject(nullptr)
 {
 }
@@ -173,4 +180,12 @@ QString BaseDataImporter::makeAbbreviation(const QString &text)
     if (name.isEmpty() || name.at(0).isDigit())
         name.prepend(QLatin1Char('v'));
     return name;
+}
+
+QString BaseDataImporter::listed(const QStringList &items)
+{
+    QStringList shown = items.mid(0, listedRemarks);
+    if (items.size() > listedRemarks)
+        shown << tr("(%n more)", nullptr, int(items.size() - listedRemarks));
+    return shown.join(QLatin1Char('\n'));
 }

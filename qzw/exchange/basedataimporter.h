@@ -50,6 +50,8 @@ public:
     // case ("EngineSpeed_2" gives "es2"); what an identifier cannot hold is dropped, and a
     // name that would start with a digit or be empty gets the prefix "v".
     static QString makeAbbreviation(const QString &text);
+    // The first items of a remark, one a line, and how many more there are.
+    static QString listed(const QStringList &items);
 
     // Read only by the project importer.
     uchar sourceLine = 0;

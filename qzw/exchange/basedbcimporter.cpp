@@ -9,21 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Enough to find a fault; the rest is counted.
-constexpr int listedRemarks = 20;
-
-} // namespace
-
-QString BASEDBCImporter::listed(const QStringList &items)
-{
-    QStringList shown = items.mid(0, listedRemarks);
-    if (items.size() > listedRemarks)
-        shown << tr("(%n more)", nullptr, int(items.size() - listedRemarks));
-    return shown.join(QLatin1Char('\n'));
-}
-
 BASEDBCImporter::BASEDBCImporter() = default;
 
 bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &error,

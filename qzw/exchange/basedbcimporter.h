@@ -63,8 +63,6 @@ public:
     static QList<const DbcSignal *> signalsInBitOrder(const DbcMessage &message);
     // name, or name with "_2", "_3", ... when used already holds it; the result joins used.
     static QString uniqueName(const QString &name, QSet<QString> &used);
-    // The first items, one a line, and how many more there are.
-    static QString listed(const QStringList &items);
 
 public Q_SLOTS:
     void doImport() override;

@@ -94,12 +94,24 @@ int separatorLinesBefore(quint16 previous, quint16 index)
 
 QString field(const QString &text, QChar separator)
 {
-    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    const bool lineBreak = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !lineBreak)
         return text;
     QString quoted = text;
+    // Every record stays on one line: line breaks travel as the description's marker.
+    if (lineBreak) {
+        quoted.replace(QLatin1Char('\r'), QLatin1String(Helper::csvDescLinebreak));
+        quoted.replace(QLatin1Char('\n'), QLatin1String(Helper::csvDescLinebreak));
+        if (!quoted.contains(separator) && !quoted.contains(QLatin1Char('"')))
+            return quoted;
+    }
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString textOfField(QString text)
+{
+    return text.replace(QLatin1String(Helper::csvDescLinebreak), QLatin1String("\n"));
 }
 
 QString joinFields(const QStringList &fields, QChar separator)

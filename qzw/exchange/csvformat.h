@@ -33,13 +33,16 @@ QString normalizedValue(quint16 dataType, const QString &stored, bool wide64);
 int separatorLinesBefore(quint16 previous, quint16 index);
 
 // A field as written: unchanged unless it holds the separator, a double quote or a line
-// break; such a field is quoted with its double quotes doubled (RFC 4180), so that it stays
-// one field when read back.
+// break. Line breaks become the marker Helper::csvDescLinebreak, so that every record is one
+// line; a field holding the separator or a quote is quoted with its double quotes doubled
+// (RFC 4180), so that it stays one field when read back.
 QString field(const QString &text, QChar separator = QLatin1Char(','));
+// A text field as read: every line-break marker turned back into a line break.
+QString textOfField(QString text);
 QString joinFields(const QStringList &fields, QChar separator = QLatin1Char(','));
 
-// Splits records into fields, honouring quoted fields (RFC 4180) that may run over several
-// lines. A double quote only opens a quoted field at the start of a field, so that unquoted
+// Splits records into fields, honouring quoted fields (RFC 4180); a record of the reader is
+// one line, so a quote still open at its end spoils that line. A double quote only opens a quoted field at the start of a field, so that unquoted
 // files with a stray quote inside a field read as before. Feed the lines of one record until
 // needsMoreLines() is false.
 class FieldSplitter

@@ -12,13 +12,6 @@
 #include <QFile>
 #include <QTextStream>
 
-namespace {
-
-// A quoted field that never closes would otherwise swallow the rest of the file into one row.
-constexpr qsizetype maxRecordLength = 1 << 20;
-
-} // namespace
-
 CsvImporter::CsvImporter() = default;
 
 bool CsvImporter::getCopyList(QList<SubAddress> &copyListRef)
@@ -62,6 +55,8 @@ void CsvImporter::doImport()
 
     bool readFailed = false;
     refusal.clear();
+    skipped.clear();
+    outOfRange = 0;
     bool documentation = false;
     const bool committed = dataBase->runInTransaction([&]() {
         QTextStream in(&file);
@@ -89,23 +84,22 @@ void CsvImporter::doImport()
                 continue;
             }
 
+            // A record is one line: a quote that does not close on its line spoils that line
+            // only, never the rows after it.
+            if (text.trimmed().isEmpty())
+                continue; // the separator lines of the written list
             CsvFormat::FieldSplitter splitter(separator);
             splitter.addLine(text);
-            const int firstLine = lineNumber;
-            while (splitter.needsMoreLines() && !in.atEnd() && splitter.size() <= maxRecordLength) {
-                splitter.addLine(in.readLine());
-                ++lineNumber;
-            }
             if (splitter.needsMoreLines()) {
-                qCDebug(lcExchange) << Q_FUNC_INFO << importFile << "line" << firstLine << "quoted field not closed, row skipped";
+                skip(lineNumber, tr("a quoted field is not closed on its line"));
                 continue;
             }
             const QStringList fields = splitter.fields();
             if (text.startsWith(QLatin1Char('d')))
-                handleDeleteLine(fields);
+                handleDeleteLine(fields, lineNumber);
             else if (text.startsWith(QLatin1Char('c')))
-                handleCopyLine(fields);
-            else if (!parseDataRow(fields, firstLine))
+                handleCopyLine(fields, lineNumber);
+            else if (!parseDataRow(fields, lineNumber))
                 return false;
         }
         if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
@@ -130,11 +124,27 @@ void CsvImporter::doImport()
         else
             failImport(tr("The content of %1 could not be written into the project: %2")
                            .arg(importFile, dataBase->getLastError()));
+    } else {
+        if (!skipped.isEmpty())
+            Q_EMIT importError(tr("%n line(s) of %1 could not be read and were skipped:\n%2", nullptr,
+                                  int(skipped.size()))
+                                   .arg(importFile, listed(skipped)));
+        if (outOfRange > 0)
+            Q_EMIT importError(tr("%n row(s) of %1 lie outside the objects 0x%2 to 0x%3 and were left out.",
+                                  nullptr, outOfRange)
+                                   .arg(importFile)
+                                   .arg(firstIndex, 4, 16, QLatin1Char('0'))
+                                   .arg(lastIndex, 4, 16, QLatin1Char('0')));
     }
     finishImport();
 }
 
-void CsvImporter::handleCopyLine(const QStringList &fields)
+void CsvImporter::skip(int lineNumber, const QString &reason)
+{
+    skipped << tr("line %1: %2").arg(lineNumber).arg(reason);
+}
+
+void CsvImporter::handleCopyLine(const QStringList &fields, int lineNumber)
 {
     qCDebug(lcExchange) << Q_FUNC_INFO << fields << fields.size();
     // Values that are no index or sub-index leave the line out, as zero does.
@@ -144,6 +154,7 @@ void CsvImporter::handleCopyLine(const QStringList &fields)
         if (target != 0 && source != 0) {
             copyList.append({target, 0, true});
             copyList.append({source, 0, true});
+            return;
         }
     } else if (fields.size() == 4) {
         bool targetOk = false;
@@ -154,24 +165,32 @@ void CsvImporter::handleCopyLine(const QStringList &fields)
         if (index != 0 && targetOk && sourceOk && target != source) {
             copyList.append({index, target, false});
             copyList.append({index, source, false});
+            return;
         }
     }
+    skip(lineNumber, tr("a copy line needs a target and a source object, or an object and two different "
+                        "sub-indices"));
 }
 
-void CsvImporter::handleDeleteLine(const QStringList &fields)
+void CsvImporter::handleDeleteLine(const QStringList &fields, int lineNumber)
 {
     qCDebug(lcExchange) << Q_FUNC_INFO << fields << fields.size();
     if (fields.size() == 2) {
         const quint16 index = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
-        if (index != 0)
+        if (index != 0) {
             deleteList.append({index, 0, true});
+            return;
+        }
     } else if (fields.size() == 3) {
         const quint16 index = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
         bool ok = false;
         const quint8 subIndex = quint8(Helper::toUnsignedAtMost(fields.at(2), 0xFF, &ok));
-        if (index != 0 && ok)
+        if (index != 0 && ok) {
             deleteList.append({index, subIndex, false});
+            return;
+        }
     }
+    skip(lineNumber, tr("a delete line needs an object, or an object and a sub-index"));
 }
 
 void CsvImporter::applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index,
@@ -199,19 +218,28 @@ void CsvImporter::applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data
 
 bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
 {
-    if (fields.size() < 5)
-        return true;
     const qsizetype indexColumn = columns.indexOf(QLatin1String("index"));
-    if (indexColumn < 0)
+    if (indexColumn < 0) {
+        skip(lineNumber, tr("the column line names no column \"index\""));
         return true;
+    }
+    if (fields.size() < 5) {
+        skip(lineNumber, tr("the row has fewer than five fields"));
+        return true;
+    }
     static const char *const usedColumns[] = {
         "index", "sub", "objectcode", "datatype", "edsname", "varname", "access", "mapable", "hasdefault",
         "defaultineds", "value", "description", "size", "implementation", "haslimit", "lowlimit", "uplimit",
         "nvstorage", "line",
     };
     for (const char *name : usedColumns) {
-        if (columns.indexOf(QLatin1String(name)) >= fields.size())
-            return true; // a short row would shift its values into the wrong fields
+        // A short row would shift its values into the wrong fields.
+        if (columns.indexOf(QLatin1String(name)) >= fields.size()) {
+            skip(lineNumber, tr("the row has %1 fields and ends before the column \"%2\"")
+                                 .arg(fields.size())
+                                 .arg(QLatin1String(name)));
+            return true;
+        }
     }
     auto column = [&](const char *name) -> const QString * {
         const qsizetype c = columns.indexOf(QLatin1String(name));
@@ -243,8 +271,10 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
 
     bool ok = false;
     Helper::toUInt64(fields.at(indexColumn), &ok);
-    if (!ok)
-        return true; // no object row
+    if (!ok) {
+        skip(lineNumber, tr("\"%1\" is no object index").arg(fields.at(indexColumn)));
+        return true;
+    }
     quint32 indexValue = 0;
     quint32 subValue = 0;
     quint32 writeDefaultValue = 1;
@@ -256,13 +286,15 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     const quint16 index = quint16(indexValue);
     const quint8 subIndex = quint8(subValue);
     const quint16 size = quint16(sizeValue);
-    if (index < firstIndex || index > lastIndex)
+    if (index < firstIndex || index > lastIndex) {
+        ++outOfRange;
         return true;
+    }
 
     const QString objectCode = value("objectcode", QStringLiteral("VARIABLE"));
     const quint16 rowType = COHelper::mapDataTypeString(value("datatype").trimmed().toLower());
     const QString varName = value("varname");
-    QString name = value("edsname");
+    QString name = CsvFormat::textOfField(value("edsname"));
     if (name.isEmpty())
         name = !varName.isEmpty() ? varName : QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
     const QString access = COHelper::normalizeAccessType(value("access", QStringLiteral("ro")).trimmed().toLower());
@@ -270,9 +302,8 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
                                                  : PDOMapping();
     const bool hasDefault = column("hasdefault") ? Helper::toInt64(value("hasdefault")) != 0 : true;
     const quint8 writeDefault = quint8(writeDefaultValue);
-    const QString defaultValue = value("value");
-    const QString description = value("description").replace(QLatin1String(Helper::csvDescLinebreak),
-                                                             QLatin1String("\n"));
+    const QString defaultValue = CsvFormat::textOfField(value("value"));
+    const QString description = CsvFormat::textOfField(value("description"));
     const QString implementation = value("implementation", QStringLiteral("none"));
     bool limits = column("lowlimit") || column("uplimit");
     if (column("haslimit"))
@@ -285,8 +316,10 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     quint8 target = line;
     if (const QString *lineText = column("line")) {
         const quint64 number = Helper::toUnsignedDecimal(*lineText, &ok);
-        if (!ok || number > 0xFF)
+        if (!ok || number > 0xFF) {
+            skip(lineNumber, tr("\"%1\" is no line 0 to 255").arg(*lineText));
             return true;
+        }
         target = quint8(number);
     }
 

@@ -41,8 +41,10 @@ private:
     // False when the row cannot be stored, or (with refusal set) holds a number that does not
     // fit its field.
     bool parseDataRow(const QStringList &fields, int lineNumber);
-    void handleCopyLine(const QStringList &fields);
-    void handleDeleteLine(const QStringList &fields);
+    void handleCopyLine(const QStringList &fields, int lineNumber);
+    void handleDeleteLine(const QStringList &fields, int lineNumber);
+    // Names a line that was left out, for the remark at the end of the run.
+    void skip(int lineNumber, const QString &reason);
     void applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 subIndex,
                                   const QString &implementation) const;
 
@@ -53,4 +55,7 @@ private:
     QList<SubAddress> deleteList;
     // Why the file was refused, naming file and line.
     QString refusal;
+    // Lines left out, each with its number and reason; rows outside the index range.
+    QStringList skipped;
+    int outOfRange = 0;
 };

@@ -33,13 +33,23 @@ void EDSImporter::doImport()
     dataBase->setThreadLock(true);
 
     subEntries.clear();
-    // Each step writes in one transaction: one commit instead of one per row, and a step that
-    // fails leaves nothing half-written behind.
+    // One transaction for the whole run: a file that is refused, or a write that fails at any
+    // step, leaves the project as it was.
     bool loaded = false;
     formatError.clear();
     dataBase->runInTransaction([&]() {
         loaded = parser->LoadEds(importFile);
-        return loaded && !writeFailed && formatError.isEmpty();
+        if (!loaded || writeFailed || !formatError.isEmpty())
+            return false;
+        const auto step = [this](const std::function<bool()> &write) {
+            if (!writeFailed && !write())
+                writeFailed = true;
+        };
+        step([this]() { return subEntries.isEmpty() || dataBase->addSubIndices(subEntries); });
+        step([this]() { return importDescriptionSettings(parser->iniFile()); });
+        step([this]() { return addMissingPdoObjects(); });
+        step([this]() { return importDescriptionComments(); });
+        return !writeFailed;
     });
     if (loaded && !formatError.isEmpty()) {
         // Nothing of a file that contradicts itself is kept.
@@ -48,18 +58,14 @@ void EDSImporter::doImport()
         // Nothing of an unreadable file may replace the line's description settings.
         failImport(tr("The file %1 could not be read as an EDS or DCF file: %2")
                        .arg(importFile, parser->errorString()));
-    } else {
-        const auto step = [this](const std::function<bool()> &write) {
-            if (!writeFailed && !dataBase->runInTransaction(write))
-                writeFailed = true;
-        };
-        step([this]() { return subEntries.isEmpty() || dataBase->addSubIndices(subEntries); });
-        step([this]() { return importDescriptionSettings(parser->iniFile()); });
-        step([this]() { return addMissingPdoObjects(); });
-        step([this]() { return importDescriptionComments(); });
-        if (writeFailed)
-            failImport(tr("The content of %1 could not be written completely into the project: %2")
-                           .arg(importFile, dataBase->getLastError()));
+    } else if (writeFailed) {
+        failImport(tr("The content of %1 could not be written into the project, which was left as it "
+                      "was: %2")
+                       .arg(importFile, dataBase->getLastError()));
+    } else if (const QStringList remarks = parser->remarks(); !remarks.isEmpty()) {
+        Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
+                              int(remarks.size()))
+                               .arg(importFile, listed(remarks)));
     }
 
     dataBase->setThreadLock(false);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,13 +23,30 @@ namespace {
 
 #ifdef Q_OS_UNIX
 int signalPipe[2] = {-1, -1};
+// The signal that asked the run to end, and whether main has done its cleanup and is
+// returning: each side writes its own flag before reading the other's, so that at least one of
+// them sees the signal and the code is always 128 + n, never the run's own.
+std::atomic<int> pendingSignal{0};
+std::atomic<bool> runOver{false};
 
 void onSignal(int signal)
 {
     // Only async-signal-safe work here; the watcher thread does the rest.
+    pendingSignal.store(signal);
+    if (runOver.load())
+        ::_exit(128 + signal); // nothing is left to clean up
     const char number = char(signal);
     const ssize_t written = ::write(signalPipe[1], &number, 1);
     Q_UNUSED(written)
+}
+
+// The last step of main: a run that a signal is ending waits here for the watcher to end the
+// process with the signal's code, instead of returning its own.
+void endRun()
+{
+    runOver.store(true);
+    while (pendingSignal.load() != 0)
+        ::pause();
 }
 
 // SIGTERM and SIGINT end the program with its working copies and temporaries removed. A thread
@@ -100,5 +118,8 @@ int main(int argc, char *argv[])
     delete app;
     delete outputHandler;
     delete application;
+#ifdef Q_OS_UNIX
+    endRun();
+#endif
     return exitCode;
 }

@@ -57,7 +57,8 @@ std::unique_ptr<BaseDataImporter> StartOptions::importerFor(const QString &path)
     return objectImporterFor(path);
 }
 
-bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, QString *error)
+bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, QString *error,
+                                 QStringList *remarks)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -89,8 +90,11 @@ bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, Q
     if (!importer->start())
         return fail(tr("The import of %1 could not be started.").arg(path));
     importer->wait();
-    if (importer->lastImportSucceeded())
+    if (importer->lastImportSucceeded()) {
+        if (remarks)
+            *remarks = problems;
         return true;
+    }
     return fail(tr("The import of %1 failed.").arg(path)
                 + (problems.isEmpty() ? QString() : QLatin1Char(' ') + problems.join(QLatin1Char(' '))));
 }
@@ -162,7 +166,7 @@ bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, Q
     if (!modifier.setModifierFile(path))
         return fail(tr("The modifier file %1 cannot be read or is too small.").arg(path));
     if (!modifier.applyModifierFile())
-        return fail(tr("The modifier file %1 could not be applied: %2").arg(path, modifier.getErrorLine()));
+        return fail(modifier.failureReason());
     return true;
 }
 

@@ -32,8 +32,10 @@ public:
     // "-i": the importer for the file's suffix (CSV, ICSV, EDS or DCF), null for others.
     static std::unique_ptr<BaseDataImporter> importerFor(const QString &path);
     // Each returns false with a message naming the file when nothing or not all was done.
-    // "-i": objects of the file into line 0, blocking until the importer's thread has ended.
-    static bool importObjects(ObjectDataBase *project, const QString &path, QString *error);
+    // "-i": objects of the file into line 0, blocking until the importer's thread has ended;
+    // remarks gets what the importer said about an import that went through (skipped lines).
+    static bool importObjects(ObjectDataBase *project, const QString &path, QString *error,
+                              QStringList *remarks = nullptr);
     // "-j": every PGN of both directions of the lines below 32 the open project has, from
     // the same lines of another project.
     static bool copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error);

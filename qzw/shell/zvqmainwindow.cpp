@@ -843,9 +843,12 @@ void ZvqMainWindow::doThingsAfter1Second()
         if (QFile::exists(path))
             qDebug() << "try to import " << path;
         QString error;
-        if (StartOptions::importObjects(projectDatabase, path, &error))
+        QStringList remarks;
+        if (StartOptions::importObjects(projectDatabase, path, &error, &remarks)) {
             changed(tr("%1 was imported into line 0.").arg(path));
-        else
+            for (const QString &remark : std::as_const(remarks))
+                appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+        } else
             noteStartFailure(RunExitCode::ImportFailed, error);
         if (QFile::exists(path))
             Helper::wait(500);
@@ -1675,8 +1678,13 @@ void ZvqMainWindow::showInformation(const QString &text)
 
 int ZvqMainWindow::report(const QString &text, const QString &informativeText, QMessageBox::Icon icon)
 {
-    if (!unattended)
+    if (!unattended) {
+        // A box of a hidden window would wait for a click nobody can give: the window comes
+        // up with it, as it does for a failed check.
+        if (hidden && !isVisible())
+            show();
         return GuiHelper::showMessageBox(this, boxTitle(), text, informativeText, QMessageBox::Ok, icon);
+    }
     const QString kind = icon == QMessageBox::Critical  ? tr("Error")
                          : icon == QMessageBox::Warning ? tr("Warning")
                                                         : tr("Note");

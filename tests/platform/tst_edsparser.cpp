@@ -154,23 +154,28 @@ void tst_EdsParser::deliveryOrderAndObjects()
     Delivery delivery;
     EdsParser parser(nullptr);
     QVERIFY(load(content, delivery, parser));
+    // Entries without a data type and the orphan sub-section are left out, each named with
+    // its line.
     QCOMPARE(delivery.order,
-             (QStringList{"o0005", "s0005.0", "o1018", "s1018.0", "s1018.1", "s1018.2", "o1a00", "s1a00.10",
-                          "o2000", "s2000.0", "o2001"}));
+             (QStringList{"o1018", "s1018.0", "s1018.1", "s1018.2", "o1a00", "o2000", "s2000.0", "o2001"}));
+    const QStringList remarks = parser.remarks();
+    QCOMPARE(remarks.size(), 3);
+    for (const char *start : {"line 23: section [1a00suba]", "line 34: section [0005]", "line 37: section [2002sub0]"})
+        QVERIFY2(remarks.join(QLatin1Char('\n')).contains(QLatin1String(start)), qPrintable(remarks.join(QLatin1Char('\n'))));
 
-    const CANopen::CANopenIndex &identity = delivery.objects.at(1);
+    const CANopen::CANopenIndex &identity = delivery.objects.at(0);
     QCOMPARE(identity.objectType, qint32(CANopen::OC_RECORD));
     QCOMPARE(identity.parameterName, QStringLiteral("Identity"));
     QCOMPARE(identity.subNumber, quint8(3));
 
-    const CANopen::CANopenIndex &unlisted = delivery.objects.at(3);
+    const CANopen::CANopenIndex &unlisted = delivery.objects.at(2);
     QCOMPARE(unlisted.objectType, qint32(CANopen::OC_VAR)); // none given
     QCOMPARE(unlisted.dataType, quint16(5));
     QCOMPARE(unlisted.accessType, QStringLiteral("rw"));
     QCOMPARE(unlisted.defaultValue, QStringLiteral("7"));
     QVERIFY(unlisted.pdoMapping);
 
-    const CANopen::CANopenIndex &compact = delivery.objects.at(4);
+    const CANopen::CANopenIndex &compact = delivery.objects.at(3);
     QCOMPARE(compact.objectType, qint32(CANopen::OC_ARRAY));
     QCOMPARE(compact.compactSubObj, quint8(254)); // no more entries fit behind sub-index 0
     QCOMPARE(compact.dataType, quint16(6));
@@ -184,7 +189,7 @@ void tst_EdsParser::subObjectFields()
                                "ObjFlags=0x2\nPDOMapping=1\n"
                                "[2000sub2]\nParameterName=Typed by name\nDataType=UNSIGNED16\nAccessType=bogus\n"
                                "LowLimit=-1\nHighLimit=1\nObjFlags=1\n"
-                               "[2000sub3]\nParameterName=Bare\n";
+                               "[2000sub3]\nParameterName=Bare\nDataType=0x0007\n";
     Delivery delivery;
     EdsParser parser(nullptr);
     QVERIFY(load(content, delivery, parser));
@@ -220,7 +225,7 @@ void tst_EdsParser::subObjectFields()
     QVERIFY(!bare.hasParameterValue);
     QVERIFY(!bare.hasLimits);
     QVERIFY(!bare.pdoMapping);
-    QCOMPARE(bare.dataType, quint16(0));
+    QCOMPARE(bare.dataType, quint16(7));
 }
 
 void tst_EdsParser::compactNames()

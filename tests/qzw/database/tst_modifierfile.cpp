@@ -119,6 +119,11 @@ private Q_SLOTS:
         QVERIFY(modifier.setModifierFile(path));
         QCOMPARE(modifier.applyModifierFile(), result);
         QCOMPARE(modifier.getErrorLine(), errorLine);
+        // A refusal says why, naming the file; never a sentence cut off at a colon.
+        if (!result) {
+            const QString reason = modifier.failureReason();
+            QVERIFY2(reason.contains(path) && reason.endsWith(QLatin1Char('.')), qPrintable(reason));
+        }
         for (int i = 0; i + 1 < general.size(); i += 2)
             QCOMPARE(db.getGeneralSetting(general.at(i)), general.at(i + 1));
         for (int i = 0; i + 1 < j1939.size(); i += 2)
@@ -182,6 +187,8 @@ private Q_SLOTS:
             writeFile("J1939Settings:before:1\nGeneralSettings:g:2\nJ1939Settings:after:3\n")));
         QVERIFY(!modifier.applyModifierFile());
         QCOMPARE(modifier.getErrorLine(), QStringLiteral("GeneralSettings:g:2"));
+        QVERIFY2(modifier.failureReason().contains(QLatin1String("\"GeneralSettings:g:2\"")),
+                 qPrintable(modifier.failureReason()));
         QCOMPARE(db.getJ1939Setting(QStringLiteral("before")), QStringLiteral("1"));
         QVERIFY(db.getJ1939Setting(QStringLiteral("after")).isEmpty());
     }

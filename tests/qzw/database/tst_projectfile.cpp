@@ -559,6 +559,14 @@ private Q_SLOTS:
                         "with recursive c(i) as (select 1 union all select i + 1 from c where i < 999) "
                         "insert into Nodes select n.* from Nodes n, c where n.nodeId = 0"
             << false;
+        // Each field of the records is as wide as the project keeps it: a wider number or a
+        // fraction would be read as another value.
+        QTest::newRow("data type beyond 16 bits")
+            << marker + "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation) values (8192, 1, 65543, 'ro', 0)" << false;
+        QTest::newRow("fraction in a whole-number field")
+            << marker + "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation) values (8192, 1, 5.7, 'ro', 0)" << false;
+        QTest::newRow("text in a whole-number field")
+            << marker + "insert into SubObjects0 (objectindex, subindex, datatype, accesstype, implementation) values (8192, 1, 7, 'ro', 'two')" << false;
         QTest::newRow("oversized text")
             << marker + "insert into GeneralSettings values ('big', replace(hex(zeroblob(8500000)), '00', 'ab'))" << false;
     }
@@ -695,6 +703,59 @@ private Q_SLOTS:
         // Nothing but the file and its backup beside it.
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("twice*")}, QDir::Files),
                  (QStringList{QStringLiteral("twice.zvqp"), QStringLiteral("twice.zvqp.bak")}));
+    }
+
+    // A project kept behind a link is saved into the file the link points to, in both forms;
+    // the link stays a link.
+    void saveThroughLinkWritesTarget_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("sqlite") << QStringLiteral("zvqp");
+        QTest::newRow("text") << QStringLiteral("zvqt");
+    }
+
+    void saveThroughLinkWritesTarget()
+    {
+        QFETCH(QString, suffix);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("real")) && QDir(dir.path()).mkpath(QStringLiteral("proj")));
+        const QString real = file(QStringLiteral("real/p.") + suffix);
+        const QString link = file(QStringLiteral("proj/p.") + suffix);
+        {
+            ObjectDataBase db;
+            QVERIFY(db.createNewDataBase());
+            QVERIFY(db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("old")));
+            QVERIFY(db.saveDatabase(real));
+        }
+        QVERIFY(QFile::link(QStringLiteral("../real/p.") + suffix, link));
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(link));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("state"), QStringLiteral("new")));
+        QVERIFY2(db.saveDatabase(QString()), qPrintable(db.getLastError()));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(db.getProjectPath(), link);
+        ObjectDataBase saved;
+        QVERIFY(saved.openDataBase(real));
+        QCOMPARE(saved.getGeneralSetting(QStringLiteral("state")), QStringLiteral("new"));
+    }
+
+    // One limit for values in both forms: neither saves what the other could not open.
+    void oversizedValueRefusedInBothForms_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("sqlite") << QStringLiteral("zvqp");
+        QTest::newRow("text") << QStringLiteral("zvqt");
+    }
+
+    void oversizedValueRefusedInBothForms()
+    {
+        QFETCH(QString, suffix);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("big"), QString(ProjectFileReader::MaxValueSize + 1, QLatin1Char('a'))));
+        const QString path = file(QStringLiteral("big.") + suffix);
+        QVERIFY(!db.saveDatabase(path));
+        QVERIFY2(db.getLastError().contains(QLatin1String("MiB")), qPrintable(db.getLastError()));
+        QVERIFY(!QFile::exists(path));
     }
 
     void failedSaveLeavesFileIntact_data()

@@ -374,6 +374,8 @@ private Q_SLOTS:
     void dcfValueCounts();
     void malformedValueSection_data();
     void malformedValueSection();
+    void sectionsLeftOutAreNamed_data();
+    void sectionsLeftOutAreNamed();
     void descriptionSettings();
     void missingPdoObjects_data();
     void missingPdoObjects();
@@ -663,6 +665,82 @@ void tst_EdsImporter::malformedValueSection()
     QVERIFY2(run.errors.first().contains(path) && run.errors.first().contains(QLatin1String("[1600Value]")),
              qPrintable(run.errors.first()));
     QCOMPARE(db->getIndexList(0), (QList<quint16>{0x2000}));
+}
+
+void tst_EdsImporter::sectionsLeftOutAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // Every sub-object of the line afterwards: "index/sub name=default".
+    QTest::addColumn<QStringList>("objects");
+    // Line numbers the remark names.
+    QTest::addColumn<QList<int>>("remarkLines");
+    const QString kept = QStringLiteral("1000/0 Device type=0x191");
+    const QByteArray record = "[3001]\nParameterName=R\nObjectType=0x9\nSubNumber=2\n"
+                              "[3001sub0]\nParameterName=N\nDataType=0x5\nAccessType=ro\nDefaultValue=1\n";
+    QTest::newRow("unknown object type") << QByteArray("[1000]\nObjectType=0x99\nParameterName=\xff\xfe\n")
+                                         << QStringList{kept} << QList<int>{1};
+    QTest::newRow("VAR without data type") << QByteArray("[1000]\nParameterName=X\nAccessType=ro\n")
+                                           << QStringList{kept} << QList<int>{1};
+    QTest::newRow("sub-index with leading zeros")
+        << record + "[3001sub001]\nParameterName=E\nDataType=0x7\nAccessType=rw\nDefaultValue=2\n"
+        << QStringList{kept, QStringLiteral("3001/0 N=1"), QStringLiteral("3001/1 E=2")} << QList<int>{};
+    QTest::newRow("sub-index beyond FF")
+        << record + "[3001sub1FF]\nParameterName=E\nDataType=0x7\n"
+        << QStringList{kept, QStringLiteral("3001/0 N=1")} << QList<int>{10};
+    QTest::newRow("sub-object without data type")
+        << record + "[3001sub1]\nParameterName=E\n"
+        << QStringList{kept, QStringLiteral("3001/0 N=1")} << QList<int>{10};
+    QTest::newRow("sub-section without object") << QByteArray("[3002sub1]\nParameterName=E\nDataType=0x7\n")
+                                                << QStringList{kept} << QList<int>{1};
+    QTest::newRow("listed without section") << QByteArray("[OptionalObjects]\nSupportedObjects=1\n1=0x3003\n")
+                                            << QStringList{kept} << QList<int>{3};
+    QTest::newRow("section twice, key twice")
+        << QByteArray("[3000]\nParameterName=A\nDataType=0x7\nAccessType=rw\nDefaultValue=1\nDefaultValue=1\n"
+                      "[3000]\nDefaultValue=2\n")
+        << QStringList{kept, QStringLiteral("3000/0 A=2")} << QList<int>{6, 7, 8};
+}
+
+void tst_EdsImporter::sectionsLeftOutAreNamed()
+{
+    // A section that cannot be read is left out on its own, never replaces what the project
+    // holds, and is named with its line in one remark of an import that goes through.
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, objects);
+    QFETCH(QList<int>, remarkLines);
+    Object device;
+    device.name = QStringLiteral("Device type");
+    device.objecttype = 7;
+    device.datatype = 7;
+    QVERIFY(db->addIndex(0, 0x1000, device));
+    Sub deviceSub;
+    deviceSub.name = device.name;
+    deviceSub.datatype = 7;
+    deviceSub.defaultvalue = QStringLiteral("0x191");
+    QVERIFY(db->addSubIndex(0, 0x1000, 0, deviceSub));
+    QVERIFY(writeText(devicePath, text));
+
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.succeeded);
+    QStringList found;
+    for (const quint16 index : db->getIndexList(0)) {
+        for (const quint8 sub : db->getSubIndexList(0, index)) {
+            const Sub data = subOf(index, sub);
+            found << QStringLiteral("%1/%2 %3=%4").arg(index, 4, 16, QLatin1Char('0')).arg(sub).arg(data.name,
+                                                                                                  data.defaultvalue);
+        }
+    }
+    QCOMPARE(found, objects);
+    QCOMPARE(subOf(0x1000, 0).datatype, quint16(7));
+    if (remarkLines.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        return;
+    }
+    QCOMPARE(run.errors.size(), 1);
+    const QString remark = run.errors.first();
+    QVERIFY2(remark.contains(devicePath) && remark.contains(QStringLiteral("%1 section(s) or line(s)").arg(remarkLines.size())),
+             qPrintable(remark));
+    for (const int number : remarkLines)
+        QVERIFY2(remark.contains(QStringLiteral("line %1: ").arg(number)), qPrintable(remark));
 }
 
 void tst_EdsImporter::descriptionSettings()

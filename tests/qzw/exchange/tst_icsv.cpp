@@ -105,7 +105,9 @@ private Q_SLOTS:
     void readsRows();
     void readsSemicolonHeaderInAnyCase();
     void readsQuotedFields();
+    void skipsMalformedRows_data();
     void skipsMalformedRows();
+    void rowsOutsideRangeNamed();
     void copyAndDeleteLines_data();
     void copyAndDeleteLines();
     void unreadableFileFails();
@@ -329,7 +331,9 @@ void tst_Icsv::readsRows()
         "0xC000,0,VARIABLE,UNSIGNED8,Outside,,ro,no,1,1,1,,,,no,,,no\n");
     const CsvImport run = importCsv(db, path);
     QVERIFY(run.succeeded);
-    QCOMPARE(run.errors, QStringList());
+    // Only the row outside the range is named.
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(QLatin1String("1 row(s)")), qPrintable(run.errors.first()));
 
     Object record;
     QVERIFY(db->getIndex(0, 0x2001, record));
@@ -389,8 +393,7 @@ void tst_Icsv::readsSemicolonHeaderInAnyCase()
 void tst_Icsv::readsQuotedFields()
 {
     const QString path = fileWith("index,sub,objectcode,datatype,edsname,value,description\n"
-                                  "0x2000,0,VARIABLE,VISIBLE_STRING,\"Name, with comma\",-1,\"say \"\"hi\"\"\n"
-                                  "second line\"\n"
+                                  "0x2000,0,VARIABLE,VISIBLE_STRING,\"Name, with comma\",-1,\"say \"\"hi\"\"\"\n"
                                   "0x2001,0,VARIABLE,UNSIGNED8,5\" display,=1+2,x\n");
     QVERIFY(importCsv(db, path).succeeded);
     Sub quoted;
@@ -400,7 +403,7 @@ void tst_Icsv::readsQuotedFields()
     QCOMPARE(db->getIndexName(0, 0x2000), QStringLiteral("Name, with comma"));
     Object object;
     QVERIFY(db->getIndex(0, 0x2000, object));
-    QCOMPARE(object.description, QStringLiteral("say \"hi\"\nsecond line"));
+    QCOMPARE(object.description, QStringLiteral("say \"hi\""));
     // A quote inside an unquoted field is an ordinary character; values are taken as stored.
     Sub plain;
     QVERIFY(db->getSubIndex(0, 0x2001, 0, plain));
@@ -408,18 +411,64 @@ void tst_Icsv::readsQuotedFields()
     QCOMPARE(plain.defaultvalue, QStringLiteral("=1+2"));
 }
 
+void tst_Icsv::skipsMalformedRows_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QList<quint16>>("imported");
+    // Line numbers of the remark; the column line is line 1.
+    QTest::addColumn<QList<int>>("skippedLines");
+    using I = QList<quint16>;
+    using N = QList<int>;
+    QTest::newRow("quote not closed") << QByteArray("0x3000,0,VARIABLE,UNSIGNED8,A,1\n"
+                                                    "0x3001,0,VARIABLE,UNSIGNED8,\"never closed,1\n"
+                                                    "0x3002,0,VARIABLE,UNSIGNED8,C,1\n"
+                                                    "0x3003,0,VARIABLE,UNSIGNED8,D,1\n")
+                                      << I{0x3000, 0x3002, 0x3003} << N{3};
+    QTest::newRow("quote over two lines") << QByteArray("0x3000,0,VARIABLE,UNSIGNED8,\"first\n"
+                                                        "second\",1\n"
+                                                        "0x3001,0,VARIABLE,UNSIGNED8,B,1\n")
+                                          << I{0x3001} << N{2, 3};
+    QTest::newRow("short row") << QByteArray("0x2000,0,VARIABLE,UNSIGNED8,Short\n"
+                                             "0x2002,0,VARIABLE,UNSIGNED8,Good,1\n")
+                               << I{0x2002} << N{2};
+    QTest::newRow("fewer than five fields") << QByteArray("0x2001,0,VARIABLE\n") << I{} << N{2};
+    QTest::newRow("bad index") << QByteArray("zz,0,VARIABLE,UNSIGNED8,Bad index,1\n") << I{} << N{2};
+    QTest::newRow("bad copy and delete") << QByteArray("c,0x2000\nd,0x2000,x\n") << I{} << N{2, 3};
+    QTest::newRow("separator lines are no rows") << QByteArray(" \n\n0x2000,0,VARIABLE,UNSIGNED8,A,1\n")
+                                                 << I{0x2000} << N{};
+}
+
 void tst_Icsv::skipsMalformedRows()
 {
-    const QString path = fileWith("index,sub,objectcode,datatype,edsname,value\n"
-                                  "0x2000,0,VARIABLE,UNSIGNED8,Short\n"           // misses the value column
-                                  "0x2001,0,VARIABLE\n"                            // fewer than 5 fields
-                                  "zz,0,VARIABLE,UNSIGNED8,Bad index,1\n"
-                                  "0x2002,0,VARIABLE,UNSIGNED8,Good,1\n"
-                                  "0x2003,0,VARIABLE,UNSIGNED8,\"never closed,1\n"
-                                  "0x2004,0,VARIABLE,UNSIGNED8,Swallowed,1\n");
-    const CsvImport run = importCsv(db, path);
+    QFETCH(QByteArray, rows);
+    QFETCH(QList<quint16>, imported);
+    QFETCH(QList<int>, skippedLines);
+    const CsvImport run = importCsv(db, fileWith("index,sub,objectcode,datatype,edsname,value\n" + rows));
     QVERIFY(run.succeeded);
-    QCOMPARE(db->getIndexList(0), QList<quint16>{0x2002});
+    QCOMPARE(db->getIndexList(0), imported);
+    if (skippedLines.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        return;
+    }
+    // One remark at the end counts the skipped lines and names each with its number.
+    QCOMPARE(run.errors.size(), 1);
+    const QString remark = run.errors.first();
+    QVERIFY2(remark.contains(QStringLiteral("%1 line(s) of ").arg(skippedLines.size()))
+                 && remark.contains(QLatin1String("in.csv")),
+             qPrintable(remark));
+    for (const int number : skippedLines)
+        QVERIFY2(remark.contains(QStringLiteral("line %1: ").arg(number)), qPrintable(remark));
+}
+
+void tst_Icsv::rowsOutsideRangeNamed()
+{
+    const CsvImport run = importCsv(db, fileWith("index,sub,objectcode,datatype,edsname,value\n"
+                                                 "0x2000,0,VARIABLE,UNSIGNED8,A,1\n"
+                                                 "0xC000,0,VARIABLE,UNSIGNED8,B,1\n"));
+    QVERIFY(run.succeeded);
+    QCOMPARE(db->getIndexList(0), QList<quint16>{0x2000});
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(QLatin1String("1 row(s)")), qPrintable(run.errors.first()));
 }
 
 void tst_Icsv::copyAndDeleteLines_data()

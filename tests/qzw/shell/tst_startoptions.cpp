@@ -38,6 +38,7 @@ private Q_SLOTS:
     void pgnCopyFillsTheProjectsLines();
     void failuresNameTheFile_data();
     void failuresNameTheFile();
+    void importRemarksReachTheCaller();
 };
 
 void TestStartOptions::optionValues_data()
@@ -218,6 +219,30 @@ void TestStartOptions::failuresNameTheFile()
     QVERIFY(!done);
     QVERIFY2(error.contains(path), qPrintable(error));
     QVERIFY(project.getIndexList(0).isEmpty());
+}
+
+// "-i" of a list with a quote left open: the other rows are imported, and the skipped line
+// reaches the window's output instead of a debug line.
+void TestStartOptions::importRemarksReachTheCaller()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.icsv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("index,sub,objectcode,datatype,edsname,value\n"
+               "0x3000,0,VARIABLE,UNSIGNED8,A,1\n"
+               "0x3001,0,VARIABLE,UNSIGNED8,\"open,1\n"
+               "0x3002,0,VARIABLE,UNSIGNED8,C,1\n");
+    file.close();
+    ObjectDataBase project;
+    QVERIFY(project.createNewDataBase());
+    QString error;
+    QStringList remarks;
+    QVERIFY2(StartOptions::importObjects(&project, path, &error, &remarks), qPrintable(error));
+    QCOMPARE(project.getIndexList(0), (QList<quint16>{0x3000, 0x3002}));
+    QCOMPARE(remarks.size(), 1);
+    QVERIFY2(remarks.first().contains(path) && remarks.first().contains(QLatin1String("line 3: ")),
+             qPrintable(remarks.first()));
 }
 
 QTEST_GUILESS_MAIN(TestStartOptions)
