@@ -1745,18 +1745,16 @@ void ZvqMainWindow::updateComparisonTabs()
 
 int ZvqMainWindow::askToSaveModifications()
 {
-    // Changes are never dropped silently: a project without a file, or one whose file cannot
-    // be compared, is asked about without a count.
+    // Changes are never dropped silently: a project without a file, one whose file cannot be
+    // compared, and one whose changes lie outside the compared tables (descriptions, EnergyBus
+    // devices, UDS services) are asked about without a count.
     if (!hasUnsavedChanges())
         return 2;
     int count = -1;
     if (!projectPath.isEmpty()) {
         prepareComparison();
-        if (diffDialog->compareWithProject(projectPath)) {
+        if (diffDialog->compareWithProject(projectPath))
             count = diffDialog->getDifferenceCount();
-            if (count == 0)
-                return 2;
-        }
     }
     QMessageBox box;
     box.setWindowTitle(boxTitle());
@@ -2214,7 +2212,8 @@ void ZvqMainWindow::dropEvent(QDropEvent *event)
                QMessageBox::Critical);
         return;
     }
-    if (askToSaveModifications() == 3)
+    // What the page on screen still holds counts as unsaved too.
+    if (!mayReplaceProject())
         return;
     openProject(path);
 }
