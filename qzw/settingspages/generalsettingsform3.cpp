@@ -63,6 +63,8 @@ GeneralSettingsForm3::GeneralSettingsForm3(quint8 line, QWidget *parent)
 
     if (!GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("enableinternalsettings")).toBool())
         ui->tblGeneration->hideRow(7);
+    // The initialization value is kept and saved, but not offered.
+    ui->tblGeneration->hideRow(1);
     ui->tblGeneration->hideRow(8);
 
     // Kept informed of database and line, never shown.

@@ -304,8 +304,6 @@ void ZvqMainWindow::createPages()
     connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &J1939SettingsForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &CANSignalForm::lineHandle);
-    if (j1939Edition)
-        connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
 
     if (j1939Edition) {
         ui->actionCo_objects_c->setVisible(false);

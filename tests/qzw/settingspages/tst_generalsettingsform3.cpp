@@ -149,6 +149,11 @@ void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
     QVERIFY(project->setGeneralSetting("init_default_value", "0x55"));
     auto page = open();
     QCOMPARE(cell(*page, "tblGeneration", 8), QStringLiteral("classic"));
+    // The initialization value and the generation format are kept, but not offered.
+    auto *generation = page->findChild<QTableWidget *>("tblGeneration");
+    QVERIFY(generation->isRowHidden(1));
+    QVERIFY(generation->isRowHidden(8));
+    QVERIFY(!generation->isRowHidden(0));
     QCOMPARE(project->getGeneralSetting("use_core_headers"), QStringLiteral("V4"));
     QCOMPARE(project->getGeneralSetting("new_init_structure"), QStringLiteral("1"));
     QCOMPARE(project->getGeneralSetting("init_default_value"), QStringLiteral("0x55"));
