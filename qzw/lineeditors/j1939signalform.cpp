@@ -649,7 +649,7 @@ void J1939SignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos
 bool J1939SignalForm::reportFailure(bool ok, const QString &what)
 {
     if (!ok && database)
-        QMessageBox::warning(this, tr("J1939 Signal Definition"), tr("%1\n%2").arg(what, database->getLastError()));
+        reportRefusedWrite(this, what, database->getLastError());
     return ok;
 }
 

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void flags_data();
     void flags();
     void saveWritesFixedItemsAndHiddenRows();
+    void refusedWritesShownOnce();
     void definesKeepApostrophes();
     void firstLoadSavesOnceOtherLinesIgnored();
     void targetsWithoutItems();
@@ -160,6 +161,25 @@ void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
     QCOMPARE(project->getGeneralSetting("drv_group_filter"), QStringLiteral("0"));
     QCOMPARE(project->getGeneralSetting("generate_cpp_output"), QStringLiteral("0"));
     QCOMPARE(project->getGeneralSetting("endian"), QStringLiteral("0"));
+}
+
+// A save pass the project refuses says so once, naming the items and the database's reason.
+void TestGeneralSettingsForm3::refusedWritesShownOnce()
+{
+    auto page = open();
+    const QString stored = project->getGeneralSetting("additional_cob_count");
+    SqlRows rows;
+    QVERIFY(project->execQuery(rows, "create trigger refuse before update on GeneralSettings "
+                                     "begin select raise(abort, 'refused'); end"));
+    setCell(*page, "tblCommon", 0, "7");
+    setCell(*page, "tblCommon", 1, "3");
+    const int before = answerer->count();
+    page->saveData();
+    QCOMPARE(answerer->count() - before, 1);
+    QCOMPARE(answerer->seen().last().text,
+             QStringLiteral("The settings additional_cob_count, user_tx_cob have not been stored."));
+    QVERIFY(answerer->seen().last().informativeText.contains("refused"));
+    QCOMPARE(project->getGeneralSetting("additional_cob_count"), stored);
 }
 
 void TestGeneralSettingsForm3::definesKeepApostrophes()
