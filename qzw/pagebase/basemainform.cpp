@@ -42,6 +42,10 @@ void BaseMainForm::handleEditAction(int action)
 
 void BaseMainForm::updateDataSlot(ObjectDataBase::ChangeSet modification)
 {
+    // A UDS service row marks the project unsaved; no page reloads for it, so none drops
+    // edits it has not saved yet.
+    if (modification.type == ObjectDataBase::UDSSettingChanged)
+        return;
     if (modification == pendingChange) {
         updateTimer.start(coalescingMs);
         return;
