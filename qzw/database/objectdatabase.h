@@ -84,6 +84,8 @@ public:
         SPNChanged = 19,
         SPNOrDataElementDeleted = 20,
         DataElementChanged = 21,
+        // A UDS service row of the line; only the unsaved-changes marker listens.
+        UDSSettingChanged = 22,
     };
 
     // Directions of PGNs, SPNs, CAN-IDs and data elements.
@@ -732,9 +734,9 @@ private:
     // (private: nodes)
 
     // Writes one service row: the fields given, the others as stored (inactive and empty
-    // without a row).
+    // without a row). With announceChange, a row that changed is announced.
     bool writeUDSRow(quint8 line, UDS::SID sid, const bool *active, const QString *sessions,
-                     const QString *levels, const char *caller);
+                     const QString *levels, const char *caller, bool announceChange = false);
     // (private: objects)
     // The first column of the first row; an invalid variant without a row or on failure.
     QVariant readValue(const QString &select, const QVariantList &key);

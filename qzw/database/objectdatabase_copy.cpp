@@ -442,18 +442,19 @@ bool ObjectDataBase::mergeEnergyBusObjects(ObjectDataBase *source, quint8 line)
     const QList<QPair<QString, QString>> settings =
         source->settingRows(QStringLiteral("EnergyBusSettings"));
 
-    runInTransaction([&]() {
+    // All or nothing: a merge that fails half-way would leave a dictionary of neither side.
+    return runInTransaction([&]() {
+        bool ok = true;
         for (const quint16 index : std::as_const(doomed))
-            (void)deleteIndex(line, index, false);
+            ok = ok && deleteIndex(line, index, false);
         for (const quint16 index : wizard) {
-            if (own.contains(index))
-                mergeIndexFrom(source, line, index, line, index);
-            else
-                copyIndexFrom(source, line, index, line, index, true);
+            if (!ok)
+                break;
+            ok = own.contains(index) ? mergeIndexFrom(source, line, index, line, index)
+                                     : copyIndexFrom(source, line, index, line, index, true);
         }
         for (const auto &setting : settings)
-            (void)setEnergyBusSetting(setting.first, setting.second);
-        return true;
+            ok = ok && setEnergyBusSetting(setting.first, setting.second);
+        return ok;
     });
-    return true;
 }

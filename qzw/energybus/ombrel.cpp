@@ -647,10 +647,16 @@ void Ombrel::on_btnApply_clicked()
     dialog.updateObjectTree();
     unsetCursor();
     if (dialog.exec() == QDialog::Accepted && project) {
-        store(modifiedItem, QStringLiteral("0"));
         (void)dst.setEnergyBusSetting(modifiedItem, QStringLiteral("0"));
-        if (!dialog.isExpertMode())
-            (void)project->mergeEnergyBusObjects(&dst, 0);
+        // The configuration counts as applied only once its objects are in: a refused merge
+        // changes nothing and leaves the reminder to apply standing.
+        if (!dialog.isExpertMode() && !project->mergeEnergyBusObjects(&dst, 0)) {
+            const QString reason = project->getLastError();
+            warn(tr("Cannot apply configuration. The objects could not be merged into the project: %1")
+                     .arg(reason.isEmpty() ? tr("the project accepts no changes at the moment.") : reason));
+            return;
+        }
+        store(modifiedItem, QStringLiteral("0"));
         (void)project->setGeneralSetting(QStringLiteral("lss_supported"), QStringLiteral("1"));
         (void)project->setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"), 0);
         if (ebc)

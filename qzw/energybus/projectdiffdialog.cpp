@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFileDialog>
+#include <QHash>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSet>
@@ -146,6 +147,8 @@ ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
     , ui(new Ui::ProjectDiffDialog)
 {
     ui->setupUi(this);
+    for (int i = 0; i < ui->tabWidget->count(); ++i)
+        mOptionalTabs.append({ui->tabWidget->widget(i), ui->tabWidget->tabText(i)});
     ui->label->setBuddy(ui->lineEdit);
     ui->treeWidget->setAccessibleName(tr("Indices"));
     mActionImport = new QAction(tr("Import from other project"), this);
@@ -277,35 +280,45 @@ bool ProjectDiffDialog::loadOther(const QString &path)
 
 void ProjectDiffDialog::setTabsShown(bool canopenObjects, bool j1939, bool rawCan)
 {
-    const auto show = [this](QWidget *tab, bool shown) {
-        const int index = ui->tabWidget->indexOf(tab);
-        if (index >= 0)
-            ui->tabWidget->setTabVisible(index, shown);
-    };
-    show(ui->tab, canopenObjects);
-    show(ui->j1939PGNtab, j1939);
-    show(ui->j1939settingstab, j1939);
-    show(ui->rawCANtab, rawCan);
+    const QHash<QWidget *, bool> wanted{{ui->tab, canopenObjects},
+                                        {ui->j1939PGNtab, j1939},
+                                        {ui->j1939settingstab, j1939},
+                                        {ui->rawCANtab, rawCan}};
+    int position = 0;
+    for (const auto &[page, title] : std::as_const(mOptionalTabs)) {
+        const int index = ui->tabWidget->indexOf(page);
+        const bool shown = wanted.value(page, true) && !mRemovedTabs.contains(page);
+        if (shown && index < 0)
+            ui->tabWidget->insertTab(position, page, title);
+        else if (!shown && index >= 0)
+            ui->tabWidget->removeTab(index);
+        if (shown)
+            ++position;
+    }
+}
+
+void ProjectDiffDialog::removeTabAt(int index)
+{
+    if (index < 0 || index >= ui->tabWidget->count())
+        return;
+    mRemovedTabs.append(ui->tabWidget->widget(index));
+    ui->tabWidget->removeTab(index);
 }
 
 void ProjectDiffDialog::removeRawCanTab()
 {
-    if (ui->tabWidget->count() > 2)
-        ui->tabWidget->removeTab(2);
+    removeTabAt(2);
 }
 
 void ProjectDiffDialog::removeCanopenTab()
 {
-    if (ui->tabWidget->count() > 0)
-        ui->tabWidget->removeTab(0);
+    removeTabAt(0);
 }
 
 void ProjectDiffDialog::removeJ1939Tabs()
 {
-    if (ui->tabWidget->count() > 3)
-        ui->tabWidget->removeTab(3);
-    if (ui->tabWidget->count() > 1)
-        ui->tabWidget->removeTab(1);
+    removeTabAt(3);
+    removeTabAt(1);
 }
 
 void ProjectDiffDialog::setWizardMode(bool wizardMode)
@@ -326,7 +339,7 @@ void ProjectDiffDialog::setWizardMode(bool wizardMode)
     ui->btnReject->show();
     ui->btnExpert->show();
     ui->tab_2->hide();
-    ui->tabWidget->removeTab(1);
+    removeTabAt(1);
 }
 
 QString ProjectDiffDialog::objectSuffix(State state) const

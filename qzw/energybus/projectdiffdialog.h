@@ -33,8 +33,9 @@ public:
     void removeRawCanTab();
     void removeCanopenTab();
     void removeJ1939Tabs();
-    // Shows or hides the object, the two J1939 and the raw CAN tabs; tabs removed before
-    // stay removed.
+    // Puts the object, the two J1939 and the raw CAN tabs in or takes them out, in their
+    // first order. A tab left out is not there at all (a hidden tab still reaches screen
+    // readers); tabs removed by the remove functions stay removed.
     void setTabsShown(bool canopenObjects, bool j1939, bool rawCan);
     void setWizardMode(bool wizardMode);
     void setTpdoFilter(bool filter) { mTpdoFilter = filter; }
@@ -93,6 +94,8 @@ private Q_SLOTS:
 
 private:
     enum class State { Equal, OnlyCurrent, OnlyOther, Different };
+    // Removes the tab at index for good (setTabsShown never brings it back).
+    void removeTabAt(int index);
     // Counts the object differences of one line without building rows.
     void countObjects(uchar line);
     void fillSettingsTable(QTableWidget *table, const QStringList &items,
@@ -107,6 +110,9 @@ private:
     bool loadOther(const QString &path);
 
     Ui::ProjectDiffDialog *ui;
+    // The tab pages setTabsShown may take out and put back, with their titles, in order.
+    QList<QPair<QWidget *, QString>> mOptionalTabs;
+    QList<QWidget *> mRemovedTabs;
     QPointer<ObjectDataBase> mDatabase;
     QPointer<ObjectDataBase> mOtherDatabase;
     uchar mLine = 0;

@@ -86,6 +86,10 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
             ObjectDataBase::PGN pgn;
             database->getPGN(line, pgnNumber, direction, pgn);
             const QString pg = QStringLiteral("%1/0x%2").arg(pgnNumber).arg(pgnHex(pgnNumber));
+            // A PGN has 18 bits; a larger number (an older project's) reaches no frame.
+            if (pgnNumber > 0x3FFFF)
+                error(tr("<strong>Error: </strong>PG (%1) is outside the PGN range 0 to 0x3FFFF (0 to 262143).")
+                          .arg(pg));
             if (pgn.name.isEmpty())
                 report(tr("<strong>Warning: </strong>The PGN %1 des not have a name.").arg(pgnNumber));
             if (pgn.issafe) {

@@ -382,7 +382,7 @@ void CANSignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
 bool CANSignalForm::reportFailure(bool ok, const QString &what)
 {
     if (!ok && database)
-        QMessageBox::warning(this, tr("CAN ID Database"), tr("%1\n%2").arg(what, database->getLastError()));
+        reportRefusedWrite(this, what, database->getLastError());
     return ok;
 }
 

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -651,7 +652,7 @@ void J1939SignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos
 bool J1939SignalForm::reportFailure(bool ok, const QString &what)
 {
     if (!ok && database)
-        QMessageBox::warning(this, tr("J1939 Signal Definition"), tr("%1\n%2").arg(what, database->getLastError()));
+        reportRefusedWrite(this, what, database->getLastError());
     return ok;
 }
 
@@ -1045,6 +1046,7 @@ void J1939SignalForm::saveSPNs()
 
     const QList<quint32> stored = database->getSPNList(currentLine, currentPGN, currentDirection);
     QList<quint32> written;
+    bool spnsWritten = false;
     bool ok = true;
     for (int row = 0; row < tableSPN->rowCount() && ok; ++row) {
         const quint32 spnNumber = Helper::toUInt32(cellText(tableSPN, row, ColSpn));
@@ -1071,21 +1073,29 @@ void J1939SignalForm::saveSPNs()
         spn.slot_df = quint16(Helper::toUnsignedDecimal(cellText(tableSPN, row, ColSlot)));
         written.append(spnNumber);
         // Only real changes are written, so looking at a PGN leaves the project untouched.
-        if (!exists || !sameSPN(spn, storedSpn) || written.count(spnNumber) > 1)
+        if (!exists || !sameSPN(spn, storedSpn) || written.count(spnNumber) > 1) {
+            spnsWritten = true;
             ok = reportFailure(database->addSPN(currentLine, currentPGN, currentDirection, spnNumber, spn),
                                tr("The SPN %1 of PGN %2 has not been saved.").arg(spnNumber).arg(currentPGN));
+        }
     }
-    for (const quint32 spnNumber : stored)
-        if (ok && !written.contains(spnNumber))
-            ok = reportFailure(database->deleteSPN(currentLine, currentPGN, currentDirection, spnNumber),
-                               tr("The SPN %1 of PGN %2 has not been removed.").arg(spnNumber).arg(currentPGN));
+    for (const quint32 spnNumber : stored) {
+        if (!ok || written.contains(spnNumber))
+            continue;
+        spnsWritten = true;
+        ok = reportFailure(database->deleteSPN(currentLine, currentPGN, currentDirection, spnNumber),
+                           tr("The SPN %1 of PGN %2 has not been removed.").arg(spnNumber).arg(currentPGN));
+    }
     if (record.direction != currentDirection)
         qDebug() << "wrong direction";
     if (ok && !samePGN(record, shownPGN)) {
         if (reportFailure(database->addPGN(currentLine, currentPGN, record),
                           tr("The PGN %1 has not been saved.").arg(currentPGN))) {
             qDebug() << "add" << currentPGN << (record.direction == transmit ? "as TX" : "as Receive");
-            database->recalculateSPNPositions(currentLine, record.direction, currentPGN, false);
+            // Positions are laid out only for SPNs the user changed: a PGN whose own fields
+            // alone changed keeps the positions it was imported with.
+            if (spnsWritten)
+                database->recalculateSPNPositions(currentLine, record.direction, currentPGN, false);
             // What is stored now is what the next save compares with.
             shownPGN = record;
         }
@@ -1293,6 +1303,16 @@ void J1939SignalForm::addSPNSlot()
                        + (previousBits != 0 ? previousBits : COHelper::getDataLengthBits(DataTypeCombo::code(dataTypeBox(row - 1))));
         }
         tableSPN->item(row, ColPos)->setText(QString::number(position));
+        // Rows are stored by SPN number: a new row takes the lowest number no other row has,
+        // so a second new row never replaces the first.
+        QSet<quint32> taken;
+        for (int other = 0; other < tableSPN->rowCount(); ++other)
+            if (other != row)
+                taken.insert(Helper::toUInt32(cellText(tableSPN, other, ColSpn)));
+        quint32 number = 0;
+        while (taken.contains(number))
+            ++number;
+        tableSPN->item(row, ColSpn)->setText(QString::number(number));
     }
     saveData();
 }

@@ -1,11 +1,18 @@
 #include "pgndestinationdialog.h"
 
+#include "guihelper.h"
+#include "helper.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+constexpr quint64 pgnMaximum = 0x3FFFF;
+}
 
 PgnDestinationDialog::PgnDestinationDialog(const QString &name, int pgn, QWidget *parent)
     : QDialog(parent)
@@ -54,11 +61,20 @@ void PgnDestinationDialog::setTransmit(bool on)
 
 void PgnDestinationDialog::on_buttonBox_accepted()
 {
-    name = edtName->text();
+    // A PGN has 18 bits; anything else (-1 is the page's "no PGN") is refused where it is
+    // typed, and the dialog stays open for a correction.
     bool ok = false;
-    destinationPGN = edtObject->text().toInt(&ok, 0);
-    if (!ok)
-        destinationPGN = 0;
+    const quint64 typed = Helper::toUnsignedAtMost(edtObject->text(), pgnMaximum, &ok);
+    if (!ok) {
+        GuiHelper::showMessageBox(this, windowTitle(),
+                                  tr("The destination PGN %1 is refused.").arg(edtObject->text().trimmed()),
+                                  tr("A PGN is a number from 0 to 0x3FFFF (0 to 262143)."), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+        edtObject->setFocus();
+        return;
+    }
+    name = edtName->text();
+    destinationPGN = int(typed);
     transmit = rbTX->isChecked();
     done(QDialog::Accepted);
 }

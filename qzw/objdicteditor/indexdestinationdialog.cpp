@@ -1,5 +1,6 @@
 #include "indexdestinationdialog.h"
 
+#include "guihelper.h"
 #include "helper.h"
 #include "ui_indexdestinationdialog.h"
 
@@ -19,9 +20,20 @@ IndexDestinationDialog::~IndexDestinationDialog()
 
 void IndexDestinationDialog::on_buttonBox_accepted()
 {
+    // Hexadecimal, octal or decimal as typed. A number outside the index range is refused
+    // here: cut to 16 bits it would name, and replace, another object.
+    bool ok = false;
+    const quint64 typed = Helper::toUnsignedAtMost(ui->edtObject->text(), 0xFFFF, &ok);
+    if (!ok || typed == 0) {
+        GuiHelper::showMessageBox(this, windowTitle(),
+                                  tr("The destination index %1 is refused.").arg(ui->edtObject->text().trimmed()),
+                                  tr("An index is a number from 0x0001 to 0xFFFF (1 to 65535)."), QMessageBox::Ok,
+                                  QMessageBox::Warning);
+        ui->edtObject->setFocus();
+        return;
+    }
     objectName = ui->edtName->text();
-    // Hexadecimal, octal or decimal as typed; a longer number keeps its lower 16 bits.
-    destinationIndex = ushort(Helper::toUInt32(ui->edtObject->text()) & 0xFFFF);
+    destinationIndex = ushort(typed);
     hide();
 }
 

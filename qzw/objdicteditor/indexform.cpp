@@ -1,5 +1,6 @@
 #include "indexform.h"
 
+#include "basemainform.h"
 #include "baseobjectmask.h"
 #include "metadataform.h"
 #include "objectclassfactory.h"
@@ -398,7 +399,10 @@ bool IndexForm::saveData()
             record.writedefaulttoeds = quint8(text(DefaultInEdsColumn).toUInt());
             record.varname = text(VariableColumn);
             if (!database->addSubIndex(line, index, sub, record))
-                qWarning() << "IndexForm: sub-object not written:" << database->getLastError();
+                BaseMainForm::reportRefusedWrite(
+                    this,
+                    tr("Sub-index %1 of object 0x%2 has not been written.").arg(sub).arg(index, 4, 16, QLatin1Char('0')),
+                    database->getLastError());
         }
         overviewModified = false;
     }
@@ -468,7 +472,10 @@ bool IndexForm::saveData()
             record.uplimit = high;
             record.changedbyuser = true;
             if (!database->addSubIndex(line, index, sub, record))
-                qWarning() << "IndexForm: sub-object not written:" << database->getLastError();
+                BaseMainForm::reportRefusedWrite(
+                    this,
+                    tr("Sub-index %1 of object 0x%2 has not been written.").arg(sub).arg(index, 4, 16, QLatin1Char('0')),
+                    database->getLastError());
         }
     }
     dataType = object.datatype;
@@ -508,7 +515,10 @@ void IndexForm::on_btnAddSubIndex_clicked()
     if (database->getSubIndex(line, index, 0, count)) {
         count.defaultvalue = QString::number(sub);
         if (!database->addSubIndex(line, index, 0, count))
-            qWarning() << "IndexForm: entry count not written:" << database->getLastError();
+            BaseMainForm::reportRefusedWrite(
+                this,
+                tr("Sub-index %1 of object 0x%2 has not been written.").arg(0).arg(index, 4, 16, QLatin1Char('0')),
+                database->getLastError());
     }
 }
 

@@ -247,7 +247,13 @@ void ManufacturerSegmentForm::on_commandLinkButton_clicked()
 {
     if (!database)
         return;
-    const quint16 index = quint16(Helper::toUInt32(lineEdit->text().trimmed()));
+    bool ok = false;
+    const auto index = quint16(Helper::toUnsignedAtMost(lineEdit->text(), 0xFFFF, &ok));
+    if (!ok) {
+        warn(tr("The index %1 is refused: an index is a number from 0x0001 to 0xFFFF (1 to 65535).")
+                 .arg(lineEdit->text().trimmed()));
+        return;
+    }
     if (index < manufacturerFirst) {
         warn(tr("It is not allowed to add an index in the communication segment manually. Please use 'add service' or import an object."));
         return;
@@ -255,6 +261,12 @@ void ManufacturerSegmentForm::on_commandLinkButton_clicked()
     const auto objectCode = qint32(comboBox->currentData().toInt());
     if (index >= deviceProfileFirst && !expertFlag) {
         warn(tr("The action is only supported in the expert mode."));
+        return;
+    }
+
+    // A new object never lands on an existing one: its left-over sub-objects would stay.
+    if (database->hasIndex(line, index)) {
+        warn(tr("The object 0x%1 exists already. Choose a free index.").arg(index, 4, 16, QLatin1Char('0')));
         return;
     }
 

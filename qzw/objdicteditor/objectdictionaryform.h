@@ -130,6 +130,8 @@ private:
     void shiftEntryCount(quint16 index, int delta);
     bool duplicateSubObject(quint16 index, quint8 subIndex);
     bool copyCurrentIndex();
+    // Deletes one object, in every line when it is kept in every line.
+    void removeObject(quint16 index);
     // The first index from start on that is free in every given line; 0 when there is none.
     quint16 freeIndexFrom(quint16 start, const QList<quint8> &lines);
     QList<quint8> projectLinesBut(quint8 line);

@@ -285,9 +285,15 @@ void ObjectDictionaryForm::copyIndex()
 
 void ObjectDictionaryForm::cutIndex()
 {
+    // The clipboard holds one object: only the one copied goes, whatever else is selected.
     // An object whose copy failed stays where it is.
-    if (copyCurrentIndex())
-        deleteIndex();
+    const quint16 index = currentItemIndex();
+    if (!database || !passesEditGate(index))
+        return;
+    if (copyCurrentIndex()) {
+        closeTreeForm();
+        removeObject(index);
+    }
 }
 
 void ObjectDictionaryForm::pasteIndexAt()
@@ -301,6 +307,14 @@ void ObjectDictionaryForm::pasteIndexAt()
     // OK is the only way to a destination other than 0.
     const quint16 destination = dialog.getDestinationIndex();
     if (!passesEditGate(destination))
+        return;
+    // An object standing there is replaced only when the user says so.
+    if (database->hasIndex(currentLine, destination)
+        && GuiHelper::showMessageBox(this, boxTitle(),
+                                     tr("Object 0x%1 exists already. Replace it?")
+                                         .arg(destination, 4, 16, QLatin1Char('0')),
+                                     QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+               != QMessageBox::Yes)
         return;
     saveData();
     if (!database->pasteIndexFromClipboard(currentLine, destination))
@@ -363,13 +377,18 @@ void ObjectDictionaryForm::deleteIndex()
         if (!passesEditGate(index))
             break;
         closeTreeForm();
-        ObjectDataBase::SUBINDEX_DATA_T first;
-        const bool shared = database->getSubIndex(currentLine, index, 0, first) && first.sharedlines;
-        (void)database->deleteIndex(currentLine, index);
-        if (shared)
-            for (const quint8 line : projectLinesBut(currentLine))
-                (void)database->deleteIndex(line, index);
+        removeObject(index);
     }
+}
+
+void ObjectDictionaryForm::removeObject(quint16 index)
+{
+    ObjectDataBase::SUBINDEX_DATA_T first;
+    const bool shared = database->getSubIndex(currentLine, index, 0, first) && first.sharedlines;
+    (void)database->deleteIndex(currentLine, index);
+    if (shared)
+        for (const quint8 line : projectLinesBut(currentLine))
+            (void)database->deleteIndex(line, index);
 }
 
 // ---- sub-object commands -------------------------------------------------------------------
@@ -513,6 +532,15 @@ void ObjectDictionaryForm::insertSubGapAfter()
         return;
     saveData();
     if (subIndex > 1) {
+        // The move never overwrites: a sub-object below the first moved one stays the user's.
+        if (database->hasSubIndex(currentLine, index, quint8(subIndex - 1))) {
+            GuiHelper::showMessageBox(this, boxTitle(),
+                                      tr("Sub-index %1 is in use: the sub-indices from %2 on cannot move down.")
+                                          .arg(subIndex - 1)
+                                          .arg(subIndex),
+                                      QString(), QMessageBox::Ok, QMessageBox::Information);
+            return;
+        }
         const QList<quint8> existing = database->getSubIndexList(currentLine, index, 0);
         const int highest = existing.isEmpty() ? -1 : existing.last();
         for (int i = subIndex; i <= highest; ++i)

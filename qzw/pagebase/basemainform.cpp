@@ -2,6 +2,10 @@
 
 #include "guihelper.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
+
 namespace {
 constexpr int coalescingMs = 50;
 constexpr quint8 lastLineTarget = 32;
@@ -38,6 +42,10 @@ void BaseMainForm::handleEditAction(int action)
 
 void BaseMainForm::updateDataSlot(ObjectDataBase::ChangeSet modification)
 {
+    // A UDS service row marks the project unsaved; no page reloads for it, so none drops
+    // edits it has not saved yet.
+    if (modification.type == ObjectDataBase::UDSSettingChanged)
+        return;
     if (modification == pendingChange) {
         updateTimer.start(coalescingMs);
         return;
@@ -93,4 +101,16 @@ void BaseMainForm::copySubIndexToAllLines(ObjectDataBase *database, uchar line, 
                 return;
         }
     }
+}
+
+void BaseMainForm::reportRefusedWrite(QWidget *parent, const QString &what, const QString &reason)
+{
+    static bool showing = false;
+    qWarning().noquote() << what << reason;
+    if (showing)
+        return;
+    showing = true;
+    GuiHelper::showMessageBox(parent, QCoreApplication::applicationName(), what, reason, QMessageBox::Ok,
+                              QMessageBox::Warning);
+    showing = false;
 }

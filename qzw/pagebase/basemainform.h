@@ -35,6 +35,11 @@ public:
     static void copySubIndexToAllLines(ObjectDataBase *db, uchar line, ushort index, uchar subIndex,
                                        const BeforeLineWrite &beforeWrite = {});
 
+    // The one route of every page and mask for a write the project refused: a modal warning
+    // naming what was not stored, with the database's reason. While one is open, a further
+    // refusal (a save pass running on) is only logged, so a failing project gives one box.
+    static void reportRefusedWrite(QWidget *parent, const QString &what, const QString &reason);
+
 Q_SIGNALS:
     void newDatabase();
 

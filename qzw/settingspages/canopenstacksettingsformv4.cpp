@@ -445,8 +445,14 @@ bool CANopenStackSettingsFormV4::write(const QString &key, const QString &value,
 {
     const bool ok = perLine ? database->setGeneralSettingForLine(key, value, currentLine)
                             : database->setGeneralSetting(key, value);
-    if (!ok)
-        qWarning() << Q_FUNC_INFO << key << (perLine ? currentLine : -1) << database->getLastError();
+    if (!ok) {
+        refusedItems.append(key);
+        if (!saveInProgress) {
+            reportRefusedWrite(this, tr("The settings %1 have not been stored.").arg(refusedItems.join(QLatin1String(", "))),
+                               database->getLastError());
+            refusedItems.clear();
+        }
+    }
     return ok;
 }
 
@@ -579,6 +585,11 @@ void CANopenStackSettingsFormV4::saveData()
     for (const Cell &cell : std::as_const(usdoIndicationCells))
         write(cell.key, cell.table->item(cell.row, cell.column)->text(), false);
     saveInProgress = false;
+    if (!refusedItems.isEmpty()) {
+        const QString items = refusedItems.join(QLatin1String(", "));
+        refusedItems.clear();
+        reportRefusedWrite(this, tr("The settings %1 have not been stored.").arg(items), database->getLastError());
+    }
     if (currentLine != shownLine)
         updateData(change(fullReload, currentLine));
 }

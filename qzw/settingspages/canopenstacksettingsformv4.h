@@ -85,6 +85,8 @@ private:
 
     Ui::CANopenStackSettingsFormV4 *ui;
     bool saveInProgress = false;
+    // Items refused during a save pass, reported once at its end.
+    QStringList refusedItems;
     QPointer<QCheckBox> blockTransferBox;
     QPointer<QCheckBox> clientQueueBox;
     quint8 currentLine = 0;

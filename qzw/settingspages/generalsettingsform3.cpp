@@ -63,6 +63,8 @@ GeneralSettingsForm3::GeneralSettingsForm3(quint8 line, QWidget *parent)
 
     if (!GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("enableinternalsettings")).toBool())
         ui->tblGeneration->hideRow(7);
+    // The initialization value is kept and saved, but not offered.
+    ui->tblGeneration->hideRow(1);
     ui->tblGeneration->hideRow(8);
 
     // Kept informed of database and line, never shown.
@@ -254,13 +256,30 @@ void GeneralSettingsForm3::saveRow(const Row &row)
 void GeneralSettingsForm3::write(const QString &key, const QString &value)
 {
     if (!database->setGeneralSetting(key, value))
-        qWarning() << Q_FUNC_INFO << key << database->getLastError();
+        noteRefused(key);
 }
 
 void GeneralSettingsForm3::writeForLine(const QString &key, const QString &value)
 {
     if (!database->setGeneralSettingForLine(key, value, currentLine))
-        qWarning() << Q_FUNC_INFO << key << currentLine << database->getLastError();
+        noteRefused(key);
+}
+
+void GeneralSettingsForm3::noteRefused(const QString &key)
+{
+    refusedItems.append(key);
+    if (!saving)
+        reportRefused();
+}
+
+void GeneralSettingsForm3::reportRefused()
+{
+    if (refusedItems.isEmpty())
+        return;
+    const QString items = refusedItems.join(QLatin1String(", "));
+    refusedItems.clear();
+    BaseMainForm::reportRefusedWrite(this, tr("The settings %1 have not been stored.").arg(items),
+                                     database->getLastError());
 }
 
 void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
@@ -324,6 +343,7 @@ void GeneralSettingsForm3::saveData()
     saveTargets();
     saveIsoTpUds();
     saving = false;
+    reportRefused();
 }
 
 void GeneralSettingsForm3::loadTargets()

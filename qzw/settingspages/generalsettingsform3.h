@@ -77,9 +77,13 @@ private:
     void saveIsoTpUds();
     void write(const QString &key, const QString &value);
     void writeForLine(const QString &key, const QString &value);
+    // A refused item is reported at once, or within a save pass once at its end.
+    void noteRefused(const QString &key);
+    void reportRefused();
 
     Ui::GeneralSettingsForm3 *ui;
     bool saving = false;
+    QStringList refusedItems;
     QPointer<QCheckBox> canFdBox;
     QPointer<QComboBox> isoFormatBox;
     QPointer<DynamicHWSettingsForm> hwForm;

@@ -346,8 +346,6 @@ void ZvqMainWindow::createPages()
     connect(this, &ZvqMainWindow::lineChanged, j1939SettingsForm, &J1939SettingsForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
     connect(this, &ZvqMainWindow::lineChanged, canSignalForm, &CANSignalForm::lineHandle);
-    if (j1939Edition)
-        connect(this, &ZvqMainWindow::lineChanged, j1939SignalForm, &J1939SignalForm::lineHandle);
 
     if (j1939Edition) {
         ui->actionCo_objects_c->setVisible(false);
@@ -1797,18 +1795,16 @@ void ZvqMainWindow::updateComparisonTabs()
 
 int ZvqMainWindow::askToSaveModifications()
 {
-    // Changes are never dropped silently: a project without a file, or one whose file cannot
-    // be compared, is asked about without a count.
+    // Changes are never dropped silently: a project without a file, one whose file cannot be
+    // compared, and one whose changes lie outside the compared tables (descriptions, EnergyBus
+    // devices, UDS services) are asked about without a count.
     if (!hasUnsavedChanges())
         return 2;
     int count = -1;
     if (!projectPath.isEmpty()) {
         prepareComparison();
-        if (diffDialog->compareWithProject(projectPath)) {
+        if (diffDialog->compareWithProject(projectPath))
             count = diffDialog->getDifferenceCount();
-            if (count == 0)
-                return 2;
-        }
     }
     QMessageBox box;
     box.setWindowTitle(boxTitle());
@@ -2272,7 +2268,8 @@ void ZvqMainWindow::dropEvent(QDropEvent *event)
                QMessageBox::Critical);
         return;
     }
-    if (askToSaveModifications() == 3)
+    // What the page on screen still holds counts as unsaved too.
+    if (!mayReplaceProject())
         return;
     openProject(path);
 }

@@ -1,5 +1,6 @@
 #include "mpdolistmaskform.h"
 
+#include "basemainform.h"
 #include "helper.h"
 #include "odlane/canopentypes.h"
 #include "servicetemplate.h"
@@ -150,10 +151,8 @@ bool MpdoListMask::saveData()
     }
     written = store(index, 0, QString::number(rows)) && written;
     if (!written)
-        qWarning().noquote() << QStringLiteral("%1: the list 0x%2 was not written completely:")
-                                    .arg(metaObject()->className())
-                                    .arg(index, 4, 16, QLatin1Char('0'))
-                             << database->getLastError();
+        BaseMainForm::reportRefusedWrite(this, tr("The list 0x%1 has not been written completely.").arg(index, 4, 16, QLatin1Char('0')),
+                           database->getLastError());
     busy = false;
     setEdited(!written);
     return written;

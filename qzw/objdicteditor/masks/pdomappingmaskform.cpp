@@ -1,5 +1,6 @@
 #include "pdomappingmaskform.h"
 
+#include "basemainform.h"
 #include "odlane/cohelper.h"
 #include "guihelper.h"
 #include "helper.h"
@@ -558,7 +559,8 @@ bool PdoMappingMaskForm::saveData()
             written &= database->addSubIndex(line, index, sub, record);
     }
     if (!written)
-        qWarning() << "PdoMappingMaskForm: mapping not fully written:" << database->getLastError();
+        BaseMainForm::reportRefusedWrite(this, tr("The mapping 0x%1 has not been written completely.").arg(index, 4, 16, QLatin1Char('0')),
+                           database->getLastError());
     return written;
 }
 

@@ -1,5 +1,6 @@
 #include "valuemask.h"
 
+#include "basemainform.h"
 #include "helper.h"
 
 #include <QCheckBox>
@@ -31,11 +32,10 @@ bool ValueMask::store(quint16 objectIndex, quint8 subIndex, const QString &text)
         return false;
     if (database->setSubIndexDefaultValue(line, objectIndex, subIndex, text))
         return true;
-    qWarning().noquote() << QStringLiteral("%1: 0x%2 sub-index %3 not written:")
-                                .arg(metaObject()->className())
-                                .arg(objectIndex, 4, 16, QLatin1Char('0'))
-                                .arg(subIndex)
-                         << database->getLastError();
+    BaseMainForm::reportRefusedWrite(this, tr("Sub-index %1 of object 0x%2 has not been written.")
+                                 .arg(subIndex)
+                                 .arg(objectIndex, 4, 16, QLatin1Char('0')),
+                       database->getLastError());
     return false;
 }
 

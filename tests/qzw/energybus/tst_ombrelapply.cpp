@@ -129,6 +129,7 @@ private Q_SLOTS:
     void securityExtension();
     void subIndexZero();
     void rejected();
+    void refusedMerge();
     void expertModeClose();
     void templateMissing();
 };
@@ -392,6 +393,32 @@ void TestOmbrelApply::rejected()
     QCOMPARE(left, (QStringList{QStringLiteral("ext_start_pos_bat"), QStringLiteral("int_offset_bat")}));
     QCOMPARE(f.setting(QStringLiteral("int_offset_bat")), QStringLiteral("3"));
     QCOMPARE(workingCopies(), filesBefore);
+}
+
+// A merge the project refuses leaves the configuration unapplied, so the reminder stays, and
+// says why.
+void TestOmbrelApply::refusedMerge()
+{
+    Fixture f;
+    f.devices({QStringLiteral("Battery")});
+    f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    const QStringList general = f.project.getGeneralSettingItems();
+    f.answerer.answerWith([&f](QWidget *widget) {
+        f.comparisonShown = qobject_cast<ProjectDiffDialog *>(widget) != nullptr;
+        f.project.setBlockUpdates(true);
+        widget->findChild<QPushButton *>(QStringLiteral("btnAccept"))->click();
+    });
+    f.page.on_btnApply_clicked();
+    f.project.setBlockUpdates(false);
+
+    QVERIFY(f.comparisonShown);
+    QCOMPARE(f.messages().size(), 1);
+    QVERIFY2(f.messages().constFirst().startsWith(
+                 QLatin1String("Cannot apply configuration. The objects could not be merged into the project: ")),
+             qPrintable(f.messages().constFirst()));
+    QVERIFY(f.project.getIndexList(0).isEmpty());
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
+    QCOMPARE(f.project.getGeneralSettingItems(), general);
 }
 
 void TestOmbrelApply::expertModeClose()

@@ -129,6 +129,11 @@ void TestModelCheckerJ1939::j1939_data()
                        errorPrefix + QStringLiteral("Special PGN 3584/0x0e00 is handled by the J1939 stack directly and may not be included in the signal definitions.\n")}
         << 3u;
 
+    QTest::newRow("PGN beyond 18 bits")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0x40000, tx, {spn(7, 0)})); })
+        << QStringList{errorPrefix + QStringLiteral("PG (262144/0x40000) is outside the PGN range 0 to 0x3FFFF (0 to 262143).")}
+        << 1u;
+
     QTest::newRow("long PGN without transport")
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)}));

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void fdTabHiddenButSaved();
     void viewingChangesNothing();
     void mvBoxActsOnItsOwnRow();
+    void newRowsKeepEachOther();
+    void pgnFieldsKeepSpnPositions();
 
 private:
     void show(quint32 pgn, quint8 direction);
@@ -339,6 +341,39 @@ void TestJ1939SpnTable::mvBoxActsOnItsOwnRow()
     QVERIFY(!mv(2)->isChecked());
     QVERIFY(!mv(2)->isEnabled());
     QVERIFY(mv(1)->isEnabled());
+}
+
+// Rows are stored by SPN number: a second new row must not replace the first.
+void TestJ1939SpnTable::newRowsKeepEachOther()
+{
+    QVERIFY(db->addPGN(0, 0xF004, pgnRecord("EEC1", TX)));
+    show(0xF004, TX);
+    QMetaObject::invokeMethod(page.get(), "addSPNSlot");
+    QMetaObject::invokeMethod(page.get(), "addSPNSlot");
+    QList<quint32> stored = db->getSPNList(0, 0xF004, TX);
+    std::sort(stored.begin(), stored.end());
+    QCOMPARE(stored, (QList<quint32>{0, 1}));
+    QCOMPARE(spnTable()->rowCount(), 2);
+}
+
+// A PGN whose own fields alone changed keeps the positions its SPNs were imported with.
+void TestJ1939SpnTable::pgnFieldsKeepSpnPositions()
+{
+    QVERIFY(db->addPGN(0, 0xF004, pgnRecord("EEC1", TX)));
+    for (quint32 number : {190u, 191u}) {
+        ObjectDataBase::SPN spn = spnRecord("overlaid", 6, 0);
+        spn.pos = quint8(number - 190);
+        QVERIFY(db->addSPN(0, 0xF004, TX, number, spn));
+    }
+    show(0xF004, TX);
+    page->findChild<QTableWidget *>("tableWidget")->item(0, 0)->setText(QStringLiteral("250"));
+    page->saveData();
+    ObjectDataBase::PGN stored;
+    QVERIFY(db->getPGN(0, 0xF004, TX, stored));
+    QCOMPARE(stored.cycletime_ms, quint16(250));
+    ObjectDataBase::SPN spn;
+    QVERIFY(db->getSPN(0, 0xF004, TX, 191, spn));
+    QCOMPARE(spn.bitposition, quint16(0));
 }
 
 QTEST_MAIN(TestJ1939SpnTable)

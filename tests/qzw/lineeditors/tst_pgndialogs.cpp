@@ -20,6 +20,8 @@ private Q_SLOTS:
     void addDialogReturnsOnlyAfterOk();
     void pasteDestination_data();
     void pasteDestination();
+    void pasteDestinationRefused_data();
+    void pasteDestinationRefused();
     void pasteDestinationEscape();
 };
 
@@ -92,7 +94,7 @@ void TestPgnDialogs::pasteDestination_data()
     QTest::newRow("hex with DP") << "0x1FECA" << true << 130762 << "moved \"DM1\"; copy";
     QTest::newRow("decimal") << "65226" << true << 65226 << "DM1";
     QTest::newRow("octal") << "017" << true << 15 << "DM1";
-    QTest::newRow("no number") << "abc" << true << 0 << "DM1";
+    QTest::newRow("highest") << "0x3FFFF" << true << 0x3FFFF << "DM1";
     QTest::newRow("cancel") << "65226" << false << 0 << "";
 }
 
@@ -118,6 +120,33 @@ void TestPgnDialogs::pasteDestination()
     QCOMPARE(dialog.getDestinationPGN(), pgn);
     QCOMPARE(dialog.getName(), name);
     QCOMPARE(dialog.transmit, ok);
+}
+
+// A PGN has 18 bits; -1 is the page's own "no PGN". What lies outside is refused with the
+// range, and the dialog stays open for a correction.
+void TestPgnDialogs::pasteDestinationRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("no PGN") << "-1";
+    QTest::newRow("beyond 18 bits") << "0x40000";
+    QTest::newRow("decimal beyond") << "999999";
+    QTest::newRow("31 bits") << "0x7fffffff";
+    QTest::newRow("no number") << "abc";
+}
+
+void TestPgnDialogs::pasteDestinationRefused()
+{
+    QFETCH(QString, typed);
+    PgnDestinationDialog dialog("DM1", 65226, nullptr);
+    dialog.show();
+    dialog.findChild<QLineEdit *>("edtObject")->setText(typed);
+    DialogAnswerer answerer;
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("The destination PGN %1 is refused.").arg(typed));
+    QCOMPARE(answerer.seen().at(0).informativeText, QStringLiteral("A PGN is a number from 0 to 0x3FFFF (0 to 262143)."));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.getDestinationPGN(), -1);
 }
 
 void TestPgnDialogs::pasteDestinationEscape()

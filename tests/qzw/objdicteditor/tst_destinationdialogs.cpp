@@ -37,6 +37,8 @@ class TestDestinationDialogs : public QObject
 private Q_SLOTS:
     void pasteDestination_data();
     void pasteDestination();
+    void pasteDestinationRefused_data();
+    void pasteDestinationRefused();
     void pasteDestinationCancelled();
     void pasteDestinationFromExec();
     void typedSubIndex_data();
@@ -51,8 +53,6 @@ void TestDestinationDialogs::pasteDestination_data()
     QTest::newRow("hexadecimal") << "0x3000" << 0x3000;
     QTest::newRow("decimal") << "12288" << 0x3000;
     QTest::newRow("octal") << "010" << 8;
-    QTest::newRow("lower 16 bits") << "0x12345" << 0x2345;
-    QTest::newRow("text") << "text" << 0;
 }
 
 void TestDestinationDialogs::pasteDestination()
@@ -70,6 +70,31 @@ void TestDestinationDialogs::pasteDestination()
     QCOMPARE(int(dialog.getDestinationIndex()), index);
     QCOMPARE(dialog.getObjectName(), QStringLiteral("Pasted"));
     QVERIFY(dialog.isHidden());
+}
+
+// What names no index is refused with the range, and the dialog stays open for a correction.
+void TestDestinationDialogs::pasteDestinationRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("beyond 16 bits") << "0x12345";
+    QTest::newRow("text") << "text";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-1";
+}
+
+void TestDestinationDialogs::pasteDestinationRefused()
+{
+    QFETCH(QString, typed);
+    IndexDestinationDialog dialog("Copied", 0x3000);
+    dialog.findChild<QLineEdit *>("edtObject")->setText(typed);
+    dialog.show();
+    DialogAnswerer answerer;
+    press(&dialog, QDialogButtonBox::Ok);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("The destination index %1 is refused.").arg(typed));
+    QCOMPARE(answerer.seen().at(0).informativeText, QStringLiteral("An index is a number from 0x0001 to 0xFFFF (1 to 65535)."));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.getDestinationIndex(), ushort(0));
 }
 
 void TestDestinationDialogs::pasteDestinationCancelled()

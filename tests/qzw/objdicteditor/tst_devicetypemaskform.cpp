@@ -1,5 +1,6 @@
 #include "devicetype410form.h"
 #include "devicetypemaskform.h"
+#include "dialoganswerer.h"
 #include "indexform.h"
 #include "projectfixture.h"
 
@@ -264,9 +265,13 @@ void TestDeviceTypeMaskForm::refusedWriteKeepsValue()
     QVERIFY(m.show());
     m.check({"cbBit16"});
     m.project.db.setBlockUpdates(true);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("DeviceType401Form: 0x1000 sub-index 0 not written"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Sub-index 0 of object 0x1000 has not been written"));
+    // The refusal reaches the user as a box, the same route every page and mask takes.
+    DialogAnswerer answerer;
     m.mask()->saveData();
     m.project.db.setBlockUpdates(false);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("Sub-index 0 of object 0x1000 has not been written."));
     QCOMPARE(m.value(0x1000, 0), QStringLiteral("0x0191"));
 }
 

@@ -126,7 +126,11 @@ void TestManufacturerSegmentForm::addNewObject_data()
     QTest::addColumn<QString>("refusal");
     QTest::newRow("communication segment") << "0x1800" << false << communicationRefused;
     QTest::newRow("communication segment, expert") << "0x1800" << true << communicationRefused;
-    QTest::newRow("no number") << "speed" << true << communicationRefused;
+    QTest::newRow("no number") << "speed" << true
+                               << "The index speed is refused: an index is a number from 0x0001 to 0xFFFF (1 to 65535).";
+    // Cut to 16 bits it would land on 0x2102.
+    QTest::newRow("beyond 16 bits") << "0x12102" << true
+                                    << "The index 0x12102 is refused: an index is a number from 0x0001 to 0xFFFF (1 to 65535).";
     QTest::newRow("device profile segment") << "0x6000" << false << expertOnly;
     QTest::newRow("device profile segment, expert") << "0x6000" << true << QString();
     QTest::newRow("manufacturer segment") << "0x3000" << false << QString();
@@ -163,13 +167,21 @@ void TestManufacturerSegmentForm::arrayAndVariable()
     QVERIFY(s.open());
     QVERIFY(s.project.addObject(0, 0x3000, "Old", {0, 1, 2, 7}));
     QVERIFY(s.load(false));
+    // An object that is there is never replaced: its left-over sub-objects would stay.
+    DialogAnswerer answerer;
     s.addNew("0x3000", "Array");
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("The object 0x3000 exists already. Choose a free index."));
+    QCOMPARE(s.project.db.getIndexName(0, 0x3000), QStringLiteral("Old"));
+    QCOMPARE(s.project.db.getSubIndexList(0, 0x3000), (QList<quint8>{0, 1, 2, 7}));
+
+    s.addNew("0x3002", "Array");
     ObjectDataBase::INDEX_DATA_T object;
-    QVERIFY(s.project.db.getIndex(0, 0x3000, object));
+    QVERIFY(s.project.db.getIndex(0, 0x3002, object));
     QCOMPARE(object.objecttype, qint32(CANopen::OC_ARRAY));
     QCOMPARE(object.name, QStringLiteral("unnamed object"));
     ObjectDataBase::SUBINDEX_DATA_T sub0;
-    QVERIFY(s.project.db.getSubIndex(0, 0x3000, 0, sub0));
+    QVERIFY(s.project.db.getSubIndex(0, 0x3002, 0, sub0));
     QCOMPARE(sub0.name, QStringLiteral("Highest sub-index supported"));
     QCOMPARE(sub0.datatype, quint16(CAN::DT_UNSIGNED8));
     QCOMPARE(sub0.defaultvalue, QStringLiteral("1"));
@@ -177,12 +189,11 @@ void TestManufacturerSegmentForm::arrayAndVariable()
     QCOMPARE(sub0.uplimit, QStringLiteral("255"));
     QCOMPARE(sub0.implementation, quint8(1));
     ObjectDataBase::SUBINDEX_DATA_T sub1;
-    QVERIFY(s.project.db.getSubIndex(0, 0x3000, 1, sub1));
+    QVERIFY(s.project.db.getSubIndex(0, 0x3002, 1, sub1));
     QCOMPARE(sub1.name, QStringLiteral("Subindex 1"));
     QVERIFY(sub1.defaultvalue.isEmpty());
     QCOMPARE(sub1.implementation, quint8(0));
-    // The other sub-indices of an object that was there stay.
-    QCOMPARE(s.project.db.getSubIndexList(0, 0x3000), (QList<quint8>{0, 1, 2, 7}));
+    QCOMPARE(s.project.db.getSubIndexList(0, 0x3002), (QList<quint8>{0, 1}));
 
     s.addNew("0x3001", "Variable");
     QCOMPARE(s.project.db.getSubIndexList(0, 0x3001), QList<quint8>{0});

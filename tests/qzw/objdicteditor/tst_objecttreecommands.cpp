@@ -74,12 +74,14 @@ private Q_SLOTS:
     void addSubAtDefinedPosition();
     void incrementAndDecrement();
     void incrementRefusedWhen255InUse();
+    void decrementRefusedOntoUsedSubIndex();
     void moveSub();
     void deleteQuestion_data();
     void deleteQuestion();
     void mixedSelectionStopsAtGate();
     void pasteAtDestination();
     void editMenuCopyPasteDuplicate();
+    void cutTakesOnlyWhatItCopies();
     void sharedObjectsInEveryLine();
     void segmentWideAttributes();
     void clearCommunicationSegment();
@@ -237,6 +239,24 @@ void TestObjectTreeCommands::incrementRefusedWhen255InUse()
     QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("255"));
 }
 
+void TestObjectTreeCommands::decrementRefusedOntoUsedSubIndex()
+{
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "Record", {0, 1, 2, 3}, record));
+    QVERIFY(p.project.setValue(0, 0x2000, 0, "3"));
+    p.page.lineHandle(0);
+    p.select({p.subItem("0x2000", 3)});
+    DialogAnswerer answerer;
+    p.page.insertSubGapAfter();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Sub-index 2 is in use: the sub-indices from 3 on cannot move down."));
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2000, 0), (QList<quint8>{0, 1, 2, 3}));
+    QCOMPARE(name(p.project.db, 0x2000, 2), QStringLiteral("Sub 2"));
+    QCOMPARE(name(p.project.db, 0x2000, 3), QStringLiteral("Sub 3"));
+    QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("3"));
+}
+
 void TestObjectTreeCommands::moveSub()
 {
     Page p;
@@ -373,8 +393,33 @@ void TestObjectTreeCommands::pasteAtDestination()
     QCOMPARE(p.project.db.getIndexName(0, 0x1000), QStringLiteral("Device type"));
     QVERIFY(!p.project.db.hasIndex(0, 0x2002));
 
-    // Onto an existing object: replaced with its sub-objects and renamed.
+    // A number beyond 16 bits is refused where it is typed, naming the range, and the dialog
+    // stays open: cut to 0x2001 it would replace that object.
+    bool stayedOpen = false;
+    answerer.answerWith([&](QWidget *dialog) {
+        // Pressed once this answer has returned, so the refusal's box gets answered too.
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            type("0x12001", "Cut short", true)(dialog);
+            stayedOpen = dialog->isVisible();
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+    });
+    answerer.pressStandardButton(QMessageBox::Ok);
+    p.page.pasteIndexAt();
+    QVERIFY(stayedOpen);
+    QCOMPARE(answerer.seen().at(4).text, QStringLiteral("The destination index 0x12001 is refused."));
+    QCOMPARE(answerer.seen().at(4).informativeText, QStringLiteral("An index is a number from 0x0001 to 0xFFFF (1 to 65535)."));
+    QCOMPARE(p.project.db.getIndexName(0, 0x2001), QStringLiteral("Existing"));
+
+    // Onto an existing object only after a question: No keeps it, Yes replaces it with the
+    // copy's sub-objects and renames it.
     answerer.answerWith(type("0x2001", "Pasted", true));
+    answerer.pressStandardButton(QMessageBox::No);
+    p.page.pasteIndexAt();
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("Object 0x2001 exists already. Replace it?"));
+    QCOMPARE(p.project.db.getIndexName(0, 0x2001), QStringLiteral("Existing"));
+    answerer.answerWith(type("0x2001", "Pasted", true));
+    answerer.pressStandardButton(QMessageBox::Yes);
     p.page.pasteIndexAt();
     QCOMPARE(p.project.db.getIndexName(0, 0x2001), QStringLiteral("Pasted"));
     QCOMPARE(p.project.db.getSubIndexList(0, 0x2001, 0), (QList<quint8>{0, 1, 2}));
@@ -406,6 +451,29 @@ void TestObjectTreeCommands::editMenuCopyPasteDuplicate()
     p.page.handleEditAction(BaseMainForm::Duplicate);
     QCOMPARE(p.project.db.getIndexName(0, 0x2004), QStringLiteral("Torque"));
     QCOMPARE(p.project.db.getIndexName(0, 0x2005), QStringLiteral("Speed"));
+}
+
+void TestObjectTreeCommands::cutTakesOnlyWhatItCopies()
+{
+    // The clipboard holds one object: a cut with several selected must not delete the others.
+    Page p;
+    QVERIFY(p.open());
+    QVERIFY(p.project.addObject(0, 0x2000, "First", {0}));
+    QVERIFY(p.project.addObject(0, 0x2001, "Second", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x2002, "Third", {0}));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    // The first item is the current one.
+    p.select({p.item("0x2001"), p.item("0x2000"), p.item("0x2002")});
+    p.page.handleEditAction(BaseMainForm::Cut);
+    QVERIFY(!p.project.db.hasIndex(0, 0x2001));
+    QVERIFY(p.project.db.hasIndex(0, 0x2000));
+    QVERIFY(p.project.db.hasIndex(0, 0x2002));
+    // Paste brings back what was cut.
+    p.select({p.item("0x2000")});
+    p.page.handleEditAction(BaseMainForm::Paste);
+    QCOMPARE(p.project.db.getIndexName(0, 0x2001), QStringLiteral("Second"));
+    QCOMPARE(p.project.db.getSubIndexList(0, 0x2001, 0), (QList<quint8>{0, 1}));
 }
 
 void TestObjectTreeCommands::sharedObjectsInEveryLine()

@@ -1,3 +1,4 @@
+#include "dialoganswerer.h"
 #include "projectfixture.h"
 #include "versioninformationmaskform.h"
 
@@ -130,7 +131,12 @@ void TestVersionInformationMaskForm::untouchedEntriesWriteNothing()
     m.project.db.setBlockUpdates(true);
     QVERIFY(m.mask->saveData());
     m.table()->item(1, 5)->setText("2");
-    QVERIFY(!m.mask->saveData());
+    {
+        // The refused write reaches the user.
+        DialogAnswerer answerer;
+        QVERIFY(!m.mask->saveData());
+        QCOMPARE(answerer.count(), 1);
+    }
     m.project.db.setBlockUpdates(false);
 
     Mask empty;

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void flags_data();
     void flags();
     void saveWritesFixedItemsAndHiddenRows();
+    void refusedWritesShownOnce();
     void definesKeepApostrophes();
     void firstLoadSavesOnceOtherLinesIgnored();
     void targetsWithoutItems();
@@ -149,12 +150,36 @@ void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
     QVERIFY(project->setGeneralSetting("init_default_value", "0x55"));
     auto page = open();
     QCOMPARE(cell(*page, "tblGeneration", 8), QStringLiteral("classic"));
+    // The initialization value and the generation format are kept, but not offered.
+    auto *generation = page->findChild<QTableWidget *>("tblGeneration");
+    QVERIFY(generation->isRowHidden(1));
+    QVERIFY(generation->isRowHidden(8));
+    QVERIFY(!generation->isRowHidden(0));
     QCOMPARE(project->getGeneralSetting("use_core_headers"), QStringLiteral("V4"));
     QCOMPARE(project->getGeneralSetting("new_init_structure"), QStringLiteral("1"));
     QCOMPARE(project->getGeneralSetting("init_default_value"), QStringLiteral("0x55"));
     QCOMPARE(project->getGeneralSetting("drv_group_filter"), QStringLiteral("0"));
     QCOMPARE(project->getGeneralSetting("generate_cpp_output"), QStringLiteral("0"));
     QCOMPARE(project->getGeneralSetting("endian"), QStringLiteral("0"));
+}
+
+// A save pass the project refuses says so once, naming the items and the database's reason.
+void TestGeneralSettingsForm3::refusedWritesShownOnce()
+{
+    auto page = open();
+    const QString stored = project->getGeneralSetting("additional_cob_count");
+    SqlRows rows;
+    QVERIFY(project->execQuery(rows, "create trigger refuse before update on GeneralSettings "
+                                     "begin select raise(abort, 'refused'); end"));
+    setCell(*page, "tblCommon", 0, "7");
+    setCell(*page, "tblCommon", 1, "3");
+    const int before = answerer->count();
+    page->saveData();
+    QCOMPARE(answerer->count() - before, 1);
+    QCOMPARE(answerer->seen().last().text,
+             QStringLiteral("The settings additional_cob_count, user_tx_cob have not been stored."));
+    QVERIFY(answerer->seen().last().informativeText.contains("refused"));
+    QCOMPARE(project->getGeneralSetting("additional_cob_count"), stored);
 }
 
 void TestGeneralSettingsForm3::definesKeepApostrophes()

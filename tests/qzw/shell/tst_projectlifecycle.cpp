@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void failingSaveStopsQuit();
     void failingLineWriteIsReported();
     void newKeepsNeverFiledChanges();
+    void replaceAsksForEveryKindOfEdit_data();
+    void replaceAsksForEveryKindOfEdit();
     void newShowsItsLinePages();
     void canopenNewAndTemplates();
     void comparisonLeavesProfileAlone();
@@ -367,6 +370,64 @@ void TestProjectLifecycle::newKeepsNeverFiledChanges()
     QCOMPARE(window->windowTitle(), QStringLiteral("vorlin - J1939 Zymoplan 4.2.0"));
     QCOMPARE(window->findChild<QLabel *>()->text().isEmpty(), false);
     QVERIFY(!italic());
+}
+
+using ProjectEdit = std::function<bool(ObjectDataBase &)>;
+Q_DECLARE_METATYPE(ProjectEdit)
+
+// Whatever table an edit lands in, New asks before it replaces the project; edits outside the
+// compared tables are asked about without a count.
+void TestProjectLifecycle::replaceAsksForEveryKindOfEdit_data()
+{
+    QTest::addColumn<ProjectEdit>("edit");
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("description") << ProjectEdit([](ObjectDataBase &db) {
+        return db.setDescriptionSetting("VendorName", "Changed", 0);
+    }) << false;
+    QTest::newRow("EnergyBus device") << ProjectEdit([](ObjectDataBase &db) {
+        return db.setEnergyBusSetting("device_1", "Battery");
+    }) << false;
+    QTest::newRow("UDS service") << ProjectEdit([](ObjectDataBase &db) {
+        return db.setUDSServiceActive(0, UDS::RoutineControl, true);
+    }) << false;
+    QTest::newRow("UDS sessions") << ProjectEdit([](ObjectDataBase &db) {
+        return db.setUDSServiceSessions(0, UDS::ECUReset, "1,2");
+    }) << false;
+    QTest::newRow("general setting") << ProjectEdit([](ObjectDataBase &db) {
+        return db.setGeneralSetting("changed", "1");
+    }) << true;
+    QTest::newRow("object") << ProjectEdit([](ObjectDataBase &db) {
+        return db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T());
+    }) << true;
+    QTest::newRow("PGN") << ProjectEdit([](ObjectDataBase &db) {
+        ObjectDataBase::PGN pgn;
+        pgn.direction = ObjectDataBase::DirectionTransmit;
+        return db.addPGN(0, 0xFF00, pgn);
+    }) << true;
+}
+
+void TestProjectLifecycle::replaceAsksForEveryKindOfEdit()
+{
+    QFETCH(ProjectEdit, edit);
+    QFETCH(bool, counted);
+    const QString path = writeProject(dir->filePath("p.zvqp"));
+    makeWindow();
+    QVERIFY(openAndSettle(path));
+    window->findChild<QAction *>("actionSave_Project")->trigger();
+    QVERIFY(!italic());
+    QVERIFY(edit(*project));
+    QVERIFY(italic());
+    answerer->pressStandardButton(QMessageBox::Cancel);
+    window->findChild<QAction *>("actionNew_Project")->trigger();
+    QCOMPARE(answerer->count(), 1);
+    const QString text = answerer->seen().first().text;
+    if (counted)
+        QVERIFY2(text.startsWith("The current project contains "), qPrintable(text));
+    else
+        QCOMPARE(text, QStringLiteral("The project contains unsaved modifications."));
+    // Cancelled: the project and its edit stay.
+    QCOMPARE(window->getProjectPath(), path);
+    QVERIFY(italic());
 }
 
 void TestProjectLifecycle::newShowsItsLinePages()

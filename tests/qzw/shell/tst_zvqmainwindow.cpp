@@ -813,6 +813,8 @@ void TestZvqMainWindow::labelsAndComparisonFollowLineTypes()
         if (tabWidget->isTabVisible(i))
             shown << tabWidget->tabText(i);
     QCOMPARE(shown, tabs);
+    // Left out, not merely hidden: a hidden tab still reaches screen readers.
+    QCOMPARE(tabWidget->count(), tabs.size());
 }
 
 void TestZvqMainWindow::toolBarShowsIcons()
