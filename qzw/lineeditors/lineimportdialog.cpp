@@ -224,8 +224,10 @@ void LineImportDialog::progressHandler(uchar progress)
     if (!readRemarks.isEmpty()) {
         const QStringList remarks = readRemarks;
         readRemarks.clear();
+        const bool failed = importer && !importer->lastImportSucceeded();
         showBox(QMessageBox::Warning,
-                tr("Reading %1 gave %n remark(s).", nullptr, int(remarks.size())).arg(ui->edtFilePath->text()),
+                failed ? tr("Reading %1 failed.").arg(ui->edtFilePath->text())
+                       : tr("Reading %1 gave %n remark(s).", nullptr, int(remarks.size())).arg(ui->edtFilePath->text()),
                 remarks.size() == 1 ? remarks.first() : tr("The details list them all."),
                 remarks.size() == 1 ? QStringList() : remarks);
     }

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void fileChoiceSetsDirection();
     void rawCanDbcImport();
     void remarksInOneBoxAndUngeneratableNamed();
+    void failedReadSaysSo();
 
 private:
     template<typename Dialog>
@@ -378,6 +379,16 @@ void TestLineImportDialog::remarksInOneBoxAndUngeneratableNamed()
     QVERIFY(answerer->seen().last().text.startsWith("2 imported signal(s) cannot be generated"));
     QCOMPARE(details, QStringLiteral("PGN 0xff11, SPN 0 Single: the stack keeps no managed variables of type REAL32\n\n"
                                      "PGN 0xff11, SPN 1 Double: the stack keeps no managed variables of type REAL64"));
+}
+
+void TestLineImportDialog::failedReadSaysSo()
+{
+    const QString path = writeFile("open.dbc", dbcHead + "BO_ 2566834688 M: 8 ECU\n\nCM_ BO_ 2566834688 \"never closed;\n");
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, path));
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 failed.").arg(path));
+    QVERIFY2(answerer->seen().first().informativeText.contains("not closed"), qPrintable(answerer->seen().first().informativeText));
 }
 
 QTEST_MAIN(TestLineImportDialog)
