@@ -41,6 +41,10 @@ struct DbcSignal
     QStringList receivers;
     QString comment;
     DbcAttributeList attributes;
+    // "SIG_VALTYPE_": 0 an integer, 1 an IEEE float, 2 an IEEE double.
+    int valueType = 0;
+    // "VAL_": raw value and its text, in file order.
+    QList<QPair<QString, QString>> valueDescriptions;
     int sourceLine = 0;
 
     // Lowest bit the signal covers in the frame's little-endian bit numbering (bit n of the

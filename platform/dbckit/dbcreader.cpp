@@ -6,9 +6,11 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -255,6 +257,7 @@ public:
     void warn(int line, const QString &reason)
     {
         warnings << QStringLiteral("%1:%2: %3").arg(fileName).arg(line).arg(reason);
+        warningLines << line;
     }
     Token next()
     {
@@ -308,22 +311,31 @@ public:
     void readAttributeDefinition(const std::vector<Token> &t);
     void readAttributeDefault(const std::vector<Token> &t);
     void readAttribute(const std::vector<Token> &t);
+    void readValueType(const std::vector<Token> &t);
+    void readValueDescriptions(const std::vector<Token> &t);
     void applyLongNames();
+    void dropRepeatedSignals();
+    void sortWarnings();
     DbcMessage *messageOf(const Token &idToken, const char *statement);
-    DbcSignal *signalOf(DbcMessage &message, const QString &name);
+    // The signal a statement names. Signals may share a short name until their long names
+    // are known: the n-th statement of one kind naming it goes to the n-th of them.
+    DbcSignal *signalOf(DbcMessage &message, const QString &name, const QString &statement);
 
     QString fileName;
     DbcDatabase db;
     DbcReader::Error error = DbcReader::NoError;
     QString errorString;
     QStringList warnings;
+    QList<int> warningLines;
 
     Lexer *lexer = nullptr;
     Token peeked;
     bool hasPeek = false;
     QHash<quint32, int> messageIndex;
-    // Per message (same order as db.messages): signal name to its place in signalList.
-    std::vector<QHash<QString, int>> signalIndex;
+    // Per message (same order as db.messages): signal name to its places in signalList.
+    std::vector<QHash<QString, QList<int>>> signalIndex;
+    // Per message: how many statements of a kind ("name\nstatement") named a shared name.
+    std::vector<QHash<QString, int>> sharedNameUses;
     bool inlineSignal = false; // restOfLine stopped at an "SG_" on the same line
     int currentMessage = -1;     // message that following "SG_" lines belong to
     bool skippingMessage = false; // the current "BO_" was refused; its signals go with it
@@ -408,12 +420,18 @@ void DbcReaderPrivate::parse(const QString &original)
                 readAttributeDefault(tokens);
             else if (keyword == QLatin1String("BA_"))
                 readAttribute(tokens);
+            else if (keyword == QLatin1String("SIG_VALTYPE_"))
+                readValueType(tokens);
+            else if (keyword == QLatin1String("VAL_"))
+                readValueDescriptions(tokens);
             continue;
         }
         warn(t.line, QStringLiteral("\"%1\" is no DBC statement").arg(t.text));
         restOfLine(t);
     }
     applyLongNames();
+    dropRepeatedSignals();
+    sortWarnings();
     if (lexer->unterminatedLine) {
         error = DbcReader::FormatError;
         errorString = QStringLiteral("%1:%2: the text in double quotes that begins here is not closed")
@@ -451,6 +469,7 @@ void DbcReaderPrivate::readMessage(const std::vector<Token> &t)
     messageIndex.insert(m.id, int(db.messages.size()));
     db.messages.append(m);
     signalIndex.emplace_back();
+    sharedNameUses.emplace_back();
     currentMessage = int(db.messages.size()) - 1;
     skippingMessage = false;
 }
@@ -517,13 +536,8 @@ void DbcReaderPrivate::readSignal(const std::vector<Token> &t)
     }
     s.sourceLine = line;
     DbcMessage &m = db.messages[currentMessage];
-    QHash<QString, int> &names = signalIndex[size_t(currentMessage)];
-    if (names.contains(s.name)) {
-        warn(line, QStringLiteral("the signal %1 is already defined in message %2 and was skipped")
-                       .arg(s.name, m.name));
-        return;
-    }
-    names.insert(s.name, int(m.signalList.size()));
+    // A repeated name is judged once the long names are known (dropRepeatedSignals).
+    signalIndex[size_t(currentMessage)][s.name] << int(m.signalList.size());
     m.signalList.append(s);
 }
 
@@ -544,11 +558,18 @@ DbcMessage *DbcReaderPrivate::messageOf(const Token &idToken, const char *statem
     return &db.messages[*it];
 }
 
-DbcSignal *DbcReaderPrivate::signalOf(DbcMessage &message, const QString &name)
+DbcSignal *DbcReaderPrivate::signalOf(DbcMessage &message, const QString &name, const QString &statement)
 {
-    const QHash<QString, int> &names = signalIndex[size_t(&message - db.messages.data())];
-    const auto it = names.constFind(name);
-    return it == names.constEnd() ? nullptr : &message.signalList[*it];
+    const size_t m = size_t(&message - db.messages.data());
+    const auto it = signalIndex[m].constFind(name);
+    if (it == signalIndex[m].constEnd() || it->isEmpty())
+        return nullptr;
+    if (it->size() == 1)
+        return &message.signalList[it->first()];
+    int &uses = sharedNameUses[m][name + QLatin1Char('\n') + statement];
+    const int place = it->at(qMin(uses, int(it->size()) - 1));
+    ++uses;
+    return &message.signalList[place];
 }
 
 void DbcReaderPrivate::applyLongNames()
@@ -573,21 +594,66 @@ void DbcReaderPrivate::applyLongNames()
         const QString messageName = takeLongName(message.attributes, messageKey);
         if (!messageName.isEmpty())
             message.name = messageName;
-        QHash<QString, int> &names = signalIndex[m];
-        for (DbcSignal &signal : message.signalList) {
+        QHash<QString, QList<int>> &names = signalIndex[m];
+        for (int place = 0; place < message.signalList.size(); ++place) {
+            DbcSignal &signal = message.signalList[place];
             const QString name = takeLongName(signal.attributes, signalKey);
             if (name.isEmpty() || name == signal.name)
                 continue;
-            if (names.contains(name)) {
+            if (!names.value(name).isEmpty()) {
                 warn(signal.sourceLine, QStringLiteral("the long name %1 of signal %2 is taken by another signal of message %3; the short name was kept")
                                             .arg(name, signal.name, message.name));
                 continue;
             }
-            const int place = names.take(signal.name);
-            names.insert(name, place);
+            QList<int> &shortPlaces = names[signal.name];
+            shortPlaces.removeOne(place);
+            if (shortPlaces.isEmpty())
+                names.remove(signal.name);
+            names[name] << place;
             signal.name = name;
         }
     }
+}
+
+void DbcReaderPrivate::dropRepeatedSignals()
+{
+    // Names that two signals of a message still share after the long names: the first one
+    // defines the signal.
+    for (size_t m = 0; m < size_t(db.messages.size()); ++m) {
+        DbcMessage &message = db.messages[qsizetype(m)];
+        QList<int> dropped;
+        for (const QList<int> &places : std::as_const(signalIndex[m])) {
+            for (qsizetype k = 1; k < places.size(); ++k) {
+                const DbcSignal &signal = message.signalList.at(places.at(k));
+                warn(signal.sourceLine, QStringLiteral("the signal %1 is already defined in message %2 and was skipped")
+                                            .arg(signal.name, message.name));
+                dropped << places.at(k);
+            }
+        }
+        if (dropped.isEmpty())
+            continue;
+        std::sort(dropped.begin(), dropped.end());
+        for (qsizetype k = dropped.size() - 1; k >= 0; --k)
+            message.signalList.removeAt(dropped.at(k));
+        QHash<QString, QList<int>> &names = signalIndex[m];
+        names.clear();
+        for (int place = 0; place < message.signalList.size(); ++place)
+            names[message.signalList.at(place).name] << place;
+    }
+}
+
+void DbcReaderPrivate::sortWarnings()
+{
+    // Some are found only at the end of the file; they are listed in the order of the lines.
+    QList<int> order(warnings.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return warningLines.at(a) < warningLines.at(b); });
+    QStringList sorted;
+    sorted.reserve(warnings.size());
+    for (const int k : std::as_const(order))
+        sorted << warnings.at(k);
+    warnings = sorted;
 }
 
 void DbcReaderPrivate::readComment(const std::vector<Token> &t)
@@ -610,7 +676,7 @@ void DbcReaderPrivate::readComment(const std::vector<Token> &t)
     }
     if (target == QLatin1String("SG_") && t.size() == 5) {
         if (DbcMessage *m = messageOf(t[2], "CM_")) {
-            if (DbcSignal *s = signalOf(*m, t[3].text))
+            if (DbcSignal *s = signalOf(*m, t[3].text, QStringLiteral("CM_")))
                 s->comment = last.text;
             else
                 warn(line, QStringLiteral("the comment names signal %1, which message %2 does not have; it was skipped")
@@ -725,7 +791,7 @@ void DbcReaderPrivate::readAttribute(const std::vector<Token> &t)
     }
     if (target == QLatin1String("SG_") && t.size() == 6) {
         if (DbcMessage *m = messageOf(t[3], "BA_")) {
-            if (DbcSignal *s = signalOf(*m, t[4].text))
+            if (DbcSignal *s = signalOf(*m, t[4].text, QLatin1String("BA_ ") + name))
                 s->attributes.append({name, value.text});
             else
                 warn(line, QStringLiteral("the attribute value names signal %1, which message %2 does not have; it was skipped")
@@ -736,6 +802,56 @@ void DbcReaderPrivate::readAttribute(const std::vector<Token> &t)
     if ((target == QLatin1String("BU_") || target == QLatin1String("EV_")) && t.size() == 5)
         return; // nodes and environment variables are not kept
     warn(line, QStringLiteral("the attribute value has an unexpected form and was skipped"));
+}
+
+void DbcReaderPrivate::readValueType(const std::vector<Token> &t)
+{
+    // SIG_VALTYPE_ <id> <signal> [:] <0|1|2>
+    const int line = t[0].line;
+    const bool colon = t.size() == 5 && t[3].kind == Token::Punct && t[3].text == QLatin1String(":");
+    bool ok = false;
+    const int type = t.back().text.toInt(&ok);
+    if ((t.size() != 4 && !colon) || t[2].kind != Token::Word || !ok || type < 0 || type > 2) {
+        warn(line, QStringLiteral("the value type has an unexpected form and was skipped"));
+        return;
+    }
+    if (DbcMessage *m = messageOf(t[1], "SIG_VALTYPE_")) {
+        if (DbcSignal *s = signalOf(*m, t[2].text, QStringLiteral("SIG_VALTYPE_")))
+            s->valueType = type;
+        else
+            warn(line, QStringLiteral("the value type names signal %1, which message %2 does not have; it was skipped")
+                           .arg(t[2].text, m->name));
+    }
+}
+
+void DbcReaderPrivate::readValueDescriptions(const std::vector<Token> &t)
+{
+    // VAL_ <id> <signal> { <value> "<text>" }; the form without an identifier belongs to an
+    // environment variable, which is not kept.
+    const int line = t[0].line;
+    quint32 id = 0;
+    if (t.size() < 2 || t[1].kind != Token::Word || !parseId(t[1].text, id))
+        return;
+    if (t.size() < 3 || t[2].kind != Token::Word || (t.size() - 3) % 2 != 0) {
+        warn(line, QStringLiteral("the value descriptions have an unexpected form and were skipped"));
+        return;
+    }
+    QList<QPair<QString, QString>> descriptions;
+    for (size_t k = 3; k + 1 < t.size(); k += 2) {
+        double number = 0;
+        if (t[k].kind != Token::Word || !parseDouble(t[k].text, number) || t[k + 1].kind != Token::String) {
+            warn(line, QStringLiteral("the value descriptions have an unexpected form and were skipped"));
+            return;
+        }
+        descriptions.append({t[k].text, t[k + 1].text});
+    }
+    if (DbcMessage *m = messageOf(t[1], "VAL_")) {
+        if (DbcSignal *s = signalOf(*m, t[2].text, QStringLiteral("VAL_")))
+            s->valueDescriptions = descriptions;
+        else
+            warn(line, QStringLiteral("the value descriptions name signal %1, which message %2 does not have; they were skipped")
+                           .arg(t[2].text, m->name));
+    }
 }
 
 DbcReader::DbcReader() : d(new DbcReaderPrivate)

@@ -12,8 +12,10 @@ class DbcReaderPrivate;
 
 // Reads the DBC text format. Statements that cannot be read (too few fields, numbers that
 // are no numbers, a signal outside a message, a repeated identifier) are skipped and each
-// becomes one warning naming its line; statements the tool has no use for (value tables,
-// signal groups, environment variables, ...) are skipped silently. Only an unreadable or
+// becomes one warning naming its line; a signal whose name another signal of its message
+// still has once the long names are applied is skipped the same way. Statements the tool
+// has no use for (named value tables, signal groups, environment variables, ...) are skipped
+// silently; a signal's value descriptions ("VAL_") and value type ("SIG_VALTYPE_") are kept. Only an unreadable or
 // oversized file and a text left open at the end of the file fail the whole read.
 //
 // The file may be UTF-8 or Windows-1252 (the usual encoding of DBC tools) with any line ends.

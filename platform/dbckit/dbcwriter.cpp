@@ -136,6 +136,22 @@ QByteArray DbcWriter::toText(const DbcDatabase &db)
                   << value(a) << ";\n";
         }
     }
+    for (const DbcMessage &m : db.messages) {
+        for (const DbcSignal &sig : m.signalList) {
+            if (sig.valueDescriptions.isEmpty())
+                continue;
+            s << "VAL_ " << m.id << ' ' << sig.name;
+            for (const auto &description : sig.valueDescriptions)
+                s << ' ' << description.first << ' ' << quoted(description.second);
+            s << " ;\n";
+        }
+    }
+    for (const DbcMessage &m : db.messages) {
+        for (const DbcSignal &sig : m.signalList) {
+            if (sig.valueType != 0)
+                s << "SIG_VALTYPE_ " << m.id << ' ' << sig.name << " : " << sig.valueType << ";\n";
+        }
+    }
     s.flush();
     return out.toUtf8();
 }

@@ -18,9 +18,13 @@ namespace {
 constexpr quint16 ClipboardIndex = 0xF000;
 
 // The implementation a copied SPN or data element gets: modes 0 and 2 set it, others keep it.
-quint8 implementationFor(quint8 mode, quint8 source)
+// One without a variable name (a filler, a reserved field) cannot be an application variable
+// and keeps its own.
+quint8 implementationFor(quint8 mode, const ObjectDataBase::SPN &source)
 {
-    return (mode == 0 || mode == 2) ? mode : source;
+    if (mode == 2 && source.varname.trimmed().isEmpty())
+        return source.implementation;
+    return (mode == 0 || mode == 2) ? mode : source.implementation;
 }
 
 } // namespace
@@ -255,7 +259,7 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
         if (!source->getSPN(srcLine, number, srcDirection, spnNumber, spn))
             continue;
         spn.direction = dstDirection;
-        spn.implementation = implementationFor(mode, spn.implementation);
+        spn.implementation = implementationFor(mode, spn);
         spns.append(qMakePair(spnNumber, spn));
     }
 
@@ -338,7 +342,7 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
         if (!source->getDataElement(srcLine, canId, srcDirection, number, element))
             continue;
         element.direction = dstDirection;
-        element.implementation = implementationFor(mode, element.implementation);
+        element.implementation = implementationFor(mode, element);
         elements.append(qMakePair(number, element));
     }
 

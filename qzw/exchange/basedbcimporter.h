@@ -52,9 +52,16 @@ public:
     static bool lessSignalByStartBit(const DBCSignal &first, const DBCSignal &second);
 
     // Reads path into db. False when the file cannot be read at all (error says why, naming
-    // the file and line). remarks get one sentence each about lines that were skipped and
-    // about big-endian signals, whose byte order the project cannot keep.
+    // the file and line). The pseudo-message of signals in no frame is taken out. remarks get
+    // one sentence each about lines that were skipped, the signals of the pseudo-message,
+    // floating-point signals of a width without a real type, the scaling, ranges, units and
+    // value descriptions that a line has no place for, and big-endian signals, whose byte
+    // order the project cannot keep.
     static bool readFile(const QString &path, DbcDatabase &db, QString &error, QStringList &remarks);
+    // The message in which DBC tools keep signals that belong to no frame.
+    static bool isIndependentSignalsMessage(const DbcMessage &message);
+    // REAL32 or REAL64 for an IEEE float or double of its width, else the type of its length.
+    static ushort signalDataType(const DbcSignal &signal, bool isSigned);
     // Where a signal goes in the project's little-endian layout: the lowest bit it covers.
     static quint32 placedStartBit(const DbcSignal &signal) { return signal.lowestBit(); }
     // The signal's name with its multiplexer indicator after a blank, as the project keeps it.

@@ -54,6 +54,10 @@ void BoatXMLImporter::doImport()
 
     QXmlStreamReader reader(&file);
     variableFields.clear();
+    splitFields.clear();
+    replacedDefinitions.clear();
+    definedPgns.clear();
+    repeatingSets.clear();
     QString documentError;
     QStringList removed;
     const bool written = dataBase->runInTransaction([&]() {
@@ -76,6 +80,24 @@ void BoatXMLImporter::doImport()
             Q_EMIT importError(tr("%n field(s) have no bit length and were taken as texts of variable "
                                   "length: %1", nullptr, int(variableFields.size()))
                                    .arg(variableFields.join(QLatin1String(", "))));
+        if (!splitFields.isEmpty())
+            Q_EMIT importError(tr("%n field(s) have a width without a data type of its own and were "
+                                  "split into several SPNs that cover it: %1", nullptr, int(splitFields.size()))
+                                   .arg(splitFields.join(QLatin1String(", "))));
+        if (!replacedDefinitions.isEmpty())
+            Q_EMIT importError(tr("%n definition(s) were replaced by a later definition of the same PGN: %1",
+                                  nullptr, int(replacedDefinitions.size()))
+                                   .arg(replacedDefinitions.join(QLatin1String(", "))));
+        QStringList repeating;
+        for (auto it = repeatingSets.cbegin(); it != repeatingSets.cend(); ++it) {
+            if (dataBase->hasPGN(line, it.key(), transmit))
+                repeating << tr("%1 (%2: %3)").arg(it.key()).arg(dataBase->getPGNName(line, it.key(), transmit),
+                                                                 it.value().join(QLatin1String(", ")));
+        }
+        if (!repeating.isEmpty())
+            Q_EMIT importError(tr("%n PGN(s) have a set of fields that repeats as often as the message "
+                                  "says; each set was imported once: %1", nullptr, int(repeating.size()))
+                                   .arg(repeating.join(QLatin1String(", "))));
         if (!removed.isEmpty())
             Q_EMIT importError(tr("%n parameter group(s) were removed from the line because they have no "
                                   "field or a field whose bit length has no data type: %1", nullptr,
@@ -121,6 +143,7 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
     // Number and description in any order, up to the first field or the end of the group.
     quint32 pgn = 0;
     QString description;
+    QStringList repeats;
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PGNInfo"))
@@ -143,14 +166,32 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
             description = reader.readElementText();
         else if (reader.name() == QLatin1String("Field"))
             break;
+        else if (reader.name() == QLatin1String("RepeatingFields")
+                 || (reader.name().startsWith(QLatin1String("RepeatingFieldSet"))
+                     && reader.name().size() > 17 && reader.name().mid(17).toString().toUInt() > 0)) {
+            // The number of fields of the set that repeats ("...CountField" and the like are
+            // other elements).
+            const quint64 count = Helper::toUInt64(reader.readElementText());
+            if (count > 0)
+                repeats << tr("%n field(s)", nullptr, int(qMin<quint64>(count, 0x7FFFFFFF)));
+        }
     }
     if (pgn != 0 && !reader.hasError()) {
         // A later definition of a group replaces the earlier one (or the line's own) whole,
         // so that no field of the earlier one stays behind.
-        if (dataBase->hasPGN(line, pgn, transmit) && !dataBase->deletePGN(line, pgn, transmit)) {
-            ok = false;
-            return pgn;
+        if (dataBase->hasPGN(line, pgn, transmit)) {
+            if (definedPgns.contains(pgn))
+                replacedDefinitions << QStringLiteral("%1 (%2)").arg(pgn).arg(dataBase->getPGNName(line, pgn, transmit));
+            if (!dataBase->deletePGN(line, pgn, transmit)) {
+                ok = false;
+                return pgn;
+            }
         }
+        definedPgns.insert(pgn);
+        if (repeats.isEmpty())
+            repeatingSets.remove(pgn);
+        else
+            repeatingSets.insert(pgn, repeats);
         ObjectDataBase::PGN record;
         record.name = description;
         record.direction = transmit;
@@ -203,28 +244,59 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     }
 
     ObjectDataBase::SPN spn;
-    // The fields' order is the order of the bits.
-    spn.pos = quint16(fieldCounter - 1);
     spn.name = name;
     spn.defaultvalue = QStringLiteral("0");
-    if (hasBitLength) {
-        spn.bitsize = quint16(bits);
-        spn.datatype = getDataTypeForBitSize(spn.bitsize, false);
-    } else {
+    const bool reserved = name.toLower() == QLatin1String("reserved");
+    spn.implementation = reserved ? 0 : 2;
+    if (!hasBitLength) {
         // A text of variable length: its length is known only when it is sent.
         spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
         variableFields << tr("%1 %2 (field %3)").arg(pgn).arg(name).arg(fieldCounter);
+        if (!reserved)
+            spn.varname = makeVariableName(pgn, name);
+        ok = addField(reader, pgn, spn);
+        return fieldCounter;
     }
-    if (name.toLower() == QLatin1String("reserved")) {
-        spn.implementation = 0;
-    } else {
-        spn.implementation = 2;
-        spn.varname = makeVariableName(pgn, name);
+    spn.bitsize = quint16(bits);
+    spn.datatype = getDataTypeForBitSize(spn.bitsize, false);
+    if (spn.datatype != 0) {
+        if (!reserved)
+            spn.varname = makeVariableName(pgn, name);
+        ok = addField(reader, pgn, spn);
+        return fieldCounter;
     }
-    spn.slot_df = slotOf(spn.datatype);
-    ok = dataBase->addSPN(line, pgn, transmit, fieldCounter, spn);
-    ++fieldCounter;
+    // A width without a data type (a 34-bit reserved field): parts of the widest types that
+    // fit, as the DBC import fills its gaps, so that the fields behind keep their bits.
+    splitFields << tr("%1 %2 (field %3, %4 bits)").arg(pgn).arg(name).arg(fieldCounter).arg(bits);
+    ushort rest = ushort(bits);
+    for (int part = 1; rest > 0 && ok; ++part) {
+        const ushort before = rest;
+        ObjectDataBase::SPN piece = spn;
+        piece.datatype = getDataTypeAndRest(rest, false);
+        piece.bitsize = quint16(before - rest);
+        if (part > 1)
+            piece.name = tr("%1 part %2").arg(name).arg(part);
+        if (!reserved)
+            piece.varname = makeVariableName(pgn, piece.name);
+        ok = addField(reader, pgn, piece);
+    }
     return fieldCounter;
+}
+
+bool BoatXMLImporter::addField(QXmlStreamReader &reader, quint32 pgn, const ObjectDataBase::SPN &field)
+{
+    // A position is 16 bits: a field beyond would wrap onto the first ones.
+    if (fieldCounter > 0x10000) {
+        reader.raiseError(tr("PGN %1 has more than 65536 fields.").arg(pgn));
+        return false;
+    }
+    ObjectDataBase::SPN spn = field;
+    // The fields' order is the order of the bits.
+    spn.pos = quint16(fieldCounter - 1);
+    spn.slot_df = slotOf(spn.datatype);
+    const bool written = dataBase->addSPN(line, pgn, transmit, fieldCounter, spn);
+    ++fieldCounter;
+    return written;
 }
 
 bool BoatXMLImporter::removeIncompleteGroups(QStringList &removed)

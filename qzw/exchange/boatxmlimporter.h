@@ -2,17 +2,22 @@
 
 #include "basedataimporter.h"
 
+#include "database/objectdatabase.h"
+
+#include <QMap>
+#include <QSet>
 #include <QStringList>
 
 class QXmlStreamReader;
 
 // Imports an NMEA 2000 PGN list in XML (one "PGNInfo" element per parameter group with its
 // "Field" elements) into one line: a transmit PGN per group and an SPN per field, in field
-// order. A field without a bit length is a text of variable length (named in a remark); a
-// group defined again replaces the earlier definition. Afterwards every transmit PGN of the
-// line without SPNs, or with an SPN whose bit length has no data type, is removed, and the
-// removed groups are named in one message. Everything happens in one transaction: a broken
-// document changes nothing.
+// order. A field without a bit length is a text of variable length; a field whose width has
+// no data type of its own becomes several SPNs that together cover it; a group defined again
+// replaces the earlier definition; a set of fields that repeats is imported once. Each of
+// these is named in a remark. Afterwards every transmit PGN of the line without SPNs, or with
+// an SPN without a data type, is removed, and the removed groups are named in one message.
+// Everything happens in one transaction: a broken document changes nothing.
 class BoatXMLImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -32,7 +37,16 @@ private:
     quint32 readField(QXmlStreamReader &reader, quint32 pgn, bool &ok);
     bool removeIncompleteGroups(QStringList &removed);
 
+    // Adds one SPN for the field; false when the write failed.
+    bool addField(QXmlStreamReader &reader, quint32 pgn, const ObjectDataBase::SPN &spn);
+
     quint32 fieldCounter = 0;
-    // "<PGN> <name> (field <n>)" of the fields without a bit length.
+    // "<PGN> <name> (field <n>)" of the fields without a bit length, and of those split.
     QStringList variableFields;
+    QStringList splitFields;
+    // Definitions that a later one of the same PGN replaced: "<PGN> (<name>)".
+    QStringList replacedDefinitions;
+    QSet<quint32> definedPgns;
+    // Per PGN of the last definition: its repeating sets, as "<n> field(s)".
+    QMap<quint32, QStringList> repeatingSets;
 };

@@ -8,6 +8,7 @@
 
 #include "atomicfile.h"
 #include "helper.h"
+#include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
 #include <QCoreApplication>
@@ -290,6 +291,11 @@ void DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
         // A string is sent as its first byte; its whole length goes into "vorlin_bitsize".
         signal.length = spn.datatype == stringType ? 8 : length;
         signal.isSigned = sizedBySpn;
+        // An IEEE value says so, or a reader takes its bits for an integer.
+        if (spn.datatype == CAN::DT_REAL32)
+            signal.valueType = 1;
+        else if (spn.datatype == CAN::DT_REAL64)
+            signal.valueType = 2;
         signal.comment = spn.desc;
         setAttribute(signal.attributes, "SPN", spnNumber);
         if (spn.datatype == stringType) {

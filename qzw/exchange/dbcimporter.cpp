@@ -4,6 +4,7 @@
 
 #include "dbckit/dbcdatabase.h"
 
+#include "generation/modelchecker.h"
 #include "helper.h"
 #include "exchange/exchangelog.h"
 #include "odlane/canopentypes.h"
@@ -56,6 +57,7 @@ void DBCImporter::doImport()
     moved.clear();
     folded.clear();
     QStringList withoutPgn;
+    QStringList stackHandled;
     QStringList repeated;
     outOfRange.clear();
     QHash<quint32, QString> imported;
@@ -68,6 +70,12 @@ void DBCImporter::doImport()
             const quint32 pgn = (message.id >> 8) & 0x3FFFF;
             if (pgn == 0) {
                 withoutPgn << message.name;
+                continue;
+            }
+            // The stack sends and answers these itself (a DBC file written by this tool
+            // lists some of them); a line that defines them fails the model check.
+            if (ModelChecker::stackHandledPgns().contains(pgn)) {
+                stackHandled << tr("%1 (PGN 0x%2)").arg(message.name).arg(pgn, 0, 16);
                 continue;
             }
             // Several senders of one parameter group share its PGN: the first one defines it.
@@ -91,6 +99,10 @@ void DBCImporter::doImport()
         remarks << tr("%n message(s) of %1 have an identifier without a parameter group number "
                       "and were not imported: %2", nullptr, int(withoutPgn.size()))
                        .arg(importFile, withoutPgn.join(QLatin1String(", ")));
+    if (!stackHandled.isEmpty())
+        remarks << tr("%n message(s) of %1 carry a parameter group that the J1939 stack handles "
+                      "itself and were not imported: %2", nullptr, int(stackHandled.size()))
+                       .arg(importFile, stackHandled.join(QLatin1String(", ")));
     if (!folded.isEmpty())
         remarks << tr("%n multiplexed signal(s) of %1 were placed one after the other, each after "
                       "the signals before it, and keep their multiplexer value in their name:\n%2",
@@ -173,7 +185,7 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         spn.name = BASEDBCImporter::projectSignalName(*signal);
         spn.desc = signal->comment;
         spn.defaultvalue = QStringLiteral("0");
-        spn.datatype = getDataTypeForBitSize(clamp16(length), false);
+        spn.datatype = BASEDBCImporter::signalDataType(*signal, false);
         if (sigType == 8) // "StringDelimiter"
             spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
         spn.implementation = 2;
@@ -237,12 +249,12 @@ bool DBCImporter::addDummyEntry(quint32 bits, quint32 &position)
         spn.name = QStringLiteral("Dummy");
         spn.desc = QStringLiteral("Dummy Entry");
         spn.defaultvalue = QStringLiteral("0");
+        // A filler is a managed variable, so it needs no variable name whatever the import
+        // makes of the signals; the stack keeps managed variables of up to 64 bits.
         spn.implementation = 0;
         if (bits > 64) {
-            // An octet string carries its length in the bit size.
-            spn.datatype = CAN::DT_OCTET_STRING;
-            spn.bitsize = clamp16(bits);
-            bits = 0;
+            spn.datatype = CAN::DT_UNSIGNED64;
+            bits -= 64;
         } else {
             // A width without a data type of its own becomes several fillers, so that the
             // SPNs behind the gap keep their places.

@@ -12,10 +12,11 @@ struct DbcMessage;
 struct DbcSignal;
 
 // Imports a DBC file into a J1939 line: each message becomes a transmit PGN and each signal
-// an SPN, in bit order, with "Dummy" SPNs in the gaps. Reads back the attributes that the
-// DBC file generator writes ("SPN", "SigType", "vorlin_implementation_type",
-// "vorlin_variable_name", "vorlin_bitsize", "GenMsgCycleTime"). The whole import is one
-// transaction: a failed write leaves the project as it was.
+// an SPN, in bit order, with managed "Dummy" SPNs of up to 64 bits in the gaps. Messages of
+// the parameter groups the J1939 stack handles itself are left out and named. Reads back the
+// attributes that the DBC file generator writes ("SPN", "SigType",
+// "vorlin_implementation_type", "vorlin_variable_name", "vorlin_bitsize", "GenMsgCycleTime").
+// The whole import is one transaction: a failed write leaves the project as it was.
 class DBCImporter : public BaseDataImporter
 {
     Q_OBJECT

@@ -213,7 +213,7 @@ qint64 GeneratorMainHandler::checkModel(const RunLines &run)
     connect(&checker, &ModelChecker::newError, this, &GeneratorMainHandler::handleCheckError);
     bool corrected = false;
     qint64 errorCount = checker.checkCommon(dataBase, outputDir);
-    const QList<quint32> specialPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
+    const QList<quint32> &specialPgns = ModelChecker::stackHandledPgns();
     for (quint8 l : run.lines) {
         if (multiLine) {
             outputHandler->appendLoggingRaw(QVariant());

@@ -37,6 +37,9 @@ public:
 
     explicit ModelChecker(QObject *parent = nullptr);
 
+    // PGNs the J1939 stack handles itself; a line may not define them.
+    static const QList<quint32> &stackHandledPgns();
+
     // Project-wide checks; keeps database and folder for the line checks.
     quint32 checkCommon(ObjectDataBase *db, const QString &folder);
     // Sets *corrected to true when the project was changed, never to false.

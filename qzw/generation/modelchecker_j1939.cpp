@@ -16,6 +16,12 @@ QString pgnHex(quint32 pgn)
 
 } // namespace
 
+const QList<quint32> &ModelChecker::stackHandledPgns()
+{
+    static const QList<quint32> pgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500};
+    return pgns;
+}
+
 quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QList<quint32> specialPgns)
 {
     line = lineNumber;

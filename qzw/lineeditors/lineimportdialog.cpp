@@ -4,6 +4,7 @@
 #include "exchange/basedataimporter.h"
 #include "guihelper.h"
 #include "helper.h"
+#include "odlane/cohelper.h"
 #include "ui_lineimportdialog.h"
 
 #include <QCloseEvent>
@@ -22,6 +23,12 @@ const QColor presentColor(255, 25, 25);
 constexpr quint8 Staging = ObjectDataBase::StagingLine;
 constexpr quint8 Transmit = ObjectDataBase::DirectionTransmit;
 constexpr quint8 Receive = ObjectDataBase::DirectionReceive;
+
+QString typeName(quint16 code)
+{
+    const QString name = COHelper::index2DataTypeString(code);
+    return name.isEmpty() ? QString::number(code) : name;
+}
 
 } // namespace
 
@@ -98,11 +105,15 @@ bool LineImportDialog::setLine(quint8 line)
     return true;
 }
 
-void LineImportDialog::showBox(QMessageBox::Icon icon, const QString &text, const QString &informativeText)
+void LineImportDialog::showBox(QMessageBox::Icon icon, const QString &text, const QString &informativeText,
+                               const QStringList &details)
 {
     // Window-modal and not waited for: a read's signals go on arriving meanwhile.
     auto *box = new QMessageBox(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
     box->setInformativeText(informativeText);
+    // A list of any length, readable and scrollable in the box's detail text.
+    if (!details.isEmpty())
+        box->setDetailedText(details.join(QLatin1String("\n\n")));
     box->setDefaultButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -173,6 +184,7 @@ void LineImportDialog::on_btnRead_clicked()
 
     ui->lbObjects->clear();
     ui->btnRead->setEnabled(false);
+    readRemarks.clear();
     connect(importer.get(), &BaseDataImporter::progress, this, &LineImportDialog::progressHandler);
     connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), this,
             &LineImportDialog::importErrorHandler);
@@ -210,6 +222,16 @@ void LineImportDialog::progressHandler(uchar progress)
     ui->lblObjCount->setText(
         red > 0 ? kind.readRedText.arg(count).arg(red) : kind.readText.arg(count));
     on_leFilter_textChanged(ui->leFilter->text());
+    if (!readRemarks.isEmpty()) {
+        const QStringList remarks = readRemarks;
+        readRemarks.clear();
+        const bool failed = importer && !importer->lastImportSucceeded();
+        showBox(QMessageBox::Warning,
+                failed ? tr("Reading %1 failed.").arg(ui->edtFilePath->text())
+                       : tr("Reading %1 gave %n remark(s).", nullptr, int(remarks.size())).arg(ui->edtFilePath->text()),
+                remarks.size() == 1 ? remarks.first() : tr("The details list them all."),
+                remarks.size() == 1 ? QStringList() : remarks);
+    }
 }
 
 void LineImportDialog::on_cbTypes_activated(int index)
@@ -246,6 +268,7 @@ void LineImportDialog::on_btnImport_clicked()
 
     int imported = 0;
     QStringList failed;
+    QStringList ungeneratable;
     const QString file = QFileInfo(ui->edtFilePath->text()).fileName();
     QElapsedTimer shown;
     shown.start();
@@ -271,24 +294,56 @@ void LineImportDialog::on_btnImport_clicked()
             else
                 failure = true;
         }
-        if (failure || !copied)
+        if (failure || !copied) {
             failed << QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
-        else
+        } else {
             ++imported;
+            ungeneratable << ungeneratableSignals(projectDatabase, line(), number, direction);
+        }
     }
     ui->btnImport->setEnabled(true);
     ui->lblObjCount->setText(kind.importedText.arg(imported));
+    // One box for everything this import has to say.
+    QStringList problems;
+    QStringList details;
     if (!failed.isEmpty()) {
         const QString reason = projectDatabase ? projectDatabase->getLastError() : QString();
-        showBox(QMessageBox::Warning,
-                tr("These %1 could not be imported: %2").arg(kind.entries, failed.join(QStringLiteral(", "))), reason);
+        problems << tr("These %1 could not be imported: %2").arg(kind.entries, failed.join(QStringLiteral(", ")))
+                        + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
     }
+    if (!ungeneratable.isEmpty()) {
+        problems << tr("%n imported signal(s) cannot be generated with the implementation they have now; "
+                       "choose another implementation for them, or import them \"as in source\". "
+                       "The details list them.", nullptr, int(ungeneratable.size()));
+        details = ungeneratable;
+    }
+    if (!problems.isEmpty())
+        showBox(QMessageBox::Warning, problems.join(QLatin1String("\n\n")), QString(), details);
 }
 
 void LineImportDialog::importErrorHandler(QString errorString)
 {
     qDebug() << Q_FUNC_INFO << errorString;
-    showBox(QMessageBox::Warning, errorString);
+    // Kept for one box at the end of the read, not one box per remark.
+    readRemarks << errorString;
+}
+
+QString LineImportDialog::generationProblem(const ObjectDataBase::SPN &signal, bool j1939)
+{
+    if (signal.implementation == 0) {
+        const quint16 managed = j1939 ? COHelper::managedSpnArrayType(signal.datatype, signal.bitsize)
+                                      : COHelper::managedArrayType(signal.datatype, signal.bitsize);
+        if (managed == 0)
+            return tr("the stack keeps no managed variables of type %1").arg(typeName(signal.datatype));
+        return QString();
+    }
+    if (signal.implementation != 2)
+        return QString();
+    if (signal.varname.trimmed().isEmpty())
+        return tr("an application variable needs a variable name");
+    if (j1939 && !COHelper::hasSignalVariableCType(signal.datatype, signal.bitsize))
+        return tr("the stack has no C type for an application variable of type %1").arg(typeName(signal.datatype));
+    return QString();
 }
 
 void LineImportDialog::on_btnCancel_clicked()
@@ -342,6 +397,21 @@ bool J1939ProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection,
                                         direction, implementation);
 }
 
+QStringList J1939ProjectImportDialog::ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
+                                                          quint8 direction) const
+{
+    QStringList found;
+    for (const quint32 spnNumber : database->getSPNList(line, number, direction)) {
+        ObjectDataBase::SPN spn;
+        if (!database->getSPN(line, number, direction, spnNumber, spn))
+            continue;
+        const QString problem = generationProblem(spn, true);
+        if (!problem.isEmpty())
+            found << tr("PGN 0x%1, SPN %2 %3: %4").arg(number, 4, 16, QLatin1Char('0')).arg(spnNumber).arg(spn.name, problem);
+    }
+    return found;
+}
+
 // ---- raw CAN ----------------------------------------------------------------------------------
 
 RawCANProjectImportDialog::RawCANProjectImportDialog(QWidget *parent)
@@ -391,4 +461,19 @@ bool RawCANProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection
 {
     return projectDatabase->copyCANIDFrom(importDatabase, ObjectDataBase::StagingLine, line(), number,
                                           sourceDirection, direction, implementation);
+}
+
+QStringList RawCANProjectImportDialog::ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
+                                                           quint8 direction) const
+{
+    QStringList found;
+    for (const quint32 element : database->getDataElementList(line, number, direction)) {
+        ObjectDataBase::SPN signal;
+        if (!database->getDataElement(line, number, direction, element, signal))
+            continue;
+        const QString problem = generationProblem(signal, false);
+        if (!problem.isEmpty())
+            found << tr("CAN-ID 0x%1, signal %2 %3: %4").arg(number, 0, 16).arg(element + 1).arg(signal.name, problem);
+    }
+    return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/objectdatabase.h"
 #include "exchange/objectimporter.h"
 
 #include <QDialog>
@@ -33,6 +34,10 @@ public:
     bool setLine(quint8 line);
     quint8 line() const { return targetLine; }
 
+    // Why a J1939 SPN (j1939) or raw-CAN data element cannot be generated with the
+    // implementation it has; empty when it can. The same rules as the model check.
+    static QString generationProblem(const ObjectDataBase::SPN &signal, bool j1939);
+
 public Q_SLOTS:
     void on_btnSelectFile_clicked();
     void on_btnRead_clicked();
@@ -64,6 +69,10 @@ protected:
     virtual QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const = 0;
     virtual bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const = 0;
     virtual bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation) = 0;
+    // "<entry> <signal>: <reason>" for each signal of an entry that cannot be generated as
+    // its implementation stands.
+    virtual QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
+                                             quint8 direction) const = 0;
 
     void closeEvent(QCloseEvent *event) override;
 
@@ -72,12 +81,15 @@ protected:
     QPointer<ObjectDataBase> importDatabase;
 
 private:
-    void showBox(QMessageBox::Icon icon, const QString &text, const QString &informativeText = QString());
+    void showBox(QMessageBox::Icon icon, const QString &text, const QString &informativeText = QString(),
+                 const QStringList &details = QStringList());
 
     const Kind kind;
     quint8 targetLine = 0;
     quint8 listDirection = 0;
     std::unique_ptr<BaseDataImporter> importer;
+    // What the running read reported; shown in one box when it ends.
+    QStringList readRemarks;
     QPointer<QProgressDialog> busyDialog;
 };
 
@@ -94,6 +106,8 @@ protected:
     QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation) override;
+    QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
+                                     quint8 direction) const override;
 };
 
 // Imports CAN-IDs with their data elements into a raw-CAN line, from DBC files.
@@ -109,4 +123,6 @@ protected:
     QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation) override;
+    QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
+                                     quint8 direction) const override;
 };

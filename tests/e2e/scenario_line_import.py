@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Import File on a J1939 line opens the line import dialog: it reads a DBC file into the
-staging line, lists the parameter groups it found by their hexadecimal numbers, filters them,
-and copies the chosen one into the line as a receive PGN.
+staging line, lists the parameter groups it found by their hexadecimal numbers, says in one box
+what the line could not take from the file, filters them, and copies the chosen one into the
+line as a receive PGN.
 
 On a new project's J1939 line the user reads a DBC file with the messages EEC1 (PGN 0xF004)
 and CCVS1 (PGN 0xFEF1), filters the list down to EEC1, imports it as a receive PGN and sees it
@@ -40,6 +41,10 @@ def scenario(session):
     e2e.set_text(e2e.find(dialog, "text", "File path"), source)
     e2e.activate(e2e.find(dialog, "push button", "Read data file"))
     e2e.find(dialog, "label", "2 PGNs read.")
+    # The scaling and units of the signals have no place in a line: one box says so.
+    box = qzw.wait_for_dialog(lambda title: title != "J1939 project import dialog")
+    e2e.find(box, "label", f"Reading {source} gave 1 remark(s).")
+    qzw.answer(box, "OK")
     listing = e2e.find(dialog, "list", "Entries read")
     e2e.wait_until(lambda: sorted(entries(listing)) == ["0xf004 - EEC1", "0xfef1 - CCVS1"], 5,
                    lambda: f"the dialog lists {entries(listing)}, expected EEC1 and CCVS1")

@@ -169,6 +169,15 @@ void tst_DbcReader::parse_data()
         << QStringList{"test.dbc:4: the long name Short_Signal_Name_Cut_At_32_Characters_A of signal b is taken by another signal of message Short_Message_Name_Cut_At_32_Characters; the short name was kept"}
         << "BO 1 Short_Message_Name_Cut_At_32_Characters 8\n SG Short_Signal_Name_Cut_At_32_Characters_A 0|8@1+ low0 \"first\"\n"
            " SG Short_Signal_Name_Cut_At_32_Characters_B 8|8@1+ low8\n SG b 16|8@1+ low16";
+    QTest::newRow("short names shared until the long names are known")
+        << QByteArray("BO_ 1 One: 8 A\n SG_ Cut : 0|8@1+ (1,0) [0|0] \"\" B\n SG_ Cut : 8|8@1+ (1,0) [0|0] \"\" B\n"
+                      " SG_ c : 16|8@1+ (1,0) [0|0] \"\" B\n SG_ c : 24|8@1+ (1,0) [0|0] \"\" B\n\n"
+                      "CM_ SG_ 1 Cut \"first\";\nCM_ SG_ 1 Cut \"second\";\n"
+                      "BA_ \"SPN\" SG_ 1 Cut 1;\nBA_ \"SPN\" SG_ 1 Cut 2;\n"
+                      "BA_ \"SystemSignalLongSymbol\" SG_ 1 Cut \"Cut_A\";\nBA_ \"SystemSignalLongSymbol\" SG_ 1 Cut \"Cut_B\";\n")
+        << int(DbcReader::NoError)
+        << QStringList{"test.dbc:5: the signal c is already defined in message One and was skipped"}
+        << "BO 1 One 8\n SG Cut_A 0|8@1+ low0 \"first\" SPN=1\n SG Cut_B 8|8@1+ low8 \"second\" SPN=2\n SG c 16|8@1+ low16";
     QTest::newRow("text left open")
         << QByteArray("BO_ 1 One: 8 A\n\nCM_ BO_ 1 \"never closed;\nBO_ 2 Two: 8 A\n")
         << int(DbcReader::FormatError) << QStringList() << "BO 1 One 8";

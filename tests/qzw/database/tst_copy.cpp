@@ -71,6 +71,7 @@ SPN makeSPN(quint8 pos, quint8 implementation)
     SPN spn;
     spn.pos = pos;
     spn.name = QStringLiteral("spn %1").arg(pos);
+    spn.varname = QStringLiteral("spn%1").arg(pos);
     spn.datatype = 5;
     spn.implementation = implementation;
     return spn;
@@ -217,6 +218,7 @@ private Q_SLOTS:
         QTest::newRow("mode 0") << quint8(0) << QList<quint8>{0, 0};
         QTest::newRow("mode 1 keeps") << quint8(1) << QList<quint8>{1, 3};
         QTest::newRow("mode 2") << quint8(2) << QList<quint8>{2, 2};
+        QTest::newRow("mode 2 keeps what has no variable name") << quint8(2) << QList<quint8>{2, 3};
     }
 
     void copyPGNFrom()
@@ -227,7 +229,10 @@ private Q_SLOTS:
         auto other = newProject({1});
         QVERIFY(other->addPGN(1, 0xFEEE, makePGN(RX, QStringLiteral("Engine"))));
         QVERIFY(other->addSPN(1, 0xFEEE, RX, 110, makeSPN(0, 1)));
-        QVERIFY(other->addSPN(1, 0xFEEE, RX, 175, makeSPN(1, 3)));
+        SPN unnamed = makeSPN(1, 3);
+        if (QByteArray(QTest::currentDataTag()).contains("variable name"))
+            unnamed.varname.clear();
+        QVERIFY(other->addSPN(1, 0xFEEE, RX, 175, unnamed));
         QVERIFY(db->addPGN(1, 0xFEEE, makePGN(TX, QStringLiteral("old"))));
         QVERIFY(db->addSPN(1, 0xFEEE, TX, 999, makeSPN(0, 2)));
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace AnnexTest;
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void groupsAndFields();
     void fieldsStayInTheirGroup_data();
     void fieldsStayInTheirGroup();
+    void remarksFixture_data();
+    void remarksFixture();
     void brokenDocumentsChangeNothing_data();
     void brokenDocumentsChangeNothing();
     void corpus();
@@ -71,7 +74,7 @@ void tst_BoatXMLImporter::groupsAndFields()
         "</PGNs></PGNDefinitions>");
     QVERIFY(result.succeeded);
     QCOMPARE(result.lastProgress, 100);
-    QCOMPARE(db->getPGNList(Staging, TX), QList<quint32>{59392});
+    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{59392, 60928}));
     ObjectDataBase::PGN pgn;
     QVERIFY(db->getPGN(Staging, 59392, TX, pgn));
     QCOMPARE(pgn.name, QStringLiteral("ISO Acknowledgement"));
@@ -83,10 +86,13 @@ void tst_BoatXMLImporter::groupsAndFields()
     ObjectDataBase::SPN spn;
     QVERIFY(db->getSPN(Staging, 59392, TX, 4, spn));
     QCOMPARE(spn.slot_df, quint16(55));
-    // The removed groups are named, the old one included.
-    QCOMPARE(result.errors.size(), 1);
-    for (const char *name : {"60928 (Odd)", "126208 (Empty)", "61184 (Old)"})
-        QVERIFY2(result.errors.at(0).contains(QLatin1String(name)), qPrintable(result.errors.at(0)));
+    // A width without a type of its own is split; the removed groups are named, the old one
+    // included.
+    QCOMPARE(describeSPNs(db.get(), 60928), QStringLiteral("1 0 Seventeen 6 16 2 seventeen\n2 1 Seventeen part 2 1 1 2 seventeenpart2"));
+    QCOMPARE(result.errors.size(), 2);
+    QVERIFY2(result.errors.at(0).contains(QLatin1String("60928 Seventeen (field 1, 17 bits)")), qPrintable(result.errors.at(0)));
+    for (const char *name : {"126208 (Empty)", "61184 (Old)"})
+        QVERIFY2(result.errors.at(1).contains(QLatin1String(name)), qPrintable(result.errors.at(1)));
 }
 
 void tst_BoatXMLImporter::fieldsStayInTheirGroup_data()
@@ -103,7 +109,7 @@ void tst_BoatXMLImporter::fieldsStayInTheirGroup_data()
     QTest::newRow("description before the number") << 129047u << "1 0 Late 5 8 2 late";
     QTest::newRow("untyped field replaced by a later definition") << 126720u << "1 0 Good 5 8 2 good";
     QTest::newRow("later definition with fewer fields") << 65285u << "1 0 Only 6 16 2 only";
-    QTest::newRow("untyped field of the last definition") << 65286u << "removed";
+    QTest::newRow("split field of the last definition") << 65286u << "1 0 Odd 6 16 2 odd_ff06\n2 1 Odd part 2 1 1 2 oddpart2_ff06";
 }
 
 void tst_BoatXMLImporter::fieldsStayInTheirGroup()
@@ -140,17 +146,50 @@ void tst_BoatXMLImporter::fieldsStayInTheirGroup()
         "</PGNs></PGNDefinitions>");
     QVERIFY(result.succeeded);
     QCOMPARE(db->getPGNList(Staging, TX),
-             (QList<quint32>{65285, 126720, 129041, 129044, 129045, 129046, 129047}));
-    if (fields == QLatin1String("removed")) {
-        QVERIFY(!db->hasPGN(Staging, pgn, TX));
-        QVERIFY(result.errors.last().contains(QStringLiteral("%1 (H)").arg(pgn)));
-        return;
-    }
+             (QList<quint32>{65285, 65286, 126720, 129041, 129044, 129045, 129046, 129047}));
     QCOMPARE(describeSPNs(db.get(), pgn), fields);
     // Fields without a bit length are named.
     QVERIFY2(result.errors.first().startsWith(QLatin1String("2 field(s) have no bit length"))
                  && result.errors.first().contains(QLatin1String("129041 Text (field 2), 129045 Data (field 2)")),
              qPrintable(result.errors.first()));
+}
+
+void tst_BoatXMLImporter::remarksFixture_data()
+{
+    // One file with every case in which a definition would be changed or dropped.
+    QTest::addColumn<quint32>("pgn");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("a later definition replaces the earlier")
+        << 65280u << "1 0 Manufacturer Code 108 11 2 manufacturercode_ff00\n2 1 Mode 6 16 2 mode"
+        << "1 definition(s) were replaced by a later definition of the same PGN: 65280 (Vendor A: Settings)";
+    QTest::newRow("repeating fields")
+        << 129540u << "1 0 Sats in View 5 8 2 satsinview\n2 1 PRN 5 8 2 prn\n3 2 Elevation 6 16 2 elevation"
+        << "129540 (GNSS Sats in View: 2 field(s))";
+    QTest::newRow("repeating field set")
+        << 126208u << "1 0 Function Code 5 8 2 functioncode\n2 1 Number of Parameters 5 8 2 numberofparameters\n"
+                      "3 2 Parameter 5 8 2 parameter\n4 3 Value 6 16 2 value"
+        << "126208 (Request group function: 2 field(s))";
+    QTest::newRow("width without a type is split, the group kept")
+        << 126993u << "1 0 Data transmit offset 6 16 2 datatransmitoffset\n2 1 Sequence Counter 5 8 2 sequencecounter\n"
+                      "3 2 Controller State 104 6 2 controllerstate\n4 3 Reserved 7 32 0 \n5 4 Reserved part 2 100 2 0 "
+        << "split into several SPNs that cover it: 126993 Reserved (field 4, 34 bits)";
+}
+
+void tst_BoatXMLImporter::remarksFixture()
+{
+    QFETCH(quint32, pgn);
+    QFETCH(QString, fields);
+    QFETCH(QString, remark);
+    BoatXMLImporter importer;
+    const Run result = run(importer, db.get(), QStringLiteral(QZW_TEST_SOURCE_DIR "/fixtures/remarks.xml"));
+    QVERIFY(result.succeeded);
+    QCOMPARE(describeSPNs(db.get(), pgn), fields);
+    QVERIFY2(std::any_of(result.errors.cbegin(), result.errors.cend(),
+                         [&remark](const QString &text) { return text.contains(remark); }),
+             qPrintable(result.errors.join(QLatin1Char('\n'))));
+    // Split fields, the replaced definition and the repeating sets: one remark each.
+    QCOMPARE(result.errors.size(), 3);
 }
 
 void tst_BoatXMLImporter::brokenDocumentsChangeNothing_data()

@@ -5,6 +5,7 @@
 #include "exchange/dbcgenerator.h"
 #include "exchange/dbcimporter.h"
 #include "generation/generatorfactory.h"
+#include "generation/modelchecker.h"
 
 #include "dbckit/dbcreader.h"
 
@@ -462,7 +463,10 @@ void tst_DbcGenerator::roundTrip()
     QVERIFY(db->addSPN(0, 0xFEF1, TX, 516400, spn(1, QStringLiteral("dummy8"), 5, 0)));
     QVERIFY(db->addSPN(0, 0xFEF1, TX, 70, spn(2, QStringLiteral("Brake"), 100, 0)));
     QVERIFY(db->addSPN(0, 0xFEF1, TX, 1000, spn(3, QStringLiteral("Text"), 121, 200, QStringLiteral("text_v"))));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 1001, spn(4, QStringLiteral("Ratio"), 8, 0, QStringLiteral("ratio"))));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 1002, spn(5, QStringLiteral("Exact"), 17, 0, QStringLiteral("exact"))));
     QVERIFY(db->addPGN(0, 0xEA00, pgn(0xEA00, TX, QStringLiteral("Request"), 0, 3)));
+    QVERIFY(db->addPGN(0, 0xFEF2, pgn(0xFEF2, TX, QStringLiteral("Kept"), 0, 3)));
 
     QString path;
     generate(0, false, &path);
@@ -480,9 +484,20 @@ void tst_DbcGenerator::roundTrip()
     QCOMPARE(back.priority, quint8(6));
     QCOMPARE(back.cycletime_ms, quint16(100));
     QCOMPARE(back.desc, QStringLiteral("Cruise \"control\""));
-    QVERIFY(db->getPGN(Staging, 0xEA00, TX, back));
+    QVERIFY(db->getPGN(Staging, 0xFEF2, TX, back));
     QCOMPARE(back.priority, quint8(3));
-    QVERIFY(db->hasPGN(Staging, 0xEE00, TX));
+    // What the stack handles itself (the request, address claiming and the acknowledgement the
+    // file adds) stays out of the line, so that it passes the model check.
+    for (const quint32 handled : {0xEA00u, 0xEE00u, 0xE800u})
+        QVERIFY(!db->hasPGN(Staging, handled, TX));
+    ModelChecker checker;
+    QStringList findings;
+    connect(&checker, &ModelChecker::newError, this, [&findings](const QString &text) { findings << text; });
+    checker.checkJ1939Line(Staging, db.get(), ModelChecker::stackHandledPgns());
+    for (const QString &finding : std::as_const(findings))
+        QVERIFY2(!finding.contains(QLatin1String("Special PGN")) && !finding.contains(QLatin1String("variable"))
+                     && !finding.contains(QLatin1String("position")),
+                 qPrintable(finding));
     // The gap of the filler comes back as the importer's own filler.
     QStringList spns;
     for (const quint32 n : db->getSPNList(Staging, 0xFEF1, TX)) {
@@ -494,13 +509,15 @@ void tst_DbcGenerator::roundTrip()
     QCOMPARE(spns, (QStringList{QStringLiteral("84 Wheel_Speed 6 0 2 wheel_speed km/h"),
                                 QStringLiteral("516352 Dummy 5 0 0  Dummy Entry"),
                                 QStringLiteral("70 Brake 100 0 0 b "), // named by the importer
-                                QStringLiteral("1000 Text 121 200 2 text_v ")}));
+                                QStringLiteral("1000 Text 121 200 2 text_v "),
+                                QStringLiteral("1001 Ratio 8 0 2 ratio "),
+                                QStringLiteral("1002 Exact 17 0 2 exact ")}));
 
     // Generated again from the imported line: no filler signal, the same layout.
     const DbcDatabase again = generate(Staging);
     const DbcMessage *m = byName(again, QStringLiteral("CCVS"));
-    QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8"));
-    QCOMPARE(again.messages.size(), 5); // CCVS, Request, Address Claiming, the fixed two
+    QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8, Ratio 34/32, Exact 66/64"));
+    QCOMPARE(again.messages.size(), 5); // CCVS, Kept, Address Claiming, the fixed two
 }
 
 void tst_DbcGenerator::canmatrixReadsFiles()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void j1939ManySignalsKeepOrder();
     void j1939RoundTripFromWrittenFile();
     void rawCan();
+    void remarksFixture_data();
+    void remarksFixture();
     void rawCanIdentifiers_data();
     void rawCanIdentifiers();
     void unreadableFilesFail();
@@ -162,7 +165,10 @@ void tst_DbcImporter::reader()
     BASEDBCImporter reader;
     const Run run = runImporter(reader, db.get(), path);
     QVERIFY(run.succeeded);
-    QCOMPARE(run.errors, QStringList());
+    // What a line has no place for is counted.
+    QCOMPARE(run.errors, QStringList{QStringLiteral("A line keeps raw values only; these were not imported from %1: "
+                                                    "the factor and offset of 1 signal(s), the minimum and maximum "
+                                                    "of 1 signal(s), the unit of 1 signal(s).").arg(path)});
     QCOMPARE(run.lastProgress, 100);
     QCOMPARE(reader.getCANIDs(), (QList<quint32>{100, 1000, 2566834688u}));
     const QList<BASEDBCImporter::DBCSignal> s = reader.getSignals(100);
@@ -291,7 +297,7 @@ void tst_DbcImporter::j1939BigEndianAndGaps()
           " SG_ Far : 128|16@1+ (1,0) [0|0] \"\" ECU\n");
     QVERIFY(run.succeeded);
     QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
-             QStringLiteral("0 0 Word 6 0 2 w\n1 1 Low 5 0 2 l\n7e100 2 Dummy 10 104 0 \n2 3 Far 6 0 2 f"));
+             QStringLiteral("0 0 Word 6 0 2 w\n1 1 Low 5 0 2 l\n7e100 2 Dummy 27 0 0 \n7e101 3 Dummy 24 0 0 \n2 4 Far 6 0 2 f"));
     QCOMPARE(run.errors.size(), 1);
     QVERIFY(run.errors.at(0).contains(QLatin1String("byte order")));
     QVERIFY(run.errors.at(0).contains(QLatin1String("Word (Moto)")));
@@ -388,7 +394,8 @@ void tst_DbcImporter::rawCan()
     QVERIFY(run.succeeded);
     QCOMPARE(run.lastProgress, 100);
     QCOMPARE(run.errors, QStringList());
-    QCOMPARE(db->getCANIDList(Staging, TX), (QList<quint32>{256, 300, 0x20000000}));
+    // The pseudo-message is no CAN-ID; without signals nothing of it is lost.
+    QCOMPARE(db->getCANIDList(Staging, TX), (QList<quint32>{256, 300}));
     ObjectDataBase::CANID canid;
     QVERIFY(db->getCANID(Staging, 256, TX, canid));
     QCOMPARE(canid.name, QStringLiteral("Frame"));
@@ -399,6 +406,71 @@ void tst_DbcImporter::rawCan()
     QVERIFY(db->getCANID(Staging, 300, TX, canid));
     QCOMPARE(canid.mappingcount, quint16(0));
     QCOMPARE(canid.cycletime_ms, quint16(0));
+}
+
+void tst_DbcImporter::remarksFixture_data()
+{
+    // One file with every case in which a value would be changed or dropped.
+    QTest::addColumn<bool>("j1939");
+    QTest::addColumn<quint32>("entry");    // PGN, or CAN-ID
+    QTest::addColumn<QString>("content");  // describeSPNs, or "absent"
+    QTest::addColumn<QString>("remark");   // part of one remark, or empty
+
+    const QString dropped = QStringLiteral("these were not imported from %1: the factor and offset of 1 signal(s), "
+                                           "the minimum and maximum of 1 signal(s), the unit of 1 signal(s), "
+                                           "the value descriptions of 1 signal(s).");
+    for (const bool j1939 : {true, false}) {
+        const QByteArray line = j1939 ? "J1939: " : "raw CAN: ";
+        const auto row = [&line](const char *name) -> QTestData & { return QTest::newRow((line + name).constData()); };
+        // Signals that share a short name get their long names (and their own attributes)
+        // in turn; a name that stays shared is the true repeat.
+        row("long names before repeats") << j1939 << (j1939 ? 0xFF10u : 0x38FF1021u)
+            << (j1939 ? "3e9 0 Engine_Air_Cut_Temperature 5 0 2 eact\n3ea 1 Engine_Air_Cut_Pressure 5 0 2 eacp\n0 2 Twice 5 0 2 t"
+                      : "0 0 Engine_Air_Cut_Temperature 5 8 2 eact\n1 8 Engine_Air_Cut_Pressure 5 8 2 eacp\n2 16 Twice 5 8 2 t")
+            << "remarks.dbc:19: the signal Twice is already defined in message LongNames and was skipped";
+        row("floats of 32 and 64 bits are real types") << j1939 << (j1939 ? 0xFF11u : 0x38FF1121u)
+            << (j1939 ? "0 0 Single 8 0 2 s\n1 1 Double 17 0 2 d\n2 2 Half 6 0 2 h"
+                      : "0 0 Single 8 32 2 s\n1 32 Double 17 64 2 d\n2 96 Half 3 16 2 h")
+            << "1 floating-point signal(s) of %1 have a width of neither 32 nor 64 bits and were imported as integers:\nHalf (Floats)";
+        row("scaling, range, unit and values counted") << j1939 << (j1939 ? 0xFF12u : 0x38FF1221u)
+            << (j1939 ? "0 0 Speed 6 0 2 s_2\n1 1 Mode 5 0 2 m\n7e100 2 Dummy 27 0 0 \n7e101 3 Dummy 5 0 0 \n2 4 Far 5 0 2 f"
+                      : "0 0 Speed 6 16 2 s_2\n1 16 Mode 5 8 2 m\n2 96 padding 10 72 0 dummy72\n3 96 Far 5 8 2 f")
+            << dropped;
+        row("signals in no frame") << j1939 << (j1939 ? 0u : 0x20000000u) << "absent"
+            << "2 signal(s) of %1 belong to no frame (VECTOR__INDEPENDENT_SIG_MSG) and were not imported:\nLoose_One\nLoose_Two";
+    }
+    QTest::newRow("J1939: group the stack handles") << true << 0xE800u << "absent"
+        << "1 message(s) of %1 carry a parameter group that the J1939 stack handles itself and were not imported: "
+           "Acknowledgement (PGN 0xe800)";
+    QTest::newRow("raw CAN: any identifier") << false << 0x38E80021u << "0 0 Control 5 8 2 c" << QString();
+}
+
+void tst_DbcImporter::remarksFixture()
+{
+    QFETCH(bool, j1939);
+    QFETCH(quint32, entry);
+    QFETCH(QString, content);
+    QFETCH(QString, remark);
+    const QString path = QStringLiteral(QZW_TEST_SOURCE_DIR "/fixtures/remarks.dbc");
+    std::unique_ptr<BaseDataImporter> importer;
+    if (j1939)
+        importer = std::make_unique<DBCImporter>();
+    else
+        importer = std::make_unique<RawCanDBCImporter>();
+    const Run run = runImporter(*importer, db.get(), path);
+    QVERIFY(run.succeeded);
+    const bool present = j1939 ? db->hasPGN(Staging, entry, TX) : db->hasCANID(Staging, entry, TX);
+    QCOMPARE(present, content != QLatin1String("absent"));
+    if (present)
+        QCOMPARE(describeSPNs(db.get(), Staging, entry, !j1939), content);
+    if (!remark.isEmpty()) {
+        const QString expected = remark.arg(path);
+        QVERIFY2(std::any_of(run.errors.cbegin(), run.errors.cend(),
+                             [&expected](const QString &text) { return text.contains(expected); }),
+                 qPrintable(run.errors.join(QLatin1String("\n---\n"))));
+    }
+    // Every remark of the file, and each once.
+    QCOMPARE(run.errors.size(), j1939 ? 5 : 4);
 }
 
 void tst_DbcImporter::rawCanIdentifiers_data()
@@ -541,10 +613,13 @@ void tst_DbcImporter::corpus()
         if (f.size() != 5 || f[0] != QLatin1String("FRAME"))
             continue; // canmatrix's own complaints
         ++frames;
+        // The pseudo-message of unplaced signals is no frame.
+        if (f[3] == QLatin1String("VECTOR__INDEPENDENT_SIG_MSG")) {
+            QVERIFY(!idByName.contains(f[3]));
+            continue;
+        }
         QVERIFY2(idByName.contains(f[3]), qPrintable(line));
-        // The pseudo-message of unplaced signals has an identifier that means nothing.
-        if (f[3] != QLatin1String("VECTOR__INDEPENDENT_SIG_MSG"))
-            QCOMPARE(idByName.value(f[3]), f[1].toUInt() | (f[2] == QLatin1String("1") ? RawCanDBCImporter::extendedFlag : 0));
+        QCOMPARE(idByName.value(f[3]), f[1].toUInt() | (f[2] == QLatin1String("1") ? RawCanDBCImporter::extendedFlag : 0));
         for (const QString &signal : f[4].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             // canmatrix joins the signals of a message it refuses to the message before.
             QVERIFY2(elementsByFrame.value(f[3]).contains(signal) || allElements.contains(signal),

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void fileChoiceSetsDirection_data();
     void fileChoiceSetsDirection();
     void rawCanDbcImport();
+    void remarksInOneBoxAndUngeneratableNamed();
+    void failedReadSaysSo();
 
 private:
     template<typename Dialog>
@@ -324,6 +326,69 @@ void TestLineImportDialog::rawCanDbcImport()
     QCOMPARE(child<QLabel>(*raw, "lblObjCount")->text(), QStringLiteral("2 CAN-IDs imported."));
     QCOMPARE(project->getCANIDList(0, TX), staging->getCANIDList(Staging, TX));
     QCOMPARE(answerer->count(), 1);
+}
+
+void TestLineImportDialog::remarksInOneBoxAndUngeneratableNamed()
+{
+    // The remarks of one read: one box, listing them all.
+    QString details;
+    const auto keepDetails = [&details](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    };
+    answerer->answerWith(keepDetails);
+    const QString path = QStringLiteral(QZW_TEST_SOURCE_DIR "/../exchange/fixtures/remarks.dbc");
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, path));
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 gave 5 remark(s).").arg(path));
+    QCOMPARE(details.count(QLatin1String("\n\n")), 4);
+    for (const char *part : {"already defined", "belong to no frame", "neither 32 nor 64", "raw values only", "stack handles"})
+        QVERIFY2(details.contains(QLatin1String(part)), qPrintable(details));
+    QTest::qWait(50);
+    QCOMPARE(answerer->count(), 1);
+
+    auto *list = child<QListWidget>(*j1939, "lbObjects");
+    auto *implementation = child<QComboBox>(*j1939, "cbImplementation");
+    const auto select = [list] {
+        list->clearSelection();
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setSelected(list->item(row)->text().startsWith("0xff11")
+                                         || list->item(row)->text().startsWith("0xff12"));
+    };
+    child<QRadioButton>(*j1939, "rbTransmit")->setChecked(true);
+    // Application variables: the fillers stay managed, as they have no variable name.
+    select();
+    implementation->setCurrentIndex(1);
+    child<QPushButton>(*j1939, "btnImport")->click();
+    QCOMPARE(child<QLabel>(*j1939, "lblObjCount")->text(), QStringLiteral("2 PGNs imported."));
+    QTest::qWait(50);
+    QCOMPARE(answerer->count(), 1);
+    ObjectDataBase::SPN filler;
+    QVERIFY(project->getSPN(0, 0xFF12, TX, 0x7E100, filler));
+    QCOMPARE(filler.implementation, quint8(0));
+
+    // Managed variables: the real types cannot be, and are named when imported.
+    answerer->answerWith(keepDetails);
+    select();
+    implementation->setCurrentIndex(0);
+    child<QPushButton>(*j1939, "btnImport")->click();
+    QTRY_COMPARE(answerer->count(), 2);
+    QVERIFY(answerer->seen().last().text.startsWith("2 imported signal(s) cannot be generated"));
+    QCOMPARE(details, QStringLiteral("PGN 0xff11, SPN 0 Single: the stack keeps no managed variables of type REAL32\n\n"
+                                     "PGN 0xff11, SPN 1 Double: the stack keeps no managed variables of type REAL64"));
+}
+
+void TestLineImportDialog::failedReadSaysSo()
+{
+    const QString path = writeFile("open.dbc", dbcHead + "BO_ 2566834688 M: 8 ECU\n\nCM_ BO_ 2566834688 \"never closed;\n");
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, path));
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 failed.").arg(path));
+    QVERIFY2(answerer->seen().first().informativeText.contains("not closed"), qPrintable(answerer->seen().first().informativeText));
 }
 
 QTEST_MAIN(TestLineImportDialog)
