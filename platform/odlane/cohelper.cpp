@@ -2,10 +2,13 @@
 
 #include "helper.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -205,6 +208,131 @@ bool COHelper::getDefaultLimits(quint16 code, QString &low, QString &high)
     default:
         return false;
     }
+}
+
+namespace {
+
+// One integer term in C notation, sign apart: its magnitude; false for no number, and
+// *tooLarge for a number beyond 64 bits.
+bool readMagnitude(const QString &term, quint64 &magnitude, bool &bitPattern, bool &tooLarge)
+{
+    static const QRegularExpression syntax(QStringLiteral("^(0[xX][0-9A-Fa-f]+|0[0-7]*|[1-9][0-9]*)$"));
+    if (!syntax.match(term).hasMatch())
+        return false;
+    bool ok = false;
+    magnitude = Helper::toUInt64(term, &ok);
+    tooLarge = !ok;
+    bitPattern = term.size() > 1 && term.startsWith(QLatin1Char('0'));
+    return true;
+}
+
+// Widths up to 64 bits: the largest unsigned value.
+quint64 unsignedMax(int bits)
+{
+    return bits >= 64 ? std::numeric_limits<quint64>::max() : (quint64(1) << bits) - 1;
+}
+
+} // namespace
+
+COHelper::ValueFit COHelper::checkValue(quint16 code, const QString &text, quint8 nodeId, Value *value)
+{
+    const DataTypeInfo *info = dataTypeInfo(code);
+    if (!info || info->bits == 0)
+        return ValueFit::Unchecked;
+    Value result;
+    const QString trimmed = text.trimmed();
+    const int bits = info->bits;
+
+    if (info->valueClass == VC::Real) {
+        static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+        bool ok = false;
+        const double real = trimmed.toDouble(&ok);
+        if (!ok) // a decimal number that is no double is beyond its range
+            return decimal.match(trimmed).hasMatch() ? ValueFit::OutOfRange : ValueFit::NotANumber;
+        // REAL32 holds what rounds to a finite float: up to FLT_MAX plus half its last step.
+        if (!std::isfinite(real) || (bits == 32 && std::fabs(real) >= double(FLT_MAX) + std::ldexp(1.0, 103)))
+            return ValueFit::OutOfRange;
+        result.real = real;
+        if (value)
+            *value = result;
+        return ValueFit::Fits;
+    }
+    if (info->valueClass != VC::Boolean && info->valueClass != VC::Unsigned && info->valueClass != VC::Signed)
+        return ValueFit::Unchecked;
+
+    // A sum of terms, each a number or the node-id; a minus sign only before a lone number.
+    QString body = trimmed;
+    bool negative = false;
+    if (body.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        body = body.mid(1).trimmed();
+    }
+    const QStringList terms = body.split(QLatin1Char('+'));
+    if (negative && terms.size() > 1)
+        return ValueFit::NotANumber;
+    quint64 sum = 0;
+    bool bitPattern = false;
+    bool overflow = false;
+    for (const QString &raw : terms) {
+        const QString term = raw.trimmed();
+        quint64 magnitude = 0;
+        bool pattern = false;
+        bool tooLarge = false;
+        if (term.compare(QLatin1String("$NODEID"), Qt::CaseInsensitive) == 0) {
+            magnitude = nodeId;
+        } else if (!readMagnitude(term, magnitude, pattern, tooLarge)) {
+            return ValueFit::NotANumber;
+        }
+        overflow = overflow || tooLarge || magnitude > std::numeric_limits<quint64>::max() - sum;
+        if (!overflow)
+            sum += magnitude;
+        bitPattern = terms.size() == 1 && pattern;
+    }
+    if (overflow)
+        return ValueFit::OutOfRange;
+
+    if (info->valueClass == VC::Signed) {
+        if (bitPattern && !negative) {
+            // Hexadecimal and octal numbers are the value's bits.
+            if (sum > unsignedMax(bits))
+                return ValueFit::OutOfRange;
+            result.bits = sum;
+            const int shift = 64 - bits;
+            result.signedValue = shift > 0 ? qint64(sum << shift) >> shift : qint64(sum);
+        } else {
+            const quint64 maxPositive = quint64(1) << (bits - 1); // magnitude of the minimum
+            if (negative ? sum > maxPositive : sum >= maxPositive)
+                return ValueFit::OutOfRange;
+            result.signedValue = negative ? qint64(0 - sum) : qint64(sum);
+            result.bits = quint64(result.signedValue) & unsignedMax(bits);
+        }
+    } else {
+        if (negative && sum != 0)
+            return ValueFit::OutOfRange;
+        if (sum > unsignedMax(bits))
+            return ValueFit::OutOfRange;
+        result.bits = sum;
+        result.signedValue = qint64(sum);
+    }
+    if (value)
+        *value = result;
+    return ValueFit::Fits;
+}
+
+QString COHelper::valueFitReason(quint16 code, const QString &text, ValueFit fit)
+{
+    const QString type = index2DataTypeString(code);
+    if (fit == ValueFit::NotANumber) {
+        return QCoreApplication::translate("COHelper", "The value \"%1\" is no number of the data type %2.")
+            .arg(text, type);
+    }
+    if (fit != ValueFit::OutOfRange)
+        return QString();
+    QString low;
+    QString high;
+    getDefaultLimits(code, low, high);
+    return QCoreApplication::translate("COHelper", "The value %1 does not fit the data type %2 (%3 to %4).")
+        .arg(text, type, low, high);
 }
 
 quint16 COHelper::storageDataType(quint16 code)

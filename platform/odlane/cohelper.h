@@ -102,6 +102,30 @@ public:
     // Texts of the full value range of a numeric type (decimal); false and "0"/"0" otherwise.
     static bool getDefaultLimits(quint16 code, QString &low, QString &high);
 
+    // ---- values of object dictionary entries -----------------------------------------------
+    enum class ValueFit : quint8 {
+        Fits,
+        NotANumber, // text that is no number of the type's class
+        OutOfRange, // a number the type cannot hold
+        Unchecked,  // a type without numeric values (strings, domains, times, unknown codes)
+    };
+    struct Value
+    {
+        quint64 bits = 0;       // unsigned value, or the two's complement pattern of a signed one
+        qint64 signedValue = 0; // signed types
+        double real = 0.0;      // reals
+    };
+    // Reads the text of a default, limit or current value as a value of type code and tells
+    // whether the type holds it. Integers in C notation ("0x" hexadecimal, leading "0" octal,
+    // decimal); a minus sign for signed types only; a hexadecimal or octal number of a signed
+    // type is its bit pattern, so "0xFF" of an INTEGER8 is -1. BOOLEAN holds 0 and 1. Reals are
+    // decimal and finite; REAL32 values within its range. "$NODEID" (any case) in a sum of
+    // terms ("$NODEID+0x180", "0x180+$NODEID") counts as nodeId.
+    static ValueFit checkValue(quint16 code, const QString &text, quint8 nodeId, Value *value = nullptr);
+    // The one reason text of a value that does not fit ("The value 300 does not fit the data
+    // type UNSIGNED8 (0 to 255)."); empty for Fits and Unchecked.
+    static QString valueFitReason(quint16 code, const QString &text, ValueFit fit);
+
     // One of "ro", "wo", "rw", "rww", "rwr", "const"; an unknown text gives "ro".
     static QString normalizeAccessType(const QString &text);
 
@@ -120,6 +144,16 @@ public:
     static bool isPdoMappingIndex(quint16 index)
     {
         return (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+    }
+
+    // Whether a sub-object of the access type may be mapped into a transmit (or receive) PDO:
+    // a TPDO reads it, so write-only and rww are refused; an RPDO writes it, so ro, const and
+    // rwr are.
+    static bool accessFitsPdo(const QString &access, bool transmit)
+    {
+        if (transmit)
+            return access != QLatin1String("wo") && access != QLatin1String("rww");
+        return access != QLatin1String("ro") && access != QLatin1String("const") && access != QLatin1String("rwr");
     }
 
     // Display text of a settings item key: words and numbers apart, first letter upper case

@@ -406,6 +406,29 @@ public:
     // PDO mapping entries (mapping object, sub-index) of the line that map index:subIndex.
     QList<QPair<quint16, quint8>> getPDOMappingsOf(quint8 line, quint16 index, quint8 subIndex);
     bool isMappedInPDO(quint8 line, quint16 index, quint8 subIndex);
+    // A PDO or SRDO mapping entry and the sub-object it maps.
+    struct MappingEntryRef
+    {
+        quint16 mapIndex;
+        quint8 mapSubIndex;
+        quint16 index;
+        quint8 subIndex;
+    };
+    // PDO and SRDO mapping entries of the line that map a sub-object of one of indices that
+    // does not exist (left by a removal or move).
+    QList<MappingEntryRef> getDanglingMappingEntries(quint8 line, const QList<quint16> &indices);
+    // Removes the entries at subIndices from the mapping object mapIndex: later entries move
+    // up, the freed ones at the end map nothing, and the entry count drops by the removed
+    // entries it counted. An SRDO entry goes with its inverted partner. False on a failed write.
+    [[nodiscard]] bool removeMappingEntries(quint8 line, quint16 mapIndex, QList<quint8> subIndices);
+    // Node-id that "$NODEID" values of the line stand for: the line's node-id, or 127 (the
+    // largest) when it is set at run time (LSS, a function).
+    quint8 valueNodeId(quint8 line);
+    // Why index:subIndex of the line may not hold record, in the words of the model check: a
+    // default, current or limit value its data type does not hold, a lower limit above the
+    // upper one, or an access type that a PDO mapping the sub-object does not fit. Empty when
+    // it may.
+    QString subIndexEntryProblem(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &record);
     quint16 getNextFreeIndex(quint8 line, quint16 startIndex);
     quint8 getNextFreeSubIndex(quint8 line, quint16 index, quint8 startSubIndex);
 

@@ -2,6 +2,7 @@
 #include "projectschema.h"
 
 #include "helper.h"
+#include "odlane/cohelper.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -262,16 +263,19 @@ namespace {
 // Entries (sub-index 1 and up) of the existing RPDO and TPDO mapping objects of a line, in
 // ascending order of mapping object and sub-index.
 bool forEachMappingEntry(ObjectDataBase *odb, quint8 line,
-                         const std::function<bool(quint16, quint8, quint32)> &visit)
+                         const std::function<bool(quint16, quint8, quint32)> &visit, bool withSrdo = false)
 {
     SqlRows query;
     const QString sql =
         QStringLiteral("select objectindex, subindex, defaultvalue from SubObjects%1 where "
                        "subindex >= 1 and ((objectindex >= ? and objectindex <= ?) or "
-                       "(objectindex >= ? and objectindex <= ?)) and objectindex in "
-                       "(select objectindex from Objects%1) order by objectindex, subindex")
+                       "(objectindex >= ? and objectindex <= ?) or (objectindex >= ? and objectindex <= ?)) "
+                       "and objectindex in (select objectindex from Objects%1) order by objectindex, subindex")
             .arg(line);
-    if (!odb->execBound(query, sql, {0x1600, 0x17FF, 0x1A00, 0x1BFF})) {
+    // The SRDO mapping objects, or an empty range.
+    const int srdoFirst = withSrdo ? 0x1381 : 1;
+    const int srdoLast = withSrdo ? 0x13C0 : 0;
+    if (!odb->execBound(query, sql, {0x1600, 0x17FF, 0x1A00, 0x1BFF, srdoFirst, srdoLast})) {
         qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
         return false;
     }
@@ -313,6 +317,130 @@ bool ObjectDataBase::isMappedInPDO(quint8 line, quint16 index, quint8 subIndex)
         return !found;
     });
     return found;
+}
+
+quint8 ObjectDataBase::valueNodeId(quint8 line)
+{
+    bool numeric = false;
+    const qint64 nodeId = Helper::toInt64(getGeneralSettingForLine(QStringLiteral("co_node_id"), line), &numeric);
+    return numeric && nodeId >= 1 && nodeId <= 127 ? quint8(nodeId) : 127;
+}
+
+QString ObjectDataBase::subIndexEntryProblem(quint8 line, quint16 index, quint8 subIndex,
+                                             const SUBINDEX_DATA_T &record)
+{
+    const quint8 nodeId = valueNodeId(line);
+    COHelper::Value low;
+    COHelper::Value high;
+    const struct
+    {
+        QString what;
+        QString text;
+        COHelper::Value *value;
+    } values[] = {
+        {tr("default value"), record.defaultvalue, nullptr},
+        {tr("current value"), record.currentvalue, nullptr},
+        {tr("lower limit"), record.limitineds ? record.lowlimit : QString(), &low},
+        {tr("upper limit"), record.limitineds ? record.uplimit : QString(), &high},
+    };
+    for (const auto &v : values) {
+        if (v.text.isEmpty())
+            continue;
+        const COHelper::ValueFit fit = COHelper::checkValue(record.datatype, v.text, nodeId, v.value);
+        if (fit == COHelper::ValueFit::NotANumber || fit == COHelper::ValueFit::OutOfRange) {
+            return tr("Object 0x%1-0x%2: %3: %4")
+                .arg(index, 4, 16, QLatin1Char('0'))
+                .arg(subIndex, 0, 16)
+                .arg(v.what, COHelper::valueFitReason(record.datatype, v.text, fit));
+        }
+    }
+    if (record.limitineds && !record.lowlimit.isEmpty() && !record.uplimit.isEmpty()
+        && COHelper::checkValue(record.datatype, record.lowlimit, nodeId) == COHelper::ValueFit::Fits) {
+        const bool inverted = COHelper::isReal(record.datatype) ? low.real > high.real
+                              : COHelper::isSigned(record.datatype) ? low.signedValue > high.signedValue
+                                                                    : low.bits > high.bits;
+        if (inverted) {
+            return tr("Object 0x%1-0x%2: The lower limit %3 is above the upper limit %4.")
+                .arg(index, 4, 16, QLatin1Char('0'))
+                .arg(subIndex, 0, 16)
+                .arg(record.lowlimit, record.uplimit);
+        }
+    }
+    const QList<QPair<quint16, quint8>> mappings = getPDOMappingsOf(line, index, subIndex);
+    for (const auto &mapping : mappings) {
+        const bool transmit = mapping.first >= 0x1A00;
+        if (!COHelper::accessFitsPdo(record.accesstype, transmit)) {
+            return transmit
+                       ? tr("Object 0x%1: The access right of the mapped object 0x%2:%3 does not fit for a TPDO.")
+                             .arg(mapping.first, 4, 16, QLatin1Char('0'))
+                             .arg(index, 4, 16, QLatin1Char('0'))
+                             .arg(subIndex, 2, 16, QLatin1Char('0'))
+                       : tr("Object 0x%1: The access right of the mapped object 0x%2:%3 does not fit for an RPDO.")
+                             .arg(mapping.first, 4, 16, QLatin1Char('0'))
+                             .arg(index, 4, 16, QLatin1Char('0'))
+                             .arg(subIndex, 2, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
+}
+
+QList<ObjectDataBase::MappingEntryRef> ObjectDataBase::getDanglingMappingEntries(quint8 line,
+                                                                                 const QList<quint16> &indices)
+{
+    QList<MappingEntryRef> list;
+    QList<MappingEntryRef> candidates;
+    forEachMappingEntry(
+        this, line,
+        [&](quint16 mapIndex, quint8 mapSub, quint32 entry) {
+            const quint16 index = quint16(entry >> 16);
+            // Indices below 8 are data-type placeholders (dummy mapping); 0 maps nothing.
+            if (index >= 8 && indices.contains(index))
+                candidates.append({mapIndex, mapSub, index, quint8((entry >> 8) & 0xFF)});
+            return true;
+        },
+        true);
+    for (const MappingEntryRef &ref : std::as_const(candidates)) {
+        if (!hasSubIndex(line, ref.index, ref.subIndex))
+            list.append(ref);
+    }
+    return list;
+}
+
+bool ObjectDataBase::removeMappingEntries(quint8 line, quint16 mapIndex, QList<quint8> subIndices)
+{
+    // An SRDO maps each object twice, plain (odd sub-index) and inverted (the even one after).
+    const bool srdo = mapIndex >= 0x1381 && mapIndex <= 0x13C0;
+    if (srdo) {
+        for (const quint8 s : QList<quint8>(subIndices)) {
+            const quint8 partner = (s % 2) ? quint8(s + 1) : quint8(s - 1);
+            if (partner != 0 && !subIndices.contains(partner))
+                subIndices.append(partner);
+        }
+    }
+    const QList<quint8> subs = getSubIndexList(line, mapIndex, 1);
+    bool countRead = false;
+    const quint32 count = Helper::toUInt32(getSubIndexDefaultValue(line, mapIndex, 0), &countRead);
+    QStringList kept;
+    quint32 removedActive = 0;
+    for (const quint8 s : subs) {
+        if (subIndices.contains(s)) {
+            if (s <= count)
+                ++removedActive;
+            continue;
+        }
+        kept.append(getSubIndexDefaultValue(line, mapIndex, s));
+    }
+    // The entries after a removed one move up; the freed ones at the end map nothing.
+    for (int i = 0; i < subs.size(); ++i) {
+        const QString value = i < kept.size() ? kept.at(i) : QStringLiteral("0x00000000");
+        if (getSubIndexDefaultValue(line, mapIndex, subs.at(i)) != value
+            && !setSubIndexDefaultValue(line, mapIndex, subs.at(i), value))
+            return false;
+    }
+    if (countRead && removedActive > 0
+        && !setSubIndexDefaultValue(line, mapIndex, 0, QString::number(count - qMin(count, removedActive))))
+        return false;
+    return true;
 }
 
 quint16 ObjectDataBase::getNextFreeIndex(quint8 line, quint16 startIndex)

@@ -134,6 +134,7 @@ void EDSGenerator::doJob()
     writeFileInfo(out);
     writeDeviceInfo(out, all);
     writeDummyUsage(out);
+    writeDeviceCommissioning(out);
     writeObjectLists(out, objects.keys());
     Q_EMIT progress(25);
 
@@ -255,6 +256,23 @@ void EDSGenerator::writeDummyUsage(QTextStream &out)
     for (const QString &key : EdsDescriptionKeys::dummyUsage)
         out << key << "=" << booleanValue(dataBase->getDescriptionSetting(key, line)) << "\n";
     writeOtherKeys(out, EdsDescriptionKeys::otherDummyUsage);
+    out << "\n";
+}
+
+void EDSGenerator::writeDeviceCommissioning(QTextStream &out)
+{
+    // Readers resolve "$NODEID" values with the node-id of this section. A node-id set at run
+    // time (LSS, a function) has no value to write; a section of the user's own wins.
+    bool numeric = false;
+    const quint64 nodeId = Helper::toUInt64(
+        dataBase->getGeneralSettingList(QStringLiteral("co_node_id")).storedElement(line), &numeric);
+    if (!numeric || nodeId < 1 || nodeId > 127)
+        return;
+    const QString additional = dataBase->getDescriptionSetting(QStringLiteral("AdditionalSections"), line);
+    if (additional.contains(QLatin1String("[DeviceComissioning]"), Qt::CaseInsensitive))
+        return;
+    out << "[DeviceComissioning]\n";
+    out << "NodeID=" << nodeId << "\n";
     out << "\n";
 }
 

@@ -39,6 +39,7 @@ private:
     // indices: every object of the line, whatever file it goes into.
     void writeDeviceInfo(QTextStream &out, const QList<quint16> &indices);
     void writeDummyUsage(QTextStream &out);
+    void writeDeviceCommissioning(QTextStream &out);
     // The "key=value" lines of a description item that keeps a section's other keys.
     void writeOtherKeys(QTextStream &out, const QString &item);
     void writeObjectLists(QTextStream &out, const QList<quint16> &indices);

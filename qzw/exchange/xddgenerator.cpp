@@ -223,6 +223,11 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
                                       || (sub.writedefaulttoeds == 1 && sub.defaultineds);
             if (!sub.defaultvalue.isEmpty() && writeDefault)
                 xml.writeAttribute(QStringLiteral("defaultValue"), sub.defaultvalue);
+            // The reader takes both limits as a pair and turns the check on with them.
+            if (sub.limitineds && (!sub.lowlimit.isEmpty() || !sub.uplimit.isEmpty())) {
+                xml.writeAttribute(QStringLiteral("lowLimit"), sub.lowlimit);
+                xml.writeAttribute(QStringLiteral("highLimit"), sub.uplimit);
+            }
         }
         xml.writeEndElement();
     }

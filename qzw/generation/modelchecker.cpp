@@ -217,6 +217,8 @@ quint32 ModelChecker::checkDefaultValues()
     if (!database)
         return failures;
 
+    const quint8 nodeId = database->valueNodeId(line);
+
     const QList<quint16> indices = indexList(0x1000, 0xFFFF);
     for (const quint16 index : indices) {
         QCoreApplication::processEvents();
@@ -224,26 +226,33 @@ quint32 ModelChecker::checkDefaultValues()
             ObjectDataBase::SUBINDEX_DATA_T record;
             if (!readSub(index, sub, record))
                 continue;
-            const QString &value = record.defaultvalue;
-            if (value.isEmpty())
-                continue;
-            // Values the stack keeps in its numeric arrays must read as numbers of their class.
-            bool ok = true;
-            const quint16 type = record.datatype;
-            const bool stored = COHelper::storageDataType(type) != 0;
-            if (stored && COHelper::isReal(type)) {
-                value.toFloat(&ok);
-            } else if (stored && COHelper::isSigned(type)) {
-                Helper::toInt32(value, &ok);
-            } else if (stored && COHelper::isUnsigned(type)) {
-                if (!value.contains(QLatin1String("$NODEID")))
-                    Helper::toUInt64(value, &ok);
-            }
-            if (!ok) {
-                Q_EMIT newError(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2.")
-                                    .arg(hex4(index))
-                                    .arg(sub, 0, 16));
+            // Every value the outputs carry must be one its data type holds, or the generated
+            // sources would hold another.
+            const auto check = [&](const QString &what, const QString &text) {
+                if (text.isEmpty())
+                    return;
+                const COHelper::ValueFit fit = COHelper::checkValue(record.datatype, text, nodeId);
+                if (fit != COHelper::ValueFit::NotANumber && fit != COHelper::ValueFit::OutOfRange)
+                    return;
+                const QString reason = COHelper::valueFitReason(record.datatype, text.toHtmlEscaped(), fit);
+                if (what.isEmpty()) {
+                    Q_EMIT newError(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2. %3")
+                                        .arg(hex4(index))
+                                        .arg(sub, 0, 16)
+                                        .arg(reason));
+                } else {
+                    Q_EMIT newError(tr("<strong>Error: </strong>Object 0x%1-0x%2: %3: %4")
+                                        .arg(hex4(index))
+                                        .arg(sub, 0, 16)
+                                        .arg(what, reason));
+                }
                 ++failures;
+            };
+            check(QString(), record.defaultvalue);
+            check(tr("current value"), record.currentvalue);
+            if (record.limitineds) {
+                check(tr("lower limit"), record.lowlimit);
+                check(tr("upper limit"), record.uplimit);
             }
         }
     }

@@ -114,11 +114,10 @@ void ModelChecker::checkPdoMappingObject(quint16 mapIndex, QString &mappingAcces
 
         const QString &access = mapped.accesstype;
         if (tpdo) {
-            if (access == QLatin1String("wo") || access == QLatin1String("rww"))
+            if (!COHelper::accessFitsPdo(access, true))
                 error(tr("<strong>Error: </strong>Object 0x%1: The access right of the mapped object 0x%2:%3 does not fit for a TPDO.")
                           .arg(mapHex, mappedIdx, mappedSub));
-        } else if (access == QLatin1String("ro") || access == QLatin1String("const")
-                   || access == QLatin1String("rwr")) {
+        } else if (!COHelper::accessFitsPdo(access, false)) {
             error(tr("<strong>Error: </strong>Object 0x%1: The access right of the mapped object 0x%2:%3 does not fit for an RPDO.")
                       .arg(mapHex, mappedIdx, mappedSub));
         }

@@ -129,6 +129,9 @@ private:
     // Sub-index 0's value plus delta, as a decimal number.
     void shiftEntryCount(quint16 index, int delta);
     bool duplicateSubObject(quint16 index, quint8 subIndex);
+    // After an edit that removed sub-objects of indices: names the PDO and SRDO mapping
+    // entries of the line left mapping nothing and offers to remove them.
+    void offerDanglingMappingRemoval(quint8 line, const QList<quint16> &indices);
     bool copyCurrentIndex();
     // Deletes one object, in every line when it is kept in every line.
     void removeObject(quint16 index);

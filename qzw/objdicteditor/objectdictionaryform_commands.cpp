@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -379,6 +380,7 @@ void ObjectDictionaryForm::deleteIndex()
         closeTreeForm();
         removeObject(index);
     }
+    offerDanglingMappingRemoval(currentLine, objects);
 }
 
 void ObjectDictionaryForm::removeObject(quint16 index)
@@ -490,13 +492,16 @@ void ObjectDictionaryForm::deleteSub()
             subObjects.append({index, subIndex});
     if (!confirmDeletion(selected.size()))
         return;
+    QList<quint16> touched;
     for (const auto &[objectIndex, sub] : std::as_const(subObjects)) {
         if (!passesEditGate(objectIndex))
             break;
         closeTreeForm();
+        touched.append(objectIndex);
         if (database->deleteSubIndex(currentLine, objectIndex, sub) && sub != 0)
             updateEntryCount(currentLine, objectIndex);
     }
+    offerDanglingMappingRemoval(currentLine, touched);
 }
 
 void ObjectDictionaryForm::insertSubGapBefore()
@@ -522,6 +527,7 @@ void ObjectDictionaryForm::insertSubGapBefore()
         shiftEntryCount(index, 1);
     }
     discardTreeForm();
+    offerDanglingMappingRemoval(currentLine, {index});
 }
 
 void ObjectDictionaryForm::insertSubGapAfter()
@@ -549,6 +555,7 @@ void ObjectDictionaryForm::insertSubGapAfter()
         shiftEntryCount(index, -1);
     }
     discardTreeForm();
+    offerDanglingMappingRemoval(currentLine, {index});
 }
 
 void ObjectDictionaryForm::moveSubTo()
@@ -579,6 +586,43 @@ void ObjectDictionaryForm::moveSubTo()
     (void)database->deleteSubIndex(currentLine, index, subIndex);
     updateEntryCount(line, destination);
     updateEntryCount(currentLine, index);
+    offerDanglingMappingRemoval(currentLine, {index});
+}
+
+void ObjectDictionaryForm::offerDanglingMappingRemoval(quint8 line, const QList<quint16> &indices)
+{
+    if (!database || indices.isEmpty())
+        return;
+    const QList<ObjectDataBase::MappingEntryRef> dangling = database->getDanglingMappingEntries(line, indices);
+    if (dangling.isEmpty())
+        return;
+    QStringList entries;
+    QMap<quint16, QList<quint8>> byMapping;
+    for (const ObjectDataBase::MappingEntryRef &ref : dangling) {
+        entries.append(tr("0x%1:%2 maps 0x%3:%4")
+                           .arg(ref.mapIndex, 4, 16, QLatin1Char('0'))
+                           .arg(ref.mapSubIndex, 2, 16, QLatin1Char('0'))
+                           .arg(ref.index, 4, 16, QLatin1Char('0'))
+                           .arg(ref.subIndex, 2, 16, QLatin1Char('0')));
+        byMapping[ref.mapIndex].append(ref.mapSubIndex);
+    }
+    const int answer = GuiHelper::showMessageBox(
+        this, boxTitle(), tr("These mapping entries map sub-objects that no longer exist:\n%1").arg(entries.join(QLatin1Char('\n'))),
+        tr("Generation refuses them. Remove them from their mappings now?"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Warning);
+    if (answer != QMessageBox::Yes)
+        return;
+    QStringList failed;
+    for (auto it = byMapping.cbegin(); it != byMapping.cend(); ++it) {
+        if (!database->removeMappingEntries(line, it.key(), it.value()))
+            failed.append(QStringLiteral("0x%1").arg(it.key(), 4, 16, QLatin1Char('0')));
+    }
+    if (!failed.isEmpty()) {
+        GuiHelper::showMessageBox(this, boxTitle(),
+                                  tr("The mapping objects %1 could not be written: %2")
+                                      .arg(failed.join(QStringLiteral(", ")), database->getLastError()),
+                                  QString(), QMessageBox::Ok, QMessageBox::Warning);
+    }
 }
 
 // ---- segment commands --------------------------------------------------------------------------

@@ -12,10 +12,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -412,6 +414,16 @@ bool SubIndexForm::saveData()
 
     if (record == loaded)
         return true;
+
+    // What generation would refuse is refused here, in the same words; the fields go back to
+    // what is stored (after the edit that called this has finished).
+    const QString problem = database->subIndexEntryProblem(line, index, subIndex, record);
+    if (!problem.isEmpty()) {
+        GuiHelper::showMessageBox(this, tr("Sub-index"), tr("Not written: %1").arg(problem), QString(),
+                                  QMessageBox::Ok, QMessageBox::Warning);
+        QTimer::singleShot(0, this, [this] { loadData(); });
+        return false;
+    }
 
     record.changedbyuser = true;
     if (record.datatype != dataType && database->isMappedInPDO(line, index, subIndex))

@@ -24,7 +24,8 @@ public:
     ~SubIndexForm() override;
 
     bool init(quint8 line, quint16 index, quint8 subIndex, ObjectDataBase *db, bool expert);
-    // False without writing for a sub-object of the network-design tool, or a failed write.
+    // False without writing for a sub-object of the network-design tool, a record the model
+    // check would refuse (said in a message box; the fields are reloaded), or a failed write.
     bool saveData() override;
     bool loadData() override;
 

@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <limits>
+
 class tst_Odlane : public QObject
 {
     Q_OBJECT
@@ -15,6 +17,8 @@ private Q_SLOTS:
     void unknownCodesAndNames();
     void defaultLimits_data();
     void defaultLimits();
+    void valueFits_data();
+    void valueFits();
     void objectCodes();
     void accessTypes_data();
     void accessTypes();
@@ -149,6 +153,114 @@ void tst_Odlane::defaultLimits()
     QCOMPARE(COHelper::getDefaultLimits(quint16(code), gotLow, gotHigh), result);
     QCOMPARE(gotLow, low);
     QCOMPARE(gotHigh, high);
+}
+
+void tst_Odlane::valueFits_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fit");          // COHelper::ValueFit
+    QTest::addColumn<qint64>("signedValue"); // signed types: the value; others: unused
+    QTest::addColumn<quint64>("bits");
+
+    const int fits = int(COHelper::ValueFit::Fits);
+    const int nan = int(COHelper::ValueFit::NotANumber);
+    const int out = int(COHelper::ValueFit::OutOfRange);
+    const int unchecked = int(COHelper::ValueFit::Unchecked);
+
+    // Each width at its bounds and one past, in decimal and hexadecimal.
+    struct Width
+    {
+        int code;
+        const char *name;
+        int bits;
+        bool isSigned;
+    };
+    const Width widths[] = {{5, "U8", 8, false},   {6, "U16", 16, false}, {22, "U24", 24, false},
+                            {7, "U32", 32, false}, {24, "U40", 40, false}, {25, "U48", 48, false},
+                            {26, "U56", 56, false}, {27, "U64", 64, false}, {103, "U5", 5, false},
+                            {2, "I8", 8, true},    {3, "I16", 16, true},  {16, "I24", 24, true},
+                            {4, "I32", 32, true},  {18, "I40", 40, true}, {21, "I64", 64, true}};
+    for (const Width &w : widths) {
+        const auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s %s", w.name, what); };
+        const quint64 allBits = w.bits == 64 ? ~quint64(0) : (quint64(1) << w.bits) - 1;
+        const QString hexAll = QStringLiteral("0x") + QString::number(allBits, 16);
+        const QString hexPast = w.bits == 64 ? QStringLiteral("0x10000000000000000")
+                                             : QStringLiteral("0x") + QString::number(allBits + 1, 16);
+        if (w.isSigned) {
+            const qint64 max = w.bits == 64 ? std::numeric_limits<qint64>::max() : (qint64(1) << (w.bits - 1)) - 1;
+            const qint64 min = -max - 1;
+            row("max") << w.code << QString::number(max) << fits << max << quint64(max);
+            row("min") << w.code << QString::number(min) << fits << min << (quint64(min) & allBits);
+            row("max+1") << w.code << (w.bits == 64 ? QStringLiteral("9223372036854775808") : QString::number(max + 1))
+                         << out << qint64(0) << quint64(0);
+            row("min-1") << w.code << (w.bits == 64 ? QStringLiteral("-9223372036854775809") : QString::number(min - 1))
+                         << out << qint64(0) << quint64(0);
+            row("hex all bits is -1") << w.code << hexAll << fits << qint64(-1) << allBits;
+            row("hex one bit past") << w.code << hexPast << out << qint64(0) << quint64(0);
+        } else {
+            row("max") << w.code << QString::number(allBits) << fits << qint64(allBits) << allBits;
+            row("hex max") << w.code << hexAll << fits << qint64(allBits) << allBits;
+            row("0") << w.code << "0" << fits << qint64(0) << quint64(0);
+            row("max+1") << w.code
+                         << (w.bits == 64 ? QStringLiteral("18446744073709551616") : QString::number(allBits + 1))
+                         << out << qint64(0) << quint64(0);
+            row("hex max+1") << w.code << hexPast << out << qint64(0) << quint64(0);
+            row("-1") << w.code << "-1" << out << qint64(0) << quint64(0);
+        }
+    }
+    QTest::newRow("BOOLEAN 1") << 1 << "1" << fits << qint64(1) << quint64(1);
+    QTest::newRow("BOOLEAN 2") << 1 << "2" << out << qint64(0) << quint64(0);
+    QTest::newRow("BOOLEAN true") << 1 << "true" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U8 300") << 5 << "300" << out << qint64(0) << quint64(0);
+    QTest::newRow("I8 -200") << 2 << "-200" << out << qint64(0) << quint64(0);
+    QTest::newRow("U32 0x123456789") << 7 << "0x123456789" << out << qint64(0) << quint64(0);
+    QTest::newRow("U8 hello") << 5 << "hello" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U8 octal 010") << 5 << "010" << fits << qint64(8) << quint64(8);
+    QTest::newRow("U8 08 no number") << 5 << "08" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U8 blanks") << 5 << " 7 " << fits << qint64(7) << quint64(7);
+    QTest::newRow("I16 -0x10") << 3 << "-0x10" << fits << qint64(-16) << quint64(0xFFF0);
+    QTest::newRow("U32 $NODEID+0x180") << 7 << "$NODEID+0x180" << fits << qint64(0x182) << quint64(0x182);
+    QTest::newRow("U32 0x180+$nodeid") << 7 << "0x180+$nodeid" << fits << qint64(0x182) << quint64(0x182);
+    QTest::newRow("U8 $NODEID+0xFE past") << 5 << "$NODEID+0xFE" << out << qint64(0) << quint64(0);
+    QTest::newRow("U8 $NODEID+0xFD") << 5 << "$NODEID+0xFD" << fits << qint64(0xFF) << quint64(0xFF);
+    QTest::newRow("U32 $NODEID+") << 7 << "$NODEID+" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U64 past 64 bits") << 27 << "0x10000000000000000" << out << qint64(0) << quint64(0);
+    QTest::newRow("REAL32 1.5") << 8 << "1.5" << fits << qint64(0) << quint64(0);
+    QTest::newRow("REAL32 max") << 8 << "3.40282347e+38" << fits << qint64(0) << quint64(0);
+    QTest::newRow("REAL32 past max") << 8 << "3.5e38" << out << qint64(0) << quint64(0);
+    QTest::newRow("REAL32 -3.5e38") << 8 << "-3.5e38" << out << qint64(0) << quint64(0);
+    QTest::newRow("REAL32 inf") << 8 << "inf" << out << qint64(0) << quint64(0);
+    QTest::newRow("REAL32 abc") << 8 << "abc" << nan << qint64(0) << quint64(0);
+    QTest::newRow("REAL64 3.5e38") << 17 << "3.5e38" << fits << qint64(0) << quint64(0);
+    QTest::newRow("REAL64 1e309") << 17 << "1e309" << out << qint64(0) << quint64(0);
+    QTest::newRow("VISIBLE_STRING") << 9 << "text" << unchecked << qint64(0) << quint64(0);
+    QTest::newRow("unknown code") << 999 << "1" << unchecked << qint64(0) << quint64(0);
+}
+
+void tst_Odlane::valueFits()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(int, fit);
+    QFETCH(qint64, signedValue);
+    QFETCH(quint64, bits);
+
+    COHelper::Value value;
+    const COHelper::ValueFit result = COHelper::checkValue(quint16(code), text, 2, &value);
+    QCOMPARE(int(result), fit);
+    if (result == COHelper::ValueFit::Fits && !COHelper::isReal(quint16(code))) {
+        QCOMPARE(value.bits, bits);
+        if (COHelper::isSigned(quint16(code)))
+            QCOMPARE(value.signedValue, signedValue);
+    }
+    // The reason names the value and the type whenever the value is refused.
+    const QString reason = COHelper::valueFitReason(quint16(code), text, result);
+    QCOMPARE(reason.isEmpty(), fit == int(COHelper::ValueFit::Fits) || fit == int(COHelper::ValueFit::Unchecked));
+    if (!reason.isEmpty()) {
+        QVERIFY(reason.contains(text));
+        QVERIFY(reason.contains(COHelper::index2DataTypeString(quint16(code))));
+    }
 }
 
 void tst_Odlane::objectCodes()

@@ -60,7 +60,8 @@ void ObjDictGeneratorBase::doJob()
     // and the old file stays.
     const bool stringDefaults = decimalSetting(QStringLiteral("generate_string_defaults")) > 0;
     writeManagedVariables();
-    writeConstants();
+    if (!error)
+        writeConstants();
     if (stringDefaults && !error)
         writeStringDefaultValues();
     if (!error)
@@ -95,7 +96,8 @@ void ObjDictGeneratorBase::doJob()
 void ObjDictGeneratorBase::writeDictionaryTables()
 {
     writeManagedVariables();
-    writeConstants();
+    if (!error)
+        writeConstants();
     if (!error)
         writeApplicationVariables();
     if (!error)

@@ -3,13 +3,10 @@
 #include "objdictgeneratorbase.h"
 
 #include "helper.h"
-#include <limits>
 #include "odlane/cohelper.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
-
-#include <cmath>
 
 namespace {
 
@@ -30,75 +27,49 @@ struct NumericValue
     }
 };
 
-// A float from a decimal text; texts that are no finite number give 0, as C has no literal
-// for the others.
-float realValue(const QString &text)
+// Conversion of a default value or limit of type dataType through the one value reader, so the
+// sources hold exactly the project's value; false when the type does not hold it (the run then
+// refuses). "$NODEID" terms count as 0: the stack adds the node-id at run time.
+bool convertValue(const QString &text, quint16 dataType, TypeGroup group, NumericValue &v)
 {
-    bool ok = false;
-    const float value = text.trimmed().toFloat(&ok);
-    return ok && std::isfinite(value) ? value : 0.0f;
-}
-
-// Conversion of a default value (and of unsigned limits).
-NumericValue convertValue(const QString &text, TypeGroup group)
-{
-    NumericValue v;
-    switch (group) {
-    case TypeGroup::U8:
-        v.bits = Helper::toUInt32(text) & 0xFF;
-        break;
-    case TypeGroup::U16:
-        v.bits = Helper::toUInt32(text) & 0xFFFF;
-        break;
-    case TypeGroup::U24:
-    case TypeGroup::U32:
-        v.bits = Helper::toUInt32(text);
-        break;
-    case TypeGroup::U40:
-    case TypeGroup::U48:
-    case TypeGroup::U64:
-        v.bits = Helper::toUInt64(text);
-        break;
-    case TypeGroup::I8:
-        v.signedValue = qint8(Helper::toInt32(text) & 0xFF);
-        break;
-    case TypeGroup::I16:
-        v.signedValue = qint16(Helper::toInt32(text) & 0xFFFF);
-        break;
-    case TypeGroup::I24:
-    case TypeGroup::I32:
-        v.signedValue = Helper::toInt32(text);
-        break;
-    case TypeGroup::R32:
-        v.real = realValue(text);
-        break;
-    default:
-        break;
+    v = NumericValue();
+    if (text.trimmed().isEmpty())
+        return true;
+    COHelper::Value value;
+    COHelper::ValueFit fit = COHelper::checkValue(dataType, text, 0, &value);
+    // A type without numbers of its own (TIME_OF_DAY) is read as the type of its array.
+    if (fit == COHelper::ValueFit::Unchecked)
+        fit = COHelper::checkValue(ObjDictGeneratorBase::groupDataType(group), text, 0, &value);
+    if (fit == COHelper::ValueFit::NotANumber || fit == COHelper::ValueFit::OutOfRange)
+        return false;
+    if (group == TypeGroup::R32) {
+        v.real = float(value.real);
+        return true;
     }
-    if (group >= TypeGroup::I8 && group <= TypeGroup::I32)
+    if (group >= TypeGroup::I8 && group <= TypeGroup::I32) {
+        v.signedValue = value.signedValue;
         v.bits = quint64(v.signedValue);
-    return v;
+    } else {
+        v.bits = value.bits;
+    }
+    return true;
 }
 
-// Limits of the signed groups are read as decimal numbers only.
-NumericValue convertLimit(const QString &text, TypeGroup group)
+// convertValue for a sub-object of a line; failure names it, the value and the reason.
+bool convertNumber(quint8 lineNumber, quint16 index, quint8 subIndex, quint16 dataType, const QString &what,
+                   const QString &text, TypeGroup group, NumericValue &value, QString &failure)
 {
-    if (group < TypeGroup::I8 || group > TypeGroup::I32)
-        return convertValue(text, group);
-    NumericValue v;
-    // Decimal; text that is no number, or beyond 32 bits, is 0.
-    const qint64 wide = Helper::toDecimal(text);
-    const qint32 value = (wide < std::numeric_limits<qint32>::min() || wide > std::numeric_limits<qint32>::max())
-                             ? 0
-                             : qint32(wide);
-    if (group == TypeGroup::I8)
-        v.signedValue = qint8(value & 0xFF);
-    else if (group == TypeGroup::I16)
-        v.signedValue = qint16(value & 0xFFFF);
-    else
-        v.signedValue = value;
-    v.bits = quint64(v.signedValue);
-    return v;
+    if (convertValue(text, dataType, group, value))
+        return true;
+    failure = ObjDictGeneratorBase::tr("The %1 of the sub-object 0x%2:%3 of line %4 was not generated: %5")
+                  .arg(what)
+                  .arg(index, 4, 16, QLatin1Char('0'))
+                  .arg(subIndex)
+                  .arg(lineNumber)
+                  .arg(COHelper::valueFitReason(dataType, text.toHtmlEscaped(),
+                                                COHelper::checkValue(dataType, text, 0)))
+                  .trimmed();
+    return false;
 }
 
 // C type name of a numeric group's arrays ("UNSIGNED8" ...).
@@ -230,12 +201,24 @@ bool ObjDictGeneratorBase::writeConstants()
             const QString defaultValue = QString(record.defaultvalue).remove(nodeIdPlus);
             const TypeGroup group = typeGroup(record.datatype);
             if (isNumericGroup(group)) {
-                constIndexMap.insert(key, place(group, convertValue(defaultValue, group)));
+                NumericValue value;
+                if (!convertNumber(l, index, sub, record.datatype, tr("default value"), record.defaultvalue, group, value, errorText)) {
+                    error = true;
+                    return false;
+                }
+                constIndexMap.insert(key, place(group, value));
                 const bool withLimits = group != TypeGroup::U24 && group != TypeGroup::U40
                                         && group != TypeGroup::U48 && group != TypeGroup::U64;
                 if (withLimits && limits && record.limitineds && isWritableAccessType(record.accesstype)) {
-                    lowLimitIndexMap.insert(key, place(group, convertLimit(record.lowlimit, group)));
-                    highLimitIndexMap.insert(key, place(group, convertLimit(record.uplimit, group)));
+                    NumericValue low;
+                    NumericValue high;
+                    if (!convertNumber(l, index, sub, record.datatype, tr("lower limit"), record.lowlimit, group, low, errorText)
+                        || !convertNumber(l, index, sub, record.datatype, tr("upper limit"), record.uplimit, group, high, errorText)) {
+                        error = true;
+                        return false;
+                    }
+                    lowLimitIndexMap.insert(key, place(group, low));
+                    highLimitIndexMap.insert(key, place(group, high));
                 }
             } else if (record.implementation == 1
                        && (group == TypeGroup::VisibleString || group == TypeGroup::OctetString)) {
@@ -312,7 +295,14 @@ bool ObjDictGeneratorBase::writeManagedVariables()
             if (!isNumericGroup(group))
                 continue;
             const quint32 key = subKey(l, index, sub);
-            values[int(group)].append(convertValue(record.defaultvalue, group));
+            // A node-id-dependent value is set by the stack at start-up.
+            NumericValue value;
+            if (!record.defaultvalue.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive)
+                && !convertNumber(l, index, sub, record.datatype, tr("default value"), record.defaultvalue, group, value, errorText)) {
+                error = true;
+                return false;
+            }
+            values[int(group)].append(value);
             keys[int(group)].append(key);
             variableIndexMap.insert(key, quint16(values[int(group)].size() - 1));
         }

@@ -339,9 +339,10 @@ void PdoMappingMaskForm::fillMappableTable()
         const QString &access = record.accesstype;
         if (access == QLatin1String("const"))
             continue;
-        if (kind == RPDO && (access == QLatin1String("rwr") || access == QLatin1String("ro")))
+        if (kind != SRDO && !COHelper::accessFitsPdo(access, kind == TPDO))
             continue;
-        if (kind == TPDO && (access == QLatin1String("wo") || access == QLatin1String("rww")))
+        // Generation takes only application variables into an SRDO.
+        if (kind == SRDO && record.implementation != 2)
             continue;
         addMappableRow(mappedIndex, mappedSub, mappingBits(record.datatype),
                        Helper::substituteVariables(record.name, mappedIndex, mappedSub, 0),

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void objectSections();
     void nodeIdForms_data();
     void nodeIdForms();
+    void commissioningNodeId_data();
+    void commissioningNodeId();
     void variantFilter();
     void canFdObjectsAndClassical1000();
     void commentLines();
@@ -260,6 +262,42 @@ void tst_EdsGenerator::nodeIdForms()
     QVERIFY2(lines.contains(QStringLiteral("DefaultValue=") + written), qPrintable(lines.join('|')));
     QVERIFY(lines.contains(QStringLiteral("LowLimit=") + written));
     QVERIFY(lines.contains(QStringLiteral("HighLimit=") + written));
+}
+
+void tst_EdsGenerator::commissioningNodeId_data()
+{
+    QTest::addColumn<QString>("nodeId");
+    QTest::addColumn<QString>("additional");
+    QTest::addColumn<QStringList>("section");
+    QTest::addColumn<int>("sections");
+
+    QTest::newRow("node-id 16") << "16" << QString() << QStringList{QStringLiteral("NodeID=16")} << 1;
+    QTest::newRow("node-id by LSS") << "255" << QString() << QStringList() << 0;
+    QTest::newRow("node-id by function") << "" << QString() << QStringList() << 0;
+    QTest::newRow("user's own section wins")
+        << "16" << "[DeviceComissioning]\nNodeID=5\n" << QStringList{QStringLiteral("NodeID=5")} << 1;
+}
+
+void tst_EdsGenerator::commissioningNodeId()
+{
+    QFETCH(QString, nodeId);
+    QFETCH(QString, additional);
+    QFETCH(QStringList, section);
+    QFETCH(int, sections);
+
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), nodeId));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("AdditionalSections"), additional, 0));
+    const QString text = generateText();
+    QCOMPARE(text.count(QLatin1String("[DeviceComissioning]")), sections);
+    if (sections > 0)
+        QCOMPARE(this->section(text, QStringLiteral("DeviceComissioning")), section);
+
+    // Readers resolve the node-id values with it: 1800sub1 is "$NODEID+0x180".
+    if (nodeId == QLatin1String("16") && additional.isEmpty()) {
+        QSettings ini(dir->filePath(QStringLiteral("dev.eds")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("DeviceComissioning/NodeID")).toInt(), 16);
+        QCOMPARE(ini.value(QStringLiteral("1800sub1/DefaultValue")).toString(), QStringLiteral("$NODEID+0x180"));
+    }
 }
 
 void tst_EdsGenerator::variantFilter()

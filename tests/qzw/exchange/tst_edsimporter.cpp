@@ -1048,11 +1048,15 @@ void tst_EdsImporter::roundTripFixture()
     QVERIFY(buildFixture(db));
     // A node-ID value in a form of the user's own stays the same through the round trip.
     QVERIFY(db->setSubIndexDefaultValue(0, 0x1800, 1, QStringLiteral("$nodeid + 0x180")));
+    // The node-id goes into the file for readers that resolve "$NODEID" values.
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("16")));
     const GeneratorRun first = generate(db, dir->path(), QStringLiteral("dev"));
     QVERIFY(!first.error);
     const QString firstText = readText(first.path);
+    QVERIFY(firstText.contains(QLatin1String("[DeviceComissioning]\nNodeID=16\n")));
 
     newDataBase();
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("16")));
     QVERIFY(import(db, first.path).succeeded);
     QTemporaryDir second;
     const GeneratorRun again = generate(db, second.path(), QStringLiteral("dev"));
@@ -1070,6 +1074,7 @@ void tst_EdsImporter::roundTripFixture()
 
     // And a third time: descriptions do not grow.
     newDataBase();
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("16")));
     QVERIFY(import(db, again.path).succeeded);
     QTemporaryDir third;
     const GeneratorRun last = generate(db, third.path(), QStringLiteral("dev"));
@@ -1121,7 +1126,10 @@ void tst_EdsImporter::roundTripExampleProject()
         QVERIFY2(firstText.contains(QStringLiteral("\n[%1]\n").arg(index, 4, 16, QLatin1Char('0'))),
                  qPrintable(QString::number(index, 16)));
 
+    // The node-id is a setting of the project, not of the imported objects.
+    const QString nodeId = db->getGeneralSetting(QStringLiteral("co_node_id"));
     newDataBase();
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), nodeId));
     QVERIFY(import(db, first.path).succeeded);
     QCOMPARE(db->getIndexList(0, 0x1000, 0xFFFF), objects);
     QTemporaryDir secondDir;

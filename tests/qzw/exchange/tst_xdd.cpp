@@ -104,6 +104,21 @@ private:
         QVERIFY(addObject(*db, 2, 0x2000, QStringLiteral("Record"), 9, 5,
                           {makeSub(QStringLiteral("Highest"), 5, QStringLiteral("const"), QStringLiteral("3")),
                            rww, hidden, forced}));
+        // Limits (one of them node-id dependent) and a sub-object whose limits are off.
+        SUB limited = makeSub(QStringLiteral("limited"), 7, QStringLiteral("rw"), QStringLiteral("$NODEID+0x180"));
+        limited.limitineds = true;
+        limited.lowlimit = QStringLiteral("$NODEID+0x100");
+        limited.uplimit = QStringLiteral("0x7FF");
+        SUB signedLimited = makeSub(QStringLiteral("signed"), 3, QStringLiteral("rw"), QStringLiteral("-5"));
+        signedLimited.limitineds = true;
+        signedLimited.lowlimit = QStringLiteral("-100");
+        signedLimited.uplimit = QStringLiteral("100");
+        SUB unlimited = makeSub(QStringLiteral("unlimited"), 5, QStringLiteral("rw"), QStringLiteral("1"));
+        unlimited.lowlimit = QStringLiteral("2");
+        unlimited.uplimit = QStringLiteral("3");
+        QVERIFY(addObject(*db, 2, 0x2100, QStringLiteral("Limits"), 9, 5,
+                          {makeSub(QStringLiteral("Highest"), 5, QStringLiteral("const"), QStringLiteral("3")),
+                           limited, signedLimited, unlimited}));
         QVERIFY(addObject(*db, 2, 0xC000, QStringLiteral("Beyond"), 7, 5,
                           {makeSub(QStringLiteral("Beyond"), 5, QStringLiteral("ro"))}));
     }
@@ -173,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(target->addNode(1, ObjectDataBase::NODE_DATA_T()));
         const Run run = importXdd(*target, path, 1);
         QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
-        QCOMPARE(target->getIndexList(1), (QList<quint16>{0x1003, 0x1017, 0x1018, 0x2000}));
+        QCOMPARE(target->getIndexList(1), (QList<quint16>{0x1003, 0x1017, 0x1018, 0x2000, 0x2100}));
         QCOMPARE(target->getDescriptionSetting(QStringLiteral("ProductName"), 1), QStringLiteral("Widget"));
 
         for (const quint16 index : target->getIndexList(1)) {
@@ -201,6 +216,19 @@ private Q_SLOTS:
         QCOMPARE(sub.writedefaulttoeds, quint8(0));
         QVERIFY(target->getSubIndex(1, 0x1003, 1, sub));
         QCOMPARE(sub.name, QStringLiteral("Error 1"));
+
+        // Limits come back as written, node-id forms included; limits that are off stay off.
+        for (const quint8 subIndex : {1, 2, 3}) {
+            SUB mine;
+            QVERIFY(db->getSubIndex(2, 0x2100, subIndex, mine));
+            QVERIFY(target->getSubIndex(1, 0x2100, subIndex, sub));
+            QCOMPARE(sub.limitineds, mine.limitineds);
+            if (mine.limitineds) {
+                QCOMPARE(sub.lowlimit, mine.lowlimit);
+                QCOMPARE(sub.uplimit, mine.uplimit);
+            }
+            QCOMPARE(sub.defaultvalue, mine.defaultvalue);
+        }
     }
 
     void importRules()

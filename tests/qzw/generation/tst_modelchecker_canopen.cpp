@@ -82,11 +82,56 @@ void TestModelCheckerCanopen::lineChecks_data()
                           {11, u32(QStringLiteral("4294967295"))}}));
            })
         << quint8(0)
-        << QStringList{errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x2."),
-                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x3."),
-                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x7."),
-                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x9.")}
-        << 4u;
+        << QStringList{errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x2. The value \"0x1G\" is no number of the data type UNSIGNED32."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x7. The value \"abc\" is no number of the data type REAL32.")}
+        << 2u;
+
+    // Each value the outputs carry must fit its type; limits count only while their check is on.
+    // Line 0 has the node-id 1.
+    QTest::newRow("values beyond their data type")
+        << ProjectSetup([](ObjectDataBase &db) {
+               Sub current = sub(6, QStringLiteral("rw"), QStringLiteral("1"));
+               current.currentvalue = QStringLiteral("0x10000");
+               Sub limitsOff = sub(5, QStringLiteral("rw"), QStringLiteral("1"));
+               limitsOff.lowlimit = QStringLiteral("-1");
+               limitsOff.uplimit = QStringLiteral("256");
+               QVERIFY(addObject(db, 0, 0x2000, 9,
+                                 {{0, countEntry(QStringLiteral("7"))},
+                                  {1, sub(5, QStringLiteral("rw"), QStringLiteral("300"))},
+                                  {2, sub(2, QStringLiteral("rw"), QStringLiteral("-200"))},
+                                  {3, sub(7, QStringLiteral("rw"), QStringLiteral("0x123456789"))},
+                                  {4, sub(5, QStringLiteral("rw"), QStringLiteral("$NODEID+0xFF"))},
+                                  {5, sub(5, QStringLiteral("rw"), QStringLiteral("$NODEID+0xFE"))},
+                                  {6, current},
+                                  {7, limitsOff}}));
+               // 64-bit and boolean values have no array of the stack, yet must fit too.
+               QVERIFY(addVar(db, 0, 0x2001, sub(21, QStringLiteral("rw"), QStringLiteral("9223372036854775808"))));
+               QVERIFY(addVar(db, 0, 0x2002, sub(1, QStringLiteral("rw"), QStringLiteral("2"))));
+           })
+        << quint8(0)
+        << QStringList{errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x1. The value 300 does not fit the data type UNSIGNED8 (0 to 255)."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x2. The value -200 does not fit the data type INTEGER8 (-128 to 127)."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x3. The value 0x123456789 does not fit the data type UNSIGNED32 (0 to 4294967295)."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x4. The value $NODEID+0xFF does not fit the data type UNSIGNED8 (0 to 255)."),
+                       errorPrefix + QStringLiteral("Object 0x2000-0x6: current value: The value 0x10000 does not fit the data type UNSIGNED16 (0 to 65535)."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2001-0x0. The value 9223372036854775808 does not fit the data type INTEGER64 (-9223372036854775808 to 9223372036854775807)."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2002-0x0. The value 2 does not fit the data type BOOLEAN (0 to 1)."),
+                       errorPrefix + QStringLiteral("Object 0x2001-0x00: The data type INTEGER64 is not supported by the stack.")}
+        << 8u;
+
+    QTest::newRow("limits beyond their data type")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(db.setGeneralSetting(QStringLiteral("limit_check"), QStringLiteral("1")));
+               Sub limited = sub(2, QStringLiteral("rw"), QStringLiteral("0"));
+               limited.limitineds = true;
+               limited.lowlimit = QStringLiteral("-129");
+               limited.uplimit = QStringLiteral("128");
+               QVERIFY(addVar(db, 0, 0x2000, limited));
+           })
+        << quint8(0)
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2000-0x0: lower limit: The value -129 does not fit the data type INTEGER8 (-128 to 127)."),
+                       errorPrefix + QStringLiteral("Object 0x2000-0x0: upper limit: The value 128 does not fit the data type INTEGER8 (-128 to 127).")}
+        << 2u;
 
     QTest::newRow("node-id missing on line 1")
         << ProjectSetup([](ObjectDataBase &db) {

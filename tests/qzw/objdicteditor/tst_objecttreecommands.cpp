@@ -76,6 +76,8 @@ private Q_SLOTS:
     void incrementRefusedWhen255InUse();
     void decrementRefusedOntoUsedSubIndex();
     void moveSub();
+    void danglingMappingOffered_data();
+    void danglingMappingOffered();
     void deleteQuestion_data();
     void deleteQuestion();
     void mixedSelectionStopsAtGate();
@@ -295,6 +297,95 @@ void TestObjectTreeCommands::moveSub()
     QCOMPARE(name(p.project.db, 0x2100, 2, 1), QStringLiteral("Sub 2"));
     QCOMPARE(p.project.db.getSubIndexDefaultValue(1, 0x2100, 0), QStringLiteral("2"));
     QCOMPARE(p.project.db.getSubIndexDefaultValue(0, 0x2000, 0), QStringLiteral("1"));
+}
+
+void TestObjectTreeCommands::danglingMappingOffered_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("subIndex");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<QStringList>("named");
+
+    const QStringList second = {"0x1381:01 maps 0x2000:02", "0x1381:02 maps 0x2000:02", "0x1a00:02 maps 0x2000:02"};
+    QTest::newRow("remove sub, entries removed") << "remove" << "0x2000" << 2 << true << second;
+    QTest::newRow("remove sub, entries kept") << "remove" << "0x2000" << 2 << false << second;
+    QTest::newRow("increment") << "increment" << "0x2000" << 2 << true << second;
+    QTest::newRow("decrement") << "decrement" << "0x2000" << 2 << true << QStringList{"0x1a00:04 maps 0x2000:04"};
+    QTest::newRow("move") << "move" << "0x2000" << 2 << true << second;
+    QTest::newRow("remove an unmapped sub") << "remove" << "0x2001" << 1 << true << QStringList();
+}
+
+void TestObjectTreeCommands::danglingMappingOffered()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, object);
+    QFETCH(int, subIndex);
+    QFETCH(bool, remove);
+    QFETCH(QStringList, named);
+
+    Page p;
+    QVERIFY(p.open({0}));
+    ObjectDataBase &db = p.project.db;
+    QVERIFY(p.project.addObject(0, 0x2000, "Source", {0, 1, 2, 3, 4}, record));
+    QVERIFY(p.project.setValue(0, 0x2000, 0, "4"));
+    QVERIFY(p.project.addObject(0, 0x2001, "Target", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x1A00, "TPDO mapping", {0, 1, 2, 3, 4}, record));
+    const QStringList tpdo = {"4", "0x20000108", "0x20000208", "0x20000308", "0x20000408"};
+    for (int s = 0; s < tpdo.size(); ++s)
+        QVERIFY(p.project.setValue(0, 0x1A00, quint8(s), tpdo.at(s)));
+    // An SRDO maps each object twice, plain and inverted.
+    QVERIFY(p.project.addObject(0, 0x1381, "SRDO mapping", {0, 1, 2, 3, 4}, record));
+    const QStringList srdo = {"4", "0x20000208", "0x20000208", "0x20000108", "0x20000108"};
+    for (int s = 0; s < srdo.size(); ++s)
+        QVERIFY(p.project.setValue(0, 0x1381, quint8(s), srdo.at(s)));
+    p.page.lineHandle(0);
+    p.select({p.subItem(object, subIndex)});
+
+    DialogAnswerer answerer;
+    if (command == QLatin1String("move")) {
+        answerer.answerWith([](QWidget *dialog) {
+            auto *lines = dialog->findChild<QComboBox *>("cbLine");
+            lines->setCurrentIndex(lines->findText("0"));
+            auto *indices = dialog->findChild<QComboBox *>("cbIndex");
+            indices->setCurrentIndex(indices->findText("0x2001", Qt::MatchStartsWith));
+            QMetaObject::invokeMethod(dialog, "on_cbIndex_activated", Q_ARG(int, indices->currentIndex()));
+            auto *subs = dialog->findChild<QComboBox *>("cbSub");
+            subs->setCurrentIndex(subs->findText("2 free sub"));
+            pressOk(dialog);
+        });
+    }
+    if (!named.isEmpty())
+        answerer.pressStandardButton(remove ? QMessageBox::Yes : QMessageBox::No);
+    if (command == QLatin1String("remove"))
+        p.page.deleteSub();
+    else if (command == QLatin1String("increment"))
+        p.page.insertSubGapBefore();
+    else if (command == QLatin1String("decrement"))
+        p.page.insertSubGapAfter();
+    else
+        p.page.moveSubTo();
+
+    const int questions = command == QLatin1String("move") ? 2 : 1;
+    QCOMPARE(answerer.count(), named.isEmpty() ? questions - 1 : questions);
+    if (named.isEmpty())
+        return;
+    const DialogAnswerer::Seen &box = answerer.seen().last();
+    QCOMPARE(box.text.split('\n').mid(1), named);
+
+    const QList<ObjectDataBase::MappingEntryRef> left = db.getDanglingMappingEntries(0, {0x2000});
+    QCOMPARE(left.size(), remove ? 0 : named.size());
+    if (remove && command == QLatin1String("remove")) {
+        // The later entries moved up, the entry counts followed.
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1A00, 0), QStringLiteral("3"));
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1A00, 2), QStringLiteral("0x20000308"));
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1A00, 3), QStringLiteral("0x20000408"));
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1A00, 4), QStringLiteral("0x00000000"));
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1381, 0), QStringLiteral("2"));
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1381, 1), QStringLiteral("0x20000108"));
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1381, 2), QStringLiteral("0x20000108"));
+        QCOMPARE(db.getSubIndexDefaultValue(0, 0x1381, 3), QStringLiteral("0x00000000"));
+    }
 }
 
 void TestObjectTreeCommands::deleteQuestion_data()

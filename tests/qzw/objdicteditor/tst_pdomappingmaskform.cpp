@@ -17,8 +17,9 @@ struct Mask
     bool open() { return project.open({0}); }
 
     // A mappable sub-object of 0x2000+offset sub-index 1.
+    // An application variable by default: the only kind an SRDO takes.
     bool addMappable(quint16 index, quint16 type, PDOMapping::PDOMappingType mapping, const QString &access,
-                     const QString &name = QStringLiteral("Signal"))
+                     const QString &name = QStringLiteral("Signal"), quint8 implementation = 2)
     {
         if (!project.db.hasIndex(0, index) && !project.addObject(0, index, QStringLiteral("Object"), {0}, 9))
             return false;
@@ -27,6 +28,7 @@ struct Mask
         sub.datatype = type;
         sub.pdomapping = PDOMapping(mapping);
         sub.accesstype = access;
+        sub.implementation = implementation;
         return project.db.addSubIndex(0, index, 1, sub);
     }
 
@@ -144,11 +146,15 @@ void TestPdoMappingMaskForm::offeredByAccessAndAttribute_data()
     QTest::addColumn<bool>("rpdo");
     QTest::addColumn<bool>("tpdo");
     QTest::addColumn<bool>("srdo");
-    QTest::newRow("rww default") << "rww" << int(PDOMapping::Default) << true << false << true;
-    QTest::newRow("ro TPDO") << "ro" << int(PDOMapping::TPDO) << false << true << true;
-    QTest::newRow("rw RPDO") << "rw" << int(PDOMapping::RPDO) << true << false << true;
-    QTest::newRow("const optional") << "const" << int(PDOMapping::Optional) << false << false << false;
-    QTest::newRow("rw forbidden") << "rw" << int(PDOMapping::NoMapping) << false << false << false;
+    QTest::addColumn<int>("implementation");
+    QTest::newRow("rww default") << "rww" << int(PDOMapping::Default) << true << false << true << 2;
+    QTest::newRow("ro TPDO") << "ro" << int(PDOMapping::TPDO) << false << true << true << 2;
+    QTest::newRow("rw RPDO") << "rw" << int(PDOMapping::RPDO) << true << false << true << 2;
+    QTest::newRow("const optional") << "const" << int(PDOMapping::Optional) << false << false << false << 2;
+    QTest::newRow("rw forbidden") << "rw" << int(PDOMapping::NoMapping) << false << false << false << 2;
+    // Generation takes only application variables into SRDOs (0x1001 is a managed variable).
+    QTest::newRow("managed variable") << "rw" << int(PDOMapping::Optional) << true << true << false << 0;
+    QTest::newRow("managed constant") << "ro" << int(PDOMapping::Optional) << false << true << false << 1;
 }
 
 void TestPdoMappingMaskForm::offeredByAccessAndAttribute()
@@ -158,9 +164,11 @@ void TestPdoMappingMaskForm::offeredByAccessAndAttribute()
     QFETCH(bool, rpdo);
     QFETCH(bool, tpdo);
     QFETCH(bool, srdo);
+    QFETCH(int, implementation);
     Mask m;
     QVERIFY(m.open());
-    QVERIFY(m.addMappable(0x2000, 5, PDOMapping::PDOMappingType(mapping), access));
+    QVERIFY(m.addMappable(0x2000, 5, PDOMapping::PDOMappingType(mapping), access, QStringLiteral("Signal"),
+                          quint8(implementation)));
     QVERIFY(m.addMapping(0x1600, "0", {}));
     QVERIFY(m.addMapping(0x1A00, "0", {}));
     QVERIFY(m.addMapping(0x1381, "0", {}));

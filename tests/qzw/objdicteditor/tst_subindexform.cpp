@@ -1,3 +1,4 @@
+#include "dialoganswerer.h"
 #include "projectfixture.h"
 #include "subindexform.h"
 
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void richDescriptionWrittenAsPlainText();
     void boundTexts();
     void dataTypeChangeRewritesMapping();
+    void entryRefusedWithCheckReason_data();
+    void entryRefusedWithCheckReason();
     void outsideExpertModeOnlyValue();
     void managedByStack_data();
     void managedByStack();
@@ -245,6 +248,9 @@ void TestSubIndexForm::boundTexts()
     Form f;
     QVERIFY(f.project.open());
     QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    ObjectDataBase::SUBINDEX_DATA_T text = f.stored(0x2000, 1);
+    text.datatype = 9; // a text, so that the value is one its type holds
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 1, text));
     QVERIFY(f.show(0x2000, 1));
     const QString value = "'); delete from SubObjects0; --";
     f.attributes()->item(5, 0)->setText(value);
@@ -267,6 +273,69 @@ void TestSubIndexForm::dataTypeChangeRewritesMapping()
     QCOMPARE(f.attributes()->item(4, 0)->text(), QStringLiteral("4294967295"));
     QVERIFY(f.form.saveData());
     QCOMPARE(f.project.db.getSubIndexDefaultValue(0, 0x1A00, 1), QStringLiteral("0x20000120"));
+}
+
+void TestSubIndexForm::entryRefusedWithCheckReason_data()
+{
+    QTest::addColumn<int>("row");         // attribute row edited: 2 access, 3/4 limits, 5 value
+    QTest::addColumn<QString>("entered"); // text, or the access type's data
+    QTest::addColumn<QString>("reason");  // empty: written
+
+    QTest::newRow("word for a number") << 5 << "hello"
+                                       << "Object 0x2000-0x1: default value: The value \"hello\" is no number of the data type UNSIGNED8.";
+    QTest::newRow("beyond the type") << 5 << "256"
+                                     << "Object 0x2000-0x1: default value: The value 256 does not fit the data type UNSIGNED8 (0 to 255).";
+    QTest::newRow("at the type's bound") << 5 << "0xFF" << "";
+    QTest::newRow("node-id value") << 5 << "$NODEID+0x10" << "";
+    QTest::newRow("lower limit above upper") << 3 << "200"
+                                             << "Object 0x2000-0x1: The lower limit 200 is above the upper limit 100.";
+    QTest::newRow("upper limit beyond the type") << 4 << "300"
+                                                 << "Object 0x2000-0x1: upper limit: The value 300 does not fit the data type UNSIGNED8 (0 to 255).";
+    QTest::newRow("access a TPDO cannot read") << 2 << "wo"
+                                               << "Object 0x1a00: The access right of the mapped object 0x2000:01 does not fit for a TPDO.";
+    QTest::newRow("access a TPDO can read") << 2 << "ro" << "";
+}
+
+void TestSubIndexForm::entryRefusedWithCheckReason()
+{
+    QFETCH(int, row);
+    QFETCH(QString, entered);
+    QFETCH(QString, reason);
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    ObjectDataBase::SUBINDEX_DATA_T limited = f.stored(0x2000, 1);
+    limited.accesstype = QStringLiteral("rw");
+    limited.defaultvalue = QStringLiteral("5");
+    limited.limitineds = true;
+    limited.lowlimit = QStringLiteral("0");
+    limited.uplimit = QStringLiteral("100");
+    limited.pdomapping = PDOMapping(PDOMapping::Optional);
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 1, limited));
+    QVERIFY(f.project.addObject(0, 0x1A00, "TPDO mapping", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.project.setValue(0, 0x1A00, 1, "0x20000108"));
+    QVERIFY(f.show(0x2000, 1));
+
+    if (row == 2)
+        BaseTreeForm::selectComboItemByData(f.combo(f.attributes(), row), entered);
+    else
+        f.attributes()->item(row, 0)->setText(entered);
+    DialogAnswerer answerer;
+    QCOMPARE(f.form.saveData(), reason.isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(answerer.count(), 0);
+        return;
+    }
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Not written: ") + reason);
+    // Nothing was written, and the form shows what is stored again.
+    QVERIFY(f.stored(0x2000, 1) == limited);
+    if (row == 2) {
+        QTRY_COMPARE(f.combo(f.attributes(), row)->currentData().toString(), QStringLiteral("rw"));
+    } else {
+        const QString stored = row == 3 ? limited.lowlimit : row == 4 ? limited.uplimit : limited.defaultvalue;
+        QTRY_COMPARE(f.attributes()->item(row, 0)->text(), stored);
+    }
 }
 
 void TestSubIndexForm::outsideExpertModeOnlyValue()

@@ -168,6 +168,8 @@ private Q_SLOTS:
 
     void valueTables_data();
     void valueTables();
+    void valueBeyondTypeRefused_data();
+    void valueBeyondTypeRefused();
     void sharedConstantsAndLimits();
     void descriptionsAndAssignTable();
     void compactArrays_data();
@@ -315,7 +317,10 @@ void tst_ObjDictGenerator::valueTables_data()
     QTest::newRow("time of day as u48") << quint16(12) << 1 << "5" << "\tU48_SET(0x00,0x00,0x00,0x00,0x00,0x05)";
     QTest::newRow("real32 constant") << quint16(8) << 1 << "1.5" << "\t(REAL32)1.50000000f";
     QTest::newRow("real32 variable") << quint16(8) << 0 << "0.1" << "\t(REAL32)0.1000000f" + var;
-    QTest::newRow("real32 not finite") << quint16(8) << 1 << "inf" << "\t(REAL32)0.00000000f";
+    QTest::newRow("u8 at its bound") << quint16(5) << 1 << "0xFF" << "\t(UNSIGNED8)255u";
+    QTest::newRow("i8 from hex bits") << quint16(2) << 1 << "0x80" << "\t(INTEGER8)-128";
+    QTest::newRow("i32 from hex bits") << quint16(4) << 1 << "0xFFFFFFFF" << "\t(INTEGER32)-1L";
+    QTest::newRow("u32 constant $NODEID after") << quint16(7) << 1 << "0x180+$NODEID" << "\t(UNSIGNED32)384UL";
     QTest::newRow("visible string escaped") << quint16(9) << 1 << "say \"hi\" */ ?\?=\\"
                                             << "\t\"say \\\"hi\\\" */ \\?\\?=\\\\\"";
     QTest::newRow("visible string non-ascii") << quint16(9) << 1 << QString::fromUtf8("\xc3\xa4" "1\n")
@@ -351,6 +356,43 @@ void tst_ObjDictGenerator::valueTables()
     QVERIFY(!text.isEmpty());
     QVERIFY2(text.contains(line), qPrintable(text));
     checkCompiles(db, dir.path(), QString(), false);
+}
+
+void tst_ObjDictGenerator::valueBeyondTypeRefused_data()
+{
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<int>("implementation");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("u8 300 constant") << quint16(5) << 1 << "300" << "The value 300 does not fit the data type UNSIGNED8";
+    QTest::newRow("i8 -200 variable") << quint16(2) << 0 << "-200" << "The value -200 does not fit the data type INTEGER8";
+    QTest::newRow("u32 beyond 32 bits") << quint16(7) << 1 << "0x123456789"
+                                        << "The value 0x123456789 does not fit the data type UNSIGNED32";
+    QTest::newRow("real32 not finite") << quint16(8) << 1 << "inf" << "The value inf does not fit the data type REAL32";
+    QTest::newRow("u16 word") << quint16(6) << 0 << "hello" << "The value \"hello\" is no number of the data type UNSIGNED16";
+}
+
+// A value its type does not hold never comes out changed: the run refuses and names it, also
+// when the check was skipped.
+void tst_ObjDictGenerator::valueBeyondTypeRefused()
+{
+    QFETCH(quint16, type);
+    QFETCH(int, implementation);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+
+    ObjectDataBase db;
+    QVERIFY(singleLineProject(db));
+    QVERIFY(addVar(db, 0, 0x2001, var(type, QStringLiteral("rw"), value, quint8(implementation), QStringLiteral("v"))));
+    QVERIFY2(checkErrors(db).join('\n').contains(reason), qPrintable(checkErrors(db).join('\n')));
+
+    ProbeGenerator generator;
+    QVERIFY(generate(db, tempDir->path(), generator).isEmpty());
+    QVERIFY(generator.hasError());
+    QVERIFY2(generator.getErrorText().contains(QStringLiteral("sub-object 0x2001:0 of line 0")),
+             qPrintable(generator.getErrorText()));
+    QVERIFY2(generator.getErrorText().contains(reason), qPrintable(generator.getErrorText()));
 }
 
 void tst_ObjDictGenerator::sharedConstantsAndLimits()
