@@ -71,6 +71,7 @@ private Q_SLOTS:
     void convertHexDec_data();
     void convertHexDec();
     void cellEditorsNamedByTheirRow();
+    void cellEditorChangedByKeyboard();
 };
 
 void TestSubIndexForm::domainVariableName()
@@ -361,6 +362,28 @@ void TestSubIndexForm::cellEditorsNamedByTheirRow()
         }
     }
     QCOMPARE(editors, 11);
+}
+
+void TestSubIndexForm::cellEditorChangedByKeyboard()
+{
+    // The keyboard alone reaches a combo box in a cell: to its row, F2, then the arrow keys.
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.show(0x2000, 1));
+    f.form.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    QTableWidget *table = f.attributes();
+    QComboBox *access = f.combo(table, 2);
+    QVERIFY(access);
+    const int before = access->currentIndex();
+    table->setFocus();
+    table->setCurrentCell(2, 0);
+    QTest::keyClick(table, Qt::Key_F2);
+    QTRY_VERIFY(access->hasFocus());
+    QTest::keyClick(access, before + 1 < access->count() ? Qt::Key_Down : Qt::Key_Up);
+    QVERIFY(access->currentIndex() != before);
 }
 
 QTEST_MAIN(TestSubIndexForm)
