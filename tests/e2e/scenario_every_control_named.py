@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A screen reader's walk through every page of both editions, as a new user takes it.
+"""A screen reader's walk through every page of both editions and the main dialogs, as a new
+user takes it.
 
 Each start of the program below shows the pages of one kind of line; on every page, every tab
 of it and every form or mask its object tree opens, each focusable control and each widget in
@@ -79,6 +80,26 @@ CELL_EDITORS = {
 }
 
 
+# The program's dialogs that the walk opens on the example: title, how it opens, the button
+# that closes it (None: Escape).
+DIALOGS = [
+    ("Project Diff", lambda qzw: qzw.choose("Misc", "Project Diff"), "Close"),
+]
+
+
+def walk_dialogs(qzw, findings):
+    for title, opening, closing in DIALOGS:
+        e2e.step(f"open the dialog {title!r}")
+        opening(qzw)
+        dialog = qzw.wait_for_dialog(title)
+        walk_tabs(dialog, f"the dialog {title!r}", findings)
+        if closing:
+            qzw.answer(dialog, closing)
+        else:
+            e2e.send_key("Escape")
+        qzw.wait_gone(dialog)
+
+
 def raw_can_project(session):
     project = session.example_copy()
     with open(project, encoding="utf-8") as source:
@@ -90,13 +111,13 @@ def raw_can_project(session):
 
 
 # The starts: the program, the project it opens (None: its own new one), whether File › New
-# Project comes first. Together they show every page of PAGES; the object forms are opened on
+# Project comes first, whether the dialogs are walked. Together they show every page of PAGES; the object forms are opened on
 # the example's objects, so the example comes first.
 STARTS = [
-    ("qzw", lambda session: session.example_copy(), False),
-    ("qzw", lambda session: session.example_copy(), True),
-    ("qzw", raw_can_project, False),
-    ("qzw_ombrel", lambda session: None, False),
+    ("qzw", lambda session: session.example_copy(), False, True),
+    ("qzw", lambda session: session.example_copy(), True, False),
+    ("qzw", raw_can_project, False, False),
+    ("qzw_ombrel", lambda session: None, False, False),
 ]
 
 
@@ -130,7 +151,7 @@ def scenario(session):
     session.set_window_size(1280, 1000)
     findings = []
     walked = set()
-    for program, project_of, new_project in STARTS:
+    for program, project_of, new_project, dialogs in STARTS:
         project = project_of(session)
         qzw = session.start_qzw(*([project] if project else []), program=program)
         if new_project:
@@ -148,6 +169,8 @@ def scenario(session):
             views = opener(qzw, page) if opener else iter([None])
             for view in views:
                 walk_tabs(page, f"{program}, {title!r}" + (f", {view}" if view else ""), findings)
+        if dialogs:
+            walk_dialogs(qzw, findings)
         # The walk changed the project (the heartbeat consumers); nothing of it is kept.
         qzw.stop()
     missing = sorted(set(PAGES) - walked)
