@@ -561,11 +561,10 @@ def unlabelled_controls(root):
                 path.append(f"{role(node)} {name(node)!r}")
         return " in " + " / ".join(path) if path else ""
 
-    def check_control(acc, in_cell):
-        kind = role(acc)
+    def check_control(acc, kind, states, in_cell):
         if kind not in CONTROL_ROLES:
             return
-        if not in_cell and not has_state(acc, "focusable"):
+        if not in_cell and not states.contains(pyatspi.STATE_FOCUSABLE):
             return
         if not label_of(acc):
             problems.append(f"{kind} without a name{where(acc)}")
@@ -591,7 +590,8 @@ def unlabelled_controls(root):
     while stack:
         acc = stack.pop()
         try:
-            if not is_showing(acc):
+            states = acc.getState()
+            if not states.contains(pyatspi.STATE_SHOWING):
                 continue
             kind = role(acc)
             if kind in ITEM_VIEWS:
@@ -600,11 +600,12 @@ def unlabelled_controls(root):
                 if kind == "table":
                     check_rows(acc)
                     for widget in cell_widgets(acc):
-                        if is_showing(widget):
-                            check_control(widget, True)
+                        widget_states = widget.getState()
+                        if widget_states.contains(pyatspi.STATE_SHOWING):
+                            check_control(widget, role(widget), widget_states, True)
                             stack.extend(reversed(children(widget)))
                 continue
-            check_control(acc, False)
+            check_control(acc, kind, states, False)
             stack.extend(reversed(children(acc)))
         except Exception as error:
             if not _is_gone_error(error):

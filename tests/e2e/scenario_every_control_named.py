@@ -81,7 +81,7 @@ CELL_EDITORS = {
 
 
 # The program's dialogs that the walk opens on the example: title, how it opens, the button
-# that closes it (None: Escape).
+# that closes it.
 DIALOGS = [
     ("Project Diff", lambda qzw: qzw.choose("Misc", "Project Diff"), "Close"),
 ]
@@ -93,10 +93,7 @@ def walk_dialogs(qzw, findings):
         opening(qzw)
         dialog = qzw.wait_for_dialog(title)
         walk_tabs(dialog, f"the dialog {title!r}", findings)
-        if closing:
-            qzw.answer(dialog, closing)
-        else:
-            e2e.send_key("Escape")
+        qzw.answer(dialog, closing)
         qzw.wait_gone(dialog)
 
 
@@ -111,8 +108,8 @@ def raw_can_project(session):
 
 
 # The starts: the program, the project it opens (None: its own new one), whether File › New
-# Project comes first, whether the dialogs are walked. Together they show every page of PAGES; the object forms are opened on
-# the example's objects, so the example comes first.
+# Project comes first, whether the dialogs are walked. Together they show every page of PAGES;
+# the object forms are opened on the example's objects, so the example comes first.
 STARTS = [
     ("qzw", lambda session: session.example_copy(), False, True),
     ("qzw", lambda session: session.example_copy(), True, False),
