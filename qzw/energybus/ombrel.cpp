@@ -1,6 +1,7 @@
 #include "ombrel.h"
 
 #include "ebdeviceselectiondialog.h"
+#include "guihelper.h"
 #include "helper.h"
 #include "projectdiffdialog.h"
 
@@ -102,6 +103,7 @@ Ombrel::Ombrel(QWidget *parent)
     mTree->setColumnCount(1);
     mTree->setHeaderLabels({tr("Virtual devices")});
     mTree->setAccessibleName(tr("Virtual devices"));
+    GuiHelper::showCutTextAsToolTip(mTree);
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splitter"));
     top->addWidget(mTree);
@@ -245,7 +247,7 @@ void Ombrel::addComboRow(QTableWidget *table, const QString &label, const QStrin
     auto *combo = new QComboBox(table);
     combo->addItems(texts);
     combo->setCurrentIndex(qBound(0, index, int(texts.size()) - 1));
-    combo->setAccessibleName(label);
+    GuiHelper::setAccessibleLabel(combo, label);
     table->setCellWidget(row, 1, combo);
 }
 

@@ -2,6 +2,7 @@
 
 #include "odlane/cohelper.h"
 #include "diffconfigurationdialog.h"
+#include "guihelper.h"
 #include "ui_projectdiffdialog.h"
 
 #include <QAction>
@@ -151,6 +152,18 @@ ProjectDiffDialog::ProjectDiffDialog(QWidget *parent)
         mOptionalTabs.append({ui->tabWidget->widget(i), ui->tabWidget->tabText(i)});
     ui->label->setBuddy(ui->lineEdit);
     ui->treeWidget->setAccessibleName(tr("Indices"));
+    ui->treePGN->setAccessibleName(tr("PGNs & SPNs"));
+    ui->treeCANID->setAccessibleName(tr("CAN-IDs & Signals"));
+    ui->tableWidget->setAccessibleName(tr("Object properties"));
+    ui->tblPGN->setAccessibleName(tr("PGN properties"));
+    ui->tblCANID->setAccessibleName(tr("CAN-ID properties"));
+    ui->tblGeneralSettings->setAccessibleName(tr("General Settings"));
+    ui->tblJ1939Settings->setAccessibleName(tr("J1939 Settings"));
+    ui->btnFileSelection->setAccessibleName(tr("Select project file"));
+    ui->btnFileSelection->setToolTip(tr("Select project file"));
+    GuiHelper::setAccessibleLabel(ui->cbLines, tr("Line"));
+    for (QTreeWidget *tree : {ui->treeWidget, ui->treePGN, ui->treeCANID})
+        GuiHelper::showCutTextAsToolTip(tree);
     mActionImport = new QAction(tr("Import from other project"), this);
     mActionImportComplete = new QAction(tr("Import from other project (complete)"), this);
     mActionDelete = new QAction(tr("Delete from local project"), this);
@@ -928,7 +941,7 @@ void ProjectDiffDialog::on_treeWidget_customContextMenuRequested(const QPoint &p
     if (!item)
         return;
     const QString text = item->text(0);
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("treeMenu"));
     mActionImport->setEnabled(true);
     if (text.endsWith(QLatin1String("other")) || text.endsWith(QLatin1String("added"))) {
         menu.addAction(mActionImport);
@@ -957,7 +970,7 @@ void ProjectDiffDialog::on_tblGeneralSettings_customContextMenuRequested(const Q
     const QTableWidgetItem *mark = ui->tblGeneralSettings->item(currentRow, 1);
     if (!mark || mark->data(Qt::UserRole).toInt() != 1)
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("settingsMenu"));
     menu.addAction(mActionTakeOver);
     runMenu(&menu, ui->tblGeneralSettings->viewport(), position);
 }

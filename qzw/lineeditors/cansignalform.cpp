@@ -136,6 +136,7 @@ void CANSignalForm::buildForm()
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setAccessibleName(tr("Definitions"));
     treeWidget->setHeaderLabel(tr("Definitions"));
+    GuiHelper::showCutTextAsToolTip(treeWidget);
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     treeWidget->addTopLevelItem(new QTreeWidgetItem({tr("Transmit CAN-IDs")}));
     treeWidget->addTopLevelItem(new QTreeWidgetItem({tr("Receive CAN-IDs")}));
@@ -625,6 +626,7 @@ QComboBox *CANSignalForm::createDataTypeBox()
 {
     QComboBox *box = DataTypeCombo::create(DataTypeCombo::dataElementCodes(), this);
     box->installEventFilter(this);
+    GuiHelper::setAccessibleLabel(box, tr("Datatype"));
     box->setCurrentIndex(0);
     return box;
 }

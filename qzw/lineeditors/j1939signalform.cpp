@@ -189,7 +189,7 @@ void J1939SignalForm::buildForm()
     leFilter = new QLineEdit(left);
     leFilter->setObjectName(QStringLiteral("leFilter"));
     leFilter->setPlaceholderText(tr("Type here to filter"));
-    leFilter->setClearButtonEnabled(true);
+    GuiHelper::enableClearButton(leFilter, tr("Clear filter"));
     leFilter->setAccessibleName(tr("Filter"));
     leFilter->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,75);"));
     leftLayout->addWidget(leFilter);
@@ -1172,6 +1172,7 @@ QComboBox *J1939SignalForm::createDataTypeBox(quint16 datatype)
 {
     QComboBox *box = DataTypeCombo::create(DataTypeCombo::spnCodes(), this);
     box->installEventFilter(this);
+    GuiHelper::setAccessibleLabel(box, tr("Datatype"));
     box->setCurrentIndex(5);
     DataTypeCombo::select(box, datatype == 9 ? 121 : datatype);
     connect(box, &QComboBox::currentIndexChanged, this, &J1939SignalForm::handleSPNDataTypeChanged);

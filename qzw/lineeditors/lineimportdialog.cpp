@@ -38,6 +38,7 @@ LineImportDialog::LineImportDialog(const Kind &kind, QWidget *parent)
     , kind(kind)
 {
     ui->setupUi(this);
+    GuiHelper::enableClearButton(ui->leFilter, tr("Clear filter"));
     const QColor translucent(255, 255, 255, 75);
     QPalette palette = ui->leFilter->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

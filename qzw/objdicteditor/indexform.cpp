@@ -85,7 +85,7 @@ IndexForm::IndexForm(QWidget *parent)
     buildWidgets();
     tableWidget->hide();
     categoryCombo = new QComboBox(this);
-    categoryCombo->setAccessibleName(tr("Category"));
+    GuiHelper::setAccessibleLabel(categoryCombo, tr("Category"));
     categoryCombo->addItem(tr("Mandatory"), 0);
     categoryCombo->addItem(tr("Optional"), 1);
     categoryCombo->addItem(tr("Conditional"), 2);
@@ -273,7 +273,7 @@ bool IndexForm::loadData()
     loadedObject = object;
 
     auto *combo = new QComboBox;
-    combo->setAccessibleName(tr("Data Type"));
+    GuiHelper::setAccessibleLabel(combo, tr("Data Type"));
     fillDataTypeComboBox(combo);
     tblAttributes_2->setItem(NameRow, 0, new QTableWidgetItem(object.name));
     tblAttributes_2->setItem(ObjectTypeRow, 0,

@@ -1,5 +1,6 @@
 #include "metadataform.h"
 
+#include "guihelper.h"
 #include "metadatainputdialog.h"
 
 #include <QAction>
@@ -218,7 +219,7 @@ void MetaDataForm::fillContextMenu(QMenu &menu)
 
 void MetaDataForm::tblMetaDataContextMenuRequest(const QPoint &pos)
 {
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("metaDataMenu"));
     fillContextMenu(menu);
     menu.exec(tblMetaData->viewport()->mapToGlobal(pos));
 }

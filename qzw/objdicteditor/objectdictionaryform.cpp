@@ -94,7 +94,7 @@ ObjectDictionaryForm::ObjectDictionaryForm(QWidget *parent)
     leFilter = new QLineEdit(left);
     leFilter->setObjectName(QStringLiteral("leFilter"));
     leFilter->setPlaceholderText(tr("Type here to filter"));
-    leFilter->setClearButtonEnabled(true);
+    GuiHelper::enableClearButton(leFilter, tr("Clear filter"));
     leFilter->setAccessibleName(tr("Filter"));
     leFilter->setStyleSheet(QStringLiteral("background-color: rgba(255,255,255,75);"));
     QPalette palette = leFilter->palette();

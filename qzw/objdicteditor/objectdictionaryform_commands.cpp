@@ -171,7 +171,7 @@ void ObjectDictionaryForm::prepareContextMenu(QMenu *menu)
 
 void ObjectDictionaryForm::displayContextMenu(const QPoint &position)
 {
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("objectTreeMenu"));
     prepareContextMenu(&menu);
     if (!menu.isEmpty())
         menu.exec(treeWidget->viewport()->mapToGlobal(position));

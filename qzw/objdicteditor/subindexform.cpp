@@ -177,7 +177,7 @@ QComboBox *SubIndexForm::placeCombo(QTableWidget *table, int row, const QString 
                                     const QList<QPair<QString, QVariant>> &items, const QVariant &value)
 {
     auto *box = new QComboBox(this);
-    box->setAccessibleName(name);
+    GuiHelper::setAccessibleLabel(box, name);
     for (const auto &item : items)
         box->addItem(item.first, item.second);
     selectComboItemByData(box, value);
@@ -240,7 +240,7 @@ bool SubIndexForm::loadData()
     setEnabled(true);
 
     auto *types = new QComboBox(this);
-    types->setAccessibleName(tr("Data Type"));
+    GuiHelper::setAccessibleLabel(types, tr("Data Type"));
     fillDataTypeComboBox(types);
     selectComboItemByData(types, int(record.datatype));
     tblAttributes->setCellWidget(DataTypeRow, 0, types);

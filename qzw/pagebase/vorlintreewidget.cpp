@@ -1,5 +1,7 @@
 #include "vorlintreewidget.h"
 
+#include "guihelper.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@ VorlinTreeWidget::VorlinTreeWidget(QWidget *parent)
     : QTreeWidget(parent)
 {
     connect(this, &QTreeWidget::itemSelectionChanged, this, &VorlinTreeWidget::itemSelectionHasChanged);
+    GuiHelper::showCutTextAsToolTip(this);
 }
 
 QString VorlinTreeWidget::settingsKey() const

@@ -1,5 +1,6 @@
 #include "canopenstacksettingsformv4.h"
 
+#include "guihelper.h"
 #include "helper.h"
 #include "settingsimport.h"
 #include "ui_canopenstacksettingsformv4.h"
@@ -267,12 +268,12 @@ void CANopenStackSettingsFormV4::buildSettingRows()
             box->addItem(tr("NMT Slave"), 0);
             box->addItem(tr("NMT Master"), 1);
             box->addItem(tr("NMT Master or Slave"), 2);
-            box->setAccessibleName(name);
+            GuiHelper::setAccessibleLabel(box, name);
             spec.table->setCellWidget(spec.row, 1, box);
         } else if (spec.kind == Kind::Combo) {
             auto *box = new QComboBox;
             box->addItems({QStringLiteral("No"), QStringLiteral("CiA 447"), QStringLiteral("CiA 454")});
-            box->setAccessibleName(name);
+            GuiHelper::setAccessibleLabel(box, name);
             spec.table->setCellWidget(spec.row, 1, box);
         }
         rows.append({spec.table, spec.row, spec.key, spec.kind, spec.perLine, spec.written});

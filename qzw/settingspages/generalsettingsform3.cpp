@@ -167,8 +167,9 @@ void GeneralSettingsForm3::buildRows()
         auto *value = new QTableWidgetItem(spec.initial);
         value->setToolTip(spec.valueTip);
         spec.table->setItem(row, 1, value);
-        // Screen readers and test robots find a value by its row's label.
+        // A screen reader names the cell by its row; the cell's own name is its value.
         const QString name = spec.label.simplified();
+        value->setData(Qt::AccessibleDescriptionRole, name);
         if (spec.value == Value::Flag || spec.value == Value::FlagBase0) {
             auto *box = new QCheckBox;
             box->setToolTip(spec.valueTip);
@@ -179,10 +180,8 @@ void GeneralSettingsForm3::buildRows()
         } else if (spec.value == Value::Combo) {
             auto *box = new QComboBox;
             box->addItems({tr("Little Endian"), tr("Big Endian")});
-            box->setAccessibleName(name);
+            GuiHelper::setAccessibleLabel(box, name);
             spec.table->setCellWidget(row, 1, box);
-        } else {
-            value->setData(Qt::AccessibleTextRole, name);
         }
         rows.append({spec.table, row, spec.key, spec.value, spec.perLine});
     }
@@ -505,7 +504,7 @@ void GeneralSettingsForm3::on_tabWidget_2_customContextMenuRequested(QPoint pos)
     const int tab = bar->tabAt(bar->mapFrom(ui->tabWidget_2, pos));
     if (tab != ui->tabWidget_2->currentIndex())
         return;
-    QMenu menu(this);
+    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("targetMenu"));
     menu.addAction(setTargetAction);
     menu.addAction(unsetTargetAction);
     menu.addAction(renameTargetAction);

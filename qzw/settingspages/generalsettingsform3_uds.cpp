@@ -3,6 +3,7 @@
 
 #include "generalsettingsform3.h"
 
+#include "guihelper.h"
 #include "helper.h"
 #include "udsservicesform.h"
 #include "ui_generalsettingsform3.h"
@@ -145,7 +146,7 @@ void GeneralSettingsForm3::buildUdsRows()
 
     auto *box = new QComboBox;
     box->addItems({tr("Normal Addressing"), tr("Normal Fixed Addressing"), tr("Extended Addressing")});
-    box->setAccessibleName(tr("ISO-TP address format"));
+    GuiHelper::setAccessibleLabel(box, tr("ISO-TP address format"));
     box->setToolTip(tr("Normal addressing uses a set of CAN-IDs.\n") +
                     tr("Normal Fixed Addressing uses 29 bit CAN-IDs where the first 13 bits are prefined") +
                     tr("and the remain 16 bits contain device and tool address (source and desitination addresses).\n") +

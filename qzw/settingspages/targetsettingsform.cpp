@@ -1,6 +1,7 @@
 #include "targetsettingsform.h"
 
 #include "ansichighlighter.h"
+#include "guihelper.h"
 #include "helper.h"
 #include "settingstexts.h"
 #include "ui_targetsettingsform.h"
@@ -33,7 +34,7 @@ TargetSettingsForm::TargetSettingsForm(QWidget *parent)
     table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("10000")));
     endianBox = new QComboBox;
     endianBox->addItems({QStringLiteral("Little Endian"), QStringLiteral("Big Endian")});
-    endianBox->setAccessibleName(tr("Endianess (Byte-Order)"));
+    GuiHelper::setAccessibleLabel(endianBox, tr("Endianess (Byte-Order)"));
     table->setCellWidget(1, 1, endianBox);
     auto *filterItem = new QTableWidgetItem;
     filterItem->setToolTip(SettingsTexts::filterTip(false));
@@ -50,6 +51,11 @@ TargetSettingsForm::TargetSettingsForm(QWidget *parent)
                           "target in gen_define.h. E.g. <span style=\" font-weight:600;\">XMC_FREERTOS</span> or "
                           "<span style=\" font-weight:600;\">DSPIC_DEBUG.</span></p></body></html>"));
     table->setItem(4, 1, idItem);
+    // A screen reader names a value cell by its row; the cell's own name is its value.
+    table->setAccessibleName(tr("Hardware/Target"));
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QTableWidgetItem *value = table->item(row, 1))
+            value->setData(Qt::AccessibleDescriptionRole, table->item(row, 0)->text().simplified());
     ui->txtTargetDefines->setAccessibleName(tr("Target specific defines"));
     highlighter = new AnsiCHighlighter(ui->txtTargetDefines->document());
 }

@@ -487,6 +487,139 @@ def table_texts(table):
     return [[text(row, column) for column in range(grid.nColumns)] for row in range(grid.nRows)]
 
 
+def cell_widgets(table):
+    """The widgets a table shows in its cells (combo boxes, spin boxes, check boxes): on the bus
+    they follow the table's cells, so they are read from its last children backwards."""
+    found = []
+    try:
+        count = table.childCount
+    except Exception:
+        return found
+    for index in range(count - 1, -1, -1):
+        child = table.getChildAtIndex(index)
+        if child is None or role(child) in ITEM_ROLES:
+            break
+        found.append(child)
+    return list(reversed(found))
+
+
+def label_of(acc):
+    """What a control says it is: its name, or for a combo box (whose name on Linux is its
+    current entry) its description or the label it is labelled by."""
+    if role(acc) != "combo box":
+        return name(acc)
+    if acc.description:
+        return acc.description
+    for relation in acc.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets():
+            return name(relation.getTarget(0))
+    return ""
+
+
+def cell_widget(root, label, role_name=None, timeout=DEFAULT_TIMEOUT):
+    """The widget in a table cell below root that label_of names label (a combo box by its row's
+    label, not by its current entry)."""
+    def look():
+        for table in descendants(root, "table", None, showing_only=True):
+            for widget in cell_widgets(table):
+                if (role_name is None or role(widget) == role_name) and label_of(widget) == label \
+                        and is_showing(widget):
+                    return widget
+        return None
+    return wait_until(look, timeout, f"no widget {label!r} in a table cell of {describe(root)}")
+
+
+def value_of(acc):
+    """The value a control shows: a spin box's number ("300"), a combo box's entry, a check
+    box's state ("checked"/"unchecked"), a field's text."""
+    kind = role(acc)
+    if kind == "combo box":
+        return name(acc)
+    if kind in ("check box", "toggle button", "radio button"):
+        return "checked" if is_checked(acc) else "unchecked"
+    if kind == "spin button":
+        number = acc.queryValue().currentValue
+        return str(int(number)) if number == int(number) else str(number)
+    return text_of(acc)
+
+
+# Controls a user acts on: each must tell a screen reader what it is.
+CONTROL_ROLES = {"push button", "check box", "radio button", "combo box", "spin button", "text",
+                 "toggle button", "slider", "password text", "page tab"}
+
+
+def unlabelled_controls(root):
+    """What a screen reader could not tell below root: focusable controls and widgets in
+    table cells without a name (a combo box: without a current entry or a label), tables and
+    trees without a name, and settings rows whose value cell reads its row's label instead of
+    its value. Each entry says what and where."""
+    problems = []
+
+    def where(acc):
+        path, node = [], acc
+        for _ in range(4):
+            try:
+                node = node.parent
+            except Exception:
+                break
+            if node is None or node == root:
+                break
+            if name(node):
+                path.append(f"{role(node)} {name(node)!r}")
+        return " in " + " / ".join(path) if path else ""
+
+    def check_control(acc, kind, states, in_cell):
+        if kind not in CONTROL_ROLES:
+            return
+        if not in_cell and not states.contains(pyatspi.STATE_FOCUSABLE):
+            return
+        if not label_of(acc):
+            problems.append(f"{kind} without a name{where(acc)}")
+        elif kind == "combo box" and not name(acc):
+            problems.append(f"combo box {label_of(acc)!r} without a value{where(acc)}")
+
+    def check_rows(table):
+        try:
+            grid = table.queryTable()
+        except NotImplementedError:
+            return
+        if grid.nColumns < 2 or grid.nRows > 40:
+            return
+        for row in range(grid.nRows):
+            first = grid.getAccessibleAt(row, 0)
+            last = grid.getAccessibleAt(row, grid.nColumns - 1)
+            if first is None or last is None or not is_showing(last):
+                continue
+            if name(first) and name(first) == name(last):
+                problems.append(f"the value of row {name(first)!r} reads its label{where(last)}")
+
+    stack = list(reversed(children(root)))
+    while stack:
+        acc = stack.pop()
+        try:
+            states = acc.getState()
+            if not states.contains(pyatspi.STATE_SHOWING):
+                continue
+            kind = role(acc)
+            if kind in ITEM_VIEWS:
+                if not name(acc):
+                    problems.append(f"{kind} without a name{where(acc)}")
+                if kind == "table":
+                    check_rows(acc)
+                    for widget in cell_widgets(acc):
+                        widget_states = widget.getState()
+                        if widget_states.contains(pyatspi.STATE_SHOWING):
+                            check_control(widget, role(widget), widget_states, True)
+                            stack.extend(reversed(children(widget)))
+                continue
+            check_control(acc, kind, states, False)
+            stack.extend(reversed(children(acc)))
+        except Exception as error:
+            if not _is_gone_error(error):
+                raise
+    return problems
+
+
 def type_into_cell(cell, text):
     """Edits a table cell whose editor opens on a double click: double-click, type over the
     selected text, Return. For settings tables whose cells name their row, so that the shown

@@ -130,6 +130,11 @@ def scenario(session):
     e2e.step("open the saved project again")
     again = session.start_qzw(project)
     page = again.select_page(PAGE)
+    select_tab(page, "Queue & Buffers")
+    e2e.find(page, "table", "Line-dependent settings")
+    shown = e2e.name(e2e.row_value_cell(page, "CAN receive buffer size"))
+    if shown != "64":
+        raise e2e.ScenarioFailure(f"'CAN receive buffer size' shows {shown!r} after reopening, not '64'")
     select_tab(page, "ISO-TP & UDS")
     for group in ("ISO-TP Support", "UDS Server Support", "UDS Client Support"):
         box = e2e.find(page, "check box", group)

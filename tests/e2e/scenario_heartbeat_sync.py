@@ -40,6 +40,19 @@ def scenario(session):
     e2e.set_value(e2e.find(page, "spin button", "Communication Cycle Period"), 20000)
     add_service(page)
 
+    e2e.step("read the consumers on the mask of 0x1016")
+    e2e.filter_tree(page, tree, "0x1016")
+    e2e.click(e2e.find(tree, "table cell", lambda text: text.startswith("0x1016 - ")))
+    e2e.activate(e2e.find(page, "page tab", "Mask"))
+    consumers = e2e.find(page, "table", "Heartbeat consumers")
+
+    def shown_consumers():
+        widgets = e2e.cell_widgets(consumers)
+        return [(e2e.label_of(w), e2e.value_of(w)) for w in widgets]
+    wanted = [("Node-Id", "1"), ("Consumer Time", "300"), ("Node-Id", "2"), ("Consumer Time", "300")]
+    e2e.wait_until(lambda: shown_consumers() == wanted, 10,
+                   lambda: f"the consumer mask shows {shown_consumers()}, not {wanted}")
+
     e2e.step("set the producer heartbeat time on the mask of 0x1017")
     e2e.filter_tree(page, tree, "0x1017")
     e2e.click(e2e.find(tree, "table cell", "0x1017 - Producer heartbeat time"))

@@ -54,6 +54,14 @@ def scenario(session):
     context_command(tree_item(tree, "2 - Analog output 2"), "Duplicate Sub", SUB_MENU)
     tree_item(tree, "3 - Analog output 2")
 
+    e2e.step("the object's context menu again: its entries are on the bus every time it opens")
+    menu = e2e.open_context_menu(tree_item(tree, SOURCE))
+    captions = e2e.menu_captions(menu)
+    if captions != OBJECT_MENU:
+        raise e2e.ScenarioFailure(f"the second context menu of {SOURCE!r} offers {captions}, not {OBJECT_MENU}")
+    e2e.send_key("Escape")
+    e2e.wait_until(lambda: not e2e.is_showing(menu), 5, "the context menu stays open after Escape")
+
     qzw.choose("File", "Save Project")
 
     def saved():

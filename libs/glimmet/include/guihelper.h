@@ -6,8 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+class QAbstractItemView;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QSettings;
 class QTableWidget;
@@ -49,6 +51,15 @@ public:
     // anew for each popup would leave the owner's long-lived actions tied to the deleted one on
     // the accessibility bus, where they then no longer show in the next menu.
     static QMenu *reusableMenu(QWidget *owner, const QString &name);
+    // Names a control by its label, such as the row or column of the table cell it sits in. On
+    // Linux a combo box reads its current entry as its name, so its label goes into its
+    // description there too.
+    static void setAccessibleLabel(QWidget *widget, const QString &label);
+    // Gives the line edit Qt's clear button, named: Qt's shows only an icon.
+    static void enableClearButton(QLineEdit *edit, const QString &buttonName);
+    // A text the view cuts short (a narrow column, a deep branch) shows in full as the item's
+    // tooltip while the item has none of its own.
+    static void showCutTextAsToolTip(QAbstractItemView *view);
 
 private:
     static void saveTable(QTableWidget *table, QSettings &settings);

@@ -1,5 +1,9 @@
 #include "guihelper.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,6 +15,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <memory>
 
@@ -320,4 +325,70 @@ QMenu *GuiHelper::reusableMenu(QWidget *owner, const QString &name)
     // Actions the menu made itself go; the owner's stay with the owner.
     menu->clear();
     return menu;
+}
+
+void GuiHelper::setAccessibleLabel(QWidget *widget, const QString &label)
+{
+    if (!widget)
+        return;
+    widget->setAccessibleName(label);
+    if (qobject_cast<QComboBox *>(widget))
+        widget->setAccessibleDescription(label);
+}
+
+void GuiHelper::enableClearButton(QLineEdit *edit, const QString &buttonName)
+{
+    if (!edit)
+        return;
+    edit->setClearButtonEnabled(true);
+    for (QToolButton *button : edit->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        button->setAccessibleName(buttonName);
+}
+
+namespace {
+
+// Watches a view's viewport for tooltip requests on items whose text does not fit.
+class CutTextToolTip : public QObject
+{
+public:
+    explicit CutTextToolTip(QAbstractItemView *view)
+        : QObject(view)
+        , view(view)
+    {
+        setObjectName(QStringLiteral("cutTextToolTip"));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || watched != view->viewport())
+            return false;
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = view->indexAt(help->pos());
+        if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty())
+            return false;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect rect = view->visualRect(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = rect;
+        const int needed = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+        // The viewport's edge cuts as well as the column's.
+        const int shown = qMin(rect.right(), view->viewport()->width()) - rect.left();
+        if (text.isEmpty() || needed <= shown)
+            return false;
+        QToolTip::showText(help->globalPos(), text, view->viewport(), rect);
+        return true;
+    }
+
+private:
+    QAbstractItemView *view;
+};
+
+} // namespace
+
+void GuiHelper::showCutTextAsToolTip(QAbstractItemView *view)
+{
+    if (!view || view->findChild<QObject *>(QStringLiteral("cutTextToolTip"), Qt::FindDirectChildrenOnly))
+        return;
+    view->viewport()->installEventFilter(new CutTextToolTip(view));
 }

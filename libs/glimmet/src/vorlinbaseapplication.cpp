@@ -1,5 +1,6 @@
 #include "vorlinbaseapplication.h"
 
+#include "cellwidgetaccessible_p.h"
 #include "emergencyreserve_p.h"
 #include "helper.h"
 #include "parentconsole_p.h"
@@ -24,6 +25,7 @@ VorlinBaseApplication::VorlinBaseApplication(int &argc, char **argv, QString app
     mDebugHandler = new DebugCrashHandler(this);
     mDebugHandler->setDebugHandlingType(debugHandlingTypeForArguments(QCoreApplication::arguments()));
     glimmet_private::installScrollAreaAccessibility();
+    glimmet_private::installCellWidgetAccessibility();
 }
 
 VorlinBaseApplication::~VorlinBaseApplication()

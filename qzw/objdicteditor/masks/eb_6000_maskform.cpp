@@ -1,5 +1,6 @@
 #include "eb_6000_maskform.h"
 
+#include "guihelper.h"
 #include "helper.h"
 #include "servicetemplate.h"
 
@@ -108,7 +109,7 @@ bool EB_6000_MaskForm::loadData()
         for (int column = ClassColumn; column < FunctionColumn; ++column)
             tableWidget->setItem(row, column, new QTableWidgetItem(QString::number((value >> (24 - 8 * column)) & 0xFF)));
         auto *combo = new QComboBox;
-        combo->setAccessibleName(tr("Virtual device function"));
+        GuiHelper::setAccessibleLabel(combo, tr("Virtual device function"));
         for (const Function &function : functions)
             combo->addItem(QString::fromLatin1(function.text), function.code);
         selectComboItemByValue(combo, int(value & 0xFF), nullptr);

@@ -13,6 +13,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -103,6 +106,10 @@ private Q_SLOTS:
     void showMessageBoxCentres();
     void nonBlockingMessageBox();
     void reusableMenuKeepsOwnersActionsOnTheBus();
+    void accessibleLabelOfCombo();
+    void clearButtonIsNamed();
+    void cutTextShowsAsToolTip_data();
+    void cutTextShowsAsToolTip();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -340,6 +347,67 @@ void TestGuiHelper::reusableMenuKeepsOwnersActionsOnTheBus()
     QVERIFY(again->parent());
     QCOMPARE(again->parent()->object(), second);
     QCOMPARE(GuiHelper::reusableMenu(new QWidget(&owner), QStringLiteral("treeMenu")) == first, false);
+}
+
+void TestGuiHelper::accessibleLabelOfCombo()
+{
+    // A combo box names itself by its entry on Linux: its label must reach the bus elsewhere.
+    QComboBox combo;
+    combo.addItem(QStringLiteral("Read Only"));
+    GuiHelper::setAccessibleLabel(&combo, QStringLiteral("Access Type"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&combo);
+    QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Access Type"));
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("Read Only"));
+
+    QSpinBox spin;
+    GuiHelper::setAccessibleLabel(&spin, QStringLiteral("Node-Id"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&spin)->text(QAccessible::Name), QStringLiteral("Node-Id"));
+}
+
+void TestGuiHelper::clearButtonIsNamed()
+{
+    QLineEdit edit;
+    GuiHelper::enableClearButton(&edit, QStringLiteral("Clear filter"));
+    QVERIFY(edit.isClearButtonEnabled());
+    const QList<QToolButton *> buttons = edit.findChildren<QToolButton *>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(QAccessible::queryAccessibleInterface(buttons.first())->text(QAccessible::Name),
+             QStringLiteral("Clear filter"));
+}
+
+void TestGuiHelper::cutTextShowsAsToolTip_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("ownToolTip");
+    QTest::addColumn<QString>("shown");
+    const QString text = QStringLiteral("TP.CM BAM/CMDT Connection Management");
+    QTest::newRow("cut") << 60 << QString() << text;
+    QTest::newRow("fits") << 600 << QString() << QString();
+    QTest::newRow("own tooltip kept") << 60 << QStringLiteral("PGN 0xEC00") << QString();
+}
+
+void TestGuiHelper::cutTextShowsAsToolTip()
+{
+    QFETCH(int, width);
+    QFETCH(QString, ownToolTip);
+    QFETCH(QString, shown);
+    QTreeWidget tree;
+    tree.setColumnCount(1);
+    auto *item = new QTreeWidgetItem(&tree, {QStringLiteral("TP.CM BAM/CMDT Connection Management")});
+    item->setToolTip(0, ownToolTip);
+    GuiHelper::showCutTextAsToolTip(&tree);
+    tree.resize(width, 200);
+    tree.setColumnWidth(0, width - 10);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QToolTip::hideText();
+
+    const QPoint at = tree.visualItemRect(item).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree.viewport(), &help);
+    // The view's own handling shows an item's own tooltip; the filter adds none then.
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), shown.isEmpty() ? ownToolTip : shown);
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestGuiHelper)

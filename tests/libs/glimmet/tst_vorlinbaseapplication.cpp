@@ -5,7 +5,10 @@
 #include <QDirIterator>
 #include <QAccessible>
 #include <QProcess>
+#include <QComboBox>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void escapedException();
     void exceptionOnWorkerThreadShowsBoxOnGuiThread();
     void scrollAreaChildrenAreBounded();
+    void cellWidgetsAreChildrenOfTheirTable();
 };
 
 void TestVorlinBaseApplication::twoExceptionsReleaseReserveOnce()
@@ -259,6 +263,53 @@ void TestVorlinBaseApplication::scrollAreaChildrenAreBounded()
     QCOMPARE(accessible->child(-1), nullptr);
     QVERIFY(accessible->child(0));
     QCOMPARE(accessible->indexOfChild(accessible->child(0)), 0);
+}
+
+void TestVorlinBaseApplication::cellWidgetsAreChildrenOfTheirTable()
+{
+    QTableWidget table(3, 2);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Data Type")));
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("UNSIGNED8"), QStringLiteral("UNSIGNED16")});
+    combo->setAccessibleName(QStringLiteral("Data Type"));
+    auto *spin = new QSpinBox;
+    spin->setAccessibleName(QStringLiteral("Time"));
+    auto *hidden = new QSpinBox;
+    table.setCellWidget(0, 1, combo);
+    table.setCellWidget(1, 1, spin);
+    table.setCellWidget(2, 1, hidden);
+    table.setRowHidden(2, true);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&table);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Table);
+    // Qt's cells stay as they were, the table interface included.
+    QAccessibleTableInterface *cells = accessible->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->rowCount(), 3);
+    QCOMPARE(cells->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Data Type"));
+
+    // The widgets in shown rows follow the cells, top to bottom; the hidden row's does not.
+    const int count = accessible->childCount();
+    QAccessibleInterface *first = accessible->child(count - 2);
+    QAccessibleInterface *second = accessible->child(count - 1);
+    QVERIFY(first && second);
+    QCOMPARE(first->object(), static_cast<QObject *>(combo));
+    QCOMPARE(first->text(QAccessible::Value), QStringLiteral("UNSIGNED8"));
+    QCOMPARE(second->object(), static_cast<QObject *>(spin));
+    QCOMPARE(second->text(QAccessible::Name), QStringLiteral("Time"));
+    QCOMPARE(accessible->indexOfChild(first), count - 2);
+    QCOMPARE(accessible->indexOfChild(second), count - 1);
+    QCOMPARE(accessible->child(count), nullptr);
+    QCOMPARE(accessible->childAt(spin->mapToGlobal(QPoint(2, 2)).x(), spin->mapToGlobal(QPoint(2, 2)).y()),
+             second);
+
+    // A cell widget that goes leaves no child behind.
+    table.removeCellWidget(1, 1);
+    QCOMPARE(accessible->childCount(), count - 1);
+    QCOMPARE(accessible->child(count - 1), nullptr);
 }
 
 int main(int argc, char **argv)

@@ -2,6 +2,7 @@
 #include "projectfixture.h"
 #include "subindexform.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QSettings>
 #include <QTableWidget>
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void managedByStack();
     void convertHexDec_data();
     void convertHexDec();
+    void cellEditorsNamedByTheirRow();
+    void cellEditorChangedByKeyboard();
 };
 
 void TestSubIndexForm::domainVariableName()
@@ -402,6 +405,54 @@ void TestSubIndexForm::convertHexDec()
     f.attributes()->item(5, 0)->setText(value);
     f.form.convertHexDec();
     QCOMPARE(f.attributes()->item(5, 0)->text(), converted);
+}
+
+void TestSubIndexForm::cellEditorsNamedByTheirRow()
+{
+    // A screen reader tells an editor in a cell by its row: a combo box (named by its entry on
+    // Linux) by its description, every other editor by its name.
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.show(0x2000, 1));
+    int editors = 0;
+    for (QTableWidget *table : {f.attributes(), f.implementation()}) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QWidget *editor = table->cellWidget(row, 0);
+            if (!editor)
+                continue;
+            ++editors;
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(editor);
+            const auto *combo = qobject_cast<QComboBox *>(editor);
+            QCOMPARE(accessible->text(combo ? QAccessible::Description : QAccessible::Name),
+                     table->verticalHeaderItem(row)->text().simplified());
+            if (combo)
+                QCOMPARE(accessible->text(QAccessible::Value), combo->currentText());
+        }
+    }
+    QCOMPARE(editors, 11);
+}
+
+void TestSubIndexForm::cellEditorChangedByKeyboard()
+{
+    // The keyboard alone reaches a combo box in a cell: to its row, F2, then the arrow keys.
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    QVERIFY(f.show(0x2000, 1));
+    f.form.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    QTableWidget *table = f.attributes();
+    QComboBox *access = f.combo(table, 2);
+    QVERIFY(access);
+    const int before = access->currentIndex();
+    table->setFocus();
+    table->setCurrentCell(2, 0);
+    QTest::keyClick(table, Qt::Key_F2);
+    QTRY_VERIFY(access->hasFocus());
+    QTest::keyClick(access, before + 1 < access->count() ? Qt::Key_Down : Qt::Key_Up);
+    QVERIFY(access->currentIndex() != before);
 }
 
 QTEST_MAIN(TestSubIndexForm)

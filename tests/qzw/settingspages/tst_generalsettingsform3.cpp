@@ -2,6 +2,7 @@
 #include "generalsettingsform3.h"
 #include "targetsettingsform.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void lineDeletion();
     void importSettings();
     void importRefusesUnreadableFile();
+    void valuesReadableOnTheBus();
 
 private:
     std::unique_ptr<GeneralSettingsForm3> open();
@@ -373,6 +375,26 @@ void TestGeneralSettingsForm3::importRefusesUnreadableFile()
     QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("mine.h"));
     QVERIFY(project->hasGeneralSetting("generate_generation_counter"));
     QCOMPARE(project->getGeneralSetting("generate_generation_counter"), QStringLiteral("0"));
+}
+
+void TestGeneralSettingsForm3::valuesReadableOnTheBus()
+{
+    auto page = open();
+    setCell(*page, "tblCommonLine", 0, "77");
+    // Every table is named; a value cell reads its value and names its row in its description.
+    for (const char *name : {"tblCommonLine", "tblCommon", "tblGeneration", "tblHardware"}) {
+        auto *table = page->findChild<QTableWidget *>(name);
+        QVERIFY2(!table->accessibleName().isEmpty(), name);
+        QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QAccessibleInterface *value = cells->cellAt(row, 1);
+            QCOMPARE(value->text(QAccessible::Name), table->item(row, 1)->text());
+            QCOMPARE(value->text(QAccessible::Description), table->item(row, 0)->text().simplified());
+        }
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(page->findChild<QTableWidget *>("tblCommonLine"))
+                 ->tableInterface()->cellAt(0, 1)->text(QAccessible::Name),
+             QStringLiteral("77"));
 }
 
 QTEST_MAIN(TestGeneralSettingsForm3)
