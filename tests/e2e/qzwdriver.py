@@ -1071,20 +1071,30 @@ class Session:
 
     def start_qzw(self, *arguments, timeout=30.0, program="qzw"):
         """Starts qzw (or another edition's program, such as qzw_ombrel) with arguments and
-        waits for its main window."""
+        waits for its main window. A program refused by the X server before it ran (seen under
+        load while the server let another client go, though the server answers at once
+        afterwards) is started again; it never got to do anything the scenario checks."""
         step(f"start {program} " + " ".join(arguments))
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
         env.pop("QT_QPA_PLATFORMTHEME", None)
-        log_path = os.path.join(self.work_dir, f"qzw-{len(self.programs)}.log")
-        log = open(log_path, "wb")
-        process = self._start([self.binary(program), *arguments], env=env, cwd=self.work_dir,
-                              stdout=log, stderr=subprocess.STDOUT)
-        log.close()
-        running = Qzw(self, process, log_path)
-        self.programs.append(running)
-        running.wait_for_window(timeout)
-        return running
+        for _ in range(3):
+            log_path = os.path.join(self.work_dir, f"qzw-{len(self.programs)}.log")
+            log = open(log_path, "wb")
+            process = self._start([self.binary(program), *arguments], env=env, cwd=self.work_dir,
+                                  stdout=log, stderr=subprocess.STDOUT)
+            log.close()
+            running = Qzw(self, process, log_path)
+            self.programs.append(running)
+            try:
+                running.wait_for_window(timeout)
+                return running
+            except ScenarioFailure:
+                if running.running() or "could not connect to display" not in running.log():
+                    raise
+                step(f"{program} could not connect to the X server {self.display}: started again")
+        raise InfrastructureFailure(f"{program} could not connect to the X server {self.display} in 3 starts"
+                                    f" ({self.display_problem() or 'which answers a test client'})")
 
     def run_qzw(self, *arguments, timeout=30):
         """Runs qzw to its end on the session's display with nobody to click; the completed

@@ -55,6 +55,17 @@ bool convertValue(const QString &text, quint16 dataType, TypeGroup group, Numeri
     return true;
 }
 
+// Why convertValue refused text: in the terms of the type itself, or of the type that holds its
+// values where the type has no numbers of its own (TIME_OF_DAY).
+QString reasonOfRefusal(quint16 dataType, TypeGroup group, const QString &text)
+{
+    const COHelper::ValueFit fit = COHelper::checkValue(dataType, text, 0);
+    if (fit != COHelper::ValueFit::Unchecked)
+        return COHelper::valueFitReason(dataType, text, fit);
+    const quint16 holder = ObjDictGeneratorBase::groupDataType(group);
+    return COHelper::valueFitReason(holder, text, COHelper::checkValue(holder, text, 0));
+}
+
 // convertValue for a sub-object of a line; failure names it, the value and the reason.
 bool convertNumber(quint8 lineNumber, quint16 index, quint8 subIndex, quint16 dataType, const QString &what,
                    const QString &text, TypeGroup group, NumericValue &value, QString &failure)
@@ -66,8 +77,7 @@ bool convertNumber(quint8 lineNumber, quint16 index, quint8 subIndex, quint16 da
                   .arg(index, 4, 16, QLatin1Char('0'))
                   .arg(subIndex)
                   .arg(lineNumber)
-                  .arg(COHelper::valueFitReason(dataType, text.toHtmlEscaped(),
-                                                COHelper::checkValue(dataType, text, 0)))
+                  .arg(reasonOfRefusal(dataType, group, text.toHtmlEscaped()))
                   .trimmed();
     return false;
 }

@@ -339,6 +339,9 @@ void TestObjectTreeCommands::danglingMappingOffered()
     const QStringList srdo = {"4", "0x20000208", "0x20000208", "0x20000108", "0x20000108"};
     for (int s = 0; s < srdo.size(); ++s)
         QVERIFY(p.project.setValue(0, 0x1381, quint8(s), srdo.at(s)));
+    // Decrement moves only into a free place.
+    if (command == QLatin1String("decrement"))
+        QVERIFY(db.deleteSubIndex(0, 0x2000, 1));
     p.page.lineHandle(0);
     p.select({p.subItem(object, subIndex)});
 

@@ -1243,7 +1243,7 @@ void tst_ObjDictGenerator::deviceDescriptionRoad_data()
     //   change only in an application variable, which the file cannot name;
     // - types the stack has no storage for (UNICODE_STRING, TIME_DIFFERENCE, REAL64, INTEGER40
     //   to 64, UNSIGNED56, the manufacturer-specific type 0x40);
-    // - co-sdev.dcf gives a REAL32 value as a hexadecimal bit pattern, which is no number;
+    // - co-sdev.dcf gives REAL32 and REAL64 values as hexadecimal bit patterns, which are no numbers;
     // - sample.eds uses 0x1003 without 0x1014, declares the array 0x3003 without entries and
     //   maps objects 0x6040 and 0x6060 into its RPDOs that it does not describe.
     const QMap<QString, QStringList> faults{
@@ -1294,7 +1294,10 @@ void tst_ObjDictGenerator::deviceDescriptionRoad_data()
           e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
           e("Dynamic mapping cannot be used with a granularity of 0. Correct device description settings or PDO mapping.")}},
         {QStringLiteral("dcf/co-sdev.dcf"),
-         {e("Value conversion failed with Object 0x2008-0x0."),
+         {e("Value conversion failed with Object 0x2008-0x0. The value \"0x40490FDB\" is no number of the data type REAL32."),
+          e("Object 0x2008-0x0: current value: The value \"0x40490FDB\" is no number of the data type REAL32."),
+          e("Value conversion failed with Object 0x2011-0x0. The value \"0x400921FB54442D18\" is no number of the data type REAL64."),
+          e("Object 0x2011-0x0: current value: The value \"0x400921FB54442D18\" is no number of the data type REAL64."),
           e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory."),
           e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
           e("Object 0x1018-0x03: The value of subindex 3 (revision number) is empty."),
@@ -1413,13 +1416,15 @@ void tst_ObjDictGenerator::deviceDescriptionRoad()
         QFAIL("the model check's errors differ from the file's known faults");
     }
     // Generated all the same (as a run without the check would), the C compiles, unless the
-    // generator refuses a type without storage.
+    // generator refuses a type without storage or a value its type cannot hold.
     ProbeGenerator generator;
     const QString text = generate(db, dir.path(), generator);
     if (text.isEmpty()) {
+        const QString error = generator.getErrorText();
         QVERIFY2(!expectedErrors.isEmpty()
-                     && generator.getErrorText().contains(QLatin1String("which the stack cannot store")),
-                 qPrintable(generator.getErrorText()));
+                     && (error.contains(QLatin1String("which the stack cannot store"))
+                         || error.contains(QLatin1String("was not generated: The value"))),
+                 qPrintable(error));
         return;
     }
     checkCompiles(db, dir.path(), generator.pdoCalls(0), false);

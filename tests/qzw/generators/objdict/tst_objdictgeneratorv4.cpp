@@ -1068,6 +1068,12 @@ void tst_ObjDictGeneratorV4::corpusFilesCompile()
     QVERIFY2(importer.lastImportSucceeded(), qPrintable(errors.join(QLatin1Char('\n'))));
     ProbeGenerator generator;
     const QString text = generate(db, generator);
+    // A value its type cannot hold refuses the run, naming the value (co-sdev.dcf writes a REAL32
+    // as bits and a TIME_OF_DAY as days and milliseconds); nothing is written changed.
+    if (text.isEmpty() && generator.getErrorText().contains(QStringLiteral("was not generated: The value"))) {
+        QVERIFY2(!generator.getErrorText().trimmed().endsWith(QLatin1Char(':')), qPrintable(generator.getErrorText()));
+        return;
+    }
     QVERIFY2(!text.isEmpty(), qPrintable(generator.getErrorText()));
     // Types the stack does not know are described as domains, and the run says so.
     for (const QString &warning : generator.getWarnings())
