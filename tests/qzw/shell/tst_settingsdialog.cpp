@@ -374,7 +374,11 @@ void TestSettingsDialog::checkerFileDialog()
     SettingsDialog dialog(nullptr, false);
     QStringList filters;
     QString title;
-    const QString chosen = QDir::temp().filePath("checker-without-suffix");
+    // A folder of this run's own: the shared temporary folder is large and other tests change it
+    // while the dialog lists it.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString chosen = folder.filePath("checker-without-suffix");
     QFile file(chosen);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
