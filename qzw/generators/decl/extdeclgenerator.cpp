@@ -1,4 +1,5 @@
 #include "extdeclgenerator.h"
+#include "indicesgenerator.h"
 
 #include "generators/objdict/objdictgeneratorbase.h"
 
@@ -14,13 +15,7 @@
 
 namespace {
 
-bool isIdentifier(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return pattern.match(text).hasMatch();
-}
-
-QString hex4(quint32 value)
+QString hexLiteral4(quint32 value)
 {
     return QStringLiteral("0x%1").arg(value, 4, 16, QLatin1Char('0'));
 }
@@ -191,7 +186,7 @@ void ExtDeclGeneratorBase::writeJ1939Group(quint8 lineNumber, quint8 direction, 
             if (sdmReceiveCount > 1 && record.issafe && direction == ObjectDataBase::DirectionReceive)
                 arraySuffix = QStringLiteral("[%1]").arg(sdmReceiveCount);
         }
-        writeHeading(QStringLiteral("PGN %1/%2 %3").arg(pgn).arg(hex4(pgn), record.name));
+        writeHeading(QStringLiteral("PGN %1/%2 %3").arg(pgn).arg(hexLiteral4(pgn), record.name));
         for (const ObjectDataBase::SPN &spn : std::as_const(spns)) {
             if (spn.implementation != 0)
                 declareVariable(spn, arraySuffix);
@@ -216,7 +211,7 @@ void ExtDeclGeneratorBase::writeRawCanGroup(quint8 lineNumber, quint8 direction)
         ObjectDataBase::CANID record;
         dataBase->getCANID(lineNumber, canId, direction, record);
         const quint32 id = canId & 0x1FFFFFFFu;
-        QString text = QStringLiteral("CAN-ID %1/%2").arg(id).arg(hex4(id));
+        QString text = QStringLiteral("CAN-ID %1/%2").arg(id).arg(hexLiteral4(id));
         if (canId & 0xE0000000u)
             text += QStringLiteral(" ext");
         writeHeading(text + QLatin1Char(' ') + record.name);
@@ -258,7 +253,7 @@ void ExtDeclGeneratorBase::declareVariable(const ObjectDataBase::SPN &record, co
     if (declaredNames.contains(baseName))
         return;
     declaredNames << baseName;
-    if (!isIdentifier(baseName)) {
+    if (!IndicesGenerator::isIdentifier(baseName)) {
         warnings << tr("The variable name \"%1\" of SPN %2 is no C identifier and is not declared.")
                         .arg(name)
                         .arg(record.spnnumber);

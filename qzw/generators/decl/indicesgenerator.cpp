@@ -33,15 +33,15 @@ QString shapeName(const QString &text, const QString &prefix)
     return IndicesGenerator::makeIdentifier(prefix + name);
 }
 
-bool isIdentifier(const QString &text)
+} // namespace
+
+IndicesGenerator::IndicesGenerator() = default;
+
+bool IndicesGenerator::isIdentifier(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return pattern.match(text).hasMatch();
 }
-
-} // namespace
-
-IndicesGenerator::IndicesGenerator() = default;
 
 IndicesGenerator::~IndicesGenerator() = default;
 

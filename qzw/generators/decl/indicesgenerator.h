@@ -36,6 +36,8 @@ public:
     // A C identifier from text: other characters become "_", runs of "_" one, and one "_" at
     // either end is dropped.
     static QString makeIdentifier(const QString &text);
+    // True when text is a C identifier as it stands.
+    static bool isIdentifier(const QString &text);
 
 public Q_SLOTS:
     void doJob() override;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr quint32 addressClaimingPgn = 0xEE00;
 
 // The NAME fields of the Address Claiming PGN, in the order of the NAME.
 struct NameField
@@ -169,11 +168,11 @@ bool PGNGeneratorBase::addAddressClaimingPgn(ObjectDataBase *db, quint8 lineNumb
     ObjectDataBase::PGN pgn;
     pgn.name = QStringLiteral("Address Claiming");
     pgn.desc = QStringLiteral("This PGN is used to send the Address Claiming.");
-    pgn.number = addressClaimingPgn;
+    pgn.number = PGNGeneratorBase::addressClaimingPgn;
     pgn.direction = ObjectDataBase::DirectionTransmit;
     pgn.priority = 6;
     pgn.inhibittime_ms = 250;
-    if (!db->addPGN(lineNumber, addressClaimingPgn, pgn))
+    if (!db->addPGN(lineNumber, PGNGeneratorBase::addressClaimingPgn, pgn))
         return false;
 
     const bool addressCapable = Helper::toDecimal(db->getJ1939Setting(QStringLiteral("addresscapable"))) != 0;
@@ -194,7 +193,7 @@ bool PGNGeneratorBase::addAddressClaimingPgn(ObjectDataBase *db, quint8 lineNumb
             spn.defaultvalue = addressCapable ? QStringLiteral("1") : QStringLiteral("0");
         else
             spn.defaultvalue = QStringLiteral("0");
-        if (!db->addSPN(lineNumber, addressClaimingPgn, ObjectDataBase::DirectionTransmit, field.spn, spn))
+        if (!db->addSPN(lineNumber, PGNGeneratorBase::addressClaimingPgn, ObjectDataBase::DirectionTransmit, field.spn, spn))
             return false;
     }
     return true;
@@ -335,7 +334,7 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
                     const int array = arrayOf(spn, false);
                     if (spn.implementation != 0 || array == NoArray)
                         continue;
-                    const quint64 value = pgn == addressClaimingPgn
+                    const quint64 value = pgn == PGNGeneratorBase::addressClaimingPgn
                                               ? cut(Helper::toUInt64(spn.defaultvalue), arrayBits(array))
                                               : allOnes(spn, array);
                     addSlots(SlotKey{lineNumber, direction, pgn, number}, array, value, 0, copies);
@@ -419,7 +418,7 @@ QString PGNGeneratorBase::writeManagedVariableInit(bool)
     for (quint8 lineNumber : linesWithSignals(false)) {
         for (const NameInit &field : nameInits) {
             auto it = managedVariableSlots.constFind(
-                SlotKey{lineNumber, ObjectDataBase::DirectionTransmit, addressClaimingPgn, field.spn});
+                SlotKey{lineNumber, ObjectDataBase::DirectionTransmit, PGNGeneratorBase::addressClaimingPgn, field.spn});
             if (it == managedVariableSlots.constEnd())
                 continue;
             QString value = addressCapable;

@@ -55,6 +55,7 @@ public:
     // Writes the transmit PGN 0xEE00 "Address Claiming" of one line with its NAME SPNs (the
     // reserved bit only without v4), numbered by position in NAME order; withBitPositions
     // gives each SPN its bit within the NAME, else 0. Stops at the first refused write.
+    static constexpr quint32 addressClaimingPgn = 0xEE00;
     static bool addAddressClaimingPgn(ObjectDataBase *db, quint8 lineNumber, bool v4, bool withBitPositions);
     // The device the section writers append to; not closed when replaced.
     void setOutputDevice(QIODevice *device);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr quint32 addressClaimingPgn = 0xEE00;
 
 QString lineSuffix(bool multiLineOutput, quint8 lineNumber)
 {
@@ -38,7 +37,7 @@ bool PGNGeneratorBase::isJ1939Line(quint8 lineNumber)
 QList<quint32> PGNGeneratorBase::configuredPgns(quint8 lineNumber, quint8 direction)
 {
     QList<quint32> pgns = dataBase->getPGNList(lineNumber, direction, safetySupport);
-    pgns.removeAll(addressClaimingPgn);
+    pgns.removeAll(PGNGeneratorBase::addressClaimingPgn);
     return pgns;
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr quint32 addressClaimingPgn = 0xEE00;
 
 QString hexNumber(quint32 value)
 {
@@ -117,7 +116,7 @@ void PGNGeneratorBase::writeJ1939Table(QTextStream &s, quint8 lineNumber, quint8
     dataBase->getPGN(lineNumber, pgn, direction, record);
     const QList<quint32> spns = dataBase->getSPNList(lineNumber, pgn, direction);
     // V4: the Address Claiming group needs only its byte pointers.
-    const bool table = !v4 || pgn != addressClaimingPgn;
+    const bool table = !v4 || pgn != PGNGeneratorBase::addressClaimingPgn;
     const QString constText = dynamic ? QString() : (v4 ? QStringLiteral(" CORE_CONST ") : QStringLiteral(" CO_CONST "));
     const QString dyn = dynamic ? QStringLiteral(", 0u") : QString();
     if (table) {

@@ -17,11 +17,6 @@ namespace {
 
 const char lintNote[] = " /*lint !e960 Note pointer arithmetic other than array indexing used */";
 
-QString shiftText(int byte)
-{
-    return QStringLiteral(" >> %1u").arg(byte * 8);
-}
-
 } // namespace
 
 SrdoGenerator::SrdoGenerator() = default;

@@ -187,6 +187,11 @@ QString SrdoGeneratorBase::odVariablesText(bool staticVariables, bool withTempor
     return text;
 }
 
+QString SrdoGeneratorBase::shiftText(int byte)
+{
+    return QStringLiteral(" >> %1u").arg(byte * 8);
+}
+
 QString SrdoGeneratorBase::cobIdText(const QString &value)
 {
     bool isNumber = false;

@@ -94,6 +94,8 @@ protected:
     static QString firstCobId(const Srdo &srdo);
     static QString secondCobId(const Srdo &srdo);
     static QString cobIdText(const QString &value);
+    // " >> 8u" and so on: the shift that takes byte number "byte" of a value to the low byte.
+    static QString shiftText(int byte);
 
     QString outputPath() const;
 

@@ -41,11 +41,6 @@ int copyBytes(quint16 dataType)
     }
 }
 
-QString shiftText(int byte)
-{
-    return QStringLiteral(" >> %1u").arg(byte * 8);
-}
-
 } // namespace
 
 SrdoGeneratorStatic::SrdoGeneratorStatic() = default;
