@@ -31,8 +31,6 @@ const Heading &heading(int column)
     return headings[column];
 }
 
-constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
-
 } // namespace
 
 J1939XLSXImporter::J1939XLSXImporter()
@@ -161,7 +159,7 @@ bool J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
     record.name = text(row, PgAcronym) + QLatin1Char(' ') + text(row, PgLabel);
     record.priority = quint8(workbook->unsignedAt(row, columns[DefaultPriority]).value_or(0));
     getCycleTimeAndInhibitTime(record.cycletime_ms, record.inhibittime_ms, text(row, TransmissionRate));
-    record.direction = transmit;
+    record.direction = ObjectDataBase::DirectionTransmit;
     // The SPN rows of a group defined elsewhere go with it: no SPNs without their PGN.
     return beginGroup(pgn, record, !elsewhere);
 }

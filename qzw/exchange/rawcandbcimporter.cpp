@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
 // Element numbers and the mapping count are 8-bit wide in the stack's tables.
 constexpr int maxElements = 256;
 
@@ -165,11 +164,11 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
     record.name = reader->getMessageName(dbcIdentifier);
     record.cycletime_ms = quint16(qMin<quint32>(reader->getCycleTime(dbcIdentifier), 0xFFFF));
     record.mappingcount = quint16(elements.size());
-    record.direction = transmit;
+    record.direction = ObjectDataBase::DirectionTransmit;
     if (!dataBase->addCANID(line, canId, record))
         return false;
     for (int n = 0; n < elements.size(); ++n) {
-        if (!dataBase->addDataElement(line, canId, transmit, quint32(n), elements.at(n)))
+        if (!dataBase->addDataElement(line, canId, ObjectDataBase::DirectionTransmit, quint32(n), elements.at(n)))
             return false;
     }
     return true;
