@@ -94,8 +94,6 @@ const CommandSpec commandTable[CommandCount] = {
 // Below this the renumbering commands are not offered (standard objects keep their layout).
 constexpr quint16 firstRenumberedIndex = 0x2000;
 constexpr int highestSubIndex = 255;
-// Offered as extra place for a new sub-object below the usual upper range.
-constexpr quint8 spareSubIndex = 128;
 
 QString boxTitle()
 {
@@ -458,8 +456,8 @@ void ObjectDictionaryForm::addSpecificSub()
             positions.append(uchar(free));
     if (highest != highestSubIndex)
         positions.append(uchar(highest + 1));
-    if (highest < spareSubIndex)
-        positions.append(spareSubIndex);
+    if (highest < SubSelectDialog::spareSubIndex)
+        positions.append(SubSelectDialog::spareSubIndex);
 
     SelectSubindexDialog dialog(this);
     dialog.setSubIndexList(positions);

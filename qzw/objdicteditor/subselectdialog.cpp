@@ -10,7 +10,6 @@ namespace {
 constexpr quint8 firstHiddenNode = 128;
 constexpr quint16 firstOfferedIndex = 0x2000;
 constexpr quint16 lastOfferedIndex = 0xBFFF;
-constexpr quint8 spareSubIndex = 128;
 
 // The first blank-separated word of a combo text as a number; 0 for an empty box.
 quint32 leadingNumber(const QString &text)

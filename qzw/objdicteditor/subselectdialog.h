@@ -18,6 +18,9 @@ class SubSelectDialog : public QDialog
     Q_OBJECT
 
 public:
+    // Offered as extra place for a new sub-object below the usual upper range.
+    static constexpr quint8 spareSubIndex = 128;
+
     SubSelectDialog(ObjectDataBase *database, ushort dataType, QWidget *parent = nullptr);
     ~SubSelectDialog() override;
 

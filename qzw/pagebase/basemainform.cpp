@@ -103,6 +103,14 @@ void BaseMainForm::copySubIndexToAllLines(ObjectDataBase *database, uchar line, 
     }
 }
 
+ObjectDataBase::ChangeSet BaseMainForm::lineChange(qint32 type, quint8 line)
+{
+    ObjectDataBase::ChangeSet set;
+    set.type = type;
+    set.line = line;
+    return set;
+}
+
 void BaseMainForm::reportRefusedWrite(QWidget *parent, const QString &what, const QString &reason)
 {
     static bool showing = false;

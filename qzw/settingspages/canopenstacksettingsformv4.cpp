@@ -1,3 +1,4 @@
+#include "settingstexts.h"
 #include "canopenstacksettingsformv4.h"
 
 #include "guihelper.h"
@@ -12,24 +13,10 @@
 
 namespace {
 
-constexpr qint32 lineDeleted = ObjectDataBase::NodeRemoved;
-constexpr qint32 settingsChanged = ObjectDataBase::GeneralSettingChanged;
-constexpr qint32 fullReload = ObjectDataBase::ProjectReplaced;
-
-ObjectDataBase::ChangeSet change(qint32 type, quint8 line)
-{
-    ObjectDataBase::ChangeSet set;
-    set.type = type;
-    set.line = line;
-    return set;
-}
-
-const QString one = QStringLiteral("1");
-const QString zero = QStringLiteral("0");
 
 QString flagText(bool on)
 {
-    return on ? one : zero;
+    return on ? SettingsTexts::flagOn : SettingsTexts::flagOff;
 }
 
 // Rows of tblOptional whose rules the page applies.
@@ -98,7 +85,7 @@ CANopenStackSettingsFormV4::CANopenStackSettingsFormV4(quint8, QWidget *parent)
     showLine();
     ui->tblUsdoDomain->hideRow(1);
 
-    updateData(change(fullReload, 0));
+    updateData(lineChange(ObjectDataBase::ProjectReplaced, 0));
 }
 
 CANopenStackSettingsFormV4::~CANopenStackSettingsFormV4()
@@ -535,10 +522,10 @@ void CANopenStackSettingsFormV4::load()
     const qint64 dynamic = Helper::toDecimal(database->getGeneralSetting(QStringLiteral("enable_dynamic")), &ok);
     ui->cbDynamicIndication->setChecked(!(ok && dynamic == 0));
 
-    ui->gbServer->setChecked(read(QStringLiteral("usdo_server_enabled"), true) == one);
+    ui->gbServer->setChecked(read(QStringLiteral("usdo_server_enabled"), true) == SettingsTexts::flagOn);
     ui->tblServer->item(0, 1)->setText(read(QStringLiteral("usdo_server_cnt"), true));
     ui->tblServer->hideRow(1);
-    ui->gbClient->setChecked(read(QStringLiteral("usdo_client_enabled"), true) == one);
+    ui->gbClient->setChecked(read(QStringLiteral("usdo_client_enabled"), true) == SettingsTexts::flagOn);
     ui->tblClient->item(0, 1)->setText(read(QStringLiteral("usdo_client_cnt"), true));
 
     ui->tblUsdoDomain->item(0, 0)->setText(database->getGeneralSetting(QStringLiteral("usdo_server_domain_write_ind_size")));
@@ -592,13 +579,13 @@ void CANopenStackSettingsFormV4::saveData()
         reportRefusedWrite(this, tr("The settings %1 have not been stored.").arg(items), database->getLastError());
     }
     if (currentLine != shownLine)
-        updateData(change(fullReload, currentLine));
+        updateData(lineChange(ObjectDataBase::ProjectReplaced, currentLine));
 }
 
 void CANopenStackSettingsFormV4::updateData(ObjectDataBase::ChangeSet modification)
 {
     const qint32 type = modification.type;
-    if (type == lineDeleted) {
+    if (type == ObjectDataBase::NodeRemoved) {
         if (modification.line == currentLine) {
             currentLine = 0;
             loaded = false;
@@ -607,13 +594,13 @@ void CANopenStackSettingsFormV4::updateData(ObjectDataBase::ChangeSet modificati
     } else if (modification.line != currentLine) {
         // Settings and whole projects are announced for line 0 and hold the values of every
         // line: a page on another line reloads too, so it never saves stale values over them.
-        const bool allLines = modification.line == 0 && (type == settingsChanged || type == fullReload);
+        const bool allLines = modification.line == 0 && (type == ObjectDataBase::GeneralSettingChanged || type == ObjectDataBase::ProjectReplaced);
         if (!allLines)
             return;
     }
     if (!database || saveInProgress)
         return;
-    if (type == lineDeleted || type == settingsChanged || type == fullReload)
+    if (type == ObjectDataBase::NodeRemoved || type == ObjectDataBase::GeneralSettingChanged || type == ObjectDataBase::ProjectReplaced)
         load();
     setEnabled(ProjectLines::carriesCANopen(database->getLineType(currentLine)));
     ui->tblIndications->setColumnHidden(0, !ui->cbDynamicIndication->isChecked());
@@ -639,7 +626,7 @@ void CANopenStackSettingsFormV4::lineHandle(uchar line)
     currentLine = line;
     loaded = false;
     showLine();
-    updateData(change(settingsChanged, line));
+    updateData(lineChange(ObjectDataBase::GeneralSettingChanged, line));
 }
 
 void CANopenStackSettingsFormV4::handleExpertMode(bool exportModeActive)
@@ -658,7 +645,7 @@ void CANopenStackSettingsFormV4::handleExpertMode(bool exportModeActive)
 
 void CANopenStackSettingsFormV4::on_btnResetChanges_clicked()
 {
-    updateData(change(fullReload, 0));
+    updateData(lineChange(ObjectDataBase::ProjectReplaced, 0));
 }
 
 void CANopenStackSettingsFormV4::on_btnImportSettings_clicked()
@@ -667,7 +654,7 @@ void CANopenStackSettingsFormV4::on_btnImportSettings_clicked()
         return;
     // Reloaded at once, so the page never saves its older values over the imported ones.
     if (SettingsImport::copyGeneralSettings(this, database, importedKeys))
-        updateData(change(settingsChanged, currentLine));
+        updateData(lineChange(ObjectDataBase::GeneralSettingChanged, currentLine));
 }
 
 void CANopenStackSettingsFormV4::handleSdoBlockTransfer(Qt::CheckState state)

@@ -21,19 +21,6 @@ namespace {
 
 const QString activeMark = QStringLiteral("- active");
 
-// A full reload (kind 14), a settings change (kind 9) and a deleted line (kind 7).
-constexpr qint32 lineDeleted = ObjectDataBase::NodeRemoved;
-constexpr qint32 settingsChanged = ObjectDataBase::GeneralSettingChanged;
-constexpr qint32 fullReload = ObjectDataBase::ProjectReplaced;
-
-ObjectDataBase::ChangeSet change(qint32 type, quint8 line)
-{
-    ObjectDataBase::ChangeSet set;
-    set.type = type;
-    set.line = line;
-    return set;
-}
-
 } // namespace
 
 GeneralSettingsForm3::GeneralSettingsForm3(quint8 line, QWidget *parent)
@@ -76,7 +63,7 @@ GeneralSettingsForm3::GeneralSettingsForm3(quint8 line, QWidget *parent)
                                 ui->tblISOTPLine, ui->tblISOTP, ui->tblUDSline, ui->tblUDS, ui->tblUDSClientline,
                                 ui->tblUDSClient})
         table->resizeRowsToContents();
-    updateData(change(fullReload, 0));
+    updateData(lineChange(ObjectDataBase::ProjectReplaced, 0));
     ui->tblHardware->hideRow(3);
 }
 
@@ -283,14 +270,14 @@ void GeneralSettingsForm3::reportRefused()
 
 void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
 {
-    if (modification.type == lineDeleted && modification.line == currentLine) {
+    if (modification.type == ObjectDataBase::NodeRemoved && modification.line == currentLine) {
         currentLine = 0;
         return;
     }
     // Settings are announced for line 0; they change what every line shows, so a page on
     // another line reloads too and never saves stale values over them.
-    const bool settingsOfAllLines = modification.type == settingsChanged && modification.line == 0;
-    if (modification.type != lineDeleted && modification.line != currentLine && !settingsOfAllLines)
+    const bool settingsOfAllLines = modification.type == ObjectDataBase::GeneralSettingChanged && modification.line == 0;
+    if (modification.type != ObjectDataBase::NodeRemoved && modification.line != currentLine && !settingsOfAllLines)
         return;
     if (!database)
         return;
@@ -298,7 +285,7 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
         hwForm->setDatabase(database, currentLine);
     if (saving)
         return;
-    if (modification.type == lineDeleted || modification.type == settingsChanged || modification.type == fullReload) {
+    if (modification.type == ObjectDataBase::NodeRemoved || modification.type == ObjectDataBase::GeneralSettingChanged || modification.type == ObjectDataBase::ProjectReplaced) {
         for (const Row &row : std::as_const(rows))
             loadRow(row);
         ui->plainTextEdit->setPlainText(database->getGeneralSetting(QStringLiteral("user_defines")));
@@ -431,7 +418,7 @@ void GeneralSettingsForm3::handleExpertMode(bool exportModeActive)
 void GeneralSettingsForm3::on_btnResetChanges_clicked()
 {
     // Drops the unsaved edits of the line on screen, whichever it is.
-    updateData(change(fullReload, currentLine));
+    updateData(lineChange(ObjectDataBase::ProjectReplaced, currentLine));
 }
 
 void GeneralSettingsForm3::on_btnImportSettings_clicked()
@@ -527,7 +514,7 @@ void GeneralSettingsForm3::lineHandle(uchar line)
     ui->lblLineIndicator->setText(tr("line %1").arg(line));
     for (QLabel *label : {ui->lblISOTPline, ui->lblUDSline, ui->lblUDSClient})
         label->setText(QString::number(line));
-    updateData(change(settingsChanged, line));
+    updateData(lineChange(ObjectDataBase::GeneralSettingChanged, line));
     if (lineGone)
         saveData();
     if (udsServicesForm)

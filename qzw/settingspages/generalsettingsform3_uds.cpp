@@ -1,6 +1,7 @@
 // The tabs "ISO-TP && UDS" and "UDS Server Services" of the common settings page. The keys and
 // stored texts are read by the generators of the UDS and ISO-TP tables.
 
+#include "settingstexts.h"
 #include "generalsettingsform3.h"
 
 #include "guihelper.h"
@@ -29,8 +30,6 @@ enum UdsLineRow {
 // Rows of tblUDS.
 enum UdsRow { SeedKeyRow, SessionTimeoutRow, SessionCheckRow, SecurityCheckRow, VersionRow, BootloaderRow };
 
-const QString one = QStringLiteral("1");
-const QString zero = QStringLiteral("0");
 
 // The server API version the page always shows and stores.
 const QString serverApiVersion = QStringLiteral("5");
@@ -48,7 +47,7 @@ QTableWidgetItem *valueItem(QTableWidget *table, int row)
 
 QString checkedText(QTableWidget *table, int row, const QString &unchecked)
 {
-    return valueItem(table, row)->checkState() == Qt::Checked ? one : unchecked;
+    return valueItem(table, row)->checkState() == Qt::Checked ? SettingsTexts::flagOn : unchecked;
 }
 
 void setChecked(QTableWidget *table, int row, bool checked)
@@ -232,12 +231,12 @@ void GeneralSettingsForm3::loadIsoTpUds()
     // them to the current version, whose servers are switched on per line.
     const QString version = whole("udsserver_version");
     if ((version == QLatin1String("2") || version == QLatin1String("3")) && server)
-        writeForLine(QStringLiteral("uds_server_active"), one);
+        writeForLine(QStringLiteral("uds_server_active"), SettingsTexts::flagOn);
     show(ui->tblUDS, VersionRow, serverApiVersion);
     valueItem(ui->tblUDS, VersionRow)->setFlags(Qt::NoItemFlags);
 
     show(ui->tblUDS, BootloaderRow, whole("uds_bl_setting"));
-    setChecked(ui->tblUDSline, ServerActiveRow, perLine("uds_server_active") == one);
+    setChecked(ui->tblUDSline, ServerActiveRow, perLine("uds_server_active") == SettingsTexts::flagOn);
 
     // The services table shows the line the page shows, also after a reload that another
     // line's deletion caused.
@@ -257,7 +256,7 @@ void GeneralSettingsForm3::loadUdsClient()
     valueItem(ui->tblUDSClientline, 0)
         ->setText(database->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), currentLine));
     setChecked(ui->tblUDSClient, 0,
-               database->getGeneralSetting(QStringLiteral("uds_client_partial_download")) == one);
+               database->getGeneralSetting(QStringLiteral("uds_client_partial_download")) == SettingsTexts::flagOn);
 }
 
 void GeneralSettingsForm3::saveIsoTpUds()
@@ -269,14 +268,14 @@ void GeneralSettingsForm3::saveIsoTpUds()
 
     // Without ISO-TP the counts are emptied, so no table is generated for them.
     const bool isoTp = ui->gbISOTP->isChecked();
-    write(QStringLiteral("isotp_supported"), isoTp ? one : zero);
+    write(QStringLiteral("isotp_supported"), isoTp ? SettingsTexts::flagOn : SettingsTexts::flagOff);
     writeForLine(QStringLiteral("isotp_client_con"), isoTp ? text(ui->tblISOTPLine, 0) : QString());
     writeForLine(QStringLiteral("isotp_server_con"), isoTp ? text(ui->tblISOTPLine, 1) : QString());
     for (int row = 0; row < indicationKeys.size(); ++row)
         write(indicationKeys.at(row), isoTp ? text(ui->tblISOTP, row) : QString());
 
     // The server's values are kept while the server is off.
-    write(QStringLiteral("udsserver_supported"), ui->gbUDSServer->isChecked() ? one : zero);
+    write(QStringLiteral("udsserver_supported"), ui->gbUDSServer->isChecked() ? SettingsTexts::flagOn : SettingsTexts::flagOff);
     write(QStringLiteral("uds_seedkey_length"), text(ui->tblUDS, SeedKeyRow));
     write(QStringLiteral("uds_session_timeout"), text(ui->tblUDS, SessionTimeoutRow));
     writeForLine(QStringLiteral("uds_physical_request_id"), text(ui->tblUDSline, PhysicalRequestIdRow));
@@ -290,13 +289,13 @@ void GeneralSettingsForm3::saveIsoTpUds()
     writeForLine(QStringLiteral("uds_physical_response_ext_addr"), text(ui->tblUDSline, PhysicalResponseAddressRow));
     writeForLine(QStringLiteral("uds_functional_request_ext_addr"), text(ui->tblUDSline, FunctionalRequestAddressRow));
     writeForLine(QStringLiteral("uds_rdbip_canid"), text(ui->tblUDSline, PeriodicIdRow));
-    write(QStringLiteral("uds_only_appl_session_check"), checkedText(ui->tblUDS, SessionCheckRow, zero));
-    write(QStringLiteral("uds_only_appl_security_check"), checkedText(ui->tblUDS, SecurityCheckRow, zero));
+    write(QStringLiteral("uds_only_appl_session_check"), checkedText(ui->tblUDS, SessionCheckRow, SettingsTexts::flagOff));
+    write(QStringLiteral("uds_only_appl_security_check"), checkedText(ui->tblUDS, SecurityCheckRow, SettingsTexts::flagOff));
     write(QStringLiteral("udsserver_version"), text(ui->tblUDS, VersionRow));
     write(QStringLiteral("uds_bl_setting"), text(ui->tblUDS, BootloaderRow));
 
     if (ui->gbUDSClient->isChecked()) {
-        write(QStringLiteral("udsclient_supported"), one);
+        write(QStringLiteral("udsclient_supported"), SettingsTexts::flagOn);
         // The stack counts clients in one byte.
         const quint32 clients = Helper::toUInt32(text(ui->tblUDSClientline, 0)) & 0xFF;
         writeForLine(QStringLiteral("uds_client_cnt"), QString::number(clients));
@@ -307,7 +306,7 @@ void GeneralSettingsForm3::saveIsoTpUds()
         ui->gbUDSClient->setChecked(true);
         valueItem(ui->tblUDSClientline, 0)
             ->setText(database->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), currentLine));
-        write(QStringLiteral("uds_client_partial_download"), checkedText(ui->tblUDSClient, 0, zero));
+        write(QStringLiteral("uds_client_partial_download"), checkedText(ui->tblUDSClient, 0, SettingsTexts::flagOff));
     } else {
         ui->gbUDSClient->setChecked(false);
     }

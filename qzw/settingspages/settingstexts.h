@@ -28,4 +28,8 @@ inline QString filterTip(bool withHeading)
            + (withHeading ? QStringLiteral("\n<strong>CO_DRV_FILTER</strong><br/>\n") : QString()) + body;
 }
 
+// A switch as the settings store it.
+inline const QString flagOn = QStringLiteral("1");
+inline const QString flagOff = QStringLiteral("0");
+
 } // namespace SettingsTexts
