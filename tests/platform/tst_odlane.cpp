@@ -2,7 +2,7 @@
 #include "odlane/pdomapping.h"
 
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
 
 class TestAboutDialog : public QObject
 {

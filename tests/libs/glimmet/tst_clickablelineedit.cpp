@@ -1,7 +1,7 @@
 #include "clickablelineedit.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TestClickableLineEdit : public QObject
 {

@@ -4,7 +4,7 @@
 #include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <QSyntaxHighlighter>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
+#include <QSaveFile>
+#include <QSignalSpy>
 
 namespace {
 

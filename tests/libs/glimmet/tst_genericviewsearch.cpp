@@ -8,7 +8,9 @@
 #include <QStandardItemModel>
 #include <QThread>
 #include <QTreeView>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 

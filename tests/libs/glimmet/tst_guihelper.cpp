@@ -17,7 +17,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 // Stands in for the hex editor of the QHexEdit library: same class name, same property.
 class QHexEdit : public QWidget

@@ -11,7 +11,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QtTest>
+#include <QTest>
+#include <QLibraryInfo>
+#include <QStandardPaths>
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QToolTip>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

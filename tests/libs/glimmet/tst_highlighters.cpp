@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

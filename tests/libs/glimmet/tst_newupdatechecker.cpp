@@ -7,7 +7,7 @@
 #include <QDataStream>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

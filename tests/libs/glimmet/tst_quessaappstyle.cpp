@@ -6,7 +6,7 @@
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

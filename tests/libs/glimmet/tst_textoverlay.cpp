@@ -1,7 +1,7 @@
 #include "textoverlay.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 class TestTextOverlay : public QObject
 {

@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <new>
 #include <stdexcept>

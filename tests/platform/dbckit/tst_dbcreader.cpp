@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // One line per message and signal, so that a table row shows the whole parsed content.
 static QString describe(const DbcDatabase &db)

@@ -3,7 +3,7 @@
 
 #include <QDataStream>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using SubData = ObjectDataBase::SUBINDEX_DATA_T;
 using MetadataMap = ObjectDataBase::MetadataMap;

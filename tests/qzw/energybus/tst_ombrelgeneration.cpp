@@ -1,7 +1,7 @@
 #include "dialoganswerer.h"
 #include "ombrel.h"
 
-#include <QtTest>
+#include <QTest>
 
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
 

@@ -1,6 +1,6 @@
 #include "database/objectdatabase.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The EnergyBus template as the build writes it into the program's resources.
 class TestP454Template : public QObject

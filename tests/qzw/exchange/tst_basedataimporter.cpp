@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 // An importer whose run the test scripts.
 class ScriptedImporter : public BaseDataImporter

@@ -4,7 +4,7 @@
 #include "exchange/boatxmlimporter.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>

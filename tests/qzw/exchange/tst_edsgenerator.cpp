@@ -7,7 +7,7 @@
 #include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace EdsTest;
 

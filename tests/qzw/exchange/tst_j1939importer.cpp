@@ -3,7 +3,7 @@
 #include "exchange/j1939importer.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

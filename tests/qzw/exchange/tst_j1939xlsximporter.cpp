@@ -4,7 +4,7 @@
 #include "xlsxtestwriter.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

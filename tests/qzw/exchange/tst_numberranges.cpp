@@ -14,7 +14,7 @@
 #include "exchange/xddimporter.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "exchange/edsimporter.h"
 #include "exchange/objectimporter.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(ImportFileKind)
 Q_DECLARE_METATYPE(ImportTarget)

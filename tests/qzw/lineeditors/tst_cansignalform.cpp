@@ -13,7 +13,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 class TestCANSignalForm : public QObject
 {

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 class TestJ1939SettingsForm : public QObject
 {

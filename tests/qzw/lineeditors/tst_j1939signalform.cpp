@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 
 class TestJ1939SignalForm : public QObject
 {

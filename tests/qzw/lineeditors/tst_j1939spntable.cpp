@@ -10,7 +10,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 // The right-hand side of the J1939 signal page: PGN definition, SPN table and saving.
 class TestJ1939SpnTable : public QObject

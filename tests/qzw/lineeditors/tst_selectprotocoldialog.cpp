@@ -3,7 +3,7 @@
 #include "selectprotocoldialog.h"
 
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 class TestSelectProtocolDialog : public QObject
 {

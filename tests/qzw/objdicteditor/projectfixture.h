@@ -3,7 +3,7 @@
 #include "database/objectdatabase.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
 
 // A fresh project with the given lines and helpers to fill it, for the editor tests.
 struct ProjectFixture

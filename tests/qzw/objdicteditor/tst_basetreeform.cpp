@@ -3,7 +3,8 @@
 #include "projectfixture.h"
 
 #include <QComboBox>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

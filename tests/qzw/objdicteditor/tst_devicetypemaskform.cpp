@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QComboBox>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

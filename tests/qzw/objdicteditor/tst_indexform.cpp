@@ -6,7 +6,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

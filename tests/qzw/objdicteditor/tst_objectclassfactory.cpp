@@ -5,7 +5,7 @@
 #include "projectfixture.h"
 
 #include <QComboBox>
-#include <QtTest>
+#include <QTest>
 
 class TestObjectClassFactory : public QObject
 {

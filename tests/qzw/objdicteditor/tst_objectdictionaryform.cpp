@@ -10,7 +10,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

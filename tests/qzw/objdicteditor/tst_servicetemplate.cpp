@@ -5,7 +5,7 @@
 #include "dravel/uds.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The template database of the service creators and the steps every creator shares.
 class TestServiceTemplate : public QObject

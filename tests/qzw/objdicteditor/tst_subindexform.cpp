@@ -7,7 +7,8 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

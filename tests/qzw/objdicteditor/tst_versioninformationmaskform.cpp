@@ -3,7 +3,7 @@
 #include "versioninformationmaskform.h"
 
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,8 @@
 
 #include <QElapsedTimer>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Starts the real GUI program on a private X server, takes a picture of its main window and
 // ends it by its process id. The picture stays in the build folder.

@@ -1,7 +1,7 @@
 #include "clioutputhandler.h"
 
 #include <QBuffer>
-#include <QtTest>
+#include <QTest>
 
 class tst_CLIOutputHandler : public QObject
 {

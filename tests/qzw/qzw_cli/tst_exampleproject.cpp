@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "hwuiparser.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestHWUIParser : public QObject
 {

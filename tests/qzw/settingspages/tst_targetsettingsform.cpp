@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTest>
 
 class TestTargetSettingsForm : public QObject
 {

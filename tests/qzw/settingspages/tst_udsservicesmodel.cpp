@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

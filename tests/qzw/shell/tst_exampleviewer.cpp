@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
 
 class TestExampleViewer : public QObject
 {

@@ -21,7 +21,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBox>
-#include <QtTest>
+#include <QTest>
+#include <QSettings>
 
 #include <memory>
 

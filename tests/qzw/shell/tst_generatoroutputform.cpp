@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QtTest>
+#include <QTest>
+#include <QObject>
+#include <QSignalSpy>
 
 Q_DECLARE_METATYPE(uchar)
 Q_DECLARE_METATYPE(ushort)

@@ -14,7 +14,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBox>
-#include <QtTest>
+#include <QTest>
+#include <QSettings>
 
 #include <algorithm>
 #include <functional>

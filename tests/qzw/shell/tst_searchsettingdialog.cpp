@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QToolBox>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QString>
 
 #include <memory>
 

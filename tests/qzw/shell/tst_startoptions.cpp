@@ -4,7 +4,7 @@
 #include "startoptions.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QtTest>
+#include <QTest>
+#include <QSettings>
 
 #include <algorithm>
 #include <memory>

@@ -24,7 +24,8 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <QtTest>
+#include <QTest>
+#include <QSettings>
 
 #include <memory>
 
