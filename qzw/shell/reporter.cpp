@@ -4,6 +4,7 @@
 #include "guioutputhandler.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QWidget>
 
 QString Reporter::boxTitle()
@@ -49,4 +50,38 @@ void WindowReporter::warn(const QString &text, const QString &informativeText)
 void WindowReporter::alert(const QString &text, const QString &informativeText)
 {
     GuiHelper::showMessageBox(window, boxTitle(), text, informativeText, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+LifecycleView::SaveAnswer WindowReporter::askToSave(const QString &text, bool offerDetails)
+{
+    QMessageBox box;
+    box.setWindowTitle(boxTitle());
+    box.setText(text);
+    box.setInformativeText(tr("Do you want to save your changes?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QPushButton *details = offerDetails ? box.addButton(tr("Show Details"), QMessageBox::ActionRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Save);
+    box.setIcon(QMessageBox::Question);
+    const int answer = box.exec();
+    if (details && box.clickedButton() == details)
+        return LifecycleView::ShowDetails;
+    if (answer == QMessageBox::Save)
+        return LifecycleView::Save;
+    if (answer == QMessageBox::Discard)
+        return LifecycleView::Discard;
+    return LifecycleView::Cancel;
+}
+
+bool WindowReporter::askToTrust(const QString &program, const QString &arguments)
+{
+    QMessageBox box(window);
+    box.setWindowTitle(boxTitle());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("This project runs a program of its own after the generation. Run it on this computer?"));
+    box.setInformativeText(tr("Program: %1\nArguments: %2\n\nOnly run programs of projects you trust.")
+                               .arg(program, arguments));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectlifecycle.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
@@ -42,6 +44,11 @@ public:
     bool askYes(const QString &question) override;
     void warn(const QString &text, const QString &informativeText) override;
     void alert(const QString &text, const QString &informativeText) override;
+
+    // Save, Discard or Cancel of the unsaved changes; a "Show Details" button when offered.
+    LifecycleView::SaveAnswer askToSave(const QString &text, bool offerDetails);
+    // True when the user lets a project's own program run on this computer.
+    bool askToTrust(const QString &program, const QString &arguments);
 
 private:
     QWidget *window;

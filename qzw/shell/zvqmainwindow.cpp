@@ -1,20 +1,21 @@
 #include "zvqmainwindow.h"
 
-#include "exchange/codbimporter.h"
 #include "fileviewercommands.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "guioutputhandler.h"
+#include "fileactivity.h"
 #include "guipostgenprogresshandler.h"
 #include "linepages.h"
+#include "lineselection.h"
 #include "objectdictionaryform.h"
 #include "ombrel.h"
 #include "projectcomparison.h"
 #include "projectdiffdialog.h"
 #include "quessaappstyle.h"
-#include "recentprojects.h"
+#include "profileloader.h"
+#include "recentprojectsmenus.h"
 #include "reporter.h"
-#include "selectprotocoldialog.h"
 #include "shelledition.h"
 #include "toolcommands.h"
 #include "ui_zvqmainwindow.h"
@@ -27,15 +28,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolBox>
@@ -77,7 +74,8 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
         ui->actionGen_pgn_c->setVisible(false);
         ui->actionGen_extern_decl_h->setVisible(false);
     }
-    lines = new LinesController(this, reporter.get(), this);
+    lineSelection = new LineSelection(ui->mainToolBar, pages, reporter.get(), this);
+    lines = lineSelection->controller();
     connect(lines, &LinesController::lineChanged, this, &ZvqMainWindow::lineChanged);
 
     busyDialog = new QProgressDialog(this);
@@ -103,24 +101,18 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 
     projectPathLabel = new QLabel(this);
     statusBar()->addPermanentWidget(projectPathLabel);
-    activityLabel = new QLabel(this);
-    activityLabel->setObjectName(QStringLiteral("fileActivityLabel"));
-    activityBar = new QProgressBar(this);
-    activityBar->setObjectName(QStringLiteral("fileActivityBar"));
-    activityBar->setAccessibleName(tr("File progress"));
-    activityBar->setRange(0, 100);
-    activityBar->setMaximumWidth(200);
-    statusBar()->addWidget(activityLabel);
-    statusBar()->addWidget(activityBar);
-    activityLabel->hide();
-    activityBar->hide();
+    fileActivity = new FileActivity(statusBar(), this);
 
     lifecycle = new ProjectLifecycle(this, reporter.get(), quiet, unattended, this);
+    profileLoader = new ProfileLoader(this);
+    connect(profileLoader, &ProfileLoader::progress, this, &ZvqMainWindow::importPogress);
 
     restoreGeometrySettings();
     ui->actionProjecttransformer->setVisible(
         GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool());
 
+    recentMenus = new RecentProjectsMenus(ui->actionEum, ui->actionexm, this);
+    connect(recentMenus, &RecentProjectsMenus::openRequested, lifecycle, &ProjectLifecycle::openRecent);
     updateRecentProjectsMenu();
     updateWindowTitle(QString());
 
@@ -153,10 +145,7 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
 ZvqMainWindow::~ZvqMainWindow()
 {
     // The profile import writes into a database main deletes after the window.
-    if (profileImporter) {
-        profileImporter->wait();
-        delete profileImporter;
-    }
+    profileLoader->wait();
     delete tools;
     delete help;
     delete ui;
@@ -180,22 +169,6 @@ void ZvqMainWindow::createToolBar()
     bar->addAction(ui->actionSearch_setting);
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
     bar->addSeparator();
-
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(5, 0, 5, 0);
-    linesComboBox = new QComboBox;
-    // Found by name, by tests and screen readers alike, among the pages' own combo boxes.
-    linesComboBox->setObjectName(QStringLiteral("linesComboBox"));
-    linesComboBox->setAccessibleName(tr("Line"));
-    linesComboBox->addItem(QStringLiteral("Line 0"), 0);
-    linesComboBox->addItem(QStringLiteral("Add new line"), int(LinesController::AddLine));
-    linesComboBox->addItem(QStringLiteral("Delete last line"), int(LinesController::DeleteLine));
-    linesComboBox->setMinimumWidth(linesComboBox->fontMetrics().horizontalAdvance(QStringLiteral("Line 1 - CANopen")) + 50);
-    layout->addWidget(linesComboBox);
-    auto *container = new QWidget;
-    container->setLayout(layout);
-    bar->addWidget(container);
-    connect(linesComboBox, &QComboBox::currentIndexChanged, this, &ZvqMainWindow::handleLineChanged);
 }
 
 void ZvqMainWindow::connectActions()
@@ -243,7 +216,7 @@ void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
     comparison->setProjectDatabase(db);
     qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
     if (db) {
-        connect(db, &ObjectDataBase::fileProgress, this, &ZvqMainWindow::showFileProgress);
+        connect(db, &ObjectDataBase::fileProgress, fileActivity, &FileActivity::showProgress);
         // Direct, so the window's own work can be told from the user's as it happens.
         connect(db, &ObjectDataBase::updateNotify, this,
                 [this](ObjectDataBase::ChangeSet change) { lifecycle->noteDatabaseChange(change); },
@@ -254,6 +227,7 @@ void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
 bool ZvqMainWindow::setProfileDatabase(ObjectDataBase *db)
 {
     profile = db;
+    profileLoader->setDatabase(db);
     lines->setProfileDatabase(db);
     return pages->setProfileDatabase(db);
 }
@@ -283,28 +257,12 @@ void ZvqMainWindow::showUnsaved(bool unsaved)
 
 void ZvqMainWindow::beginFileActivity(const QString &text)
 {
-    activityLabel->setText(text);
-    activityBar->setValue(0);
-    activityLabel->show();
-    activityBar->show();
-    statusBar()->repaint();
-}
-
-void ZvqMainWindow::showFileProgress(int percent)
-{
-    if (activityBar->isHidden() || percent == activityBar->value())
-        return;
-    activityBar->setValue(percent);
-    // Painted at once: the file is read or written on this thread, and no event loop runs
-    // meanwhile that could start another command.
-    activityBar->repaint();
+    fileActivity->begin(text);
 }
 
 void ZvqMainWindow::endFileActivity()
 {
-    activityLabel->hide();
-    activityBar->hide();
-    activityLabel->clear();
+    fileActivity->end();
 }
 
 void ZvqMainWindow::setBusy(bool busy)
@@ -344,16 +302,6 @@ void ZvqMainWindow::catchUpPages()
     pages->catchUp();
 }
 
-void ZvqMainWindow::retitlePages(uchar line)
-{
-    pages->retitle(line);
-}
-
-void ZvqMainWindow::showLinePages(uchar line)
-{
-    pages->showPagesForLine(line, false);
-}
-
 void ZvqMainWindow::showFirstLinePages()
 {
     pages->showPagesForLine(0, true);
@@ -367,52 +315,29 @@ void ZvqMainWindow::applyLineType(LineType type, bool newProject)
         pages->applyLineTypeAfterOpen(type);
 }
 
-void ZvqMainWindow::resetSelection(int index)
-{
-    linesComboBox->setCurrentIndex(index);
-}
-
 void ZvqMainWindow::selectFirstLine()
 {
-    lines->setCurrentLine(0);
-    linesComboBox->setCurrentIndex(0);
-}
-
-void ZvqMainWindow::refillSoon()
-{
-    QTimer::singleShot(200, this, &ZvqMainWindow::updateLinesComboBox);
+    lineSelection->selectFirst();
 }
 
 void ZvqMainWindow::refillLines()
 {
-    updateLinesComboBox();
+    lineSelection->refill();
 }
 
 int ZvqMainWindow::chooseProtocol(const QString &title)
 {
-    SelectProtocolDialog dialog;
-    dialog.setTitle(title);
-    dialog.exec();
-    return dialog.getProtocol();
+    return LineSelection::askProtocol(title);
 }
 
 void ZvqMainWindow::updateLinesComboBox()
 {
-    linesComboBox->blockSignals(true);
-    linesComboBox->clear();
-    for (const LinesController::Entry &entry : lines->entries())
-        linesComboBox->addItem(entry.text, entry.data);
-    linesComboBox->setCurrentIndex(lines->currentLine());
-    linesComboBox->blockSignals(false);
+    lineSelection->refill();
 }
 
-void ZvqMainWindow::handleLineChanged(int)
+void ZvqMainWindow::handleLineChanged(int value)
 {
-    if (BaseMainForm *shown = pages->shownPage()) {
-        shown->updateTimerSlot();
-        shown->saveData();
-    }
-    lines->choose(linesComboBox->currentData().toInt());
+    lineSelection->itemChosen(value);
 }
 
 void ZvqMainWindow::handleGotoIndex(uchar line, ushort index)
@@ -423,13 +348,8 @@ void ZvqMainWindow::handleGotoIndex(uchar line, ushort index)
             ui->tbMain->setCurrentWidget(pages->ombrel());
     } else {
         // The line first: its switch rebuilds the tool box, which would lose the page choice.
-        if (line != lines->currentLine()) {
-            const int item = linesComboBox->findData(int(line));
-            if (item >= 0) {
-                linesComboBox->setCurrentIndex(item);
-                QCoreApplication::processEvents();
-            }
-        }
+        if (line != lines->currentLine() && lineSelection->selectLine(line))
+            QCoreApplication::processEvents();
         if (ui->tbMain->indexOf(dictionary) >= 0)
             ui->tbMain->setCurrentWidget(dictionary);
     }
@@ -517,22 +437,7 @@ void ZvqMainWindow::startProjectNotOpened()
 
 LifecycleView::SaveAnswer ZvqMainWindow::askToSave(const QString &text, bool offerDetails)
 {
-    QMessageBox box;
-    box.setWindowTitle(Reporter::boxTitle());
-    box.setText(text);
-    box.setInformativeText(tr("Do you want to save your changes?"));
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    QPushButton *details = offerDetails ? box.addButton(tr("Show Details"), QMessageBox::ActionRole) : nullptr;
-    box.setDefaultButton(QMessageBox::Save);
-    box.setIcon(QMessageBox::Question);
-    const int answer = box.exec();
-    if (details && box.clickedButton() == details)
-        return ShowDetails;
-    if (answer == QMessageBox::Save)
-        return Save;
-    if (answer == QMessageBox::Discard)
-        return Discard;
-    return Cancel;
+    return reporter->askToSave(text, offerDetails);
 }
 
 QString ZvqMainWindow::chooseProjectToOpen(const QString &folder)
@@ -584,42 +489,7 @@ void ZvqMainWindow::recentProjectsChanged()
 
 void ZvqMainWindow::updateRecentProjectsMenu()
 {
-    const auto openEntry = [this](QAction *entry, const QString &path) {
-        entry->setData(path);
-        connect(entry, &QAction::triggered, this, [this, path] { lifecycle->openRecent(path); });
-    };
-    // A rebuild may come from an entry of the old menu, so that one goes once it is idle.
-    if (recentMenu)
-        recentMenu->deleteLater();
-    recentMenu = new QMenu(tr("&Recent Projects"), this);
-    QSettings settings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString());
-    for (const QString &path : RecentProjects::listed(settings))
-        openEntry(recentMenu->addAction(path), path);
-    ui->actionEum->setMenu(recentMenu.data());
-    ui->actionEum->setText(tr("&Recent Projects"));
-
-    if (exampleMenu)
-        exampleMenu->deleteLater();
-    const QString stack = RecentProjects::stackFolder(
-        project ? project->getMiscSetting(QStringLiteral("costackpath")) : QString(), projectFolder());
-    if (stack.isEmpty()) {
-        ui->actionexm->setMenu(static_cast<QMenu *>(nullptr));
-        ui->actionexm->setText(tr("Specify path to protocol stack in settings to list example projects"));
-        ui->actionexm->setToolTip(tr("If the path to the stack is specified in the settings dialog, the examples "
-                                     "projects will be listed here after restart of the tool."));
-        ui->actionexm->setEnabled(false);
-        return;
-    }
-    exampleMenu = new QMenu(tr("&Example Projects"), this);
-    for (const auto &folder : RecentProjects::examples(stack)) {
-        QMenu *submenu = exampleMenu->addMenu(folder.first);
-        for (const QString &path : folder.second)
-            openEntry(submenu->addAction(path.mid(stack.size() + 1)), path);
-    }
-    ui->actionexm->setMenu(exampleMenu.data());
-    ui->actionexm->setText(tr("&Example Projects"));
-    ui->actionexm->setToolTip(QString());
-    ui->actionexm->setEnabled(true);
+    recentMenus->rebuild(project ? project->getMiscSetting(QStringLiteral("costackpath")) : QString(), projectFolder());
 }
 
 void ZvqMainWindow::quit()
@@ -707,46 +577,22 @@ void ZvqMainWindow::doThingsAfterStartup()
         if (x() > area.right() || x() < area.left() - 50)
             move(100, 30);
     }
-    linesComboBox->setCurrentIndex(0);
+    lineSelection->comboBox()->setCurrentIndex(0);
 }
 
 void ZvqMainWindow::loadProfileDatabase301()
 {
-    loadProfileDatabase(QStringLiteral(":/codb/v301.codb"));
+    profileLoader->load(QStringLiteral(":/codb/v301.codb"));
 }
 
 void ZvqMainWindow::loadProfileDatabase302()
 {
-    loadProfileDatabase(QStringLiteral(":/codb/v302.codb"));
-}
-
-void ZvqMainWindow::loadProfileDatabase(const QString &file)
-{
-    if (!profile)
-        return;
-    if (profileImporter) {
-        profileImporter->wait();
-        delete profileImporter;
-    }
-    profileImporter = new CODBImporter;
-    (void)profile->removeNode(ObjectDataBase::StagingLine);
-    if (!profile->addNode(ObjectDataBase::StagingLine, ObjectDataBase::NODE_DATA_T()))
-        qWarning() << Q_FUNC_INFO << "profile line not created" << profile->getLastError();
-    profileImporter->setLine(ObjectDataBase::StagingLine);
-    profileImporter->setDataBase(profile);
-    profileImporter->setIndexRange(0x1000, 0x1FFF);
-    if (!profileImporter->setFile(file))
-        qWarning() << Q_FUNC_INFO << "profile not readable" << file;
-    connect(profileImporter, &BaseDataImporter::progress, this, &ZvqMainWindow::importPogress);
-    connect(profileImporter, qOverload<const QString &>(&BaseDataImporter::importError), this,
-            [](const QString &text) { qWarning() << "profile import:" << text; });
-    profileImporter->start();
+    profileLoader->load(QStringLiteral(":/codb/v302.codb"));
 }
 
 void ZvqMainWindow::waitForProfile()
 {
-    if (profileImporter)
-        profileImporter->wait();
+    profileLoader->wait();
 }
 
 void ZvqMainWindow::importPogress(uchar percent)
@@ -835,16 +681,7 @@ void ZvqMainWindow::hideBusy()
 
 bool ZvqMainWindow::askToTrust(const QString &program, const QString &arguments)
 {
-    QMessageBox box(this);
-    box.setWindowTitle(Reporter::boxTitle());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(tr("This project runs a program of its own after the generation. Run it on this computer?"));
-    box.setInformativeText(tr("Program: %1\nArguments: %2\n\nOnly run programs of projects you trust.")
-                               .arg(program, arguments));
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return reporter->askToTrust(program, arguments);
 }
 
 void ZvqMainWindow::showWindow()
@@ -901,7 +738,7 @@ void ZvqMainWindow::searchRequestSlot(QString searchString)
 
 int ZvqMainWindow::selectedLine() const
 {
-    return linesComboBox->currentIndex();
+    return lineSelection->selectedIndex();
 }
 
 int ZvqMainWindow::currentPage() const

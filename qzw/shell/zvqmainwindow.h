@@ -14,19 +14,20 @@
 
 #include <memory>
 
-class CODBImporter;
+class FileActivity;
 class FileViewerCommands;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class LinePages;
+class LineSelection;
+class ProfileLoader;
 class ProjectComparison;
-class QComboBox;
 class QLabel;
-class QMenu;
 class QProgressBar;
 class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
+class RecentProjectsMenus;
 class ToolCommands;
 class WindowReporter;
 namespace Ui {
@@ -38,7 +39,6 @@ class ZvqMainWindow;
 // work (the project lifecycle, the lines, the pages, generation and the command groups) and
 // is their view. One source serves four editions, told apart by the application name.
 class ZvqMainWindow : public QMainWindow,
-                      private LinesView,
                       private LifecycleView,
                       private GenerationView,
                       private CommandContext
@@ -134,17 +134,10 @@ private:
     void createToolBar();
     void connectActions();
     void restoreGeometrySettings();
-    void loadProfileDatabase(const QString &file);
     void quit();
-    void showFileProgress(int percent);
 
-    // LinesView
-    void retitlePages(uchar line) override;
-    void showLinePages(uchar line) override;
-    void resetSelection(int index) override;
-    void refillSoon() override;
-    int chooseProtocol(const QString &title) override;
     // LifecycleView
+    int chooseProtocol(const QString &title) override;
     void flushPage() override;
     void catchUpPages() override;
     void selectFirstLine() override;
@@ -191,6 +184,7 @@ private:
     bool unattended = false;
     std::unique_ptr<WindowReporter> reporter;
     LinePages *pages = nullptr;
+    LineSelection *lineSelection = nullptr;
     LinesController *lines = nullptr;
     ProjectLifecycle *lifecycle = nullptr;
     WindowGeneration *generation = nullptr;
@@ -204,13 +198,9 @@ private:
     QPointer<QProgressDialog> busyDialog;
     QPointer<QuessaAppStyle> appStyle;
     QPointer<QLabel> projectPathLabel;
-    QPointer<QLabel> activityLabel;
-    QPointer<QProgressBar> activityBar;
-    QPointer<QMenu> recentMenu;
-    QPointer<QMenu> exampleMenu;
-    // Owned; its worker thread has ended before it is deleted.
-    CODBImporter *profileImporter = nullptr;
-    QComboBox *linesComboBox = nullptr;
+    FileActivity *fileActivity = nullptr;
+    RecentProjectsMenus *recentMenus = nullptr;
+    ProfileLoader *profileLoader = nullptr;
     QToolButton *lineTypeButton = nullptr;
     QPointer<ObjectDataBase> project;
     QPointer<ObjectDataBase> profile;
