@@ -39,7 +39,14 @@ ProjectLifecycle::ProjectLifecycle(LifecycleView *view, Reporter *reporter, bool
 
 void ProjectLifecycle::setProjectDatabase(ObjectDataBase *db)
 {
+    if (project)
+        disconnect(project, nullptr, this, nullptr);
     project = db;
+    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
+    // Direct, so the window's own work can be told from the user's as it happens.
+    if (db)
+        connect(db, &ObjectDataBase::updateNotify, this,
+                [this](ObjectDataBase::ChangeSet change) { noteDatabaseChange(change); }, Qt::DirectConnection);
 }
 
 ProjectLifecycle::QuietChanges::QuietChanges(ProjectLifecycle *lifecycle)

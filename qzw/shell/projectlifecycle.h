@@ -68,6 +68,7 @@ public:
     // quiet: no hints about older versions; unattended: nobody to ask.
     ProjectLifecycle(LifecycleView *view, Reporter *reporter, bool quiet, bool unattended, QObject *parent = nullptr);
 
+    // The database's change notifications mark the project unsaved.
     void setProjectDatabase(ObjectDataBase *db);
 
     QString projectPath() const { return path; }

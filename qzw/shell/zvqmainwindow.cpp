@@ -1,19 +1,19 @@
 #include "zvqmainwindow.h"
 
+#include "fileactivity.h"
 #include "fileviewercommands.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "guioutputhandler.h"
-#include "fileactivity.h"
 #include "guipostgenprogresshandler.h"
 #include "linepages.h"
 #include "lineselection.h"
 #include "objectdictionaryform.h"
 #include "ombrel.h"
+#include "profileloader.h"
 #include "projectcomparison.h"
 #include "projectdiffdialog.h"
 #include "quessaappstyle.h"
-#include "profileloader.h"
 #include "recentprojectsmenus.h"
 #include "reporter.h"
 #include "shelledition.h"
@@ -34,7 +34,6 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
 
@@ -207,21 +206,15 @@ void ZvqMainWindow::restoreGeometrySettings()
 void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
 {
     if (project)
-        disconnect(project, nullptr, this, nullptr);
+        disconnect(project, nullptr, fileActivity, nullptr);
     project = db;
     pages->setDatabase(db);
     lines->setProjectDatabase(db);
     lifecycle->setProjectDatabase(db);
     generation->setProjectDatabase(db);
     comparison->setProjectDatabase(db);
-    qRegisterMetaType<ObjectDataBase::ChangeSet>("ObjectDataBase::ChangeSet");
-    if (db) {
+    if (db)
         connect(db, &ObjectDataBase::fileProgress, fileActivity, &FileActivity::showProgress);
-        // Direct, so the window's own work can be told from the user's as it happens.
-        connect(db, &ObjectDataBase::updateNotify, this,
-                [this](ObjectDataBase::ChangeSet change) { lifecycle->noteDatabaseChange(change); },
-                Qt::DirectConnection);
-    }
 }
 
 bool ZvqMainWindow::setProfileDatabase(ObjectDataBase *db)

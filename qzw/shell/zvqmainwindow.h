@@ -2,7 +2,6 @@
 
 #include "commandcontext.h"
 #include "helpcommands.h"
-#include "linescontroller.h"
 #include "projectlifecycle.h"
 #include "windowgeneration.h"
 
@@ -19,11 +18,11 @@ class FileViewerCommands;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
 class LinePages;
+class LinesController;
 class LineSelection;
 class ProfileLoader;
 class ProjectComparison;
 class QLabel;
-class QProgressBar;
 class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
