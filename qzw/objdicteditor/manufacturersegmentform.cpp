@@ -27,7 +27,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -199,13 +198,6 @@ bool ManufacturerSegmentForm::init(quint8 formLine, ObjectDataBase *db, ObjectDa
     fillObjectList();
     cbCoService->clear();
     cbCoService->addItems(serviceNames());
-    // A service without its creator yet cannot be chosen.
-    if (auto *model = qobject_cast<QStandardItemModel *>(cbCoService->model()))
-        for (int row = 1; row < cbCoService->count(); ++row)
-            if (!serviceCreators().contains(cbCoService->itemText(row))) {
-                model->item(row)->setEnabled(false);
-                model->item(row)->setToolTip(tr("Not available yet."));
-            }
     return true;
 }
 

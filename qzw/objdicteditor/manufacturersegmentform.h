@@ -32,8 +32,7 @@ public:
 
     // The names of the service list, in its order; "-" chooses none.
     static QStringList serviceNames();
-    // The creator of a service, or null for "-" and for services without a creator yet (their
-    // entries in the list are disabled).
+    // The creator of a service; every listed service but "-" has one, "-" gives null.
     static BaseObjectMask *createServiceCreator(const QString &service, QWidget *parent);
     // The creator shown, if any.
     BaseObjectMask *serviceCreator() const;

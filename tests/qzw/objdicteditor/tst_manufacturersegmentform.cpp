@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "baseobjectmask.h"
 #include "manufacturersegmentform.h"
 #include "heartbeatservicemaskform.h"
 #include "pdoservicemaskform.h"
@@ -15,6 +16,8 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -271,7 +274,11 @@ void TestManufacturerSegmentForm::services()
         names << services->itemText(i);
     QCOMPARE(names, (QStringList{"-", "PDO", "Heartbeat", "SYNC", "SDO Client", "Node Guarding", "Time Stamp",
                                  "Emergency", "NMT master inhibit time", "SRDO"}));
-    // Services without a creator yet cannot be chosen.
+    // Every listed service can be chosen and has its creator.
+    for (const QString &name : ManufacturerSegmentForm::serviceNames().mid(1)) {
+        std::unique_ptr<BaseObjectMask> listed(ManufacturerSegmentForm::createServiceCreator(name, nullptr));
+        QVERIFY2(listed, qPrintable(name));
+    }
     const QStringList built{
         "-",
         "PDO",

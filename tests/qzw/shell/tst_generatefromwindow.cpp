@@ -5,7 +5,6 @@
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
-#include "pagestandins.h"
 #include "zvqmainwindow.h"
 
 #include "generation/postgenprocessor.h"
@@ -185,8 +184,8 @@ void TestGenerateFromWindow::writesWhatConsoleWrites()
     QCOMPARE(cli.exitCode(), 0);
 
     QVERIFY(openExample(dir->filePath("gui")));
-    // The CANopen stack settings page writes this on its first save, as the console program's
-    // open does; the page's stand-in in this build writes nothing.
+    // The common settings page writes this on its first save, as the console program's open
+    // does; no page is saved before this run.
     QVERIFY(project->setGeneralSetting("use_core_headers", "V4"));
     window->on_actionGenerate_Output_triggered();
     QCOMPARE(window->startExitCode(), 0);

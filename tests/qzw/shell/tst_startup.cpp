@@ -1,7 +1,6 @@
 #include "dialoganswerer.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
-#include "pagestandins.h"
 #include "generation/runexitcode.h"
 #include "startoptions.h"
 #include "zvqmainwindow.h"
@@ -130,9 +129,7 @@ void TestStartup::startupProject()
                             [](const QLabel *label) { return label->text() == QLatin1String("new project"); }));
         QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
     }
-    // Enabled after start-up unless the command is marked as not available yet.
-    QAction *import = action("action_Import_File");
-    QCOMPARE(import->isEnabled(), !import->toolTip().endsWith(QLatin1String("is not available yet.")));
+    QVERIFY(action("action_Import_File")->isEnabled());
 }
 
 void TestStartup::profileLoaded_data()

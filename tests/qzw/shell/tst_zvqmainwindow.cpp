@@ -6,7 +6,6 @@
 #include "objectdictionaryform.h"
 #include "j1939settingsform.h"
 #include "j1939signalform.h"
-#include "pagestandins.h"
 #include "generalsettingsform3.h"
 #include "updateservicestandin.h"
 #include "zvqmainwindow.h"
@@ -71,11 +70,6 @@ void chooseLineItem(ZvqMainWindow &window, int data)
 {
     auto *combo = window.findChild<QComboBox *>("linesComboBox");
     combo->setCurrentIndex(combo->findData(data));
-}
-
-StandInPage *page(ZvqMainWindow &window, const QString &name)
-{
-    return window.findChild<StandInPage *>(name);
 }
 
 void addObject(ObjectDataBase &db, quint8 line, quint16 index, bool shared = false,

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class ObjectDataBase;
+class ProjectDiffDialog;
+class QWidget;
+
+// The comparison of the open project with a saved one. It loads the saved project into a
+// database of its own, so the profile database keeps its profile objects.
+class ProjectComparison : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Tabs
+    {
+        bool canopen;
+        bool j1939;
+        bool rawCan;
+    };
+
+    explicit ProjectComparison(QWidget *dialogParent);
+
+    void setProjectDatabase(ObjectDataBase *db) { project = db; }
+    // The dialog, made on first use, set up for the open project.
+    ProjectDiffDialog *prepare();
+    // Differences between the open project and its file; -1 when the file cannot be compared.
+    int countDifferences(const QString &projectPath);
+    // The dialog with the last comparison's differences.
+    void showDifferences();
+
+    // The edition hides what it never edits, but a project's own lines are always shown: a
+    // CANopen line opened in the J1939 edition has its objects compared too.
+    static Tabs tabsFor(ObjectDataBase *db);
+
+private:
+    QWidget *dialogParent;
+    QPointer<ProjectDiffDialog> dialog;
+    QPointer<ObjectDataBase> project;
+    ObjectDataBase *otherDatabase = nullptr;
+};

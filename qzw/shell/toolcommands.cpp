@@ -1,0 +1,222 @@
+#include "toolcommands.h"
+
+#include "basemainform.h"
+#include "cansignalform.h"
+#include "commandcontext.h"
+#include "debugconsoledialog.h"
+#include "fileimportdialog.h"
+#include "guihelper.h"
+#include "helper.h"
+#include "j1939signalform.h"
+#include "lineimportdialog.h"
+#include "linepages.h"
+#include "projecttranformatorgui.h"
+#include "reporter.h"
+#include "searchsettingdialog.h"
+#include "settingsdialog.h"
+#include "shelledition.h"
+#include "ui_zvqmainwindow.h"
+
+#include "database/objectdatabase.h"
+#include "database/perlinelist.h"
+
+#include <QDebug>
+
+ToolCommands::ToolCommands(CommandContext *context, Reporter *reporter, LinePages *pages, Ui::ZvqMainWindow *ui,
+                           QWidget *window)
+    : QObject(window)
+    , context(context)
+    , reporter(reporter)
+    , pages(pages)
+    , ui(ui)
+    , window(window)
+{
+    debugConsole = new DebugConsoleDialog(window);
+    searchDialog = new SearchSettingDialog(window, nullptr);
+}
+
+ToolCommands::~ToolCommands()
+{
+    // The parentless dialog goes with the window.
+    delete searchDialog;
+}
+
+void ToolCommands::connectActions()
+{
+    connect(ui->actionCopy, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Copy); });
+    connect(ui->actionCut, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Cut); });
+    connect(ui->actionPaste, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Paste); });
+    connect(ui->actionDelete, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Delete); });
+    connect(ui->actionDuplicate, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Duplicate); });
+    connect(ui->action_Import_File, &QAction::triggered, this, &ToolCommands::importFile);
+    connect(ui->actionProjecttransformer, &QAction::triggered, this, &ToolCommands::openTransformer);
+    connect(ui->actionSearch_setting, &QAction::triggered, this, &ToolCommands::showSearch);
+}
+
+// The Edit menu acts on the page shown; a page without edit actions says so.
+void ToolCommands::editShownPage(int action)
+{
+    if (auto *page = qobject_cast<BaseMainForm *>(ui->tbMain->currentWidget()))
+        page->handleEditAction(action);
+}
+
+void ToolCommands::openTransformer()
+{
+    if (!transformerWindow)
+        transformerWindow = new ProjectTranformatorGui(window);
+    transformerWindow->show();
+    transformerWindow->raise();
+    transformerWindow->activateWindow();
+}
+
+void ToolCommands::showSearch()
+{
+    if (searchDialog) {
+        searchDialog->show();
+        searchDialog->raise();
+    }
+}
+
+void ToolCommands::searchFor(const QString &text)
+{
+    if (!searchDialog)
+        return;
+    searchDialog->setSearchText(text);
+    searchDialog->show();
+    searchDialog->move(window->x() + window->width() / 2 - searchDialog->width() / 2,
+                       window->y() + window->height() / 2 - searchDialog->height() / 2);
+    searchDialog->raise();
+}
+
+void ToolCommands::countRightClick()
+{
+    if (++rightClicks < 4)
+        return;
+    rightClicks = 0;
+    if (!debugConsole)
+        return;
+    if (debugConsole->isVisible()) {
+        debugConsole->hide();
+    } else {
+        debugConsole->setDatabase(context->projectDatabase());
+        debugConsole->show();
+        debugConsole->raise();
+    }
+}
+
+void ToolCommands::openSettings()
+{
+    ObjectDataBase *project = context->projectDatabase();
+    auto *dialog = new SettingsDialog(window, ShellEdition::is(ShellEdition::J1939));
+    qDebug() << Q_FUNC_INFO << project << dialog;
+    for (int index = 0; index < SettingsDialog::ProjectValueCount; ++index)
+        dialog->setValue(index, project ? project->getMiscSetting(SettingsDialog::projectKey(index)) : QString());
+    if (dialog->exec() == QDialog::Accepted) {
+        QStringList failed;
+        for (int index = 0; index < SettingsDialog::ProjectValueCount; ++index) {
+            // Only what the user changed: an untouched value stays as the project has it.
+            if (!dialog->isChanged(index))
+                continue;
+            const QVariant value = dialog->getValue(index);
+            const QString text = value.typeId() == QMetaType::Bool ? (value.toBool() ? QStringLiteral("true")
+                                                                                     : QStringLiteral("false"))
+                                                                   : value.toString();
+            const QString key = SettingsDialog::projectKey(index);
+            if (!project || !project->setMiscSetting(key, text))
+                failed.append(key);
+        }
+        ui->actionProjecttransformer->setVisible(
+            GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool());
+        if (!failed.isEmpty())
+            reporter->alert(tr("The project settings could not be stored."), failed.join(QStringLiteral(", ")));
+    }
+    delete dialog;
+}
+
+// ---- Import File: the dialogs that fit the protocol of the line on screen ---------------------
+
+void ToolCommands::importFile()
+{
+    const int current = context->selectedLine();
+    const quint8 line = quint8(current < 0 ? 0 : current);
+    ObjectDataBase *project = context->projectDatabase();
+    if (!project)
+        return;
+    const int type = project->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt();
+    if (!context->projectFolder().isEmpty())
+        context->flushPage();
+    context->waitForProfile();
+    switch (type) {
+    case int(LineType::CANopen):
+        openFileImportDialog(line);
+        break;
+    case int(LineType::J1939):
+        openJ1939ImportDialog(line);
+        // A J1939 line that serves CANopen objects too takes them from files as well.
+        if (Helper::toUInt32(project->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1)
+            openFileImportDialog(line);
+        break;
+    case int(LineType::RawCAN):
+        openRawImportDialog(line);
+        break;
+    case int(LineType::CANopenJ1939): {
+        // The object dictionary page imports objects, the J1939 signal page PGNs.
+        const int page = ui->tbMain->currentIndex();
+        if (page != 5)
+            openFileImportDialog(line);
+        if (page != 3)
+            openJ1939ImportDialog(line);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ToolCommands::openFileImportDialog(quint8 line)
+{
+    if (!fileImportDialog)
+        fileImportDialog = new FileImportDialog(window);
+    fileImportDialog->setLine(line);
+    fileImportDialog->setDatabase(context->projectDatabase());
+    fileImportDialog->setImportDatabase(context->profileDatabase());
+    fileImportDialog->show();
+    fileImportDialog->raise();
+    fileImportDialog->activateWindow();
+    fileImportDialog->setExpertMode(context->expertMode());
+}
+
+// The signal page shows the whole line first, so what the dialog imports appears on it.
+void ToolCommands::openJ1939ImportDialog(quint8 line)
+{
+    if (J1939SignalForm *signalPage = pages->j1939Signals()) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        signalPage->updateData(whole);
+    }
+    if (!j1939ImportDialog)
+        j1939ImportDialog = new J1939ProjectImportDialog(window);
+    j1939ImportDialog->setDatabase(context->projectDatabase());
+    j1939ImportDialog->setImportDatabase(context->profileDatabase());
+    j1939ImportDialog->setLine(line);
+    j1939ImportDialog->show();
+    j1939ImportDialog->raise();
+    j1939ImportDialog->activateWindow();
+}
+
+void ToolCommands::openRawImportDialog(quint8 line)
+{
+    if (CANSignalForm *signalPage = pages->canSignals()) {
+        ObjectDataBase::ChangeSet whole;
+        whole.type = ObjectDataBase::ProjectReplaced;
+        signalPage->updateData(whole);
+    }
+    if (!rawImportDialog)
+        rawImportDialog = new RawCANProjectImportDialog(window);
+    rawImportDialog->setDatabase(context->projectDatabase());
+    rawImportDialog->setImportDatabase(context->profileDatabase());
+    rawImportDialog->setLine(line);
+    rawImportDialog->show();
+    rawImportDialog->raise();
+    rawImportDialog->activateWindow();
+}

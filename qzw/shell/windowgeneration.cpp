@@ -1,0 +1,281 @@
+#include "windowgeneration.h"
+
+#include "guihelper.h"
+#include "helper.h"
+#include "reporter.h"
+#include "shelledition.h"
+#include "startoptions.h"
+
+#include "database/objectdatabase.h"
+#include "generation/postgenprocessor.h"
+#include "generation/runexitcode.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+// Waits with the event loop running, so timers, queued calls and repaints go on.
+void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool energyBusUnapplied(ObjectDataBase *db)
+{
+    return ShellEdition::is(ShellEdition::EnergyBus) && db
+           && db->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1");
+}
+
+} // namespace
+
+WindowGeneration::WindowGeneration(GenerationView *view, Reporter *reporter, GeneratorMainHandler *generator,
+                                   const QStringList &arguments, QObject *parent)
+    : QObject(parent)
+    , view(view)
+    , reporter(reporter)
+    , generator(generator)
+    , arguments(arguments)
+    , hidden(arguments.contains(QStringLiteral("-hidden")))
+    , unattended(arguments.contains(QStringLiteral("-g")))
+{
+    if (generator) {
+        connect(generator, &GeneratorMainHandler::finished, this, &WindowGeneration::generatorFinished);
+        connect(generator, &GeneratorMainHandler::doneCorrection, this, &WindowGeneration::correctionDone);
+    }
+}
+
+void WindowGeneration::generate()
+{
+    // The busy note keeps the user out, but a hidden window shows none.
+    if (running)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    view->flushPage();
+    QCoreApplication::processEvents();
+    runEventsFor(200);
+
+    if (energyBusUnapplied(project))
+        reporter->report(tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
+                         QString(), QMessageBox::Warning);
+
+    Q_EMIT instrumentFunctions(true);
+    if (!generator || !project) {
+        Q_EMIT instrumentFunctions(false);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    running = true;
+
+    const GenerationView::ProjectFile file = view->projectFile();
+    view->showBusy(file.path);
+
+    const bool clearLogging = GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("clearlogging")).toBool();
+    const bool ignoreCheckErrors =
+        GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("disablecheck")).toBool();
+    if (clearLogging)
+        view->clearOutput();
+
+    const bool specialVirtualObjects =
+        (Helper::toUnsignedDecimal(project->getGeneralSetting(QStringLiteral("special_virtual_objects"))) & 0xFF) != 0;
+    const uint askSrdo = uint(Helper::toUnsignedDecimal(project->getGeneralSetting(QStringLiteral("ask_gen_srdo"))) & 0xFF);
+    // An unattended run keeps the driver's last answer; the driver keeps the answer for later
+    // runs that do not ask.
+    if (askSrdo != 0 && !unattended)
+        generator->generateSrdo = reporter->askYes(tr("Do you want to generate gen_srdo.c?"));
+    askToTrustProjectCommand();
+
+    generator->setProject(project, file.folder, file.name);
+    generator->setHiddenMode(hidden || unattended);
+    generator->setEdsCheckDisabled(ShellEdition::is(ShellEdition::J1939));
+    generator->specialVirtualObjects = specialVirtualObjects;
+
+    // The pages hear nothing of what the run changes; they catch up afterwards.
+    project->blockSignals(true);
+    // The generators' settings of the run, as the console program's open sets them; written
+    // here and not on opening, so an opened project stays as its file is.
+    if (!project->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1")))
+        qWarning() << Q_FUNC_INFO << project->getLastError();
+    // Emits finished() before it returns, so the window is restored when this returns.
+    generator->generate(ignoreCheckErrors);
+    running = false;
+}
+
+void WindowGeneration::askToTrustProjectCommand()
+{
+    QString program;
+    QString programArguments;
+    if (!PostGenProcessor::projectCommand(project, &program, &programArguments) || program.isEmpty()
+        || PostGenProcessor::isCommandConfirmed(program, programArguments))
+        return;
+    // A hidden window has nobody to answer; the run skips the command and says so.
+    if (hidden || unattended)
+        return;
+    if (view->askToTrust(program, programArguments))
+        PostGenProcessor::confirmCommand(program, programArguments);
+}
+
+void WindowGeneration::generatorFinished(GeneratorMainHandler::GeneratorResult result)
+{
+    lastResult = int(result);
+    Q_EMIT instrumentFunctions(false);
+    view->hideBusy();
+    if (project)
+        project->blockSignals(false);
+    QApplication::restoreOverrideCursor();
+
+    if (generateOnStart && result != GeneratorMainHandler::GenerationOk)
+        view->appendOutput(QStringLiteral("<b>Error - %1</b>").arg(RunExitCode::message(RunExitCode::fromResult(result))));
+
+    if (result == GeneratorMainHandler::ModelCheckFailed) {
+        // An unattended run has its errors on standard error and nobody to show a window to.
+        if (!unattended)
+            view->showWindow();
+        reporter->report(tr("The project contains critical errors. Check Generator Output window."), QString(),
+                         QMessageBox::Critical);
+    }
+}
+
+void WindowGeneration::correctionDone()
+{
+    qDebug() << Q_FUNC_INFO << generateOnStart << arguments;
+    // The check's corrections are changes like the user's: marked, and saved only when asked.
+    view->markUnsaved();
+    if (!generateOnStart)
+        view->showCorrections();
+    // A "-g" run that cannot save the corrected project does not end as a success.
+    if (arguments.contains(QStringLiteral("-s")) && !view->saveProject() && generateOnStart)
+        noteStartFailure(RunExitCode::SaveFailed, RunExitCode::message(RunExitCode::SaveFailed));
+}
+
+void WindowGeneration::noteStartFailure(int exitCode, const QString &message)
+{
+    qWarning() << Q_FUNC_INFO << exitCode << message;
+    // A failure is never reported as success, whatever code the caller gave.
+    if (exitCode == RunExitCode::NoError)
+        exitCode = RunExitCode::GenerationFailed;
+    if (startFailureCode == RunExitCode::NoError)
+        startFailureCode = exitCode;
+    view->appendOutput(QStringLiteral("<b>Error - %1</b>").arg(message.toHtmlEscaped()));
+}
+
+int WindowGeneration::startExitCode() const
+{
+    if (startFailureCode != RunExitCode::NoError)
+        return startFailureCode;
+    if (lastResult < 0)
+        return RunExitCode::GenerationFailed;
+    return RunExitCode::fromResult(GeneratorMainHandler::GeneratorResult(lastResult));
+}
+
+void WindowGeneration::generateAndExit()
+{
+    generateOnStart = true;
+    lastResult = -1;
+    // A project that is not as the options asked is not generated.
+    if (startFailureCode != RunExitCode::NoError) {
+        QCoreApplication::exit(startFailureCode);
+        return;
+    }
+    generate();
+    runEventsFor(500);
+    QCoreApplication::exit(startExitCode());
+}
+
+bool WindowGeneration::applyStartOptions()
+{
+    const StartOptions options(arguments);
+    // An unattended run stops at the first failure (the project not opened, an option not
+    // done) and ends with its code; nothing after it runs on a project that is not as asked.
+    const auto stopped = [this] {
+        if (!unattended || startFailureCode == RunExitCode::NoError)
+            return false;
+        QCoreApplication::exit(startFailureCode);
+        return true;
+    };
+    const auto changed = [this](const QString &text) {
+        view->markUnsaved();
+        view->appendOutput(text.toHtmlEscaped());
+    };
+    if (stopped())
+        return false;
+
+    if (options.has(QStringLiteral("-i"))) {
+        const QString path = options.value(QStringLiteral("-i"));
+        if (QFile::exists(path))
+            qDebug() << "try to import " << path;
+        QString error;
+        QStringList remarks;
+        if (StartOptions::importObjects(project, path, &error, &remarks)) {
+            changed(tr("%1 was imported into line 0.").arg(path));
+            for (const QString &remark : std::as_const(remarks))
+                view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+        } else {
+            noteStartFailure(RunExitCode::ImportFailed, error);
+        }
+        if (QFile::exists(path))
+            Helper::wait(500);
+        if (stopped())
+            return false;
+    }
+    if (options.has(QStringLiteral("-j"))) {
+        const QString path = options.value(QStringLiteral("-j"));
+        QString error;
+        if (StartOptions::copyPgns(project, path, &error)) {
+            changed(tr("The PGNs of %1 were copied.").arg(path));
+            Helper::wait(200);
+        } else {
+            noteStartFailure(RunExitCode::PgnCopyFailed, error);
+        }
+        if (stopped())
+            return false;
+    }
+    if (options.has(QStringLiteral("--importfile"))) {
+        const QString path = options.value(QStringLiteral("--importfile"));
+        qDebug() << "Import Handler file: " << path;
+        QString error;
+        if (StartOptions::applyImportScript(project, path, &error)) {
+            changed(tr("The import file %1 was applied.").arg(path));
+        } else {
+            qDebug() << "Import Handler file error: " << error;
+            noteStartFailure(RunExitCode::ImportScriptFailed, error);
+        }
+        if (stopped())
+            return false;
+    }
+    if (options.has(QStringLiteral("-dbmod"))) {
+        const QString path = options.value(QStringLiteral("-dbmod"));
+        QString error;
+        if (StartOptions::applyModifier(project, path, &error)) {
+            changed(tr("The modifier file %1 was applied.").arg(path));
+        } else {
+            qDebug() << Q_FUNC_INFO << error;
+            noteStartFailure(RunExitCode::DbModificationFailed, error);
+        }
+        if (stopped())
+            return false;
+    }
+    if (options.has(QStringLiteral("-qyk"))) {
+        Helper::wait(500);
+        const auto setting = [this](const char *item) {
+            return project ? project->getGeneralSetting(QLatin1String(item)) : QString();
+        };
+        view->enterCompanionMode(options.has(QStringLiteral("-g")),
+                                 StartOptions::companionTitle(QCoreApplication::applicationVersion(),
+                                                              setting("co_node_id"), setting("co_network_id")));
+    }
+    if (options.has(QStringLiteral("-s"))) {
+        if (!view->saveProject())
+            noteStartFailure(RunExitCode::SaveFailed, tr("Saving the project failed."));
+        Helper::wait(300);
+        if (stopped())
+            return false;
+    }
+    if (options.has(QStringLiteral("-g")))
+        generateAndExit();
+    return true;
+}

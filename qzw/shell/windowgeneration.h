@@ -1,0 +1,103 @@
+#pragma once
+
+#include "generation/generatormainhandler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class ObjectDataBase;
+class Reporter;
+
+// What generation from the window needs of the window: the pages, the output page with its
+// busy note, the trust question for a project's own program, and the project's file.
+class GenerationView
+{
+public:
+    struct ProjectFile
+    {
+        QString folder;
+        QString name;
+        QString path;
+    };
+
+    virtual ~GenerationView() = default;
+
+    // The page on screen saves before the run.
+    virtual void flushPage() = 0;
+    // The output page comes up with a busy note naming the project file until hideBusy.
+    virtual void showBusy(const QString &projectPath) = 0;
+    virtual void hideBusy() = 0;
+    virtual void clearOutput() = 0;
+    virtual void appendOutput(const QString &html) = 0;
+    // True when the user lets the project's own program run on this computer.
+    virtual bool askToTrust(const QString &program, const QString &arguments) = 0;
+    // A failed check brings the window up.
+    virtual void showWindow() = 0;
+    // The dictionary page shows what the check corrected.
+    virtual void showCorrections() = 0;
+    virtual ProjectFile projectFile() const = 0;
+    // What start options and the check's corrections change is the user's change: marked,
+    // saved only when asked.
+    virtual void markUnsaved() = 0;
+    virtual bool saveProject() = 0;
+    // "-qyk": the window serves the network-design tool that started it, under its title.
+    virtual void enterCompanionMode(bool keepGenerate, const QString &title) = 0;
+};
+
+// Generate Files from the window, the start options run after the first project is there,
+// and the exit code of a run started with "-g".
+class WindowGeneration : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The arguments tell a hidden window ("-hidden") and an unattended run ("-g"), which has
+    // nobody to answer and shows no modal box. generator may be null: nothing is generated.
+    WindowGeneration(GenerationView *view, Reporter *reporter, GeneratorMainHandler *generator,
+                     const QStringList &arguments, QObject *parent = nullptr);
+
+    void setProjectDatabase(ObjectDataBase *db) { project = db; }
+
+    void generate();
+
+    // Start options: a failed import, copy, script or modifier step notes its exit code
+    // (RunExitCode) and message; the message goes to the output page and the first noted code
+    // becomes the exit code of a run started with "-g", whatever the generation gives.
+    void noteStartFailure(int exitCode, const QString &message);
+    // The code a "-g" run ends with: the first start failure, else the generation's result.
+    int startExitCode() const;
+    // The first noted start failure's code, 0 when every start option worked.
+    int startFailureExitCode() const { return startFailureCode; }
+    // "-g": generate, then end the event loop with startExitCode(). A start failure noted
+    // before ends the loop with its code at once, without generating.
+    void generateAndExit();
+    // Runs the start options in their order; an unattended run stops at the first failure
+    // and ends with its code. False when it stopped so.
+    bool applyStartOptions();
+
+Q_SIGNALS:
+    void instrumentFunctions(bool enable);
+
+public Q_SLOTS:
+    void generatorFinished(GeneratorMainHandler::GeneratorResult result);
+    void correctionDone();
+
+private:
+    // The project's own post-generation command runs only once this computer's user has
+    // confirmed it; asks when it is not yet confirmed. Nothing is asked in a hidden window.
+    void askToTrustProjectCommand();
+
+    GenerationView *view;
+    Reporter *reporter;
+    QPointer<GeneratorMainHandler> generator;
+    QPointer<ObjectDataBase> project;
+    QStringList arguments;
+    bool hidden;
+    bool unattended;
+    bool generateOnStart = false;
+    bool running = false;
+    // Result of the last generation run; -1 while none has finished.
+    int lastResult = -1;
+    int startFailureCode = 0;
+};

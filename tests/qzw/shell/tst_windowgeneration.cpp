@@ -1,0 +1,153 @@
+// Generation from the window and the start options, driven without a window: which code a
+// run started with "-g" ends with, and where an unattended start stops.
+#include "recordingreporter.h"
+#include "windowgeneration.h"
+
+#include "database/objectdatabase.h"
+#include "generation/runexitcode.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+class RecordingGenerationView : public GenerationView
+{
+public:
+    void flushPage() override {}
+    void showBusy(const QString &) override {}
+    void hideBusy() override {}
+    void clearOutput() override {}
+    void appendOutput(const QString &html) override { output.append(html); }
+    bool askToTrust(const QString &, const QString &) override { return false; }
+    void showWindow() override {}
+    void showCorrections() override {}
+    ProjectFile projectFile() const override { return {}; }
+    void markUnsaved() override { ++marks; }
+    bool saveProject() override
+    {
+        ++saves;
+        return saveWorks;
+    }
+    void enterCompanionMode(bool, const QString &title) override { companionTitle = title; }
+
+    QStringList output;
+    int marks = 0;
+    int saves = 0;
+    bool saveWorks = true;
+    QString companionTitle;
+};
+
+} // namespace
+
+class TestWindowGeneration : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void startExitCode_data();
+    void startExitCode();
+    void startOptions_data();
+    void startOptions();
+    void nothingToGenerateWith();
+
+private:
+    std::unique_ptr<WindowGeneration> make(const QStringList &arguments)
+    {
+        auto generation = std::make_unique<WindowGeneration>(&view, &reporter, nullptr, arguments);
+        generation->setProjectDatabase(project.get());
+        return generation;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ObjectDataBase> project;
+    RecordingGenerationView view;
+    RecordingReporter reporter;
+};
+
+void TestWindowGeneration::init()
+{
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    view = RecordingGenerationView();
+    reporter = RecordingReporter();
+}
+
+// The first noted failure decides; a failure noted as "no error" still fails; without a
+// finished run there is no success to report.
+void TestWindowGeneration::startExitCode_data()
+{
+    QTest::addColumn<QList<int>>("failures");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("no run") << QList<int>{} << int(RunExitCode::GenerationFailed);
+    QTest::newRow("first failure") << QList<int>{RunExitCode::PgnCopyFailed, RunExitCode::SaveFailed}
+                                   << int(RunExitCode::PgnCopyFailed);
+    QTest::newRow("failure noted without code") << QList<int>{RunExitCode::NoError}
+                                                << int(RunExitCode::GenerationFailed);
+}
+
+void TestWindowGeneration::startExitCode()
+{
+    QFETCH(QList<int>, failures);
+    QFETCH(int, exitCode);
+    auto generation = make({"qzw", "-g"});
+    for (int failure : failures)
+        generation->noteStartFailure(failure, QStringLiteral("step <failed>"));
+    QCOMPARE(generation->startExitCode(), exitCode);
+    QCOMPARE(view.output.size(), failures.size());
+    for (const QString &line : std::as_const(view.output))
+        QCOMPARE(line, QStringLiteral("<b>Error - step &lt;failed&gt;</b>"));
+}
+
+// An unattended run stops at the first failed option; a user's run goes through every
+// option. What an option changed is marked, never saved unless "-s" asks.
+void TestWindowGeneration::startOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("ranThrough");
+    QTest::addColumn<int>("failureCode");
+    QTest::addColumn<int>("failures");
+    // The options run in their fixed order, "-j" before "-dbmod", whatever the command line's.
+    QTest::newRow("user, two failures") << QStringList{"-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp"} << true
+                                        << int(RunExitCode::PgnCopyFailed) << 2;
+    QTest::newRow("unattended, stops at the first")
+        << QStringList{"-g", "-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp"} << false
+        << int(RunExitCode::PgnCopyFailed) << 1;
+    QTest::newRow("save asked and refused") << QStringList{"-s"} << true << int(RunExitCode::SaveFailed) << 1;
+}
+
+void TestWindowGeneration::startOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, ranThrough);
+    QFETCH(int, failureCode);
+    QFETCH(int, failures);
+    options.replaceInStrings("<dir>", dir.path());
+    view.saveWorks = false;
+    auto generation = make(QStringList{"qzw"} + options);
+    QCOMPARE(generation->applyStartOptions(), ranThrough);
+    QCOMPARE(generation->startFailureExitCode(), failureCode);
+    QCOMPARE(view.output.size(), failures);
+    QCOMPARE(view.marks, 0);
+    QCOMPARE(view.saves, int(options.contains("-s")));
+}
+
+void TestWindowGeneration::nothingToGenerateWith()
+{
+    auto generation = make({"qzw"});
+    QSignalSpy instrument(generation.get(), &WindowGeneration::instrumentFunctions);
+    generation->generate();
+    QCOMPARE(instrument.count(), 2);
+    QCOMPARE(instrument.at(1).at(0).toBool(), false);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(generation->startExitCode(), int(RunExitCode::GenerationFailed));
+}
+
+QTEST_MAIN(TestWindowGeneration)
+#include "tst_windowgeneration.moc"
