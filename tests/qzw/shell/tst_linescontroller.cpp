@@ -6,7 +6,7 @@
 #include "database/objectdatabase.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
