@@ -40,6 +40,18 @@ public:
     // PGNs the J1939 stack handles itself; a line may not define them.
     static const QList<quint32> &stackHandledPgns();
 
+    // What keeps the generators from writing a signal (an SPN, or a data element of a raw-CAN
+    // line) with its implementation: an application variable without variable name, a managed
+    // variable of a type the stack keeps no array for, and (J1939 only) an application
+    // variable of a type the J1939 stack has no C type for.
+    enum class SignalProblem : quint8 {
+        VariableNameMissing = 0x1,
+        NoManagedArray = 0x2,
+        NoApplicationCType = 0x4,
+    };
+    Q_DECLARE_FLAGS(SignalProblems, SignalProblem)
+    static SignalProblems signalProblems(const ObjectDataBase::SPN &signal, bool j1939);
+
     // Project-wide checks; keeps database and folder for the line checks.
     quint32 checkCommon(ObjectDataBase *db, const QString &folder);
     // Sets *corrected to true when the project was changed, never to false.
@@ -119,3 +131,5 @@ private:
     QList<PredefinedCobIdEntry> predefinedCobIds;
     QString projectFolder;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ModelChecker::SignalProblems)

@@ -22,6 +22,25 @@ const QList<quint32> &ModelChecker::stackHandledPgns()
     return pgns;
 }
 
+ModelChecker::SignalProblems ModelChecker::signalProblems(const ObjectDataBase::SPN &signal, bool j1939)
+{
+    // Without an array or a C type the generated files name a variable or type the stack
+    // does not define.
+    SignalProblems problems;
+    if (signal.implementation == 0) {
+        const quint16 managed = j1939 ? COHelper::managedSpnArrayType(signal.datatype, signal.bitsize)
+                                      : COHelper::managedArrayType(signal.datatype, signal.bitsize);
+        if (managed == 0)
+            problems |= SignalProblem::NoManagedArray;
+    } else if (signal.implementation == 2) {
+        if (signal.varname.trimmed().isEmpty())
+            problems |= SignalProblem::VariableNameMissing;
+        if (j1939 && !COHelper::hasSignalVariableCType(signal.datatype, signal.bitsize))
+            problems |= SignalProblem::NoApplicationCType;
+    }
+    return problems;
+}
+
 quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QList<quint32> specialPgns)
 {
     line = lineNumber;
@@ -156,19 +175,18 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
                 ObjectDataBase::SPN spn;
                 if (!database->getSPN(line, pgnNumber, direction, spnNumber, spn))
                     continue;
-                if (spn.implementation == 2 && spn.varname.trimmed().isEmpty())
+                const SignalProblems problems = signalProblems(spn, true);
+                if (problems & SignalProblem::VariableNameMissing)
                     error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 needs a variable name.").arg(spnNumber).arg(pgnNumber));
-                // Without an array or a C type the generated files name a variable or type
-                // the stack does not define.
                 QString typeName = COHelper::index2DataTypeString(spn.datatype);
                 if (typeName.isEmpty())
                     typeName = QString::number(spn.datatype);
-                if (spn.implementation == 0 && COHelper::managedSpnArrayType(spn.datatype, spn.bitsize) == 0)
+                if (problems & SignalProblem::NoManagedArray)
                     error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 of type %3 cannot be a managed variable: the J1939 stack keeps no managed variables of this type.")
                               .arg(spnNumber)
                               .arg(pgnNumber)
                               .arg(typeName));
-                else if (spn.implementation == 2 && !COHelper::hasSignalVariableCType(spn.datatype, spn.bitsize))
+                else if (problems & SignalProblem::NoApplicationCType)
                     error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 of type %3 cannot be an application variable: the J1939 stack has no C type for it.")
                               .arg(spnNumber)
                               .arg(pgnNumber)
@@ -213,11 +231,12 @@ quint32 ModelChecker::checkRawCanLine(quint8 lineNumber, ObjectDataBase *db)
                 ObjectDataBase::SPN signal;
                 signal.implementation = 2;
                 database->getDataElement(line, canId, direction, element, signal);
-                if (signal.implementation == 2 && signal.varname.trimmed().isEmpty())
+                const SignalProblems problems = signalProblems(signal, false);
+                if (problems & SignalProblem::VariableNameMissing)
                     error(tr("<strong><font color='red'>Error: </font></strong> Variable name missing for signal # %1 in CAN-ID 0x%2")
                                          .arg(quint8(signal.pos + 1))
                                          .arg(identifier, 0, 16));
-                if (signal.implementation == 0 && COHelper::managedArrayType(signal.datatype, signal.bitsize) == 0)
+                if (problems & SignalProblem::NoManagedArray)
                     error(tr("<strong><font color='red'>Error: </font></strong> Signal # %1 in CAN-ID 0x%2 of type %3 cannot be a managed variable: the stack keeps no managed variables of this type.")
                               .arg(quint8(signal.pos + 1))
                               .arg(identifier, 0, 16)

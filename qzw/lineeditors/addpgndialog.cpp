@@ -12,12 +12,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int pgnMaximum = 0x3FFFF;
-constexpr int dpBit = 0x10000;
-constexpr int edpBit = 0x20000;
-} // namespace
-
 AddPGNDialog::AddPGNDialog(QWidget *parent)
     : QDialog(parent)
 {
@@ -31,7 +25,7 @@ AddPGNDialog::AddPGNDialog(QWidget *parent)
     spPGN = new QSpinBox(group);
     spPGN->setObjectName(QStringLiteral("spPGN"));
     spPGN->setMinimumWidth(90);
-    spPGN->setRange(0, pgnMaximum);
+    spPGN->setRange(0, int(pgnMaximum));
     spPGN->setAccessibleName(tr("decimal:"));
     decimalLabel->setBuddy(spPGN);
     auto *hexLabel = new QLabel(tr("hex:"), group);
@@ -106,11 +100,11 @@ void AddPGNDialog::on_leSPN_textChanged(const QString &arg1)
 void AddPGNDialog::on_cbEDP_stateChanged(int)
 {
     const int value = spPGN->value();
-    spPGN->setValue(cbEDP->isChecked() ? value | edpBit : value & (pgnMaximum & ~edpBit));
+    spPGN->setValue(cbEDP->isChecked() ? value | int(edpBit) : value & int(pgnMaximum & ~edpBit));
 }
 
 void AddPGNDialog::on_cbDP_stateChanged(int)
 {
     const int value = spPGN->value();
-    spPGN->setValue(cbDP->isChecked() ? value | dpBit : value & (pgnMaximum & ~dpBit));
+    spPGN->setValue(cbDP->isChecked() ? value | int(dpBit) : value & int(pgnMaximum & ~dpBit));
 }

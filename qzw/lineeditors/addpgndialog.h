@@ -16,6 +16,11 @@ class AddPGNDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The highest PGN and its data page bits (DP, EDP), for every page and dialog of PGNs.
+    static constexpr quint32 pgnMaximum = 0x3FFFF;
+    static constexpr quint32 dpBit = 0x10000;
+    static constexpr quint32 edpBit = 0x20000;
+
     explicit AddPGNDialog(QWidget *parent = nullptr);
 
     void setTransmit(bool transmit);

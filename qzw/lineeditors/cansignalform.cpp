@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -28,26 +26,12 @@
 
 namespace {
 
-constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
-constexpr quint8 receive = ObjectDataBase::DirectionReceive;
-constexpr quint32 none = ObjectDataBase::InvalidId;
 constexpr quint32 extendedBit = AddCANIDDialog::extendedBit;
 constexpr int maxElements = 64;
-
-const QColor greenBand(220, 254, 220);
-const QColor blueBand(220, 220, 254);
-
-enum ElementColumn { ColPosition, ColName, ColType, ColMV, ColVariable, ColDefault, ElementColumns };
 
 // The indication counts: row, GeneralSettings item. The transmit row holds the receive item
 // and the other way round, as the generators read them.
 const char *const indicationItems[] = {"rxindication_cnt", "txindication_cnt", "changedindication_cnt", "event_can"};
-
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
 
 bool sameCANID(const ObjectDataBase::CANID &a, const ObjectDataBase::CANID &b)
 {
@@ -65,7 +49,7 @@ bool sameElement(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b)
 } // namespace
 
 CANSignalForm::CANSignalForm(QWidget *parent)
-    : BaseMainForm(parent)
+    : SignalFormBase(parent)
 {
     buildForm();
     tableWidget->verticalHeader()->show();
@@ -89,9 +73,8 @@ CANSignalForm::CANSignalForm(QWidget *parent)
     connect(copyCANIDAction, &QAction::triggered, this, &CANSignalForm::copyCANIDSlot);
     connect(cutCANIDAction, &QAction::triggered, this, &CANSignalForm::cutCANIDSlot);
     connect(pasteCANIDAction, &QAction::triggered, this, &CANSignalForm::pasteCANIDSlot);
-    tableDataElement->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableDataElement->setSelectionBehavior(QAbstractItemView::SelectRows);
-    treeWidget->viewport()->installEventFilter(this);
+    setSignalTable(tableDataElement);
+    watchTree(treeWidget);
     tabMain->setCurrentIndex(1);
 }
 
@@ -140,10 +123,7 @@ void CANSignalForm::buildForm()
     treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     treeWidget->addTopLevelItem(new QTreeWidgetItem({tr("Transmit CAN-IDs")}));
     treeWidget->addTopLevelItem(new QTreeWidgetItem({tr("Receive CAN-IDs")}));
-    auto *frmPgn = new QFrame(splitter);
-    frmPgn->setObjectName(QStringLiteral("frmPgn"));
-    frmPgn->setFrameShape(QFrame::StyledPanel);
-    frmPgn->setFrameShadow(QFrame::Raised);
+    auto *frmPgn = createDefinitionFrame(splitter);
     auto *right = new QVBoxLayout(frmPgn);
     auto *firstRow = new QHBoxLayout;
     lblCANIDNumber = new QLabel(tr("<CAN-ID> -"), frmPgn);
@@ -163,12 +143,8 @@ void CANSignalForm::buildForm()
     right->addLayout(firstRow);
     auto *secondRow = new QHBoxLayout;
     auto *directionLabel = new QLabel(tr("Direction:"), frmPgn);
-    cbDirection = new QComboBox(frmPgn);
-    cbDirection->setObjectName(QStringLiteral("cbDirection"));
-    cbDirection->addItems({tr("Transmit"), tr("Receive")});
-    cbDirection->setAccessibleName(tr("Direction:"));
+    cbDirection = createDirectionBox(directionLabel, frmPgn);
     cbDirection->setEnabled(false);
-    directionLabel->setBuddy(cbDirection);
     secondRow->addWidget(directionLabel);
     secondRow->addWidget(cbDirection, 1);
     right->addLayout(secondRow);
@@ -200,33 +176,16 @@ void CANSignalForm::buildForm()
     lblSPNTableTitle = new QLabel(tr("Signal Implementations"), definitionTab);
     lblSPNTableTitle->setObjectName(QStringLiteral("lblSPNTableTitle"));
     definition->addWidget(lblSPNTableTitle);
-    tableDataElement = new QTableWidget(0, ElementColumns, definitionTab);
-    tableDataElement->setObjectName(QStringLiteral("tableDataElement"));
-    tableDataElement->setAccessibleName(tr("Signal Implementations"));
-    tableDataElement->setContextMenuPolicy(Qt::CustomContextMenu);
-    tableDataElement->setHorizontalHeaderLabels(
-        {tr("Position"), tr("Name"), tr("Datatype"), tr("M V"), tr("Variable Name"), tr("Defaultvalue")});
-    tableDataElement->horizontalHeaderItem(ColMV)->setToolTip(
-        tr("This column defines if an SPN will be handled by the CAN stack and can only be accessed via API functions "
-           "from the application."));
-    tableDataElement->horizontalHeaderItem(ColMV)->setWhatsThis(
-        tr("This row defines if an SPN will be handled by the CAN stack and can only be accessed via API functions "
-           "from the application."));
-    tableDataElement->horizontalHeader()->setStretchLastSection(true);
-    tableDataElement->verticalHeader()->hide();
-    tableDataElement->horizontalHeader()->hide();
+    tableDataElement = createSignalTable(
+        QStringLiteral("tableDataElement"), tr("Signal Implementations"),
+        {tr("Position"), tr("Name"), tr("Datatype"), tr("M V"), tr("Variable Name"), tr("Defaultvalue")},
+        QStringLiteral("CAN"), definitionTab);
     definition->addWidget(tableDataElement, 1);
     lblTotalLength = new QLabel(definitionTab);
     lblTotalLength->setObjectName(QStringLiteral("lblTotalLength"));
     definition->addWidget(lblTotalLength);
     tabWidget->addTab(definitionTab, tr("Definition"));
-    auto *descriptionTab = new QWidget;
-    auto *descriptionLayout = new QVBoxLayout(descriptionTab);
-    txtCANIDDescription = new QTextEdit(descriptionTab);
-    txtCANIDDescription->setObjectName(QStringLiteral("txtCANIDDescription"));
-    txtCANIDDescription->setAccessibleName(tr("Description"));
-    descriptionLayout->addWidget(txtCANIDDescription);
-    tabWidget->addTab(descriptionTab, tr("Description"));
+    txtCANIDDescription = addDescriptionTab(tabWidget, new QWidget, QStringLiteral("txtCANIDDescription"));
     tabMain->addTab(idsTab, tr("CAN-IDs"));
     QMetaObject::connectSlotsByName(this);
 }
@@ -253,15 +212,8 @@ void CANSignalForm::fillCANIDTree()
     const bool transmitExpanded = transmitRoot && transmitRoot->isExpanded();
     const bool receiveExpanded = receiveRoot && receiveRoot->isExpanded();
     treeWidget->clear();
-    const auto root = [this](const QString &text) {
-        auto *item = new QTreeWidgetItem({text});
-        QFont font = treeWidget->font();
-        font.setWeight(QFont::Normal);
-        item->setFont(0, font);
-        return item;
-    };
-    transmitRoot = root(tr("Transmit CAN-IDs"));
-    receiveRoot = root(tr("Receive CAN-IDs"));
+    transmitRoot = createRootItem(tr("Transmit CAN-IDs"));
+    receiveRoot = createRootItem(tr("Receive CAN-IDs"));
     treeWidget->insertTopLevelItem(0, transmitRoot);
     treeWidget->insertTopLevelItem(1, receiveRoot);
     for (const auto &[branch, direction] : {std::pair{transmitRoot, transmit}, std::pair{receiveRoot, receive}}) {
@@ -285,11 +237,9 @@ void CANSignalForm::updateCANIDItem(quint8 direction, quint32 id)
         return;
     QTreeWidgetItem *branch = direction == receive ? receiveRoot : transmitRoot;
     const QString name = database->getCANIDName(currentLine, id, direction);
-    for (int i = 0; i < branch->childCount(); ++i) {
-        if (branch->child(i)->data(0, Qt::UserRole).toUInt() == id) {
-            decorateItem(branch->child(i), id, name);
-            return;
-        }
+    if (QTreeWidgetItem *shown = childWithNumber(branch, id)) {
+        decorateItem(shown, id, name);
+        return;
     }
     auto *item = new QTreeWidgetItem;
     decorateItem(item, id, name);
@@ -339,30 +289,6 @@ void CANSignalForm::showCurrentItem()
     fillCANIDSettings();
 }
 
-void CANSignalForm::on_treeWidget_itemActivated(QTreeWidgetItem *, int)
-{
-    showCurrentItem();
-}
-
-void CANSignalForm::on_treeWidget_itemClicked(QTreeWidgetItem *, int)
-{
-    showCurrentItem();
-}
-
-bool CANSignalForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == treeWidget->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        showCurrentItem();
-        return false;
-    }
-    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched)) {
-        event->ignore();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void CANSignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
 {
     transmitSelected = getSelectedDirection() == 1;
@@ -378,13 +304,6 @@ void CANSignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
         menu.addAction(delCANIDAction);
     }
     menu.exec(treeWidget->viewport()->mapToGlobal(pos));
-}
-
-bool CANSignalForm::reportFailure(bool ok, const QString &what)
-{
-    if (!ok && database)
-        reportRefusedWrite(this, what, database->getLastError());
-    return ok;
 }
 
 void CANSignalForm::addCANIDSlot()
@@ -518,21 +437,11 @@ void CANSignalForm::saveDataElements()
 void CANSignalForm::saveData()
 {
     // Nothing shown belongs to a line the project no longer has.
-    if (!database || !database->hasNode(currentLine))
+    if (!hasShownLine())
         return;
     saveDataElements();
     fillCANIDTree();
     saveIndicationSettings();
-}
-
-void CANSignalForm::lineHandle(quint8 line)
-{
-    saveData();
-    currentLine = line;
-    ObjectDataBase::ChangeSet reload;
-    reload.type = ObjectDataBase::ProjectReplaced;
-    reload.line = line;
-    updateData(reload);
 }
 
 void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
@@ -588,49 +497,6 @@ void CANSignalForm::saveIndicationSettings()
 
 // ---- Data-element table ----------------------------------------------------------------------
 
-int CANSignalForm::rowOfWidget(const QWidget *widget, int column) const
-{
-    for (int row = 0; row < tableDataElement->rowCount(); ++row) {
-        const QWidget *cell = tableDataElement->cellWidget(row, column);
-        if (cell && (cell == widget || cell->isAncestorOf(widget)))
-            return row;
-    }
-    return -1;
-}
-
-QCheckBox *CANSignalForm::mvBox(int row) const
-{
-    QWidget *cell = tableDataElement->cellWidget(row, ColMV);
-    return cell ? cell->findChild<QCheckBox *>() : nullptr;
-}
-
-QWidget *CANSignalForm::createMVWidget(int row, bool checked, const QString &toolTip)
-{
-    auto *cell = new QWidget;
-    auto *layout = new QHBoxLayout(cell);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *box = new QCheckBox(cell);
-    box->setObjectName(QString::number(row));
-    box->setFocusPolicy(Qt::ClickFocus);
-    box->installEventFilter(this);
-    box->setToolTip(toolTip);
-    box->setAccessibleName(tr("M V"));
-    box->setChecked(checked);
-    layout->addWidget(box, 0, Qt::AlignCenter);
-    connect(box, &QCheckBox::clicked, this, &CANSignalForm::handleMVChanged);
-    return cell;
-}
-
-QComboBox *CANSignalForm::createDataTypeBox()
-{
-    QComboBox *box = DataTypeCombo::create(DataTypeCombo::dataElementCodes(), this);
-    box->installEventFilter(this);
-    GuiHelper::setAccessibleLabel(box, tr("Datatype"));
-    box->setCurrentIndex(0);
-    return box;
-}
-
 void CANSignalForm::fillDataElementTable()
 {
     const QSignalBlocker blocker(tableDataElement);
@@ -647,15 +513,14 @@ void CANSignalForm::fillDataElementTable()
     for (const quint32 number : numbers) {
         ObjectDataBase::SPN element;
         database->getDataElement(currentLine, currentCANID, currentDirection, number, element);
-        tableDataElement->insertRow(row);
-        for (int column = 0; column < ElementColumns; ++column)
-            tableDataElement->setItem(row, column, new QTableWidgetItem);
-        QComboBox *box = createDataTypeBox();
+        insertSignalRow(row);
+        QComboBox *box = createDataTypeBox(DataTypeCombo::dataElementCodes(), 0);
         tableDataElement->setCellWidget(row, ColType, box);
         DataTypeCombo::select(box, element.datatype);
-        tableDataElement->setCellWidget(row, ColMV, createMVWidget(row, element.implementation == 0,
+        tableDataElement->setCellWidget(row, ColMV, createMVWidget(element.implementation == 0,
                                                                    tr("A managed variable is managed by the CAN stack "
-                                                                      "and may only be accessed via API functions.")));
+                                                                      "and may only be accessed via API functions."),
+                                                                   QString::number(row)));
         const auto text = [&](int column, const QString &value) {
             QTableWidgetItem *item = tableDataElement->item(row, column);
             item->setText(value);
@@ -682,29 +547,15 @@ void CANSignalForm::fillDataElementTable()
 
 void CANSignalForm::updateStatistics()
 {
-    int application = 0;
-    int managed = 0;
-    for (int row = 0; row < elementCount && row < tableDataElement->rowCount(); ++row)
-        if (QCheckBox *mv = mvBox(row))
-            ++(mv->isChecked() ? managed : application);
-    lblTotalLength->setText(tr("%1 signals, %2 bits, %3 bytes, %4 application variables, %5 managed variables")
-                                .arg(elementCount)
-                                .arg(totalBits)
-                                .arg(totalBytes)
-                                .arg(application)
-                                .arg(managed));
+    lblTotalLength->setText(statisticsText(
+        tr("%1 signals, %2 bits, %3 bytes, %4 application variables, %5 managed variables"), elementCount,
+        totalBits, totalBytes));
 }
 
 void CANSignalForm::on_tableDataElement_customContextMenuRequested(const QPoint &pos)
 {
-    const int row = tableDataElement->currentRow();
-    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("dataElementMenu"));
-    menu.addAction(addSignalAction);
-    if (row >= 0) {
-        selectedElementRow = row;
-        menu.addAction(delSignalAction);
-    }
-    menu.exec(tableDataElement->viewport()->mapToGlobal(pos));
+    signalTableMenu(QStringLiteral("dataElementMenu"), addSignalAction, delSignalAction, selectedElementRow)
+        .exec(tableDataElement->viewport()->mapToGlobal(pos));
 }
 
 void CANSignalForm::addDataElementSlot()
@@ -714,15 +565,14 @@ void CANSignalForm::addDataElementSlot()
     const int row = tableDataElement->rowCount() == 0 ? 0 : selectedElementRow + 1;
     if (row <= tableDataElement->rowCount()) {
         const QSignalBlocker blocker(tableDataElement);
-        tableDataElement->insertRow(row);
-        for (int column = 0; column < ElementColumns; ++column)
-            tableDataElement->setItem(row, column, new QTableWidgetItem);
-        QComboBox *box = createDataTypeBox();
+        insertSignalRow(row);
+        QComboBox *box = createDataTypeBox(DataTypeCombo::dataElementCodes(), 0);
         DataTypeCombo::select(box, 5);
         tableDataElement->setCellWidget(row, ColType, box);
-        tableDataElement->setCellWidget(row, ColMV, createMVWidget(row, false,
+        tableDataElement->setCellWidget(row, ColMV, createMVWidget(false,
                                                                    tr("A Managed Variable is managed by the CAN stack "
-                                                                      "and may only be accessed via API functions.")));
+                                                                      "and may only be accessed via API functions."),
+                                                                   QString::number(row)));
         tableDataElement->item(row, ColVariable)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
     }
     saveData();
@@ -730,11 +580,7 @@ void CANSignalForm::addDataElementSlot()
 
 void CANSignalForm::delDataElementSlot()
 {
-    if (selectedElementRow < 0 || selectedElementRow >= tableDataElement->rowCount())
-        return;
-    tableDataElement->removeRow(selectedElementRow);
-    selectedElementRow = -1;
-    saveData();
+    removeSignalRow(selectedElementRow);
 }
 
 void CANSignalForm::handleMVChanged(bool isChecked)
@@ -742,16 +588,8 @@ void CANSignalForm::handleMVChanged(bool isChecked)
     auto *box = qobject_cast<QCheckBox *>(sender());
     // The row that holds the box now, not the one it was built for.
     const int row = box ? rowOfWidget(box, ColMV) : -1;
-    QTableWidgetItem *variable = row >= 0 ? tableDataElement->item(row, ColVariable) : nullptr;
-    if (!variable)
-        return;
-    if (isChecked) {
-        variable->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        variable->setForeground(QColor(255, 255, 255));
-    } else {
-        variable->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
-        variable->setForeground(QColor(0, 0, 0));
-    }
+    if (QTableWidgetItem *variable = row >= 0 ? tableDataElement->item(row, ColVariable) : nullptr)
+        setVariableManaged(variable, isChecked);
 }
 
 void CANSignalForm::on_tableDataElement_itemChanged(QTableWidgetItem *item)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basemainform.h"
+#include "signalformbase.h"
 
 #include <QPointer>
 
@@ -19,7 +19,7 @@ class QTreeWidgetItem;
 // "CAN ID Database": the raw CAN identifiers of one raw-CAN line by direction with their data
 // elements, and the indication counts of the raw-CAN stack. The shown CAN-ID is written with
 // its elements when another one is shown and on every saveData.
-class CANSignalForm : public BaseMainForm
+class CANSignalForm : public SignalFormBase
 {
     Q_OBJECT
 
@@ -32,10 +32,8 @@ public:
     quint32 getSelectedCANID();
 
     quint32 shownCANIDNumber() const { return currentCANID; }
-    quint8 line() const { return currentLine; }
 
 public Q_SLOTS:
-    void lineHandle(quint8 currentLine);
     void updateData(ObjectDataBase::ChangeSet modification) override;
     void saveData() override;
     void handleExpertMode(bool) override {}
@@ -50,46 +48,34 @@ private Q_SLOTS:
     void pasteCANIDSlot();
     void addDataElementSlot();
     void delDataElementSlot();
-    void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
-    void handleMVChanged(bool isChecked);
+    void handleMVChanged(bool isChecked) override;
     void on_tableDataElement_itemChanged(QTableWidgetItem *item);
-    void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
     void on_edtCANIDName_textChanged(const QString &arg1);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class TestCANSignalForm;
+
+    // Columns of the data-element table beside the shared ones.
+    enum ElementColumn { ColPosition = 0, ColName = 1, ColDefault = 5, ElementColumns = 6 };
 
     void buildForm();
     void fillCANIDTree();
     void updateCANIDItem(quint8 direction, quint32 id);
     void decorateItem(QTreeWidgetItem *item, quint32 id, const QString &name) const;
-    void showCurrentItem();
+    void showCurrentItem() override;
     void fillCANIDSettings();
     void saveDataElements();
     void fillDataElementTable();
     void updateStatistics();
     void fillIndicationSettings();
     void saveIndicationSettings();
-    int rowOfWidget(const QWidget *widget, int column) const;
-    QCheckBox *mvBox(int row) const;
-    QWidget *createMVWidget(int row, bool checked, const QString &toolTip);
-    QComboBox *createDataTypeBox();
-    bool reportFailure(bool ok, const QString &what);
 
-    quint8 currentLine = 0;
-    quint8 currentDirection = 0;
     quint32 currentCANID = ObjectDataBase::InvalidId;
     ObjectDataBase::CANID shownCANID;
     int selectedElementRow = -1;
-    bool transmitSelected = false;
     quint8 totalBytes = 0;
     quint16 elementCount = 0;
     quint16 totalBits = 0;
-    QTreeWidgetItem *transmitRoot = nullptr;
-    QTreeWidgetItem *receiveRoot = nullptr;
     QPointer<QAction> addCANIDAction, delCANIDAction, copyCANIDAction, cutCANIDAction, pasteCANIDAction,
         addSignalAction, delSignalAction;
 

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
@@ -38,21 +36,11 @@
 
 namespace {
 
-constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
-constexpr quint8 receive = ObjectDataBase::DirectionReceive;
-constexpr quint32 none = ObjectDataBase::InvalidId;
-constexpr quint32 dpBit = 0x10000;
-constexpr quint32 edpBit = 0x20000;
+constexpr quint32 dpBit = AddPGNDialog::dpBit;
+constexpr quint32 edpBit = AddPGNDialog::edpBit;
 
 const QColor dataPageText(25, 25, 250);
 const QColor safetyText(255, 200, 0);
-const QColor blueBand(220, 220, 254);
-const QColor greenBand(220, 254, 220);
-
-// Columns of the SPN table.
-enum SpnColumn { ColPos, ColSpn, ColType, ColMV, ColVariable, ColBits, ColName, ColSlot, SpnColumns };
-// Rows of the PGN settings table.
-enum SettingsRow { RowCycle, RowInhibit, RowPriority, RowMultiSource, RowEDP, RowDP, SettingsRows };
 
 const QList<quint32> stackStartPGNs = {0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00, 0xFED8, 0x2500, 0x4300,
                                        // The CiA 510 items of the stack branch: the stack handles
@@ -104,16 +92,10 @@ quint32 decimalSetting(const QString &text)
     return quint32(Helper::toUnsignedDecimal(text));
 }
 
-QString cellText(const QTableWidget *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
 } // namespace
 
 J1939SignalForm::J1939SignalForm(QWidget *parent)
-    : BaseMainForm(parent)
+    : SignalFormBase(parent)
 {
     buildForm();
     tableWidget->verticalHeader()->show();
@@ -151,10 +133,9 @@ J1939SignalForm::J1939SignalForm(QWidget *parent)
     connect(moveUpAction, &QAction::triggered, this, &J1939SignalForm::moveSpnUp);
     connect(moveDownAction, &QAction::triggered, this, &J1939SignalForm::moveSpnDown);
 
-    tableSPN->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableSPN->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSignalTable(tableSPN);
     pgnImportDialog = new PGNImportDialog;
-    treeWidget->viewport()->installEventFilter(this);
+    watchTree(treeWidget);
     stackHandledPGNs = stackStartPGNs;
 
     tableWidget->resizeRowsToContents();
@@ -202,10 +183,7 @@ void J1939SignalForm::buildForm()
     treeWidget->addTopLevelItem(new QTreeWidgetItem({tr("Receive PGNs")}));
     leftLayout->addWidget(treeWidget);
 
-    frmPgn = new QFrame(splitter);
-    frmPgn->setObjectName(QStringLiteral("frmPgn"));
-    frmPgn->setFrameShape(QFrame::StyledPanel);
-    frmPgn->setFrameShadow(QFrame::Raised);
+    frmPgn = createDefinitionFrame(splitter);
     auto *right = new QVBoxLayout(frmPgn);
     auto *firstRow = new QHBoxLayout;
     lblPGNNumber = new QLabel(tr("<PGN> - "), frmPgn);
@@ -231,11 +209,7 @@ void J1939SignalForm::buildForm()
     cbSafety->setAccessibleName(tr("Safety Type:"));
     lblSafety->setBuddy(cbSafety);
     auto *directionLabel = new QLabel(tr("Direction:"), frmPgn);
-    cbDirection = new QComboBox(frmPgn);
-    cbDirection->setObjectName(QStringLiteral("cbDirection"));
-    cbDirection->addItems({tr("Transmit"), tr("Receive")});
-    cbDirection->setAccessibleName(tr("Direction:"));
-    directionLabel->setBuddy(cbDirection);
+    cbDirection = createDirectionBox(directionLabel, frmPgn);
     secondRow->addWidget(cbSDM);
     secondRow->addWidget(lblSafety);
     secondRow->addWidget(cbSafety, 1);
@@ -280,22 +254,11 @@ void J1939SignalForm::buildForm()
     lblSPNTableTitle = new QLabel(tr("SPN Implementations"), tab);
     lblSPNTableTitle->setObjectName(QStringLiteral("lblSPNTableTitle"));
     definition->addWidget(lblSPNTableTitle);
-    tableSPN = new QTableWidget(0, SpnColumns, tab);
-    tableSPN->setObjectName(QStringLiteral("tableSPN"));
-    tableSPN->setAccessibleName(tr("SPN Implementations"));
-    tableSPN->setContextMenuPolicy(Qt::CustomContextMenu);
+    tableSPN = createSignalTable(QStringLiteral("tableSPN"), tr("SPN Implementations"),
+                                 {tr("Pos"), tr("SPN"), tr("Datatype"), tr("M V"), tr("Variable"), tr("Bits"),
+                                  tr("Name"), tr("Slot/Data Format")},
+                                 QStringLiteral("J1939"), tab);
     tableSPN->setAlternatingRowColors(true);
-    tableSPN->horizontalHeader()->setStretchLastSection(true);
-    tableSPN->setHorizontalHeaderLabels({tr("Pos"), tr("SPN"), tr("Datatype"), tr("M V"), tr("Variable"), tr("Bits"),
-                                         tr("Name"), tr("Slot/Data Format")});
-    tableSPN->horizontalHeaderItem(ColMV)->setToolTip(
-        tr("This column defines if an SPN will be handled by the J1939 stack and can only be accessed via API functions "
-           "from the application."));
-    tableSPN->horizontalHeaderItem(ColMV)->setWhatsThis(
-        tr("This row defines if an SPN will be handled by the J1939 stack and can only be accessed via API functions "
-           "from the application."));
-    tableSPN->verticalHeader()->hide();
-    tableSPN->horizontalHeader()->hide();
     definition->addWidget(tableSPN, 1);
     auto *framePos = new QFrame(tab);
     framePos->setObjectName(QStringLiteral("framePos"));
@@ -317,12 +280,7 @@ void J1939SignalForm::buildForm()
 
     auto *tab2 = new QWidget;
     tab2->setObjectName(QStringLiteral("tab_2"));
-    auto *descriptionLayout = new QVBoxLayout(tab2);
-    txtPGNDescription = new QTextEdit(tab2);
-    txtPGNDescription->setObjectName(QStringLiteral("txtPGNDescription"));
-    txtPGNDescription->setAccessibleName(tr("Description"));
-    descriptionLayout->addWidget(txtPGNDescription);
-    tabWidget->addTab(tab2, tr("Description"));
+    txtPGNDescription = addDescriptionTab(tabWidget, tab2, QStringLiteral("txtPGNDescription"));
 
     tab3 = new QWidget;
     tab3->setObjectName(QStringLiteral("tab_3"));
@@ -401,17 +359,10 @@ void J1939SignalForm::fillPGNTree()
     remember(receiveRoot, receiveExpanded);
 
     treeWidget->clear();
-    const auto root = [this](const QString &text) {
-        auto *item = new QTreeWidgetItem({text});
-        QFont font = treeWidget->font();
-        font.setWeight(QFont::Normal);
-        item->setFont(0, font);
-        return item;
-    };
-    transmitRoot = root(tr("Transmit PGNs"));
-    stackRoot = root(tr("J1939 PGNs handled by protocol stack"));
-    diagRoot = root(tr("J1939 Diagnostic Messages handled by protocol stack extension"));
-    receiveRoot = root(tr("Receive PGNs"));
+    transmitRoot = createRootItem(tr("Transmit PGNs"));
+    stackRoot = createRootItem(tr("J1939 PGNs handled by protocol stack"));
+    diagRoot = createRootItem(tr("J1939 Diagnostic Messages handled by protocol stack extension"));
+    receiveRoot = createRootItem(tr("Receive PGNs"));
     quint32 diagnostics = j1939Flag(database, QStringLiteral("diagsupport"));
     if (diagnostics == 0)
         diagnostics = j1939Flag(database, QStringLiteral("diagtoolsupport"));
@@ -510,12 +461,9 @@ void J1939SignalForm::fillPGNTree()
     // The PGN shown at the right stays the tree's current item, so the Edit menu and the
     // context menu still act on it after the rebuild.
     QTreeWidgetItem *shownBranch = currentDirection == receive ? receiveRoot : transmitRoot;
-    for (int i = 0; currentPGN != none && i < shownBranch->childCount(); ++i) {
-        if (shownBranch->child(i)->data(0, Qt::UserRole).toUInt() == currentPGN) {
-            const QSignalBlocker blocker(treeWidget);
-            treeWidget->setCurrentItem(shownBranch->child(i));
-            break;
-        }
+    if (QTreeWidgetItem *shown = currentPGN != none ? childWithNumber(shownBranch, currentPGN) : nullptr) {
+        const QSignalBlocker blocker(treeWidget);
+        treeWidget->setCurrentItem(shown);
     }
 }
 
@@ -527,11 +475,9 @@ void J1939SignalForm::updatePGNItem(quint8 direction, quint32 pgn)
     ObjectDataBase::PGN record;
     database->getPGN(currentLine, pgn, direction, record);
     record.name = database->getPGNName(currentLine, pgn, direction);
-    for (int i = 0; i < branch->childCount(); ++i) {
-        if (branch->child(i)->data(0, Qt::UserRole).toUInt() == pgn) {
-            decoratePGNItem(branch->child(i), pgn, record);
-            return;
-        }
+    if (QTreeWidgetItem *shown = childWithNumber(branch, pgn)) {
+        decoratePGNItem(shown, pgn, record);
+        return;
     }
     auto *item = new QTreeWidgetItem;
     item->setData(0, Qt::UserRole, pgn);
@@ -595,30 +541,6 @@ void J1939SignalForm::showCurrentItem()
     fillPGNSettings();
 }
 
-void J1939SignalForm::on_treeWidget_itemActivated(QTreeWidgetItem *, int)
-{
-    showCurrentItem();
-}
-
-void J1939SignalForm::on_treeWidget_itemClicked(QTreeWidgetItem *, int)
-{
-    showCurrentItem();
-}
-
-bool J1939SignalForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == treeWidget->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        showCurrentItem();
-        return false;
-    }
-    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched)) {
-        event->ignore();
-        return true;
-    }
-    return BaseMainForm::eventFilter(watched, event);
-}
-
 void J1939SignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
 {
     const int direction = getSelectedDirection();
@@ -647,13 +569,6 @@ void J1939SignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos
         return;
     }
     menu.exec(treeWidget->viewport()->mapToGlobal(pos));
-}
-
-bool J1939SignalForm::reportFailure(bool ok, const QString &what)
-{
-    if (!ok && database)
-        reportRefusedWrite(this, what, database->getLastError());
-    return ok;
 }
 
 void J1939SignalForm::addPGNSlot()
@@ -834,16 +749,6 @@ void J1939SignalForm::newDatabaseSlot()
         pgnImportDialog->setDatabase(database);
 }
 
-void J1939SignalForm::lineHandle(quint8 line)
-{
-    saveData();
-    currentLine = line;
-    ObjectDataBase::ChangeSet reload;
-    reload.type = ObjectDataBase::ProjectReplaced;
-    reload.line = line;
-    updateData(reload);
-}
-
 void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
 {
     if (!database)
@@ -887,7 +792,7 @@ void J1939SignalForm::fillPGNTreeSoon()
 void J1939SignalForm::saveData()
 {
     // Nothing shown belongs to a line the project no longer has.
-    if (!database || !database->hasNode(currentLine))
+    if (!hasShownLine())
         return;
     saveSPNs();
     fillPGNTree();
@@ -1130,50 +1035,14 @@ void J1939SignalForm::on_cbSDM_stateChanged(int arg1)
 
 // ---- SPN table -------------------------------------------------------------------------------
 
-int J1939SignalForm::rowOfWidget(const QWidget *widget, int column) const
-{
-    for (int row = 0; row < tableSPN->rowCount(); ++row) {
-        const QWidget *cell = tableSPN->cellWidget(row, column);
-        if (cell && (cell == widget || cell->isAncestorOf(widget)))
-            return row;
-    }
-    return -1;
-}
-
-QCheckBox *J1939SignalForm::mvBox(int row) const
-{
-    QWidget *cell = tableSPN->cellWidget(row, ColMV);
-    return cell ? cell->findChild<QCheckBox *>() : nullptr;
-}
-
 QComboBox *J1939SignalForm::dataTypeBox(int row) const
 {
     return qobject_cast<QComboBox *>(tableSPN->cellWidget(row, ColType));
 }
 
-QWidget *J1939SignalForm::createMVWidget(bool checked, const QString &toolTip)
+QComboBox *J1939SignalForm::createSpnDataTypeBox(quint16 datatype)
 {
-    auto *cell = new QWidget;
-    auto *layout = new QHBoxLayout(cell);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *box = new QCheckBox(cell);
-    box->setFocusPolicy(Qt::ClickFocus);
-    box->installEventFilter(this);
-    box->setToolTip(toolTip);
-    box->setAccessibleName(tr("M V"));
-    box->setChecked(checked);
-    layout->addWidget(box, 0, Qt::AlignCenter);
-    connect(box, &QCheckBox::clicked, this, &J1939SignalForm::handleMVChanged);
-    return cell;
-}
-
-QComboBox *J1939SignalForm::createDataTypeBox(quint16 datatype)
-{
-    QComboBox *box = DataTypeCombo::create(DataTypeCombo::spnCodes(), this);
-    box->installEventFilter(this);
-    GuiHelper::setAccessibleLabel(box, tr("Datatype"));
-    box->setCurrentIndex(5);
+    QComboBox *box = createDataTypeBox(DataTypeCombo::spnCodes(), 5);
     DataTypeCombo::select(box, datatype == 9 ? 121 : datatype);
     connect(box, &QComboBox::currentIndexChanged, this, &J1939SignalForm::handleSPNDataTypeChanged);
     return box;
@@ -1185,17 +1054,15 @@ void J1939SignalForm::setManagedLook(int row, bool managed)
     QTableWidgetItem *bits = tableSPN->item(row, ColBits);
     if (!variable || !bits)
         return;
+    setVariableManaged(variable, managed);
+    // The bits of a string are the user's unless the stack manages the value.
     if (managed) {
-        variable->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         bits->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        variable->setForeground(QColor(255, 255, 255));
         bits->setForeground(QColor(255, 255, 255));
     } else {
-        variable->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
         const bool string = DataTypeCombo::isStringType(DataTypeCombo::code(dataTypeBox(row)));
         bits->setFlags(string ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
                               : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        variable->setForeground(QColor(Qt::black));
         bits->setForeground(QColor(Qt::black));
     }
 }
@@ -1221,17 +1088,15 @@ void J1939SignalForm::fillSPNTable()
         database->getSPN(currentLine, currentPGN, currentDirection, spns.at(row), spn);
         if (spn.datatype == 9)
             spn.datatype = 121;
-        tableSPN->insertRow(row);
+        insertSignalRow(row);
         bits += DataTypeCombo::lengthBits(spn.datatype, spn.bitsize);
         if (spn.bitposition % 8 == 0)
             band = band == blueBand ? greenBand : blueBand;
-        for (int column = 0; column < SpnColumns; ++column)
-            tableSPN->setItem(row, column, new QTableWidgetItem);
         QTableWidgetItem *pos = tableSPN->item(row, ColPos);
         pos->setText(QString::number(spn.bitposition));
         pos->setBackground(band);
         pos->setFlags(cbEditablePositions->isChecked() ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled);
-        tableSPN->setCellWidget(row, ColType, createDataTypeBox(spn.datatype));
+        tableSPN->setCellWidget(row, ColType, createSpnDataTypeBox(spn.datatype));
         tableSPN->setCellWidget(row, ColMV, createMVWidget(spn.implementation == 0,
                                                            tr("A managed variable is managed by the J1939 stack and may "
                                                               "only be accessed via API functions. (Not possible for "
@@ -1260,18 +1125,9 @@ void J1939SignalForm::fillSPNTable()
 
 void J1939SignalForm::updateStatistics()
 {
-    int application = 0;
-    int managed = 0;
-    for (int row = 0; row < spnCount && row < tableSPN->rowCount(); ++row) {
-        if (QCheckBox *mv = mvBox(row))
-            ++(mv->isChecked() ? managed : application);
-    }
-    lblTotalLength->setText(tr("%1 SPNs, %2 bits, %3 bytes, %4 application variables, %5 managed variables")
-                                .arg(spnCount)
-                                .arg(totalBits)
-                                .arg(totalBytes)
-                                .arg(application)
-                                .arg(managed));
+    lblTotalLength->setText(statisticsText(
+        tr("%1 SPNs, %2 bits, %3 bytes, %4 application variables, %5 managed variables"), spnCount, totalBits,
+        totalBytes));
 }
 
 void J1939SignalForm::addSPNSlot()
@@ -1282,10 +1138,8 @@ void J1939SignalForm::addSPNSlot()
     const int row = tableSPN->rowCount() == 0 ? 0 : qMin(selectedSPNRow + 1, tableSPN->rowCount());
     {
         const QSignalBlocker blocker(tableSPN);
-        tableSPN->insertRow(row);
-        for (int column = 0; column < SpnColumns; ++column)
-            tableSPN->setItem(row, column, new QTableWidgetItem);
-        QComboBox *box = createDataTypeBox(5);
+        insertSignalRow(row);
+        QComboBox *box = createSpnDataTypeBox(5);
         box->setCurrentIndex(4);
         DataTypeCombo::select(box, 5);
         tableSPN->setCellWidget(row, ColType, box);
@@ -1320,11 +1174,7 @@ void J1939SignalForm::addSPNSlot()
 
 void J1939SignalForm::delSPNSlot()
 {
-    if (selectedSPNRow < 0 || selectedSPNRow >= tableSPN->rowCount())
-        return;
-    tableSPN->removeRow(selectedSPNRow);
-    selectedSPNRow = -1;
-    saveData();
+    removeSignalRow(selectedSPNRow);
 }
 
 void J1939SignalForm::on_tableSPN_customContextMenuRequested(const QPoint &pos)
@@ -1332,14 +1182,9 @@ void J1939SignalForm::on_tableSPN_customContextMenuRequested(const QPoint &pos)
     if (currentPGN == none)
         return;
     const int row = tableSPN->currentRow();
-    QMenu &menu = *GuiHelper::reusableMenu(this, QStringLiteral("spnTableMenu"));
-    menu.addAction(addSPNAction);
-    if (row >= 0) {
-        selectedSPNRow = row;
-        menu.addAction(delSPNAction);
-        if (row > 0)
-            menu.addAction(moveUpAction);
-    }
+    QMenu &menu = signalTableMenu(QStringLiteral("spnTableMenu"), addSPNAction, delSPNAction, selectedSPNRow);
+    if (row > 0)
+        menu.addAction(moveUpAction);
     if (row >= 0 && row < tableSPN->rowCount() - 1)
         menu.addAction(moveDownAction);
     menu.exec(tableSPN->viewport()->mapToGlobal(pos));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basemainform.h"
+#include "signalformbase.h"
 
 #include <QPointer>
 
@@ -24,7 +24,7 @@ class VorlinTreeWidget;
 // and its diagnostic extension handle, and on the right the shown PGN's definition with its
 // SPN table. Edits stay in the widgets until saveSPNs writes the PGN (before another PGN is
 // shown, and on every saveData).
-class J1939SignalForm : public BaseMainForm
+class J1939SignalForm : public SignalFormBase
 {
     Q_OBJECT
 
@@ -42,7 +42,6 @@ public:
 
     quint32 shownPGNNumber() const { return currentPGN; }
     quint8 shownDirection() const { return currentDirection; }
-    quint8 line() const { return currentLine; }
     bool isStackHandled(quint32 pgn) const { return stackHandledPGNs.contains(pgn); }
 
     // Operations also used by the tests.
@@ -51,7 +50,6 @@ public:
     void pastePGN(quint32 pgn);
 
 public Q_SLOTS:
-    void lineHandle(quint8 currentLine);
     void updateData(ObjectDataBase::ChangeSet modification) override;
     void saveData() override;
     void handleExpertMode(bool) override {}
@@ -65,12 +63,10 @@ private Q_SLOTS:
     void pastePGNSlot();
     void addSPNSlot();
     void delSPNSlot();
-    void on_treeWidget_itemActivated(QTreeWidgetItem *item, int column);
     void importPGNSlot();
     void handleSPNDataTypeChanged(int idx);
-    void handleMVChanged(bool isChecked);
+    void handleMVChanged(bool isChecked) override;
     void on_tableSPN_itemChanged(QTableWidgetItem *item);
-    void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
     void on_edtPgnName_textChanged(const QString &arg1);
     void on_tableSPN_customContextMenuRequested(const QPoint &pos);
     void on_cbSDM_stateChanged(int arg1);
@@ -81,12 +77,14 @@ private Q_SLOTS:
     void on_cbEditablePositions_stateChanged(int arg1);
     void on_btnGapWeg_clicked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     friend class TestJ1939SignalForm;
     friend class TestJ1939SpnTable;
+
+    // Columns of the SPN table beside the shared ones.
+    enum SpnColumn { ColPos = 0, ColSpn = 1, ColBits = 5, ColName = 6, ColSlot = 7, SpnColumns = 8 };
+    // Rows of the PGN settings table.
+    enum SettingsRow { RowCycle, RowInhibit, RowPriority, RowMultiSource, RowEDP, RowDP, SettingsRows };
 
     void buildForm();
     // One rebuild of the tree for a burst of removals: an import replaces hundreds of PGNs,
@@ -95,7 +93,7 @@ private:
     bool pgnTreeFillPending = false;
     void updatePGNItem(quint8 direction, quint32 pgn);
     void decoratePGNItem(QTreeWidgetItem *item, quint32 pgn, const ObjectDataBase::PGN &record) const;
-    void showCurrentItem();
+    void showCurrentItem() override;
     void fillPGNSettings();
     void disableRightSide();
     void saveSPNs();
@@ -103,29 +101,20 @@ private:
     void updateStatistics();
     void setSettingsCell(int row, const QString &text, bool editable);
     quint32 settingsValue(int row) const;
-    // The SPN row holding a cell widget (or a widget inside it), -1 for none.
-    int rowOfWidget(const QWidget *widget, int column) const;
-    QCheckBox *mvBox(int row) const;
     QComboBox *dataTypeBox(int row) const;
-    QWidget *createMVWidget(bool checked, const QString &toolTip);
-    QComboBox *createDataTypeBox(quint16 datatype);
+    // An SPN row's data-type box showing datatype.
+    QComboBox *createSpnDataTypeBox(quint16 datatype);
     void setManagedLook(int row, bool managed);
     QList<QTableWidgetItem *> takeSPNRow(int row);
     void putSPNRow(int row, const QList<QTableWidgetItem *> &items);
     void moveSpn(int offset);
-    bool reportFailure(bool ok, const QString &what);
 
     quint8 stringTypeCount = 3;
     QPointer<PGNImportDialog> pgnImportDialog;
-    quint8 currentLine = 0;
-    quint8 currentDirection = 0;
     quint32 currentPGN = ObjectDataBase::InvalidId;
     quint16 totalBytes = 0;
     ObjectDataBase::PGN shownPGN;
     int selectedSPNRow = -1;
-    bool transmitSelected = false;
-    QTreeWidgetItem *transmitRoot = nullptr;
-    QTreeWidgetItem *receiveRoot = nullptr;
     QTreeWidgetItem *stackRoot = nullptr;
     QTreeWidgetItem *diagRoot = nullptr;
     QPointer<QAction> addPGNAction, delPGNAction, importPGNAction, copyPGNAction, cutPGNAction,

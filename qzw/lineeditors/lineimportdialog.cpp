@@ -2,6 +2,7 @@
 
 #include "database/objectdatabase.h"
 #include "exchange/basedataimporter.h"
+#include "generation/modelchecker.h"
 #include "guihelper.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
@@ -331,18 +332,13 @@ void LineImportDialog::importErrorHandler(QString errorString)
 
 QString LineImportDialog::generationProblem(const ObjectDataBase::SPN &signal, bool j1939)
 {
-    if (signal.implementation == 0) {
-        const quint16 managed = j1939 ? COHelper::managedSpnArrayType(signal.datatype, signal.bitsize)
-                                      : COHelper::managedArrayType(signal.datatype, signal.bitsize);
-        if (managed == 0)
-            return tr("the stack keeps no managed variables of type %1").arg(typeName(signal.datatype));
-        return QString();
-    }
-    if (signal.implementation != 2)
-        return QString();
-    if (signal.varname.trimmed().isEmpty())
+    // The rules are the model check's; the dialog names the first one the signal breaks.
+    const ModelChecker::SignalProblems problems = ModelChecker::signalProblems(signal, j1939);
+    if (problems & ModelChecker::SignalProblem::NoManagedArray)
+        return tr("the stack keeps no managed variables of type %1").arg(typeName(signal.datatype));
+    if (problems & ModelChecker::SignalProblem::VariableNameMissing)
         return tr("an application variable needs a variable name");
-    if (j1939 && !COHelper::hasSignalVariableCType(signal.datatype, signal.bitsize))
+    if (problems & ModelChecker::SignalProblem::NoApplicationCType)
         return tr("the stack has no C type for an application variable of type %1").arg(typeName(signal.datatype));
     return QString();
 }

@@ -1,5 +1,6 @@
 #include "pgndestinationdialog.h"
 
+#include "addpgndialog.h"
 #include "guihelper.h"
 #include "helper.h"
 
@@ -9,10 +10,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-constexpr quint64 pgnMaximum = 0x3FFFF;
-}
 
 PgnDestinationDialog::PgnDestinationDialog(const QString &name, int pgn, QWidget *parent)
     : QDialog(parent)
@@ -64,7 +61,7 @@ void PgnDestinationDialog::on_buttonBox_accepted()
     // A PGN has 18 bits; anything else (-1 is the page's "no PGN") is refused where it is
     // typed, and the dialog stays open for a correction.
     bool ok = false;
-    const quint64 typed = Helper::toUnsignedAtMost(edtObject->text(), pgnMaximum, &ok);
+    const quint64 typed = Helper::toUnsignedAtMost(edtObject->text(), AddPGNDialog::pgnMaximum, &ok);
     if (!ok) {
         GuiHelper::showMessageBox(this, windowTitle(),
                                   tr("The destination PGN %1 is refused.").arg(edtObject->text().trimmed()),

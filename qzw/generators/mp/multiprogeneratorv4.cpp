@@ -143,8 +143,8 @@ bool MultiProGeneratorV4::prepareOutputFile()
         s << (rawCanOnly ? "RET_T rawcanStackInit_finish(void);\n" : "RET_T mpStackInit_finish(void);\n") << "\n";
     }
 
-    s << writeMemorySpecifiers();
-    s << writeStaticIndicationPointers();
+    s << memorySpecifierDefinitions();
+    s << staticIndicationPointers();
 
     quint32 assignCount = 0;
     quint32 descriptionCount = 0;

@@ -32,36 +32,13 @@ protected:
     // chosen at run time) of a single-line device.
     bool writeStackInitSingleLine() override;
 
-    // Pieces of the stack initialisation; multi writes the per-line form (canLine argument).
-    enum class ServiceBlock : quint8 {
-        ErrorControl, // error control, or node guarding without a producer heartbeat
-        EmergencyProducer,
-        Sync,
-        EmergencyConsumer,
-        Time,
-        Tpdos,
-        Rpdos,
-        Srd,
-        Gfc,
-        Srdos,
-        IsoTp,
-        IdNegotiation,
-        GuardingMaster,
-        Led
-    };
-    void writeServiceBlock(QTextStream &stream, quint8 lineNumber, ServiceBlock block, bool multi);
     // CO_SERVICE_INIT_VAL_T serviceInitVars up to its last member line, which lastMember holds.
     void writeServiceInitValues(QTextStream &stream, bool multi, const QString &lastMember);
-    void writeLoadFunctionBlock(QTextStream &stream);
 
     // Start functions of a multi-line device: coCanOpenStackInit (or ...Para), the common
     // part, the dispatcher, one function per line and the PDO-routing finish.
     bool writeStackInitMultiLine() override;
-    // Body of the start function of one line after its head; advances assignmentOffset by the
-    // line's od_assign entries.
-    void writeLineInit(QTextStream &stream, quint8 lineNumber, quint16 &assignmentOffset, bool dynamic);
+    void writeLineUsdoClientInit(QTextStream &stream, quint8 lineNumber) override;
 
-
-private:
-    void writeIndicationPointers(QTextStream &stream);
+    QString staticIndicationPointers() override;
 };

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class AtomicFile;
@@ -81,6 +82,14 @@ public:
     // Suffix of the stack service that serves a sub-object of a communication object
     // ("_SYNC", "_RPDO" ...); nullptr for the others.
     static const char *serviceSuffix(quint16 index, quint8 subIndex);
+    // A static indication function pointer of the head: the setting naming the function, the
+    // pointer's type and its variable.
+    struct IndicationPointer
+    {
+        const char *item;
+        const char *type;
+        const char *variable;
+    };
     // The includes of the applicationheader setting; names that cannot stand in an include
     // (empty parts of two blanks, quotes, line breaks) are left out.
     static void writeApplicationHeaders(QTextStream &stream, ObjectDataBase *database, bool angleBrackets = false);
@@ -91,8 +100,6 @@ public Q_SLOTS:
     void doJob() override;
 
 protected:
-    static void writeNmtRoleInit(QTextStream &s, int nmtMaster, bool lss,
-                                 void (*check)(QTextStream &, quint8));
     // coreNames: the V4 stack's CORE_ names of the memory specifiers and its description
     // columns; otherwise the classic CO_ names.
     ObjDictGeneratorBase(bool compactArrayDescription, bool coreNames);
@@ -146,8 +153,25 @@ protected:
     bool routedRpdoForm(const QList<quint8> &pdoLines);
 
     // ---- pieces of the head ---------------------------------------------------------------
+    // Opens the output and writes the head comment (title: the flavour's words after the
+    // project), the standard includes and those of the stack; dataTypeInclude is the
+    // datatype header of the CAM11/CAM21 SDO server form. False when the file cannot be
+    // opened (the run's error).
+    bool openOutputWithIncludes(const QString &title, const char *dataTypeInclude);
     // "/*", the title line, the date line and " */".
     void writeHeadComment(QTextStream &stream, const QString &title);
+    // The prototypes of the per-line start functions of a multi-line device.
+    void writeLineFunctionPrototypes(QTextStream &stream);
+    // The head after the user header and the prototypes: EnergyBus and application headers,
+    // memory specifiers, static indication pointers and the table counts.
+    void writeHeadEnd(QTextStream &stream);
+    // The defaults of the memory specifiers and of the watchdog macro, in the flavour's names.
+    QString memorySpecifierDefinitions() const;
+    // The definitions of the pointers whose setting names a function, in the flavour's
+    // constant specifier.
+    QString indicationPointerDefinitions(const IndicationPointer *pointers, int count) const;
+    // The static indication pointers of the head, with the title line.
+    virtual QString staticIndicationPointers() = 0;
     void writeApplicationHeaders(QTextStream &stream) { writeApplicationHeaders(stream, dataBase); }
     // CO_OD_ASSIGN_CNT and CO_OBJ_DESC_CNT: the entries the description writers will write.
     void writeObjectCounts(QTextStream &stream);
@@ -162,6 +186,90 @@ protected:
     bool includeUserHeader(QTextStream &stream);
     // od_assign entries and sub-objects of a line, as handed to coOdInitOdPtr.
     void lineTableCounts(quint8 lineNumber, quint16 &objects, quint16 &subObjects);
+
+    // ---- stack initialisation --------------------------------------------------------------
+    // What the start functions of the two stacks write differently.
+    struct StackFlavour
+    {
+        const char *watchdog;           // macro after each checked call
+        const char *invalidParameter;   // return code of a bad argument
+        const char *commonInit;         // common initialisation of the new init structure
+        const char *lineType;           // type of the line loop's variable ...
+        const char *lineVariable;       // ... the variable ...
+        const char *lineCount;          // ... and its bound
+        const char *isoTpInclude;       // ISO-TP header beside the UDS one
+        const char *keptLoadFunction;   // statement for a load function left unregistered while
+                                        // a store function is set; empty for none
+        const char *usdoClientCall;     // USDO client start of a single-line device, as indented
+        bool ledNeedsDynamic;           // LED module only with enable_dynamic 1
+        bool guardingNeedsBootupManager; // guarding master only as boot-up manager
+        bool singleLineConstantsOfLine0; // single-line calls name the constants of line 0
+    };
+    static const StackFlavour classicFlavour;
+    static const StackFlavour v4Flavour;
+    const StackFlavour &flavour() const { return coreNames ? v4Flavour : classicFlavour; }
+
+    // Check block after a stack call that returns retVal, indented by indent blanks.
+    static void writeRetValCheck(QTextStream &stream, quint8 indent, const StackFlavour &flavour);
+
+    // The services a start function initialises one by one; each written only when the line
+    // has its objects or the settings ask for it.
+    enum class ServiceBlock : quint8 {
+        ErrorControl, // error control, or node guarding without a producer heartbeat
+        EmergencyProducer,
+        Sync,
+        EmergencyConsumer,
+        Time,
+        Tpdos,
+        Rpdos,
+        Srd,
+        Gfc,
+        Srdos,
+        IsoTp,
+        IdNegotiation,
+        GuardingMaster,
+        Led
+    };
+    // One service with its check block; multi writes the per-line form (canLine argument).
+    void writeServiceBlock(QTextStream &stream, quint8 lineNumber, ServiceBlock block, bool multi);
+
+    // The structure that carries the CAN FD modes: commonInitVars with the new init structure.
+    static QString fdModesStructure(bool newInit);
+    // Pieces of the start function of a single-line device: its head up to the retVal
+    // declaration (para: the NMT role is chosen at run time), the common and variable
+    // initialisation (udsCommonInit is written between them), and the body from the SDO
+    // servers on: SDO (usdoClients: USDO clients are configured), the services from error
+    // control to the guarding master, the load function and the NMT and LSS roles.
+    void writeSingleLineFunctionHead(QTextStream &stream, bool para);
+    void writeSingleLineVariableInit(QTextStream &stream, bool newInit, const QString &udsCommonInit);
+    void writeSingleLineServices(QTextStream &stream, quint8 lineNumber, const QString &fdModes, bool usdoClients,
+                                 int nmtMaster, bool lss);
+    // The NMT and LSS role statements that end a single-line start function: a fixed role, or
+    // both roles behind the run-time master flag (nmtmaster 2).
+    void writeNmtRoleInit(QTextStream &s, int nmtMaster, bool lss);
+    // Registration of the load function, or its refusal without a store function.
+    QString loadFunctionBlock();
+
+    // Body of the start function of one line of a multi-line device (calls with canLine):
+    // object dictionary pointers, SDO, services, LSS and NMT. The line's od_assign part starts
+    // at assignmentOffset, which grows by its assigned objects; gives the line's sub-objects.
+    // nmtMaster: the line's NMT role as the flavour reads it; options: the start function has
+    // start options (pCoOptions with a master flag).
+    quint16 writeLineInit(QTextStream &stream, quint8 lineNumber, quint16 &assignmentOffset, int nmtMaster,
+                          bool options);
+    // The USDO clients of one line in that body, after its SDO servers.
+    virtual void writeLineUsdoClientInit(QTextStream &stream, quint8 lineNumber) = 0;
+    // The start functions of a multi-line device, in file order: the entry function (para:
+    // coCanOpenStackInitPara with the start options), the common function (locals after the
+    // retVal declaration, udsCommonInit before the variable initialisation), the dispatcher,
+    // one function per line (body writes what follows its head) and the PDO-routing finish.
+    void writeMultiLineEntryFunction(QTextStream &stream, bool para);
+    void writeMultiLineCommonFunction(QTextStream &stream, bool newInit, const QString &locals,
+                                      const QString &udsCommonInit);
+    void writeLineDispatcher(QTextStream &stream, const QList<quint8> &lines);
+    void writeLineFunctions(QTextStream &stream, const QList<quint8> &lines, bool para,
+                            const std::function<void(quint8)> &body);
+    void writeFinishFunction(QTextStream &stream, const QList<quint8> &lines);
 
     // ---- table pieces ---------------------------------------------------------------------
     // text with the memory-specifier macros of the flavour: CO_CONST, CO_STORAGE_CLASS and

@@ -13,12 +13,6 @@ class ObjDictGeneratorV4 : public ObjDictGeneratorBase
 public:
     explicit ObjDictGeneratorV4(bool compactArrayDescription = false);
 
-    // The memory-specifier defaults of the head.
-    QString writeMemorySpecifiers();
-    // The static indication function pointers of the head; a run without line list reads
-    // the USDO settings of line 0 (and keeps line 0 in the list).
-    QString writeStaticIndicationPointers();
-
     // "CORE_DTYPE_U32" ...; TIME_OF_DAY turns into UNSIGNED48 in sub.
     static QString getDataTypeName(ObjectDataBase::SUBINDEX_DATA_T &sub);
     // "CO_DSPEC_VAR" ...: the stack service or the table that holds the value.
@@ -32,6 +26,8 @@ protected:
     // The CORE_DTYPE_ name of the mapped sub-object (of a default record when it is missing).
     QString pdoEntryType(quint8 lineNumber, quint16 index, quint8 subIndex, bool transmit) override;
     QString pdoFillerType() const override { return QStringLiteral("CORE_DTYPE_NON_NUMERIC"); }
+    // A run without line list reads the USDO settings of line 0 (and keeps line 0 in the list).
+    QString staticIndicationPointers() override;
 
 public:
     // Check block after a stack call that returns retVal, indented by indent blanks.
@@ -55,14 +51,9 @@ protected:
     bool writeStackInitSingleLine() override;
     // Line table, common, per-line, dispatcher and finishing functions of a multi-line device.
     bool writeStackInitMultiLine() override;
+    void writeLineUsdoClientInit(QTextStream &stream, quint8 lineNumber) override;
 
 private:
     // USDO clients of the line: usdo_client_cnt (low 16 bits) and usdo_client_enabled set.
     bool usdoClientsConfigured(quint8 lineNumber);
-    // Sub-objects of 0x1016 less one (0 without the object).
-    quint8 heartbeatConsumers(quint8 lineNumber);
-    // Producer and consumer flags of TIME from the COB-ID of 0x1012.
-    QString timeRoles(quint8 lineNumber);
-    // Registration of the load function, or its refusal without a store function.
-    QString loadFunctionBlock();
 };

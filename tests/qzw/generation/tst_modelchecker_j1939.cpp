@@ -70,6 +70,8 @@ private Q_SLOTS:
     void j1939();
     void rawCan_data();
     void rawCan();
+    void signalProblems_data();
+    void signalProblems();
 };
 
 void TestModelCheckerJ1939::j1939_data()
@@ -337,6 +339,45 @@ void TestModelCheckerJ1939::rawCan()
     Messages messages(checker);
     QCOMPARE(checker.checkRawCanLine(0, db.get()), quint32(expected.size()));
     QCOMPARE(messages.list, expected);
+}
+
+// The rules both line checks and the line import apply to one signal; a J1939 signal asks
+// more of the stack than a raw-CAN one.
+void TestModelCheckerJ1939::signalProblems_data()
+{
+    QTest::addColumn<quint16>("datatype");
+    QTest::addColumn<quint8>("implementation");
+    QTest::addColumn<QString>("varname");
+    QTest::addColumn<int>("j1939Problems");
+    QTest::addColumn<int>("rawCanProblems");
+
+    using P = ModelChecker::SignalProblem;
+    QTest::newRow("application UNSIGNED8") << quint16(5) << quint8(2) << "speed" << 0 << 0;
+    QTest::newRow("managed INTEGER8") << quint16(2) << quint8(0) << QString() << int(P::NoManagedArray) << 0;
+    QTest::newRow("managed REAL64") << quint16(17) << quint8(0) << QString() << int(P::NoManagedArray)
+                                    << int(P::NoManagedArray);
+    QTest::newRow("application TIME_OF_DAY") << quint16(12) << quint8(2) << "time" << int(P::NoApplicationCType) << 0;
+    QTest::newRow("application DOMAIN, blank name")
+        << quint16(15) << quint8(2) << "  " << int(P::VariableNameMissing | P::NoApplicationCType)
+        << int(P::VariableNameMissing);
+    QTest::newRow("constant DOMAIN") << quint16(15) << quint8(1) << QString() << 0 << 0;
+}
+
+void TestModelCheckerJ1939::signalProblems()
+{
+    QFETCH(quint16, datatype);
+    QFETCH(quint8, implementation);
+    QFETCH(QString, varname);
+    QFETCH(int, j1939Problems);
+    QFETCH(int, rawCanProblems);
+
+    ObjectDataBase::SPN signal;
+    signal.datatype = datatype;
+    signal.implementation = implementation;
+    signal.varname = varname;
+    signal.bitsize = 8;
+    QCOMPARE(int(ModelChecker::signalProblems(signal, true)), j1939Problems);
+    QCOMPARE(int(ModelChecker::signalProblems(signal, false)), rawCanProblems);
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerJ1939)
