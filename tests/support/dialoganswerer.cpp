@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 
 DialogAnswerer::DialogAnswerer(QObject *parent)
@@ -47,6 +49,21 @@ void DialogAnswerer::pressButton(const QString &text)
 void DialogAnswerer::answerWith(Action action)
 {
     mAnswers.append(std::move(action));
+}
+
+void DialogAnswerer::chooseFile(QWidget *widget, const QString &path)
+{
+    auto *files = qobject_cast<QFileDialog *>(widget);
+    if (!files) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialog->reject();
+        return;
+    }
+    files->setDirectory(QFileInfo(path).absolutePath());
+    files->selectFile(path);
+    QMetaObject::invokeMethod(files, "accept");
+    if (files->isVisible())
+        files->reject();
 }
 
 void DialogAnswerer::leaveAlone(QWidget *widget)

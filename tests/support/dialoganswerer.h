@@ -36,6 +36,10 @@ public:
     void pressStandardButton(QMessageBox::StandardButton button);
     void pressButton(const QString &text);
     void answerWith(Action action);
+    // Chooses path in a file dialog, as an answer's action. The dialog first goes to the file's
+    // own folder, so it never lists a shared folder that other tests change under it; a dialog
+    // that refuses the choice (its not-found box answered) is rejected, never left waiting.
+    static void chooseFile(QWidget *widget, const QString &path);
     // A modal widget the test lets stay open, such as a busy dialog; never answered.
     void leaveAlone(QWidget *widget);
 

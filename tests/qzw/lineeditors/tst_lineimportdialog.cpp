@@ -293,8 +293,7 @@ void TestLineImportDialog::fileChoiceSetsDirection()
     answerer->answerWith([path](QWidget *widget) {
         auto *files = qobject_cast<QFileDialog *>(widget);
         QVERIFY(files);
-        files->selectFile(path);
-        QMetaObject::invokeMethod(files, "accept");
+        DialogAnswerer::chooseFile(files, path);
     });
     child<QPushButton>(*j1939, "btnSelectFile")->click();
     QTRY_COMPARE(answerer->count(), 1);

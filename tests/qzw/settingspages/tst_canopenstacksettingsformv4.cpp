@@ -145,8 +145,7 @@ void TestCANopenStackSettingsForm::chooseFile(const QString &path)
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select project file"));
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        DialogAnswerer::chooseFile(dialog, path);
     });
 }
 

@@ -341,8 +341,7 @@ void TestGeneralSettingsForm3::importSettings()
         auto *dialog = qobject_cast<QFileDialog *>(widget);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Select project file"));
-        dialog->selectFile(other);
-        QMetaObject::invokeMethod(dialog, "accept");
+        DialogAnswerer::chooseFile(dialog, other);
     });
     page->findChild<QPushButton *>("btnImportSettings")->click();
     QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("app's.h"));
@@ -365,8 +364,7 @@ void TestGeneralSettingsForm3::importRefusesUnreadableFile()
     auto page = open();
     answerer->answerWith([bad](QWidget *widget) {
         auto *dialog = qobject_cast<QFileDialog *>(widget);
-        dialog->selectFile(bad);
-        QMetaObject::invokeMethod(dialog, "accept");
+        DialogAnswerer::chooseFile(dialog, bad);
     });
     page->on_btnImportSettings_clicked();
     QCOMPARE(answerer->count(), 2);

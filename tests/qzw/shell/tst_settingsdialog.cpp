@@ -391,8 +391,7 @@ void TestSettingsDialog::checkerFileDialog()
         title = fileDialog->windowTitle();
         filters = fileDialog->nameFilters();
         fileDialog->selectNameFilter(filters.value(1));
-        fileDialog->selectFile(chosen);
-        QMetaObject::invokeMethod(fileDialog, "accept");
+        DialogAnswerer::chooseFile(fileDialog, chosen);
     });
     child<QPushButton>(&dialog, "btnFileSelect")->click();
     QCOMPARE(title, QStringLiteral("Find EDS Checker"));
