@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
+#include <QSettings>
 
 #include <memory>
 
