@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 
 DialogAnswerer::DialogAnswerer(QObject *parent)
@@ -60,7 +61,12 @@ void DialogAnswerer::chooseFile(QWidget *widget, const QString &path)
         return;
     }
     files->setDirectory(QFileInfo(path).absolutePath());
-    files->selectFile(path);
+    // Typed as a whole path, not selectFile: that selects the file in the folder's listing,
+    // which a dialog with the focus may not have loaded yet, and then accepts nothing.
+    if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(QFileInfo(path).absoluteFilePath());
+    else
+        files->selectFile(path);
     QMetaObject::invokeMethod(files, "accept");
     if (files->isVisible())
         files->reject();
