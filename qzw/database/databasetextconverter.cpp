@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -369,18 +368,26 @@ private:
         if (!open)
             return;
         Block &block = *open;
-        // The last value of a key set twice counts, as in QSettings.
-        std::stable_sort(block.keys.begin(), block.keys.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        // The last value of a key set twice counts, as in QSettings. Rows mostly come with their
+        // keys in order already, which a stable sort would keep as they are.
+        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (!std::is_sorted(block.keys.cbegin(), block.keys.cend(), byKey))
+            std::stable_sort(block.keys.begin(), block.keys.end(), byKey);
         const QString base = block.group.isEmpty() ? QString() : block.group + QLatin1Char('/');
         QByteArray escapedBase;
         escapeKey(base, escapedBase);
+        qsizetype size = block.lines.size();
+        for (const auto &key : std::as_const(block.keys))
+            size += escapedBase.size() + key.first.size() + key.second.size() + 2;
+        block.lines.reserve(size);
         for (qsizetype i = 0; i < block.keys.size(); ++i) {
             if (i + 1 < block.keys.size() && block.keys.at(i + 1).first == block.keys.at(i).first)
                 continue;
             block.lines += escapedBase;
             escapeKey(block.keys.at(i).first, block.lines);
-            block.lines += '=' + block.keys.at(i).second + '\n';
+            block.lines += '=';
+            block.lines += block.keys.at(i).second;
+            block.lines += '\n';
         }
         if (!block.keys.isEmpty()) {
             block.firstKey = base + block.keys.first().first;
@@ -427,11 +434,11 @@ private:
     {
         for (const QChar c : key) {
             const char16_t code = c.unicode();
-            if (code == u'/') {
-                out += '\\';
-            } else if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
-                       || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
-                out += char(code);
+            if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
+                || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
+                out.append(char(code));
+            } else if (code == u'/') {
+                out.append('\\');
             } else if (code <= 0xFF) {
                 out += '%' + QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
             } else {
@@ -455,12 +462,11 @@ private:
                                 || text.startsWith(QLatin1String("@Variant("))
                                 || text.startsWith(QLatin1String("@DateTime("));
         const qsizetype start = out.size();
+        out.reserve(start + text.size() + 2);
         bool quote = false;
         bool escapeDigit = false;
         for (const QChar c : std::as_const(text)) {
             const char16_t code = c.unicode();
-            if (code == u';' || code == u',' || code == u'=')
-                quote = true;
             const bool hex = (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f')
                              || (code >= u'A' && code <= u'F');
             // A digit after a numeric escape would extend it.
@@ -469,6 +475,13 @@ private:
                 continue;
             }
             escapeDigit = false;
+            // Printable ASCII, the bulk of every project, stands for itself.
+            if (code >= 0x20 && code < 0x7F && code != u'"' && code != u'\\') {
+                if (code == u';' || code == u',' || code == u'=')
+                    quote = true;
+                out.append(char(code));
+                continue;
+            }
             switch (code) {
             case u'\0': out += "\\0"; escapeDigit = true; break;
             case u'\a': out += "\\a"; break;
@@ -487,10 +500,20 @@ private:
                 if (code <= 0x1F || (code >= 0x7F && plainBytes)) {
                     out += "\\x" + QByteArray::number(code, 16);
                     escapeDigit = true;
-                } else if (!plainBytes) {
-                    out += QStringView(&c, 1).toUtf8();
-                } else {
+                } else if (code < 0x80) {
                     out += char(code);
+                } else if (!c.isSurrogate()) {
+                    if (code < 0x800) {
+                        out += char(0xC0 | (code >> 6));
+                    } else {
+                        out += char(0xE0 | (code >> 12));
+                        out += char(0x80 | ((code >> 6) & 0x3F));
+                    }
+                    out += char(0x80 | (code & 0x3F));
+                } else {
+                    // One code unit at a time: half of a surrogate pair becomes '?', as it
+                    // always has.
+                    out += QStringView(&c, 1).toUtf8();
                 }
             }
         }
@@ -512,34 +535,78 @@ using GroupScope = Scope<DatabaseTextConverter::IniWriter>;
 
 // ---- Writer ----------------------------------------------------------------------------------
 
-// Every column of a row but the key columns that name its group; string ids are written as
-// their texts.
-void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &record,
-                                        const QStringList &keyColumns)
+namespace {
+
+// Where a column stands in a statement's columns, its name compared without regard to case
+// as SQLite does.
+qsizetype columnAt(const QStringList &names, const QString &column)
 {
-    // Which columns hold string ids, looked up once per table kind and column.
-    QHash<QString, bool> &stringIds = stringIdColumns[kind];
-    for (int i = 0; i < record.count(); ++i) {
-        const QString column = record.fieldName(i);
-        const QVariant value = record.value(i);
+    const qsizetype exact = names.indexOf(column);
+    if (exact >= 0)
+        return exact;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QVariant DatabaseTextConverter::RowView::value(const QString &column) const
+{
+    const qsizetype at = columnAt(names, column);
+    return at < 0 ? QVariant() : values.value(at);
+}
+
+// The columns of a table's rows as they are written: every column but the key columns that
+// name the row's group, in the order of their names (the order of the file).
+QList<DatabaseTextConverter::OutColumn> DatabaseTextConverter::outColumns(const QString &kind,
+                                                                          const QStringList &names,
+                                                                          const QStringList &keyColumns) const
+{
+    const bool objects = kind == QLatin1String("Objects") || kind == QLatin1String("SubObjects");
+    QList<OutColumn> columns;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &column = names.at(i);
         if (keyColumns.contains(column, Qt::CaseInsensitive))
             continue;
-        if (column == metadataColumn
-            && (kind == QLatin1String("Objects") || kind == QLatin1String("SubObjects"))) {
+        OutColumn out{int(i), column, OutColumn::Plain};
+        if (objects && column == metadataColumn)
+            out.kind = kind == QLatin1String("Objects") ? OutColumn::ObjectMetadata : OutColumn::Metadata;
+        else if (isStringIdColumn(kind, column))
+            out.kind = OutColumn::StringId;
+        columns.append(out);
+    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const OutColumn &a, const OutColumn &b) { return a.name < b.name; });
+    return columns;
+}
+
+// The row's columns; string ids are written as their texts.
+void DatabaseTextConverter::writeRow(const QList<OutColumn> &columns, const QVariantList &row)
+{
+    for (const OutColumn &column : columns) {
+        const QVariant value = row.value(column.index);
+        switch (column.kind) {
+        case OutColumn::Metadata:
+        case OutColumn::ObjectMetadata: {
             // "0" stands for no metadata; of an object only a map with entries is worth keeping.
             const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
             bool useful = !blob.isEmpty();
-            if (useful && kind == QLatin1String("Objects")) {
+            if (useful && column.kind == OutColumn::ObjectMetadata) {
                 ObjectDataBase::MetadataMap map;
                 useful = ObjectDataBase::decodeMetadata(blob, map) && !map.isEmpty();
             }
-            writer->setValue(column, useful ? blob : QByteArray("0"));
-        } else if (auto known = stringIds.constFind(column);
-                   known != stringIds.cend() ? known.value()
-                                             : stringIds.insert(column, isStringIdColumn(kind, column)).value()) {
-            writer->setValue(column, objectDataBase->getString(value.toUInt()));
-        } else {
-            writer->setValue(column, textOf(value));
+            writer->setValue(column.name, useful ? blob : QByteArray("0"));
+            break;
+        }
+        case OutColumn::StringId:
+            writer->setValue(column.name, objectDataBase->getString(value.toUInt()));
+            break;
+        case OutColumn::Plain:
+            writer->setValue(column.name, textOf(value));
+            break;
         }
     }
 }
@@ -547,7 +614,7 @@ void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &r
 // Every row of table in a group of its own, named by groupOf.
 bool DatabaseTextConverter::exportRecords(const QString &table, const QString &order,
                                           const QStringList &keyColumns,
-                                          const std::function<QString(const QSqlRecord &)> &groupOf)
+                                          const std::function<QString(const RowView &)> &groupOf)
 {
     const QString kind = classify(table).kind;
     GroupScope group(writer.get(), table);
@@ -555,15 +622,20 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
     // transaction keeps the pages one state of the table, as a single read would.
     constexpr int pageRows = 4096;
     const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3 OFFSET ?").arg(table, order).arg(pageRows);
+    QList<OutColumn> columns;
+    QStringList columnNames;
     return objectDataBase->runInTransaction([&]() {
         for (qsizetype offset = 0;; offset += pageRows) {
             SqlRows query;
             if (!run(query, sql, {offset}))
                 return false;
-            while (query.next()) {
-                const QSqlRecord record = query.record();
-                GroupScope row(writer.get(), groupOf(record));
-                writeRecord(kind, record, keyColumns);
+            if (query.columnNames() != columnNames) {
+                columnNames = query.columnNames();
+                columns = outColumns(kind, columnNames, keyColumns);
+            }
+            for (const QVariantList &values : query.rows()) {
+                GroupScope row(writer.get(), groupOf(RowView{columnNames, values}));
+                writeRow(columns, values);
             }
             if (query.size() < pageRows)
                 return true;
@@ -671,21 +743,32 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
     static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
     SqlRows query;
     for (const QString &table : tables) {
+        // One pass over the table for all its columns: each column takes its normal form where
+        // it has none, and rows without any such column are not written at all.
+        QStringList sets;
+        QStringList conditions;
+        QVariantList values;
+        QVariantList conditionValues;
         for (const ColumnInfo &column : columnInfo(table)) {
             const QString name = quoted(column.name);
             if (column.type.contains(QLatin1String("integer"))) {
-                if (!run(query, QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL OR %2 = ''")
-                                    .arg(table, name)))
-                    return false;
+                const QString empty = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+                sets.append(QStringLiteral("%1 = CASE WHEN %2 THEN 0 ELSE %1 END").arg(name, empty));
+                conditions.append(empty);
             } else if (column.type.contains(QLatin1String("text"))) {
-                if (!run(query,
-                         QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL "
-                                        "OR (%2 <> '' AND trim(%2, ?) = '')")
-                             .arg(table, name),
-                         {whiteSpace}))
-                    return false;
+                const QString empty = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND trim(%1, ?) = ''))").arg(name);
+                sets.append(QStringLiteral("%1 = CASE WHEN %2 THEN '' ELSE %1 END").arg(name, empty));
+                conditions.append(empty);
+                values.append(whiteSpace);
+                conditionValues.append(whiteSpace);
             }
         }
+        if (sets.isEmpty())
+            continue;
+        if (!run(query, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(table, sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR "))),
+                 values + conditionValues))
+            return false;
     }
     return true;
 }
@@ -711,7 +794,7 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
 bool DatabaseTextConverter::exportNodes()
 {
     return exportRecords(nodesTable, QStringLiteral("nodeId"), {QStringLiteral("nodeId")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              return QString::number(record.value(QStringLiteral("nodeId")).toUInt());
                          });
 }
@@ -719,7 +802,7 @@ bool DatabaseTextConverter::exportNodes()
 bool DatabaseTextConverter::exportObjects(const QString &table)
 {
     return exportRecords(table, QStringLiteral("objectindex"), {QStringLiteral("objectindex")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              const uint index = record.value(QStringLiteral("objectindex")).toUInt();
                              return QStringLiteral("0x") + QString::number(index, 16);
                          });
@@ -729,11 +812,11 @@ bool DatabaseTextConverter::exportSubObjects(const QString &table)
 {
     return exportRecords(table, QStringLiteral("objectindex, subindex"),
                          {QStringLiteral("objectindex"), QStringLiteral("subindex")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              const uint index = record.value(QStringLiteral("objectindex")).toUInt();
                              const uint subIndex = record.value(QStringLiteral("subindex")).toUInt();
-                             return QStringLiteral("0x%1/0x%2").arg(QString::number(index, 16),
-                                                                    QString::number(subIndex, 16));
+                             return QStringLiteral("0x") + QString::number(index, 16) + QStringLiteral("/0x")
+                                    + QString::number(subIndex, 16);
                          });
 }
 
@@ -748,32 +831,33 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
         order += QStringLiteral(", ") + quoted(innerColumn);
     if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2, direction").arg(table, order)))
         return false;
-    QList<QSqlRecord> rows;
+    const QStringList &names = query.columnNames();
+    const qsizetype outerAt = columnAt(names, outerColumn);
+    const qsizetype innerAt = innerColumn.isEmpty() ? -1 : columnAt(names, innerColumn);
+    const qsizetype directionAt = columnAt(names, directionColumn);
     QHash<qint64, QSet<qint64>> directions;
-    while (query.next()) {
-        rows.append(query.record());
-        directions[rows.last().value(outerColumn).toLongLong()].insert(
-            rows.last().value(directionColumn).toLongLong());
-    }
+    for (const QVariantList &row : query.rows())
+        directions[row.value(outerAt).toLongLong()].insert(row.value(directionAt).toLongLong());
 
     const QString kind = classify(table).kind;
+    const QList<OutColumn> columns = outColumns(kind, names, {outerColumn, innerColumn});
     GroupScope group(writer.get(), table);
     QSet<QString> written;
-    for (const QSqlRecord &record : std::as_const(rows)) {
-        const qint64 outer = record.value(outerColumn).toLongLong();
+    for (const QVariantList &row : query.rows()) {
+        const qint64 outer = row.value(outerAt).toLongLong();
         QString path = QString::number(outer);
         if (directions.value(outer).size() > 1)
-            path += QLatin1Char('_') + QString::number(record.value(directionColumn).toLongLong());
+            path += QLatin1Char('_') + QString::number(row.value(directionAt).toLongLong());
         if (!innerColumn.isEmpty())
-            path += QLatin1Char('/') + QString::number(record.value(innerColumn).toLongLong());
+            path += QLatin1Char('/') + QString::number(row.value(innerAt).toLongLong());
         if (written.contains(path)) {
             warn(tr("%1 holds two rows for %2 in the same direction; only the first was written.")
                      .arg(table, path));
             continue;
         }
         written.insert(path);
-        GroupScope row(writer.get(), path);
-        writeRecord(kind, record, {outerColumn, innerColumn});
+        GroupScope rowGroup(writer.get(), path);
+        writeRow(columns, row);
     }
     return true;
 }
@@ -781,7 +865,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
 bool DatabaseTextConverter::exportUDSSettings(const QString &table)
 {
     return exportRecords(table, QStringLiteral("sid"), {QStringLiteral("sid")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              return QStringLiteral("sid/") + textOf(record.value(QStringLiteral("sid")));
                          });
 }
@@ -790,7 +874,7 @@ bool DatabaseTextConverter::exportUDSSettings(const QString &table)
 bool DatabaseTextConverter::exportRows(const QString &table)
 {
     int number = 0;
-    return exportRecords(table, QStringLiteral("rowid"), {}, [&number](const QSqlRecord &) {
+    return exportRecords(table, QStringLiteral("rowid"), {}, [&number](const RowView &) {
         return QString::number(++number);
     });
 }
