@@ -429,17 +429,18 @@ bool EDSImporter::importDescriptionComments()
     if (!file.open(QIODevice::ReadOnly))
         return true; // the parse has read it; without a second look there are no comments
 
-    const QStringList lines = EdsIniFile::unifyLineEnds(EdsIniFile::decode(file.readAll()))
-                                  .split(QLatin1Char('\n'));
+    const QString text = EdsIniFile::decode(file.readAll());
+    file.close();
     bool ok = true;
     QString header;  // the line that opened the current section
     QString comment; // its ";;" lines, each with its line end
-    for (const QString &current : lines) {
+    for (const QStringView current : EdsIniFile::lines(text)) {
         if (current.startsWith(QLatin1String(";;"))) {
-            comment += current.mid(2) + QLatin1Char('\n');
+            comment += current.sliced(2);
+            comment += QLatin1Char('\n');
         } else if (current.startsWith(QLatin1Char('['))) {
             ok = storeDescription(header, comment) && ok;
-            header = current;
+            header = current.toString();
             comment.clear();
         }
     }
