@@ -683,7 +683,8 @@ private:
     bool runStatement(SqlRows &result, const QString &sql, const QVariantList *values);
     // The prepared statement of sql for valueCount values, kept for the next run of the same
     // text; null when it cannot be prepared or kept. Called and used under the statement path.
-    QSqlQuery *preparedStatement(const QString &sql, qsizetype valueCount);
+    struct PreparedStatement;
+    PreparedStatement *preparedStatement(const QString &sql, qsizetype valueCount);
     // Before the connection closes or changes its file.
     void dropPreparedStatements();
     // Keeps reason as the calling thread's last error; answers false for "return fail(...)".
@@ -715,8 +716,13 @@ private:
     {
         QSqlQuery query;
         int placeholders = 0;
+        bool changesSchema = false;
+        bool mentionsStrings = false;
     };
     static constexpr qsizetype MaxPreparedStatements = 256;
+    // Values a cached statement takes at most; statements with more run uncached.
+    static constexpr int MaxPlaceholders = 128;
+    static const QString &placeholderName(int position);
     // Under statementMutex only.
     QHash<QString, PreparedStatement> preparedStatements;
 
