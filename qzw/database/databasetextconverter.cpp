@@ -432,13 +432,32 @@ private:
     }
     static void escapeKey(const QString &key, QByteArray &out)
     {
-        for (const QChar c : key) {
-            const char16_t code = c.unicode();
+        // Letters, digits and "_-./" are written straight into the buffer; the first other
+        // character hands the rest to the escaping loop.
+        const qsizetype start = out.size();
+        out.resize(start + key.size());
+        char *to = out.data() + start;
+        qsizetype i = 0;
+        for (; i < key.size(); ++i) {
+            const char16_t code = key.at(i).unicode();
+            if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
+                || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.')
+                *to++ = char(code);
+            else if (code == u'/')
+                *to++ = '\\';
+            else
+                break;
+        }
+        if (i == key.size())
+            return;
+        out.truncate(start + i);
+        for (; i < key.size(); ++i) {
+            const char16_t code = key.at(i).unicode();
             if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
                 || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
-                out.append(char(code));
+                out += char(code);
             } else if (code == u'/') {
-                out.append('\\');
+                out += '\\';
             } else if (code <= 0xFF) {
                 out += '%' + QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
             } else {
@@ -462,10 +481,26 @@ private:
                                 || text.startsWith(QLatin1String("@Variant("))
                                 || text.startsWith(QLatin1String("@DateTime("));
         const qsizetype start = out.size();
-        out.reserve(start + text.size() + 2);
         bool quote = false;
         bool escapeDigit = false;
-        for (const QChar c : std::as_const(text)) {
+        // Printable ASCII, the bulk of every project, stands for itself and is written straight
+        // into the buffer; the first other character hands the rest to the escaping loop.
+        out.resize(start + text.size());
+        char *to = out.data() + start;
+        qsizetype plain = 0;
+        for (; plain < text.size(); ++plain) {
+            const char16_t code = text.at(plain).unicode();
+            if (code < 0x20 || code >= 0x7F || code == u'"' || code == u'\\')
+                break;
+            if (code == u';' || code == u',' || code == u'=')
+                quote = true;
+            *to++ = char(code);
+        }
+        if (plain < text.size()) {
+            out.truncate(start + plain);
+            out.reserve(start + text.size() + 16);
+        }
+        for (const QChar c : QStringView(text).sliced(plain)) {
             const char16_t code = c.unicode();
             const bool hex = (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f')
                              || (code >= u'A' && code <= u'F');
@@ -475,7 +510,6 @@ private:
                 continue;
             }
             escapeDigit = false;
-            // Printable ASCII, the bulk of every project, stands for itself.
             if (code >= 0x20 && code < 0x7F && code != u'"' && code != u'\\') {
                 if (code == u';' || code == u',' || code == u'=')
                     quote = true;
@@ -756,7 +790,11 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
                 sets.append(QStringLiteral("%1 = CASE WHEN %2 THEN 0 ELSE %1 END").arg(name, empty));
                 conditions.append(empty);
             } else if (column.type.contains(QLatin1String("text"))) {
-                const QString empty = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND trim(%1, ?) = ''))").arg(name);
+                // Only a text that begins with a blank can be blank: the first character is
+                // looked at before trim() copies the text.
+                const QString empty = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND unicode(%1) IN (9, 10, 11, 12, 13, 32) "
+                                                     "AND trim(%1, ?) = ''))")
+                                          .arg(name);
                 sets.append(QStringLiteral("%1 = CASE WHEN %2 THEN '' ELSE %1 END").arg(name, empty));
                 conditions.append(empty);
                 values.append(whiteSpace);
