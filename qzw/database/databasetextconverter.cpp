@@ -964,6 +964,13 @@ QVariant typedIniValue(const QString &text)
 // leading '@' marks a typed value. wrapped reads it as if it stood in quotes.
 QVariant decodeIniValue(QByteArrayView raw, bool wrapped)
 {
+    // Most values hold none of the characters that need reading and no blanks at their ends.
+    const auto special = [](char c) { return c == '\\' || c == '"' || c == ','; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!raw.isEmpty() && !blank(raw.front()) && !blank(raw.back())
+        && std::none_of(raw.begin(), raw.end(), special))
+        return typedIniValue(QString::fromUtf8(raw));
+
     QString text;
     text.reserve(raw.size());
     QStringList items;
@@ -1223,6 +1230,16 @@ struct DatabaseTextConverter::TextTree
 
     const Key *findKey(const QString &relative) const
     {
+        if (!relative.isEmpty() && !relative.contains(QLatin1Char('/'))) {
+            // A key of the current group, the usual question.
+            const int node = current();
+            if (node < 0)
+                return nullptr;
+            const QList<Key> &keys = nodes[size_t(node)].keys;
+            const auto at = std::lower_bound(keys.begin(), keys.end(), relative,
+                                             [](const Key &key, const QString &wanted) { return key.name < wanted; });
+            return at != keys.end() && at->name == relative ? &*at : nullptr;
+        }
         int node = current();
         QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty())

@@ -271,7 +271,7 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
     if (ok && schema) {
         preparedStatements.clear();
         CacheLock locker(cacheMutex);
-        columnCache.clear();
+        clearColumnCaches();
     }
     // A write to Strings past getStringId may add texts the cache does not know.
     if (ok && result.names.isEmpty() && &sql != &stringInsert() && !schema && strings) {
@@ -508,6 +508,8 @@ bool ObjectDataBase::isColumnOf(const QString &table, const QString &column)
     {
         CacheLock locker(cacheMutex);
         columnCache.remove(table);
+        rowShapes.clear();
+        upsertStatements.clear();
     }
     return tableColumns(table).contains(column, Qt::CaseInsensitive);
 }

@@ -729,6 +729,25 @@ private:
     QHash<QString, quint32> stringIds;
     QHash<quint32, QString> stringTexts;
     QHash<QString, QStringList> columnCache;
+    // Per table and list of columns of the text form's rows: the SQL name of each column that is
+    // one of the table's (empty for the others), and the statement text of each set of columns
+    // written; cleared with columnCache.
+    struct RowShape
+    {
+        QString table;
+        QStringList columns;
+        QStringList sqlNames;
+    };
+    QList<RowShape> rowShapes;
+    QHash<QString, QString> upsertStatements;
+    QStringList knownColumnSql(const QString &table, const QStringList &columns);
+    QString rowUpsertSql(const QString &table, const QStringList &sqlNames, const std::function<QString()> &make);
+    void clearColumnCaches()
+    {
+        columnCache.clear();
+        rowShapes.clear();
+        upsertStatements.clear();
+    }
     // The string caches hold every row of Strings (after a full load, kept by getStringId).
     bool stringCacheComplete = false;
     static const QString &stringInsert();

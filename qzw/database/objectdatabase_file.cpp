@@ -290,7 +290,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     }
     {
         CacheLock locker(cacheMutex);
-        columnCache.clear();
+        clearColumnCaches();
         if (ok) {
             // Texts of the previous project must not answer for this one (reloaded after the
             // migration).
