@@ -1819,7 +1819,7 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
         // exactly as saved.
         const QString text = value.toString();
         exactText = !info.isInteger() && !stringId
-                    && text != text.simplified();
+                    && text != Helper::simplified(text);
     }
     return true;
 }

@@ -97,7 +97,7 @@ QString storedText(ObjectDataBase *odb, const QString &column, const QVariant &v
     QString text = value.toString();
     if (column == QLatin1String("name") || column == QLatin1String("description"))
         text = QString::number(odb->getStringId(text));
-    return text.simplified();
+    return Helper::simplified(text);
 }
 
 // The given columns of one text-form row, each checked against the table and given once; the
