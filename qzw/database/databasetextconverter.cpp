@@ -1107,9 +1107,10 @@ bool groupBefore(const QString &a, const QString &b)
 // bytes in the file and decoded when asked for, each with the line it came from.
 struct DatabaseTextConverter::TextTree
 {
+    // Small: a large project has hundreds of thousands of keys.
     struct Key
     {
-        QString name;
+        int name = 0;   // in names
         int line = 0;
         qsizetype start = 0;
         qsizetype length = 0;
@@ -1122,10 +1123,13 @@ struct DatabaseTextConverter::TextTree
         int line = 0;   // of the first key below it
         QList<Key> keys;
         QList<int> groups;
-        QHash<QString, int> groupIndex;
+        QHash<QString, int> groupIndex;   // only for groups with many children
     };
+    // Groups up to this many children are searched child by child.
+    static constexpr qsizetype indexedFrom = 12;
 
     QByteArray text;
+    QStringList names;   // of the keys
     std::vector<Group> nodes = std::vector<Group>(1);
     QList<int> path{0};
     QStringList pathNames;
@@ -1133,11 +1137,20 @@ struct DatabaseTextConverter::TextTree
     std::function<void(int)> progress;
     qsizetype entered = 0;
 
+    const QString &nameOf(const Key &key) const { return names.at(key.name); }
+
     int childGroup(int node, const QString &name) const
     {
         if (node < 0)
             return -1;
-        return nodes[size_t(node)].groupIndex.value(name, -1);
+        const Group &group = nodes[size_t(node)];
+        if (!group.groupIndex.isEmpty())
+            return group.groupIndex.value(name, -1);
+        for (const int child : group.groups) {
+            if (nodes[size_t(child)].name == name)
+                return child;
+        }
+        return -1;
     }
 
     int addGroup(int node, const QString &name, int line)
@@ -1151,8 +1164,14 @@ struct DatabaseTextConverter::TextTree
         group.parent = node;
         group.line = line;
         nodes.push_back(std::move(group));
-        nodes[size_t(node)].groups.append(added);
-        nodes[size_t(node)].groupIndex.insert(name, added);
+        Group &parentGroup = nodes[size_t(node)];
+        parentGroup.groups.append(added);
+        if (parentGroup.groups.size() == indexedFrom) {
+            for (const int child : std::as_const(parentGroup.groups))
+                parentGroup.groupIndex.insert(nodes[size_t(child)].name, child);
+        } else if (parentGroup.groups.size() > indexedFrom) {
+            parentGroup.groupIndex.insert(name, added);
+        }
         return added;
     }
 
@@ -1161,7 +1180,7 @@ struct DatabaseTextConverter::TextTree
     {
         for (Group &group : nodes) {
             std::stable_sort(group.keys.begin(), group.keys.end(),
-                             [](const Key &a, const Key &b) { return a.name < b.name; });
+                             [this](const Key &a, const Key &b) { return nameOf(a) < nameOf(b); });
             std::sort(group.groups.begin(), group.groups.end(), [this](int a, int b) {
                 return groupBefore(nodes[size_t(a)].name, nodes[size_t(b)].name);
             });
@@ -1208,7 +1227,7 @@ struct DatabaseTextConverter::TextTree
         QStringList names;
         if (current() >= 0) {
             for (const Key &key : nodes[size_t(current())].keys)
-                names.append(key.name);
+                names.append(nameOf(key));
         }
         return names;
     }
@@ -1218,7 +1237,7 @@ struct DatabaseTextConverter::TextTree
         QStringList names;
         const std::function<void(int, const QString &)> collect = [&](int node, const QString &prefix) {
             for (const Key &key : nodes[size_t(node)].keys)
-                names.append(prefix + key.name);
+                names.append(prefix + nameOf(key));
             for (const int child : nodes[size_t(node)].groups)
                 collect(child, prefix + nodes[size_t(child)].name + QLatin1Char('/'));
         };
@@ -1237,8 +1256,8 @@ struct DatabaseTextConverter::TextTree
                 return nullptr;
             const QList<Key> &keys = nodes[size_t(node)].keys;
             const auto at = std::lower_bound(keys.begin(), keys.end(), relative,
-                                             [](const Key &key, const QString &wanted) { return key.name < wanted; });
-            return at != keys.end() && at->name == relative ? &*at : nullptr;
+                                             [this](const Key &key, const QString &wanted) { return nameOf(key) < wanted; });
+            return at != keys.end() && nameOf(*at) == relative ? &*at : nullptr;
         }
         int node = current();
         QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -1251,8 +1270,8 @@ struct DatabaseTextConverter::TextTree
             return nullptr;
         const QList<Key> &keys = nodes[size_t(node)].keys;
         const auto at = std::lower_bound(keys.begin(), keys.end(), name,
-                                         [](const Key &key, const QString &wanted) { return key.name < wanted; });
-        return at != keys.end() && at->name == name ? &*at : nullptr;
+                                         [this](const Key &key, const QString &wanted) { return nameOf(key) < wanted; });
+        return at != keys.end() && nameOf(*at) == name ? &*at : nullptr;
     }
 
     QVariant value(const QString &relative) const
@@ -1312,7 +1331,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
     // The row of the previous key: a row's keys follow each other in a written file.
     QByteArray lastRawRow;
     int lastRowNode = -1;
-    QHash<QByteArray, QString> names;   // key names, shared between the rows
+    QHash<QByteArray, int> names;   // key names in the tree's list, shared between the rows
 
     qsizetype position = 0;
     int lineNumber = 0;
@@ -1424,14 +1443,15 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         const QByteArrayView rawRow = lastSeparator < 0 ? QByteArrayView() : rawKey.first(lastSeparator);
         const QByteArrayView rawName = rawKey.sliced(lastSeparator + 1);
         int rowNode = sectionNode;
-        QString name;
+        int name = -1;
         if (indexIn(rawName, '%') >= 0) {
             // An escaped separator or character: decoded with the whole key.
             const QString key = decodeIniKey(rawKey);
             QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
             if (parts.isEmpty())
                 return reject(lineNumber, tr("the line has no valid key."));
-            name = parts.takeLast();
+            name = int(tree->names.size());
+            tree->names.append(parts.takeLast());
             for (const QString &part : std::as_const(parts))
                 rowNode = tree->addGroup(rowNode, part, lineNumber);
             lastRowNode = -1;
@@ -1446,11 +1466,13 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
             }
             const QByteArray lookup = QByteArray::fromRawData(rawName.data(), rawName.size());
             auto known = names.constFind(lookup);
-            if (known == names.cend())
-                known = names.insert(rawName.toByteArray(), decodeIniKey(rawName));
+            if (known == names.cend()) {
+                known = names.insert(rawName.toByteArray(), int(tree->names.size()));
+                tree->names.append(decodeIniKey(rawName));
+            }
             name = known.value();
         }
-        if (name.isEmpty())
+        if (tree->names.at(name).isEmpty())
             return reject(lineNumber, tr("the line has no valid key."));
 
         TextTree::Group &row = tree->nodes[size_t(rowNode)];
@@ -1481,11 +1503,11 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         QList<TextTree::Key> kept;
         kept.reserve(group.keys.size());
         for (const TextTree::Key &key : std::as_const(group.keys)) {
-            if (!kept.isEmpty() && kept.last().name == key.name) {
+            if (!kept.isEmpty() && tree->nameOf(kept.last()) == tree->nameOf(key)) {
                 const TextTree::Key &first = kept.last();
                 repeats.append({key.line, first.line,
                                 first.wrapped == key.wrapped && tree->rawValue(first) == tree->rawValue(key),
-                                key.name});
+                                tree->nameOf(key)});
                 continue;
             }
             kept.append(key);
@@ -1511,7 +1533,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         QSet<QString> all;
         for (const Row &row : rows) {
             for (const TextTree::Key &key : std::as_const(tree->nodes[size_t(row.node)].keys))
-                all.insert(key.name);
+                all.insert(tree->nameOf(key));
         }
         for (const Row &row : rows) {
             const QList<TextTree::Key> &keys = tree->nodes[size_t(row.node)].keys;
@@ -1519,7 +1541,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
                 continue;
             QSet<QString> missing = all;
             for (const TextTree::Key &key : keys)
-                missing.remove(key.name);
+                missing.remove(tree->nameOf(key));
             QStringList names = missing.values();
             names.sort();
             const QString path = tree->pathBelow(row.node, row.sectionNode);
@@ -1553,7 +1575,10 @@ bool DatabaseTextConverter::convertTextToSql()
     QFile input(inputPath);
     if (!input.open(QIODevice::ReadOnly))
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
-    const QByteArray content = input.readAll();
+    // Read to the size the file has: a buffer grown while reading would be up to twice as large.
+    QByteArray content = input.read(input.size());
+    if (!input.atEnd() && input.error() == QFileDevice::NoError)
+        content += input.readAll();
     if (input.error() != QFileDevice::NoError)
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
     input.close();
