@@ -241,11 +241,20 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
             ok = query.exec(sql);
         }
         if (ok && query.isSelect()) {
-            const QSqlRecord record = query.record();
-            const int columns = record.count();
-            result.names.reserve(columns);
-            for (int column = 0; column < columns; ++column)
-                result.names.append(record.fieldName(column));
+            // The columns of a kept statement stay what they were (a schema change drops it).
+            if (cached && cached->columnsKnown) {
+                result.names = cached->columnNames;
+            } else {
+                const QSqlRecord record = query.record();
+                result.names.reserve(record.count());
+                for (int column = 0; column < record.count(); ++column)
+                    result.names.append(record.fieldName(column));
+                if (cached) {
+                    cached->columnNames = result.names;
+                    cached->columnsKnown = true;
+                }
+            }
+            const int columns = int(result.names.size());
             while (query.next()) {
                 QVariantList row;
                 row.reserve(columns);

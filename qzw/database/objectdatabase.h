@@ -718,6 +718,9 @@ private:
         int placeholders = 0;
         bool changesSchema = false;
         bool mentionsStrings = false;
+        // Of a SELECT, after its first run.
+        QStringList columnNames;
+        bool columnsKnown = false;
     };
     static constexpr qsizetype MaxPreparedStatements = 256;
     // Values a cached statement takes at most; statements with more run uncached.
