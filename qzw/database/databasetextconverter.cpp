@@ -312,7 +312,16 @@ public:
         closeBlock();
         std::sort(sections.begin(), sections.end(),
                   [](const Section &a, const Section &b) { return a.name < b.name; });
+        // The lines go straight into the file's text, each block freed once it is in there:
+        // the text is not held twice.
+        qsizetype size = 0;
+        for (const Section &section : std::as_const(sections)) {
+            size += 3 * section.name.size() + 16;
+            for (const Block &block : section.blocks)
+                size += block.lines.size();
+        }
         QByteArray out;
+        out.reserve(size);
         bool first = true;
         for (Section &section : sections) {
             QByteArray header;
@@ -325,7 +334,7 @@ public:
                 out += '\n';
             first = false;
             out += '[' + header + "]\n";
-            out += sectionText(section);
+            appendSectionText(section, out);
             section.blocks.clear();
         }
         return out;
@@ -401,7 +410,7 @@ private:
     // The section's lines in the order of their keys. Blocks of different groups do not
     // interleave (all keys of a group sort together); should they (a key of a group given
     // apart from it, or a group given twice), the lines are sorted one by one.
-    QByteArray sectionText(Section &section) const
+    static void appendSectionText(Section &section, QByteArray &out)
     {
         QList<Block> &blocks = section.blocks;
         std::stable_sort(blocks.begin(), blocks.end(),
@@ -409,11 +418,12 @@ private:
         bool ordered = true;
         for (qsizetype i = 1; i < blocks.size() && ordered; ++i)
             ordered = blocks.at(i - 1).lastKey < blocks.at(i).firstKey;
-        QByteArray out;
         if (ordered) {
-            for (const Block &block : std::as_const(blocks))
+            for (Block &block : blocks) {
                 out += block.lines;
-            return out;
+                block.lines = QByteArray();
+            }
+            return;
         }
         QList<std::pair<QString, QByteArray>> lines;   // in the order they were given
         for (const Block &block : std::as_const(blocks)) {
@@ -428,7 +438,6 @@ private:
                 continue;
             out += lines.at(i).second + '\n';
         }
-        return out;
     }
     static void escapeKey(const QString &key, QByteArray &out)
     {
@@ -758,7 +767,9 @@ bool DatabaseTextConverter::convertSqlToText()
         if (!previous.open(QIODevice::ReadOnly))
             return fail(tr("Could not read %1 to keep it as %2: %3")
                             .arg(outputPath, backup, previous.errorString()));
-        const QByteArray old = previous.readAll();
+        QByteArray old = previous.read(previous.size());
+        if (!previous.atEnd() && previous.error() == QFileDevice::NoError)
+            old += previous.readAll();
         previous.close();
         if (!AtomicFile::writeFile(backup, old, &writeError))
             return fail(tr("Could not write %1: %2").arg(backup, writeError));
