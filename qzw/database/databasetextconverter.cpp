@@ -302,9 +302,9 @@ public:
         // a large project is held as its text, not as a list of keys and values.
         if (!open || openPrefix != prefix)
             startBlock();
-        QByteArray escaped;
-        escapeValue(value, escaped);
-        open->keys.append({key, escaped});
+        const qsizetype at = open->values.size();
+        escapeValue(value, open->values);
+        open->keys.append({key, at, open->values.size() - at});
     }
 
     QByteArray text()
@@ -347,7 +347,15 @@ private:
         QString firstKey;    // full keys below the section, for the order of the blocks
         QString lastKey;
         QByteArray lines;
-        QList<std::pair<QString, QByteArray>> keys;   // while the group is written
+        // While the group is written: its keys, each with its escaped value in values.
+        struct Value
+        {
+            QString key;
+            qsizetype at;
+            qsizetype size;
+        };
+        QList<Value> keys;
+        QByteArray values;
     };
     struct Section
     {
@@ -379,31 +387,33 @@ private:
         Block &block = *open;
         // The last value of a key set twice counts, as in QSettings. Rows mostly come with their
         // keys in order already, which a stable sort would keep as they are.
-        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        const auto byKey = [](const Block::Value &a, const Block::Value &b) { return a.key < b.key; };
         if (!std::is_sorted(block.keys.cbegin(), block.keys.cend(), byKey))
             std::stable_sort(block.keys.begin(), block.keys.end(), byKey);
         const QString base = block.group.isEmpty() ? QString() : block.group + QLatin1Char('/');
         QByteArray escapedBase;
         escapeKey(base, escapedBase);
         qsizetype size = block.lines.size();
-        for (const auto &key : std::as_const(block.keys))
-            size += escapedBase.size() + key.first.size() + key.second.size() + 2;
+        for (const Block::Value &key : std::as_const(block.keys))
+            size += escapedBase.size() + key.key.size() + key.size + 2;
         block.lines.reserve(size);
         for (qsizetype i = 0; i < block.keys.size(); ++i) {
-            if (i + 1 < block.keys.size() && block.keys.at(i + 1).first == block.keys.at(i).first)
+            const Block::Value &key = block.keys.at(i);
+            if (i + 1 < block.keys.size() && block.keys.at(i + 1).key == key.key)
                 continue;
             block.lines += escapedBase;
-            escapeKey(block.keys.at(i).first, block.lines);
+            escapeKey(key.key, block.lines);
             block.lines += '=';
-            block.lines += block.keys.at(i).second;
+            block.lines.append(block.values.constData() + key.at, key.size);
             block.lines += '\n';
         }
         if (!block.keys.isEmpty()) {
-            block.firstKey = base + block.keys.first().first;
-            block.lastKey = base + block.keys.last().first;
+            block.firstKey = base + block.keys.first().key;
+            block.lastKey = base + block.keys.last().key;
         }
         block.keys.clear();
         block.keys.squeeze();
+        block.values = QByteArray();
         open = nullptr;
     }
 
@@ -489,8 +499,14 @@ private:
         const bool plainBytes = text.startsWith(QLatin1String("@ByteArray("))
                                 || text.startsWith(QLatin1String("@Variant("))
                                 || text.startsWith(QLatin1String("@DateTime("));
+        // Quoted when it holds ';', ',' or '=' or begins or ends with a blank (which no escape
+        // does).
+        const bool quote = std::any_of(text.cbegin(), text.cend(),
+                                       [](QChar c) { return c == u';' || c == u',' || c == u'='; })
+                           || text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
+        if (quote)
+            out += '"';
         const qsizetype start = out.size();
-        bool quote = false;
         bool escapeDigit = false;
         // Printable ASCII, the bulk of every project, stands for itself and is written straight
         // into the buffer; the first other character hands the rest to the escaping loop.
@@ -501,8 +517,6 @@ private:
             const char16_t code = text.at(plain).unicode();
             if (code < 0x20 || code >= 0x7F || code == u'"' || code == u'\\')
                 break;
-            if (code == u';' || code == u',' || code == u'=')
-                quote = true;
             *to++ = char(code);
         }
         if (plain < text.size()) {
@@ -520,8 +534,6 @@ private:
             }
             escapeDigit = false;
             if (code >= 0x20 && code < 0x7F && code != u'"' && code != u'\\') {
-                if (code == u';' || code == u',' || code == u'=')
-                    quote = true;
                 out.append(char(code));
                 continue;
             }
@@ -560,10 +572,8 @@ private:
                 }
             }
         }
-        if (quote || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
-            out.insert(start, '"');
+        if (quote)
             out += '"';
-        }
     }
 
     QStringList groups;
