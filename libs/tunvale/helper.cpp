@@ -326,6 +326,22 @@ QString Helper::addLowerCaseUtoNumberLists(const QString &text)
     return parts.join(QLatin1Char(','));
 }
 
+QString Helper::simplified(const QString &text)
+{
+    // Simplified already: no white space at either end, none but single blanks inside.
+    bool afterSpace = true;
+    for (const QChar c : text) {
+        if (!c.isSpace()) {
+            afterSpace = false;
+        } else if (afterSpace || c != QLatin1Char(' ')) {
+            return text.simplified();
+        } else {
+            afterSpace = true;
+        }
+    }
+    return afterSpace && !text.isEmpty() ? text.simplified() : text;
+}
+
 quint32 Helper::getSHM2CRC(const QByteArray &data)
 {
     quint32 reg = 0xFFFFFFFFu;

@@ -52,6 +52,9 @@ public:
     // Removes a leading "0x" from text itself; more than four bytes give ok false and 0.0.
     static float hexStringtoFloat(QString &text, bool bigEndian, bool &ok);
     static QString addLowerCaseUtoNumberLists(const QString &text);
+    // The text as QString::simplified() gives it; the text itself, not a copy, when it is
+    // simplified already (most texts of a project are).
+    static QString simplified(const QString &text);
     static quint32 getSHM2CRC(const QByteArray &data);
     // Chainable: the caller supplies the start value and any final step.
     static quint32 j1939SafetyCrcUpdate(quint32 crc, const quint8 *data, quint32 length);

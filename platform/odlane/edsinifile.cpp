@@ -1,7 +1,63 @@
 #include "edsinifile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
+
+namespace {
+
+// Sections up to this many keys are searched key by key: a hash per section would cost more
+// memory than the whole section holds, and a large file has tens of thousands of sections.
+constexpr qsizetype indexedFrom = 12;
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Calls use with the text as toLower() gives it; an ASCII text (every name of a real file)
+// without making a copy of it.
+template<typename Use>
+auto withLowerCase(QStringView text, Use &&use)
+{
+    constexpr qsizetype onStack = 64;
+    if (text.size() <= onStack && isAscii(text)) {
+        QChar lower[onStack];
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        }
+        return use(QString::fromRawData(lower, text.size()));
+    }
+    return use(text.toString().toLower());
+}
+
+// One copy of each key name and short value: a large file repeats the same few dozen of them
+// in every section.
+class TextPool
+{
+public:
+    QString text(QStringView view)
+    {
+        if (view.size() > 32)
+            return view.toString();
+        const auto found = pool.constFind(QString::fromRawData(view.data(), view.size()));
+        if (found != pool.cend())
+            return *found;
+        const QString copy = view.toString();
+        pool.insert(copy);
+        return copy;
+    }
+
+private:
+    QSet<QString> pool;
+};
+
+} // namespace
 
 bool EdsIniFile::load(const QString &path)
 {
@@ -33,6 +89,44 @@ QString EdsIniFile::unifyLineEnds(QString text)
     return text;
 }
 
+QList<QStringView> EdsIniFile::lines(QStringView text)
+{
+    QList<QStringView> result;
+    const QChar *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        result.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    result.append(text.sliced(start));
+    return result;
+}
+
+qsizetype EdsIniFile::entryAt(const Section &section, QStringView key)
+{
+    return withLowerCase(key, [&section](const QString &lower) -> qsizetype {
+        if (!section.index.isEmpty())
+            return section.index.value(lower, -1);
+        for (qsizetype i = 0; i < section.entries.size(); ++i) {
+            if (section.entries.at(i).lower == lower)
+                return i;
+        }
+        return -1;
+    });
+}
+
+const EdsIniFile::Entry *EdsIniFile::findEntry(const Section &section, QStringView key)
+{
+    const qsizetype at = entryAt(section, key);
+    return at < 0 ? nullptr : &section.entries.at(at);
+}
+
 bool EdsIniFile::parse(const QByteArray &data)
 {
     sections.clear();
@@ -40,61 +134,71 @@ bool EdsIniFile::parse(const QByteArray &data)
     error.clear();
     notes.clear();
 
-    Section *current = nullptr;
-    const QStringList lines = unifyLineEnds(decode(data)).split(QLatin1Char('\n'));
+    TextPool pool;
+    int current = -1;
+    const QString text = decode(data);
     int lineNumber = 0;
-    for (const QString &rawLine : lines) {
+    for (const QStringView rawLine : lines(text)) {
         ++lineNumber;
-        const QString line = rawLine.trimmed();
+        const QStringView line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             qsizetype close = line.indexOf(QLatin1Char(']'));
             if (close < 0)
                 close = line.size();
-            const QString name = line.mid(1, close - 1).trimmed();
-            const QString lower = name.toLower();
-            auto it = sectionIndex.constFind(lower);
-            if (it == sectionIndex.constEnd()) {
-                sectionIndex.insert(lower, int(sections.size()));
-                sections.append(Section{name, {}, {}, {}, lineNumber});
-                current = &sections.last();
+            const QString name = line.sliced(1, close - 1).trimmed().toString();
+            const int known = withLowerCase(name, [this](const QString &lower) {
+                return sectionIndex.value(lower, -1);
+            });
+            if (known < 0) {
+                current = int(sections.size());
+                sectionIndex.insert(name.toLower(), current);
+                sections.append(Section{name, {}, {}, lineNumber});
             } else {
-                current = &sections[*it];
+                current = known;
                 notes << QStringLiteral("line %1: section [%2] repeats line %3; its keys were joined to it.")
                              .arg(lineNumber)
                              .arg(name)
-                             .arg(current->line);
+                             .arg(sections.at(current).line);
             }
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!current || equals <= 0) {
-            notes << (current ? QStringLiteral("line %1: neither a section, a key nor a comment; skipped.")
-                              : QStringLiteral("line %1: stands before the first section; skipped."))
+        if (current < 0 || equals <= 0) {
+            notes << (current >= 0 ? QStringLiteral("line %1: neither a section, a key nor a comment; skipped.")
+                                   : QStringLiteral("line %1: stands before the first section; skipped."))
                          .arg(lineNumber);
             continue;
         }
-        const QString key = line.left(equals).trimmed();
-        const QString lower = key.toLower();
-        const QString value = line.mid(equals + 1).trimmed();
-        const auto seen = current->values.constFind(lower);
-        if (seen != current->values.constEnd()) {
-            const int first = current->lines.value(lower);
-            if (*seen == value) {
-                notes << QStringLiteral("line %1: repeats line %2 and was read once.").arg(lineNumber).arg(first);
+        Section &section = sections[current];
+        const QStringView key = line.first(equals).trimmed();
+        const QStringView value = line.sliced(equals + 1).trimmed();
+        const qsizetype seen = entryAt(section, key);
+        if (seen >= 0) {
+            Entry &entry = section.entries[seen];
+            if (entry.value == value) {
+                notes << QStringLiteral("line %1: repeats line %2 and was read once.").arg(lineNumber).arg(entry.line);
                 continue;
             }
             notes << QStringLiteral("line %1: %2 was given before, on line %3, with another value; the value "
                                     "of line %1 was taken.")
                          .arg(lineNumber)
-                         .arg(key)
-                         .arg(first);
-        } else {
-            current->keys.append(key);
+                         .arg(key.toString())
+                         .arg(entry.line);
+            entry.value = pool.text(value);
+            entry.line = lineNumber;
+            continue;
         }
-        current->values.insert(lower, value);
-        current->lines.insert(lower, lineNumber);
+        const QString name = pool.text(key);
+        const QString lower = withLowerCase(key, [&pool](const QString &text) { return pool.text(text); });
+        section.entries.append(Entry{name, lower, pool.text(value), lineNumber});
+        if (section.entries.size() == indexedFrom) {
+            for (qsizetype i = 0; i < section.entries.size(); ++i)
+                section.index.insert(section.entries.at(i).lower, i);
+        } else if (section.entries.size() > indexedFrom) {
+            section.index.insert(lower, section.entries.size() - 1);
+        }
     }
 
     if (sections.isEmpty()) {
@@ -113,13 +217,19 @@ int EdsIniFile::sectionLine(const QString &section) const
 int EdsIniFile::keyLine(const QString &section, const QString &key) const
 {
     const Section *s = findSection(section);
-    return s ? s->lines.value(key.toLower()) : 0;
+    const Entry *entry = s ? findEntry(*s, key) : nullptr;
+    return entry ? entry->line : 0;
+}
+
+int EdsIniFile::section(const QString &name) const
+{
+    return withLowerCase(name, [this](const QString &lower) { return sectionIndex.value(lower, -1); });
 }
 
 const EdsIniFile::Section *EdsIniFile::findSection(const QString &section) const
 {
-    const auto it = sectionIndex.constFind(section.toLower());
-    return it == sectionIndex.constEnd() ? nullptr : &sections.at(*it);
+    const int at = this->section(section);
+    return at < 0 ? nullptr : &sections.at(at);
 }
 
 QStringList EdsIniFile::sectionNames() const
@@ -138,21 +248,34 @@ bool EdsIniFile::hasSection(const QString &section) const
 
 bool EdsIniFile::contains(const QString &section, const QString &key) const
 {
-    const Section *s = findSection(section);
-    return s && s->values.contains(key.toLower());
+    return contains(this->section(section), key);
+}
+
+bool EdsIniFile::contains(int section, const QString &key) const
+{
+    return section >= 0 && section < sections.size() && findEntry(sections.at(section), key);
 }
 
 QString EdsIniFile::value(const QString &section, const QString &key, const QString &fallback) const
 {
-    const Section *s = findSection(section);
-    if (!s)
+    return value(this->section(section), key, fallback);
+}
+
+QString EdsIniFile::value(int section, const QString &key, const QString &fallback) const
+{
+    if (section < 0 || section >= sections.size())
         return fallback;
-    const auto it = s->values.constFind(key.toLower());
-    return it == s->values.constEnd() ? fallback : *it;
+    const Entry *entry = findEntry(sections.at(section), key);
+    return entry ? entry->value : fallback;
 }
 
 QStringList EdsIniFile::keys(const QString &section) const
 {
-    const Section *s = findSection(section);
-    return s ? s->keys : QStringList();
+    QStringList names;
+    if (const Section *s = findSection(section)) {
+        names.reserve(s->entries.size());
+        for (const Entry &entry : s->entries)
+            names.append(entry.key);
+    }
+    return names;
 }

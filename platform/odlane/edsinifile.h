@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Reader of the INI form of EDS and DCF files (CiA 306). Section and key names match without
 // regard to case (real files write NrOfRxPDO as well as NrOfRXPDO, [1018Sub0] as well as
@@ -36,22 +37,40 @@ public:
     // "line N: ..." for every line that was skipped or repeats an earlier one.
     QStringList remarks() const { return notes; }
 
+    // The same look-ups for a section found once with section(), which is the section's
+    // position in sectionNames() (-1 when it is missing), for readers that ask one section for
+    // many keys.
+    int section(const QString &name) const;
+    bool contains(int section, const QString &key) const;
+    QString value(int section, const QString &key, const QString &fallback = QString()) const;
+
     // Text of the file's bytes: UTF-8 (without a byte-order mark), else Latin-1.
     static QString decode(const QByteArray &data);
     // The text with every CR LF and every lone CR turned into LF.
     static QString unifyLineEnds(QString text);
+    // The lines of the text, each without its end (CR LF, LF or a lone CR), as unifyLineEnds
+    // and a split at LF would give them.
+    static QList<QStringView> lines(QStringView text);
 
 private:
+    struct Entry
+    {
+        QString key;   // as written
+        QString lower; // key.toLower()
+        QString value;
+        int line = 0;
+    };
     struct Section
     {
         QString name;
-        QStringList keys;
-        QHash<QString, QString> values; // by lower-case key
-        QHash<QString, int> lines;      // by lower-case key
+        QList<Entry> entries;          // in file order
+        QHash<QString, qsizetype> index; // by lower-case key; only for sections with many keys
         int line = 0;
     };
 
     const Section *findSection(const QString &section) const;
+    static const Entry *findEntry(const Section &section, QStringView key);
+    static qsizetype entryAt(const Section &section, QStringView key);
 
     QList<Section> sections;
     QHash<QString, int> sectionIndex; // by lower-case name

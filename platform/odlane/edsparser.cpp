@@ -33,16 +33,70 @@ QString EdsParser::normalizeNodeIdExpression(const QString &text)
     return expression;
 }
 
+namespace {
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
 bool EdsParser::parseObjectSectionName(const QString &name, quint16 &index, int &subIndex)
 {
-    // Some tools write the sub-index with leading zeros ("1018sub001").
-    static const QRegularExpression objectName(QStringLiteral("^([0-9a-f]{4})(?:sub0*([0-9a-f]{1,2}))?$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = objectName.match(name);
-    if (!match.hasMatch())
+    // Four hex digits, then optionally "sub" and one or two hex digits; some tools write the
+    // sub-index with leading zeros ("1018sub001").
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            // Matched as the expression does without regard to case (U+017F stands for 's').
+            static const QRegularExpression objectName(QStringLiteral("^([0-9a-f]{4})(?:sub0*([0-9a-f]{1,2}))?$"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch match = objectName.match(name);
+            if (!match.hasMatch())
+                return false;
+            index = quint16(match.captured(1).toUInt(nullptr, 16));
+            subIndex = match.hasCaptured(2) ? int(match.captured(2).toUInt(nullptr, 16)) : -1;
+            return true;
+        }
+    }
+    if (name.size() < 4)
         return false;
-    index = quint16(match.captured(1).toUInt(nullptr, 16));
-    subIndex = match.hasCaptured(2) ? int(match.captured(2).toUInt(nullptr, 16)) : -1;
+    quint32 objectIndex = 0;
+    for (qsizetype i = 0; i < 4; ++i) {
+        const int digit = hexValue(name.at(i));
+        if (digit < 0)
+            return false;
+        objectIndex = objectIndex * 16 + quint32(digit);
+    }
+    if (name.size() == 4) {
+        index = quint16(objectIndex);
+        subIndex = -1;
+        return true;
+    }
+    const QStringView rest = QStringView(name).sliced(4);
+    if (rest.size() < 4 || !rest.first(3).startsWith(QLatin1String("sub"), Qt::CaseInsensitive))
+        return false;
+    QStringView digits = rest.sliced(3);
+    for (const QChar c : digits) {
+        if (hexValue(c) < 0)
+            return false;
+    }
+    while (digits.size() > 2 && digits.front() == QLatin1Char('0'))
+        digits = digits.sliced(1);
+    if (digits.size() > 2)
+        return false;
+    int sub = 0;
+    for (const QChar c : digits)
+        sub = sub * 16 + hexValue(c);
+    index = quint16(objectIndex);
+    subIndex = sub;
     return true;
 }
 
@@ -64,8 +118,9 @@ bool knownObjectType(const QString &text)
 
 } // namespace
 
-QString EdsParser::faultOf(const QString &section, bool dataTypeNeeded) const
+QString EdsParser::faultOf(const QString &name, bool dataTypeNeeded) const
 {
+    const int section = ini.section(name);
     const QString objectType = ini.value(section, QStringLiteral("ObjectType"));
     if (!knownObjectType(objectType))
         return tr("ObjectType \"%1\" is no object type").arg(objectType);
@@ -82,7 +137,7 @@ void EdsParser::note(const QString &section, const QString &what)
     notes << tr("line %1: section [%2] %3.").arg(ini.sectionLine(section)).arg(section, what);
 }
 
-quint16 EdsParser::readDataType(const QString &section) const
+quint16 EdsParser::readDataType(int section) const
 {
     const QString text = ini.value(section, QStringLiteral("DataType"));
     bool ok = false;
@@ -92,8 +147,9 @@ quint16 EdsParser::readDataType(const QString &section) const
     return COHelper::mapDataTypeString(text);
 }
 
-CANopenSubindex EdsParser::readSubObject(const QString &section, quint16 index, quint8 subIndex) const
+CANopenSubindex EdsParser::readSubObject(const QString &name, quint16 index, quint8 subIndex) const
 {
+    const int section = ini.section(name);
     CANopenSubindex sub;
     sub.index = index;
     sub.subIndex = subIndex;
@@ -194,9 +250,10 @@ bool EdsParser::LoadEds(const QString &path)
         const quint16 index = it.key();
         const QString &section = it.value();
 
+        const int at = ini.section(section);
         CANopen::CANopenIndex object;
         object.index = index;
-        object.objectType = COHelper::string2objectCode(ini.value(section, QStringLiteral("ObjectType")));
+        object.objectType = COHelper::string2objectCode(ini.value(at, QStringLiteral("ObjectType")));
         const bool structured = object.objectType == CANopen::OC_ARRAY
                                 || object.objectType == CANopen::OC_RECORD;
         // A section that is no object must not replace the object the project holds.
@@ -204,14 +261,14 @@ bool EdsParser::LoadEds(const QString &path)
             note(section, tr("was left out: %1").arg(fault));
             continue;
         }
-        object.dataType = readDataType(section);
-        object.parameterName = ini.value(section, QStringLiteral("ParameterName"));
-        object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(ini.value(section, QStringLiteral("SubNumber"))), 255));
-        object.compactSubObj = quint8(qMin(Helper::toUInt32(ini.value(section, QStringLiteral("CompactSubObj"))),
+        object.dataType = readDataType(at);
+        object.parameterName = ini.value(at, QStringLiteral("ParameterName"));
+        object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(ini.value(at, QStringLiteral("SubNumber"))), 255));
+        object.compactSubObj = quint8(qMin(Helper::toUInt32(ini.value(at, QStringLiteral("CompactSubObj"))),
                                            maxCompactEntries));
-        object.accessType = COHelper::normalizeAccessType(ini.value(section, QStringLiteral("AccessType")));
-        object.defaultValue = normalizeNodeIdExpression(ini.value(section, QStringLiteral("DefaultValue")));
-        object.pdoMapping = Helper::toUInt32(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
+        object.accessType = COHelper::normalizeAccessType(ini.value(at, QStringLiteral("AccessType")));
+        object.defaultValue = normalizeNodeIdExpression(ini.value(at, QStringLiteral("DefaultValue")));
+        object.pdoMapping = Helper::toUInt32(ini.value(at, QStringLiteral("PDOMapping"))) != 0;
         Q_EMIT newIndex(object);
 
         const QMap<quint8, QString> subs = subObjects.value(index);

@@ -49,8 +49,9 @@ Q_SIGNALS:
     void newSubIndex(const CANopenSubindex &subIndex);
 
 private:
-    CANopenSubindex readSubObject(const QString &section, quint16 index, quint8 subIndex) const;
-    quint16 readDataType(const QString &section) const;
+    CANopenSubindex readSubObject(const QString &name, quint16 index, quint8 subIndex) const;
+    // section: its position in the INI file's sections.
+    quint16 readDataType(int section) const;
     // Why the section cannot stand for an entry; empty when it can. dataTypeNeeded: a VAR's
     // or a sub-object's section, whose entry is nothing without its data type.
     QString faultOf(const QString &section, bool dataTypeNeeded) const;

@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -303,9 +302,9 @@ public:
         // a large project is held as its text, not as a list of keys and values.
         if (!open || openPrefix != prefix)
             startBlock();
-        QByteArray escaped;
-        escapeValue(value, escaped);
-        open->keys.append({key, escaped});
+        const qsizetype at = open->values.size();
+        escapeValue(value, open->values);
+        open->keys.append({key, at, open->values.size() - at});
     }
 
     QByteArray text()
@@ -313,7 +312,16 @@ public:
         closeBlock();
         std::sort(sections.begin(), sections.end(),
                   [](const Section &a, const Section &b) { return a.name < b.name; });
+        // The lines go straight into the file's text, each block freed once it is in there:
+        // the text is not held twice.
+        qsizetype size = 0;
+        for (const Section &section : std::as_const(sections)) {
+            size += 3 * section.name.size() + 16;
+            for (const Block &block : section.blocks)
+                size += block.lines.size();
+        }
         QByteArray out;
+        out.reserve(size);
         bool first = true;
         for (Section &section : sections) {
             QByteArray header;
@@ -326,7 +334,7 @@ public:
                 out += '\n';
             first = false;
             out += '[' + header + "]\n";
-            out += sectionText(section);
+            appendSectionText(section, out);
             section.blocks.clear();
         }
         return out;
@@ -339,7 +347,15 @@ private:
         QString firstKey;    // full keys below the section, for the order of the blocks
         QString lastKey;
         QByteArray lines;
-        QList<std::pair<QString, QByteArray>> keys;   // while the group is written
+        // While the group is written: its keys, each with its escaped value in values.
+        struct Value
+        {
+            QString key;
+            qsizetype at;
+            qsizetype size;
+        };
+        QList<Value> keys;
+        QByteArray values;
     };
     struct Section
     {
@@ -369,32 +385,42 @@ private:
         if (!open)
             return;
         Block &block = *open;
-        // The last value of a key set twice counts, as in QSettings.
-        std::stable_sort(block.keys.begin(), block.keys.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        // The last value of a key set twice counts, as in QSettings. Rows mostly come with their
+        // keys in order already, which a stable sort would keep as they are.
+        const auto byKey = [](const Block::Value &a, const Block::Value &b) { return a.key < b.key; };
+        if (!std::is_sorted(block.keys.cbegin(), block.keys.cend(), byKey))
+            std::stable_sort(block.keys.begin(), block.keys.end(), byKey);
         const QString base = block.group.isEmpty() ? QString() : block.group + QLatin1Char('/');
         QByteArray escapedBase;
         escapeKey(base, escapedBase);
+        qsizetype size = block.lines.size();
+        for (const Block::Value &key : std::as_const(block.keys))
+            size += escapedBase.size() + key.key.size() + key.size + 2;
+        block.lines.reserve(size);
         for (qsizetype i = 0; i < block.keys.size(); ++i) {
-            if (i + 1 < block.keys.size() && block.keys.at(i + 1).first == block.keys.at(i).first)
+            const Block::Value &key = block.keys.at(i);
+            if (i + 1 < block.keys.size() && block.keys.at(i + 1).key == key.key)
                 continue;
             block.lines += escapedBase;
-            escapeKey(block.keys.at(i).first, block.lines);
-            block.lines += '=' + block.keys.at(i).second + '\n';
+            escapeKey(key.key, block.lines);
+            block.lines += '=';
+            block.lines.append(block.values.constData() + key.at, key.size);
+            block.lines += '\n';
         }
         if (!block.keys.isEmpty()) {
-            block.firstKey = base + block.keys.first().first;
-            block.lastKey = base + block.keys.last().first;
+            block.firstKey = base + block.keys.first().key;
+            block.lastKey = base + block.keys.last().key;
         }
         block.keys.clear();
         block.keys.squeeze();
+        block.values = QByteArray();
         open = nullptr;
     }
 
     // The section's lines in the order of their keys. Blocks of different groups do not
     // interleave (all keys of a group sort together); should they (a key of a group given
     // apart from it, or a group given twice), the lines are sorted one by one.
-    QByteArray sectionText(Section &section) const
+    static void appendSectionText(Section &section, QByteArray &out)
     {
         QList<Block> &blocks = section.blocks;
         std::stable_sort(blocks.begin(), blocks.end(),
@@ -402,11 +428,12 @@ private:
         bool ordered = true;
         for (qsizetype i = 1; i < blocks.size() && ordered; ++i)
             ordered = blocks.at(i - 1).lastKey < blocks.at(i).firstKey;
-        QByteArray out;
         if (ordered) {
-            for (const Block &block : std::as_const(blocks))
+            for (Block &block : blocks) {
                 out += block.lines;
-            return out;
+                block.lines = QByteArray();
+            }
+            return;
         }
         QList<std::pair<QString, QByteArray>> lines;   // in the order they were given
         for (const Block &block : std::as_const(blocks)) {
@@ -421,17 +448,35 @@ private:
                 continue;
             out += lines.at(i).second + '\n';
         }
-        return out;
     }
     static void escapeKey(const QString &key, QByteArray &out)
     {
-        for (const QChar c : key) {
-            const char16_t code = c.unicode();
-            if (code == u'/') {
-                out += '\\';
-            } else if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
-                       || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
+        // Letters, digits and "_-./" are written straight into the buffer; the first other
+        // character hands the rest to the escaping loop.
+        const qsizetype start = out.size();
+        out.resize(start + key.size());
+        char *to = out.data() + start;
+        qsizetype i = 0;
+        for (; i < key.size(); ++i) {
+            const char16_t code = key.at(i).unicode();
+            if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
+                || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.')
+                *to++ = char(code);
+            else if (code == u'/')
+                *to++ = '\\';
+            else
+                break;
+        }
+        if (i == key.size())
+            return;
+        out.truncate(start + i);
+        for (; i < key.size(); ++i) {
+            const char16_t code = key.at(i).unicode();
+            if ((code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z')
+                || (code >= u'0' && code <= u'9') || code == u'_' || code == u'-' || code == u'.') {
                 out += char(code);
+            } else if (code == u'/') {
+                out += '\\';
             } else if (code <= 0xFF) {
                 out += '%' + QByteArray::number(code, 16).toUpper().rightJustified(2, '0');
             } else {
@@ -454,13 +499,32 @@ private:
         const bool plainBytes = text.startsWith(QLatin1String("@ByteArray("))
                                 || text.startsWith(QLatin1String("@Variant("))
                                 || text.startsWith(QLatin1String("@DateTime("));
+        // Quoted when it holds ';', ',' or '=' or begins or ends with a blank (which no escape
+        // does).
+        const bool quote = std::any_of(text.cbegin(), text.cend(),
+                                       [](QChar c) { return c == u';' || c == u',' || c == u'='; })
+                           || text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
+        if (quote)
+            out += '"';
         const qsizetype start = out.size();
-        bool quote = false;
         bool escapeDigit = false;
-        for (const QChar c : std::as_const(text)) {
+        // Printable ASCII, the bulk of every project, stands for itself and is written straight
+        // into the buffer; the first other character hands the rest to the escaping loop.
+        out.resize(start + text.size());
+        char *to = out.data() + start;
+        qsizetype plain = 0;
+        for (; plain < text.size(); ++plain) {
+            const char16_t code = text.at(plain).unicode();
+            if (code < 0x20 || code >= 0x7F || code == u'"' || code == u'\\')
+                break;
+            *to++ = char(code);
+        }
+        if (plain < text.size()) {
+            out.truncate(start + plain);
+            out.reserve(start + text.size() + 16);
+        }
+        for (const QChar c : QStringView(text).sliced(plain)) {
             const char16_t code = c.unicode();
-            if (code == u';' || code == u',' || code == u'=')
-                quote = true;
             const bool hex = (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f')
                              || (code >= u'A' && code <= u'F');
             // A digit after a numeric escape would extend it.
@@ -469,6 +533,10 @@ private:
                 continue;
             }
             escapeDigit = false;
+            if (code >= 0x20 && code < 0x7F && code != u'"' && code != u'\\') {
+                out.append(char(code));
+                continue;
+            }
             switch (code) {
             case u'\0': out += "\\0"; escapeDigit = true; break;
             case u'\a': out += "\\a"; break;
@@ -487,17 +555,25 @@ private:
                 if (code <= 0x1F || (code >= 0x7F && plainBytes)) {
                     out += "\\x" + QByteArray::number(code, 16);
                     escapeDigit = true;
-                } else if (!plainBytes) {
-                    out += QStringView(&c, 1).toUtf8();
-                } else {
+                } else if (code < 0x80) {
                     out += char(code);
+                } else if (!c.isSurrogate()) {
+                    if (code < 0x800) {
+                        out += char(0xC0 | (code >> 6));
+                    } else {
+                        out += char(0xE0 | (code >> 12));
+                        out += char(0x80 | ((code >> 6) & 0x3F));
+                    }
+                    out += char(0x80 | (code & 0x3F));
+                } else {
+                    // One code unit at a time: half of a surrogate pair becomes '?', as it
+                    // always has.
+                    out += QStringView(&c, 1).toUtf8();
                 }
             }
         }
-        if (quote || (out.size() > start && (out.at(start) == ' ' || out.back() == ' '))) {
-            out.insert(start, '"');
+        if (quote)
             out += '"';
-        }
     }
 
     QStringList groups;
@@ -512,34 +588,78 @@ using GroupScope = Scope<DatabaseTextConverter::IniWriter>;
 
 // ---- Writer ----------------------------------------------------------------------------------
 
-// Every column of a row but the key columns that name its group; string ids are written as
-// their texts.
-void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &record,
-                                        const QStringList &keyColumns)
+namespace {
+
+// Where a column stands in a statement's columns, its name compared without regard to case
+// as SQLite does.
+qsizetype columnAt(const QStringList &names, const QString &column)
 {
-    // Which columns hold string ids, looked up once per table kind and column.
-    QHash<QString, bool> &stringIds = stringIdColumns[kind];
-    for (int i = 0; i < record.count(); ++i) {
-        const QString column = record.fieldName(i);
-        const QVariant value = record.value(i);
+    const qsizetype exact = names.indexOf(column);
+    if (exact >= 0)
+        return exact;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QVariant DatabaseTextConverter::RowView::value(const QString &column) const
+{
+    const qsizetype at = columnAt(names, column);
+    return at < 0 ? QVariant() : values.value(at);
+}
+
+// The columns of a table's rows as they are written: every column but the key columns that
+// name the row's group, in the order of their names (the order of the file).
+QList<DatabaseTextConverter::OutColumn> DatabaseTextConverter::outColumns(const QString &kind,
+                                                                          const QStringList &names,
+                                                                          const QStringList &keyColumns) const
+{
+    const bool objects = kind == QLatin1String("Objects") || kind == QLatin1String("SubObjects");
+    QList<OutColumn> columns;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &column = names.at(i);
         if (keyColumns.contains(column, Qt::CaseInsensitive))
             continue;
-        if (column == metadataColumn
-            && (kind == QLatin1String("Objects") || kind == QLatin1String("SubObjects"))) {
+        OutColumn out{int(i), column, OutColumn::Plain};
+        if (objects && column == metadataColumn)
+            out.kind = kind == QLatin1String("Objects") ? OutColumn::ObjectMetadata : OutColumn::Metadata;
+        else if (isStringIdColumn(kind, column))
+            out.kind = OutColumn::StringId;
+        columns.append(out);
+    }
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const OutColumn &a, const OutColumn &b) { return a.name < b.name; });
+    return columns;
+}
+
+// The row's columns; string ids are written as their texts.
+void DatabaseTextConverter::writeRow(const QList<OutColumn> &columns, const QVariantList &row)
+{
+    for (const OutColumn &column : columns) {
+        const QVariant value = row.value(column.index);
+        switch (column.kind) {
+        case OutColumn::Metadata:
+        case OutColumn::ObjectMetadata: {
             // "0" stands for no metadata; of an object only a map with entries is worth keeping.
             const QByteArray blob = value.isNull() ? QByteArray() : value.toByteArray();
             bool useful = !blob.isEmpty();
-            if (useful && kind == QLatin1String("Objects")) {
+            if (useful && column.kind == OutColumn::ObjectMetadata) {
                 ObjectDataBase::MetadataMap map;
                 useful = ObjectDataBase::decodeMetadata(blob, map) && !map.isEmpty();
             }
-            writer->setValue(column, useful ? blob : QByteArray("0"));
-        } else if (auto known = stringIds.constFind(column);
-                   known != stringIds.cend() ? known.value()
-                                             : stringIds.insert(column, isStringIdColumn(kind, column)).value()) {
-            writer->setValue(column, objectDataBase->getString(value.toUInt()));
-        } else {
-            writer->setValue(column, textOf(value));
+            writer->setValue(column.name, useful ? blob : QByteArray("0"));
+            break;
+        }
+        case OutColumn::StringId:
+            writer->setValue(column.name, objectDataBase->getString(value.toUInt()));
+            break;
+        case OutColumn::Plain:
+            writer->setValue(column.name, textOf(value));
+            break;
         }
     }
 }
@@ -547,7 +667,7 @@ void DatabaseTextConverter::writeRecord(const QString &kind, const QSqlRecord &r
 // Every row of table in a group of its own, named by groupOf.
 bool DatabaseTextConverter::exportRecords(const QString &table, const QString &order,
                                           const QStringList &keyColumns,
-                                          const std::function<QString(const QSqlRecord &)> &groupOf)
+                                          const std::function<QString(const RowView &)> &groupOf)
 {
     const QString kind = classify(table).kind;
     GroupScope group(writer.get(), table);
@@ -555,15 +675,20 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
     // transaction keeps the pages one state of the table, as a single read would.
     constexpr int pageRows = 4096;
     const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3 OFFSET ?").arg(table, order).arg(pageRows);
+    QList<OutColumn> columns;
+    QStringList columnNames;
     return objectDataBase->runInTransaction([&]() {
         for (qsizetype offset = 0;; offset += pageRows) {
             SqlRows query;
             if (!run(query, sql, {offset}))
                 return false;
-            while (query.next()) {
-                const QSqlRecord record = query.record();
-                GroupScope row(writer.get(), groupOf(record));
-                writeRecord(kind, record, keyColumns);
+            if (query.columnNames() != columnNames) {
+                columnNames = query.columnNames();
+                columns = outColumns(kind, columnNames, keyColumns);
+            }
+            for (const QVariantList &values : query.rows()) {
+                GroupScope row(writer.get(), groupOf(RowView{columnNames, values}));
+                writeRow(columns, values);
             }
             if (query.size() < pageRows)
                 return true;
@@ -652,7 +777,9 @@ bool DatabaseTextConverter::convertSqlToText()
         if (!previous.open(QIODevice::ReadOnly))
             return fail(tr("Could not read %1 to keep it as %2: %3")
                             .arg(outputPath, backup, previous.errorString()));
-        const QByteArray old = previous.readAll();
+        QByteArray old = previous.read(previous.size());
+        if (!previous.atEnd() && previous.error() == QFileDevice::NoError)
+            old += previous.readAll();
         previous.close();
         if (!AtomicFile::writeFile(backup, old, &writeError))
             return fail(tr("Could not write %1: %2").arg(backup, writeError));
@@ -671,21 +798,36 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
     static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
     SqlRows query;
     for (const QString &table : tables) {
+        // One pass over the table for all its columns: each column takes its normal form where
+        // it has none, and rows without any such column are not written at all.
+        QStringList sets;
+        QStringList conditions;
+        QVariantList values;
+        QVariantList conditionValues;
         for (const ColumnInfo &column : columnInfo(table)) {
             const QString name = quoted(column.name);
             if (column.type.contains(QLatin1String("integer"))) {
-                if (!run(query, QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL OR %2 = ''")
-                                    .arg(table, name)))
-                    return false;
+                const QString empty = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+                sets.append(QStringLiteral("%1 = CASE WHEN %2 THEN 0 ELSE %1 END").arg(name, empty));
+                conditions.append(empty);
             } else if (column.type.contains(QLatin1String("text"))) {
-                if (!run(query,
-                         QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL "
-                                        "OR (%2 <> '' AND trim(%2, ?) = '')")
-                             .arg(table, name),
-                         {whiteSpace}))
-                    return false;
+                // Only a text that begins with a blank can be blank: the first character is
+                // looked at before trim() copies the text.
+                const QString empty = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND unicode(%1) IN (9, 10, 11, 12, 13, 32) "
+                                                     "AND trim(%1, ?) = ''))")
+                                          .arg(name);
+                sets.append(QStringLiteral("%1 = CASE WHEN %2 THEN '' ELSE %1 END").arg(name, empty));
+                conditions.append(empty);
+                values.append(whiteSpace);
+                conditionValues.append(whiteSpace);
             }
         }
+        if (sets.isEmpty())
+            continue;
+        if (!run(query, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(table, sets.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" OR "))),
+                 values + conditionValues))
+            return false;
     }
     return true;
 }
@@ -711,7 +853,7 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
 bool DatabaseTextConverter::exportNodes()
 {
     return exportRecords(nodesTable, QStringLiteral("nodeId"), {QStringLiteral("nodeId")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              return QString::number(record.value(QStringLiteral("nodeId")).toUInt());
                          });
 }
@@ -719,7 +861,7 @@ bool DatabaseTextConverter::exportNodes()
 bool DatabaseTextConverter::exportObjects(const QString &table)
 {
     return exportRecords(table, QStringLiteral("objectindex"), {QStringLiteral("objectindex")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              const uint index = record.value(QStringLiteral("objectindex")).toUInt();
                              return QStringLiteral("0x") + QString::number(index, 16);
                          });
@@ -729,11 +871,11 @@ bool DatabaseTextConverter::exportSubObjects(const QString &table)
 {
     return exportRecords(table, QStringLiteral("objectindex, subindex"),
                          {QStringLiteral("objectindex"), QStringLiteral("subindex")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              const uint index = record.value(QStringLiteral("objectindex")).toUInt();
                              const uint subIndex = record.value(QStringLiteral("subindex")).toUInt();
-                             return QStringLiteral("0x%1/0x%2").arg(QString::number(index, 16),
-                                                                    QString::number(subIndex, 16));
+                             return QStringLiteral("0x") + QString::number(index, 16) + QStringLiteral("/0x")
+                                    + QString::number(subIndex, 16);
                          });
 }
 
@@ -748,32 +890,33 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
         order += QStringLiteral(", ") + quoted(innerColumn);
     if (!run(query, QStringLiteral("SELECT * FROM %1 ORDER BY %2, direction").arg(table, order)))
         return false;
-    QList<QSqlRecord> rows;
+    const QStringList &names = query.columnNames();
+    const qsizetype outerAt = columnAt(names, outerColumn);
+    const qsizetype innerAt = innerColumn.isEmpty() ? -1 : columnAt(names, innerColumn);
+    const qsizetype directionAt = columnAt(names, directionColumn);
     QHash<qint64, QSet<qint64>> directions;
-    while (query.next()) {
-        rows.append(query.record());
-        directions[rows.last().value(outerColumn).toLongLong()].insert(
-            rows.last().value(directionColumn).toLongLong());
-    }
+    for (const QVariantList &row : query.rows())
+        directions[row.value(outerAt).toLongLong()].insert(row.value(directionAt).toLongLong());
 
     const QString kind = classify(table).kind;
+    const QList<OutColumn> columns = outColumns(kind, names, {outerColumn, innerColumn});
     GroupScope group(writer.get(), table);
     QSet<QString> written;
-    for (const QSqlRecord &record : std::as_const(rows)) {
-        const qint64 outer = record.value(outerColumn).toLongLong();
+    for (const QVariantList &row : query.rows()) {
+        const qint64 outer = row.value(outerAt).toLongLong();
         QString path = QString::number(outer);
         if (directions.value(outer).size() > 1)
-            path += QLatin1Char('_') + QString::number(record.value(directionColumn).toLongLong());
+            path += QLatin1Char('_') + QString::number(row.value(directionAt).toLongLong());
         if (!innerColumn.isEmpty())
-            path += QLatin1Char('/') + QString::number(record.value(innerColumn).toLongLong());
+            path += QLatin1Char('/') + QString::number(row.value(innerAt).toLongLong());
         if (written.contains(path)) {
             warn(tr("%1 holds two rows for %2 in the same direction; only the first was written.")
                      .arg(table, path));
             continue;
         }
         written.insert(path);
-        GroupScope row(writer.get(), path);
-        writeRecord(kind, record, {outerColumn, innerColumn});
+        GroupScope rowGroup(writer.get(), path);
+        writeRow(columns, row);
     }
     return true;
 }
@@ -781,7 +924,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
 bool DatabaseTextConverter::exportUDSSettings(const QString &table)
 {
     return exportRecords(table, QStringLiteral("sid"), {QStringLiteral("sid")},
-                         [](const QSqlRecord &record) {
+                         [](const RowView &record) {
                              return QStringLiteral("sid/") + textOf(record.value(QStringLiteral("sid")));
                          });
 }
@@ -790,7 +933,7 @@ bool DatabaseTextConverter::exportUDSSettings(const QString &table)
 bool DatabaseTextConverter::exportRows(const QString &table)
 {
     int number = 0;
-    return exportRecords(table, QStringLiteral("rowid"), {}, [&number](const QSqlRecord &) {
+    return exportRecords(table, QStringLiteral("rowid"), {}, [&number](const RowView &) {
         return QString::number(++number);
     });
 }
@@ -842,6 +985,13 @@ QVariant typedIniValue(const QString &text)
 // leading '@' marks a typed value. wrapped reads it as if it stood in quotes.
 QVariant decodeIniValue(QByteArrayView raw, bool wrapped)
 {
+    // Most values hold none of the characters that need reading and no blanks at their ends.
+    const auto special = [](char c) { return c == '\\' || c == '"' || c == ','; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!raw.isEmpty() && !blank(raw.front()) && !blank(raw.back())
+        && std::none_of(raw.begin(), raw.end(), special))
+        return typedIniValue(QString::fromUtf8(raw));
+
     QString text;
     text.reserve(raw.size());
     QStringList items;
@@ -978,9 +1128,10 @@ bool groupBefore(const QString &a, const QString &b)
 // bytes in the file and decoded when asked for, each with the line it came from.
 struct DatabaseTextConverter::TextTree
 {
+    // Small: a large project has hundreds of thousands of keys.
     struct Key
     {
-        QString name;
+        int name = 0;   // in names
         int line = 0;
         qsizetype start = 0;
         qsizetype length = 0;
@@ -993,10 +1144,13 @@ struct DatabaseTextConverter::TextTree
         int line = 0;   // of the first key below it
         QList<Key> keys;
         QList<int> groups;
-        QHash<QString, int> groupIndex;
+        QHash<QString, int> groupIndex;   // only for groups with many children
     };
+    // Groups up to this many children are searched child by child.
+    static constexpr qsizetype indexedFrom = 12;
 
     QByteArray text;
+    QStringList names;   // of the keys
     std::vector<Group> nodes = std::vector<Group>(1);
     QList<int> path{0};
     QStringList pathNames;
@@ -1004,11 +1158,20 @@ struct DatabaseTextConverter::TextTree
     std::function<void(int)> progress;
     qsizetype entered = 0;
 
+    const QString &nameOf(const Key &key) const { return names.at(key.name); }
+
     int childGroup(int node, const QString &name) const
     {
         if (node < 0)
             return -1;
-        return nodes[size_t(node)].groupIndex.value(name, -1);
+        const Group &group = nodes[size_t(node)];
+        if (!group.groupIndex.isEmpty())
+            return group.groupIndex.value(name, -1);
+        for (const int child : group.groups) {
+            if (nodes[size_t(child)].name == name)
+                return child;
+        }
+        return -1;
     }
 
     int addGroup(int node, const QString &name, int line)
@@ -1022,8 +1185,14 @@ struct DatabaseTextConverter::TextTree
         group.parent = node;
         group.line = line;
         nodes.push_back(std::move(group));
-        nodes[size_t(node)].groups.append(added);
-        nodes[size_t(node)].groupIndex.insert(name, added);
+        Group &parentGroup = nodes[size_t(node)];
+        parentGroup.groups.append(added);
+        if (parentGroup.groups.size() == indexedFrom) {
+            for (const int child : std::as_const(parentGroup.groups))
+                parentGroup.groupIndex.insert(nodes[size_t(child)].name, child);
+        } else if (parentGroup.groups.size() > indexedFrom) {
+            parentGroup.groupIndex.insert(name, added);
+        }
         return added;
     }
 
@@ -1032,7 +1201,7 @@ struct DatabaseTextConverter::TextTree
     {
         for (Group &group : nodes) {
             std::stable_sort(group.keys.begin(), group.keys.end(),
-                             [](const Key &a, const Key &b) { return a.name < b.name; });
+                             [this](const Key &a, const Key &b) { return nameOf(a) < nameOf(b); });
             std::sort(group.groups.begin(), group.groups.end(), [this](int a, int b) {
                 return groupBefore(nodes[size_t(a)].name, nodes[size_t(b)].name);
             });
@@ -1079,7 +1248,7 @@ struct DatabaseTextConverter::TextTree
         QStringList names;
         if (current() >= 0) {
             for (const Key &key : nodes[size_t(current())].keys)
-                names.append(key.name);
+                names.append(nameOf(key));
         }
         return names;
     }
@@ -1089,7 +1258,7 @@ struct DatabaseTextConverter::TextTree
         QStringList names;
         const std::function<void(int, const QString &)> collect = [&](int node, const QString &prefix) {
             for (const Key &key : nodes[size_t(node)].keys)
-                names.append(prefix + key.name);
+                names.append(prefix + nameOf(key));
             for (const int child : nodes[size_t(node)].groups)
                 collect(child, prefix + nodes[size_t(child)].name + QLatin1Char('/'));
         };
@@ -1101,6 +1270,16 @@ struct DatabaseTextConverter::TextTree
 
     const Key *findKey(const QString &relative) const
     {
+        if (!relative.isEmpty() && !relative.contains(QLatin1Char('/'))) {
+            // A key of the current group, the usual question.
+            const int node = current();
+            if (node < 0)
+                return nullptr;
+            const QList<Key> &keys = nodes[size_t(node)].keys;
+            const auto at = std::lower_bound(keys.begin(), keys.end(), relative,
+                                             [this](const Key &key, const QString &wanted) { return nameOf(key) < wanted; });
+            return at != keys.end() && nameOf(*at) == relative ? &*at : nullptr;
+        }
         int node = current();
         QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (parts.isEmpty())
@@ -1112,8 +1291,8 @@ struct DatabaseTextConverter::TextTree
             return nullptr;
         const QList<Key> &keys = nodes[size_t(node)].keys;
         const auto at = std::lower_bound(keys.begin(), keys.end(), name,
-                                         [](const Key &key, const QString &wanted) { return key.name < wanted; });
-        return at != keys.end() && at->name == name ? &*at : nullptr;
+                                         [this](const Key &key, const QString &wanted) { return nameOf(key) < wanted; });
+        return at != keys.end() && nameOf(*at) == name ? &*at : nullptr;
     }
 
     QVariant value(const QString &relative) const
@@ -1173,7 +1352,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
     // The row of the previous key: a row's keys follow each other in a written file.
     QByteArray lastRawRow;
     int lastRowNode = -1;
-    QHash<QByteArray, QString> names;   // key names, shared between the rows
+    QHash<QByteArray, int> names;   // key names in the tree's list, shared between the rows
 
     qsizetype position = 0;
     int lineNumber = 0;
@@ -1285,14 +1464,15 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         const QByteArrayView rawRow = lastSeparator < 0 ? QByteArrayView() : rawKey.first(lastSeparator);
         const QByteArrayView rawName = rawKey.sliced(lastSeparator + 1);
         int rowNode = sectionNode;
-        QString name;
+        int name = -1;
         if (indexIn(rawName, '%') >= 0) {
             // An escaped separator or character: decoded with the whole key.
             const QString key = decodeIniKey(rawKey);
             QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
             if (parts.isEmpty())
                 return reject(lineNumber, tr("the line has no valid key."));
-            name = parts.takeLast();
+            name = int(tree->names.size());
+            tree->names.append(parts.takeLast());
             for (const QString &part : std::as_const(parts))
                 rowNode = tree->addGroup(rowNode, part, lineNumber);
             lastRowNode = -1;
@@ -1307,11 +1487,13 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
             }
             const QByteArray lookup = QByteArray::fromRawData(rawName.data(), rawName.size());
             auto known = names.constFind(lookup);
-            if (known == names.cend())
-                known = names.insert(rawName.toByteArray(), decodeIniKey(rawName));
+            if (known == names.cend()) {
+                known = names.insert(rawName.toByteArray(), int(tree->names.size()));
+                tree->names.append(decodeIniKey(rawName));
+            }
             name = known.value();
         }
-        if (name.isEmpty())
+        if (tree->names.at(name).isEmpty())
             return reject(lineNumber, tr("the line has no valid key."));
 
         TextTree::Group &row = tree->nodes[size_t(rowNode)];
@@ -1342,11 +1524,11 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         QList<TextTree::Key> kept;
         kept.reserve(group.keys.size());
         for (const TextTree::Key &key : std::as_const(group.keys)) {
-            if (!kept.isEmpty() && kept.last().name == key.name) {
+            if (!kept.isEmpty() && tree->nameOf(kept.last()) == tree->nameOf(key)) {
                 const TextTree::Key &first = kept.last();
                 repeats.append({key.line, first.line,
                                 first.wrapped == key.wrapped && tree->rawValue(first) == tree->rawValue(key),
-                                key.name});
+                                tree->nameOf(key)});
                 continue;
             }
             kept.append(key);
@@ -1372,7 +1554,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         QSet<QString> all;
         for (const Row &row : rows) {
             for (const TextTree::Key &key : std::as_const(tree->nodes[size_t(row.node)].keys))
-                all.insert(key.name);
+                all.insert(tree->nameOf(key));
         }
         for (const Row &row : rows) {
             const QList<TextTree::Key> &keys = tree->nodes[size_t(row.node)].keys;
@@ -1380,7 +1562,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
                 continue;
             QSet<QString> missing = all;
             for (const TextTree::Key &key : keys)
-                missing.remove(key.name);
+                missing.remove(tree->nameOf(key));
             QStringList names = missing.values();
             names.sort();
             const QString path = tree->pathBelow(row.node, row.sectionNode);
@@ -1414,7 +1596,10 @@ bool DatabaseTextConverter::convertTextToSql()
     QFile input(inputPath);
     if (!input.open(QIODevice::ReadOnly))
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
-    const QByteArray content = input.readAll();
+    // Read to the size the file has: a buffer grown while reading would be up to twice as large.
+    QByteArray content = input.read(input.size());
+    if (!input.atEnd() && input.error() == QFileDevice::NoError)
+        content += input.readAll();
     if (input.error() != QFileDevice::NoError)
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
     input.close();
@@ -1680,7 +1865,7 @@ bool DatabaseTextConverter::objectColumnValue(const QString &table, const QStrin
         // exactly as saved.
         const QString text = value.toString();
         exactText = !info.isInteger() && !stringId
-                    && text != text.simplified();
+                    && text != Helper::simplified(text);
     }
     return true;
 }

@@ -12,7 +12,6 @@
 #include <memory>
 
 class ObjectDataBase;
-class QSqlRecord;
 class QTemporaryDir;
 
 // Converts a project to and from its text form (.zvqt): an INI file with one group per table,
@@ -104,10 +103,26 @@ private:
     // Shared.
     // Clears the last run's error and warnings; false without database or file path.
     bool startRun(const QString &path);
-    void writeRecord(const QString &kind, const QSqlRecord &record,
-                     const QStringList &keyColumns);
+    // One row of a statement's result, its values looked up by column name.
+    struct RowView
+    {
+        const QStringList &names;
+        const QVariantList &values;
+        QVariant value(const QString &column) const;
+    };
+    // How a column of a table's rows is written.
+    struct OutColumn
+    {
+        enum Kind { Plain, StringId, Metadata, ObjectMetadata };
+        int index;      // in the statement's columns
+        QString name;
+        Kind kind;
+    };
+    QList<OutColumn> outColumns(const QString &kind, const QStringList &names,
+                                const QStringList &keyColumns) const;
+    void writeRow(const QList<OutColumn> &columns, const QVariantList &row);
     bool exportRecords(const QString &table, const QString &order, const QStringList &keyColumns,
-                       const std::function<QString(const QSqlRecord &)> &groupOf);
+                       const std::function<QString(const RowView &)> &groupOf);
     bool run(SqlRows &query, const QString &sql, const QVariantList &values = {});
     QList<ColumnInfo> columnInfo(const QString &table);
     bool findColumn(const QString &table, const QString &key, ColumnInfo &column);
@@ -122,8 +137,6 @@ private:
     QString outputPath;
     QString inputPath;
     QHash<QString, QList<ColumnInfo>> columnCache;
-    // Writer: whether a column holds string ids, by table kind.
-    QHash<QString, QHash<QString, bool>> stringIdColumns;
     // Reader: the column of every key met so far, by table.
     QHash<QString, QHash<QString, ColumnInfo>> foundColumns;
     // Reader: the file's groups and keys.

@@ -14,9 +14,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QStringMatcher>
 #include <QThread>
 
 #include <cstdlib>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcDatabase, "qzw.database")
 
@@ -28,9 +30,19 @@ quint16 connectionCounter = 0;
 // A statement that changes the schema makes the cached column lists stale.
 bool changesSchema(const QString &sql)
 {
-    const QString head = sql.trimmed().left(6).toLower();
-    return head.startsWith(QLatin1String("create")) || head.startsWith(QLatin1String("alter"))
-           || head.startsWith(QLatin1String("drop"));
+    QStringView head(sql);
+    while (!head.isEmpty() && head.front().isSpace())
+        head = head.sliced(1);
+    return head.startsWith(QLatin1String("create"), Qt::CaseInsensitive)
+           || head.startsWith(QLatin1String("alter"), Qt::CaseInsensitive)
+           || head.startsWith(QLatin1String("drop"), Qt::CaseInsensitive);
+}
+
+// Whether the statement names the Strings table (or anything spelled like it).
+bool mentionsStrings(const QString &sql)
+{
+    static const QStringMatcher strings(QStringLiteral("strings"), Qt::CaseInsensitive);
+    return strings.indexIn(sql) >= 0;
 }
 
 } // namespace
@@ -199,16 +211,24 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
     result = SqlRows();
     acquireStatementPath();
     bool ok = false;
+    bool schema = false;
+    bool strings = false;
     {
         // The query lives and dies inside the lock: SQLite's connection does no locking of its
         // own, so no step, read or finalisation may happen outside.
-        QSqlQuery uncached(db);
-        uncached.setForwardOnly(true);
-        QSqlQuery *prepared = values ? preparedStatement(sql, values->size()) : nullptr;
-        QSqlQuery &query = prepared ? *prepared : uncached;
+        PreparedStatement *cached = values ? preparedStatement(sql, values->size()) : nullptr;
+        std::optional<QSqlQuery> uncached;
+        if (!cached) {
+            uncached.emplace(db);
+            uncached->setForwardOnly(true);
+        }
+        QSqlQuery *prepared = cached ? &cached->query : nullptr;
+        QSqlQuery &query = prepared ? *prepared : *uncached;
+        schema = cached ? cached->changesSchema : changesSchema(sql);
+        strings = cached ? cached->mentionsStrings : mentionsStrings(sql);
         if (prepared) {
             for (int i = 0; i < values->size(); ++i)
-                query.bindValue(i, values->at(i));
+                query.bindValue(placeholderName(i), values->at(i));
             ok = query.exec();
         } else if (values) {
             ok = query.prepare(sql);
@@ -221,11 +241,20 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
             ok = query.exec(sql);
         }
         if (ok && query.isSelect()) {
-            const QSqlRecord record = query.record();
-            const int columns = record.count();
-            result.names.reserve(columns);
-            for (int column = 0; column < columns; ++column)
-                result.names.append(record.fieldName(column));
+            // The columns of a kept statement stay what they were (a schema change drops it).
+            if (cached && cached->columnsKnown) {
+                result.names = cached->columnNames;
+            } else {
+                const QSqlRecord record = query.record();
+                result.names.reserve(record.count());
+                for (int column = 0; column < record.count(); ++column)
+                    result.names.append(record.fieldName(column));
+                if (cached) {
+                    cached->columnNames = result.names;
+                    cached->columnsKnown = true;
+                }
+            }
+            const int columns = int(result.names.size());
             while (query.next()) {
                 QVariantList row;
                 row.reserve(columns);
@@ -248,14 +277,13 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
         if (prepared && !ok)
             preparedStatements.remove(sql);
     }
-    if (ok && changesSchema(sql)) {
+    if (ok && schema) {
         preparedStatements.clear();
         CacheLock locker(cacheMutex);
-        columnCache.clear();
+        clearColumnCaches();
     }
     // A write to Strings past getStringId may add texts the cache does not know.
-    if (ok && result.names.isEmpty() && &sql != &stringInsert() && !changesSchema(sql)
-        && sql.contains(QLatin1String("Strings"), Qt::CaseInsensitive)) {
+    if (ok && result.names.isEmpty() && &sql != &stringInsert() && !schema && strings) {
         CacheLock locker(cacheMutex);
         stringCacheComplete = false;
     }
@@ -285,9 +313,46 @@ int placeholderCount(const QString &sql)
     return count;
 }
 
+// The statement with its '?' placeholders named ":p0", ":p1", ... in order: a value bound by
+// name costs a fraction of one bound by position, which formats the position's name anew each
+// time.
+QString withNamedPlaceholders(const QString &sql)
+{
+    QString named;
+    named.reserve(sql.size() + 64);
+    QChar quote;
+    int count = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('[')) {
+            quote = QLatin1Char(']');
+        } else if (c == QLatin1Char('?')) {
+            named += QLatin1String(":p") + QString::number(count++);
+            continue;
+        }
+        named += c;
+    }
+    return named;
+}
+
 } // namespace
 
-QSqlQuery *ObjectDataBase::preparedStatement(const QString &sql, qsizetype valueCount)
+const QString &ObjectDataBase::placeholderName(int position)
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (int i = 0; i < MaxPlaceholders; ++i)
+            list.append(QLatin1String(":p") + QString::number(i));
+        return list;
+    }();
+    return names.at(position);
+}
+
+ObjectDataBase::PreparedStatement *ObjectDataBase::preparedStatement(const QString &sql, qsizetype valueCount)
 {
     // Preparing costs more than running most of these statements; the same texts come back
     // for every row an import, an open or a save writes. Held under the statement path only.
@@ -295,19 +360,19 @@ QSqlQuery *ObjectDataBase::preparedStatement(const QString &sql, qsizetype value
     if (found == preparedStatements.end()) {
         // A statement whose values do not fill its placeholders is left to fail as it would
         // uncached: no value of an earlier run may stay bound in it.
-        if (placeholderCount(sql) != valueCount)
+        if (placeholderCount(sql) != valueCount || valueCount > MaxPlaceholders)
             return nullptr;
         if (preparedStatements.size() >= MaxPreparedStatements)
             preparedStatements.clear();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.prepare(sql))
+        if (!query.prepare(withNamedPlaceholders(sql)))
             return nullptr;
-        found = preparedStatements.insert(sql, {query, int(valueCount)});
+        found = preparedStatements.insert(sql, {query, int(valueCount), changesSchema(sql), mentionsStrings(sql)});
     } else if (found->placeholders != valueCount) {
         return nullptr;
     }
-    return &found->query;
+    return &*found;
 }
 
 void ObjectDataBase::dropPreparedStatements()
@@ -452,6 +517,8 @@ bool ObjectDataBase::isColumnOf(const QString &table, const QString &column)
     {
         CacheLock locker(cacheMutex);
         columnCache.remove(table);
+        rowShapes.clear();
+        upsertStatements.clear();
     }
     return tableColumns(table).contains(column, Qt::CaseInsensitive);
 }

@@ -683,7 +683,8 @@ private:
     bool runStatement(SqlRows &result, const QString &sql, const QVariantList *values);
     // The prepared statement of sql for valueCount values, kept for the next run of the same
     // text; null when it cannot be prepared or kept. Called and used under the statement path.
-    QSqlQuery *preparedStatement(const QString &sql, qsizetype valueCount);
+    struct PreparedStatement;
+    PreparedStatement *preparedStatement(const QString &sql, qsizetype valueCount);
     // Before the connection closes or changes its file.
     void dropPreparedStatements();
     // Keeps reason as the calling thread's last error; answers false for "return fail(...)".
@@ -715,14 +716,41 @@ private:
     {
         QSqlQuery query;
         int placeholders = 0;
+        bool changesSchema = false;
+        bool mentionsStrings = false;
+        // Of a SELECT, after its first run.
+        QStringList columnNames;
+        bool columnsKnown = false;
     };
     static constexpr qsizetype MaxPreparedStatements = 256;
+    // Values a cached statement takes at most; statements with more run uncached.
+    static constexpr int MaxPlaceholders = 128;
+    static const QString &placeholderName(int position);
     // Under statementMutex only.
     QHash<QString, PreparedStatement> preparedStatements;
 
     QHash<QString, quint32> stringIds;
     QHash<quint32, QString> stringTexts;
     QHash<QString, QStringList> columnCache;
+    // Per table and list of columns of the text form's rows: the SQL name of each column that is
+    // one of the table's (empty for the others), and the statement text of each set of columns
+    // written; cleared with columnCache.
+    struct RowShape
+    {
+        QString table;
+        QStringList columns;
+        QStringList sqlNames;
+    };
+    QList<RowShape> rowShapes;
+    QHash<QString, QString> upsertStatements;
+    QStringList knownColumnSql(const QString &table, const QStringList &columns);
+    QString rowUpsertSql(const QString &table, const QStringList &sqlNames, const std::function<QString()> &make);
+    void clearColumnCaches()
+    {
+        columnCache.clear();
+        rowShapes.clear();
+        upsertStatements.clear();
+    }
     // The string caches hold every row of Strings (after a full load, kept by getStringId).
     bool stringCacheComplete = false;
     static const QString &stringInsert();

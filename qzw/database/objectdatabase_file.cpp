@@ -290,7 +290,7 @@ bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
     }
     {
         CacheLock locker(cacheMutex);
-        columnCache.clear();
+        clearColumnCaches();
         if (ok) {
             // Texts of the previous project must not answer for this one (reloaded after the
             // migration).
@@ -559,6 +559,12 @@ void ObjectDataBase::removeUnusedStrings()
 
 bool ObjectDataBase::checkValueSizes()
 {
+    // No value is larger than the whole database: a project of less than the limit needs no
+    // look at its values.
+    SqlRows size;
+    if (execQuery(size, QStringLiteral("select page_count * page_size from pragma_page_count(), pragma_page_size()"))
+        && size.next() && size.value(0).toLongLong() <= ProjectFileReader::MaxValueSize)
+        return true;
     SqlRows tables;
     if (!execQuery(tables, QStringLiteral("select name from sqlite_master where type = 'table'")))
         return setLastError(tr("The project could not be checked before saving: %1")

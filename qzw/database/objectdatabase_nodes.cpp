@@ -41,7 +41,7 @@ bool ObjectDataBase::createNewDataBase()
     const bool opened = db.open();
     {
         CacheLock locker(cacheMutex);
-        columnCache.clear();
+        clearColumnCaches();
         stringIds.clear();
         stringTexts.clear();
         // The new file's Strings table is empty.

@@ -27,12 +27,12 @@ inline quint32 nameCacheKey(quint8 line, quint16 index, quint8 subIndex)
 
 QString objectsTable(quint8 line)
 {
-    return QStringLiteral("Objects%1").arg(line);
+    return QLatin1String("Objects") + QString::number(line);
 }
 
 QString subObjectsTable(quint8 line)
 {
-    return QStringLiteral("SubObjects%1").arg(line);
+    return QLatin1String("SubObjects") + QString::number(line);
 }
 
 // Runs "select <columns> from SubObjects<line>" forward only; of one object when index is not 0.
@@ -154,17 +154,17 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 subInde
     if (index == 0x1000 && subIndex == 1)
         qCDebug(lcDatabase) << "ODB:aSI 0x1000:1 = " << data.defaultvalue;
 
-    // Named columns rather than positions: tables of older files got columns appended.
-    const QString sql =
-        QStringLiteral("insert or replace into %1 (objectindex, subindex, name, datatype, "
-                       "accesstype, defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, "
-                       "size, defaultineds, limitineds, refuseread, refusewrite, "
-                       "allowedaccesstypes, implementation, varname, description, category, "
-                       "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, "
-                       "wizardsource, denotation, sharedlines, managedbyqyk, signalid, "
-                       "nvstorage, metadata) "
-                       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-            .arg(subObjectsTable(line));
+    // Named columns rather than positions: tables of older files got columns appended. Joined
+    // rather than formatted: one statement per sub-object of an import.
+    const QString sql = QLatin1String("insert or replace into ") + subObjectsTable(line)
+                        + QLatin1String(" (objectindex, subindex, name, datatype, "
+                                        "accesstype, defaultvalue, currentvalue, pdomapping, lowlimit, uplimit, "
+                                        "size, defaultineds, limitineds, refuseread, refusewrite, "
+                                        "allowedaccesstypes, implementation, varname, description, category, "
+                                        "writedefaulttoeds, cyclicread, dcfcomponent, changedbyuser, "
+                                        "wizardsource, denotation, sharedlines, managedbyqyk, signalid, "
+                                        "nvstorage, metadata) "
+                                        "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const QVariantList values = {
         index,
         subIndex,

@@ -18,10 +18,19 @@ inline quint32 packPair(quint16 index, quint8 subIndex)
     return quint32(index) | (quint32(subIndex) << 16);
 }
 
+// "^[0-9]+$" as a regular expression reads it: digits, optionally followed by one line end.
 bool isPlainNumber(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return digits.match(text).hasMatch();
+    QStringView digits(text);
+    if (digits.endsWith(QLatin1Char('\n')))
+        digits.chop(1);
+    if (digits.isEmpty())
+        return false;
+    for (const QChar c : digits) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return true;
 }
 
 // A value compared "as written": the number an SQL literal of that text would be, bound as a
@@ -88,7 +97,7 @@ QString storedText(ObjectDataBase *odb, const QString &column, const QVariant &v
     QString text = value.toString();
     if (column == QLatin1String("name") || column == QLatin1String("description"))
         text = QString::number(odb->getStringId(text));
-    return text.simplified();
+    return Helper::simplified(text);
 }
 
 // The given columns of one text-form row, each checked against the table and given once; the
@@ -103,10 +112,14 @@ struct RowColumns
 
 // False with an empty error for a value without content, else with the reason. skipEmpty
 // leaves out columns whose text is empty (they stay as they are).
+// known: the SQL names of the columns as far as they are known columns of the table (see
+// ObjectDataBase::knownColumnSql); the others are checked here.
 bool collectRowColumns(ObjectDataBase *odb, const QString &tableName, const QString &rowName,
-                       const QStringList &columns, const QVariantList &values, const QStringList &exact,
-                       bool skipEmpty, RowColumns &row, QString &error)
+                       const QStringList &columns, const QStringList &known, const QVariantList &values,
+                       const QStringList &exact, bool skipEmpty, RowColumns &row, QString &error)
 {
+    row.sqlNames.reserve(columns.size());
+    row.texts.reserve(columns.size() + 2);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString &column = columns.at(i);
         if (column == QLatin1String("metadata")) {
@@ -116,11 +129,14 @@ bool collectRowColumns(ObjectDataBase *odb, const QString &tableName, const QStr
         }
         if (!values.at(i).isValid())
             return false;
-        if (!odb->isColumnOf(tableName, column)) {
-            error = ObjectDataBase::tr("%1 has no column %2.").arg(tableName, column);
-            return false;
+        QString sqlName = known.value(i);
+        if (sqlName.isEmpty()) {
+            if (!odb->isColumnOf(tableName, column)) {
+                error = ObjectDataBase::tr("%1 has no column %2.").arg(tableName, column);
+                return false;
+            }
+            sqlName = columnSql(odb, tableName, column);
         }
-        const QString sqlName = columnSql(odb, tableName, column);
         if (row.sqlNames.contains(sqlName)) {
             error = ObjectDataBase::tr("%1 is given twice for %2 %3.").arg(column, tableName, rowName);
             return false;
@@ -599,6 +615,49 @@ bool ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString 
     return true;
 }
 
+QStringList ObjectDataBase::knownColumnSql(const QString &table, const QStringList &columns)
+{
+    {
+        CacheLock locker(cacheMutex);
+        for (const RowShape &shape : std::as_const(rowShapes)) {
+            if (shape.table == table && shape.columns == columns)
+                return shape.sqlNames;
+        }
+    }
+    const QStringList tableNames = tableColumns(table);
+    QStringList sqlNames;
+    sqlNames.reserve(columns.size());
+    for (const QString &column : columns) {
+        const bool known = !column.isEmpty() && column != QLatin1String("metadata")
+                           && (tableNames.contains(column) || tableNames.contains(column, Qt::CaseInsensitive));
+        sqlNames.append(known ? columnSql(this, table, column) : QString());
+    }
+    CacheLock locker(cacheMutex);
+    // Readers of a project write a few tables with the same columns, row after row.
+    if (rowShapes.size() >= 8)
+        rowShapes.removeFirst();
+    rowShapes.append({table, columns, sqlNames});
+    return sqlNames;
+}
+
+QString ObjectDataBase::rowUpsertSql(const QString &table, const QStringList &sqlNames,
+                                     const std::function<QString()> &make)
+{
+    const QString key = table + QLatin1Char(' ') + sqlNames.join(QLatin1Char(','));
+    {
+        CacheLock locker(cacheMutex);
+        const auto found = upsertStatements.constFind(key);
+        if (found != upsertStatements.cend())
+            return *found;
+    }
+    const QString sql = make();
+    CacheLock locker(cacheMutex);
+    if (upsertStatements.size() >= MaxPreparedStatements)
+        upsertStatements.clear();
+    upsertStatements.insert(key, sql);
+    return sql;
+}
+
 bool ObjectDataBase::setObjectIndexSqlValues(const QString &table, const QString &index,
                                              const QStringList &columns, const QVariantList &values,
                                              const QStringList &exact)
@@ -617,13 +676,16 @@ bool ObjectDataBase::setObjectIndexSqlValues(const QString &table, const QString
     // creates it; an existing row keeps those columns.
     RowColumns row;
     QString error;
-    if (!collectRowColumns(this, tableName, index, columns, values, exact, false, row, error))
+    if (!collectRowColumns(this, tableName, index, columns, knownColumnSql(tableName, columns), values, exact, false,
+                           row, error))
         return error.isEmpty() ? false : setLastError(error);
     if (!row.sqlNames.isEmpty()) {
         SqlRows query;
-        const QString sql = upsertSql(tableName, {QStringLiteral("objectindex")}, row.sqlNames,
-                                      {"name", "datatype", "objecttype", "description", "category", "device_class",
-                                       "fwsupported", "metadata"});
+        const QString sql = rowUpsertSql(tableName, row.sqlNames, [&]() {
+            return upsertSql(tableName, {QStringLiteral("objectindex")}, row.sqlNames,
+                             {"name", "datatype", "objecttype", "description", "category", "device_class",
+                              "fwsupported", "metadata"});
+        });
         row.texts.prepend(objectIndex);
         if (!execBound(query, sql, row.texts)) {
             qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
@@ -716,16 +778,18 @@ bool ObjectDataBase::setSubindexSqlValues(const QString &table, const QString &i
 
     RowColumns row;
     QString error;
-    if (!collectRowColumns(this, tableName, index + QLatin1Char(' ') + subIndex, columns, values, exact, true, row,
-                           error))
+    if (!collectRowColumns(this, tableName, index + QLatin1Char(' ') + subIndex, columns,
+                           knownColumnSql(tableName, columns), values, exact, true, row, error))
         return error.isEmpty() ? false : setLastError(error);
 
     bool ok = true;
     if (!row.sqlNames.isEmpty()) {
         // One statement: a new row gets 0 in the columns that may not be NULL (all others stay
         // NULL), an existing row only the given columns.
-        const QString sql = upsertSql(tableName, {QStringLiteral("objectindex"), QStringLiteral("subindex")},
-                                      row.sqlNames, {"datatype", "accesstype", "implementation"});
+        const QString sql = rowUpsertSql(tableName, row.sqlNames, [&]() {
+            return upsertSql(tableName, {QStringLiteral("objectindex"), QStringLiteral("subindex")}, row.sqlNames,
+                             {"datatype", "accesstype", "implementation"});
+        });
         row.texts.prepend(sub);
         row.texts.prepend(objectIndex);
         SqlRows query;

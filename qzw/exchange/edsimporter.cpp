@@ -33,11 +33,14 @@ void EDSImporter::doImport()
     dataBase->setThreadLock(true);
 
     subEntries.clear();
+    writtenIndex = -1;
     // One transaction for the whole run: a file that is refused, or a write that fails at any
     // step, leaves the project as it was.
     bool loaded = false;
     formatError.clear();
     dataBase->runInTransaction([&]() {
+        const QList<quint16> indices = dataBase->getIndexList(line);
+        existingIndices = QSet<quint16>(indices.cbegin(), indices.cend());
         loaded = parser->LoadEds(importFile);
         if (!loaded || writeFailed || !formatError.isEmpty())
             return false;
@@ -78,7 +81,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
         return;
     // An object the line holds already is replaced as a whole: none of its old sub-objects
     // may stay beside the file's (connections to it are kept).
-    if (dataBase->hasIndex(line, object.index) && !dataBase->deleteIndex(line, object.index, true))
+    if (existingIndices.contains(object.index) && !dataBase->deleteIndex(line, object.index, true))
         writeFailed = true;
     ObjectDataBase::INDEX_DATA_T data;
     data.name = object.parameterName;
@@ -87,8 +90,13 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     // What the file says, also when it says nothing (a RECORD without DataType): the record's
     // default would invent UNSIGNED8.
     data.datatype = object.dataType;
-    if (!dataBase->addIndex(line, object.index, data))
+    writtenIndex = -1;
+    if (dataBase->addIndex(line, object.index, data)) {
+        writtenIndex = object.index;
+        lastObject = data;
+    } else {
         writeFailed = true;
+    }
 
     // Compact storage stands for its sub-objects; other tools also write it for RECORDs (PDO
     // mapping objects of DCF files), which would otherwise arrive without any.
@@ -216,11 +224,15 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
     data.limitineds = sub.hasLimits;
 
     if (sub.subIndex == 1) {
-        ObjectDataBase::INDEX_DATA_T object;
-        if (dataBase->getIndex(line, sub.index, object) && object.objecttype == CANopen::OC_ARRAY) {
+        // An array takes the data type of its entries.
+        const bool last = writtenIndex == sub.index;
+        ObjectDataBase::INDEX_DATA_T object = last ? lastObject : ObjectDataBase::INDEX_DATA_T();
+        if ((last || dataBase->getIndex(line, sub.index, object)) && object.objecttype == CANopen::OC_ARRAY) {
             object.datatype = sub.dataType;
             if (!dataBase->addIndex(line, sub.index, object))
                 writeFailed = true;
+            else if (last)
+                lastObject = object;
         }
     }
 
@@ -429,17 +441,18 @@ bool EDSImporter::importDescriptionComments()
     if (!file.open(QIODevice::ReadOnly))
         return true; // the parse has read it; without a second look there are no comments
 
-    const QStringList lines = EdsIniFile::unifyLineEnds(EdsIniFile::decode(file.readAll()))
-                                  .split(QLatin1Char('\n'));
+    const QString text = EdsIniFile::decode(file.readAll());
+    file.close();
     bool ok = true;
     QString header;  // the line that opened the current section
     QString comment; // its ";;" lines, each with its line end
-    for (const QString &current : lines) {
+    for (const QStringView current : EdsIniFile::lines(text)) {
         if (current.startsWith(QLatin1String(";;"))) {
-            comment += current.mid(2) + QLatin1Char('\n');
+            comment += current.sliced(2);
+            comment += QLatin1Char('\n');
         } else if (current.startsWith(QLatin1Char('['))) {
             ok = storeDescription(header, comment) && ok;
-            header = current;
+            header = current.toString();
             comment.clear();
         }
     }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 class EdsIniFile;
 class EdsParser;
@@ -53,6 +54,12 @@ private:
 
     QPointer<EdsParser> parser;
     QList<ObjectDataBase::SubEntry> subEntries;
+    // The line's objects before the run: each index comes once from the parser, so only these
+    // can be there already when it comes.
+    QSet<quint16> existingIndices;
+    // The object last written by newIndex, which its sub-objects come right after.
+    int writtenIndex = -1;
+    ObjectDataBase::INDEX_DATA_T lastObject;
     bool writeFailed = false;
     QString formatError;
 };

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Load figures of project files with qzw_cli: the import of a generated EDS of 1,000 to 8,000
 # objects (about four entries each) into the example project with its check and save to the
-# text form, then opening that project alone and opening, checking and saving it. Prints
-# wall and processor seconds, peak memory per object and the ratio per doubling (of processor
-# seconds, which other work on a shared machine disturbs least), and python canopen's
-# import_od of the same EDS as a peer when it is installed. Nothing here asserts a time.
+# text form, then opening that project alone and opening, checking and saving it; last the
+# import of an EDS holding a 5 and a 10 MB name. Prints wall and processor seconds, peak memory
+# per object and the ratio per doubling (of processor seconds, which other work on a shared
+# machine disturbs least), and python canopen's import_od of the same EDS as a peer when it is
+# installed. Nothing here asserts a time.
 # Usage: tests/bench/projectfiles.sh BUILD_DIR [SIZES...]
 set -e
 build=$1
@@ -63,3 +64,22 @@ print('%-8s %-22s %8.2f  (import + check + save: %.2f of it)' % (sys.argv[2], 'p
     fi
 done
 [ $peer = yes ] || echo "python canopen is not installed (it is no Debian package): no peer figure for the EDS import"
+
+# A name of 5 and of 10 MB in an EDS of 1,000 objects: the import with its check and save grows
+# with the name's length (ratio about 2 against the 5 MB name), not with its square.
+last_long=
+for mb in 5 10; do
+    "$build/bin/qzw_bench" --eds-long-name "$mb" "$work/long$mb.eds"
+    cp "$here/examples/iodevice.zvqt" "$work/long$mb.zvqt"
+    run "$cli" -project "$work/long$mb.zvqt" -import "$work/long$mb.eds" -save
+    ratio=-
+    [ -n "$last_long" ] && ratio=$(awk -v a="$secs" -v b="$last_long" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+    last_long=$secs
+    printf '%-8s %-22s %8s %8s %10s %9s %7s\n' 1000 "import, $mb MB name" "$wall" "$secs" \
+        "$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')" - "$ratio"
+    if grep -q "Long parameter name" "$work/long$mb.zvqt"; then
+        echo "1000      the $mb MB name was saved"
+    else
+        echo "1000      the $mb MB name was NOT saved"
+    fi
+done

@@ -4,6 +4,8 @@
 // qzw_bench [EDS files...]: the given files first, then generated ones of 250 to 4000 objects
 // and one with 1000 receive PDOs.
 // qzw_bench --eds N FILE: writes the generated EDS of N objects to FILE (for projectfiles.sh).
+// qzw_bench --eds-long-name MB FILE: the same of 1000 objects, the first one's name MB megabytes
+// long.
 
 #include "../qzw/exchange/syntheticeds.h"
 
@@ -208,9 +210,12 @@ qint64 timeDbcRead(const QByteArray &text, int signalCount)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && qstrcmp(argv[1], "--eds") == 0) {
+    if (argc == 4 && (qstrcmp(argv[1], "--eds") == 0 || qstrcmp(argv[1], "--eds-long-name") == 0)) {
         QFile file(QString::fromLocal8Bit(argv[3]));
-        const QByteArray text = SyntheticEds::text(QByteArray(argv[2]).toInt());
+        const int number = QByteArray(argv[2]).toInt();
+        const QByteArray text = qstrcmp(argv[1], "--eds") == 0
+                                    ? SyntheticEds::text(number)
+                                    : SyntheticEds::withLongName(1000, qsizetype(number) * 1024 * 1024);
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush() ? 0 : 1;
     }
     // The tree is a widget: without a display it is built offscreen.

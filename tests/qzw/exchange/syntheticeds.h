@@ -2,7 +2,7 @@
 
 // EDS texts of any size for load tests: a device with `objects` objects from 0x2000 on (each
 // a record of sub-index 0 and three entries, every fourth a plain variable), and optionally
-// NrOfRXPDO/NrOfTXPDO counts that the import completes with PDO objects.
+// NrOfRXPDO/NrOfTXPDO counts that the import completes with PDO objects or a very long name.
 
 #include <QByteArray>
 #include <QString>
@@ -45,6 +45,24 @@ inline QByteArray text(int objects, int rxPdos = 0, int txPdos = 0)
         }
     }
     return out;
+}
+
+// text(objects) with the name of its first object (a record) nameBytes long: words of the
+// usual kind, repeated.
+inline QByteArray withLongName(int objects, qsizetype nameBytes)
+{
+    QByteArray out = text(objects);
+    const QByteArray shortName = "ParameterName=Record 0\n";
+    const qsizetype at = out.indexOf(shortName);
+    if (at < 0)
+        return out;
+    const QByteArray words = "Long parameter name ";
+    QByteArray name;
+    name.reserve(nameBytes);
+    while (name.size() < nameBytes)
+        name += words;
+    name.truncate(nameBytes);
+    return out.replace(at, shortName.size(), "ParameterName=" + name.trimmed() + "\n");
 }
 
 } // namespace SyntheticEds
