@@ -61,8 +61,11 @@ QString writeMarkerScript(const QString &path, const QString &marker)
 // or a time of day are left out, they differ between any two runs.
 QMap<QString, QStringList> generatedFiles(const QString &folder)
 {
+    // Time stamps as the files write them, "12:02AM" of an EDS included: two runs a minute apart
+    // differ only there.
     static const QRegularExpression stamp(
-        QStringLiteral("\\b\\d{1,2}:\\d{2}(:\\d{2})?\\b|\\b\\d{4}-\\d{2}-\\d{2}\\b|\\b\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\b"));
+        QStringLiteral("\\b\\d{1,2}:\\d{2}(:\\d{2})?(?!\\d)|\\b\\d{4}-\\d{2}-\\d{2}\\b|\\b\\d{2}-\\d{2}-\\d{4}\\b"
+                       "|\\b\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\b"));
     QMap<QString, QStringList> files;
     QDirIterator it(folder, QDir::Files);
     while (it.hasNext()) {
