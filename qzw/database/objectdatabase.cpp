@@ -293,35 +293,15 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
 
 namespace {
 
-// The '?' placeholders of a statement, those inside quoted literals and names left out.
-int placeholderCount(const QString &sql)
-{
-    int count = 0;
-    QChar quote;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            quote = c;
-        } else if (c == QLatin1Char('[')) {
-            quote = QLatin1Char(']');
-        } else if (c == QLatin1Char('?')) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-// The statement with its '?' placeholders named ":p0", ":p1", ... in order: a value bound by
-// name costs a fraction of one bound by position, which formats the position's name anew each
-// time.
-QString withNamedPlaceholders(const QString &sql)
+// The statement with its '?' placeholders named ":p0", ":p1", ... in order, those inside quoted
+// literals and names left alone; count is the number named. A value bound by name costs a
+// fraction of one bound by position, which formats the position's name anew each time.
+QString withNamedPlaceholders(const QString &sql, int &count)
 {
     QString named;
     named.reserve(sql.size() + 64);
     QChar quote;
-    int count = 0;
+    count = 0;
     for (const QChar c : sql) {
         if (!quote.isNull()) {
             if (c == quote)
@@ -360,13 +340,15 @@ ObjectDataBase::PreparedStatement *ObjectDataBase::preparedStatement(const QStri
     if (found == preparedStatements.end()) {
         // A statement whose values do not fill its placeholders is left to fail as it would
         // uncached: no value of an earlier run may stay bound in it.
-        if (placeholderCount(sql) != valueCount || valueCount > MaxPlaceholders)
+        int placeholders = 0;
+        const QString named = withNamedPlaceholders(sql, placeholders);
+        if (placeholders != valueCount || valueCount > MaxPlaceholders)
             return nullptr;
         if (preparedStatements.size() >= MaxPreparedStatements)
             preparedStatements.clear();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.prepare(withNamedPlaceholders(sql)))
+        if (!query.prepare(named))
             return nullptr;
         found = preparedStatements.insert(sql, {query, int(valueCount), changesSchema(sql), mentionsStrings(sql)});
     } else if (found->placeholders != valueCount) {

@@ -458,8 +458,7 @@ void Ombrel::updateData(ObjectDataBase::ChangeSet modification)
 
 void Ombrel::saveData()
 {
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::EnergyBusSettingChanged;
+    const ObjectDataBase::ChangeSet change = BaseMainForm::lineChange(ObjectDataBase::EnergyBusSettingChanged, 0);
     updateData(change);
 }
 

@@ -338,8 +338,7 @@ void CANSignalForm::delCANIDSlot()
     const quint8 direction = getSelectedDirection() == 1 ? transmit : receive;
     reportFailure(database->deleteCANID(currentLine, id, direction), tr("The CAN-ID has not been removed."));
     currentCANID = none;
-    ObjectDataBase::ChangeSet reload;
-    reload.type = ObjectDataBase::ProjectReplaced;
+    const ObjectDataBase::ChangeSet reload = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
     updateData(reload);
 }
 

@@ -551,9 +551,7 @@ void J1939SettingsForm::lineHandle(quint8 line)
 {
     saveData();
     currentLine = line;
-    ObjectDataBase::ChangeSet reload;
-    reload.type = ObjectDataBase::GeneralSettingChanged;
-    reload.line = line;
+    const ObjectDataBase::ChangeSet reload = BaseMainForm::lineChange(ObjectDataBase::GeneralSettingChanged, line);
     updateData(reload);
 }
 

@@ -618,9 +618,7 @@ void J1939SignalForm::delPGNSlot()
         return;
     reportFailure(database->deletePGN(currentLine, pgn, currentDirection), tr("The PGN has not been removed."));
     currentPGN = none;
-    ObjectDataBase::ChangeSet reload;
-    reload.type = ObjectDataBase::ProjectReplaced;
-    reload.line = currentLine;
+    const ObjectDataBase::ChangeSet reload = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, currentLine);
     updateData(reload);
 }
 

@@ -27,9 +27,7 @@ void SignalFormBase::lineHandle(quint8 line)
 {
     saveData();
     currentLine = line;
-    ObjectDataBase::ChangeSet reload;
-    reload.type = ObjectDataBase::ProjectReplaced;
-    reload.line = line;
+    const ObjectDataBase::ChangeSet reload = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, line);
     updateData(reload);
 }
 

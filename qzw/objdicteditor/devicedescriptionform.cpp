@@ -296,16 +296,12 @@ void DeviceDescriptionForm::lineHandle(uchar currentLine)
     if (pageLine != currentLine)
         shown = false;
     pageLine = currentLine;
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::DescriptionSettingChanged;
-    change.line = currentLine;
+    const ObjectDataBase::ChangeSet change = BaseMainForm::lineChange(ObjectDataBase::DescriptionSettingChanged, currentLine);
     updateData(change);
 }
 
 void DeviceDescriptionForm::on_btnResetChanges_clicked()
 {
-    ObjectDataBase::ChangeSet change;
-    change.type = ObjectDataBase::DescriptionSettingChanged;
-    change.line = pageLine;
+    const ObjectDataBase::ChangeSet change = BaseMainForm::lineChange(ObjectDataBase::DescriptionSettingChanged, pageLine);
     updateData(change);
 }

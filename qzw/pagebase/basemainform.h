@@ -40,7 +40,8 @@ public:
     // refusal (a save pass running on) is only logged, so a failing project gives one box.
     static void reportRefusedWrite(QWidget *parent, const QString &what, const QString &reason);
 
-    // A change set of one kind for one line, as a page hands itself a reload.
+    // A change set of one kind for one line (0 where the kind names none): a reload a page or
+    // the window hands a page.
     static ObjectDataBase::ChangeSet lineChange(qint32 type, quint8 line);
 
 Q_SIGNALS:

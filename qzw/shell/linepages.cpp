@@ -327,8 +327,7 @@ void LinePages::catchUp()
 {
     // They show the whole new content, so a later flush writes back only what the user then
     // changes.
-    ObjectDataBase::ChangeSet whole;
-    whole.type = ObjectDataBase::ProjectReplaced;
+    const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
     for (BaseMainForm *page : owner->findChildren<BaseMainForm *>()) {
         QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
         page->updateTimerSlot();

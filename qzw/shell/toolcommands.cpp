@@ -190,8 +190,7 @@ void ToolCommands::openFileImportDialog(quint8 line)
 void ToolCommands::openJ1939ImportDialog(quint8 line)
 {
     if (J1939SignalForm *signalPage = pages->j1939Signals()) {
-        ObjectDataBase::ChangeSet whole;
-        whole.type = ObjectDataBase::ProjectReplaced;
+        const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
         signalPage->updateData(whole);
     }
     if (!j1939ImportDialog)
@@ -207,8 +206,7 @@ void ToolCommands::openJ1939ImportDialog(quint8 line)
 void ToolCommands::openRawImportDialog(quint8 line)
 {
     if (CANSignalForm *signalPage = pages->canSignals()) {
-        ObjectDataBase::ChangeSet whole;
-        whole.type = ObjectDataBase::ProjectReplaced;
+        const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
         signalPage->updateData(whole);
     }
     if (!rawImportDialog)

@@ -685,8 +685,7 @@ void ZvqMainWindow::showWindow()
 void ZvqMainWindow::showCorrections()
 {
     if (ObjectDictionaryForm *dictionary = pages->objectDictionary()) {
-        ObjectDataBase::ChangeSet whole;
-        whole.type = ObjectDataBase::ProjectReplaced;
+        const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
         dictionary->updateData(whole);
     }
 }

@@ -68,20 +68,7 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
         ss << "    /* initialize sdo server(s) */\n" << call(QStringLiteral("coSdoServerInit"), QStringLiteral("1u"));
         writeRetValCheck(ss, 0);
     } else if (form == CanOpenForm::Single) {
-        ss << "    /* initialize (u)sdo server(s) */\n"
-           << "    if (commonInitVars.fdMode[0] == CO_TRUE) {\n"
-           << "       retVal = coUsdoServerInit();\n"
-           << "       if (retVal != RET_OK) {\n"
-           << "           return(retVal);\n"
-           << "       }\n"
-           << "#ifdef CO_SDO_SERVER_CNT\n"
-           << "    } else {\n"
-           << "        retVal = coSdoServerInit(1);\n"
-           << "       if (retVal != RET_OK) {\n"
-           << "           return(retVal);\n"
-           << "       }\n"
-           << "#endif /* CO_SDO_SERVER_CNT */\n"
-           << "    }\n";
+        ss << fdSdoServerInit(QStringLiteral("commonInitVars"));
         writeRetValCheck(ss, 0);
     } else if (form == CanOpenForm::Line) {
         ss << "    /* initialize usdo server(s) */\n"

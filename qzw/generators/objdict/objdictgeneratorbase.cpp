@@ -180,9 +180,9 @@ void ObjDictGeneratorBase::writeHeadEnd(QTextStream &stream)
     writeObjectCounts(stream);
 }
 
-QString ObjDictGeneratorBase::memorySpecifierDefinitions() const
+QString ObjDictGeneratorBase::memorySpecifierText()
 {
-    return specifiers(QStringLiteral("/* definition of memory specifier */\n"
+    return QStringLiteral("/* definition of memory specifier */\n"
                                      "#ifndef CO_CONST\n"
                                      "#define CO_CONST const\n"
                                      "#endif\n\n"
@@ -192,9 +192,15 @@ QString ObjDictGeneratorBase::memorySpecifierDefinitions() const
                                      "#endif\n"
                                      "#ifndef CO_CONST_STORAGE_CLASS\n"
                                      "#define CO_CONST_STORAGE_CLASS\n"
-                                     "#endif\n\n"
-                                     "/* definition of watchdog handle during initialization */\n"))
-           + QStringLiteral("#ifndef %1\n#define %1\n#endif /* %1 */\n\n\n").arg(QLatin1String(flavour().watchdog));
+                                     "#endif\n\n");
+}
+
+QString ObjDictGeneratorBase::memorySpecifierDefinitions() const
+{
+    return specifiers(memorySpecifierText())
+           + QStringLiteral("/* definition of watchdog handle during initialization */\n"
+                            "#ifndef %1\n#define %1\n#endif /* %1 */\n\n\n")
+                 .arg(QLatin1String(flavour().watchdog));
 }
 
 QString ObjDictGeneratorBase::indicationPointerDefinitions(const IndicationPointer *pointers, int count) const

@@ -71,6 +71,9 @@ public:
 
     // Forward to Helper's C-text escaper (kept for callers of these names).
     static QString commentText(const QString &text);
+    // The memory specifier and storage class defaults every object dictionary file starts with,
+    // in the classic stack's names.
+    static QString memorySpecifierText();
     static QString cStringBody(const QString &text);
 
     static quint32 subKey(quint8 line, quint16 index, quint8 subIndex)
@@ -242,6 +245,9 @@ protected:
     // control to the guarding master, the load function and the NMT and LSS roles.
     void writeSingleLineFunctionHead(QTextStream &stream, bool para);
     void writeSingleLineVariableInit(QTextStream &stream, bool newInit, const QString &udsCommonInit);
+    // The single-line SDO server start of a CAN FD stack: USDO or SDO server by the line's mode
+    // in fdModes (the name of the init structure).
+    static QString fdSdoServerInit(const QString &fdModes);
     void writeSingleLineServices(QTextStream &stream, quint8 lineNumber, const QString &fdModes, bool usdoClients,
                                  int nmtMaster, bool lss);
     // The NMT and LSS role statements that end a single-line start function: a fixed role, or

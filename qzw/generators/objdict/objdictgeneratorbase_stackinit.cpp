@@ -198,6 +198,25 @@ void ObjDictGeneratorBase::writeSingleLineVariableInit(QTextStream &stream, bool
     writeRetValCheck(stream, 0, flavour());
 }
 
+QString ObjDictGeneratorBase::fdSdoServerInit(const QString &fdModes)
+{
+    return QStringLiteral("    /* initialize (u)sdo server(s) */\n"
+                          "    if (%1.fdMode[0] == CO_TRUE) {\n"
+                          "       retVal = coUsdoServerInit();\n"
+                          "       if (retVal != RET_OK) {\n"
+                          "           return(retVal);\n"
+                          "       }\n"
+                          "#ifdef CO_SDO_SERVER_CNT\n"
+                          "    } else {\n"
+                          "        retVal = coSdoServerInit(1);\n"
+                          "       if (retVal != RET_OK) {\n"
+                          "           return(retVal);\n"
+                          "       }\n"
+                          "#endif /* CO_SDO_SERVER_CNT */\n"
+                          "    }\n")
+        .arg(fdModes);
+}
+
 void ObjDictGeneratorBase::writeSingleLineServices(QTextStream &stream, quint8 lineNumber, const QString &fdModes,
                                                    bool usdoClients, int nmtMaster, bool lss)
 {
@@ -207,20 +226,7 @@ void ObjDictGeneratorBase::writeSingleLineServices(QTextStream &stream, quint8 l
 
     // SDO servers
     if (canFdSupported) {
-        s << "    /* initialize (u)sdo server(s) */\n"
-          << "    if (" << fdModes << ".fdMode[0] == CO_TRUE) {\n"
-          << "       retVal = coUsdoServerInit();\n"
-          << "       if (retVal != RET_OK) {\n"
-          << "           return(retVal);\n"
-          << "       }\n"
-          << "#ifdef CO_SDO_SERVER_CNT\n"
-          << "    } else {\n"
-          << "        retVal = coSdoServerInit(1);\n"
-          << "       if (retVal != RET_OK) {\n"
-          << "           return(retVal);\n"
-          << "       }\n"
-          << "#endif /* CO_SDO_SERVER_CNT */\n"
-          << "    }\n";
+        s << fdSdoServerInit(fdModes);
     } else {
         s << "    /* initialize sdo server(s) */\n" << "    retVal = coSdoServerInit(1u);\n";
         check(0);

@@ -126,18 +126,7 @@ bool VobjDictGeneratorBase::prepareOutputFile()
     s << " * " << QDateTime::currentDateTime().toString(Qt::TextDate) << "\n";
     s << " */\n" << "#include <stdlib.h>\n\n" << "#include <gen_define.h>\n" << "#include <co_canopen.h>\n" << "\n";
     ObjDictGeneratorBase::writeApplicationHeaders(s, dataBase);
-    s << specifiers(QStringLiteral("/* definition of memory specifier */\n"
-                                   "#ifndef CO_CONST\n"
-                                   "#define CO_CONST const\n"
-                                   "#endif\n\n"
-                                   "/* definition of compiler-specific storage classes */\n"
-                                   "#ifndef CO_STORAGE_CLASS\n"
-                                   "#define CO_STORAGE_CLASS\n"
-                                   "#endif\n"
-                                   "#ifndef CO_CONST_STORAGE_CLASS\n"
-                                   "#define CO_CONST_STORAGE_CLASS\n"
-                                   "#endif\n\n"
-                                   "\n"));
+    s << specifiers(ObjDictGeneratorBase::memorySpecifierText()) << "\n";
     return true;
 }
 
