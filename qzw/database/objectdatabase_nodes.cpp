@@ -150,7 +150,11 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         // The line's tables, UDSSettings among them (filled below with its default services).
         SqlRows create;
         for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
-            if (table.perLine && !execQuery(create, ProjectSchema::createStatement(table, line))) {
+            if (!table.perLine)
+                continue;
+            const QString index = ProjectSchema::indexStatement(table, line);
+            if (!execQuery(create, ProjectSchema::createStatement(table, line))
+                || (!index.isEmpty() && !execQuery(create, index))) {
                 qCDebug(lcDatabase) << "create table" << table.nameFor(line) << create.lastError().text();
                 ok = false;
             }

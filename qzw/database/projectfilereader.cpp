@@ -206,7 +206,9 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
         for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
             const QList<int> targets = table.perLine ? lines : QList<int>{-1};
             for (int line : targets) {
-                if (!write.exec(ProjectSchema::createStatement(table, line)))
+                const QString index = ProjectSchema::indexStatement(table, line);
+                if (!write.exec(ProjectSchema::createStatement(table, line))
+                    || (!index.isEmpty() && !write.exec(index)))
                     return fail(tr("The working copy cannot be created: %1").arg(write.lastError().databaseText()));
             }
         }

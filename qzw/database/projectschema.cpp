@@ -177,6 +177,24 @@ QString createStatement(const Table &table, int line)
         .arg(table.nameFor(line), parts.join(QStringLiteral(", ")));
 }
 
+QString indexStatement(const Table &table, int line)
+{
+    // The signal tables have no key of their own: a PGN (CAN-ID) and its SPNs (data elements)
+    // are found by number and direction. Without an index every lookup reads the whole table,
+    // and copying n messages into a line takes n² steps.
+    static const QHash<QString, QString> lookups = {
+        {QStringLiteral("PGNs"), QStringLiteral("number, direction")},
+        {QStringLiteral("SPNs"), QStringLiteral("pgnnumber, direction, spnnumber")},
+        {QStringLiteral("CANIDs"), QStringLiteral("id, direction")},
+        {QStringLiteral("DataElements"), QStringLiteral("canid, direction, number")},
+    };
+    const QString columns = lookups.value(QLatin1String(table.name));
+    if (columns.isEmpty())
+        return QString();
+    const QString name = table.nameFor(line);
+    return QStringLiteral("create index if not exists %1_lookup on %1 (%2)").arg(name, columns);
+}
+
 QString insertStatement(const Table &table, int line, const char *verb)
 {
     const QStringList marks(table.columns.size(), QStringLiteral("?"));

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
 
 namespace {
 
@@ -274,6 +275,8 @@ void LineImportDialog::on_btnImport_clicked()
     const QString file = QFileInfo(ui->edtFilePath->text()).fileName();
     QElapsedTimer shown;
     shown.start();
+    beginCopy();
+    const auto copyDone = qScopeGuard([this] { endCopy(); });
     for (qsizetype done = 0; done < numbers.size(); ++done) {
         const quint32 number = numbers.at(done);
         // The copy runs on this thread: the label shows how far it has come, painted at once.
@@ -392,6 +395,19 @@ bool J1939ProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection,
 {
     return projectDatabase->copyPGNFrom(importDatabase, ObjectDataBase::StagingLine, line(), number, sourceDirection,
                                         direction, implementation);
+}
+
+void J1939ProjectImportDialog::beginCopy()
+{
+    // The SPNs of the staging line in one read; nothing writes to it until the next read.
+    if (importDatabase)
+        importDatabase->cacheAllSPNs(Staging);
+}
+
+void J1939ProjectImportDialog::endCopy()
+{
+    if (importDatabase)
+        importDatabase->clearSPNCache();
 }
 
 QStringList J1939ProjectImportDialog::ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,

@@ -74,6 +74,11 @@ protected:
     virtual QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
                                              quint8 direction) const = 0;
 
+    // Around the copy of the chosen entries: a dialog may read the staging line whole once
+    // instead of row by row per entry.
+    virtual void beginCopy() {}
+    virtual void endCopy() {}
+
     void closeEvent(QCloseEvent *event) override;
 
     Ui::LineImportDialog *ui;
@@ -106,6 +111,8 @@ protected:
     QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation) override;
+    void beginCopy() override;
+    void endCopy() override;
     QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
                                      quint8 direction) const override;
 };

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Load figures of project files with qzw_cli: the import of a generated EDS of 1,000 to 8,000
 # objects (about four entries each) into the example project with its check and save to the
-# text form, then opening that project alone and opening, checking and saving it; last the
-# import of an EDS holding a 5 and a 10 MB name. Prints wall and processor seconds, peak memory
-# per object and the ratio per doubling (of processor seconds, which other work on a shared
-# machine disturbs least), and python canopen's import_od of the same EDS as a peer when it is
-# installed. Nothing here asserts a time.
+# text form, then opening that project alone, opening, checking and saving it, and the window's
+# open and File > Save of it (bench_window, when built); last the import of an EDS holding a 5
+# and a 10 MB name. Prints wall and processor seconds, peak memory per object and the ratio per
+# doubling (of processor seconds, which other work on a shared machine disturbs least), and
+# python canopen's import_od of the same EDS as a peer when it is installed. Nothing here
+# asserts a time.
 # Usage: tests/bench/projectfiles.sh BUILD_DIR [SIZES...]
 set -e
 build=$1
@@ -53,6 +54,11 @@ for size in "$@"; do
         echo "$size      open and save wrote the same bytes"
     else
         echo "$size      open and save CHANGED the text form"
+    fi
+    # The window's open and File > Save of the same project, offscreen.
+    if [ -x "$build/bin/bench_window" ]; then
+        cp "$work/saved$size.zvqt" "$work/w$size.zvqt"
+        QT_QPA_PLATFORM=offscreen "$build/bin/bench_window" "$work/w$size.zvqt" "$size" | sed "s/^/$size      /"
     fi
     if [ $peer = yes ]; then
         python3 -c "

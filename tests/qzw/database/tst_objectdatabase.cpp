@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -184,6 +185,42 @@ private Q_SLOTS:
         QCOMPARE(ProjectSchema::quoteIdentifier(QStringLiteral("name\" = 0 --")), QStringLiteral("\"name\"\" = 0 --\""));
     }
 
+    // A PGN, CAN-ID or signal is found through an index, in a new project and in one read from
+    // the text form: a scan of the whole table per lookup makes imports and copies quadratic.
+    void signalLookupsUseAnIndex_data()
+    {
+        QTest::addColumn<QString>("lookup");
+        QTest::newRow("PGN") << QStringLiteral("select name from PGNs%1 where number = 1 and direction = 0");
+        QTest::newRow("SPNs of a PGN")
+            << QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = 1 and direction = 0 order by pos");
+        QTest::newRow("SPN")
+            << QStringLiteral("select name from SPNs%1 where pgnnumber = 1 and spnnumber = 2 and direction = 0");
+        QTest::newRow("CAN-ID") << QStringLiteral("select name from CANIDs%1 where id = 1 and direction = 0");
+        QTest::newRow("data element")
+            << QStringLiteral("select name from DataElements%1 where canid = 1 and number = 2 and direction = 0");
+    }
+
+    void signalLookupsUseAnIndex()
+    {
+        QFETCH(QString, lookup);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db.addNode(5, ObjectDataBase::NODE_DATA_T()));
+        QTemporaryDir dir;
+        const QString text = dir.filePath(QStringLiteral("lines.zvqt"));
+        QVERIFY2(db.saveDatabase(text), qPrintable(db.getLastError()));
+        ObjectDataBase reopened;
+        QVERIFY2(reopened.openTextDataBase(text), qPrintable(reopened.getLastError()));
+        for (ObjectDataBase *project : {&db, &reopened}) {
+            for (const int line : {0, 5}) {
+                QStringList plan;
+                QVERIFY(runSql(*project, QStringLiteral("explain query plan ") + lookup.arg(line), &plan));
+                QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("USING INDEX")), qPrintable(plan.join(QLatin1Char('\n'))));
+            }
+        }
+    }
+
     void newProjectColumns()
     {
         QFETCH(QString, table);
@@ -218,7 +255,7 @@ private Q_SLOTS:
             "select cid, name, type, \"notnull\", dflt_value, pk from pragma_table_info(?)");
         const QString uniqueSql = QStringLiteral(
             "select il.\"unique\", group_concat(ii.name) from pragma_index_list(?) il, "
-            "pragma_index_info(il.name) ii group by il.name order by 2");
+            "pragma_index_info(il.name) ii where il.\"unique\" group by il.name order by 2");
 
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());

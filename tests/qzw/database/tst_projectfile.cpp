@@ -621,8 +621,15 @@ private Q_SLOTS:
                 const QString sql = entry.section(QLatin1Char('|'), 2);
                 if (type == QLatin1String("index") && name.startsWith(QLatin1String("sqlite_autoindex_")))
                     continue;
-                QCOMPARE(type, QStringLiteral("table"));
                 int line = -1;
+                if (type == QLatin1String("index")) {
+                    // The schema's own lookup index of a table, nothing else.
+                    const ProjectSchema::Table *indexed = ProjectSchema::tableOf(name.section(QLatin1Char('_'), 0, 0), &line);
+                    QVERIFY2(indexed, qPrintable(name));
+                    QCOMPARE(sql, ProjectSchema::indexStatement(*indexed, line).replace(QStringLiteral("create index if not exists"), QStringLiteral("CREATE INDEX")));
+                    continue;
+                }
+                QCOMPARE(type, QStringLiteral("table"));
                 const ProjectSchema::Table *table = ProjectSchema::tableOf(name, &line);
                 QVERIFY2(table, qPrintable(name));
                 QCOMPARE(sql, ProjectSchema::createStatement(*table, line).replace(QStringLiteral("create table if not exists"), QStringLiteral("CREATE TABLE")));

@@ -130,10 +130,12 @@ int main(int argc, char **argv)
     read->click();
     while (!read->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 readDone = timer.elapsed();
     list->selectAll();
     if (auto *transmit = dialog.findChild<QRadioButton *>(QStringLiteral("rbTransmit")))
         transmit->setChecked(true);
     import->click();
+    const qint64 copyDone = timer.elapsed();
     // The page takes in the changes waiting for it and rebuilds its tree (the last change's
     // coalescing pause of a few milliseconds is left out).
     QCoreApplication::sendPostedEvents();
@@ -141,8 +143,10 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const qint64 gui = timer.elapsed();
     std::printf("DBC import of %d messages into a J1939 line: importer %lld ms, as the user does it %lld ms "
-                "(ratio %.2f, %d PGNs in the project)\n",
+                "(ratio %.2f, %d PGNs in the project; read %lld ms, copy %lld ms, page %lld ms)\n",
                 base, static_cast<long long>(engine), static_cast<long long>(gui),
-                double(gui) / double(qMax<qint64>(engine, 1)), int(project.getPGNList(0, 0).size()));
+                double(gui) / double(qMax<qint64>(engine, 1)), int(project.getPGNList(0, 0).size()),
+                static_cast<long long>(readDone), static_cast<long long>(copyDone - readDone),
+                static_cast<long long>(gui - copyDone));
     return 0;
 }

@@ -1032,8 +1032,11 @@ void tst_QzwCli::hostileProjectIsData()
     QVERIFY2(result.out.contains(QLatin1String("Warning: Table Marker")), qPrintable(result.out));
     QCOMPARE(checksum(project + QStringLiteral(".bak")), original);
     QCOMPARE(onFile(project, {QStringLiteral("select varname from SubObjects0")}), QStringList{QStringLiteral("keep")});
-    QCOMPARE(onFile(project, {QStringLiteral("select count(*) from sqlite_master where type <> 'table' and name not like 'sqlite_autoindex%' or name = 'Marker'")}),
+    // Of what is no table only the lookup indexes of the line's own tables remain.
+    QCOMPARE(onFile(project, {QStringLiteral("select count(*) from sqlite_master where type <> 'table' and name not like 'sqlite_autoindex%' and name not like '%0\\_lookup' escape '\\' or name = 'Marker'")}),
              QStringList{QStringLiteral("0")});
+    QCOMPARE(onFile(project, {QStringLiteral("select group_concat(tbl_name) from (select tbl_name from sqlite_master where name like '%\\_lookup' escape '\\' order by 1)")}),
+             QStringList{QStringLiteral("CANIDs0,DataElements0,PGNs0,SPNs0")});
     QCOMPARE(onFile(project + QStringLiteral(".bak"), {QStringLiteral("select count(*) from Marker")}), QStringList{QStringLiteral("0")});
 }
 
