@@ -517,6 +517,9 @@ public:
                     QString &name);
     // Ordered by pos.
     QList<quint32> getSPNList(quint8 line, quint32 pgnNumber, quint8 direction);
+    // Every SPN of a PGN in one read, ordered by pos; empty when there is none or the read
+    // fails (getLastError says which).
+    QList<SPN> getSPNs(quint8 line, quint32 pgnNumber, quint8 direction);
     bool hasSPN(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction);
     [[nodiscard]] bool deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber);
     // Read caches for a read-only pass over one line: while filled, getSPN and getSPNList
@@ -831,6 +834,8 @@ private:
     // datatype, implementation, varname, defaultvalue, name, desc, pos, bitsize from the
     // columns first .. first + 7 of the current row.
     void elementFromQuery(const SqlRows &query, int first, SPN &element);
+    // The SPN of the current row of a query over all columns of an SPNs table, in file order.
+    SPN spnFromRow(const SqlRows &query);
     // Lays the elements of numbers one after another from bit 0 into position and writes each
     // back; element 0 keeps its hand-set position, its length still counts.
     void packElementPositions(const QList<quint32> &numbers, quint16 SPN::*position,

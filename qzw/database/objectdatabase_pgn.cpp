@@ -417,6 +417,32 @@ bool ObjectDataBase::deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction,
     return true;
 }
 
+ObjectDataBase::SPN ObjectDataBase::spnFromRow(const SqlRows &query)
+{
+    SPN spn;
+    spn.pgnnumber = query.value(0).toUInt();
+    spn.spnnumber = query.value(1).toUInt();
+    elementFromQuery(query, 2, spn);
+    spn.direction = quint8(query.value(10).toUInt());
+    spn.slot_df = quint16(query.value(11).toUInt());
+    spn.bitposition = quint16(query.value(12).toUInt());
+    return spn;
+}
+
+QList<ObjectDataBase::SPN> ObjectDataBase::getSPNs(quint8 line, quint32 pgnNumber, quint8 direction)
+{
+    QList<SPN> spns;
+    SqlRows query;
+    if (!execBound(query,
+                   QStringLiteral("select * from SPNs%1 where pgnnumber = ? and direction = ? order by pos asc")
+                       .arg(line),
+                   {pgnNumber, direction}))
+        return spns;
+    while (query.next())
+        spns.append(spnFromRow(query));
+    return spns;
+}
+
 bool ObjectDataBase::cacheAllSPNs(quint8 line)
 {
     clearSPNCache();
@@ -434,14 +460,7 @@ bool ObjectDataBase::cacheAllSPNs(quint8 line)
     QMap<SPNCacheKey, SPN> spns;
     QMap<QPair<quint32, quint8>, QList<quint32>> lists;
     while (query.next()) {
-        SPN spn;
-        spn.pgnnumber = query.value(0).toUInt();
-        spn.spnnumber = query.value(1).toUInt();
-        elementFromQuery(query, 2, spn);
-        spn.direction = quint8(query.value(10).toUInt());
-        spn.slot_df = quint16(query.value(11).toUInt());
-        spn.bitposition = quint16(query.value(12).toUInt());
-
+        const SPN spn = spnFromRow(query);
         spns.insert({line, spn.pgnnumber, spn.spnnumber, spn.direction}, spn);
         lists[qMakePair(spn.pgnnumber, spn.direction)].append(spn.spnnumber);
     }

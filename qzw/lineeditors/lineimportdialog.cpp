@@ -414,13 +414,10 @@ QStringList J1939ProjectImportDialog::ungeneratableSignals(ObjectDataBase *datab
                                                           quint8 direction) const
 {
     QStringList found;
-    for (const quint32 spnNumber : database->getSPNList(line, number, direction)) {
-        ObjectDataBase::SPN spn;
-        if (!database->getSPN(line, number, direction, spnNumber, spn))
-            continue;
+    for (const ObjectDataBase::SPN &spn : database->getSPNs(line, number, direction)) {
         const QString problem = generationProblem(spn, true);
         if (!problem.isEmpty())
-            found << tr("PGN 0x%1, SPN %2 %3: %4").arg(number, 4, 16, QLatin1Char('0')).arg(spnNumber).arg(spn.name, problem);
+            found << tr("PGN 0x%1, SPN %2 %3: %4").arg(number, 4, 16, QLatin1Char('0')).arg(spn.spnnumber).arg(spn.name, problem);
     }
     return found;
 }

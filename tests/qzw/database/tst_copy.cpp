@@ -243,11 +243,21 @@ private Q_SLOTS:
         QCOMPARE(pgn.direction, TX);
         QCOMPARE(db->getSPNList(1, 0xFEEE, TX), (QList<quint32>{110, 175}));
         QList<quint8> stored;
+        const QList<SPN> whole = db->getSPNs(1, 0xFEEE, TX);
+        QCOMPARE(whole.size(), 2);
         for (const quint32 number : db->getSPNList(1, 0xFEEE, TX)) {
             SPN spn;
             QVERIFY(db->getSPN(1, 0xFEEE, TX, number, spn));
             QCOMPARE(spn.direction, TX);
             stored.append(spn.implementation);
+            // The one read of all SPNs gives each as its own read does.
+            const SPN &same = whole.at(stored.size() - 1);
+            QCOMPARE(same.spnnumber, number);
+            QCOMPARE(same.name, spn.name);
+            QCOMPARE(same.varname, spn.varname);
+            QCOMPARE(same.implementation, spn.implementation);
+            QCOMPARE(same.pos, spn.pos);
+            QCOMPARE(same.bitposition, spn.bitposition);
         }
         QCOMPARE(stored, implementations);
         QVERIFY(!db->hasPGN(1, 0xFEEE, RX));

@@ -93,60 +93,76 @@ int main(int argc, char **argv)
         return db.createNewDataBase() && db.addNode(0, ObjectDataBase::NODE_DATA_T())
                && db.setGeneralSetting(ProjectLines::lineTypeItem(0), QStringLiteral("2"));
     };
-    ObjectDataBase engineDb;
-    if (!newProject(engineDb))
-        return 1;
-    QElapsedTimer timer;
-    timer.start();
-    DBCImporter importer;
-    importer.setLine(0);
-    importer.setDataBase(&engineDb);
-    importer.setFile(path);
-    importer.start();
-    importer.wait();
-    const qint64 engine = timer.elapsed();
+    // Fastest of three runs of each, on new projects.
+    qint64 engine = -1;
+    for (int run = 0; run < 3; ++run) {
+        ObjectDataBase engineDb;
+        if (!newProject(engineDb))
+            return 1;
+        QElapsedTimer timer;
+        timer.start();
+        DBCImporter importer;
+        importer.setLine(0);
+        importer.setDataBase(&engineDb);
+        importer.setFile(path);
+        importer.start();
+        importer.wait();
+        engine = engine < 0 ? timer.elapsed() : qMin(engine, timer.elapsed());
+    }
 
-    ObjectDataBase project;
-    ObjectDataBase staging;
-    if (!newProject(project) || !staging.createNewDataBase())
-        return 1;
-    J1939SignalForm page;
-    page.setDatabase(&project);
-    page.lineHandle(0);
-    page.show();
-    J1939ProjectImportDialog dialog;
-    dialog.setDatabase(&project);
-    dialog.setImportDatabase(&staging);
-    dialog.setLine(0);
-    dialog.show();
-    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("edtFilePath"));
-    auto *read = dialog.findChild<QPushButton *>(QStringLiteral("btnRead"));
-    auto *import = dialog.findChild<QPushButton *>(QStringLiteral("btnImport"));
-    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbObjects"));
-    if (!file || !read || !import || !list)
-        return 1;
-    file->setText(path);
-    timer.restart();
-    read->click();
-    while (!read->isEnabled())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const qint64 readDone = timer.elapsed();
-    list->selectAll();
-    if (auto *transmit = dialog.findChild<QRadioButton *>(QStringLiteral("rbTransmit")))
-        transmit->setChecked(true);
-    import->click();
-    const qint64 copyDone = timer.elapsed();
-    // The page takes in the changes waiting for it and rebuilds its tree (the last change's
-    // coalescing pause of a few milliseconds is left out).
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    const qint64 gui = timer.elapsed();
+    qint64 gui = -1;
+    qint64 readTime = 0;
+    qint64 copyTime = 0;
+    int pgns = 0;
+    for (int run = 0; run < 3; ++run) {
+        ObjectDataBase project;
+        ObjectDataBase staging;
+        if (!newProject(project) || !staging.createNewDataBase())
+            return 1;
+        J1939SignalForm page;
+        page.setDatabase(&project);
+        page.lineHandle(0);
+        page.show();
+        J1939ProjectImportDialog dialog;
+        dialog.setDatabase(&project);
+        dialog.setImportDatabase(&staging);
+        dialog.setLine(0);
+        dialog.show();
+        auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("edtFilePath"));
+        auto *read = dialog.findChild<QPushButton *>(QStringLiteral("btnRead"));
+        auto *import = dialog.findChild<QPushButton *>(QStringLiteral("btnImport"));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("lbObjects"));
+        if (!file || !read || !import || !list)
+            return 1;
+        file->setText(path);
+        QElapsedTimer timer;
+        timer.start();
+        read->click();
+        while (!read->isEnabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const qint64 readDone = timer.elapsed();
+        list->selectAll();
+        if (auto *transmit = dialog.findChild<QRadioButton *>(QStringLiteral("rbTransmit")))
+            transmit->setChecked(true);
+        import->click();
+        const qint64 copyDone = timer.elapsed();
+        // The page takes in the changes waiting for it and rebuilds its tree (the last change's
+        // coalescing pause of a few milliseconds is left out).
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const qint64 total = timer.elapsed();
+        if (gui < 0 || total < gui) {
+            gui = total;
+            readTime = readDone;
+            copyTime = copyDone - readDone;
+            pgns = int(project.getPGNList(0, 0).size());
+        }
+    }
     std::printf("DBC import of %d messages into a J1939 line: importer %lld ms, as the user does it %lld ms "
-                "(ratio %.2f, %d PGNs in the project; read %lld ms, copy %lld ms, page %lld ms)\n",
+                "(ratio %.2f, %d PGNs in the project; read %lld ms, copy %lld ms, page %lld ms; fastest of three)\n",
                 base, static_cast<long long>(engine), static_cast<long long>(gui),
-                double(gui) / double(qMax<qint64>(engine, 1)), int(project.getPGNList(0, 0).size()),
-                static_cast<long long>(readDone), static_cast<long long>(copyDone - readDone),
-                static_cast<long long>(gui - copyDone));
+                double(gui) / double(qMax<qint64>(engine, 1)), pgns, static_cast<long long>(readTime),
+                static_cast<long long>(copyTime), static_cast<long long>(gui - readTime - copyTime));
     return 0;
 }
