@@ -1,8 +1,10 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,21 +43,37 @@ void TestQzwWindow::initTestCase()
     QVERIFY2(!xvfb.isEmpty(), "Xvfb is not installed (scripts/setup installs it)");
     QVERIFY2(!QStandardPaths::findExecutable("xwininfo").isEmpty(), "xwininfo is not installed");
     QVERIFY2(!QStandardPaths::findExecutable("import").isEmpty(), "ImageMagick is not installed");
-    // A display number nobody uses; another test may take one at the same moment, so a server
-    // that ends at once is retried on the next number.
-    for (int number = 140; number < 240 && display.isEmpty(); ++number) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
-            || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+    // A display number nobody uses. Another test (of this build or of another clone) may take
+    // the same number at the same moment: the number is ours only once its lock file names our
+    // server and its socket exists. A socket alone may be the other server's, whose end would
+    // take our program's display with it. Otherwise the next number is tried.
+    QStringList refused;
+    for (int number = 140; number < 240 && display.isEmpty() && refused.size() < 8; ++number) {
+        const QString lockFile = QStringLiteral("/tmp/.X%1-lock").arg(number);
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        if (QFile::exists(lockFile) || QFile::exists(socket))
             continue;
         xServer.start(xvfb, {QStringLiteral(":%1").arg(number), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         if (!xServer.waitForStarted(10000))
             continue;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || xServer.state() == QProcess::NotRunning, 20000);
-        if (xServer.state() == QProcess::Running)
+        const auto owned = [&] {
+            QFile lock(lockFile);
+            return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == xServer.processId()
+                   && QFile::exists(socket);
+        };
+        QDeadlineTimer deadline(20000);
+        while (xServer.state() == QProcess::Running && !owned() && !deadline.hasExpired())
+            QTest::qWait(50);
+        if (xServer.state() == QProcess::Running && owned()) {
             display = QStringLiteral(":%1").arg(number);
+            qInfo().noquote() << "X server" << xServer.processId() << "on" << display;
+            break;
+        }
+        refused << QStringLiteral(":%1").arg(number);
+        xServer.kill();
+        xServer.waitForFinished(10000);
     }
-    QVERIFY2(!display.isEmpty(), "no X server could be started");
+    QVERIFY2(!display.isEmpty(), qPrintable("no X server of this test could be started; tried " + refused.join(", ")));
 }
 
 void TestQzwWindow::cleanupTestCase()
@@ -82,10 +100,21 @@ void TestQzwWindow::mainWindowOnScreen()
     environment.insert("XDG_RUNTIME_DIR", runtime);
     environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // No session bus: without an address the program's accessibility bridge starts one through
+    // dbus-launch, tied to this display. That daemon outlived the test with its output channels,
+    // and ctest waited on them until its time-out.
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
 
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Read here and shown at the end, so that nothing the program starts holds the test's own
+    // output open.
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    const auto showOutput = qScopeGuard([&program] {
+        const QByteArray output = program.readAll().trimmed();
+        if (!output.isEmpty())
+            qInfo().noquote() << "qzw:" << output;
+    });
     program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), {});
     QVERIFY(program.waitForStarted(30000));
     const qint64 pid = program.processId();
