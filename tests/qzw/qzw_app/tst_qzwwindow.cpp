@@ -45,8 +45,9 @@ void TestQzwWindow::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable("import").isEmpty(), "ImageMagick is not installed");
     // A display number nobody uses. Another test (of this build or of another clone) may take
     // the same number at the same moment: the number is ours only once its lock file names our
-    // server and its socket exists. A socket alone may be the other server's, whose end would
-    // take our program's display with it. Otherwise the next number is tried.
+    // server, and it is used only once the server answers a client. A socket file alone may be
+    // the other server's, or ours before it listens: the program then could not connect and
+    // ended at once. Otherwise the next number is tried.
     QStringList refused;
     for (int number = 140; number < 240 && display.isEmpty() && refused.size() < 8; ++number) {
         const QString lockFile = QStringLiteral("/tmp/.X%1-lock").arg(number);
@@ -58,8 +59,13 @@ void TestQzwWindow::initTestCase()
             continue;
         const auto owned = [&] {
             QFile lock(lockFile);
-            return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == xServer.processId()
-                   && QFile::exists(socket);
+            if (!lock.open(QIODevice::ReadOnly) || lock.readAll().trimmed().toLongLong() != xServer.processId()
+                || !QFile::exists(socket))
+                return false;
+            QProcess client;
+            client.start(QStringLiteral("xwininfo"), {"-display", QStringLiteral(":%1").arg(number), "-root"});
+            return client.waitForFinished(10000) && client.exitStatus() == QProcess::NormalExit
+                   && client.exitCode() == 0;
         };
         QDeadlineTimer deadline(20000);
         while (xServer.state() == QProcess::Running && !owned() && !deadline.hasExpired())
@@ -121,8 +127,17 @@ void TestQzwWindow::mainWindowOnScreen()
     QVERIFY(pid > 0);
 
     const QString title = QStringLiteral("\"vorlin - J1939 Zymoplan 4.2.0\"");
-    QTRY_VERIFY_WITH_TIMEOUT(runTool("xwininfo", {"-display", display, "-root", "-tree"}).contains(title), 60000);
-    QVERIFY(program.state() == QProcess::Running);
+    // A minute by the clock, not by tries (QTRY counts tries, and each asks the X server), and
+    // no longer than the program runs.
+    bool shown = false;
+    for (QDeadlineTimer deadline(60000); !shown && !deadline.hasExpired() && program.state() == QProcess::Running;) {
+        shown = runTool("xwininfo", {"-display", display, "-root", "-tree"}).contains(title);
+        if (!shown)
+            QTest::qWait(200);
+    }
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(QStringLiteral("qzw ended with exit code %1 before its window showed").arg(program.exitCode())));
+    QVERIFY2(shown, "the main window did not show within a minute");
 
     const QString picture = QDir(QStringLiteral(QZW_BIN_DIR "/..")).absoluteFilePath("qzw_main_window.png");
     QFile::remove(picture);
