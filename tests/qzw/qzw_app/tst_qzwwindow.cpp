@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -23,6 +24,10 @@ private Q_SLOTS:
 
 private:
     QString runTool(const QString &program, const QStringList &arguments);
+    // A private X server on a free number, in xServer and display; the reasons for the numbers
+    // given up on go to refused.
+    bool startServer(QStringList *refused);
+    void stopServer();
 
     QProcess xServer;
     QString display;
@@ -37,26 +42,30 @@ QString TestQzwWindow::runTool(const QString &program, const QStringList &argume
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
-void TestQzwWindow::initTestCase()
+bool TestQzwWindow::startServer(QStringList *refused)
 {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    QVERIFY2(!xvfb.isEmpty(), "Xvfb is not installed (scripts/setup installs it)");
-    QVERIFY2(!QStandardPaths::findExecutable("xwininfo").isEmpty(), "xwininfo is not installed");
-    QVERIFY2(!QStandardPaths::findExecutable("import").isEmpty(), "ImageMagick is not installed");
-    // A display number nobody uses. Another test (of this build or of another clone) may take
-    // the same number at the same moment: the number is ours only once its lock file names our
-    // server, and it is used only once the server answers a client. A socket file alone may be
-    // the other server's, or ours before it listens: the program then could not connect and
-    // ended at once. Otherwise the next number is tried.
-    QStringList refused;
-    for (int number = 140; number < 240 && display.isEmpty() && refused.size() < 8; ++number) {
+    // A display number nobody uses, picked at random so that two tests starting together (of
+    // this build or of another clone) seldom try the same one. The number is ours only once
+    // its lock file names our server, and it is used only once the server answers a client.
+    // A socket file alone may be the other server's, or ours before it listens: the program
+    // then could not connect and ended at once. Otherwise another number is tried.
+    display.clear();
+    for (int tries = 0; tries < 8; ++tries) {
+        QList<int> free;
+        for (int n = 140; n < 240; ++n)
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                free << n;
+        if (free.isEmpty())
+            break;
+        const int number = free.at(QRandomGenerator::global()->bounded(int(free.size())));
         const QString lockFile = QStringLiteral("/tmp/.X%1-lock").arg(number);
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        if (QFile::exists(lockFile) || QFile::exists(socket))
-            continue;
         xServer.start(xvfb, {QStringLiteral(":%1").arg(number), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!xServer.waitForStarted(10000))
+        if (!xServer.waitForStarted(10000)) {
+            *refused << QStringLiteral(":%1 did not start").arg(number);
             continue;
+        }
         const auto owned = [&] {
             QFile lock(lockFile);
             if (!lock.open(QIODevice::ReadOnly) || lock.readAll().trimmed().toLongLong() != xServer.processId()
@@ -73,21 +82,37 @@ void TestQzwWindow::initTestCase()
         if (xServer.state() == QProcess::Running && owned()) {
             display = QStringLiteral(":%1").arg(number);
             qInfo().noquote() << "X server" << xServer.processId() << "on" << display;
-            break;
+            return true;
         }
-        refused << QStringLiteral(":%1").arg(number);
+        *refused << QStringLiteral(":%1 was not ours or did not answer").arg(number);
+        stopServer();
+    }
+    return false;
+}
+
+void TestQzwWindow::stopServer()
+{
+    if (xServer.state() == QProcess::NotRunning)
+        return;
+    xServer.terminate();
+    if (!xServer.waitForFinished(10000)) {
         xServer.kill();
         xServer.waitForFinished(10000);
     }
-    QVERIFY2(!display.isEmpty(), qPrintable("no X server of this test could be started; tried " + refused.join(", ")));
+}
+
+void TestQzwWindow::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is not installed (scripts/setup installs it)");
+    QVERIFY2(!QStandardPaths::findExecutable("xwininfo").isEmpty(), "xwininfo is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("import").isEmpty(), "ImageMagick is not installed");
+    QStringList refused;
+    QVERIFY2(startServer(&refused), qPrintable("test infrastructure: no X server of this test could be started: " + refused.join("; ")));
 }
 
 void TestQzwWindow::cleanupTestCase()
 {
-    if (xServer.state() != QProcess::NotRunning) {
-        xServer.terminate();
-        xServer.waitForFinished(10000);
-    }
+    stopServer();
 }
 
 void TestQzwWindow::mainWindowOnScreen()
@@ -104,7 +129,6 @@ void TestQzwWindow::mainWindowOnScreen()
     QVERIFY(QDir().mkpath(runtime));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert("XDG_RUNTIME_DIR", runtime);
-    environment.insert("DISPLAY", display);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     // No session bus: without an address the program's accessibility bridge starts one through
     // dbus-launch, tied to this display. That daemon outlived the test with its output channels,
@@ -112,32 +136,51 @@ void TestQzwWindow::mainWindowOnScreen()
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("no-bus"));
 
     QProcess program;
-    program.setProcessEnvironment(environment);
     // Read here and shown at the end, so that nothing the program starts holds the test's own
     // output open.
     program.setProcessChannelMode(QProcess::MergedChannels);
-    const auto showOutput = qScopeGuard([&program] {
-        const QByteArray output = program.readAll().trimmed();
-        if (!output.isEmpty())
-            qInfo().noquote() << "qzw:" << output;
+    QByteArray output;
+    const auto showOutput = qScopeGuard([&program, &output] {
+        output += program.readAll();
+        if (!output.trimmed().isEmpty())
+            qInfo().noquote() << "qzw:" << output.trimmed();
     });
-    program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), {});
-    QVERIFY(program.waitForStarted(30000));
-    const qint64 pid = program.processId();
-    QVERIFY(pid > 0);
-
     const QString title = QStringLiteral("\"vorlin - J1939 Zymoplan 4.2.0\"");
-    // A minute by the clock, not by tries (QTRY counts tries, and each asks the X server), and
-    // no longer than the program runs.
     bool shown = false;
-    for (QDeadlineTimer deadline(60000); !shown && !deadline.hasExpired() && program.state() == QProcess::Running;) {
-        shown = runTool("xwininfo", {"-display", display, "-root", "-tree"}).contains(title);
-        if (!shown)
-            QTest::qWait(200);
+    QStringList refused;
+    // A program that cannot connect to the server ends at once: the display was lost to
+    // another server (the test's infrastructure, not the program), so it starts on a new one.
+    // Anything else the program does is not tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        environment.insert("DISPLAY", display);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), {});
+        QVERIFY(program.waitForStarted(30000));
+        // A minute by the clock, not by tries (QTRY counts tries, and each asks the X server),
+        // and no longer than the program runs.
+        for (QDeadlineTimer deadline(60000); !shown && !deadline.hasExpired() && program.state() == QProcess::Running;) {
+            shown = runTool("xwininfo", {"-display", display, "-root", "-tree"}).contains(title);
+            if (!shown)
+                QTest::qWait(200);
+        }
+        if (program.state() == QProcess::Running)
+            break;
+        program.waitForFinished(10000);
+        const QByteArray said = program.readAll();
+        output += said;
+        if (!said.contains("could not connect to display"))
+            break;
+        refused << display + QStringLiteral(" refused the program");
+        stopServer();
+        QVERIFY2(startServer(&refused), qPrintable("test infrastructure: no X server of this test could be started: " + refused.join("; ")));
     }
     QVERIFY2(program.state() == QProcess::Running,
-             qPrintable(QStringLiteral("qzw ended with exit code %1 before its window showed").arg(program.exitCode())));
+             qPrintable(QStringLiteral("qzw ended with exit code %1 before its window showed (%2)")
+                            .arg(program.exitCode())
+                            .arg(refused.isEmpty() ? QStringLiteral("first display") : refused.join("; "))));
     QVERIFY2(shown, "the main window did not show within a minute");
+    const qint64 pid = program.processId();
+    QVERIFY(pid > 0);
 
     const QString picture = QDir(QStringLiteral(QZW_BIN_DIR "/..")).absoluteFilePath("qzw_main_window.png");
     QFile::remove(picture);
