@@ -152,11 +152,11 @@ bool ObjectDataBase::addNode(quint8 line, ObjectDataBase::NODE_DATA_T data)
         for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
             if (!table.perLine)
                 continue;
-            const QString index = ProjectSchema::indexStatement(table, line);
-            if (!execQuery(create, ProjectSchema::createStatement(table, line))
-                || (!index.isEmpty() && !execQuery(create, index))) {
-                qCDebug(lcDatabase) << "create table" << table.nameFor(line) << create.lastError().text();
-                ok = false;
+            for (const QString &statement : ProjectSchema::createStatements(table, line)) {
+                if (!execQuery(create, statement)) {
+                    qCDebug(lcDatabase) << "create table" << table.nameFor(line) << create.lastError().text();
+                    ok = false;
+                }
             }
         }
 

@@ -206,10 +206,10 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
         for (const ProjectSchema::Table &table : ProjectSchema::tables()) {
             const QList<int> targets = table.perLine ? lines : QList<int>{-1};
             for (int line : targets) {
-                const QString index = ProjectSchema::indexStatement(table, line);
-                if (!write.exec(ProjectSchema::createStatement(table, line))
-                    || (!index.isEmpty() && !write.exec(index)))
-                    return fail(tr("The working copy cannot be created: %1").arg(write.lastError().databaseText()));
+                for (const QString &statement : ProjectSchema::createStatements(table, line)) {
+                    if (!write.exec(statement))
+                        return fail(tr("The working copy cannot be created: %1").arg(write.lastError().databaseText()));
+                }
             }
         }
 

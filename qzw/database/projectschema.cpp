@@ -195,6 +195,15 @@ QString indexStatement(const Table &table, int line)
     return QStringLiteral("create index if not exists %1_lookup on %1 (%2)").arg(name, columns);
 }
 
+QStringList createStatements(const Table &table, int line)
+{
+    QStringList statements{createStatement(table, line)};
+    const QString index = indexStatement(table, line);
+    if (!index.isEmpty())
+        statements << index;
+    return statements;
+}
+
 QString insertStatement(const Table &table, int line, const char *verb)
 {
     const QStringList marks(table.columns.size(), QStringLiteral("?"));

@@ -42,9 +42,12 @@ const Table *tableOf(const QString &storedName, int *line);
 // "create table if not exists <name> (...)" of table for line (ignored for global tables).
 QString createStatement(const Table &table, int line = -1);
 // "create index if not exists <name>_lookup on <name> (...)" over the columns rows of table are
-// looked up by, empty for tables whose key already gives them one. Not part of the file's
-// content: the text form and comparisons read tables only.
+// looked up by, empty for tables whose key already gives them one. The text form and
+// comparisons read tables only, so the index changes neither.
 QString indexStatement(const Table &table, int line = -1);
+// What makes table for line with its lookup index: createStatement, then indexStatement when
+// there is one. Used wherever a line's tables are made, so that none lacks its index.
+QStringList createStatements(const Table &table, int line = -1);
 // "<verb> into <name> (every column, in order) values(?, ...)": an insert of whole rows
 // naming its columns, verb "insert" or "insert or replace".
 QString insertStatement(const Table &table, int line = -1, const char *verb = "insert");

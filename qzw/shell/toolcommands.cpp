@@ -186,35 +186,33 @@ void ToolCommands::openFileImportDialog(quint8 line)
     fileImportDialog->setExpertMode(context->expertMode());
 }
 
-// The signal page shows the whole line first, so what the dialog imports appears on it.
+namespace {
+
+// The signal page shows the whole line first, so what the dialog imports appears on it. The
+// dialog is made once and stages what it reads in the profile database.
+template <class Page, class Dialog>
+void showLineImport(Page *signalPage, QPointer<Dialog> &dialog, QWidget *window, CommandContext *context, quint8 line)
+{
+    if (signalPage)
+        signalPage->updateData(BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0));
+    if (!dialog)
+        dialog = new Dialog(window);
+    dialog->setDatabase(context->projectDatabase());
+    dialog->setImportDatabase(context->profileDatabase());
+    dialog->setLine(line);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+} // namespace
+
 void ToolCommands::openJ1939ImportDialog(quint8 line)
 {
-    if (J1939SignalForm *signalPage = pages->j1939Signals()) {
-        const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
-        signalPage->updateData(whole);
-    }
-    if (!j1939ImportDialog)
-        j1939ImportDialog = new J1939ProjectImportDialog(window);
-    j1939ImportDialog->setDatabase(context->projectDatabase());
-    j1939ImportDialog->setImportDatabase(context->profileDatabase());
-    j1939ImportDialog->setLine(line);
-    j1939ImportDialog->show();
-    j1939ImportDialog->raise();
-    j1939ImportDialog->activateWindow();
+    showLineImport(pages->j1939Signals(), j1939ImportDialog, window, context, line);
 }
 
 void ToolCommands::openRawImportDialog(quint8 line)
 {
-    if (CANSignalForm *signalPage = pages->canSignals()) {
-        const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
-        signalPage->updateData(whole);
-    }
-    if (!rawImportDialog)
-        rawImportDialog = new RawCANProjectImportDialog(window);
-    rawImportDialog->setDatabase(context->projectDatabase());
-    rawImportDialog->setImportDatabase(context->profileDatabase());
-    rawImportDialog->setLine(line);
-    rawImportDialog->show();
-    rawImportDialog->raise();
-    rawImportDialog->activateWindow();
+    showLineImport(pages->canSignals(), rawImportDialog, window, context, line);
 }

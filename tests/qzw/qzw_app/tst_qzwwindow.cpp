@@ -71,10 +71,8 @@ bool TestQzwWindow::startServer(QStringList *refused)
             if (!lock.open(QIODevice::ReadOnly) || lock.readAll().trimmed().toLongLong() != xServer.processId()
                 || !QFile::exists(socket))
                 return false;
-            QProcess client;
-            client.start(QStringLiteral("xwininfo"), {"-display", QStringLiteral(":%1").arg(number), "-root"});
-            return client.waitForFinished(10000) && client.exitStatus() == QProcess::NormalExit
-                   && client.exitCode() == 0;
+            // xwininfo names the root window only when it could connect.
+            return runTool("xwininfo", {"-display", QStringLiteral(":%1").arg(number), "-root"}).contains("Window id");
         };
         QDeadlineTimer deadline(20000);
         while (xServer.state() == QProcess::Running && !owned() && !deadline.hasExpired())

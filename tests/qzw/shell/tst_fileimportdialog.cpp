@@ -8,6 +8,7 @@
 #include "guihelper.h"
 #include "zvqmainwindow.h"
 
+#include "edition.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,14 +30,6 @@ using Object = ObjectDataBase::INDEX_DATA_T;
 using Sub = ObjectDataBase::SUBINDEX_DATA_T;
 
 constexpr quint8 Staging = ObjectDataBase::StagingLine;
-
-void setEdition(const QString &name)
-{
-    QCoreApplication::setApplicationName(name);
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", QString(name + "_4.2.0").remove(' '));
-}
 
 Sub sub(const QString &name, quint16 type = CAN::DT_UNSIGNED8, const QString &access = "rw", quint8 implementation = 0,
         const QString &varname = QString())
@@ -149,8 +142,7 @@ void TestFileImportDialog::initTestCase()
 
 void TestFileImportDialog::init()
 {
-    setEdition("CANopen Zymoplan");
-    QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString()).clear();
+    setEdition("CANopen Zymoplan", true);
     project.reset(new ObjectDataBase);
     QVERIFY(project->createNewDataBase());
     (void)project->addNode(0, ObjectDataBase::NODE_DATA_T());

@@ -10,6 +10,7 @@
 #include "generation/postgenprocessor.h"
 #include "generation/runexitcode.h"
 
+#include "edition.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDirIterator>
@@ -28,15 +29,6 @@
 namespace {
 
 const QString examplePath = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
-
-void setEdition(const QString &name)
-{
-    QCoreApplication::setApplicationName(name);
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", QString(name + "_4.2.0").remove(' '));
-    QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString()).clear();
-}
 
 QString copyExample(const QString &folder)
 {
@@ -157,7 +149,7 @@ private:
 
 void TestGenerateFromWindow::init()
 {
-    setEdition("J1939 Zymoplan");
+    setEdition("J1939 Zymoplan", true);
     dir.reset(new QTemporaryDir);
     QVERIFY(dir->isValid());
     project.reset(new ObjectDataBase);
@@ -366,7 +358,7 @@ void TestGenerateFromWindow::edsCheckerPerEdition()
 {
     QFETCH(QString, edition);
     QFETCH(bool, checkerRuns);
-    setEdition(edition);
+    setEdition(edition, true);
     const QString marker = dir->filePath("checker-ran");
     const QString checker = writeMarkerScript(dir->filePath("checker.sh"), marker);
     QVERIFY(!checker.isEmpty());
@@ -391,7 +383,7 @@ void TestGenerateFromWindow::outputLinkSwitchesLine_data()
 void TestGenerateFromWindow::outputLinkSwitchesLine()
 {
     QFETCH(bool, subObject);
-    setEdition("CANopen Zymoplan");
+    setEdition("CANopen Zymoplan", true);
     for (quint8 line : {0, 1, 2}) {
         QVERIFY(project->addNode(line, ObjectDataBase::NODE_DATA_T()));
         QVERIFY(project->setGeneralSetting(QStringLiteral("line%1type").arg(line), "1"));

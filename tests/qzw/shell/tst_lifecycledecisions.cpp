@@ -3,6 +3,7 @@
 #include "projectlifecycle.h"
 #include "recordingreporter.h"
 
+#include "edition.h"
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
@@ -79,11 +80,7 @@ private:
 
 void TestLifecycleDecisions::init()
 {
-    QCoreApplication::setApplicationName("J1939 Zymoplan");
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", "J1939Zymoplan_4.2.0");
-    QSettings("vorlin", "J1939Zymoplan_4.2.0").clear();
+    setEdition("J1939 Zymoplan", true);
     dir.reset(new QTemporaryDir);
     project.reset(new ObjectDataBase);
     QVERIFY(project->createNewDataBase());

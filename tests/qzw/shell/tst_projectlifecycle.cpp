@@ -2,6 +2,7 @@
 #include "guihelper.h"
 #include "zvqmainwindow.h"
 
+#include "edition.h"
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -100,11 +101,7 @@ private:
 
 void TestProjectLifecycle::init()
 {
-    QCoreApplication::setApplicationName("J1939 Zymoplan");
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", "J1939Zymoplan_4.2.0");
-    QSettings("vorlin", "J1939Zymoplan_4.2.0").clear();
+    setEdition("J1939 Zymoplan", true);
     dir.reset(new QTemporaryDir);
     project.reset(new ObjectDataBase);
     project->createNewDataBase();
@@ -456,8 +453,7 @@ void TestProjectLifecycle::newShowsItsLinePages()
 
 void TestProjectLifecycle::canopenNewAndTemplates()
 {
-    QCoreApplication::setApplicationName("CANopen Zymoplan");
-    qApp->setProperty("AppNameWithVersion", "CANopenZymoplan_4.2.0");
+    setEdition("CANopen Zymoplan");
     makeWindow();
     window->findChild<QAction *>("actionNew_Project")->trigger();
     QCOMPARE(answerer->count(), 0);

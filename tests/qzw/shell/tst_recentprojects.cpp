@@ -2,6 +2,7 @@
 #include "recentprojects.h"
 #include "zvqmainwindow.h"
 
+#include "edition.h"
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -75,11 +76,7 @@ private:
 
 void TestRecentProjects::init()
 {
-    QCoreApplication::setApplicationName("J1939 Zymoplan");
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", "J1939Zymoplan_4.2.0");
-    QSettings("vorlin", "J1939Zymoplan_4.2.0").clear();
+    setEdition("J1939 Zymoplan", true);
     dir.reset(new QTemporaryDir);
     project.reset(new ObjectDataBase);
     QVERIFY(project->createNewDataBase());

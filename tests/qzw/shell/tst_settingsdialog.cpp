@@ -4,6 +4,7 @@
 #include "settingsdialog.h"
 #include "zvqmainwindow.h"
 
+#include "edition.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,14 +22,6 @@
 #include <memory>
 
 namespace {
-
-void setEdition(const QString &name)
-{
-    QCoreApplication::setApplicationName(name);
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", QString(name + "_4.2.0").remove(' '));
-}
 
 QSettings *appSettings()
 {

@@ -5,6 +5,7 @@
 #include "startoptions.h"
 #include "zvqmainwindow.h"
 
+#include "edition.h"
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -71,11 +72,7 @@ private:
 
 void TestStartup::init()
 {
-    QCoreApplication::setApplicationName("J1939 Zymoplan");
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", "J1939Zymoplan_4.2.0");
-    QSettings("vorlin", "J1939Zymoplan_4.2.0").clear();
+    setEdition("J1939 Zymoplan", true);
     dir.reset(new QTemporaryDir);
     project.reset(new ObjectDataBase);
     QVERIFY(project->createNewDataBase());

@@ -10,6 +10,7 @@
 #include "updateservicestandin.h"
 #include "zvqmainwindow.h"
 
+#include "edition.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,14 +30,6 @@
 #include <memory>
 
 namespace {
-
-void setEdition(const QString &name)
-{
-    QCoreApplication::setApplicationName(name);
-    QCoreApplication::setApplicationVersion("4.2.0");
-    QCoreApplication::setOrganizationName("vorlin");
-    qApp->setProperty("AppNameWithVersion", QString(name + "_4.2.0").remove(' '));
-}
 
 QStringList pageTitles(ZvqMainWindow &window)
 {
@@ -137,8 +130,7 @@ private:
 
 void TestZvqMainWindow::init()
 {
-    setEdition("J1939 Zymoplan");
-    QSettings(QCoreApplication::organizationName(), qApp->property("AppNameWithVersion").toString()).clear();
+    setEdition("J1939 Zymoplan", true);
     project.reset(new ObjectDataBase);
     QVERIFY(project->createNewDataBase());
     QVERIFY(project->setGeneralSetting("line0type", "2"));
