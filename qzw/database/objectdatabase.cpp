@@ -419,13 +419,14 @@ bool ObjectDataBase::runInTransaction(const std::function<bool()> &fn)
     const qsizetype pendingBefore = pendingChanges.size();
     const QString savepoint = QStringLiteral("odb_tx%1").arg(transactionDepth++);
     SqlRows query;
-    bool ok = execQuery(query, QStringLiteral("SAVEPOINT ") + savepoint);
+    // Bound without values, so that the few texts of these two statements stay prepared.
+    bool ok = execBound(query, QStringLiteral("SAVEPOINT ") + savepoint, {});
     if (!ok) {
         qCWarning(lcDatabase) << "transaction could not start:" << query.lastError().text();
         setLastError(tr("A transaction could not be started: %1").arg(query.lastError().text()));
     } else {
         ok = fn();
-        if (ok && !execQuery(query, QStringLiteral("RELEASE ") + savepoint)) {
+        if (ok && !execBound(query, QStringLiteral("RELEASE ") + savepoint, {})) {
             qCWarning(lcDatabase) << "commit failed:" << query.lastError().text();
             setLastError(tr("The changes could not be committed: %1").arg(query.lastError().text()));
             ok = false;

@@ -517,9 +517,6 @@ public:
                     QString &name);
     // Ordered by pos.
     QList<quint32> getSPNList(quint8 line, quint32 pgnNumber, quint8 direction);
-    // Every SPN of a PGN in one read, ordered by pos; empty when there is none or the read
-    // fails (getLastError says which).
-    QList<SPN> getSPNs(quint8 line, quint32 pgnNumber, quint8 direction);
     bool hasSPN(quint8 line, quint32 pgnNumber, quint32 spnNumber, quint8 direction);
     [[nodiscard]] bool deleteSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber);
     // Read caches for a read-only pass over one line: while filled, getSPN and getSPNList
@@ -600,14 +597,16 @@ public:
     bool copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint16 firstIndex,
                       quint16 lastIndex);
     // mode 0 or 2 gives every copied SPN (data element) that implementation; others keep it.
+    // written, when given, receives the SPNs (data elements) as they were written, so that a
+    // caller checking them need not read them back.
     bool copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 number,
-                     quint8 srcDirection, quint8 dstDirection, quint8 mode);
+                     quint8 srcDirection, quint8 dstDirection, quint8 mode, QList<SPN> *written = nullptr);
     // The PGNs first..last of one direction with their SPNs unchanged; false only when the
     // source line has no PGN in that direction.
     bool copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 first,
                       quint32 last, quint8 direction);
     bool copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 canId,
-                       quint8 srcDirection, quint8 dstDirection, quint8 mode);
+                       quint8 srcDirection, quint8 dstDirection, quint8 mode, QList<SPN> *written = nullptr);
     // The clipboard is object 0xF000 of line 254; copying recreates the line.
     bool copyIndexToClipboard(quint8 line, quint16 index);
     bool pasteIndexFromClipboard(quint8 line, quint16 index);
@@ -834,6 +833,10 @@ private:
     // datatype, implementation, varname, defaultvalue, name, desc, pos, bitsize from the
     // columns first .. first + 7 of the current row.
     void elementFromQuery(const SqlRows &query, int first, SPN &element);
+    // addSPN; fresh says the row cannot exist yet (its PGN was just deleted in the same
+    // transaction), so it is inserted without looking for it first.
+    bool writeSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber, const SPN &spn,
+                  bool fresh);
     // The SPN of the current row of a query over all columns of an SPNs table, in file order.
     SPN spnFromRow(const SqlRows &query);
     // Lays the elements of numbers one after another from bit 0 into position and writes each

@@ -241,16 +241,17 @@ bool ObjectDataBase::copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8
 
 bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine,
                                  quint32 number, quint8 srcDirection, quint8 dstDirection,
-                                 quint8 mode)
+                                 quint8 mode, QList<SPN> *written)
 {
-    if (!source || isBlockUpdates() || !source->hasPGN(srcLine, number, srcDirection))
+    if (!source || isBlockUpdates())
         return false;
     if (source == this && srcLine == dstLine && srcDirection == dstDirection)
-        return true;
+        return source->hasPGN(srcLine, number, srcDirection);
 
+    // A PGN that is missing or cannot be read is not copied, and the caller hears so.
     PGN pgn;
     if (!source->getPGN(srcLine, number, srcDirection, pgn))
-        return true;
+        return false;
     pgn.direction = dstDirection;
     QList<QPair<quint32, SPN>> spns;
     const QList<quint32> spnNumbers = source->getSPNList(srcLine, number, srcDirection);
@@ -264,17 +265,23 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
     }
 
     // A copy that cannot be written whole leaves the destination as it was and says so.
-    return runInTransaction([&]() {
+    const bool copied = runInTransaction([&]() {
         (void)deletePGN(dstLine, number, dstDirection);
         if (!addPGN(dstLine, number, pgn)) {
             qCDebug(lcDatabase) << "addPGN() failed: " << dstLine << number << pgn.name;
             return false;
         }
         for (const auto &entry : std::as_const(spns))
-            if (!addSPN(dstLine, number, dstDirection, entry.first, entry.second))
+            if (!writeSPN(dstLine, number, dstDirection, entry.first, entry.second, true))
                 return false;
         return true;
     });
+    if (copied && written) {
+        written->clear();
+        for (const auto &entry : std::as_const(spns))
+            written->append(entry.second);
+    }
+    return copied;
 }
 
 bool ObjectDataBase::copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine,
@@ -324,16 +331,17 @@ bool ObjectDataBase::copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8
 
 bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine,
                                    quint32 canId, quint8 srcDirection, quint8 dstDirection,
-                                   quint8 mode)
+                                   quint8 mode, QList<SPN> *written)
 {
-    if (!source || isBlockUpdates() || !source->hasCANID(srcLine, canId, srcDirection))
+    if (!source || isBlockUpdates())
         return false;
     if (source == this && srcLine == dstLine && srcDirection == dstDirection)
-        return true;
+        return source->hasCANID(srcLine, canId, srcDirection);
 
+    // A CAN-ID that is missing or cannot be read is not copied, and the caller hears so.
     CANID canid;
     if (!source->getCANID(srcLine, canId, srcDirection, canid))
-        return true;
+        return false;
     canid.direction = dstDirection;
     QList<QPair<quint32, SPN>> elements;
     const QList<quint32> numbers = source->getDataElementList(srcLine, canId, srcDirection);
@@ -347,7 +355,7 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
     }
 
     // A copy that cannot be written whole leaves the destination as it was and says so.
-    return runInTransaction([&]() {
+    const bool copied = runInTransaction([&]() {
         (void)deleteCANID(dstLine, canId, dstDirection);
         if (!addCANID(dstLine, canId, canid)) {
             qCDebug(lcDatabase) << "addCANID() failed: " << dstLine << canId << canid.name;
@@ -358,6 +366,12 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
                 return false;
         return true;
     });
+    if (copied && written) {
+        written->clear();
+        for (const auto &entry : std::as_const(elements))
+            written->append(entry.second);
+    }
+    return copied;
 }
 
 // ---- Object clipboard ---------------------------------------------------------------------

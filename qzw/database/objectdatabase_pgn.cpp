@@ -296,13 +296,28 @@ bool ObjectDataBase::deletePGN(quint8 line, quint32 number, quint8 direction)
 bool ObjectDataBase::addSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
                             const SPN &spn)
 {
+    return writeSPN(line, pgnNumber, direction, spnNumber, spn, false);
+}
+
+bool ObjectDataBase::writeSPN(quint8 line, quint32 pgnNumber, quint8 direction, quint32 spnNumber,
+                              const SPN &spn, bool fresh)
+{
     if (isBlockUpdates())
         return false;
 
     const quint32 nameId = getStringId(spn.name);
     const quint32 descId = getStringId(spn.desc);
+    const QVariantList insertValues = {pgnNumber, spnNumber, spn.datatype, spn.implementation, spn.varname,
+                                       spn.defaultvalue, nameId, descId, spn.pos, spn.bitsize, direction,
+                                       spn.slot_df, spn.bitposition};
 
-    if (!writeKeyedRow(
+    if (fresh) {
+        SqlRows query;
+        if (!execBound(query, ProjectSchema::insertStatement("SPNs", line), insertValues)) {
+            qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
+            return false;
+        }
+    } else if (!writeKeyedRow(
             QStringLiteral("select spnnumber from SPNs%1 where pgnnumber = ? AND spnnumber = ? "
                            "and direction = ?")
                 .arg(line),
@@ -314,12 +329,9 @@ bool ObjectDataBase::addSPN(quint8 line, quint32 pgnNumber, quint8 direction, qu
                 .arg(line),
             {nameId, descId, spn.defaultvalue, spn.datatype, spn.implementation, spn.varname,
              spn.pos, spn.bitsize, spn.slot_df, spn.bitposition, pgnNumber, spnNumber, direction},
-            ProjectSchema::insertStatement("SPNs", line),
-            {pgnNumber, spnNumber, spn.datatype, spn.implementation, spn.varname,
-             spn.defaultvalue, nameId, descId, spn.pos, spn.bitsize, direction, spn.slot_df,
-             spn.bitposition},
-            Q_FUNC_INFO))
+            ProjectSchema::insertStatement("SPNs", line), insertValues, Q_FUNC_INFO)) {
         return false;
+    }
     announce(pgnChange(SPNChanged, line, pgnNumber, spnNumber, 0));
     return true;
 }
@@ -427,20 +439,6 @@ ObjectDataBase::SPN ObjectDataBase::spnFromRow(const SqlRows &query)
     spn.slot_df = quint16(query.value(11).toUInt());
     spn.bitposition = quint16(query.value(12).toUInt());
     return spn;
-}
-
-QList<ObjectDataBase::SPN> ObjectDataBase::getSPNs(quint8 line, quint32 pgnNumber, quint8 direction)
-{
-    QList<SPN> spns;
-    SqlRows query;
-    if (!execBound(query,
-                   QStringLiteral("select * from SPNs%1 where pgnnumber = ? and direction = ? order by pos asc")
-                       .arg(line),
-                   {pgnNumber, direction}))
-        return spns;
-    while (query.next())
-        spns.append(spnFromRow(query));
-    return spns;
 }
 
 bool ObjectDataBase::cacheAllSPNs(quint8 line)

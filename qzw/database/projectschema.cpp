@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <map>
+#include <tuple>
+
 #include <QRegularExpression>
 
 namespace ProjectSchema {
@@ -206,10 +209,20 @@ QStringList createStatements(const Table &table, int line)
 
 QString insertStatement(const Table &table, int line, const char *verb)
 {
+    // Imports insert row by row, and building the text costs more than the insert itself: each
+    // thread keeps the texts it has built (tables and verbs are few, lines at most 256).
+    using Key = std::tuple<QByteArray, int, QByteArray>;
+    thread_local std::map<Key, QString> built;
+    const Key key{QByteArray(table.name), table.perLine ? line : -1, QByteArray(verb)};
+    const auto known = built.find(key);
+    if (known != built.end())
+        return known->second;
     const QStringList marks(table.columns.size(), QStringLiteral("?"));
-    return QStringLiteral("%1 into %2 (%3) values(%4)")
-        .arg(QLatin1String(verb), table.nameFor(line), table.columnNames().join(QLatin1Char(',')),
-             marks.join(QLatin1Char(',')));
+    const QString text = QStringLiteral("%1 into %2 (%3) values(%4)")
+                             .arg(QLatin1String(verb), table.nameFor(line),
+                                  table.columnNames().join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    built.emplace(key, text);
+    return text;
 }
 
 QString insertStatement(const char *baseName, int line, const char *verb)

@@ -764,6 +764,10 @@ void J1939SignalForm::updateData(ObjectDataBase::ChangeSet modification)
         tableSPN->setRowCount(0);
         break;
     case ObjectDataBase::PGNChanged: {
+        // The rebuild already waiting shows the change: an import would otherwise read every
+        // PGN it wrote twice more, one change at a time.
+        if (pgnTreeFillPending)
+            break;
         ObjectDataBase::PGN record;
         database->getPGN(currentLine, modification.pgn, modification.direction, record);
         if (record.direction != 0)

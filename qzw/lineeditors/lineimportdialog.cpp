@@ -14,9 +14,11 @@
 #include <QFileDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
@@ -277,34 +279,57 @@ void LineImportDialog::on_btnImport_clicked()
     shown.start();
     beginCopy();
     const auto copyDone = qScopeGuard([this] { endCopy(); });
-    for (qsizetype done = 0; done < numbers.size(); ++done) {
-        const quint32 number = numbers.at(done);
-        // The copy runs on this thread: the label shows how far it has come, painted at once.
-        if (shown.elapsed() >= 100) {
-            ui->lblObjCount->setText(tr("Importing %1 of %2 %3 from %4 ...")
-                                         .arg(done + 1)
-                                         .arg(numbers.size())
-                                         .arg(kind.entries, file));
-            ui->lblObjCount->repaint();
-            shown.restart();
-        }
-        bool copied = false;
-        bool failure = !importDatabase || !projectDatabase;
-        // The transmit entry is copied last, so it is what remains when the file has both.
+    // What the file has in each direction, read once rather than asked per entry.
+    QHash<quint8, QSet<quint32>> staged;
+    if (importDatabase) {
         for (const quint8 source : {Receive, Transmit}) {
-            if (failure || !hasEntry(importDatabase, Staging, number, source))
-                continue;
-            if (copyEntry(number, source, direction, implementation))
-                copied = true;
-            else
-                failure = true;
+            const QList<quint32> present = entryList(importDatabase, Staging, source);
+            staged.insert(source, QSet<quint32>(present.cbegin(), present.cend()));
         }
-        if (failure || !copied) {
+    }
+    const auto copyAll = [&]() {
+        for (qsizetype done = 0; done < numbers.size(); ++done) {
+            const quint32 number = numbers.at(done);
+            // The copy runs on this thread: the label shows how far it has come, painted at once.
+            if (shown.elapsed() >= 100) {
+                ui->lblObjCount->setText(tr("Importing %1 of %2 %3 from %4 ...")
+                                             .arg(done + 1)
+                                             .arg(numbers.size())
+                                             .arg(kind.entries, file));
+                ui->lblObjCount->repaint();
+                shown.restart();
+            }
+            bool copied = false;
+            bool failure = !importDatabase || !projectDatabase;
+            QList<ObjectDataBase::SPN> written;
+            // The transmit entry is copied last, so it is what remains when the file has both.
+            for (const quint8 source : {Receive, Transmit}) {
+                if (failure || !staged.value(source).contains(number))
+                    continue;
+                if (copyEntry(number, source, direction, implementation, written))
+                    copied = true;
+                else
+                    failure = true;
+            }
+            if (failure || !copied) {
+                failed << QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
+            } else {
+                ++imported;
+                ungeneratable << ungeneratableSignals(number, written);
+            }
+        }
+        return true;
+    };
+    // One commit for the whole import: the project file is written once, not once per entry.
+    // Each entry still has its own savepoint, so one that fails leaves only itself out; a
+    // commit that fails leaves the project as it was, and every entry is named as not imported.
+    const bool committed = projectDatabase ? projectDatabase->runInTransaction(copyAll) : copyAll();
+    if (!committed) {
+        imported = 0;
+        ungeneratable.clear();
+        failed.clear();
+        for (const quint32 number : std::as_const(numbers))
             failed << QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
-        } else {
-            ++imported;
-            ungeneratable << ungeneratableSignals(projectDatabase, line(), number, direction);
-        }
     }
     ui->btnImport->setEnabled(true);
     ui->lblObjCount->setText(kind.importedText.arg(imported));
@@ -391,10 +416,10 @@ bool J1939ProjectImportDialog::hasEntry(ObjectDataBase *database, quint8 line, q
 }
 
 bool J1939ProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection, quint8 direction,
-                                         quint8 implementation)
+                                         quint8 implementation, QList<ObjectDataBase::SPN> &written)
 {
     return projectDatabase->copyPGNFrom(importDatabase, ObjectDataBase::StagingLine, line(), number, sourceDirection,
-                                        direction, implementation);
+                                        direction, implementation, &written);
 }
 
 void J1939ProjectImportDialog::beginCopy()
@@ -410,11 +435,12 @@ void J1939ProjectImportDialog::endCopy()
         importDatabase->clearSPNCache();
 }
 
-QStringList J1939ProjectImportDialog::ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
-                                                          quint8 direction) const
+QStringList J1939ProjectImportDialog::ungeneratableSignals(quint32 number,
+                                                          const QList<ObjectDataBase::SPN> &written) const
 {
+    // written is in the order of the signal page (by position), as the copy reads it.
     QStringList found;
-    for (const ObjectDataBase::SPN &spn : database->getSPNs(line, number, direction)) {
+    for (const ObjectDataBase::SPN &spn : written) {
         const QString problem = generationProblem(spn, true);
         if (!problem.isEmpty())
             found << tr("PGN 0x%1, SPN %2 %3: %4").arg(number, 4, 16, QLatin1Char('0')).arg(spn.spnnumber).arg(spn.name, problem);
@@ -467,23 +493,20 @@ bool RawCANProjectImportDialog::hasEntry(ObjectDataBase *database, quint8 line, 
 }
 
 bool RawCANProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection, quint8 direction,
-                                          quint8 implementation)
+                                          quint8 implementation, QList<ObjectDataBase::SPN> &written)
 {
     return projectDatabase->copyCANIDFrom(importDatabase, ObjectDataBase::StagingLine, line(), number,
-                                          sourceDirection, direction, implementation);
+                                          sourceDirection, direction, implementation, &written);
 }
 
-QStringList RawCANProjectImportDialog::ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
-                                                           quint8 direction) const
+QStringList RawCANProjectImportDialog::ungeneratableSignals(quint32 number,
+                                                           const QList<ObjectDataBase::SPN> &written) const
 {
     QStringList found;
-    for (const quint32 element : database->getDataElementList(line, number, direction)) {
-        ObjectDataBase::SPN signal;
-        if (!database->getDataElement(line, number, direction, element, signal))
-            continue;
+    for (const ObjectDataBase::SPN &signal : written) {
         const QString problem = generationProblem(signal, false);
         if (!problem.isEmpty())
-            found << tr("CAN-ID 0x%1, signal %2 %3: %4").arg(number, 0, 16).arg(element + 1).arg(signal.name, problem);
+            found << tr("CAN-ID 0x%1, signal %2 %3: %4").arg(number, 0, 16).arg(signal.spnnumber + 1).arg(signal.name, problem);
     }
     return found;
 }

@@ -68,11 +68,12 @@ protected:
     virtual QList<quint32> entryList(ObjectDataBase *database, quint8 line, quint8 direction) const = 0;
     virtual QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const = 0;
     virtual bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const = 0;
-    virtual bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation) = 0;
-    // "<entry> <signal>: <reason>" for each signal of an entry that cannot be generated as
-    // its implementation stands.
-    virtual QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
-                                             quint8 direction) const = 0;
+    // written receives the entry's signals as the copy wrote them.
+    virtual bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation,
+                           QList<ObjectDataBase::SPN> &written) = 0;
+    // "<entry> <signal>: <reason>" for each signal of an entry, as written, that cannot be
+    // generated as its implementation stands.
+    virtual QStringList ungeneratableSignals(quint32 number, const QList<ObjectDataBase::SPN> &written) const = 0;
 
     // Around the copy of the chosen entries: a dialog may read the staging line whole once
     // instead of row by row per entry.
@@ -110,11 +111,11 @@ protected:
     QList<quint32> entryList(ObjectDataBase *database, quint8 line, quint8 direction) const override;
     QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
-    bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation) override;
+    bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation,
+                   QList<ObjectDataBase::SPN> &written) override;
     void beginCopy() override;
     void endCopy() override;
-    QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
-                                     quint8 direction) const override;
+    QStringList ungeneratableSignals(quint32 number, const QList<ObjectDataBase::SPN> &written) const override;
 };
 
 // Imports CAN-IDs with their data elements into a raw-CAN line, from DBC files.
@@ -129,7 +130,7 @@ protected:
     QList<quint32> entryList(ObjectDataBase *database, quint8 line, quint8 direction) const override;
     QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
-    bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation) override;
-    QStringList ungeneratableSignals(ObjectDataBase *database, quint8 line, quint32 number,
-                                     quint8 direction) const override;
+    bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation,
+                   QList<ObjectDataBase::SPN> &written) override;
+    QStringList ungeneratableSignals(quint32 number, const QList<ObjectDataBase::SPN> &written) const override;
 };

@@ -236,22 +236,22 @@ private Q_SLOTS:
         QVERIFY(db->addPGN(1, 0xFEEE, makePGN(TX, QStringLiteral("old"))));
         QVERIFY(db->addSPN(1, 0xFEEE, TX, 999, makeSPN(0, 2)));
 
-        QVERIFY(db->copyPGNFrom(other.get(), 1, 1, 0xFEEE, RX, TX, mode));
+        QList<SPN> written;
+        QVERIFY(db->copyPGNFrom(other.get(), 1, 1, 0xFEEE, RX, TX, mode, &written));
         PGN pgn;
         QVERIFY(db->getPGN(1, 0xFEEE, TX, pgn));
         QCOMPARE(pgn.name, QStringLiteral("Engine"));
         QCOMPARE(pgn.direction, TX);
         QCOMPARE(db->getSPNList(1, 0xFEEE, TX), (QList<quint32>{110, 175}));
         QList<quint8> stored;
-        const QList<SPN> whole = db->getSPNs(1, 0xFEEE, TX);
-        QCOMPARE(whole.size(), 2);
+        QCOMPARE(written.size(), 2);
         for (const quint32 number : db->getSPNList(1, 0xFEEE, TX)) {
             SPN spn;
             QVERIFY(db->getSPN(1, 0xFEEE, TX, number, spn));
             QCOMPARE(spn.direction, TX);
             stored.append(spn.implementation);
-            // The one read of all SPNs gives each as its own read does.
-            const SPN &same = whole.at(stored.size() - 1);
+            // What the copy says it wrote is what a read finds.
+            const SPN &same = written.at(stored.size() - 1);
             QCOMPARE(same.spnnumber, number);
             QCOMPARE(same.name, spn.name);
             QCOMPARE(same.varname, spn.varname);

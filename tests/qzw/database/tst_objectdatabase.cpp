@@ -183,6 +183,15 @@ private Q_SLOTS:
         for (const QString &row : std::as_const(tables))
             QVERIFY2(described.contains(row.trimmed()), qPrintable(row));
         QCOMPARE(ProjectSchema::quoteIdentifier(QStringLiteral("name\" = 0 --")), QStringLiteral("\"name\"\" = 0 --\""));
+
+        // Insert texts are kept once built: each stays that of its own table, line and verb.
+        const QString columns = ProjectSchema::table(QStringLiteral("PGNs"))->columnNames().join(QLatin1Char(','));
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(ProjectSchema::insertStatement("PGNs", 1).startsWith("insert into PGNs1 (" + columns + ") values(?,"));
+            QVERIFY(ProjectSchema::insertStatement("PGNs", 2).startsWith("insert into PGNs2 ("));
+            QVERIFY(ProjectSchema::insertStatement("PGNs", 2, "insert or replace").startsWith("insert or replace into PGNs2 ("));
+            QVERIFY(ProjectSchema::insertStatement("Strings", 5).startsWith("insert into Strings (id,string)"));
+        }
     }
 
     // A PGN, CAN-ID or signal is found through an index, in a new project and in one read from
