@@ -213,12 +213,18 @@ void LineImportDialog::progressHandler(uchar progress)
         return;
     int red = 0;
     const QList<quint32> numbers = entryList(importDatabase, Staging, listDirection);
+    // What the project has already, read once rather than asked per entry.
+    QSet<quint32> present;
+    if (projectDatabase) {
+        const QList<quint32> existing = entryList(projectDatabase, targetLine, listDirection);
+        present = QSet<quint32>(existing.cbegin(), existing.cend());
+    }
     for (const quint32 number : numbers) {
         auto *item = new QListWidgetItem(QStringLiteral("0x%1 - %2")
                                              .arg(number, 4, 16, QLatin1Char('0'))
                                              .arg(entryName(importDatabase, Staging, number, listDirection)),
                                          ui->lbObjects);
-        if (projectDatabase && hasEntry(projectDatabase, targetLine, number, listDirection)) {
+        if (present.contains(number)) {
             item->setForeground(presentColor);
             ++red;
         }
@@ -410,11 +416,6 @@ QString J1939ProjectImportDialog::entryName(ObjectDataBase *database, quint8 lin
     return database->getPGNName(line, number, direction);
 }
 
-bool J1939ProjectImportDialog::hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const
-{
-    return database->hasPGN(line, number, direction);
-}
-
 bool J1939ProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection, quint8 direction,
                                          quint8 implementation, QList<ObjectDataBase::SPN> &written)
 {
@@ -484,12 +485,6 @@ QString RawCANProjectImportDialog::entryName(ObjectDataBase *database, quint8 li
                                              quint8 direction) const
 {
     return database->getCANIDName(line, number, direction);
-}
-
-bool RawCANProjectImportDialog::hasEntry(ObjectDataBase *database, quint8 line, quint32 number,
-                                         quint8 direction) const
-{
-    return database->hasCANID(line, number, direction);
 }
 
 bool RawCANProjectImportDialog::copyEntry(quint32 number, quint8 sourceDirection, quint8 direction,

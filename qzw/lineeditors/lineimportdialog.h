@@ -67,7 +67,6 @@ protected:
 
     virtual QList<quint32> entryList(ObjectDataBase *database, quint8 line, quint8 direction) const = 0;
     virtual QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const = 0;
-    virtual bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const = 0;
     // written receives the entry's signals as the copy wrote them.
     virtual bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation,
                            QList<ObjectDataBase::SPN> &written) = 0;
@@ -110,7 +109,6 @@ public:
 protected:
     QList<quint32> entryList(ObjectDataBase *database, quint8 line, quint8 direction) const override;
     QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
-    bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation,
                    QList<ObjectDataBase::SPN> &written) override;
     void beginCopy() override;
@@ -129,7 +127,6 @@ public:
 protected:
     QList<quint32> entryList(ObjectDataBase *database, quint8 line, quint8 direction) const override;
     QString entryName(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
-    bool hasEntry(ObjectDataBase *database, quint8 line, quint32 number, quint8 direction) const override;
     bool copyEntry(quint32 number, quint8 sourceDirection, quint8 direction, quint8 implementation,
                    QList<ObjectDataBase::SPN> &written) override;
     QStringList ungeneratableSignals(quint32 number, const QList<ObjectDataBase::SPN> &written) const override;
