@@ -1,5 +1,6 @@
 // Copies between databases and lines, the object clipboard and the EnergyBus merge.
 
+#include "sqlhelper.h"
 #include "storefixture.h"
 
 #include "dravel/uds.h"
@@ -311,6 +312,17 @@ private Q_SLOTS:
         QVERIFY(!db->copyPGNFrom(other.get(), 1, 1, 0x200, RX, RX, 1));
         db->setBlockUpdates(false);
         QVERIFY(!db->hasPGN(1, 0x200, RX));
+
+        // A source entry that is there but cannot be read is a failed copy, not a copied one.
+        QVERIFY(other->addPGN(1, 0x300, makePGN(RX, QStringLiteral("unreadable"))));
+        QVERIFY(runSql(*other, QStringLiteral("alter table PGNs1 drop column FD_DataID")));
+        QVERIFY(runSql(*other, QStringLiteral("alter table CANIDs1 drop column inhibittime_ms")));
+        QVERIFY(other->hasPGN(1, 0x300, RX));
+        QVERIFY(other->hasCANID(1, 0x181, RX));
+        QVERIFY(!db->copyPGNFrom(other.get(), 1, 1, 0x300, RX, RX, 0));
+        QVERIFY(!db->hasPGN(1, 0x300, RX));
+        QVERIFY(!db->copyCANIDFrom(other.get(), 1, 1, 0x181, RX, RX, 0));
+        QVERIFY(!db->hasCANID(1, 0x181, RX));
     }
 
     void copyLineFrom()
