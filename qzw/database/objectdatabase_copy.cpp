@@ -253,7 +253,8 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
     if (!source->getPGN(srcLine, number, srcDirection, pgn))
         return false;
     pgn.direction = dstDirection;
-    QList<QPair<quint32, SPN>> spns;
+    // Each read SPN carries its own number.
+    QList<SPN> spns;
     const QList<quint32> spnNumbers = source->getSPNList(srcLine, number, srcDirection);
     for (const quint32 spnNumber : spnNumbers) {
         SPN spn;
@@ -261,7 +262,7 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
             continue;
         spn.direction = dstDirection;
         spn.implementation = implementationFor(mode, spn);
-        spns.append(qMakePair(spnNumber, spn));
+        spns.append(spn);
     }
 
     // A copy that cannot be written whole leaves the destination as it was and says so.
@@ -271,16 +272,13 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
             qCDebug(lcDatabase) << "addPGN() failed: " << dstLine << number << pgn.name;
             return false;
         }
-        for (const auto &entry : std::as_const(spns))
-            if (!writeSPN(dstLine, number, dstDirection, entry.first, entry.second, true))
+        for (const SPN &spn : std::as_const(spns))
+            if (!writeSPN(dstLine, number, dstDirection, spn.spnnumber, spn, true))
                 return false;
         return true;
     });
-    if (copied && written) {
-        written->clear();
-        for (const auto &entry : std::as_const(spns))
-            written->append(entry.second);
-    }
+    if (copied && written)
+        *written = spns;
     return copied;
 }
 
@@ -343,7 +341,8 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
     if (!source->getCANID(srcLine, canId, srcDirection, canid))
         return false;
     canid.direction = dstDirection;
-    QList<QPair<quint32, SPN>> elements;
+    // Each read element carries its own number (in spnnumber).
+    QList<SPN> elements;
     const QList<quint32> numbers = source->getDataElementList(srcLine, canId, srcDirection);
     for (const quint32 number : numbers) {
         SPN element;
@@ -351,7 +350,7 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
             continue;
         element.direction = dstDirection;
         element.implementation = implementationFor(mode, element);
-        elements.append(qMakePair(number, element));
+        elements.append(element);
     }
 
     // A copy that cannot be written whole leaves the destination as it was and says so.
@@ -361,16 +360,13 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
             qCDebug(lcDatabase) << "addCANID() failed: " << dstLine << canId << canid.name;
             return false;
         }
-        for (const auto &entry : std::as_const(elements))
-            if (!addDataElement(dstLine, canId, dstDirection, entry.first, entry.second))
+        for (const SPN &element : std::as_const(elements))
+            if (!addDataElement(dstLine, canId, dstDirection, element.spnnumber, element))
                 return false;
         return true;
     });
-    if (copied && written) {
-        written->clear();
-        for (const auto &entry : std::as_const(elements))
-            written->append(entry.second);
-    }
+    if (copied && written)
+        *written = elements;
     return copied;
 }
 

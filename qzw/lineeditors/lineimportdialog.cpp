@@ -281,6 +281,7 @@ void LineImportDialog::on_btnImport_clicked()
     QStringList failed;
     QStringList ungeneratable;
     const QString file = QFileInfo(ui->edtFilePath->text()).fileName();
+    const auto hexName = [](quint32 number) { return QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0')); };
     QElapsedTimer shown;
     shown.start();
     beginCopy();
@@ -318,7 +319,7 @@ void LineImportDialog::on_btnImport_clicked()
                     failure = true;
             }
             if (failure || !copied) {
-                failed << QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
+                failed << hexName(number);
             } else {
                 ++imported;
                 ungeneratable << ungeneratableSignals(number, written);
@@ -335,7 +336,7 @@ void LineImportDialog::on_btnImport_clicked()
         ungeneratable.clear();
         failed.clear();
         for (const quint32 number : std::as_const(numbers))
-            failed << QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0'));
+            failed << hexName(number);
     }
     ui->btnImport->setEnabled(true);
     ui->lblObjCount->setText(kind.importedText.arg(imported));
