@@ -260,36 +260,68 @@ COHelper::ValueFit COHelper::checkValue(quint16 code, const QString &text, quint
     if (info->valueClass != VC::Boolean && info->valueClass != VC::Unsigned && info->valueClass != VC::Signed)
         return ValueFit::Unchecked;
 
-    // A sum of terms, each a number or the node-id; a minus sign only before a lone number.
-    QString body = trimmed;
-    bool negative = false;
-    if (body.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        body = body.mid(1).trimmed();
-    }
-    const QStringList terms = body.split(QLatin1Char('+'));
-    if (negative && terms.size() > 1)
-        return ValueFit::NotANumber;
-    quint64 sum = 0;
+    // Terms joined by '+' and '-', each a number, the node-id, or a number times the node-id
+    // ("$NODEID+0x180", "0xff + 2 * $NODEID", "$NODEID - 1"); the first may carry a sign.
+    // Positive and negative terms are summed apart, so no step wraps.
+    quint64 positive = 0;
+    quint64 negativeSum = 0;
     bool bitPattern = false;
     bool overflow = false;
-    for (const QString &raw : terms) {
-        const QString term = raw.trimmed();
-        quint64 magnitude = 0;
-        bool pattern = false;
-        bool tooLarge = false;
-        if (term.compare(QLatin1String("$NODEID"), Qt::CaseInsensitive) == 0) {
-            magnitude = nodeId;
-        } else if (!readMagnitude(term, magnitude, pattern, tooLarge)) {
+    int termCount = 0;
+    int pos = 0;
+    const int length = trimmed.size();
+    while (pos <= length) {
+        bool minus = false;
+        if (pos < length && (trimmed.at(pos) == QLatin1Char('-') || trimmed.at(pos) == QLatin1Char('+'))) {
+            if (termCount == 0 && trimmed.at(pos) == QLatin1Char('+'))
+                return ValueFit::NotANumber;
+            minus = trimmed.at(pos) == QLatin1Char('-');
+            ++pos;
+        } else if (termCount > 0) {
             return ValueFit::NotANumber;
         }
-        overflow = overflow || tooLarge || magnitude > std::numeric_limits<quint64>::max() - sum;
+        int next = pos;
+        while (next < length && trimmed.at(next) != QLatin1Char('+') && trimmed.at(next) != QLatin1Char('-'))
+            ++next;
+        const QStringList factors = trimmed.mid(pos, next - pos).split(QLatin1Char('*'));
+        if (factors.size() > 2)
+            return ValueFit::NotANumber;
+        quint64 magnitude = 1;
+        int nodeIds = 0;
+        bool pattern = false;
+        for (const QString &raw : factors) {
+            const QString factor = raw.trimmed();
+            quint64 number = 0;
+            bool tooLarge = false;
+            if (factor.compare(QLatin1String("$NODEID"), Qt::CaseInsensitive) == 0) {
+                ++nodeIds;
+                number = nodeId;
+            } else if (!readMagnitude(factor, number, pattern, tooLarge)) {
+                return ValueFit::NotANumber;
+            }
+            overflow = overflow || tooLarge || (number != 0 && magnitude > std::numeric_limits<quint64>::max() / number);
+            if (!overflow)
+                magnitude *= number;
+        }
+        // A factor multiplies the node-id only: "2 * 3" is no value a device description writes.
+        if (factors.size() == 2 && nodeIds != 1)
+            return ValueFit::NotANumber;
+        quint64 &sum = minus ? negativeSum : positive;
+        overflow = overflow || magnitude > std::numeric_limits<quint64>::max() - sum;
         if (!overflow)
             sum += magnitude;
-        bitPattern = terms.size() == 1 && pattern;
+        ++termCount;
+        bitPattern = termCount == 1 && !minus && nodeIds == 0 && pattern;
+        if (next >= length)
+            break;
+        pos = next;
     }
     if (overflow)
         return ValueFit::OutOfRange;
+    if (termCount > 1)
+        bitPattern = false;
+    const bool negative = negativeSum > positive;
+    const quint64 sum = negative ? negativeSum - positive : positive - negativeSum;
 
     if (info->valueClass == VC::Signed) {
         if (bitPattern && !negative) {

@@ -119,8 +119,9 @@ public:
     // whether the type holds it. Integers in C notation ("0x" hexadecimal, leading "0" octal,
     // decimal); a minus sign for signed types only; a hexadecimal or octal number of a signed
     // type is its bit pattern, so "0xFF" of an INTEGER8 is -1. BOOLEAN holds 0 and 1. Reals are
-    // decimal and finite; REAL32 values within its range. "$NODEID" (any case) in a sum of
-    // terms ("$NODEID+0x180", "0x180+$NODEID") counts as nodeId.
+    // decimal and finite; REAL32 values within its range. Integers may be a sum of terms joined
+    // by '+' and '-', where "$NODEID" (any case), alone or times a number, counts as nodeId
+    // ("$NODEID+0x180", "0x180+$NODEID", "0xff + 2 * $NODEID").
     static ValueFit checkValue(quint16 code, const QString &text, quint8 nodeId, Value *value = nullptr);
     // The one reason text of a value that does not fit ("The value 300 does not fit the data
     // type UNSIGNED8 (0 to 255)."); empty for Fits and Unchecked.

@@ -192,6 +192,9 @@ void ModelChecker::checkSrdos()
         const QString mapHex = hex4(mapIndex);
         for (const quint8 s : subIndexList(mapIndex, 1)) {
             const MappingEntry entry = decodeEntry(subDefault(mapIndex, s));
+            // The creator's unused entries hold 0: they map nothing.
+            if (entry.index == 0 && entry.subIndex == 0 && entry.length == 0)
+                continue;
             const QString mappedIdx = hex4(entry.index);
             const QString mappedSub = hex2(entry.subIndex);
             ObjectDataBase::SUBINDEX_DATA_T mapped;

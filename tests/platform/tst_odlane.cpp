@@ -225,6 +225,23 @@ void tst_Odlane::valueFits_data()
     QTest::newRow("U8 $NODEID+0xFE past") << 5 << "$NODEID+0xFE" << out << qint64(0) << quint64(0);
     QTest::newRow("U8 $NODEID+0xFD") << 5 << "$NODEID+0xFD" << fits << qint64(0xFF) << quint64(0xFF);
     QTest::newRow("U32 $NODEID+") << 7 << "$NODEID+" << nan << qint64(0) << quint64(0);
+    // The forms the SRDO creator and device descriptions write (node-id 2).
+    QTest::newRow("U32 0xff + 2 * $NODEID") << 7 << "0xff + 2 * $NODEID" << fits << qint64(0x103) << quint64(0x103);
+    QTest::newRow("U32 0x100 + 2 * $NODEID") << 7 << "0x100 + 2 * $NODEID" << fits << qint64(0x104) << quint64(0x104);
+    QTest::newRow("U32 $NODEID*2+1") << 7 << "$NODEID*2+1" << fits << qint64(5) << quint64(5);
+    QTest::newRow("U32 0x600 - $NODEID") << 7 << "0x600 - $NODEID" << fits << qint64(0x5FE) << quint64(0x5FE);
+    QTest::newRow("U8 1 - $NODEID below 0") << 5 << "1 - $NODEID" << out << qint64(0) << quint64(0);
+    QTest::newRow("I8 -$NODEID") << 2 << "-$NODEID" << fits << qint64(-2) << quint64(0xFE);
+    QTest::newRow("I8 -5+3") << 2 << "-5+3" << fits << qint64(-2) << quint64(0xFE);
+    QTest::newRow("U8 0x7F * $NODEID past") << 5 << "0x7F * $NODEID + 2" << out << qint64(0) << quint64(0);
+    QTest::newRow("U32 2 * 3") << 7 << "2 * 3" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U32 $NODEID * $NODEID") << 7 << "$NODEID * $NODEID" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U32 2 * $NODEID * 2") << 7 << "2 * $NODEID * 2" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U32 (0x100 + $NODEID)") << 7 << "(0x100 + $NODEID)" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U32 $NODEID++1") << 7 << "$NODEID++1" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U32 +1") << 7 << "+1" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U32 1 2") << 7 << "1 2" << nan << qint64(0) << quint64(0);
+    QTest::newRow("U64 factor past 64 bits") << 27 << "0xFFFFFFFFFFFFFFFF * $NODEID" << out << qint64(0) << quint64(0);
     QTest::newRow("U64 past 64 bits") << 27 << "0x10000000000000000" << out << qint64(0) << quint64(0);
     QTest::newRow("REAL32 1.5") << 8 << "1.5" << fits << qint64(0) << quint64(0);
     QTest::newRow("REAL32 max") << 8 << "3.40282347e+38" << fits << qint64(0) << quint64(0);

@@ -264,11 +264,14 @@ void TestModelCheckerPdo::checks_data()
                QVERIFY(addObject(db, 0, 0x1301, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}}));
                QVERIFY(addObject(db, 0, 0x1302, 9, {{0, countEntry(QStringLiteral("1"))}, {1, sub(5, QStringLiteral("ro"), QStringLiteral("1"))}}));
                QVERIFY(addObject(db, 0, 0x1381, 9,
-                                 {{0, countEntry(QStringLiteral("4"))},
+                                 {{0, countEntry(QStringLiteral("6"))},
                           {1, sub(7, QStringLiteral("const"), QStringLiteral("0x60040108"), 1)},
                           {2, sub(7, QStringLiteral("const"), QStringLiteral("0x60000108"), 1)},
                           {3, sub(7, QStringLiteral("const"), QStringLiteral("0x60030108"), 1)},
-                          {4, sub(7, QStringLiteral("const"), QStringLiteral("0x70000108"), 1)}}));
+                          {4, sub(7, QStringLiteral("const"), QStringLiteral("0x70000108"), 1)},
+                          // Unused entries, as the SRDO creator leaves them: no mapping.
+                          {5, sub(7, QStringLiteral("const"), QStringLiteral("0x00000000"), 1)},
+                          {6, sub(7, QStringLiteral("const"), QStringLiteral("0"), 1)}}));
            })
         << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x1302: The corresponding SRDO mapping object 0x1382 does not exist."),
