@@ -403,24 +403,12 @@ void tst_QzwCli::exampleGenerates()
 
 void tst_QzwCli::compileGenerated(const QString &folder, const QString &file, const QString &text)
 {
-    const QString gcc = GeneratorFixtures::gccPath();
-    if (gcc.isEmpty())
+    if (GeneratorFixtures::gccPath().isEmpty())
         QSKIP("gcc is not installed");
-    const QString stack = folder + QStringLiteral("/stack");
-    QVERIFY(QDir().mkpath(stack) && GeneratorFixtures::writeStackHeaders(stack, true));
     // The example's files compile as generated: no application header helps them.
-    const QString probe = stack + QStringLiteral("/probe.c");
-    QVERIFY(GeneratorFixtures::writeText(probe, text));
-    QProcess compiler;
-    // The console program generates with the core initialisation structure.
-    compiler.start(gcc, {QStringLiteral("-std=c99"), QStringLiteral("-Wall"), QStringLiteral("-Wextra"),
-                         QStringLiteral("-DSTACKSTUB_NEW_INIT_STRUCTURE"),
-                         QStringLiteral("-Werror"), QStringLiteral("-fsyntax-only"),
-                         QStringLiteral("-I") + QStringLiteral(QZW_TEST_SOURCE_DIR "/../generators/stackstub"),
-                         QStringLiteral("-I") + folder, QStringLiteral("-I") + stack, probe});
-    QVERIFY(compiler.waitForFinished(60000));
-    QVERIFY2(compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0,
-             qPrintable(QString::fromLocal8Bit(compiler.readAllStandardError()) + QStringLiteral("\n") + file));
+    QString log;
+    QVERIFY2(GeneratorFixtures::compileGenerated(folder, text, QStringLiteral(QZW_TEST_SOURCE_DIR "/../generators/stackstub"), &log),
+             qPrintable(log + QStringLiteral("\n") + file));
 }
 
 // A virtual sub-object added to the example: the run writes gen_vobjdict.c, which compiles
