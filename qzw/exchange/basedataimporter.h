@@ -73,6 +73,8 @@ protected:
     // Reports a problem that makes this run fail (emits importError).
     void failImport(const QString &message);
     bool importFailed() const { return failed; }
+    // Whether an object lies in the range the caller set: the only objects a run may write.
+    bool inIndexRange(quint32 index) const { return index >= quint32(firstIndex) && index <= quint32(lastIndex); }
 
     QPointer<ObjectDataBase> dataBase;
     QPointer<QThread> workerThread;

@@ -232,6 +232,9 @@ void CODBImporter::readObjectCopy(const QString &text)
         return;
     const quint16 target = quint16(match.captured(1).toUInt(nullptr, 16));
     const quint16 source = quint16(match.captured(2).toUInt(nullptr, 16));
+    // A copy is an object of the file like any other: outside the range it is not made.
+    if (!inIndexRange(target))
+        return;
     // An object without sub-objects is copied too; copyIndex then answers false.
     dataBase->copyIndex(line, source, line, target);
 }
@@ -242,7 +245,7 @@ bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
     if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
         return true;
     const quint16 index = quint16(indexValue);
-    if (!inRange(index))
+    if (!inIndexRange(index))
         return true;
     const QString objectCode = field(fields, 5);
     const bool isVar = objectCode == QLatin1String("VAR");
@@ -301,7 +304,7 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
     if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
         return true;
     const quint16 index = quint16(indexValue);
-    if (!inRange(index))
+    if (!inIndexRange(index))
         return true;
     if (fields.size() < fullLineFields) {
         skipShortLine(lineNumber);

@@ -45,7 +45,6 @@ private:
     // The hexadecimal field (0 when it is no number); false, the line skipped, when the number
     // is larger than maximum.
     bool readHexField(const QStringList &fields, int position, quint32 maximum, int lineNumber, quint32 &value);
-    bool inRange(quint16 index) const { return index >= firstIndex && index <= lastIndex; }
 
     bool includeObjectCopies = false;
     QList<int> malformed;

@@ -152,6 +152,11 @@ void CsvImporter::handleCopyLine(const QStringList &fields, int lineNumber)
         const quint16 target = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
         const quint16 source = quint16(Helper::toUnsignedAtMost(fields.at(2), 0xFFFF));
         if (target != 0 && source != 0) {
+            // The copy writes its target: outside the chosen range it is left out.
+            if (!inIndexRange(target)) {
+                ++outOfRange;
+                return;
+            }
             copyList.append({target, 0, true});
             copyList.append({source, 0, true});
             return;
@@ -163,6 +168,10 @@ void CsvImporter::handleCopyLine(const QStringList &fields, int lineNumber)
         const quint8 target = quint8(Helper::toUnsignedAtMost(fields.at(2), 0xFF, &targetOk));
         const quint8 source = quint8(Helper::toUnsignedAtMost(fields.at(3), 0xFF, &sourceOk));
         if (index != 0 && targetOk && sourceOk && target != source) {
+            if (!inIndexRange(index)) {
+                ++outOfRange;
+                return;
+            }
             copyList.append({index, target, false});
             copyList.append({index, source, false});
             return;
@@ -178,6 +187,10 @@ void CsvImporter::handleDeleteLine(const QStringList &fields, int lineNumber)
     if (fields.size() == 2) {
         const quint16 index = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
         if (index != 0) {
+            if (!inIndexRange(index)) {
+                ++outOfRange;
+                return;
+            }
             deleteList.append({index, 0, true});
             return;
         }
@@ -186,6 +199,10 @@ void CsvImporter::handleDeleteLine(const QStringList &fields, int lineNumber)
         bool ok = false;
         const quint8 subIndex = quint8(Helper::toUnsignedAtMost(fields.at(2), 0xFF, &ok));
         if (index != 0 && ok) {
+            if (!inIndexRange(index)) {
+                ++outOfRange;
+                return;
+            }
             deleteList.append({index, subIndex, false});
             return;
         }
@@ -286,7 +303,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     const quint16 index = quint16(indexValue);
     const quint8 subIndex = quint8(subValue);
     const quint16 size = quint16(sizeValue);
-    if (index < firstIndex || index > lastIndex) {
+    if (!inIndexRange(index)) {
         ++outOfRange;
         return true;
     }

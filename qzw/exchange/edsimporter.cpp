@@ -77,7 +77,7 @@ void EDSImporter::doImport()
 
 void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
 {
-    if (!dataBase || !inRange(object.index))
+    if (!dataBase || !inIndexRange(object.index))
         return;
     // An object the line holds already is replaced as a whole: none of its old sub-objects
     // may stay beside the file's (connections to it are kept).
@@ -190,7 +190,7 @@ void EDSImporter::markLiteral(const QString &name, ObjectDataBase::MetadataMap &
 
 void EDSImporter::newSubIndex(const CANopenSubindex &sub)
 {
-    if (!dataBase || !inRange(sub.index))
+    if (!dataBase || !inIndexRange(sub.index))
         return;
     ObjectDataBase::SUBINDEX_DATA_T data;
     data.datatype = sub.dataType;
@@ -335,15 +335,12 @@ bool EDSImporter::addMissingPdoObjects()
         const quint32 end = qMin<quint32>(quint32(pass.first) + pass.count, quint32(pass.last) + 1);
         for (quint32 i = pass.first; i < end; ++i) {
             const quint16 index = quint16(i);
-            if (pass.kind == 2) {
-                if (!dataBase->hasIndex(line, index))
-                    ok = addPdoMappingObject(index) && ok;
-                continue;
-            }
-            if (!dataBase->hasIndex(line, index))
+            const quint16 mapping = pass.kind == 2 ? index : quint16(index + 0x200);
+            // Only objects inside the chosen range are written, the added ones too.
+            if (pass.kind != 2 && inIndexRange(index) && !dataBase->hasIndex(line, index))
                 ok = addPdoCommunicationObject(index, pass.kind == 1) && ok;
-            if (!dataBase->hasIndex(line, quint16(index + 0x200)))
-                ok = addPdoMappingObject(quint16(index + 0x200)) && ok;
+            if (inIndexRange(mapping) && !dataBase->hasIndex(line, mapping))
+                ok = addPdoMappingObject(mapping) && ok;
         }
     }
     return ok;
@@ -465,7 +462,7 @@ bool EDSImporter::storeDescription(const QString &header, QString comment)
     quint16 index = 0;
     int subIndex = -1;
     if (comment.isEmpty() || close < 0
-        || !EdsParser::parseObjectSectionName(header.mid(1, close - 1), index, subIndex) || !inRange(index))
+        || !EdsParser::parseObjectSectionName(header.mid(1, close - 1), index, subIndex) || !inIndexRange(index))
         return true;
     // The last line end is not part of the description, or every round trip would add an
     // empty line.

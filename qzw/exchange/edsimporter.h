@@ -37,7 +37,6 @@ public Q_SLOTS:
     void newSubIndex(const CANopenSubindex &subIndex);
 
 private:
-    bool inRange(quint16 index) const { return index >= firstIndex && index <= lastIndex; }
     bool addMissingPdoObjects();
     bool addPdoCommunicationObject(quint16 index, bool transmit);
     bool addPdoMappingObject(quint16 index);

@@ -72,6 +72,7 @@ void XDDImporter::doImport()
     const bool committed = dataBase->runInTransaction([&]() {
         QXmlStreamReader xml(&file);
         bool haveObject = false;
+        bool objectWanted = false;
         quint16 objectIndex = 0;
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -112,6 +113,10 @@ void XDDImporter::doImport()
                     break;
                 }
                 objectIndex = quint16(index);
+                // An object outside the chosen range is read for its checks only.
+                objectWanted = inIndexRange(objectIndex);
+                if (!objectWanted)
+                    continue;
                 ObjectDataBase::INDEX_DATA_T object;
                 object.name = attribute(attributes, "name");
                 object.objecttype = int(objectType);
@@ -173,7 +178,7 @@ void XDDImporter::doImport()
                     sub.uplimit = high;
                     sub.limitineds = true;
                 }
-                if (!dataBase->addSubIndex(line, objectIndex, quint8(subIndex), sub)) {
+                if (objectWanted && !dataBase->addSubIndex(line, objectIndex, quint8(subIndex), sub)) {
                     writeFailed = true;
                     return false;
                 }

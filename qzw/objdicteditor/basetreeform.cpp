@@ -47,13 +47,20 @@ ObjectDataBase::MetadataMap BaseTreeForm::editedMetaData(const ObjectDataBase::M
     return metaDataEditor ? metaDataEditor->getMetaData() : loaded;
 }
 
-void BaseTreeForm::fillDataTypeComboBox(QComboBox *box)
+QList<QPair<QString, QVariant>> BaseTreeForm::dataTypeChoices()
 {
-    box->addItem(QStringLiteral("-"), 0);
+    QList<QPair<QString, QVariant>> choices{{QStringLiteral("-"), 0}};
     const QMap<quint16, QString> &types = COHelper::stringDataTypeIndexMap();
     for (auto it = types.cbegin(); it != types.cend(); ++it)
         if (isOfferedDataType(it.key()))
-            box->addItem(it.value(), int(it.key()));
+            choices.append({it.value(), int(it.key())});
+    return choices;
+}
+
+void BaseTreeForm::fillDataTypeComboBox(QComboBox *box)
+{
+    for (const auto &choice : dataTypeChoices())
+        box->addItem(choice.first, choice.second);
 }
 
 void BaseTreeForm::selectComboItemByData(QComboBox *box, const QVariant &value)

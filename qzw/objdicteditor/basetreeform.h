@@ -30,7 +30,9 @@ public:
 
     void setMetaDataVisible(bool visible) { showMetaData = visible; }
 
-    // Appends "-" (data 0) and every data type an editor may offer, data = the type's code.
+    // "-" (value 0) and every data type an editor may offer, value = the type's code.
+    static QList<QPair<QString, QVariant>> dataTypeChoices();
+    // Appends dataTypeChoices() to the box.
     static void fillDataTypeComboBox(QComboBox *box);
     // The first item whose data equals value becomes current; without one nothing changes.
     static void selectComboItemByData(QComboBox *box, const QVariant &value);

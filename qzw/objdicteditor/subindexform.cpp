@@ -1,12 +1,12 @@
 #include "subindexform.h"
 
+#include "choicedelegate.h"
 #include "metadataform.h"
 #include "odlane/cohelper.h"
 #include "guihelper.h"
 #include "helper.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,6 +66,8 @@ QTableWidget *verticalTable(QWidget *parent, const QString &name, const QStringL
     table->setVerticalHeaderLabels(rows);
     table->setEditTriggers(QAbstractItemView::AllEditTriggers);
     table->horizontalHeader()->setStretchLastSection(true);
+    // Choices are cell data, so the cells read as what they hold.
+    table->setItemDelegate(new ChoiceDelegate(table));
     return table;
 }
 
@@ -163,6 +165,10 @@ bool SubIndexForm::init(quint8 formLine, quint16 objectIndex, quint8 sub, Object
     connect(tblAttributes, &QWidget::customContextMenuRequested, this, &SubIndexForm::displayContextMenuAttributes,
             Qt::UniqueConnection);
     if (!sizeAction) {
+        connect(tblImplementation, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+            if (item && item->row() == ImplementationTypeRow)
+                implementationChanged();
+        });
         sizeAction = new QAction(tr("Set size for current string"), this);
         connect(sizeAction, &QAction::triggered, this, &SubIndexForm::adjustSize);
         convertAction = new QAction(tr("Convert hex <-> dec"), this);
@@ -173,23 +179,24 @@ bool SubIndexForm::init(quint8 formLine, quint16 objectIndex, quint8 sub, Object
     return true;
 }
 
-QComboBox *SubIndexForm::placeCombo(QTableWidget *table, int row, const QString &name,
-                                    const QList<QPair<QString, QVariant>> &items, const QVariant &value)
+QTableWidgetItem *SubIndexForm::placeChoice(QTableWidget *table, int row,
+                                            const QList<QPair<QString, QVariant>> &choices, const QVariant &value,
+                                            const QString &otherText)
 {
-    auto *box = new QComboBox(this);
-    GuiHelper::setAccessibleLabel(box, name);
-    for (const auto &item : items)
-        box->addItem(item.first, item.second);
-    selectComboItemByData(box, value);
-    table->setCellWidget(row, 0, box);
-    return box;
+    auto *item = new QTableWidgetItem;
+    ChoiceDelegate::setChoices(item, choices, value, otherText);
+    item->setData(Qt::AccessibleDescriptionRole, table->verticalHeaderItem(row)->text().simplified());
+    item->setFlags(editableFlags);
+    table->setItem(row, 0, item);
+    return item;
 }
 
-QVariant SubIndexForm::comboValue(QComboBox *box, const QVariant &stored) const
+QVariant SubIndexForm::choiceValue(QTableWidget *table, int row, const QVariant &stored) const
 {
-    if (!box || loadedComboRows.value(box, -1) == box->currentIndex())
+    const QTableWidgetItem *item = table->item(row, 0);
+    if (!ChoiceDelegate::hasChoices(item) || loadedChoices.value(item) == ChoiceDelegate::value(item))
         return stored;
-    return box->currentData();
+    return ChoiceDelegate::value(item);
 }
 
 QString SubIndexForm::cellText(QTableWidget *table, int row) const
@@ -210,7 +217,7 @@ void SubIndexForm::setCellFlags(QTableWidget *table, int row, Qt::ItemFlags flag
 
 quint16 SubIndexForm::shownDataType() const
 {
-    return dataTypeCombo ? quint16(dataTypeCombo->currentData().toUInt()) : 0;
+    return quint16(ChoiceDelegate::value(tblAttributes->item(DataTypeRow, 0)).toUInt());
 }
 
 bool SubIndexForm::loadData()
@@ -218,6 +225,7 @@ bool SubIndexForm::loadData()
     if (!database)
         return false;
     const QSignalBlocker blocker(tblAttributes);
+    const QSignalBlocker implementationBlocker(tblImplementation);
     ObjectDataBase::SUBINDEX_DATA_T record;
     database->getSubIndex(line, index, subIndex, record);
     ObjectDataBase::INDEX_DATA_T object;
@@ -227,31 +235,24 @@ bool SubIndexForm::loadData()
     const bool isArray = objectType == CANopen::OC_ARRAY;
     const bool isRecord = objectType == CANopen::OC_RECORD;
 
-    // Every cell and combo is made anew; the old cell widgets go with setCellWidget.
-    for (QTableWidget *table : {tblAttributes, tblImplementation}) {
-        for (int row = 0; row < table->rowCount(); ++row) {
+    // Every cell is made anew; an editor still open goes with its cell.
+    for (QTableWidget *table : {tblAttributes, tblImplementation})
+        for (int row = 0; row < table->rowCount(); ++row)
             table->setItem(row, 0, new QTableWidgetItem);
-            table->removeCellWidget(row, 0);
-        }
-    }
     tblImplementation->show();
     tblImplementation->setEnabled(true);
     tblAttributes->setEnabled(true);
     setEnabled(true);
 
-    auto *types = new QComboBox(this);
-    GuiHelper::setAccessibleLabel(types, tr("Data Type"));
-    fillDataTypeComboBox(types);
-    selectComboItemByData(types, int(record.datatype));
-    tblAttributes->setCellWidget(DataTypeRow, 0, types);
-    dataTypeCombo = types;
+    // A stored type the cell does not offer (UTF8_STRING) is shown by its name and kept.
+    placeChoice(tblAttributes, DataTypeRow, dataTypeChoices(), int(record.datatype),
+                COHelper::stringDataTypeIndexMap().value(record.datatype, QString::number(record.datatype)));
     tblAttributes->item(NameRow, 0)->setText(record.name);
     tblAttributes->item(ValueRow, 0)->setText(record.defaultvalue);
     tblAttributes->item(LowLimitRow, 0)->setText(record.lowlimit);
     tblAttributes->item(HighLimitRow, 0)->setText(record.uplimit);
-    connect(types, &QComboBox::currentIndexChanged, this, &SubIndexForm::dataTypeChanged);
 
-    placeCombo(tblAttributes, AccessRow, tr("Access Type"),
+    placeChoice(tblAttributes, AccessRow,
                {{tr("Constant"), QStringLiteral("const")},
                 {tr("Read Only"), QStringLiteral("ro")},
                 {tr("Write Only"), QStringLiteral("wo")},
@@ -259,34 +260,30 @@ bool SubIndexForm::loadData()
                 {tr("Read Write Read"), QStringLiteral("rwr")},
                 {tr("Read Write Write"), QStringLiteral("rww")}},
                record.accesstype);
-    types->setEnabled(!(index < 0x2000 || isArray || (isRecord && subIndex == 0)));
+    if (index < 0x2000 || isArray || (isRecord && subIndex == 0))
+        setCellFlags(tblAttributes, DataTypeRow, lockedFlags);
     txtDescription->setEnabled(!(subIndex == 0 && objectType == CANopen::OC_VAR));
 
-    placeCombo(tblAttributes, PdoRow, tr("PDO Mapping"),
+    placeChoice(tblAttributes, PdoRow,
                {{tr("Forbidden"), 0}, {tr("Allowed"), 1}, {tr("Default"), 2}, {tr("RPDO"), 3}, {tr("TPDO"), 4}},
                int(record.pdomapping.toUInt()));
-    placeCombo(tblAttributes, DefaultRow, tr("Defaultvalue"), noYes(), record.defaultineds);
-    QComboBox *limitCheck = placeCombo(tblAttributes, LimitCheckRow, tr("Limit Check"), noYes(), record.limitineds);
-    connect(limitCheck, &QComboBox::currentIndexChanged, this, &SubIndexForm::limitCheckChanged);
-    placeCombo(tblAttributes, RefuseReadRow, tr("Refuse read on Scan"), noYes(), record.refuseread);
-    placeCombo(tblAttributes, RefuseWriteRow, tr("Refuse write on Download"), noYes(), record.refusewrite);
-    placeCombo(tblAttributes, DefaultInEdsRow, tr("Defaultvalue in EDS"),
-               {{tr("no"), 0}, {tr("as defaultvalue"), 1}, {tr("yes"), 2}}, int(record.writedefaulttoeds));
+    placeChoice(tblAttributes, DefaultRow, noYes(), record.defaultineds);
+    QTableWidgetItem *limitCheck = placeChoice(tblAttributes, LimitCheckRow, noYes(), record.limitineds);
+    placeChoice(tblAttributes, RefuseReadRow, noYes(), record.refuseread);
+    placeChoice(tblAttributes, RefuseWriteRow, noYes(), record.refusewrite);
+    placeChoice(tblAttributes, DefaultInEdsRow, {{tr("no"), 0}, {tr("as defaultvalue"), 1}, {tr("yes"), 2}},
+                int(record.writedefaulttoeds));
     const Qt::ItemFlags limitFlags = record.limitineds ? editableFlags : lockedFlags;
     setCellFlags(tblAttributes, LowLimitRow, limitFlags);
     setCellFlags(tblAttributes, HighLimitRow, limitFlags);
 
-    QComboBox *implementation =
-        placeCombo(tblImplementation, ImplementationTypeRow, tr("Implementation Type"),
-                   {{tr("Managed Variable"), 0}, {tr("Managed Const"), 1}, {tr("Variable"), 2}, {tr("Virtual Object"), 3}},
-                   int(record.implementation));
+    placeChoice(tblImplementation, ImplementationTypeRow,
+                {{tr("Managed Variable"), 0}, {tr("Managed Const"), 1}, {tr("Variable"), 2}, {tr("Virtual Object"), 3}},
+                int(record.implementation));
     tblImplementation->item(VariableRow, 0)->setText(record.varname);
     tblImplementation->item(SizeRow, 0)->setText(QString::number(record.size));
-    connect(implementation, &QComboBox::currentIndexChanged, this, &SubIndexForm::implementationChanged);
-    QComboBox *shared = placeCombo(tblImplementation, SharedRow, tr("Shared in all lines"),
-                                   {{tr("no"), 0}, {tr("yes"), 1}}, record.sharedlines ? 1 : 0);
+    placeChoice(tblImplementation, SharedRow, {{tr("no"), 0}, {tr("yes"), 1}}, record.sharedlines ? 1 : 0);
     tblImplementation->showRow(SharedRow);
-    shared->setEnabled(true);
     if (record.sharedlines && line != 0)
         tblAttributes->setEnabled(false);
 
@@ -294,15 +291,15 @@ bool SubIndexForm::loadData()
         lastStringSize = quint16(record.defaultvalue.size());
         setCellFlags(tblAttributes, LowLimitRow, lockedFlags);
         setCellFlags(tblAttributes, HighLimitRow, lockedFlags);
-        limitCheck->setCurrentIndex(0);
-        limitCheck->setEnabled(false);
+        ChoiceDelegate::choose(limitCheck, 0);
+        limitCheck->setFlags(lockedFlags);
         if (record.datatype == dtDomain)
             tblImplementation->hide();
     } else {
         tblImplementation->item(SizeRow, 0)->setText(QString());
         if (record.datatype > 20) {
-            limitCheck->setCurrentIndex(0);
-            limitCheck->setEnabled(false);
+            ChoiceDelegate::choose(limitCheck, 0);
+            limitCheck->setFlags(lockedFlags);
         }
     }
     txtDescription->setText(record.description);
@@ -310,15 +307,12 @@ bool SubIndexForm::loadData()
 
     if (!expertFlag) {
         tblImplementation->setEnabled(false);
-        for (int row = 0; row < AttributeRows; ++row) {
+        for (int row = 0; row < AttributeRows; ++row)
             setCellFlags(tblAttributes, row, lockedFlags);
-            if (QWidget *widget = tblAttributes->cellWidget(row, 0))
-                widget->setEnabled(false);
-        }
         if (!((isArray || isRecord) && subIndex == 0))
             setCellFlags(tblAttributes, ValueRow, editableFlags);
     }
-    placeCombo(tblImplementation, NvStorageRow, tr("Non-volatile storage"), noYes(), record.nvstorage)
+    placeChoice(tblImplementation, NvStorageRow, noYes(), record.nvstorage)
         ->setToolTip(tr("Set non-volatile storage flag for subindex"));
     dataType = record.datatype;
 
@@ -328,14 +322,9 @@ bool SubIndexForm::loadData()
 
     const bool byStack = isManagedByStack(index, subIndex);
     for (int row = ImplementationTypeRow; row <= SharedRow; ++row) {
-        QWidget *widget = tblImplementation->cellWidget(row, 0);
-        if (widget) {
-            widget->setEnabled(!byStack);
-            widget->setToolTip(byStack ? tr("Not editable - managed by stack") : QString());
-        } else {
-            setCellFlags(tblImplementation, row, byStack ? lockedFlags : fullyEditableFlags);
-            tblImplementation->item(row, 0)->setToolTip(byStack ? tr("Not editable - managed by stack") : QString());
-        }
+        const bool choice = ChoiceDelegate::hasChoices(tblImplementation->item(row, 0));
+        setCellFlags(tblImplementation, row, byStack ? lockedFlags : choice ? editableFlags : fullyEditableFlags);
+        tblImplementation->item(row, 0)->setToolTip(byStack ? tr("Not editable - managed by stack") : QString());
         tblImplementation->verticalHeaderItem(row)->setForeground(byStack ? QColor(Qt::lightGray) : QColor(Qt::black));
     }
 
@@ -355,11 +344,11 @@ bool SubIndexForm::loadData()
     if (metaDataEditor)
         metaDataEditor->setMetaData(record.metadata);
 
-    loadedComboRows.clear();
+    loadedChoices.clear();
     for (QTableWidget *table : {tblAttributes, tblImplementation})
         for (int row = 0; row < table->rowCount(); ++row)
-            if (auto *box = qobject_cast<QComboBox *>(table->cellWidget(row, 0)))
-                loadedComboRows.insert(box, box->currentIndex());
+            if (const QTableWidgetItem *item = table->item(row, 0); ChoiceDelegate::hasChoices(item))
+                loadedChoices.insert(item, ChoiceDelegate::value(item));
     return true;
 }
 
@@ -369,27 +358,25 @@ bool SubIndexForm::saveData()
         return false;
     if (loaded.managedbyqyk)
         return false;
-    auto combo = [this](QTableWidget *table, int row) { return qobject_cast<QComboBox *>(table->cellWidget(row, 0)); };
-
     ObjectDataBase::SUBINDEX_DATA_T record = loaded;
-    record.sharedlines = comboValue(combo(tblImplementation, SharedRow), loaded.sharedlines ? 1 : 0).toInt() != 0;
+    record.sharedlines = choiceValue(tblImplementation, SharedRow, loaded.sharedlines ? 1 : 0).toInt() != 0;
     if (index < 0x1F80)
         record.sharedlines = false;
     record.name = cellText(tblAttributes, NameRow);
-    record.datatype = quint16(comboValue(dataTypeCombo, int(loaded.datatype)).toUInt());
+    record.datatype = quint16(choiceValue(tblAttributes, DataTypeRow, int(loaded.datatype)).toUInt());
     record.defaultvalue = cellText(tblAttributes, ValueRow);
     record.lowlimit = cellText(tblAttributes, LowLimitRow);
     record.uplimit = cellText(tblAttributes, HighLimitRow);
-    record.defaultineds = comboValue(combo(tblAttributes, DefaultRow), loaded.defaultineds).toBool();
-    record.limitineds = comboValue(combo(tblAttributes, LimitCheckRow), loaded.limitineds).toBool();
-    record.refuseread = comboValue(combo(tblAttributes, RefuseReadRow), loaded.refuseread).toBool();
-    record.refusewrite = comboValue(combo(tblAttributes, RefuseWriteRow), loaded.refusewrite).toBool();
-    record.accesstype = comboValue(combo(tblAttributes, AccessRow), loaded.accesstype).toString();
-    const int mapping = comboValue(combo(tblAttributes, PdoRow), int(loaded.pdomapping.toUInt())).toInt();
+    record.defaultineds = choiceValue(tblAttributes, DefaultRow, loaded.defaultineds).toBool();
+    record.limitineds = choiceValue(tblAttributes, LimitCheckRow, loaded.limitineds).toBool();
+    record.refuseread = choiceValue(tblAttributes, RefuseReadRow, loaded.refuseread).toBool();
+    record.refusewrite = choiceValue(tblAttributes, RefuseWriteRow, loaded.refusewrite).toBool();
+    record.accesstype = choiceValue(tblAttributes, AccessRow, loaded.accesstype).toString();
+    const int mapping = choiceValue(tblAttributes, PdoRow, int(loaded.pdomapping.toUInt())).toInt();
     if (mapping != int(loaded.pdomapping.toUInt()))
         record.pdomapping.setValue(PDOMapping::PDOMappingType(mapping));
     record.implementation =
-        quint8(comboValue(combo(tblImplementation, ImplementationTypeRow), int(loaded.implementation)).toUInt());
+        quint8(choiceValue(tblImplementation, ImplementationTypeRow, int(loaded.implementation)).toUInt());
     record.varname = cellText(tblImplementation, VariableRow);
     record.description = txtDescription->toPlainText();
     // The load empties the size of non-string types; an untouched cell keeps the stored size.
@@ -399,7 +386,7 @@ bool SubIndexForm::saveData()
     if (!sizeAsLoaded)
         record.size = Helper::toUInt32(sizeText);
     record.writedefaulttoeds =
-        quint8(comboValue(combo(tblAttributes, DefaultInEdsRow), int(loaded.writedefaulttoeds)).toUInt());
+        quint8(choiceValue(tblAttributes, DefaultInEdsRow, int(loaded.writedefaulttoeds)).toUInt());
 
     if (record.datatype == dtDomain) {
         record.implementation = 2;
@@ -409,7 +396,7 @@ bool SubIndexForm::saveData()
             && first.implementation == 3)
             record.implementation = 3;
     }
-    record.nvstorage = comboValue(combo(tblImplementation, NvStorageRow), loaded.nvstorage).toBool();
+    record.nvstorage = choiceValue(tblImplementation, NvStorageRow, loaded.nvstorage).toBool();
     record.metadata = editedMetaData(loaded.metadata);
 
     if (record == loaded)
@@ -508,20 +495,16 @@ void SubIndexForm::on_btnResetChanges_clicked()
     loadData();
 }
 
-void SubIndexForm::dataTypeChanged(int comboIndex)
+void SubIndexForm::dataTypeChanged()
 {
-    if (!dataTypeCombo)
-        return;
-    const quint16 type = quint16(dataTypeCombo->itemData(comboIndex).toUInt());
-    auto *limitCheck = qobject_cast<QComboBox *>(tblAttributes->cellWidget(LimitCheckRow, 0));
+    const quint16 type = shownDataType();
+    QTableWidgetItem *limitCheck = tblAttributes->item(LimitCheckRow, 0);
     tblImplementation->show();
     if (isStringType(type)) {
         setCellFlags(tblAttributes, LowLimitRow, lockedFlags);
         setCellFlags(tblAttributes, HighLimitRow, lockedFlags);
-        if (limitCheck) {
-            limitCheck->setCurrentIndex(0);
-            limitCheck->setEnabled(false);
-        }
+        ChoiceDelegate::choose(limitCheck, 0);
+        setCellFlags(tblAttributes, LimitCheckRow, lockedFlags);
         setCellFlags(tblImplementation, SizeRow, editableFlags);
         if (type == dtDomain)
             tblImplementation->hide();
@@ -530,15 +513,12 @@ void SubIndexForm::dataTypeChanged(int comboIndex)
             tblAttributes->item(row, 0)->setText(QString());
             setCellFlags(tblAttributes, row, lockedFlags);
         }
-        if (limitCheck) {
-            limitCheck->setCurrentIndex(0);
-            limitCheck->setEnabled(false);
-        }
+        ChoiceDelegate::choose(limitCheck, 0);
+        setCellFlags(tblAttributes, LimitCheckRow, lockedFlags);
     } else {
         tblImplementation->item(SizeRow, 0)->setText(QString());
         setCellFlags(tblImplementation, SizeRow, lockedFlags);
-        if (limitCheck)
-            limitCheck->setEnabled(true);
+        setCellFlags(tblAttributes, LimitCheckRow, editableFlags);
         QString low, high;
         COHelper::getDefaultLimits(type, low, high);
         tblAttributes->item(LowLimitRow, 0)->setText(low);
@@ -546,16 +526,18 @@ void SubIndexForm::dataTypeChanged(int comboIndex)
     }
 }
 
-void SubIndexForm::limitCheckChanged(int comboIndex)
+void SubIndexForm::limitCheckChanged()
 {
-    const Qt::ItemFlags flags = comboIndex != 0 ? editableFlags : lockedFlags;
+    const bool checked = ChoiceDelegate::value(tblAttributes->item(LimitCheckRow, 0)).toBool();
+    const Qt::ItemFlags flags = checked ? editableFlags : lockedFlags;
     setCellFlags(tblAttributes, LowLimitRow, flags);
     setCellFlags(tblAttributes, HighLimitRow, flags);
 }
 
-void SubIndexForm::implementationChanged(int comboIndex)
+void SubIndexForm::implementationChanged()
 {
-    setCellFlags(tblImplementation, VariableRow, comboIndex > 1 ? fullyEditableFlags : lockedFlags);
+    const int implementation = ChoiceDelegate::value(tblImplementation->item(ImplementationTypeRow, 0)).toInt();
+    setCellFlags(tblImplementation, VariableRow, implementation > 1 ? fullyEditableFlags : lockedFlags);
 }
 
 void SubIndexForm::displayContextMenuAttributes(const QPoint &point)
@@ -616,10 +598,18 @@ void SubIndexForm::on_tblAttributes_itemChanged(QTableWidgetItem *item)
         saveData();
         return;
     }
-    if (item->row() != ValueRow || !dataTypeCombo)
+    if (item->row() == DataTypeRow) {
+        dataTypeChanged();
         return;
-    // By the type in effect: a stored UTF8_STRING is kept although the combo does not offer it.
-    const quint16 type = quint16(comboValue(dataTypeCombo, int(loaded.datatype)).toUInt());
+    }
+    if (item->row() == LimitCheckRow) {
+        limitCheckChanged();
+        return;
+    }
+    if (item->row() != ValueRow)
+        return;
+    // By the type in effect: a stored UTF8_STRING is kept although the cell does not offer it.
+    const quint16 type = quint16(choiceValue(tblAttributes, DataTypeRow, int(loaded.datatype)).toUInt());
     const QString value = item->text();
     qint16 size = -1;
     if (type == dtVisibleString || type == dtOctetString)

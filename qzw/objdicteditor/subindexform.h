@@ -14,7 +14,7 @@ class QTextEdit;
 
 // Editor of every attribute of one sub-object. It writes back only when the edited record
 // differs from the loaded one, and builds that record from the loaded one, so fields it does not
-// show and stored values its combo boxes do not offer survive an edit of something else.
+// show and stored values its choice cells do not offer survive an edit of something else.
 class SubIndexForm : public BaseTreeForm
 {
     Q_OBJECT
@@ -38,21 +38,23 @@ public:
 
 public Q_SLOTS:
     void on_btnResetChanges_clicked();
-    void dataTypeChanged(int comboIndex);
-    void limitCheckChanged(int comboIndex);
+    // Follow a choice in the Data Type, Limit Check and Implementation Type cells.
+    void dataTypeChanged();
+    void limitCheckChanged();
     void displayContextMenuImplementation(const QPoint &point);
     void displayContextMenuAttributes(const QPoint &point);
     void adjustSize();
     void convertHexDec();
     void on_tblAttributes_itemChanged(QTableWidgetItem *item);
-    void implementationChanged(int comboIndex);
+    void implementationChanged();
 
 private:
     void buildWidgets();
-    QComboBox *placeCombo(QTableWidget *table, int row, const QString &name,
-                          const QList<QPair<QString, QVariant>> &items, const QVariant &value);
-    // The combo's value, or the loaded one while the user left the combo as loaded.
-    QVariant comboValue(QComboBox *box, const QVariant &loaded) const;
+    // A cell of choices (see ChoiceDelegate), named by its row for screen readers.
+    QTableWidgetItem *placeChoice(QTableWidget *table, int row, const QList<QPair<QString, QVariant>> &choices,
+                                  const QVariant &value, const QString &otherText = QString());
+    // The cell's chosen value, or the loaded one while the user left the cell as loaded.
+    QVariant choiceValue(QTableWidget *table, int row, const QVariant &loaded) const;
     QString cellText(QTableWidget *table, int row) const;
     void setCellFlags(QTableWidget *table, int row, Qt::ItemFlags flags);
     quint16 shownDataType() const;
@@ -71,9 +73,8 @@ private:
     QPushButton *btnResetChanges = nullptr;
     QPushButton *btnResetDefaults = nullptr;
     QTextEdit *txtDescription = nullptr;
-    QPointer<QComboBox> dataTypeCombo;
     QPointer<QAction> sizeAction;
     QPointer<QAction> convertAction;
-    // Row of each combo as the last load left it.
-    QHash<QComboBox *, int> loadedComboRows;
+    // Value of each cell of choices as the last load left it.
+    QHash<const QTableWidgetItem *, QVariant> loadedChoices;
 };

@@ -38,6 +38,20 @@ quint16 indexNumber(const QString &text)
     return ok ? quint16(value) : 0;
 }
 
+// One end of the index range; false for a text that is no index.
+bool rangeEnd(const QString &text, quint16 &index)
+{
+    bool ok = false;
+    const qint64 value = Helper::toInt64(text.trimmed(), &ok);
+    if (!ok || value < 0 || value > 0xFFFF)
+        return false;
+    index = quint16(value);
+    return true;
+}
+
+// Objects below are data type definitions, never offered.
+constexpr quint16 firstListedIndex = 0x1000;
+
 bool keepsSubIndexZero(quint16 index)
 {
     return index == 0x1003 || index == 0x13FF || (index >= 0x1381 && index <= 0x13FD)
@@ -239,6 +253,14 @@ void FileImportDialog::on_btnRead_clicked()
         showFileError(tr("No project is open to import %1 into.").arg(path));
         return;
     }
+    quint16 first = 0;
+    quint16 last = 0;
+    if (!rangeEnd(ui->edtLow->text(), first) || !rangeEnd(ui->edtHigh->text(), last) || first > last) {
+        showFileError(tr("The index range %1 to %2 is not valid: two indices from 0x0000 to 0xFFFF are needed, "
+                         "the first not above the second.")
+                          .arg(ui->edtLow->text(), ui->edtHigh->text()));
+        return;
+    }
     // A read still running writes into the line about to be emptied.
     releaseImporter();
     (void)importDatabase->removeNode(ObjectDataBase::StagingLine);
@@ -246,8 +268,6 @@ void FileImportDialog::on_btnRead_clicked()
         showFileError(tr("The staging line for %1 cannot be created: %2").arg(path, importDatabase->getLastError()));
         return;
     }
-    const quint16 first = indexNumber(ui->edtLow->text());
-    const quint16 last = indexNumber(ui->edtHigh->text());
     GuiHelper::saveSetting(settingsGroup, QStringLiteral("importstartindex"), ui->edtLow->text());
     GuiHelper::saveSetting(settingsGroup, QStringLiteral("importendindex"), ui->edtHigh->text());
 
@@ -275,6 +295,8 @@ void FileImportDialog::on_btnRead_clicked()
     importer->setDataBase(importDatabase);
     importer->setIndexRange(first, last);
     importer->setFile(path);
+    readFirst = first;
+    readLast = last;
 
     ui->lbObjects->clear();
     ui->btnRead->setEnabled(false);
@@ -307,7 +329,9 @@ void FileImportDialog::progressHandler(uchar progress)
     if (!importDatabase)
         return;
     int red = 0;
-    const QList<quint16> indices = importDatabase->getIndexList(ObjectDataBase::StagingLine, 0x1000, 0xFFFF);
+    // What the file holds outside the range is never offered, whatever its importer staged.
+    const QList<quint16> indices = importDatabase->getIndexList(ObjectDataBase::StagingLine,
+                                                                qMax(firstListedIndex, readFirst), readLast);
     for (const quint16 index : indices) {
         auto *item = new QListWidgetItem(QStringLiteral("0x%1 - %2")
                                              .arg(index, 4, 16, QLatin1Char('0'))

@@ -70,6 +70,9 @@ private:
     QPointer<ObjectDataBase> projectDatabase;
     QPointer<ObjectDataBase> importDatabase;
     quint8 targetLine = 0;
+    // The index range of the last read: the list offers only its objects.
+    quint16 readFirst = 0;
+    quint16 readLast = 0xFFFF;
     std::unique_ptr<BaseDataImporter> importer;
     QPointer<QProgressDialog> busyDialog;
 };

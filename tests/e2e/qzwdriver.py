@@ -398,7 +398,8 @@ def row_value_cell(root, label, column=-1, timeout=DEFAULT_TIMEOUT):
             interface = table.queryTable()
             headers = [c for c in children(table) if role(c) in ("row header", "table row header")]
             for row, header in enumerate(headers):
-                if name(header) == label:
+                # A header may pad its text with blanks to widen its column.
+                if name(header).strip() == label:
                     return interface.getAccessibleAt(row, column % interface.nColumns)
             for row in range(interface.nRows):
                 for col in range(interface.nColumns):

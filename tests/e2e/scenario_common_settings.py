@@ -90,6 +90,18 @@ def scenario(session):
 
     select_tab(page, "Queue & Buffers")
     edit(page, "CAN receive buffer size", "64")
+    # The edit leaves the keyboard in the first table; Tab goes on to the next control.
+    first, second = (e2e.find(page, "table", name) for name in ("Line-dependent settings", "Line-independent settings"))
+    e2e.step("press Tab in the table 'Line-dependent settings'")
+    e2e.wait_until(lambda: e2e.current_item(first) is not None, 5, "the first table has no current cell")
+    if e2e.current_item(second) is not None:
+        raise e2e.ScenarioFailure("the second table has a current cell before it had the keyboard")
+    before = e2e.current_item(first)
+    e2e.send_key("Tab")
+    e2e.wait_until(lambda: e2e.current_item(second) is not None, 5,
+                   lambda: f"Tab stays in the first table (its current cell: {e2e.current_item(first)!r})")
+    if e2e.current_item(first) != before:
+        raise e2e.ScenarioFailure(f"Tab moved the first table's current cell to {e2e.current_item(first)!r}")
 
     select_tab(page, "Hardware/Target")
     all_targets = e2e.find(page, "check box", "Include all targets in gen_define.h")

@@ -63,20 +63,22 @@ PAGES = {
 }
 
 
-# The rows of rarely used attributes are hidden by default, their editors with them.
-SUB_INDEX_EDITORS = ["Data Type", "Access Type", "PDO Mapping", "Defaultvalue", "Limit Check",
-                     "Defaultvalue in EDS", "Implementation Type"]
 # Editors in table cells that views must show on the bus, by view and tab as the walk names them.
 CELL_EDITORS = {
     "qzw, 'CANopen Object Dictionary', the index form of 0x2001, tab 'Attributes'": ["Data Type"],
     "qzw, 'CANopen Object Dictionary', the index form of 0x1016, tab 'Mask'": ["Node-Id", "Consumer Time"],
-    "qzw, 'CANopen Object Dictionary', the sub-index form of 0x2001 sub-index 1, tab 'Attributes'":
-        SUB_INDEX_EDITORS,
     "qzw, 'Common Settings', tab 'Generation'": ["Initialization of managed variables"],
     "qzw, 'Common Settings', tab 'Target 1- active'": ["Endianess (Byte-Order)", "Enable CAN Filter (FullCAN)"],
     "qzw, 'CANopen Stack Settings', tab 'optional CANopen Services'": ["LSS (Layer Setting Services) supported"],
     "qzw_ombrel, 'EnergyBus Device Settings', a battery's configuration":
         ["Device changeable by end-user", "Request Limiting Support"],
+}
+# Cells that hold their choice as data: each reads its value, and its row as its description.
+# The rows of rarely used attributes are hidden by default.
+CHOICE_CELLS = {
+    "qzw, 'CANopen Object Dictionary', the sub-index form of 0x2001 sub-index 1, tab 'Attributes'":
+        ["Data Type", "Access Type", "PDO Mapping", "Defaultvalue", "Limit Check", "Defaultvalue in EDS",
+         "Implementation Type"],
 }
 
 
@@ -142,6 +144,11 @@ def audit(page, view, findings):
     for label in CELL_EDITORS.get(view, ()):
         if label not in shown:
             findings.append(f"{view}: the editor {label!r} in a table cell is not on the bus")
+    for label in CHOICE_CELLS.get(view, ()):
+        cell = e2e.row_value_cell(page, label)
+        if not e2e.name(cell) or cell.description != label:
+            findings.append(f"{view}: the cell of {label!r} reads {e2e.name(cell)!r} described as "
+                            f"{cell.description!r}, not its value described by its row")
 
 
 def scenario(session):

@@ -5,6 +5,7 @@
 #include "helper.h"
 #include "parentconsole_p.h"
 #include "scrollareaaccessible_p.h"
+#include "tablefocus_p.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -26,6 +27,7 @@ VorlinBaseApplication::VorlinBaseApplication(int &argc, char **argv, QString app
     mDebugHandler->setDebugHandlingType(debugHandlingTypeForArguments(QCoreApplication::arguments()));
     glimmet_private::installScrollAreaAccessibility();
     glimmet_private::installCellWidgetAccessibility();
+    glimmet_private::installTableTabNavigation();
 }
 
 VorlinBaseApplication::~VorlinBaseApplication()

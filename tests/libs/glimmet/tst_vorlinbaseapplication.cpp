@@ -5,7 +5,11 @@
 #include <QDirIterator>
 #include <QAccessible>
 #include <QProcess>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -67,6 +71,8 @@ private Q_SLOTS:
     void exceptionOnWorkerThreadShowsBoxOnGuiThread();
     void scrollAreaChildrenAreBounded();
     void cellWidgetsAreChildrenOfTheirTable();
+    void tabLeavesTables_data();
+    void tabLeavesTables();
 };
 
 void TestVorlinBaseApplication::twoExceptionsReleaseReserveOnce()
@@ -310,6 +316,69 @@ void TestVorlinBaseApplication::cellWidgetsAreChildrenOfTheirTable()
     table.removeCellWidget(1, 1);
     QCOMPARE(accessible->childCount(), count - 1);
     QCOMPARE(accessible->child(count - 1), nullptr);
+}
+
+void TestVorlinBaseApplication::tabLeavesTables_data()
+{
+    // Where the focus is in the table, the key, the control it must reach.
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("table, Tab") << "table" << true;
+    QTest::newRow("table, Shift+Tab") << "table" << false;
+    QTest::newRow("last cell, Tab") << "last cell" << true;
+    QTest::newRow("open editor, Tab") << "editor" << true;
+    QTest::newRow("open editor, Shift+Tab") << "editor" << false;
+    QTest::newRow("check box in a cell, Tab") << "cell widget" << true;
+}
+
+void TestVorlinBaseApplication::tabLeavesTables()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, forward);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit;
+    auto *table = new QTableWidget(2, 2);
+    auto *after = new QPushButton(QStringLiteral("After"));
+    layout->addWidget(before);
+    layout->addWidget(table);
+    layout->addWidget(after);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            table->setItem(row, column, new QTableWidgetItem(QStringLiteral("%1%2").arg(row).arg(column)));
+    auto *box = new QCheckBox;
+    table->setCellWidget(0, 1, box);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(!table->tabKeyNavigation());
+
+    table->setFocus();
+    table->setCurrentCell(from == QLatin1String("last cell") ? 1 : 0, from == QLatin1String("last cell") ? 1 : 0);
+    QWidget *focused = table;
+    if (from == QLatin1String("editor")) {
+        table->editItem(table->item(1, 0));
+        focused = QApplication::focusWidget();
+        QVERIFY(focused && focused != table && table->isAncestorOf(focused));
+        auto *edit = qobject_cast<QLineEdit *>(focused);
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("typed"));
+    } else if (from == QLatin1String("cell widget")) {
+        box->setFocus();
+        focused = box;
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    QTest::keyClick(focused, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), forward ? static_cast<QWidget *>(after) : before);
+    if (from == QLatin1String("editor"))
+        QTRY_COMPARE(table->item(1, 0)->text(), QStringLiteral("typed"));
+
+    // The arrow keys still walk the cells.
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentRow(), 1);
+    QCOMPARE(QApplication::focusWidget(), table);
 }
 
 int main(int argc, char **argv)

@@ -995,8 +995,10 @@ void tst_EdsImporter::indexRange()
     QVERIFY(import(db, devicePath, 0, false, 0x2000, 0x2001).succeeded);
     QCOMPARE(db->getIndexList(0, 0x1000, 0x13FF), QList<quint16>());
     QCOMPARE(db->getIndexList(0, 0x2000, 0xFFFF), (QList<quint16>{0x2000, 0x2001}));
-    // The PDO passes still add what the count asks for.
-    QCOMPARE(db->getIndexList(0, 0x1400, 0x17FF), (QList<quint16>{0x1400, 0x1600}));
+    // The PDO objects the count asks for are added only inside the range.
+    QCOMPARE(db->getIndexList(0, 0x1400, 0x17FF), QList<quint16>());
+    QVERIFY(import(db, devicePath, 0, false, 0x1600, 0x17FF).succeeded);
+    QCOMPARE(db->getIndexList(0, 0x1000, 0x17FF), (QList<quint16>{0x1600}));
 }
 
 void tst_EdsImporter::unreadableFileFails_data()

@@ -1,8 +1,11 @@
+#include "choicedelegate.h"
 #include "dialoganswerer.h"
 #include "projectfixture.h"
 #include "subindexform.h"
+#include "odlane/cohelper.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QSettings>
 #include <QTableWidget>
@@ -27,7 +30,12 @@ struct Form
 
     QTableWidget *attributes() const { return form.findChild<QTableWidget *>("tblAttributes"); }
     QTableWidget *implementation() const { return form.findChild<QTableWidget *>("tblImplementation"); }
-    QComboBox *combo(QTableWidget *table, int row) const { return qobject_cast<QComboBox *>(table->cellWidget(row, 0)); }
+    // A user's choice of the entry with value in a cell of choices.
+    static void choose(QTableWidget *table, int row, const QVariant &value)
+    {
+        QTableWidgetItem *item = table->item(row, 0);
+        ChoiceDelegate::choose(item, int(item->data(ChoiceDelegate::ChoiceValuesRole).toList().indexOf(value)));
+    }
 
     ObjectDataBase::SUBINDEX_DATA_T stored(quint16 index, quint8 sub, quint8 line = 0)
     {
@@ -74,7 +82,8 @@ private Q_SLOTS:
     void managedByStack();
     void convertHexDec_data();
     void convertHexDec();
-    void cellEditorsNamedByTheirRow();
+    void cellsReadAsTheirEditors();
+    void storedTypeNotOfferedIsShownAndKept();
     void cellEditorChangedByKeyboard();
 };
 
@@ -84,7 +93,7 @@ void TestSubIndexForm::domainVariableName()
     QVERIFY(f.project.open());
     QVERIFY(f.project.addObject(0, 0x2001, "Record", {0, 3}, CANopen::OC_RECORD));
     QVERIFY(f.show(0x2001, 3));
-    BaseTreeForm::selectComboItemByData(f.combo(f.attributes(), 1), 15);
+    f.choose(f.attributes(), 1, 15);
     f.implementation()->item(1, 0)->setText("whatever");
     QVERIFY(f.form.saveData());
     const auto record = f.stored(0x2001, 3);
@@ -147,7 +156,7 @@ void TestSubIndexForm::sharedBelow1F80IsNo()
     QVERIFY(f.project.open());
     QVERIFY(f.project.addObject(0, 0x1018, "Identity", {0, 1}, CANopen::OC_RECORD));
     QVERIFY(f.show(0x1018, 1));
-    f.combo(f.implementation(), 3)->setCurrentIndex(1);
+    f.choose(f.implementation(), 3, 1);
     f.attributes()->item(0, 0)->setText("Vendor");
     QVERIFY(!f.stored(0x1018, 1).sharedlines);
     QCOMPARE(f.stored(0x1018, 1).name, QStringLiteral("Vendor"));
@@ -273,7 +282,7 @@ void TestSubIndexForm::dataTypeChangeRewritesMapping()
     QVERIFY(f.project.addObject(0, 0x1A00, "TPDO mapping", {0, 1}, CANopen::OC_RECORD));
     QVERIFY(f.project.setValue(0, 0x1A00, 1, "0x20000108"));
     QVERIFY(f.show(0x2000, 1));
-    BaseTreeForm::selectComboItemByData(f.combo(f.attributes(), 1), 7);
+    f.choose(f.attributes(), 1, 7);
     QCOMPARE(f.attributes()->item(4, 0)->text(), QStringLiteral("4294967295"));
     QVERIFY(f.form.saveData());
     QCOMPARE(f.project.db.getSubIndexDefaultValue(0, 0x1A00, 1), QStringLiteral("0x20000120"));
@@ -321,7 +330,7 @@ void TestSubIndexForm::entryRefusedWithCheckReason()
     QVERIFY(f.show(0x2000, 1));
 
     if (row == 2)
-        BaseTreeForm::selectComboItemByData(f.combo(f.attributes(), row), entered);
+        f.choose(f.attributes(), row, entered);
     else
         f.attributes()->item(row, 0)->setText(entered);
     DialogAnswerer answerer;
@@ -335,7 +344,7 @@ void TestSubIndexForm::entryRefusedWithCheckReason()
     // Nothing was written, and the form shows what is stored again.
     QVERIFY(f.stored(0x2000, 1) == limited);
     if (row == 2) {
-        QTRY_COMPARE(f.combo(f.attributes(), row)->currentData().toString(), QStringLiteral("rw"));
+        QTRY_COMPARE(ChoiceDelegate::value(f.attributes()->item(row, 0)).toString(), QStringLiteral("rw"));
     } else {
         const QString stored = row == 3 ? limited.lowlimit : row == 4 ? limited.uplimit : limited.defaultvalue;
         QTRY_COMPARE(f.attributes()->item(row, 0)->text(), stored);
@@ -350,7 +359,7 @@ void TestSubIndexForm::outsideExpertModeOnlyValue()
     QVERIFY(f.show(0x1018, 1, false));
     QVERIFY(f.attributes()->item(5, 0)->flags() & Qt::ItemIsEditable);
     QVERIFY(!(f.attributes()->item(0, 0)->flags() & Qt::ItemIsEditable));
-    QVERIFY(!f.combo(f.attributes(), 2)->isEnabled());
+    QVERIFY(!(f.attributes()->item(2, 0)->flags() & Qt::ItemIsEditable));
     QVERIFY(!f.implementation()->isEnabled());
     SubIndexForm zero;
     QVERIFY(zero.init(0, 0x1018, 0, &f.project.db, false) && zero.loadData());
@@ -408,35 +417,70 @@ void TestSubIndexForm::convertHexDec()
     QCOMPARE(f.attributes()->item(5, 0)->text(), converted);
 }
 
-void TestSubIndexForm::cellEditorsNamedByTheirRow()
+void TestSubIndexForm::cellsReadAsTheirEditors()
 {
-    // A screen reader tells an editor in a cell by its row: a combo box (named by its entry on
-    // Linux) by its description, every other editor by its name.
+    // A screen reader walking the tables reads each cell of choices as its editor would be
+    // read: the chosen entry as the cell's name, its row as its description; no editor waits
+    // behind the cells, and an opened one is described by its row too.
     Form f;
     QVERIFY(f.project.open());
     QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
     QVERIFY(f.show(0x2000, 1));
-    int editors = 0;
+    f.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QStringList rows;
     for (QTableWidget *table : {f.attributes(), f.implementation()}) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(table);
+        QVERIFY(accessible && accessible->tableInterface());
+        QCOMPARE(accessible->tableInterface()->rowCount(), table->rowCount());
         for (int row = 0; row < table->rowCount(); ++row) {
-            QWidget *editor = table->cellWidget(row, 0);
-            if (!editor)
+            QVERIFY(!table->cellWidget(row, 0));
+            const QTableWidgetItem *item = table->item(row, 0);
+            if (!ChoiceDelegate::hasChoices(item))
                 continue;
-            ++editors;
-            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(editor);
-            const auto *combo = qobject_cast<QComboBox *>(editor);
-            QCOMPARE(accessible->text(combo ? QAccessible::Description : QAccessible::Name),
-                     table->verticalHeaderItem(row)->text().simplified());
-            if (combo)
-                QCOMPARE(accessible->text(QAccessible::Value), combo->currentText());
+            const QString label = table->verticalHeaderItem(row)->text().simplified();
+            rows << label;
+            QAccessibleInterface *cell = accessible->tableInterface()->cellAt(row, 0);
+            QVERIFY(cell);
+            QVERIFY2(!cell->text(QAccessible::Name).isEmpty(), qPrintable(label));
+            QCOMPARE(cell->text(QAccessible::Name), item->text());
+            QCOMPARE(cell->text(QAccessible::Description), label);
         }
     }
-    QCOMPARE(editors, 11);
+    QCOMPARE(rows, (QStringList{"Data Type", "Access Type", "PDO Mapping", "Defaultvalue", "Limit Check",
+                                "Refuse read on Scan", "Refuse write on Download", "Defaultvalue in EDS",
+                                "Implementation Type", "Shared in all lines", "Non-volatile storage"}));
+    QCOMPARE(f.attributes()->item(1, 0)->text(), QStringLiteral("UNSIGNED8"));
+    QCOMPARE(f.attributes()->item(7, 0)->text(), f.stored(0x2000, 1).defaultineds ? QStringLiteral("yes") : QStringLiteral("no"));
+
+    f.attributes()->editItem(f.attributes()->item(1, 0));
+    auto *editor = f.attributes()->viewport()->findChild<QComboBox *>();
+    QVERIFY(editor);
+    QCOMPARE(QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Description), QStringLiteral("Data Type"));
+    QCOMPARE(editor->currentText(), QStringLiteral("UNSIGNED8"));
+}
+
+void TestSubIndexForm::storedTypeNotOfferedIsShownAndKept()
+{
+    // A type the cell does not offer reads by its name and survives an edit of another field.
+    Form f;
+    QVERIFY(f.project.open());
+    QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
+    ObjectDataBase::SUBINDEX_DATA_T text = f.stored(0x2000, 1);
+    text.datatype = CAN::DT_UTF8_STRING;
+    text.defaultvalue = QStringLiteral("abc");
+    QVERIFY(f.project.db.addSubIndex(0, 0x2000, 1, text));
+    QVERIFY(f.show(0x2000, 1));
+    QCOMPARE(f.attributes()->item(1, 0)->text(), COHelper::stringDataTypeIndexMap().value(CAN::DT_UTF8_STRING));
+    f.attributes()->item(0, 0)->setText(QStringLiteral("Renamed"));
+    QCOMPARE(f.stored(0x2000, 1).name, QStringLiteral("Renamed"));
+    QCOMPARE(f.stored(0x2000, 1).datatype, quint16(CAN::DT_UTF8_STRING));
 }
 
 void TestSubIndexForm::cellEditorChangedByKeyboard()
 {
-    // The keyboard alone reaches a combo box in a cell: to its row, F2, then the arrow keys.
+    // The keyboard alone: to the row, F2 opens its choices, a letter chooses; Down walks on to
+    // the next row and leaves the choice as made.
     Form f;
     QVERIFY(f.project.open());
     QVERIFY(f.project.addObject(0, 0x2000, "Record", {0, 1}, CANopen::OC_RECORD));
@@ -445,15 +489,20 @@ void TestSubIndexForm::cellEditorChangedByKeyboard()
     f.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form));
     QTableWidget *table = f.attributes();
-    QComboBox *access = f.combo(table, 2);
-    QVERIFY(access);
-    const int before = access->currentIndex();
     table->setFocus();
     table->setCurrentCell(2, 0);
     QTest::keyClick(table, Qt::Key_F2);
-    QTRY_VERIFY(access->hasFocus());
-    QTest::keyClick(access, before + 1 < access->count() ? Qt::Key_Down : Qt::Key_Up);
-    QVERIFY(access->currentIndex() != before);
+    QComboBox *access = nullptr;
+    QTRY_VERIFY((access = qobject_cast<QComboBox *>(QApplication::focusWidget())));
+    QTest::keyClick(access, Qt::Key_W);
+    QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Write Only"));
+    QCOMPARE(ChoiceDelegate::value(table->item(2, 0)).toString(), QStringLiteral("wo"));
+    QTest::keyClick(access, Qt::Key_Down);
+    // The limits are locked while Limit Check is off: the next row that takes the cursor.
+    QTRY_COMPARE(table->currentRow(), 5);
+    QCOMPARE(ChoiceDelegate::value(table->item(2, 0)).toString(), QStringLiteral("wo"));
+    QVERIFY(f.form.saveData());
+    QCOMPARE(f.stored(0x2000, 1).accesstype, QStringLiteral("wo"));
 }
 
 QTEST_MAIN(TestSubIndexForm)

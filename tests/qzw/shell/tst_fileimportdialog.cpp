@@ -103,6 +103,10 @@ private Q_SLOTS:
     void csvListsAppliedIcsvNot_data();
     void csvListsAppliedIcsvNot();
     void energyBusRangeWithoutExpertMode();
+    void onlyObjectsInRange_data();
+    void onlyObjectsInRange();
+    void rangeRefusals_data();
+    void rangeRefusals();
     void importFileOpensDialogByLineType_data();
     void importFileOpensDialogByLineType();
 
@@ -410,6 +414,130 @@ void TestFileImportDialog::energyBusRangeWithoutExpertMode()
     QCOMPARE(high->text(), QStringLiteral("0x5FFF"));
     dialog->setExpertMode(true);
     QVERIFY(low->isEnabled() && high->isEnabled());
+}
+
+namespace {
+
+// A device description with communication, manufacturer and profile objects; its PDO counts
+// make the importer add PDO objects of its own.
+const char rangeEds[] = "[FileInfo]\nFileVersion=1\n\n"
+                        "[DeviceInfo]\nNrOfRXPDO=1\nNrOfTXPDO=1\n\n"
+                        "[MandatoryObjects]\nSupportedObjects=1\n1=0x1000\n\n"
+                        "[1000]\nParameterName=Device type\nObjectType=0x7\nDataType=0x0007\nAccessType=ro\n"
+                        "DefaultValue=0\nPDOMapping=0\n\n"
+                        "[OptionalObjects]\nSupportedObjects=1\n1=0x6000\n\n"
+                        "[6000]\nParameterName=Profile value\nObjectType=0x7\nDataType=0x0005\nAccessType=rw\n"
+                        "DefaultValue=0\nPDOMapping=1\n\n"
+                        "[ManufacturerObjects]\nSupportedObjects=1\n1=0x2000\n\n"
+                        "[2000]\nParameterName=Inside\nObjectType=0x7\nDataType=0x0005\nAccessType=rw\n"
+                        "DefaultValue=0\nPDOMapping=1\n";
+
+const char rangeXdd[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ISO15745ProfileContainer>\n"
+                        "<CANopenFDDataObject index=\"1000\" name=\"Device type\" objectType=\"7\" dataType=\"07\">\n"
+                        "<CANopenFDDataElement subIndex=\"00\" name=\"Device type\" dataType=\"07\" accessUSDO=\"ro\"/>\n"
+                        "</CANopenFDDataObject>\n"
+                        "<CANopenFDDataObject index=\"2000\" name=\"Inside\" objectType=\"7\" dataType=\"05\">\n"
+                        "<CANopenFDDataElement subIndex=\"00\" name=\"Inside\" dataType=\"05\" accessUSDO=\"rw\"/>\n"
+                        "</CANopenFDDataObject>\n"
+                        "<CANopenFDDataObject index=\"6000\" name=\"Profile value\" objectType=\"7\" dataType=\"05\">\n"
+                        "<CANopenFDDataElement subIndex=\"00\" name=\"Profile value\" dataType=\"05\" accessUSDO=\"rw\"/>\n"
+                        "</CANopenFDDataObject>\n</ISO15745ProfileContainer>\n";
+
+// Its copy and delete lines name objects outside the range: neither may reach the project.
+const char rangeCsv[] = "index,sub,objectcode,datatype,edsname\n"
+                        "0x1000,0,VARIABLE,UNSIGNED32,Device type\n"
+                        "0x2000,0,VARIABLE,UNSIGNED8,Inside\n"
+                        "0x6000,0,VARIABLE,UNSIGNED8,Profile value\n"
+                        "c,0x1500,0x1001\n"
+                        "d,0x1001\n";
+
+// Its copy would make an object outside the range.
+const char rangeCodb[] = "1000::Device type:mandatory::VAR::UNSIGNED32::ro:d[ro]:::::::::0:::n:\n"
+                         "2000::Inside:optional::VAR::UNSIGNED8::rw:d[rw]:::::::::0:::y:\n"
+                         "6000::Profile value:optional::VAR::UNSIGNED8::rw:d[rw]:::::::::0:::y:\n"
+                         "$6100=2000\n";
+
+} // namespace
+
+void TestFileImportDialog::onlyObjectsInRange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<quint16>>("listed");
+    const QList<quint16> inside{0x2000};
+    QTest::newRow("EDS") << "device.eds" << QByteArray(rangeEds) << inside;
+    QTest::newRow("DCF") << "device.dcf" << QByteArray(rangeEds) << inside;
+    QTest::newRow("XDD") << "device.xdd" << QByteArray(rangeXdd) << inside;
+    QTest::newRow("CSV") << "list.csv" << QByteArray(rangeCsv) << inside;
+    QTest::newRow("ICSV") << "list.icsv" << QByteArray(rangeCsv) << inside;
+    QTest::newRow("profile database") << "profile.codb" << QByteArray(rangeCodb) << inside;
+    // The project files are written from the test's source project.
+    QTest::newRow("project") << "copy.zvqp" << QByteArray() << QList<quint16>{0x2000, 0x2001, 0x2002, 0x2003, 0x2004};
+    QTest::newRow("project text") << "copy.zvqt" << QByteArray()
+                                  << QList<quint16>{0x2000, 0x2001, 0x2002, 0x2003, 0x2004};
+}
+
+void TestFileImportDialog::onlyObjectsInRange()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QList<quint16>, listed);
+    QString path;
+    if (content.isEmpty()) {
+        ObjectDataBase source;
+        QVERIFY(source.openDataBase(sourcePath));
+        path = dir.filePath(name);
+        QFile::remove(path);
+        QVERIFY2(source.saveDatabase(path), qPrintable(source.getLastError()));
+    } else {
+        path = writeFile(name, content);
+        QVERIFY(!path.isEmpty());
+    }
+    // What the project has outside the range stays as it is.
+    QVERIFY(addObject(*project, 0, 0x1001, "Error register", CANopen::OC_VAR, {sub("Error register")}));
+    child<QLineEdit>(*dialog, "edtLow")->setText("0x2000");
+    child<QLineEdit>(*dialog, "edtHigh")->setText("0x3FFF");
+    child<QCheckBox>(*dialog, "chIncludeMultiple")->setChecked(true);
+    QVERIFY(read(path));
+
+    auto *list = child<QListWidget>(*dialog, "lbObjects");
+    QList<quint16> shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << quint16(list->item(row)->text().section(' ', 0, 0).toUInt(nullptr, 16));
+    QCOMPARE(shown, listed);
+    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), QStringLiteral("%1 objects read.").arg(listed.size()));
+
+    list->selectAll();
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QCOMPARE(project->getIndexList(0), QList<quint16>{0x1001} + listed);
+}
+
+void TestFileImportDialog::rangeRefusals_data()
+{
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+    QTest::newRow("no number") << "0x2000" << "top";
+    QTest::newRow("beyond the last index") << "0x2000" << "0x12345";
+    QTest::newRow("negative") << "-1" << "0x3FFF";
+    QTest::newRow("reversed") << "0x3FFF" << "0x2000";
+}
+
+void TestFileImportDialog::rangeRefusals()
+{
+    // A range that names no objects is said, not cut or wrapped onto others.
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    child<QLineEdit>(*dialog, "edtLow")->setText(low);
+    child<QLineEdit>(*dialog, "edtHigh")->setText(high);
+    child<QLineEdit>(*dialog, "edtFilePath")->setText(sourcePath);
+    child<QPushButton>(*dialog, "btnRead")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().informativeText,
+             QStringLiteral("The index range %1 to %2 is not valid: two indices from 0x0000 to 0xFFFF are needed, "
+                            "the first not above the second.")
+                 .arg(low, high));
+    QCOMPARE(child<QListWidget>(*dialog, "lbObjects")->count(), 0);
+    QVERIFY(child<QPushButton>(*dialog, "btnRead")->isEnabled());
 }
 
 void TestFileImportDialog::importFileOpensDialogByLineType_data()
