@@ -45,6 +45,10 @@ public:
 
     static ushort getDataTypeForBitSize(ushort bits, bool isSigned);
     static ushort getDataTypeAndRest(ushort &bits, bool isSigned);
+    // C identifier from a signal name: the name in lower case without what an identifier
+    // cannot hold ("Driver's Demand - Percent" gives "driversdemandpercent"), "v" before one
+    // that would start with a digit or be empty; a name given before gets "_" and number in
+    // hexadecimal, and a further "_2", "_3" ... when that too is taken.
     QString makeVariableName(uint number, const QString &text);
     // C identifier from a signal name: its capitals, digits and other non-letters in lower
     // case ("EngineSpeed_2" gives "es2"); what an identifier cannot hold is dropped, and a
