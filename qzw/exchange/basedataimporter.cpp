@@ -198,3 +198,11 @@ QString BaseDataImporter::listed(const QStringList &items)
         shown << tr("(%n more)", nullptr, int(items.size() - listedRemarks));
     return shown.join(QLatin1Char('\n'));
 }
+
+QString BaseDataImporter::rawValuesRemark(const QString &file, const QStringList &parts,
+                                          const QStringList &items)
+{
+    const QString remark = tr("A line keeps raw values only; these were not imported from %1: %2.")
+                               .arg(file, parts.join(QLatin1String(", ")));
+    return items.isEmpty() ? remark : remark + QLatin1Char('\n') + listed(items);
+}

@@ -56,6 +56,10 @@ public:
     static QString makeAbbreviation(const QString &text);
     // The first items of a remark, one a line, and how many more there are.
     static QString listed(const QStringList &items);
+    // The remark on what a line cannot keep of the signals of file (scaling, range, unit,
+    // value texts): parts name each loss with its count, items (listed) where they are.
+    static QString rawValuesRemark(const QString &file, const QStringList &parts,
+                                   const QStringList &items = QStringList());
 
     // Read only by the project importer.
     uchar sourceLine = 0;
