@@ -184,6 +184,8 @@ void J1939Importer::doImport()
                       "imported: %2").arg(importFile, dataBase->getLastError()));
     for (const QString &remark : std::as_const(remarks))
         Q_EMIT importError(remark);
+    if (written && !hasGroups())
+        failImport(tr("The file %1 holds no J1939DA record with a PGN; nothing was imported.").arg(importFile));
     finishImport();
 }
 

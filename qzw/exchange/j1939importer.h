@@ -88,6 +88,9 @@ protected:
     virtual QString recordAt(int sourceLine) const;
     // The layout's remarks, one per kind, each naming the file and its records' lines.
     QStringList layoutRemarks() const;
+    // False when the file gave no parameter group: as a description file without a section,
+    // nothing to import is no import.
+    bool hasGroups() const { return !groups.isEmpty(); }
 
     // Variable-length parameters become strings (type 121) carrying their bits.
     bool variableLengthAsString = false;

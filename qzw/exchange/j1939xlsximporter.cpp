@@ -95,6 +95,8 @@ void J1939XLSXImporter::doImport()
     else if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
+    else if (!hasGroups())
+        failImport(tr("The file %1 holds no row with a PGN; nothing was imported.").arg(importFile));
     workbook.reset();
     finishImport();
 }

@@ -85,6 +85,8 @@ private Q_SLOTS:
     void groupsAndRecords();
     void layout_data();
     void layout();
+    void nothingToImport_data();
+    void nothingToImport();
     void gapsAndNumbers();
     void groupComingAgainAndOldPGNs();
     void cutRecordAndUnreadableFile();
@@ -276,6 +278,32 @@ void tst_J1939Importer::layout()
     QCOMPARE(describeSPNs(db.get(), pgn), spns);
     result.errors.replaceInStrings(dir.path() + QLatin1Char('/'), QString());
     QCOMPARE(result.errors, remark.isEmpty() ? QStringList() : QStringList{remark});
+}
+
+void tst_J1939Importer::nothingToImport_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("errors"); // "F" for the file's path
+    const QString nothing = QStringLiteral("The file F holds no J1939DA record with a PGN; nothing was imported.");
+    QTest::newRow("empty file") << QStringList() << QStringList{nothing};
+    QTest::newRow("comments only") << QStringList{"# J1939 digital annex", ""} << QStringList{nothing};
+    QTest::newRow("records of another document only")
+        << records({"65000|1|A|1|1 byte||J1939-21"})
+        << QStringList{"1 record(s) of F were not imported:\nline 1: it comes from the document \"J1939-21\", not "
+                       "from J1939DA",
+                       nothing};
+}
+
+void tst_J1939Importer::nothingToImport()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, errors);
+    Run result = import(lines);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.lastProgress, 100);
+    result.errors.replaceInStrings(dir.filePath(QStringLiteral("annex.csv")), QStringLiteral("F"));
+    QCOMPARE(result.errors, errors);
+    QVERIFY(db->getPGNList(Staging, TX).isEmpty());
 }
 
 void tst_J1939Importer::gapsAndNumbers()

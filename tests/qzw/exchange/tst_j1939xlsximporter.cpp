@@ -197,6 +197,12 @@ void tst_J1939XLSXImporter::missingColumnsAndSheet()
     QCOMPARE(result.errors, QStringList{QStringLiteral("Error in parsing XLSX file. The following columns could not be found: \n"
                                                       "PG Description, PGN Description, Transmission Rate")});
 
+    // Headings without a row to import: refused.
+    result = import(QStringLiteral("SPs & PGs"), {currentHeadings});
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors, QStringList{QStringLiteral("The file %1 holds no row with a PGN; nothing was imported.")
+                                            .arg(dir.filePath(QStringLiteral("annex.xlsx")))});
+
     result = import(QStringLiteral("Other"), {currentHeadings});
     QVERIFY(!result.succeeded);
     QCOMPARE(result.lastProgress, 100);
