@@ -122,7 +122,7 @@ quint32 J1939Importer::parseGroupLength(const QString &text)
 {
     bool ok = false;
     const quint32 bytes = decimal(text.trimmed().section(QLatin1Char(' '), 0, 0), &ok);
-    // No group has more than the 1785 bytes of a transport.
+    // A length beyond 16 bits is no length of a group.
     return ok && bytes <= 0xFFFF ? bytes * 8 : 0;
 }
 
@@ -268,7 +268,6 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
             getCycleTimeAndInhibitTime(head.record.cycletime_ms, head.record.inhibittime_ms, fields.at(12));
             head.record.direction = transmit;
             head.lengthBits = parseGroupLength(fields.at(13));
-            head.sourceLine = firstLine;
             beginGroup(pgn, head, true);
         }
         noteSpelling(fields.at(4).trimmed(), firstLine);

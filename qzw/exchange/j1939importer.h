@@ -63,9 +63,7 @@ protected:
     struct GroupHead
     {
         ObjectDataBase::PGN record;
-        QString spelling;       // the PGN as written; empty where the file has no text of it
         quint32 lengthBits = 0; // data length; 0 when variable or not given
-        int sourceLine = 0;
     };
 
     // Starts the import: notes the line's PGNs, so that new groups need no queries, and
@@ -107,7 +105,6 @@ private:
         QString spelling; // the PGN as its first record writes it
         int spellingLine = 0;
         QSet<QString> otherSpellings;
-
     };
 
     bool importText(const QString &text, QStringList &remarks);

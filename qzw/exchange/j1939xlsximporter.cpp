@@ -181,7 +181,6 @@ void J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
     getCycleTimeAndInhibitTime(head.record.cycletime_ms, head.record.inhibittime_ms, text(row, TransmissionRate));
     head.record.direction = ObjectDataBase::DirectionTransmit;
     head.lengthBits = parseGroupLength(text(row, PgDataLength));
-    head.sourceLine = row;
     // The SPN rows of a group defined elsewhere go with it: no SPNs without their PGN.
     beginGroup(pgn, head, !elsewhere);
 }
