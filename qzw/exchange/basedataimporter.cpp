@@ -16,6 +16,23 @@ namespace {
 // Enough to find a fault; the rest is counted.
 constexpr int listedRemarks = 20;
 
+// name with only what a C identifier may hold (ASCII letters and digits, "_"), the letters
+// in lower case; "v" before a name that would start with a digit or be empty.
+QString cIdentifier(const QString &text)
+{
+    QString name;
+    name.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar lower = c.toLower();
+        if ((lower >= QLatin1Char('a') && lower <= QLatin1Char('z'))
+            || (lower >= QLatin1Char('0') && lower <= QLatin1Char('9')) || lower == QLatin1Char('_'))
+            name.append(lower);
+    }
+    if (name.isEmpty() || name.at(0).isDigit())
+        name.prepend(QLatin1Char('v'));
+    return name;
+}
+
 } // namespace
 
 BaseDataImporter::BaseDataImporter() : QObject(nullptr)
@@ -152,34 +169,26 @@ ushort BaseDataImporter::getDataTypeAndRest(ushort &bits, bool isSigned)
 
 QString BaseDataImporter::makeVariableName(uint number, const QString &text)
 {
-    static const QString dropped = QStringLiteral(" -#().,/");
-    QString name;
-    name.reserve(text.size());
-    for (const QChar c : text) {
-        if (!dropped.contains(c))
-            name.append(c.toLower());
-    }
+    const QString base = cIdentifier(text);
+    QString name = base;
     if (variableNames.contains(name))
-        name += QLatin1Char('_') + QString::number(number, 16);
+        name = base + QLatin1Char('_') + QString::number(number, 16);
+    // Two variables of one name would not compile.
+    for (int n = 2; variableNames.contains(name); ++n)
+        name = base + QLatin1Char('_') + QString::number(number, 16) + QLatin1Char('_') + QString::number(n);
     variableNames.insert(name);
     return name;
 }
 
 QString BaseDataImporter::makeAbbreviation(const QString &text)
 {
-    QString name;
+    QString letters;
     for (const QChar c : text) {
-        // Small letters go; capitals, digits and the rest stay, in lower case.
-        if (c == QLatin1Char('_') || c.toUpper() != c)
-            continue;
-        const QChar lower = c.toLower();
-        if ((lower >= QLatin1Char('a') && lower <= QLatin1Char('z'))
-            || (lower >= QLatin1Char('0') && lower <= QLatin1Char('9')))
-            name.append(lower);
+        // Small letters and "_" go; capitals, digits and the rest stay.
+        if (c != QLatin1Char('_') && c.toUpper() == c)
+            letters.append(c);
     }
-    if (name.isEmpty() || name.at(0).isDigit())
-        name.prepend(QLatin1Char('v'));
-    return name;
+    return cIdentifier(letters);
 }
 
 QString BaseDataImporter::listed(const QStringList &items)
@@ -188,4 +197,12 @@ QString BaseDataImporter::listed(const QStringList &items)
     if (items.size() > listedRemarks)
         shown << tr("(%n more)", nullptr, int(items.size() - listedRemarks));
     return shown.join(QLatin1Char('\n'));
+}
+
+QString BaseDataImporter::rawValuesRemark(const QString &file, const QStringList &parts,
+                                          const QStringList &items)
+{
+    const QString remark = tr("A line keeps raw values only; these were not imported from %1: %2.")
+                               .arg(file, parts.join(QLatin1String(", ")));
+    return items.isEmpty() ? remark : remark + QLatin1Char('\n') + listed(items);
 }

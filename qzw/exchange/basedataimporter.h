@@ -45,6 +45,10 @@ public:
 
     static ushort getDataTypeForBitSize(ushort bits, bool isSigned);
     static ushort getDataTypeAndRest(ushort &bits, bool isSigned);
+    // C identifier from a signal name: the name in lower case without what an identifier
+    // cannot hold ("Driver's Demand - Percent" gives "driversdemandpercent"), "v" before one
+    // that would start with a digit or be empty; a name given before gets "_" and number in
+    // hexadecimal, and a further "_2", "_3" ... when that too is taken.
     QString makeVariableName(uint number, const QString &text);
     // C identifier from a signal name: its capitals, digits and other non-letters in lower
     // case ("EngineSpeed_2" gives "es2"); what an identifier cannot hold is dropped, and a
@@ -52,6 +56,10 @@ public:
     static QString makeAbbreviation(const QString &text);
     // The first items of a remark, one a line, and how many more there are.
     static QString listed(const QStringList &items);
+    // The remark on what a line cannot keep of the signals of file (scaling, range, unit,
+    // value texts): parts name each loss with its count, items (listed) where they are.
+    static QString rawValuesRemark(const QString &file, const QStringList &parts,
+                                   const QStringList &items = QStringList());
 
     // Read only by the project importer.
     uchar sourceLine = 0;

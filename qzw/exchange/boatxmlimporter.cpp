@@ -5,6 +5,7 @@
 #include "helper.h"
 #include "exchange/exchangelog.h"
 #include "odlane/canopentypes.h"
+#include "odlane/cohelper.h"
 
 #include <QDebug>
 #include <QFile>
@@ -53,9 +54,10 @@ void BoatXMLImporter::doImport()
     }
 
     QXmlStreamReader reader(&file);
-    variableFields.clear();
-    splitFields.clear();
-    replacedDefinitions.clear();
+    for (QStringList *items : {&variableFields, &splitFields, &replacedDefinitions, &unsignedFields,
+                               &integerFloats, &rawValueFields, &withoutNumber})
+        items->clear();
+    scaled = withUnit = withLookup = 0;
     definedPgns.clear();
     repeatingSets.clear();
     QString documentError;
@@ -68,43 +70,84 @@ void BoatXMLImporter::doImport()
                                     .arg(reader.errorString());
             return false;
         }
+        // As a description file without a section: nothing to import is no import.
+        if (definedPgns.isEmpty()) {
+            documentError = tr("The file %1 holds no parameter group with a PGN number; nothing was imported.")
+                                .arg(importFile);
+            return false;
+        }
         return removeIncompleteGroups(removed);
     });
-    if (!documentError.isEmpty())
+    const QStringList named = remarks(removed);
+    if (!documentError.isEmpty()) {
+        // A document read to its end still tells why nothing was taken.
+        if (!reader.hasError()) {
+            for (const QString &remark : named)
+                Q_EMIT importError(remark);
+        }
         failImport(documentError);
-    else if (!written)
+    } else if (!written) {
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
-    else {
-        if (!variableFields.isEmpty())
-            Q_EMIT importError(tr("%n field(s) have no bit length and were taken as texts of variable "
-                                  "length: %1", nullptr, int(variableFields.size()))
-                                   .arg(variableFields.join(QLatin1String(", "))));
-        if (!splitFields.isEmpty())
-            Q_EMIT importError(tr("%n field(s) have a width without a data type of its own and were "
-                                  "split into several SPNs that cover it: %1", nullptr, int(splitFields.size()))
-                                   .arg(splitFields.join(QLatin1String(", "))));
-        if (!replacedDefinitions.isEmpty())
-            Q_EMIT importError(tr("%n definition(s) were replaced by a later definition of the same PGN: %1",
-                                  nullptr, int(replacedDefinitions.size()))
-                                   .arg(replacedDefinitions.join(QLatin1String(", "))));
-        QStringList repeating;
-        for (auto it = repeatingSets.cbegin(); it != repeatingSets.cend(); ++it) {
-            if (dataBase->hasPGN(line, it.key(), transmit))
-                repeating << tr("%1 (%2: %3)").arg(it.key()).arg(dataBase->getPGNName(line, it.key(), transmit),
-                                                                 it.value().join(QLatin1String(", ")));
-        }
-        if (!repeating.isEmpty())
-            Q_EMIT importError(tr("%n PGN(s) have a set of fields that repeats as often as the message "
-                                  "says; each set was imported once: %1", nullptr, int(repeating.size()))
-                                   .arg(repeating.join(QLatin1String(", "))));
-        if (!removed.isEmpty())
-            Q_EMIT importError(tr("%n parameter group(s) were removed from the line because they have no "
-                                  "field or a field whose bit length has no data type: %1", nullptr,
-                                  int(removed.size()))
-                                   .arg(removed.join(QLatin1String(", "))));
+    } else {
+        for (const QString &remark : named)
+            Q_EMIT importError(remark);
     }
     finishImport();
+}
+
+QStringList BoatXMLImporter::remarks(const QStringList &removed) const
+{
+    QStringList out;
+    if (!withoutNumber.isEmpty())
+        out << tr("%n parameter group(s) of %1 have no PGN number that can be used and were not "
+                  "imported:\n%2", nullptr, int(withoutNumber.size()))
+                   .arg(importFile, listed(withoutNumber));
+    if (!variableFields.isEmpty())
+        out << tr("%n field(s) of %1 have no bit length and were taken as texts of variable "
+                  "length:\n%2", nullptr, int(variableFields.size()))
+                   .arg(importFile, listed(variableFields));
+    if (!splitFields.isEmpty())
+        out << tr("%n field(s) of %1 have a width without a data type of its own and were split "
+                  "into several SPNs that cover it:\n%2", nullptr, int(splitFields.size()))
+                   .arg(importFile, listed(splitFields));
+    if (!unsignedFields.isEmpty())
+        out << tr("%n signed field(s) of %1 have a width without a signed data type and were "
+                  "imported as unsigned:\n%2", nullptr, int(unsignedFields.size()))
+                   .arg(importFile, listed(unsignedFields));
+    if (!integerFloats.isEmpty())
+        out << tr("%n floating-point field(s) of %1 have a width of neither 32 nor 64 bits and "
+                  "were imported as integers:\n%2", nullptr, int(integerFloats.size()))
+                   .arg(importFile, listed(integerFloats));
+    if (!rawValueFields.isEmpty()) {
+        QStringList parts;
+        if (scaled > 0)
+            parts << tr("the resolution and offset of %n field(s)", nullptr, scaled);
+        if (withUnit > 0)
+            parts << tr("the unit of %n field(s)", nullptr, withUnit);
+        if (withLookup > 0)
+            parts << tr("the value descriptions of %n field(s)", nullptr, withLookup);
+        out << rawValuesRemark(importFile, parts, rawValueFields);
+    }
+    if (!replacedDefinitions.isEmpty())
+        out << tr("%n definition(s) of %1 were replaced by a later definition of the same PGN:\n%2",
+                  nullptr, int(replacedDefinitions.size()))
+                   .arg(importFile, listed(replacedDefinitions));
+    QStringList repeating;
+    for (auto it = repeatingSets.cbegin(); it != repeatingSets.cend(); ++it) {
+        if (dataBase->hasPGN(line, it.key(), transmit))
+            repeating << tr("line %1: %2 (%3: %4)").arg(definedPgns.value(it.key())).arg(it.key())
+                             .arg(dataBase->getPGNName(line, it.key(), transmit), it.value().join(QLatin1String(", ")));
+    }
+    if (!repeating.isEmpty())
+        out << tr("%n PGN(s) of %1 have a set of fields that repeats as often as the message says; "
+                  "each set was imported once:\n%2", nullptr, int(repeating.size()))
+                   .arg(importFile, listed(repeating));
+    if (!removed.isEmpty())
+        out << tr("%n parameter group(s) were removed from the line because they have no field or a "
+                  "field whose bit length has no data type, after reading %1:\n%2", nullptr, int(removed.size()))
+                   .arg(importFile, listed(removed));
+    return out;
 }
 
 bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
@@ -141,7 +184,10 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
 quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
 {
     // Number and description in any order, up to the first field or the end of the group.
+    const qint64 groupLine = reader.lineNumber();
     quint32 pgn = 0;
+    QString pgnText;
+    bool hasPgn = false;
     QString description;
     QStringList repeats;
     while (!reader.atEnd() && !reader.hasError()) {
@@ -150,54 +196,70 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (reader.name() == QLatin1String("PGN")) {
-            const QString text = reader.readElementText();
+        const QStringView name = reader.name();
+        if (name == QLatin1String("PGN")) {
+            pgnText = reader.readElementText();
+            hasPgn = true;
             bool number = false;
-            const quint64 read = Helper::toUInt64(text, &number);
+            const quint64 read = Helper::toUInt64(pgnText, &number);
             // PGNs have 18 bits; a larger number is refused, not cut to another group.
             if (number && read > 0x3FFFF) {
-                reader.raiseError(tr("The PGN %1 is larger than 0x3FFFF.").arg(text));
+                reader.raiseError(tr("The PGN %1 is larger than 0x3FFFF.").arg(pgnText));
                 ok = false;
                 return 0;
             }
-            pgn = quint32(read);
+            pgn = number ? quint32(read) : 0;
         }
-        else if (reader.name() == QLatin1String("Description"))
+        else if (name == QLatin1String("Description"))
             description = reader.readElementText();
-        else if (reader.name() == QLatin1String("Field"))
+        else if (name == QLatin1String("Field"))
             break;
-        else if (reader.name() == QLatin1String("RepeatingFields")
-                 || (reader.name().startsWith(QLatin1String("RepeatingFieldSet"))
-                     && reader.name().size() > 17 && reader.name().mid(17).toString().toUInt() > 0)) {
-            // The number of fields of the set that repeats ("...CountField" and the like are
-            // other elements).
+        else if (name == QLatin1String("RepeatingFields") || name.startsWith(QLatin1String("RepeatingFieldSet"))) {
+            // The number of fields of a set that repeats: "RepeatingFieldSet<n>" or, in the
+            // newer layout, "RepeatingFieldSet<n>Size" ("...CountField" and the like are other
+            // elements).
+            QStringView rest = name.mid(17);
+            if (rest.endsWith(QLatin1String("Size")))
+                rest.chop(4);
+            bool setNumber = false;
+            const bool setSize = name == QLatin1String("RepeatingFields")
+                                 || (!rest.isEmpty() && rest.toUInt(&setNumber) > 0 && setNumber);
+            if (!setSize)
+                continue;
             const quint64 count = Helper::toUInt64(reader.readElementText());
             if (count > 0)
                 repeats << tr("%n field(s)", nullptr, int(qMin<quint64>(count, 0x7FFFFFFF)));
         }
     }
-    if (pgn != 0 && !reader.hasError()) {
-        // A later definition of a group replaces the earlier one (or the line's own) whole,
-        // so that no field of the earlier one stays behind.
-        if (dataBase->hasPGN(line, pgn, transmit)) {
-            if (definedPgns.contains(pgn))
-                replacedDefinitions << QStringLiteral("%1 (%2)").arg(pgn).arg(dataBase->getPGNName(line, pgn, transmit));
-            if (!dataBase->deletePGN(line, pgn, transmit)) {
-                ok = false;
-                return pgn;
-            }
-        }
-        definedPgns.insert(pgn);
-        if (repeats.isEmpty())
-            repeatingSets.remove(pgn);
-        else
-            repeatingSets.insert(pgn, repeats);
-        ObjectDataBase::PGN record;
-        record.name = description;
-        record.direction = transmit;
-        ok = dataBase->addPGN(line, pgn, record);
-        fieldCounter = 1;
+    if (reader.hasError())
+        return pgn;
+    if (pgn == 0) {
+        withoutNumber << (hasPgn ? tr("line %1: \"%2\" (%3)").arg(groupLine).arg(pgnText, description)
+                                 : tr("line %1: no PGN (%2)").arg(groupLine).arg(description));
+        return 0;
     }
+    // A later definition of a group replaces the earlier one (or the line's own) whole, so
+    // that no field of the earlier one stays behind.
+    if (dataBase->hasPGN(line, pgn, transmit)) {
+        if (definedPgns.contains(pgn))
+            replacedDefinitions << tr("line %1: %2 (%3), by line %4")
+                                       .arg(definedPgns.value(pgn)).arg(pgn)
+                                       .arg(dataBase->getPGNName(line, pgn, transmit)).arg(groupLine);
+        if (!dataBase->deletePGN(line, pgn, transmit)) {
+            ok = false;
+            return pgn;
+        }
+    }
+    definedPgns.insert(pgn, groupLine);
+    if (repeats.isEmpty())
+        repeatingSets.remove(pgn);
+    else
+        repeatingSets.insert(pgn, repeats);
+    ObjectDataBase::PGN record;
+    record.name = description;
+    record.direction = transmit;
+    ok = dataBase->addPGN(line, pgn, record);
+    fieldCounter = 1;
     return pgn;
 }
 
@@ -205,22 +267,25 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
 {
     // Only the field's own elements count: one without a bit length must not take the
     // next field's.
-    QString name;
-    QString bitLength;
-    bool hasBitLength = false;
+    const qint64 fieldLine = reader.lineNumber();
+    QHash<QString, QString> texts;
+    bool hasLookup = false;
     int depth = 0;
+    static const QStringList read = {
+        QStringLiteral("Name"), QStringLiteral("BitLength"), QStringLiteral("Signed"),
+        QStringLiteral("FieldType"), QStringLiteral("Resolution"), QStringLiteral("Offset"),
+        QStringLiteral("Unit"), QStringLiteral("Units"), QStringLiteral("Description")};
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (depth == 0 && reader.name() == QLatin1String("Name")) {
-                name = reader.readElementText();
+            const QString name = reader.name().toString();
+            if (depth == 0 && read.contains(name)) {
+                texts.insert(name, reader.readElementText());
                 continue;
             }
-            if (depth == 0 && reader.name() == QLatin1String("BitLength")) {
-                bitLength = reader.readElementText();
-                hasBitLength = true;
-                continue;
-            }
+            // Value texts inline ("EnumValues") or by the name of a list ("Lookup...").
+            if (depth == 0 && (name.startsWith(QLatin1String("Enum")) || name.startsWith(QLatin1String("Lookup"))))
+                hasLookup = true;
             ++depth;
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 0)
@@ -230,6 +295,9 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     }
     if (reader.hasError())
         return fieldCounter;
+    const QString name = texts.value(QStringLiteral("Name"));
+    const bool hasBitLength = texts.contains(QStringLiteral("BitLength"));
+    const QString bitLength = texts.value(QStringLiteral("BitLength"));
     // A position is 16 bits, and so is a bit length: more would wrap or be cut.
     bool number = false;
     const quint64 bits = hasBitLength ? Helper::toUInt64(bitLength, &number) : 0;
@@ -242,23 +310,57 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
         ok = false;
         return fieldCounter;
     }
+    const QString where = tr("line %1: %2 %3").arg(fieldLine).arg(pgn).arg(name);
+
+    // What a line keeps of a value is its raw bits: scaling, unit and value texts are named.
+    bool readNumber = false;
+    const QString resolution = texts.value(QStringLiteral("Resolution")).trimmed();
+    const QString offset = texts.value(QStringLiteral("Offset")).trimmed();
+    const QString unit = texts.value(QStringLiteral("Unit"), texts.value(QStringLiteral("Units"))).trimmed();
+    const bool scaledField = (!resolution.isEmpty() && !(resolution.toDouble(&readNumber) == 1 && readNumber))
+                             || (!offset.isEmpty() && !(offset.toDouble(&readNumber) == 0 && readNumber));
+    QStringList lost;
+    if (scaledField)
+        lost << tr("resolution %1").arg(resolution.isEmpty() ? QStringLiteral("1") : resolution)
+                    + (offset.isEmpty() ? QString() : tr(", offset %1").arg(offset));
+    if (!unit.isEmpty())
+        lost << tr("unit %1").arg(unit);
+    if (hasLookup)
+        lost << tr("value descriptions");
+    if (!lost.isEmpty()) {
+        rawValueFields << tr("%1 (%2)").arg(where, lost.join(QLatin1String(", ")));
+        scaled += scaledField;
+        withUnit += !unit.isEmpty();
+        withLookup += hasLookup;
+    }
 
     ObjectDataBase::SPN spn;
     spn.name = name;
+    spn.desc = texts.value(QStringLiteral("Description"));
     spn.defaultvalue = QStringLiteral("0");
     const bool reserved = name.toLower() == QLatin1String("reserved");
     spn.implementation = reserved ? 0 : 2;
     if (!hasBitLength) {
         // A text of variable length: its length is known only when it is sent.
         spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
-        variableFields << tr("%1 %2 (field %3)").arg(pgn).arg(name).arg(fieldCounter);
+        variableFields << tr("%1 (field %2)").arg(where).arg(fieldCounter);
         if (!reserved)
             spn.varname = makeVariableName(pgn, name);
         ok = addField(reader, pgn, spn);
         return fieldCounter;
     }
     spn.bitsize = quint16(bits);
-    spn.datatype = getDataTypeForBitSize(spn.bitsize, false);
+    const bool isSigned = texts.value(QStringLiteral("Signed")).trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    if (texts.value(QStringLiteral("FieldType")).trimmed() == QLatin1String("FLOAT")) {
+        if (bits == 32 || bits == 64)
+            spn.datatype = bits == 32 ? CAN::DT_REAL32 : CAN::DT_REAL64;
+        else
+            integerFloats << tr("%1 (field %2, %3 bits)").arg(where).arg(fieldCounter).arg(bits);
+    }
+    if (spn.datatype == 0)
+        spn.datatype = getDataTypeForBitSize(spn.bitsize, isSigned);
+    if (isSigned && spn.datatype != 0 && !COHelper::isSigned(spn.datatype))
+        unsignedFields << tr("%1 (field %2, %3 bits)").arg(where).arg(fieldCounter).arg(bits);
     if (spn.datatype != 0) {
         if (!reserved)
             spn.varname = makeVariableName(pgn, name);
@@ -267,7 +369,9 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     }
     // A width without a data type (a 34-bit reserved field): parts of the widest types that
     // fit, as the DBC import fills its gaps, so that the fields behind keep their bits.
-    splitFields << tr("%1 %2 (field %3, %4 bits)").arg(pgn).arg(name).arg(fieldCounter).arg(bits);
+    splitFields << tr("%1 (field %2, %3 bits)").arg(where).arg(fieldCounter).arg(bits);
+    if (isSigned)
+        unsignedFields << tr("%1 (field %2, %3 bits)").arg(where).arg(fieldCounter).arg(bits);
     ushort rest = ushort(bits);
     for (int part = 1; rest > 0 && ok; ++part) {
         const ushort before = rest;
@@ -317,7 +421,9 @@ bool BoatXMLImporter::removeIncompleteGroups(QStringList &removed)
         }
         if (keep)
             continue;
-        removed << QStringLiteral("%1 (%2)").arg(pgn).arg(dataBase->getPGNName(line, pgn, transmit));
+        const QString name = dataBase->getPGNName(line, pgn, transmit);
+        removed << (definedPgns.contains(pgn) ? tr("line %1: %2 (%3)").arg(definedPgns.value(pgn)).arg(pgn).arg(name)
+                                              : tr("%1 (%2), which the line held before").arg(pgn).arg(name));
         if (!dataBase->deletePGN(line, pgn, transmit))
             return false;
     }

@@ -4,20 +4,23 @@
 
 #include "database/objectdatabase.h"
 
+#include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QStringList>
 
 class QXmlStreamReader;
 
 // Imports an NMEA 2000 PGN list in XML (one "PGNInfo" element per parameter group with its
 // "Field" elements) into one line: a transmit PGN per group and an SPN per field, in field
-// order. A field without a bit length is a text of variable length; a field whose width has
-// no data type of its own becomes several SPNs that together cover it; a group defined again
-// replaces the earlier definition; a set of fields that repeats is imported once. Each of
-// these is named in a remark. Afterwards every transmit PGN of the line without SPNs, or with
-// an SPN without a data type, is removed, and the removed groups are named in one message.
-// Everything happens in one transaction: a broken document changes nothing.
+// order, signed fields with a signed type and 32- and 64-bit floating-point fields with a
+// real one; a field's description becomes its SPN's. A field without a bit length is a text of variable length; a field whose width
+// has no data type of its own becomes several SPNs that together cover it; a group defined
+// again replaces the earlier definition; a set of fields that repeats is imported once; a
+// group without a PGN number is left out. Each of these, and the resolution, unit and value
+// texts a line does not keep, is named in a remark with the file and the lines. Afterwards
+// every transmit PGN of the line without SPNs, or with an SPN without a data type, is
+// removed, and the removed groups are named in one message. Everything happens in one
+// transaction: a broken document, or one without a group, changes nothing.
 class BoatXMLImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -36,17 +39,25 @@ private:
     quint32 readPGNInfo(QXmlStreamReader &reader, bool &ok);
     quint32 readField(QXmlStreamReader &reader, quint32 pgn, bool &ok);
     bool removeIncompleteGroups(QStringList &removed);
+    QStringList remarks(const QStringList &removed) const;
 
     // Adds one SPN for the field; false when the write failed.
     bool addField(QXmlStreamReader &reader, quint32 pgn, const ObjectDataBase::SPN &spn);
 
     quint32 fieldCounter = 0;
-    // "<PGN> <name> (field <n>)" of the fields without a bit length, and of those split.
+    // Items of the remarks, each "line <n>: ..." of the file.
     QStringList variableFields;
     QStringList splitFields;
-    // Definitions that a later one of the same PGN replaced: "<PGN> (<name>)".
     QStringList replacedDefinitions;
-    QSet<quint32> definedPgns;
+    QStringList unsignedFields;
+    QStringList integerFloats;
+    QStringList rawValueFields;
+    QStringList withoutNumber;
+    int scaled = 0;
+    int withUnit = 0;
+    int withLookup = 0;
+    // Line of the last definition of each PGN.
+    QHash<quint32, qint64> definedPgns;
     // Per PGN of the last definition: its repeating sets, as "<n> field(s)".
     QMap<quint32, QStringList> repeatingSets;
 };

@@ -54,6 +54,10 @@ void DOCTXTImporter::doImport()
 
     bool readFailed = false;
     QList<int> skipped;
+    QStringList unread;
+    int pgnLines = 0;
+    currentPgn = 0xFFFFFFFF;
+    currentDirection = 0;
     const bool committed = dataBase->runInTransaction([&]() {
         QTextStream in(&file);
         in.setEncoding(QStringConverter::Utf8);
@@ -63,6 +67,7 @@ void DOCTXTImporter::doImport()
             qCDebug(lcExchange) << text;
             bool ok = true;
             outOfRange = false;
+            QString problem;
             if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.startsWith(QLatin1String("PGN/SPN Do"))) {
                 continue;
             } else if (text.startsWith(QLatin1String("PGN:"))) {
@@ -70,22 +75,28 @@ void DOCTXTImporter::doImport()
                 ok = parsePGNLine(text, valid);
                 if (valid) {
                     spnPosition = 0;
+                    ++pgnLines;
                 } else {
                     currentPgn = 0xFFFFFFFF;
                     currentDirection = 0;
+                    problem = tr("a PGN line that cannot be read; it was skipped");
                     qCDebug(lcExchange) << "invalid pgn: " << text;
                 }
+            } else if (!text.startsWith(QLatin1String("\tDescription:")) && !text.startsWith(QLatin1String("\tSPN:"))) {
+                problem = tr("neither a PGN, a description nor an SPN line; it was skipped");
             } else if (currentDirection == 0) {
-                continue; // no valid PGN to add to
+                problem = tr("it belongs to no PGN that could be read; it was skipped");
             } else if (text.startsWith(QLatin1String("\tDescription:"))) {
-                ok = parseDescriptionLine(text);
-            } else if (text.startsWith(QLatin1String("\tSPN:"))) {
-                ok = parseSPNLine(text);
+                ok = parseDescriptionLine(text, problem);
+            } else {
+                ok = parseSPNLine(text, problem);
             }
             if (!ok)
                 return false;
             if (outOfRange)
                 skipped << lineNumber;
+            else if (!problem.isEmpty())
+                unread << tr("line %1: %2").arg(lineNumber).arg(problem);
         }
         if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
             readFailed = true;
@@ -103,6 +114,13 @@ void DOCTXTImporter::doImport()
                               "priority, time, bit length or position); the line was skipped.")
                                .arg(importFile, numbers.join(QLatin1String(", "))));
     }
+    if (committed && !unread.isEmpty())
+        Q_EMIT importError(tr("%n line(s) of %1 could not be read as written:\n%2", nullptr,
+                              int(unread.size()))
+                               .arg(importFile, listed(unread)));
+    // As a description file without a section: nothing to import is no import.
+    if (committed && pgnLines == 0)
+        failImport(tr("The file %1 holds no PGN that can be read; nothing was imported.").arg(importFile));
     if (!committed) {
         if (readFailed)
             failImport(tr("The file %1 could not be read completely: %2").arg(importFile, file.errorString()));
@@ -151,24 +169,32 @@ bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
     return dataBase->addPGN(line, number, pgn);
 }
 
-bool DOCTXTImporter::parseDescriptionLine(const QString &text)
+bool DOCTXTImporter::parseDescriptionLine(const QString &text, QString &problem)
 {
     const QStringList fields = text.split(QLatin1Char('\t'));
     ObjectDataBase::PGN pgn;
-    if (fields.size() <= 2 || !dataBase->getPGN(line, currentPgn, currentDirection, pgn))
+    if (fields.size() <= 2) {
+        problem = tr("a description line without its text; it was skipped");
         return true;
+    }
+    if (!dataBase->getPGN(line, currentPgn, currentDirection, pgn))
+        return false;
     pgn.desc = fields.at(2);
     return dataBase->addPGN(line, currentPgn, pgn);
 }
 
-bool DOCTXTImporter::parseSPNLine(const QString &text)
+bool DOCTXTImporter::parseSPNLine(const QString &text, QString &problem)
 {
     const QStringList fields = text.split(QLatin1Char('\t'));
-    if (fields.size() < 7)
+    if (fields.size() < 7) {
+        problem = tr("an SPN line without its number, name and data type; it was skipped");
         return true;
+    }
     quint32 number = 0;
-    if (!decimal(fields.at(2), number, 0x7FFFF, &outOfRange))
+    if (!decimal(fields.at(2), number, 0x7FFFF, &outOfRange)) {
+        problem = tr("the SPN number \"%1\" is no number; the line was skipped").arg(fields.at(2));
         return true;
+    }
     // Positions are 16 bits.
     if (spnPosition > 0xFFFF) {
         outOfRange = true;
@@ -179,13 +205,19 @@ bool DOCTXTImporter::parseSPNLine(const QString &text)
     ObjectDataBase::SPN spn;
     spn.name = fields.at(4);
     spn.datatype = COHelper::mapDataTypeString(fields.at(6));
+    if (spn.datatype == 0 && !fields.at(6).trimmed().isEmpty())
+        problem = tr("the data type \"%1\" is unknown; the SPN %2 was taken without one").arg(fields.at(6)).arg(number);
     // A written "Variable:" marks an application variable even when its name is empty.
     bool variable = false;
     if (fields.size() >= 9) {
         if (fields.at(7) == QLatin1String("Size:")) {
             quint32 bits = 0;
-            if (!decimal(fields.at(8), bits, 0xFFFF, &outOfRange) && outOfRange)
-                return true;
+            if (!decimal(fields.at(8), bits, 0xFFFF, &outOfRange)) {
+                if (outOfRange)
+                    return true;
+                if (!fields.at(8).trimmed().isEmpty())
+                    problem = tr("the size \"%1\" is no number; the SPN %2 was taken without one").arg(fields.at(8)).arg(number);
+            }
             spn.bitsize = quint16(bits);
         } else if (fields.at(7) == QLatin1String("Variable:")) {
             spn.varname = fields.at(8);

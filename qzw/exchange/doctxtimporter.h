@@ -6,7 +6,8 @@
 
 // Reads the PGN/SPN text that J1939TextDocGenerator writes back into one line, both
 // directions, in one transaction. Description and SPN lines belong to the last valid PGN
-// line; after an invalid one they are skipped until the next valid PGN line.
+// line; after an invalid one they are skipped until the next valid PGN line. Every line
+// skipped is named with its number; a file without a PGN that can be read is refused.
 class DOCTXTImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -19,10 +20,11 @@ public Q_SLOTS:
 
 private:
     // Each returns false only when a write to the database failed; parsePGNLine reports
-    // whether the line was a valid PGN line through valid.
+    // whether the line was a valid PGN line through valid, the others what of a line could
+    // not be read through problem.
     bool parsePGNLine(const QString &line, bool &valid);
-    bool parseDescriptionLine(const QString &line);
-    bool parseSPNLine(const QString &line);
+    bool parseDescriptionLine(const QString &line, QString &problem);
+    bool parseSPNLine(const QString &line, QString &problem);
 
     quint32 currentPgn = 0xFFFFFFFF;
     quint32 currentSpn = 0;

@@ -43,6 +43,19 @@ bool singlePosition(const QString &text, quint16 &start)
     return true;
 }
 
+// PGN field of a record: decimal, or hexadecimal with "0x"; ok false for anything else.
+quint32 pgnOfField(const QString &text, bool *ok)
+{
+    const QString trimmed = text.trimmed();
+    bool read = false;
+    const quint64 value = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                              ? Helper::toUInt64(trimmed, &read)
+                              : Helper::toUnsignedDecimal(trimmed, &read);
+    read = read && value <= 0xFFFFFFFFu;
+    *ok = read;
+    return read ? quint32(value) : 0;
+}
+
 } // namespace
 
 J1939Importer::J1939Importer() = default;
@@ -105,6 +118,14 @@ quint16 J1939Importer::parseLength(const QString &text, bool *variable)
     return bits <= 0xFFFF ? quint16(bits) : 0;
 }
 
+quint32 J1939Importer::parseGroupLength(const QString &text)
+{
+    bool ok = false;
+    const quint32 bytes = decimal(text.trimmed().section(QLatin1Char(' '), 0, 0), &ok);
+    // A length beyond 16 bits is no length of a group.
+    return ok && bytes <= 0xFFFF ? bytes * 8 : 0;
+}
+
 quint16 J1939Importer::parsePosition(const QString &text, bool *valid)
 {
     QString first = text.trimmed();
@@ -156,23 +177,16 @@ void J1939Importer::doImport()
     const QString text = QStringDecoder(QStringDecoder::Utf8).decode(data);
 
     QStringList remarks;
-    overfullGroups.clear();
     const bool written = dataBase->runInTransaction([&]() { return importText(text, remarks); });
-    if (!overfullGroups.isEmpty())
-        remarks << overfullGroupsRemark();
+    remarks << layoutRemarks();
     if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
     for (const QString &remark : std::as_const(remarks))
         Q_EMIT importError(remark);
+    if (written && !hasGroups())
+        failImport(tr("The file %1 holds no J1939DA record with a PGN; nothing was imported.").arg(importFile));
     finishImport();
-}
-
-QString J1939Importer::overfullGroupsRemark() const
-{
-    return tr("%1: the parameter group(s) %2 have more SPNs than the 65536 positions of a group; "
-              "those beyond were not imported.")
-        .arg(importFile, overfullGroups.join(QLatin1String(", ")));
 }
 
 void J1939Importer::prepareGroups()
@@ -181,13 +195,23 @@ void J1939Importer::prepareGroups()
     const QList<quint32> rx = dataBase->getPGNList(line, receive);
     transmitBefore = QSet<quint32>(tx.cbegin(), tx.cend());
     receiveBefore = QSet<quint32>(rx.cbegin(), rx.cend());
+    groups.clear();
+    groupIndex.clear();
+    currentGroup = -1;
+    currentPGN = 0xFFFFFFFF;
+    for (QStringList *items : {&spellings, &unplaced, &unreadLengths, &moved, &beyondLength, &overfull})
+        items->clear();
+}
+
+QString J1939Importer::recordAt(int sourceLine) const
+{
+    return tr("line %1").arg(sourceLine);
 }
 
 bool J1939Importer::importText(const QString &text, QStringList &remarks)
 {
     prepareGroups();
-    dummyCounter = 0x7E100;
-    runningPosition = 0;
+    QStringList skipped;
     const QStringList lines = text.split(QLatin1Char('\n'));
     const QChar separator(0x00A7);
     for (int k = 0; k < lines.size(); ++k) {
@@ -214,10 +238,18 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
             continue;
         }
 
-        bool ok = false;
-        const quint32 pgn = decimal(fields.at(4), &ok);
-        if (!ok || pgn == 0 || fields.at(29) != QLatin1String("J1939DA"))
+        if (fields.at(29) != QLatin1String("J1939DA")) {
+            skipped << tr("line %1: it comes from the document \"%2\", not from J1939DA").arg(firstLine).arg(fields.at(29));
             continue;
+        }
+        bool ok = false;
+        const quint32 pgn = pgnOfField(fields.at(4), &ok);
+        if (!ok) {
+            skipped << (fields.at(4).trimmed().isEmpty()
+                            ? tr("line %1: it names no PGN").arg(firstLine)
+                            : tr("line %1: its PGN \"%2\" is no number").arg(firstLine).arg(fields.at(4)));
+            continue;
+        }
         // PGNs have 18 bits, SPNs 19, priorities 3: a larger number is no such value.
         const auto above = [](const QString &text, quint64 maximum) {
             bool number = false;
@@ -230,17 +262,22 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
             continue;
         }
         if (pgn != currentPGN) {
-            ObjectDataBase::PGN record;
-            record.name = fields.at(6) + QLatin1Char(' ') + fields.at(5);
-            record.priority = quint8(decimal(fields.at(14)));
-            getCycleTimeAndInhibitTime(record.cycletime_ms, record.inhibittime_ms, fields.at(12));
-            record.direction = transmit;
-            if (!beginGroup(pgn, record, true))
-                return false;
+            GroupHead head;
+            head.record.name = fields.at(6) + QLatin1Char(' ') + fields.at(5);
+            head.record.priority = quint8(decimal(fields.at(14)));
+            getCycleTimeAndInhibitTime(head.record.cycletime_ms, head.record.inhibittime_ms, fields.at(12));
+            head.record.direction = transmit;
+            head.lengthBits = parseGroupLength(fields.at(13));
+            beginGroup(pgn, head, true);
         }
+        noteSpelling(fields.at(4).trimmed(), firstLine);
+        recordLine = firstLine;
         handleSPNData(pgn, fields);
     }
-    return finishGroup(true);
+    if (!skipped.isEmpty())
+        remarks << tr("%n record(s) of %1 were not imported:\n%2", nullptr, int(skipped.size()))
+                       .arg(importFile, listed(skipped));
+    return writeGroups();
 }
 
 void J1939Importer::handleSPNData(uint /*pgn*/, const QStringList &items)
@@ -248,30 +285,55 @@ void J1939Importer::handleSPNData(uint /*pgn*/, const QStringList &items)
     SpnRow row;
     row.number = Helper::toUInt32(items.value(17));
     row.name = items.value(18).trimmed();
-    row.bits = parseLength(items.value(19), &row.variable);
-    row.start = parsePosition(items.value(16), &row.hasPosition);
+    row.lengthText = items.value(19);
+    row.bits = parseLength(row.lengthText, &row.variable);
+    row.positionText = items.value(16);
+    row.start = parsePosition(row.positionText, &row.hasPosition);
+    row.sourceLine = recordLine;
     addSpnRow(row);
 }
 
-bool J1939Importer::beginGroup(quint32 pgn, const ObjectDataBase::PGN &record, bool addRecord)
+void J1939Importer::beginGroup(quint32 pgn, const GroupHead &head, bool addRecord)
 {
-    if (!finishGroup(false))
-        return false;
-    groupOpen = true;
-    groupAdded = addRecord;
-    groupPgn = pgn;
-    groupRecord = record;
-    groupRows.clear();
+    auto found = groupIndex.constFind(pgn);
+    if (found == groupIndex.constEnd()) {
+        found = groupIndex.insert(pgn, groups.size());
+        Group group;
+        group.pgn = pgn;
+        groups << group;
+    }
+    currentGroup = found.value();
+    Group &group = groups[currentGroup];
+    // The latest record of a group gives its name, rate and priority, as when it was added
+    // anew; a data length is kept until another is given.
+    const quint32 lengthBits = head.lengthBits != 0 ? head.lengthBits : group.head.lengthBits;
+    group.head = head;
+    group.head.lengthBits = lengthBits;
+    group.added = group.added || addRecord;
+    currentAdds = addRecord;
     currentPGN = pgn;
-    runningPosition = 0;
-    dummyCounter = 10000;
-    return true;
+}
+
+void J1939Importer::noteSpelling(const QString &spelling, int sourceLine)
+{
+    if (currentGroup < 0)
+        return;
+    Group &group = groups[currentGroup];
+    if (group.spellingLine == 0) {
+        group.spelling = spelling;
+        group.spellingLine = sourceLine;
+    } else if (spelling != group.spelling && !group.otherSpellings.contains(spelling)) {
+        group.otherSpellings.insert(spelling);
+        spellings << tr("%1: PGN %2 written \"%3\", in %4 \"%5\"")
+                         .arg(recordAt(sourceLine)).arg(group.pgn)
+                         .arg(spelling, recordAt(group.spellingLine), group.spelling);
+    }
 }
 
 void J1939Importer::addSpnRow(const SpnRow &row)
 {
-    if (groupOpen && !row.name.isEmpty())
-        groupRows << row;
+    if (currentGroup >= 0 && currentAdds && !row.name.isEmpty())
+        groups[currentGroup].rows << row;
 }
 
 QString J1939Importer::dummyName(quint16 chunkBits, quint16 /*restBits*/) const
@@ -279,24 +341,32 @@ QString J1939Importer::dummyName(quint16 chunkBits, quint16 /*restBits*/) const
     return tr("dummy%1").arg(chunkBits);
 }
 
-bool J1939Importer::finishGroup(bool lastGroup)
+bool J1939Importer::writeGroups()
 {
-    if (!groupOpen)
-        return true;
-    groupOpen = false;
-    const quint32 pgn = groupPgn;
+    // The group of the file's last record stays even without SPNs.
+    const qsizetype last = currentGroup;
+    for (qsizetype k = 0; k < groups.size(); ++k) {
+        if (!writeGroup(groups.at(k), k == last))
+            return false;
+    }
+    return true;
+}
 
-    // Only a PGN the line had, or that this import wrote, can hold SPNs already.
+bool J1939Importer::writeGroup(const Group &group, bool lastGroup)
+{
+    const quint32 pgn = group.pgn;
+    const bool hasRows = group.added && !group.rows.isEmpty();
+    // Only a PGN the line had can hold SPNs already.
     const bool known = transmitBefore.contains(pgn);
-    if (groupAdded && (!groupRows.isEmpty() || lastGroup)) {
-        if (!dataBase->addPGN(line, pgn, groupRecord))
+    if (group.added && (hasRows || lastGroup)) {
+        if (!dataBase->addPGN(line, pgn, group.head.record))
             return false;
         transmitBefore.insert(pgn);
     }
     if (!lastGroup) {
         // A parameter group left without SPNs goes, in either direction.
         for (const quint8 direction : {transmit, receive}) {
-            if ((direction == transmit && groupAdded && !groupRows.isEmpty())
+            if ((direction == transmit && hasRows)
                 || !(direction == transmit ? transmitBefore : receiveBefore).contains(pgn)
                 || !dataBase->hasPGN(line, pgn, direction)
                 || !dataBase->getSPNList(line, pgn, direction).isEmpty())
@@ -306,28 +376,59 @@ bool J1939Importer::finishGroup(bool lastGroup)
             qCDebug(lcExchange) << "remove PGN" << pgn << "with 0 SPNs";
         }
     }
-    if (!groupAdded || groupRows.isEmpty())
-        return true;
+    return !hasRows || layOut(group, known);
+}
 
-    // A group that comes again puts its SPNs after those it has.
+bool J1939Importer::layOut(const Group &group, bool known)
+{
+    const quint32 pgn = group.pgn;
+    const auto named = [&](const SpnRow &row) {
+        return tr("%1: PGN %2, SPN %3 %4").arg(recordAt(row.sourceLine)).arg(pgn).arg(row.number).arg(row.name);
+    };
+
+    // Each SPN starts where its record says; one without a position follows the SPN of the
+    // record before it.
+    struct Placed
+    {
+        const SpnRow *row;
+        quint32 start;
+    };
+    QList<Placed> placed;
+    placed.reserve(group.rows.size());
+    quint32 previousEnd = 0;
+    for (const SpnRow &row : group.rows) {
+        const quint32 start = row.hasPosition ? row.start : previousEnd;
+        if (!row.hasPosition)
+            unplaced << tr("%1 (position \"%2\")").arg(named(row), row.positionText);
+        if (row.bits == 0 && !row.variable && !row.lengthText.contains(QLatin1String("Variable")))
+            unreadLengths << tr("%1 (length \"%2\")").arg(named(row), row.lengthText);
+        previousEnd = start + row.bits;
+        placed << Placed{&row, start};
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &a, const Placed &b) { return a.start < b.start; });
+
+    // New SPNs come after those the group has; the bits are counted from the group's start.
     const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
     // Positions are 16 bits: SPNs beyond them are left out, not wrapped onto the first ones.
     quint32 position = quint32(existing.size());
-    const auto full = [&]() {
+    const auto full = [&](const SpnRow &row) {
         if (position <= 0xFFFF)
             return false;
-        overfullGroups << QString::number(pgn);
+        overfull << tr("%1: PGN %2").arg(recordAt(row.sourceLine)).arg(pgn);
         return true;
     };
     QSet<quint32> used(existing.cbegin(), existing.cend());
-    for (const SpnRow &row : std::as_const(groupRows))
+    for (const SpnRow &row : group.rows)
         used.insert(row.number);
 
-    for (const SpnRow &row : std::as_const(groupRows)) {
-        // Every gap gets fillers, so each SPN starts at its printed position; a row without
-        // a position follows the one before.
-        if (row.hasPosition && row.start > runningPosition) {
-            ushort gap = ushort(row.start - runningPosition);
+    dummyCounter = 10000;
+    quint32 running = 0;
+    for (const Placed &entry : std::as_const(placed)) {
+        const SpnRow &row = *entry.row;
+        if (entry.start > running) {
+            // Fillers only in the bits no SPN covers.
+            ushort gap = ushort(qMin<quint32>(entry.start - running, 0xFFFF));
             while (gap > 0) {
                 ushort rest = gap;
                 ObjectDataBase::SPN dummy;
@@ -339,7 +440,7 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 dummy.varname = dummy.name;
                 dummy.defaultvalue = QStringLiteral("0");
                 dummy.implementation = 2;
-                if (full())
+                if (full(row))
                     return true;
                 dummy.pos = quint16(position++);
                 while (used.contains(dummyCounter))
@@ -347,13 +448,20 @@ bool J1939Importer::finishGroup(bool lastGroup)
                 used.insert(dummyCounter);
                 if (!dataBase->addSPN(line, pgn, transmit, dummyCounter++, dummy))
                     return false;
-                runningPosition = quint16(runningPosition + chunk);
+                running += chunk;
                 gap = rest;
             }
+        } else if (entry.start < running) {
+            // One layout per group: an SPN on bits another covers follows it instead.
+            moved << tr("%1 (bit %2 to %3)").arg(named(row)).arg(entry.start).arg(running);
         }
-        runningPosition = quint16(runningPosition + row.bits);
+        const quint32 end = running + row.bits;
+        if (group.head.lengthBits != 0 && end > group.head.lengthBits)
+            beyondLength << tr("%1 (bits %2 to %3 of %4)")
+                                .arg(named(row)).arg(running).arg(end - 1).arg(group.head.lengthBits);
+        running = end;
 
-        if (full())
+        if (full(row))
             return true;
         ObjectDataBase::SPN spn;
         spn.pos = quint16(position++);
@@ -374,4 +482,34 @@ bool J1939Importer::finishGroup(bool lastGroup)
             return false;
     }
     return true;
+}
+
+QStringList J1939Importer::layoutRemarks() const
+{
+    QStringList remarks;
+    if (!spellings.isEmpty())
+        remarks << tr("%n record(s) of %1 write a PGN otherwise than an earlier record; both were "
+                      "taken as one PGN:\n%2", nullptr, int(spellings.size()))
+                       .arg(importFile, listed(spellings));
+    if (!unplaced.isEmpty())
+        remarks << tr("%n SPN(s) of %1 have no position that can be read and were placed behind the "
+                      "SPN of the record before them:\n%2", nullptr, int(unplaced.size()))
+                       .arg(importFile, listed(unplaced));
+    if (!unreadLengths.isEmpty())
+        remarks << tr("%n SPN(s) of %1 have a length that cannot be read and were taken as texts of "
+                      "variable length:\n%2", nullptr, int(unreadLengths.size()))
+                       .arg(importFile, listed(unreadLengths));
+    if (!moved.isEmpty())
+        remarks << tr("%n SPN(s) of %1 share bits with the SPN before them and were moved behind "
+                      "it:\n%2", nullptr, int(moved.size()))
+                       .arg(importFile, listed(moved));
+    if (!beyondLength.isEmpty())
+        remarks << tr("%n SPN(s) of %1 reach beyond the data length of their PGN:\n%2", nullptr,
+                      int(beyondLength.size()))
+                       .arg(importFile, listed(beyondLength));
+    if (!overfull.isEmpty())
+        remarks << tr("%n parameter group(s) of %1 have more SPNs than the 65536 positions of a "
+                      "group; those beyond were not imported:\n%2", nullptr, int(overfull.size()))
+                       .arg(importFile, listed(overfull));
+    return remarks;
 }

@@ -4,15 +4,18 @@
 
 #include "database/objectdatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
 
 // Imports the J1939 digital annex in its converted text form (records of "§"-separated
 // fields) into one line: a transmit PGN per parameter group, an SPN per named parameter and
-// "dummy" SPNs in the bits no parameter covers, so that every SPN starts at its printed
-// position. Also the base of the workbook import, which shares the rate, length and
-// position rules and the writing of one parameter group. The whole import is one
+// "dummy" SPNs in the bits no parameter covers. The SPNs of a group are laid out by the
+// positions their records give, whatever the records' order and wherever in the file they
+// stand; what cannot be laid out so (shared bits, bits beyond the group's data length, no
+// position) and a PGN written in two ways are named. Also the base of the workbook import,
+// which shares the rate, length and position rules and the layout. The whole import is one
 // transaction.
 class J1939Importer : public BaseDataImporter
 {
@@ -31,6 +34,8 @@ public:
     // 0-based start bit of a position text ("1", "2.5", "3-4", "5.1-6.8", "1,3"); 0 and
     // *valid false when the text names no byte (empty, letters, byte 0).
     static quint16 parsePosition(const QString &text, bool *valid = nullptr);
+    // Bits of a parameter group's data length in bytes ("8"); 0 for a variable or no length.
+    static quint32 parseGroupLength(const QString &text);
 
     // Records longer than this without reaching their field count are refused.
     static constexpr int maxRecordLength = 64 * 1024;
@@ -50,37 +55,74 @@ protected:
         bool variable = false;
         bool hasPosition = false;
         quint16 start = 0;
+        QString positionText; // as written, for the remarks
+        QString lengthText;
+        int sourceLine = 0;   // line (text) or row (workbook) of the record
+    };
+    // What a record says of its parameter group.
+    struct GroupHead
+    {
+        ObjectDataBase::PGN record;
+        quint32 lengthBits = 0; // data length; 0 when variable or not given
     };
 
-    // Notes the line's PGNs before the import, so that new groups need no queries.
+    // Starts the import: notes the line's PGNs, so that new groups need no queries, and
+    // forgets the groups and remarks of an earlier run.
     void prepareGroups();
-    // Starts a parameter group; the previous one is written first. addRecord false: the
-    // group's PGN is neither added nor given SPNs (the annex defines it elsewhere).
-    bool beginGroup(quint32 pgn, const ObjectDataBase::PGN &record, bool addRecord);
+    // Makes pgn the current group; a group that comes again continues where it stood.
+    // addRecord false: the rows that follow give the PGN no SPNs (the annex defines it
+    // elsewhere).
+    void beginGroup(quint32 pgn, const GroupHead &head, bool addRecord);
     void addSpnRow(const SpnRow &row);
-    // Writes the open group. A group without named SPNs is dropped (and a PGN of its number
-    // without SPNs removed in both directions), except the file's last group.
-    bool finishGroup(bool lastGroup);
+    // Notes how the current group's PGN is written in a record; a second way is named.
+    void noteSpelling(const QString &spelling, int sourceLine);
+    // Writes every group in the order of its first record. A group without named SPNs is
+    // dropped (and a PGN of its number without SPNs removed in both directions), except the
+    // group of the file's last record.
+    bool writeGroups();
     // Name of a filler of chunkBits of a gap, with restBits of the gap still to come.
     virtual QString dummyName(quint16 chunkBits, quint16 restBits) const;
+    // "line <n>" (or "row <n>") of a record, for a remark.
+    virtual QString recordAt(int sourceLine) const;
+    // The layout's remarks, one per kind, each naming the file and its records' lines.
+    QStringList layoutRemarks() const;
+    // False when the file gave no parameter group: as a description file without a section,
+    // nothing to import is no import.
+    bool hasGroups() const { return !groups.isEmpty(); }
 
     // Variable-length parameters become strings (type 121) carrying their bits.
     bool variableLengthAsString = false;
     quint32 dummyCounter = 0x7E100;
     quint32 currentPGN = 0xFFFFFFFF;
-    quint16 runningPosition = 0;
-    // Groups whose SPNs beyond the 256 positions were left out; the importer reports them.
-    QStringList overfullGroups;
-    QString overfullGroupsRemark() const;
 
 private:
+    struct Group
+    {
+        quint32 pgn = 0;
+        GroupHead head;
+        bool added = false; // some record of the group adds it
+        QList<SpnRow> rows;
+        QString spelling; // the PGN as its first record writes it
+        int spellingLine = 0;
+        QSet<QString> otherSpellings;
+    };
+
     bool importText(const QString &text, QStringList &remarks);
+    bool writeGroup(const Group &group, bool lastGroup);
+    bool layOut(const Group &group, bool known);
 
     QSet<quint32> transmitBefore; // transmit PGNs of the line before the import, and written since
     QSet<quint32> receiveBefore;
-    bool groupOpen = false;
-    bool groupAdded = true;
-    quint32 groupPgn = 0;
-    ObjectDataBase::PGN groupRecord;
-    QList<SpnRow> groupRows;
+    QList<Group> groups;
+    QHash<quint32, qsizetype> groupIndex;
+    qsizetype currentGroup = -1;
+    bool currentAdds = false;
+    int recordLine = 0; // of the record handleSPNData reads
+    // Items of the layout's remarks.
+    QStringList spellings;
+    QStringList unplaced;
+    QStringList unreadLengths;
+    QStringList moved;
+    QStringList beyondLength;
+    QStringList overfull;
 };

@@ -19,6 +19,7 @@ const Heading &heading(int column)
     static const Heading headings[] = {
         {{QStringLiteral("Default Priority")}, true},
         {{QStringLiteral("PG Acronym"), QStringLiteral("Acronym")}, true},
+        {{QStringLiteral("PG Data Length"), QStringLiteral("PGN Data Length")}, false},
         {{QStringLiteral("PG Description"), QStringLiteral("PGN Description")}, false},
         {{QStringLiteral("PG Label"), QStringLiteral("Parameter Group Label")}, true},
         {{QStringLiteral("PGN")}, true},
@@ -82,20 +83,30 @@ void J1939XLSXImporter::doImport()
     }
 
     QString error;
-    overfullGroups.clear();
-    const bool written = dataBase->runInTransaction([&]() { return importRows(error); });
-    if (error.isEmpty() && !overfullGroups.isEmpty())
-        Q_EMIT importError(overfullGroupsRemark());
+    QStringList remarks;
+    const bool written = dataBase->runInTransaction([&]() { return importRows(error, remarks); });
+    if (error.isEmpty()) {
+        remarks << layoutRemarks();
+        for (const QString &remark : std::as_const(remarks))
+            Q_EMIT importError(remark);
+    }
     if (!error.isEmpty())
         failImport(error);
     else if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
+    else if (!hasGroups())
+        failImport(tr("The file %1 holds no row with a PGN; nothing was imported.").arg(importFile));
     workbook.reset();
     finishImport();
 }
 
-bool J1939XLSXImporter::importRows(QString &error)
+QString J1939XLSXImporter::recordAt(int sourceLine) const
+{
+    return tr("row %1").arg(sourceLine);
+}
+
+bool J1939XLSXImporter::importRows(QString &error, QStringList &remarks)
 {
     prepareGroups();
     const XlsxDocument::Range range = workbook->dimension();
@@ -117,7 +128,8 @@ bool J1939XLSXImporter::importRows(QString &error)
     bool missing = false;
     QStringList names;
     for (int k = 0; k < ColumnCount; ++k) {
-        if (columns[k] != 0)
+        // Without the data length only the check against it is left out.
+        if (columns[k] != 0 || k == PgDataLength)
             continue;
         missing = missing || heading(k).required;
         names << heading(k).names;
@@ -131,37 +143,46 @@ bool J1939XLSXImporter::importRows(QString &error)
     // PGNs have 18 bits, SPNs 19, priorities 3: a row with a larger number is left out, not
     // cut to another group or number.
     QStringList outOfRange;
+    QStringList notANumber;
     const auto above = [this](int row, Column column, quint32 maximum) {
         return columns[column] != 0 && workbook->unsignedAt(row, columns[column]).value_or(0) > maximum;
     };
     for (int r = int(headingRow) + 1; r <= range.lastRow; ++r) {
         const std::optional<quint32> pgn = workbook->unsignedAt(r, columns[Pgn]);
-        if (!pgn)
+        if (!pgn) {
+            // Rows without a PGN (notes, blank rows) are no records.
+            if (!text(r, Pgn).trimmed().isEmpty())
+                notANumber << QString::number(r);
             continue;
+        }
         if (*pgn > 0x3FFFF || above(r, Spn, 0x7FFFF) || above(r, DefaultPriority, 7)) {
             outOfRange << QString::number(r);
             continue;
         }
-        if (*pgn != currentPGN && !readPGNRow(*pgn, r))
-            return false;
+        if (*pgn != currentPGN)
+            readPGNRow(*pgn, r);
         readSPNRow(r);
     }
     if (!outOfRange.isEmpty())
-        Q_EMIT importError(tr("%1, row(s) %2: the PGN, SPN or priority is out of range; the row was not "
+        remarks << (tr("%1, row(s) %2: the PGN, SPN or priority is out of range; the row was not "
                               "imported.").arg(importFile, outOfRange.join(QLatin1String(", "))));
-    return finishGroup(true);
+    if (!notANumber.isEmpty())
+        remarks << tr("%1, row(s) %2: the PGN is no number; the row was not imported.")
+                       .arg(importFile, notANumber.join(QLatin1String(", ")));
+    return writeGroups();
 }
 
-bool J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
+void J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
 {
-    ObjectDataBase::PGN record;
+    GroupHead head;
     const bool elsewhere = text(row, PgDescription).contains(QLatin1String("See document"), Qt::CaseInsensitive);
-    record.name = text(row, PgAcronym) + QLatin1Char(' ') + text(row, PgLabel);
-    record.priority = quint8(workbook->unsignedAt(row, columns[DefaultPriority]).value_or(0));
-    getCycleTimeAndInhibitTime(record.cycletime_ms, record.inhibittime_ms, text(row, TransmissionRate));
-    record.direction = ObjectDataBase::DirectionTransmit;
+    head.record.name = text(row, PgAcronym) + QLatin1Char(' ') + text(row, PgLabel);
+    head.record.priority = quint8(workbook->unsignedAt(row, columns[DefaultPriority]).value_or(0));
+    getCycleTimeAndInhibitTime(head.record.cycletime_ms, head.record.inhibittime_ms, text(row, TransmissionRate));
+    head.record.direction = ObjectDataBase::DirectionTransmit;
+    head.lengthBits = parseGroupLength(text(row, PgDataLength));
     // The SPN rows of a group defined elsewhere go with it: no SPNs without their PGN.
-    return beginGroup(pgn, record, !elsewhere);
+    beginGroup(pgn, head, !elsewhere);
 }
 
 void J1939XLSXImporter::readSPNRow(int row)
@@ -170,6 +191,9 @@ void J1939XLSXImporter::readSPNRow(int row)
     spn.number = workbook->unsignedAt(row, columns[Spn]).value_or(0);
     spn.name = text(row, SpLabel);
     spn.bits = parseLength(text(row, SpLength), &spn.variable);
-    spn.start = parsePosition(text(row, SpPosition), &spn.hasPosition);
+    spn.lengthText = text(row, SpLength);
+    spn.positionText = text(row, SpPosition);
+    spn.start = parsePosition(spn.positionText, &spn.hasPosition);
+    spn.sourceLine = row;
     addSpnRow(spn);
 }

@@ -23,11 +23,13 @@ public Q_SLOTS:
 
 protected:
     QString dummyName(quint16 chunkBits, quint16 restBits) const override;
+    QString recordAt(int sourceLine) const override;
 
 private:
     enum Column {
         DefaultPriority,
         PgAcronym,
+        PgDataLength,
         PgDescription,
         PgLabel,
         Pgn,
@@ -39,8 +41,8 @@ private:
         ColumnCount
     };
 
-    bool importRows(QString &error);
-    bool readPGNRow(quint32 pgn, int row);
+    bool importRows(QString &error, QStringList &remarks);
+    void readPGNRow(quint32 pgn, int row);
     void readSPNRow(int row);
     QString text(int row, Column column) const;
 

@@ -154,9 +154,16 @@ void tst_BaseDataImporter::variableNames()
     ScriptedImporter importer;
     QCOMPARE(importer.makeVariableName(0x1F, QStringLiteral("Engine Speed (rpm)")), QStringLiteral("enginespeedrpm"));
     QCOMPARE(importer.makeVariableName(0x1F, QStringLiteral("Engine Speed (rpm)")), QStringLiteral("enginespeedrpm_1f"));
-    QCOMPARE(importer.makeVariableName(0x1F, QStringLiteral("Engine Speed (rpm)")), QStringLiteral("enginespeedrpm_1f"));
+    // A third one must not repeat the second: two variables of one name would not compile.
+    QCOMPARE(importer.makeVariableName(0x1F, QStringLiteral("Engine Speed (rpm)")), QStringLiteral("enginespeedrpm_1f_2"));
     QCOMPARE(importer.makeVariableName(1, QStringLiteral("Oil_Temp.2")), QStringLiteral("oil_temp2"));
     QCOMPARE(importer.makeVariableName(1, QStringLiteral("a-b#c,d/e")), QStringLiteral("abcde"));
+    // Whatever a C identifier cannot hold goes, whichever sign it is.
+    QCOMPARE(importer.makeVariableName(1, QStringLiteral("Driver's Demand Engine - Percent Torque")),
+             QStringLiteral("driversdemandenginepercenttorque"));
+    QCOMPARE(importer.makeVariableName(1, QStringLiteral("Temp [°C] @ 50%: \"x\"; +1")), QStringLiteral("tempc50x1"));
+    QCOMPARE(importer.makeVariableName(1, QStringLiteral("2nd Gear")), QStringLiteral("v2ndgear"));
+    QCOMPARE(importer.makeVariableName(1, QStringLiteral("°'")), QStringLiteral("v"));
 }
 
 void tst_BaseDataImporter::waitingWays_data()

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void fieldsStayInTheirGroup();
     void remarksFixture_data();
     void remarksFixture();
+    void typesAndLosses_data();
+    void typesAndLosses();
     void brokenDocumentsChangeNothing_data();
     void brokenDocumentsChangeNothing();
     void corpus();
@@ -89,10 +91,12 @@ void tst_BoatXMLImporter::groupsAndFields()
     // A width without a type of its own is split; the removed groups are named, the old one
     // included.
     QCOMPARE(describeSPNs(db.get(), 60928), QStringLiteral("1 0 Seventeen 6 16 2 seventeen\n2 1 Seventeen part 2 1 1 2 seventeenpart2"));
-    QCOMPARE(result.errors.size(), 2);
-    QVERIFY2(result.errors.at(0).contains(QLatin1String("60928 Seventeen (field 1, 17 bits)")), qPrintable(result.errors.at(0)));
-    for (const char *name : {"126208 (Empty)", "61184 (Old)"})
-        QVERIFY2(result.errors.at(1).contains(QLatin1String(name)), qPrintable(result.errors.at(1)));
+    QCOMPARE(result.errors.size(), 3);
+    QVERIFY2(result.errors.at(0).endsWith(QLatin1String("were not imported:\nline 1: no PGN (No number)")),
+             qPrintable(result.errors.at(0)));
+    QVERIFY2(result.errors.at(1).contains(QLatin1String("line 1: 60928 Seventeen (field 1, 17 bits)")), qPrintable(result.errors.at(1)));
+    for (const char *name : {"line 1: 126208 (Empty)", "61184 (Old), which the line held before"})
+        QVERIFY2(result.errors.at(2).contains(QLatin1String(name)), qPrintable(result.errors.at(2)));
 }
 
 void tst_BoatXMLImporter::fieldsStayInTheirGroup_data()
@@ -149,8 +153,9 @@ void tst_BoatXMLImporter::fieldsStayInTheirGroup()
              (QList<quint32>{65285, 65286, 126720, 129041, 129044, 129045, 129046, 129047}));
     QCOMPARE(describeSPNs(db.get(), pgn), fields);
     // Fields without a bit length are named.
-    QVERIFY2(result.errors.first().startsWith(QLatin1String("2 field(s) have no bit length"))
-                 && result.errors.first().contains(QLatin1String("129041 Text (field 2), 129045 Data (field 2)")),
+    QVERIFY2(result.errors.first().startsWith(QLatin1String("2 field(s) of ") + dir.filePath(QStringLiteral("pgns.xml"))
+                                              + QLatin1String(" have no bit length"))
+                 && result.errors.first().endsWith(QLatin1String(":\nline 1: 129041 Text (field 2)\nline 1: 129045 Data (field 2)")),
              qPrintable(result.errors.first()));
 }
 
@@ -162,18 +167,19 @@ void tst_BoatXMLImporter::remarksFixture_data()
     QTest::addColumn<QString>("remark");
     QTest::newRow("a later definition replaces the earlier")
         << 65280u << "1 0 Manufacturer Code 108 11 2 manufacturercode_ff00\n2 1 Mode 6 16 2 mode"
-        << "1 definition(s) were replaced by a later definition of the same PGN: 65280 (Vendor A: Settings)";
+        << "1 definition(s) of " QZW_TEST_SOURCE_DIR "/fixtures/remarks.xml were replaced by a later definition of "
+           "the same PGN:\nline 4: 65280 (Vendor A: Settings), by line 13";
     QTest::newRow("repeating fields")
         << 129540u << "1 0 Sats in View 5 8 2 satsinview\n2 1 PRN 5 8 2 prn\n3 2 Elevation 6 16 2 elevation"
-        << "129540 (GNSS Sats in View: 2 field(s))";
+        << "line 22: 129540 (GNSS Sats in View: 2 field(s))";
     QTest::newRow("repeating field set")
         << 126208u << "1 0 Function Code 5 8 2 functioncode\n2 1 Number of Parameters 5 8 2 numberofparameters\n"
                       "3 2 Parameter 5 8 2 parameter\n4 3 Value 6 16 2 value"
-        << "126208 (Request group function: 2 field(s))";
+        << "line 32: 126208 (Request group function: 2 field(s))";
     QTest::newRow("width without a type is split, the group kept")
         << 126993u << "1 0 Data transmit offset 6 16 2 datatransmitoffset\n2 1 Sequence Counter 5 8 2 sequencecounter\n"
                       "3 2 Controller State 104 6 2 controllerstate\n4 3 Reserved 7 32 0 \n5 4 Reserved part 2 100 2 0 "
-        << "split into several SPNs that cover it: 126993 Reserved (field 4, 34 bits)";
+        << "split into several SPNs that cover it:\nline 52: 126993 Reserved (field 4, 34 bits)";
 }
 
 void tst_BoatXMLImporter::remarksFixture()
@@ -190,6 +196,85 @@ void tst_BoatXMLImporter::remarksFixture()
              qPrintable(result.errors.join(QLatin1Char('\n'))));
     // Split fields, the replaced definition and the repeating sets: one remark each.
     QCOMPARE(result.errors.size(), 3);
+}
+
+void tst_BoatXMLImporter::typesAndLosses_data()
+{
+    // The groups start in line 2; "F" stands for the file's path in the remarks.
+    QTest::addColumn<QByteArray>("groups");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<QString>("spns");    // describeSPNs of PGN 130000
+    QTest::addColumn<QStringList>("remarks");
+    const QByteArray head = "<PGNInfo><PGN>130000</PGN><Description>T</Description><Fields>\n";
+    const QByteArray tail = "</Fields></PGNInfo>\n";
+
+    QTest::newRow("plain unsigned fields, resolution 1")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength><Signed>false</Signed><Resolution>1</Resolution></Field>\n" + tail
+        << true << "1 0 A 5 8 2 a" << QStringList();
+    QTest::newRow("signed fields keep a signed type")
+        << head + "<Field><Name>A</Name><BitLength>16</BitLength><Signed>true</Signed></Field>\n"
+                  "<Field><Name>B</Name><BitLength>8</BitLength><Signed>true</Signed></Field>\n" + tail
+        << true << "1 0 A 3 16 2 a\n2 1 B 2 8 2 b" << QStringList();
+    QTest::newRow("signed width without a signed type")
+        << head + "<Field><Name>Rate</Name><BitLength>12</BitLength><Signed>true</Signed></Field>\n" + tail
+        << true << "1 0 Rate 109 12 2 rate"
+        << QStringList{"1 signed field(s) of F have a width without a signed data type and were imported as "
+                       "unsigned:\nline 3: 130000 Rate (field 1, 12 bits)"};
+    QTest::newRow("floating-point fields are real")
+        << head + "<Field><Name>F</Name><BitLength>32</BitLength><Signed>true</Signed><FieldType>FLOAT</FieldType></Field>\n"
+                  "<Field><Name>D</Name><BitLength>64</BitLength><FieldType>FLOAT</FieldType></Field>\n" + tail
+        << true << "1 0 F 8 32 2 f\n2 1 D 17 64 2 d" << QStringList();
+    QTest::newRow("floating-point of another width")
+        << head + "<Field><Name>H</Name><BitLength>16</BitLength><FieldType>FLOAT</FieldType></Field>\n" + tail
+        << true << "1 0 H 6 16 2 h"
+        << QStringList{"1 floating-point field(s) of F have a width of neither 32 nor 64 bits and were imported as "
+                       "integers:\nline 3: 130000 H (field 1, 16 bits)"};
+    QTest::newRow("resolution, unit and value texts")
+        << head + "<Field><Name>Speed</Name><BitLength>16</BitLength><Resolution>0.01</Resolution><Unit>m/s</Unit></Field>\n"
+                  "<Field><Name>Mode</Name><BitLength>8</BitLength><EnumValues><EnumPair Value='0' Name='Off' /></EnumValues></Field>\n"
+                  "<Field><Name>Yes</Name><BitLength>8</BitLength><LookupEnumeration>YES_NO</LookupEnumeration></Field>\n"
+                  "<Field><Name>Temp</Name><BitLength>16</BitLength><Offset>-273.15</Offset><Units>K</Units></Field>\n" + tail
+        << true << "1 0 Speed 6 16 2 speed\n2 1 Mode 5 8 2 mode\n3 2 Yes 5 8 2 yes\n4 3 Temp 6 16 2 temp"
+        << QStringList{"A line keeps raw values only; these were not imported from F: the resolution and offset of 2 "
+                       "field(s), the unit of 2 field(s), the value descriptions of 2 field(s).\n"
+                       "line 3: 130000 Speed (resolution 0.01, unit m/s)\nline 4: 130000 Mode (value descriptions)\n"
+                       "line 5: 130000 Yes (value descriptions)\nline 6: 130000 Temp (resolution 1, offset -273.15, unit K)"};
+    QTest::newRow("repeating set in the newer layout")
+        << QByteArray("<PGNInfo><PGN>130000</PGN><Description>T</Description>\n"
+                      "<RepeatingFieldSet1Size>2</RepeatingFieldSet1Size><RepeatingFieldSet1StartField>2</RepeatingFieldSet1StartField>\n"
+                      "<Fields><Field><Name>N</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>\n")
+        << true << "1 0 N 5 8 2 n"
+        << QStringList{"1 PGN(s) of F have a set of fields that repeats as often as the message says; each set was "
+                       "imported once:\nline 2: 130000 (T: 2 field(s))"};
+    QTest::newRow("a PGN that is no number")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength></Field>\n" + tail
+               + "<PGNInfo><PGN>abc</PGN><Description>Bad</Description><Fields>\n"
+                 "<Field><Name>B</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>\n"
+        << true << "1 0 A 5 8 2 a"
+        << QStringList{"1 parameter group(s) of F have no PGN number that can be used and were not imported:\n"
+                       "line 5: \"abc\" (Bad)"};
+    QTest::newRow("no group with a number")
+        << QByteArray("<PGNInfo><PGN>abc</PGN><Description>Bad</Description></PGNInfo>\n") << false << QString()
+        << QStringList{"1 parameter group(s) of F have no PGN number that can be used and were not imported:\n"
+                       "line 2: \"abc\" (Bad)",
+                       "The file F holds no parameter group with a PGN number; nothing was imported."};
+    QTest::newRow("an empty list") << QByteArray() << false << QString()
+        << QStringList{"The file F holds no parameter group with a PGN number; nothing was imported."};
+}
+
+void tst_BoatXMLImporter::typesAndLosses()
+{
+    QFETCH(QByteArray, groups);
+    QFETCH(bool, succeeded);
+    QFETCH(QString, spns);
+    QFETCH(QStringList, remarks);
+    Run result = import("<PGNDefinitions><PGNs>\n" + groups + "</PGNs></PGNDefinitions>\n");
+    QCOMPARE(result.succeeded, succeeded);
+    QCOMPARE(describeSPNs(db.get(), 130000), spns);
+    result.errors.replaceInStrings(dir.filePath(QStringLiteral("pgns.xml")), QStringLiteral("F"));
+    QCOMPARE(result.errors, remarks);
+    if (!succeeded)
+        QVERIFY(db->getPGNList(Staging, TX).isEmpty());
 }
 
 void tst_BoatXMLImporter::brokenDocumentsChangeNothing_data()
@@ -233,6 +318,18 @@ void tst_BoatXMLImporter::corpus()
             QVERIFY2(spn.datatype != 0, qPrintable(QStringLiteral("PGN %1 SPN %2").arg(pgn).arg(n)));
         }
     }
+    // Signedness and floating point survive; what a line cannot keep is named.
+    ObjectDataBase::SPN spn;
+    QVERIFY(db->getSPN(Staging, 127250, TX, 3, spn)); // Deviation
+    QCOMPARE(spn.datatype, quint16(3));
+    QVERIFY(db->getSPN(Staging, 129045, TX, 4, spn)); // Rotation in X
+    QCOMPARE(spn.datatype, quint16(8));
+    QVERIFY(!spn.desc.isEmpty());
+    QVERIFY2(std::any_of(result.errors.cbegin(), result.errors.cend(), [](const QString &text) {
+                 return text.startsWith(QLatin1String("A line keeps raw values only"))
+                        && text.contains(QLatin1String("the resolution and offset of"));
+             }),
+             qPrintable(result.errors.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_BoatXMLImporter)

@@ -29,6 +29,22 @@ QString record(const QString &pgn, const QString &spn, const QString &name, cons
     return f.join(QChar(0x00A7));
 }
 
+// Records from "pgn|spn|name|position|length", with "|<data length>" or "|<data length>|<document>"
+// after it when needed.
+QStringList records(const QStringList &specs)
+{
+    QStringList out;
+    for (const QString &spec : specs) {
+        const QStringList p = spec.split(QLatin1Char('|'));
+        QStringList f = record(p.value(0), p.value(1), p.value(2), p.value(3), p.value(4)).split(QChar(0x00A7));
+        f[13] = p.value(5);
+        if (p.size() > 6)
+            f[29] = p.value(6);
+        out << f.join(QChar(0x00A7));
+    }
+    return out;
+}
+
 } // namespace
 
 class tst_J1939Importer : public QObject
@@ -67,6 +83,10 @@ private Q_SLOTS:
     void positions_data();
     void positions();
     void groupsAndRecords();
+    void layout_data();
+    void layout();
+    void nothingToImport_data();
+    void nothingToImport();
     void gapsAndNumbers();
     void groupComingAgainAndOldPGNs();
     void cutRecordAndUnreadableFile();
@@ -168,16 +188,122 @@ void tst_J1939Importer::groupsAndRecords()
         record(QStringLiteral("65227"), QString(), QString(), QStringLiteral("1"), QStringLiteral("1 byte"), QStringLiteral("On request")),
     });
     QVERIFY(result.succeeded);
-    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.at(0).contains(QLatin1String("line 8: PGN 65227 written \"65227\", in line 6 \"0xFECB\"")),
+             qPrintable(result.errors.at(0)));
     QCOMPARE(result.lastProgress, 100);
-    // 61444 had no named SPN and was removed when 65226 began; the file's last group stays.
+    // 61444 had no named SPN and was removed; the group of the file's last record stays.
     QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{65226, 65227}));
+    QCOMPARE(describeSPNs(db.get(), 65227), QStringLiteral("5 0 Hex 5 0 2 hex"));
     ObjectDataBase::PGN pgn;
     QVERIFY(db->getPGN(Staging, 65226, TX, pgn));
     QCOMPARE(pgn.name, QStringLiteral("ACR Label 65226"));
     QCOMPARE(pgn.priority, quint8(6));
     QCOMPARE(pgn.cycletime_ms, quint16(100));
     QCOMPARE(describeSPNs(db.get(), 65226), QStringLiteral("16 0 Lamp 5 0 2 lamp"));
+}
+
+void tst_J1939Importer::layout_data()
+{
+    QTest::addColumn<QStringList>("specs");
+    QTest::addColumn<quint32>("pgn");
+    QTest::addColumn<QString>("spns");    // describeSPNs
+    QTest::addColumn<QString>("remark");  // the one remark expected, or empty for none
+
+    QTest::newRow("rows against the position order")
+        << QStringList{"61444|513|Actual Torque|2|1 byte", "61444|899|Torque Mode|1|1 byte"} << 61444u
+        << "899 0 Torque Mode 5 0 2 torquemode\n513 1 Actual Torque 5 0 2 actualtorque" << QString();
+    QTest::newRow("EEC1 sorted by SPN number")
+        << QStringList{"61444|190|Engine Speed|4-5|2 bytes|8", "61444|512|Drivers Demand|2|1 byte|8",
+                       "61444|513|Actual|3|1 byte|8", "61444|899|Mode|1.1|4 bits|8",
+                       "61444|1483|Source|6|1 byte|8", "61444|1675|Starter|7.1|4 bits|8",
+                       "61444|2432|Demand|8|1 byte|8", "61444|4154|High Res|1.5|4 bits|8"}
+        << 61444u
+        << "899 0 Mode 102 0 2 mode\n4154 1 High Res 102 0 2 highres\n512 2 Drivers Demand 5 0 2 driversdemand\n"
+           "513 3 Actual 5 0 2 actual\n190 4 Engine Speed 6 0 2 enginespeed\n1483 5 Source 5 0 2 source\n"
+           "1675 6 Starter 102 0 2 starter\n10000 7 dummy4 102 0 2 dummy4\n2432 8 Demand 5 0 2 demand"
+        << QString();
+    QTest::newRow("a real gap gets a filler")
+        << QStringList{"65000|1|A|1|1 byte", "65000|2|B|3|1 byte"} << 65000u
+        << "1 0 A 5 0 2 a\n10000 1 dummy8 5 0 2 dummy8\n2 2 B 5 0 2 b" << QString();
+    QTest::newRow("shared bits are named")
+        << QStringList{"65000|1|A|1-2|2 bytes", "65000|2|B|2|1 byte"} << 65000u
+        << "1 0 A 6 0 2 a\n2 1 B 5 0 2 b"
+        << "1 SPN(s) of annex.csv share bits with the SPN before them and were moved behind it:\n"
+           "line 2: PGN 65000, SPN 2 B (bit 8 to 16)";
+    QTest::newRow("beyond the data length")
+        << QStringList{"65000|1|A|1|1 byte|1", "65000|2|B|2|1 byte|1"} << 65000u
+        << "1 0 A 5 0 2 a\n2 1 B 5 0 2 b"
+        << "1 SPN(s) of annex.csv reach beyond the data length of their PGN:\n"
+           "line 2: PGN 65000, SPN 2 B (bits 8 to 15 of 8)";
+    QTest::newRow("a group coming back continues without a filler")
+        << QStringList{"65000|1|A|1|1 byte", "65001|9|X|1|1 byte", "65000|2|B|2|1 byte"} << 65000u
+        << "1 0 A 5 0 2 a\n2 1 B 5 0 2 b" << QString();
+    QTest::newRow("one PGN written two ways")
+        << QStringList{"0xFECB|1|Hex|1|1 byte", "65227|2|Dec|2|1 byte", "0xfecb|3|Again|3|1 byte"} << 65227u
+        << "1 0 Hex 5 0 2 hex\n2 1 Dec 5 0 2 dec\n3 2 Again 5 0 2 again"
+        << "2 record(s) of annex.csv write a PGN otherwise than an earlier record; both were taken as one PGN:\n"
+           "line 2: PGN 65227 written \"65227\", in line 1 \"0xFECB\"\n"
+           "line 3: PGN 65227 written \"0xfecb\", in line 1 \"0xFECB\"";
+    QTest::newRow("no position follows the record before")
+        << QStringList{"65000|1|A|2|1 byte", "65000|2|B|x|1 byte", "65000|3|C|1|1 byte"} << 65000u
+        << "3 0 C 5 0 2 c\n1 1 A 5 0 2 a\n2 2 B 5 0 2 b"
+        << "1 SPN(s) of annex.csv have no position that can be read and were placed behind the SPN of the "
+           "record before them:\nline 2: PGN 65000, SPN 2 B (position \"x\")";
+    QTest::newRow("a length that does not read")
+        << QStringList{"65000|1|A|1|many"} << 65000u << "1 0 A 121 0 2 a"
+        << "1 SPN(s) of annex.csv have a length that cannot be read and were taken as texts of variable "
+           "length:\nline 1: PGN 65000, SPN 1 A (length \"many\")";
+    QTest::newRow("names become C identifiers")
+        << QStringList{"61443|512|Driver's Demand Engine - Percent Torque|1|1 byte", "61443|513|2nd / [%]|2|1 byte"}
+        << 61443u
+        << "512 0 Driver's Demand Engine - Percent Torque 5 0 2 driversdemandenginepercenttorque\n"
+           "513 1 2nd / [%] 5 0 2 v2nd"
+        << QString();
+    QTest::newRow("records not read are named")
+        << QStringList{"65000|1|A|1|1 byte", "abc|2|B|2|1 byte", "|3|C|2|1 byte", "65000|4|D|2|1 byte||J1939-21"}
+        << 65000u << "1 0 A 5 0 2 a"
+        << "3 record(s) of annex.csv were not imported:\nline 2: its PGN \"abc\" is no number\n"
+           "line 3: it names no PGN\nline 4: it comes from the document \"J1939-21\", not from J1939DA";
+}
+
+void tst_J1939Importer::layout()
+{
+    QFETCH(QStringList, specs);
+    QFETCH(quint32, pgn);
+    QFETCH(QString, spns);
+    QFETCH(QString, remark);
+    Run result = import(records(specs));
+    QVERIFY(result.succeeded);
+    QCOMPARE(describeSPNs(db.get(), pgn), spns);
+    result.errors.replaceInStrings(dir.path() + QLatin1Char('/'), QString());
+    QCOMPARE(result.errors, remark.isEmpty() ? QStringList() : QStringList{remark});
+}
+
+void tst_J1939Importer::nothingToImport_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("errors"); // "F" for the file's path
+    const QString nothing = QStringLiteral("The file F holds no J1939DA record with a PGN; nothing was imported.");
+    QTest::newRow("empty file") << QStringList() << QStringList{nothing};
+    QTest::newRow("comments only") << QStringList{"# J1939 digital annex", ""} << QStringList{nothing};
+    QTest::newRow("records of another document only")
+        << records({"65000|1|A|1|1 byte||J1939-21"})
+        << QStringList{"1 record(s) of F were not imported:\nline 1: it comes from the document \"J1939-21\", not "
+                       "from J1939DA",
+                       nothing};
+}
+
+void tst_J1939Importer::nothingToImport()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, errors);
+    Run result = import(lines);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.lastProgress, 100);
+    result.errors.replaceInStrings(dir.filePath(QStringLiteral("annex.csv")), QStringLiteral("F"));
+    QCOMPARE(result.errors, errors);
+    QVERIFY(db->getPGNList(Staging, TX).isEmpty());
 }
 
 void tst_J1939Importer::gapsAndNumbers()
@@ -226,10 +352,10 @@ void tst_J1939Importer::groupComingAgainAndOldPGNs()
     });
     QVERIFY(result.succeeded);
     QVERIFY(!db->hasPGN(Staging, 65000, ObjectDataBase::DirectionReceive));
-    // New SPNs come after those the group has; the gap is counted from the group's start.
+    // New SPNs come after those the line had; the gap is counted from the group's start. A
+    // group that comes back in the file continues its own layout.
     QCOMPARE(describeSPNs(db.get(), 65100), QStringLiteral("7 0 Old 5 0 2 \n10000 1 dummy8 5 0 2 dummy8\n2 2 B 5 0 2 b"));
-    QCOMPARE(describeSPNs(db.get(), 65000),
-             QStringLiteral("1 0 A 5 0 2 a\n10000 1 dummy8 5 0 2 dummy8\n3 2 C 5 0 2 c"));
+    QCOMPARE(describeSPNs(db.get(), 65000), QStringLiteral("1 0 A 5 0 2 a\n3 1 C 5 0 2 c"));
 }
 
 void tst_J1939Importer::cutRecordAndUnreadableFile()

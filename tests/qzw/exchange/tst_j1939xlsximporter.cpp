@@ -60,6 +60,8 @@ private Q_SLOTS:
 
     void groups_data();
     void groups();
+    void layout_data();
+    void layout();
     void numbersOutOfRangeLeaveTheRow();
     void missingColumnsAndSheet();
     void brokenArchives_data();
@@ -95,7 +97,14 @@ void tst_J1939XLSXImporter::groups()
         row(QStringLiteral("65000"), QString(), QStringLiteral("3"), QString(), QStringLiteral("1 byte"), QStringLiteral("1")),
     });
     QVERIFY(result.succeeded);
-    QCOMPARE(result.errors, QStringList());
+    // The row whose PGN is no number and the SPN that shares the bits of the one before are
+    // named with their rows.
+    QCOMPARE(result.errors.size(), 2);
+    QVERIFY2(result.errors.at(0).endsWith(QLatin1String("annex.xlsx, row(s) 6: the PGN is no number; the row was not imported.")),
+             qPrintable(result.errors.at(0)));
+    QVERIFY2(result.errors.at(1).endsWith(QLatin1String("share bits with the SPN before them and were moved behind it:\n"
+                                                        "row 5: PGN 65226, SPN 1214 Text (bit 32 to 33)")),
+             qPrintable(result.errors.at(1)));
     QCOMPARE(result.lastProgress, 100);
     // The "See document" group is left out with its SPN rows; the last group stays without SPNs.
     QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{65000, 65226}));
@@ -104,13 +113,51 @@ void tst_J1939XLSXImporter::groups()
     QCOMPARE(pgn.name, QStringLiteral("DM1 Lamps"));
     QCOMPARE(pgn.cycletime_ms, quint16(1000));
     QCOMPARE(pgn.priority, quint8(6));
-    // A 6-bit gap, a 9-bit gap (one UNSIGNED9 filler) with numbers the group does not use, an overlap without filler, and a variable length as a string of 14280 bits.
+    // A 6-bit gap, a 9-bit gap (one UNSIGNED9 filler) with numbers the group does not use, an
+    // overlap without filler, and a variable length as a string of 14280 bits.
     QCOMPARE(describeSPNs(db.get(), 65226),
              QStringLiteral("10001 0 dummy0 104 0 2 dummy0\n"
                             "1213 1 Malfunction Lamp 100 0 2 malfunctionlamp\n"
                             "10002 2 dummy0 106 0 2 dummy0\n"
                             "10000 3 Code 6 0 2 code\n"
                             "1214 4 Text 121 14280 2 text"));
+}
+
+void tst_J1939XLSXImporter::layout_data()
+{
+    // Rows of "pgn|spn|name|position|length"; the sheet has a data length column of 2 bytes.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("spns");   // describeSPNs of PGN 65000
+    QTest::addColumn<QString>("remark"); // the one remark expected, or empty for none
+    QTest::newRow("rows against the position order")
+        << QStringList{"65000|2|B|2|1 byte", "65000|1|A|1|1 byte"} << "1 0 A 5 0 2 a\n2 1 B 5 0 2 b" << QString();
+    QTest::newRow("a group coming back continues without a filler")
+        << QStringList{"65000|1|A|1|1 byte", "65001|9|X|1|1 byte", "65000|2|B|2|1 byte"}
+        << "1 0 A 5 0 2 a\n2 1 B 5 0 2 b" << QString();
+    QTest::newRow("beyond the data length")
+        << QStringList{"65000|1|A|1|1 byte", "65000|2|B|2|2 bytes"} << "1 0 A 5 0 2 a\n2 1 B 6 0 2 b"
+        << "reach beyond the data length of their PGN:\nrow 3: PGN 65000, SPN 2 B (bits 8 to 23 of 16)";
+}
+
+void tst_J1939XLSXImporter::layout()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, spns);
+    QFETCH(QString, remark);
+    QList<QStringList> sheet{currentHeadings + QStringList{QStringLiteral("PG Data Length")}};
+    for (const QString &spec : std::as_const(rows)) {
+        const QStringList p = spec.split(QLatin1Char('|'));
+        sheet << row(p.at(0), QString(), p.at(1), p.at(2), p.at(4), p.at(3)) + QStringList{QStringLiteral("2")};
+    }
+    const Run result = import(QStringLiteral("SPs & PGs"), sheet);
+    QVERIFY(result.succeeded);
+    QCOMPARE(describeSPNs(db.get(), 65000), spns);
+    if (remark.isEmpty()) {
+        QCOMPARE(result.errors, QStringList());
+    } else {
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY2(result.errors.at(0).endsWith(remark), qPrintable(result.errors.at(0)));
+    }
 }
 
 // A PGN, SPN or priority too large for its field is not cut to another one: the row is left
@@ -149,6 +196,12 @@ void tst_J1939XLSXImporter::missingColumnsAndSheet()
     result = import(QStringLiteral("SPs & PGs"), {headings});
     QCOMPARE(result.errors, QStringList{QStringLiteral("Error in parsing XLSX file. The following columns could not be found: \n"
                                                       "PG Description, PGN Description, Transmission Rate")});
+
+    // Headings without a row to import: refused.
+    result = import(QStringLiteral("SPs & PGs"), {currentHeadings});
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors, QStringList{QStringLiteral("The file %1 holds no row with a PGN; nothing was imported.")
+                                            .arg(dir.filePath(QStringLiteral("annex.xlsx")))});
 
     result = import(QStringLiteral("Other"), {currentHeadings});
     QVERIFY(!result.succeeded);

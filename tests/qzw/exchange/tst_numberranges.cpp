@@ -181,9 +181,10 @@ void tst_NumberRanges::neverWrapped_data()
     QTest::newRow("annex PGN above 18 bits")
         << "annex" << annexRecord("65226", "1") + annexRecord("327690", "2") << true << "line 2: the PGN, SPN"
         << QStringList{"pgn 65546", "pgn 327690"} << QStringList{"pgn 65226"};
-    QTest::newRow("annex SPN above 19 bits") << "annex" << annexRecord("65226", "600000") << true << "line 1"
+    // The only record left out: a file that gives nothing is refused.
+    QTest::newRow("annex SPN above 19 bits") << "annex" << annexRecord("65226", "600000") << false << "line 1"
                                              << QStringList{"spn 65226/600000@0"} << QStringList();
-    QTest::newRow("annex priority above 3 bits") << "annex" << annexRecord("65226", "1", "9") << true << "line 1"
+    QTest::newRow("annex priority above 3 bits") << "annex" << annexRecord("65226", "1", "9") << false << "line 1"
                                                  << QStringList{"pgn 65226"} << QStringList();
 
     QTest::newRow("documentation text PGN above 18 bits")
