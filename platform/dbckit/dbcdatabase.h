@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,9 +16,16 @@ struct DbcAttributeValue
 {
     QString name;
     QString value;
+    int sourceLine = 0; // 0 when not read from a file
 };
 
 using DbcAttributeList = QList<DbcAttributeValue>;
+
+// The node DBC tools write where a message has no sender or a signal no receiver.
+inline QLatin1String dbcNoNode()
+{
+    return QLatin1String("Vector__XXX");
+}
 
 // Last value of name in list, or a null text.
 QString dbcAttribute(const DbcAttributeList &list, const QString &name);
@@ -45,6 +53,11 @@ struct DbcSignal
     int valueType = 0;
     // "VAL_": raw value and its text, in file order.
     QList<QPair<QString, QString>> valueDescriptions;
+    // "SG_MUL_VAL_" (extended multiplexing): the multiplexer signal, its value ranges as
+    // written ("0-0"), and the line of the statement; empty and 0 without one.
+    QString multiplexerName;
+    QStringList multiplexerRanges;
+    int multiplexerLine = 0;
     int sourceLine = 0;
 
     // Lowest bit the signal covers in the frame's little-endian bit numbering (bit n of the
@@ -60,6 +73,8 @@ struct DbcMessage
     QString name;
     quint32 dlc = 0;
     QString transmitter;
+    // "BO_TX_BU_": every node that sends the message, in file order.
+    QStringList transmitters;
     QList<DbcSignal> signalList;
     QString comment;
     DbcAttributeList attributes;
@@ -84,6 +99,7 @@ struct DbcAttributeDefinition
     QString maximum;
     QStringList enumValues;
     QString defaultValue; // null when no default is given
+    int defaultLine = 0;  // line of the "BA_DEF_DEF_" statement
 };
 
 struct DbcDatabase

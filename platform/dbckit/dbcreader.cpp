@@ -313,6 +313,8 @@ public:
     void readAttribute(const std::vector<Token> &t);
     void readValueType(const std::vector<Token> &t);
     void readValueDescriptions(const std::vector<Token> &t);
+    void readExtendedMultiplexing(const std::vector<Token> &t);
+    void readTransmitters(const std::vector<Token> &t);
     void applyLongNames();
     void dropRepeatedSignals();
     void sortWarnings();
@@ -424,6 +426,10 @@ void DbcReaderPrivate::parse(const QString &original)
                 readValueType(tokens);
             else if (keyword == QLatin1String("VAL_"))
                 readValueDescriptions(tokens);
+            else if (keyword == QLatin1String("SG_MUL_VAL_"))
+                readExtendedMultiplexing(tokens);
+            else if (keyword == QLatin1String("BO_TX_BU_"))
+                readTransmitters(tokens);
             continue;
         }
         warn(t.line, QStringLiteral("\"%1\" is no DBC statement").arg(t.text));
@@ -762,6 +768,7 @@ void DbcReaderPrivate::readAttributeDefault(const std::vector<Token> &t)
     for (DbcAttributeDefinition &d : db.attributeDefinitions) {
         if (d.name == t[1].text) {
             d.defaultValue = t[2].text;
+            d.defaultLine = t[0].line;
             return;
         }
     }
@@ -783,16 +790,17 @@ void DbcReaderPrivate::readAttribute(const std::vector<Token> &t)
         setDbcAttribute(db.attributes, name, value.text);
         return;
     }
+    const DbcAttributeValue attribute{name, value.text, line};
     const QString &target = t[2].text;
     if (target == QLatin1String("BO_") && t.size() == 5) {
         if (DbcMessage *m = messageOf(t[3], "BA_"))
-            m->attributes.append({name, value.text});
+            m->attributes.append(attribute);
         return;
     }
     if (target == QLatin1String("SG_") && t.size() == 6) {
         if (DbcMessage *m = messageOf(t[3], "BA_")) {
             if (DbcSignal *s = signalOf(*m, t[4].text, QLatin1String("BA_ ") + name))
-                s->attributes.append({name, value.text});
+                s->attributes.append(attribute);
             else
                 warn(line, QStringLiteral("the attribute value names signal %1, which message %2 does not have; it was skipped")
                                .arg(t[4].text, m->name));
@@ -852,6 +860,50 @@ void DbcReaderPrivate::readValueDescriptions(const std::vector<Token> &t)
             warn(line, QStringLiteral("the value descriptions name signal %1, which message %2 does not have; they were skipped")
                            .arg(t[2].text, m->name));
     }
+}
+
+void DbcReaderPrivate::readExtendedMultiplexing(const std::vector<Token> &t)
+{
+    // SG_MUL_VAL_ <id> <signal> <multiplexer> <from>-<to> {, <from>-<to>}
+    const int line = t[0].line;
+    QStringList ranges;
+    bool ok = t.size() >= 5 && t[1].kind == Token::Word && t[2].kind == Token::Word && t[3].kind == Token::Word;
+    for (size_t k = 4; ok && k < t.size(); ++k) {
+        if (t[k].kind == Token::Word)
+            ranges << t[k].text;
+        else
+            ok = t[k].kind == Token::Punct && t[k].text == QLatin1String(",");
+    }
+    if (!ok || ranges.isEmpty()) {
+        warn(line, QStringLiteral("the extended multiplexing has an unexpected form and was skipped"));
+        return;
+    }
+    if (DbcMessage *m = messageOf(t[1], "SG_MUL_VAL_")) {
+        if (DbcSignal *s = signalOf(*m, t[2].text, QStringLiteral("SG_MUL_VAL_"))) {
+            s->multiplexerName = t[3].text;
+            s->multiplexerRanges = ranges;
+            s->multiplexerLine = line;
+        } else {
+            warn(line, QStringLiteral("the extended multiplexing names signal %1, which message %2 does not have; it was skipped")
+                           .arg(t[2].text, m->name));
+        }
+    }
+}
+
+void DbcReaderPrivate::readTransmitters(const std::vector<Token> &t)
+{
+    // BO_TX_BU_ <id> : <node> {, <node>}
+    QStringList nodes;
+    for (size_t k = 3; k < t.size(); ++k) {
+        if (t[k].kind == Token::Word)
+            nodes << t[k].text;
+    }
+    if (t.size() < 4 || t[2].kind != Token::Punct || t[2].text != QLatin1String(":") || nodes.isEmpty()) {
+        warn(t[0].line, QStringLiteral("the transmitters have an unexpected form and were skipped"));
+        return;
+    }
+    if (DbcMessage *m = messageOf(t[1], "BO_TX_BU_"))
+        m->transmitters << nodes;
 }
 
 DbcReader::DbcReader() : d(new DbcReaderPrivate)

@@ -15,8 +15,10 @@ class DbcReaderPrivate;
 // becomes one warning naming its line; a signal whose name another signal of its message
 // still has once the long names are applied is skipped the same way. Statements the tool
 // has no use for (named value tables, signal groups, environment variables, ...) are skipped
-// silently; a signal's value descriptions ("VAL_") and value type ("SIG_VALTYPE_") are kept. Only an unreadable or
-// oversized file and a text left open at the end of the file fail the whole read.
+// silently; a signal's value descriptions ("VAL_"), value type ("SIG_VALTYPE_") and extended
+// multiplexing ("SG_MUL_VAL_") and a message's transmitters ("BO_TX_BU_") are kept, as is the
+// line of each attribute value and default. Only an unreadable or oversized file and a text
+// left open at the end of the file fail the whole read.
 //
 // The file may be UTF-8 or Windows-1252 (the usual encoding of DBC tools) with any line ends.
 class DbcReader

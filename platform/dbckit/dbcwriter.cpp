@@ -51,7 +51,7 @@ QByteArray DbcWriter::toText(const DbcDatabase &db)
 {
     QString out;
     QTextStream s(&out);
-    const QString none = QStringLiteral("Vector__XXX");
+    const QString none = dbcNoNode();
 
     s << "VERSION " << quoted(db.version) << "\n\n\n";
     s << "NS_ : \n\tNS_DESC_\n\tCM_\n\tBA_DEF_\n\tBA_\n\tVAL_\n\tBA_DEF_DEF_\n\n";
@@ -78,6 +78,10 @@ QByteArray DbcWriter::toText(const DbcDatabase &db)
         s << '\n';
     }
     s << '\n';
+    for (const DbcMessage &m : db.messages) {
+        if (!m.transmitters.isEmpty())
+            s << "BO_TX_BU_ " << m.id << " : " << m.transmitters.join(QLatin1Char(',')) << ";\n";
+    }
 
     if (!db.comment.isEmpty())
         s << "CM_ " << quoted(db.comment) << ";\n";
@@ -150,6 +154,13 @@ QByteArray DbcWriter::toText(const DbcDatabase &db)
         for (const DbcSignal &sig : m.signalList) {
             if (sig.valueType != 0)
                 s << "SIG_VALTYPE_ " << m.id << ' ' << sig.name << " : " << sig.valueType << ";\n";
+        }
+    }
+    for (const DbcMessage &m : db.messages) {
+        for (const DbcSignal &sig : m.signalList) {
+            if (!sig.multiplexerName.isEmpty())
+                s << "SG_MUL_VAL_ " << m.id << ' ' << sig.name << ' ' << sig.multiplexerName << ' '
+                  << sig.multiplexerRanges.join(QLatin1String(", ")) << ";\n";
         }
     }
     s.flush();

@@ -5,6 +5,7 @@
 #include "helper.h"
 #include "exchange/exchangelog.h"
 #include "odlane/canopentypes.h"
+#include "odlane/cohelper.h"
 
 #include <QDebug>
 
@@ -62,8 +63,9 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
     for (qsizetype m = db.messages.size() - 1; m >= 0; --m) {
         if (!isIndependentSignalsMessage(db.messages.at(m)))
             continue;
-        for (const DbcSignal &signal : db.messages.at(m).signalList)
-            independent << signal.name;
+        const QList<DbcSignal> &list = db.messages.at(m).signalList;
+        for (auto it = list.crbegin(); it != list.crend(); ++it)
+            independent.prepend(atLine(it->sourceLine, it->name));
         db.messages.removeAt(m);
     }
     if (!independent.isEmpty())
@@ -71,31 +73,74 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
                       "not imported:\n%2", nullptr, int(independent.size()))
                        .arg(path, listed(independent));
 
+    takeCycleTimes(path, db, remarks);
+
     QStringList bigEndian;
     QStringList oddFloats;
+    QStringList unsignedNow;
+    QStringList valuesLost;
+    QStringList nodes;
+    QStringList extendedMultiplexing;
     int scaled = 0;
     int ranged = 0;
     int withUnit = 0;
     int described = 0;
+    int sent = 0;
+    int received = 0;
+    const auto realNodes = [](const QStringList &names) {
+        QStringList result;
+        for (const QString &name : names) {
+            if (!name.isEmpty() && name != dbcNoNode() && !result.contains(name))
+                result << name;
+        }
+        return result;
+    };
     for (const DbcMessage &message : std::as_const(db.messages)) {
+        const QStringList senders = realNodes(QStringList(message.transmitter) + message.transmitters);
+        if (!senders.isEmpty()) {
+            nodes << atLine(message.sourceLine, tr("%1 (sent by %2)").arg(message.name, senders.join(QLatin1String(", "))));
+            ++sent;
+        }
         for (const DbcSignal &signal : message.signalList) {
             const QString named = QStringLiteral("%1 (%2)").arg(signal.name, message.name);
+            const QString entry = atLine(signal.sourceLine, named);
             if (signal.bigEndian)
-                bigEndian << named;
-            if (signal.valueType != 0 && signalDataType(signal, signal.isSigned) != CAN::DT_REAL32
-                && signalDataType(signal, signal.isSigned) != CAN::DT_REAL64)
-                oddFloats << named;
-            scaled += signal.factor != 1 || signal.offset != 0;
-            ranged += !rangeOfItsBits(signal);
+                bigEndian << entry;
+            const ushort type = signalDataType(signal);
+            if (signal.valueType != 0 && type != CAN::DT_REAL32 && type != CAN::DT_REAL64)
+                oddFloats << entry;
+            else if (signal.valueType == 0 && signal.isSigned && !COHelper::isSigned(type))
+                unsignedNow << atLine(signal.sourceLine, tr("%1, %n bit(s)", nullptr, int(signal.length)).arg(named));
+            const bool isScaled = signal.factor != 1 || signal.offset != 0;
+            const bool isRanged = !rangeOfItsBits(signal);
+            scaled += isScaled;
+            ranged += isRanged;
             withUnit += !signal.unit.isEmpty();
             described += !signal.valueDescriptions.isEmpty();
+            if (isScaled || isRanged || !signal.unit.isEmpty() || !signal.valueDescriptions.isEmpty())
+                valuesLost << entry;
+            const QStringList receivers = realNodes(signal.receivers);
+            if (!receivers.isEmpty()) {
+                nodes << atLine(signal.sourceLine,
+                                tr("%1 (received by %2)").arg(named, receivers.join(QLatin1String(", "))));
+                ++received;
+            }
+            if (!signal.multiplexerName.isEmpty())
+                extendedMultiplexing << atLine(signal.multiplexerLine,
+                                               tr("%1 (multiplexed by %2 at %3)")
+                                                   .arg(named, signal.multiplexerName,
+                                                        signal.multiplexerRanges.join(QLatin1String(", "))));
         }
     }
     if (!oddFloats.isEmpty())
         remarks << tr("%n floating-point signal(s) of %1 have a width of neither 32 nor 64 bits and "
                       "were imported as integers:\n%2", nullptr, int(oddFloats.size()))
                        .arg(path, listed(oddFloats));
-    if (scaled + ranged + withUnit + described > 0) {
+    if (!unsignedNow.isEmpty())
+        remarks << tr("%n signed signal(s) of %1 have a width without a signed data type and were "
+                      "imported as unsigned:\n%2", nullptr, int(unsignedNow.size()))
+                       .arg(path, listed(unsignedNow));
+    if (!valuesLost.isEmpty()) {
         QStringList parts;
         if (scaled > 0)
             parts << tr("the factor and offset of %n signal(s)", nullptr, scaled);
@@ -105,14 +150,97 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
             parts << tr("the unit of %n signal(s)", nullptr, withUnit);
         if (described > 0)
             parts << tr("the value descriptions of %n signal(s)", nullptr, described);
-        remarks << tr("A line keeps raw values only; these were not imported from %1: %2.")
-                       .arg(path, parts.join(QLatin1String(", ")));
+        remarks << tr("A line keeps raw values only; these were not imported from %1: %2.\n%3")
+                       .arg(path, parts.join(QLatin1String(", ")), listed(valuesLost));
     }
+    if (!nodes.isEmpty()) {
+        QStringList parts;
+        if (sent > 0)
+            parts << tr("the senders of %n message(s)", nullptr, sent);
+        if (received > 0)
+            parts << tr("the receivers of %n signal(s)", nullptr, received);
+        remarks << tr("A line has no nodes; these were not imported from %1: %2.\n%3")
+                       .arg(path, parts.join(QLatin1String(", ")), listed(nodes));
+    }
+    if (!extendedMultiplexing.isEmpty())
+        remarks << tr("%n signal(s) of %1 are multiplexed by another signal than their message's "
+                      "multiplexer (SG_MUL_VAL_); a line keeps only the multiplexer value in their "
+                      "name, not the signal and values given:\n%2", nullptr, int(extendedMultiplexing.size()))
+                       .arg(path, listed(extendedMultiplexing));
     if (!bigEndian.isEmpty())
         remarks << tr("The byte order of %n big-endian signal(s) of %1 was not kept; each was "
                       "placed on the lowest bits it covers:\n%2", nullptr, int(bigEndian.size()))
                        .arg(path, listed(bigEndian));
     return true;
+}
+
+void BASEDBCImporter::takeCycleTimes(const QString &path, DbcDatabase &db, QStringList &remarks)
+{
+    const QString name = QStringLiteral("GenMsgCycleTime");
+    QStringList noNumber;
+    QStringList cut;
+    // A number of milliseconds, cut to what a line holds; false when it is none.
+    const auto check = [&](QString &value, int line, const QString &owner) {
+        bool ok = false;
+        const quint64 ms = Helper::toUInt64(value.trimmed(), &ok);
+        const QString entry = atLine(line, tr("%1: \"%2\"").arg(owner, value));
+        if (!ok) {
+            noNumber << entry;
+            return false;
+        }
+        if (ms > 0xFFFF) {
+            cut << entry;
+            value = QString::number(0xFFFF);
+        } else {
+            value = QString::number(ms);
+        }
+        return true;
+    };
+
+    // An attribute that a message does not set has its default (BA_DEF_DEF_).
+    QString defaultValue;
+    int defaultLine = 0;
+    const DbcAttributeDefinition *definition = db.attributeDefinition(name);
+    if (definition && definition->object == DbcAttributeDefinition::Object::Message
+        && !definition->defaultValue.isEmpty()) {
+        defaultValue = definition->defaultValue;
+        defaultLine = definition->defaultLine;
+        if (!check(defaultValue, defaultLine, tr("the default")))
+            defaultValue.clear();
+    }
+    for (DbcMessage &message : db.messages) {
+        DbcAttributeValue *own = nullptr;
+        for (DbcAttributeValue &attribute : message.attributes) {
+            if (attribute.name == name)
+                own = &attribute; // the last one counts
+        }
+        if (!own) {
+            if (!defaultValue.isEmpty() && defaultValue != QLatin1String("0"))
+                message.attributes.append({name, defaultValue, defaultLine});
+            continue;
+        }
+        if (check(own->value, own->sourceLine, message.name))
+            continue;
+        message.attributes.removeIf([&name](const DbcAttributeValue &a) { return a.name == name; });
+    }
+    if (!noNumber.isEmpty())
+        remarks << tr("%n cycle time(s) of %1 are no whole number of milliseconds and were not "
+                      "imported; the messages concerned have none:\n%2", nullptr, int(noNumber.size()))
+                       .arg(path, listed(noNumber));
+    if (!cut.isEmpty())
+        remarks << tr("%n cycle time(s) of %1 are longer than 65535 ms, the longest a line holds, "
+                      "and were imported as 65535 ms:\n%2", nullptr, int(cut.size()))
+                       .arg(path, listed(cut));
+}
+
+quint16 BASEDBCImporter::cycleTimeOf(const DbcMessage &message)
+{
+    return quint16(Helper::toUnsignedAtMost(dbcAttribute(message.attributes, QStringLiteral("GenMsgCycleTime")), 0xFFFF));
+}
+
+QString BASEDBCImporter::atLine(int line, const QString &text)
+{
+    return tr("line %1: %2").arg(line).arg(text);
 }
 
 bool BASEDBCImporter::isIndependentSignalsMessage(const DbcMessage &message)
@@ -121,13 +249,13 @@ bool BASEDBCImporter::isIndependentSignalsMessage(const DbcMessage &message)
     return message.name == QLatin1String("VECTOR__INDEPENDENT_SIG_MSG") || message.id == 0xC0000000u;
 }
 
-ushort BASEDBCImporter::signalDataType(const DbcSignal &signal, bool isSigned)
+ushort BASEDBCImporter::signalDataType(const DbcSignal &signal)
 {
     if (signal.valueType == 1 && signal.length == 32)
         return CAN::DT_REAL32;
     if (signal.valueType == 2 && signal.length == 64)
         return CAN::DT_REAL64;
-    return getDataTypeForBitSize(quint16(qMin<quint32>(signal.length, 0xFFFF)), isSigned);
+    return getDataTypeForBitSize(quint16(qMin<quint32>(signal.length, 0xFFFF)), signal.isSigned);
 }
 
 QString BASEDBCImporter::projectSignalName(const DbcSignal &signal)
@@ -192,13 +320,14 @@ void BASEDBCImporter::doImport()
     for (const DbcMessage &message : std::as_const(db.messages)) {
         canIds << message.id;
         messageNames.insert(message.id, message.name);
-        const QString cycle = dbcAttribute(message.attributes, QStringLiteral("GenMsgCycleTime"));
-        if (!cycle.isNull())
-            cycleTimes.insert(message.id, Helper::toUInt32(cycle));
+        dlcs.insert(message.id, message.dlc);
+        messageLines.insert(message.id, message.sourceLine);
+        if (const quint16 cycle = cycleTimeOf(message))
+            cycleTimes.insert(message.id, cycle);
         QList<DBCSignal> &list = signalTable[message.id];
         for (const DbcSignal *signal : signalsInBitOrder(message)) {
             DBCSignal s;
-            s.dataType = signalDataType(*signal, signal->isSigned);
+            s.dataType = signalDataType(*signal);
             s.factor = signal->factor;
             s.offset = signal->offset;
             s.minimum = signal->minimum;

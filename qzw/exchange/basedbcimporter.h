@@ -43,6 +43,9 @@ public:
     quint32 getCycleTime(quint32 canId) const { return cycleTimes.value(canId, 0); }
     // A null text for an unknown identifier.
     QString getMessageName(quint32 canId) const { return messageNames.value(canId); }
+    // The length in bytes the file gives, and the line of the message; 0 for an unknown one.
+    quint32 getDlc(quint32 canId) const { return dlcs.value(canId, 0); }
+    int getMessageLine(quint32 canId) const { return messageLines.value(canId, 0); }
     // Sorted by start bit.
     QList<DBCSignal> getSignals(quint32 canId) const { return signalTable.value(canId); }
 
@@ -52,16 +55,25 @@ public:
     static bool lessSignalByStartBit(const DBCSignal &first, const DBCSignal &second);
 
     // Reads path into db. False when the file cannot be read at all (error says why, naming
-    // the file and line). The pseudo-message of signals in no frame is taken out. remarks get
-    // one sentence each about lines that were skipped, the signals of the pseudo-message,
-    // floating-point signals of a width without a real type, the scaling, ranges, units and
-    // value descriptions that a line has no place for, and big-endian signals, whose byte
-    // order the project cannot keep.
+    // the file and line). The pseudo-message of signals in no frame is taken out. A message
+    // without a cycle time of its own gets the file's default; a cycle time that is no number
+    // is taken out, one above 65535 ms is cut to that (cycleTimeOf then reads it). remarks get
+    // one sentence each, with the lines concerned, about lines that were skipped, the signals
+    // of the pseudo-message, cycle times taken out or cut, floating-point signals of a width
+    // without a real type, signed signals of a width without a signed type, the scaling,
+    // ranges, units and value descriptions that a line has no place for, the sending and
+    // receiving nodes, extended multiplexing, and big-endian signals, whose byte order the
+    // project cannot keep.
     static bool readFile(const QString &path, DbcDatabase &db, QString &error, QStringList &remarks);
+    // The cycle time of a message of a database that readFile has read.
+    static quint16 cycleTimeOf(const DbcMessage &message);
+    // "line <line>: <text>", an entry of a remark's list.
+    static QString atLine(int line, const QString &text);
     // The message in which DBC tools keep signals that belong to no frame.
     static bool isIndependentSignalsMessage(const DbcMessage &message);
-    // REAL32 or REAL64 for an IEEE float or double of its width, else the type of its length.
-    static ushort signalDataType(const DbcSignal &signal, bool isSigned);
+    // REAL32 or REAL64 for an IEEE float or double of its width, else the type of its length,
+    // signed for a signed signal of a width that has a signed type.
+    static ushort signalDataType(const DbcSignal &signal);
     // Where a signal goes in the project's little-endian layout: the lowest bit it covers.
     static quint32 placedStartBit(const DbcSignal &signal) { return signal.lowestBit(); }
     // The signal's name with its multiplexer indicator after a blank, as the project keeps it.
@@ -75,8 +87,13 @@ public Q_SLOTS:
     void doImport() override;
 
 private:
+    // Gives messages without a cycle time the file's default and checks every cycle time.
+    static void takeCycleTimes(const QString &path, DbcDatabase &db, QStringList &remarks);
+
     QList<quint32> canIds;
     QMap<quint32, quint32> cycleTimes;
     QMap<quint32, QString> messageNames;
+    QHash<quint32, quint32> dlcs;
+    QHash<quint32, int> messageLines;
     QHash<quint32, QList<DBCSignal>> signalTable;
 };

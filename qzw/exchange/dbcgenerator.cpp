@@ -290,7 +290,9 @@ void DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
         signal.startBit = start;
         // A string is sent as its first byte; its whole length goes into "vorlin_bitsize".
         signal.length = spn.datatype == stringType ? 8 : length;
-        signal.isSigned = sizedBySpn;
+        // Integer types keep their sign; strings and long fields are bytes, reals say what
+        // they are through their value type.
+        signal.isSigned = COHelper::isSigned(spn.datatype) && !COHelper::isReal(spn.datatype);
         // An IEEE value says so, or a reader takes its bits for an integer.
         if (spn.datatype == CAN::DT_REAL32)
             signal.valueType = 1;

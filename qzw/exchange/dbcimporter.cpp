@@ -20,11 +20,10 @@ quint16 clamp16(quint32 value)
     return quint16(qMin<quint32>(value, 0xFFFF));
 }
 
-// A decimal attribute value; 0 when it is none or does not fit.
-quint32 decimal32(const QString &text)
+// The line of a message: "Name (what)".
+QString entry(const DbcMessage &message, const QString &what)
 {
-    const quint64 value = Helper::toUnsignedDecimal(text);
-    return value <= 0xFFFFFFFFu ? quint32(value) : 0;
+    return BASEDBCImporter::atLine(message.sourceLine, QStringLiteral("%1 (%2)").arg(message.name, what));
 }
 
 } // namespace
@@ -56,9 +55,12 @@ void DBCImporter::doImport()
     existingPgns = QSet<quint32>(before.cbegin(), before.cend());
     moved.clear();
     folded.clear();
+    invalidValues.clear();
     QStringList withoutPgn;
     QStringList stackHandled;
     QStringList repeated;
+    QStringList standard;
+    QStringList short8;
     outOfRange.clear();
     QHash<quint32, QString> imported;
     const int total = int(db.messages.size());
@@ -69,22 +71,26 @@ void DBCImporter::doImport()
             // Bit 31 (extended frame), the priority and the source address fall away.
             const quint32 pgn = (message.id >> 8) & 0x3FFFF;
             if (pgn == 0) {
-                withoutPgn << message.name;
+                withoutPgn << entry(message, tr("identifier 0x%1").arg(message.frameId(), 0, 16));
                 continue;
             }
             // The stack sends and answers these itself (a DBC file written by this tool
             // lists some of them); a line that defines them fails the model check.
             if (ModelChecker::stackHandledPgns().contains(pgn)) {
-                stackHandled << tr("%1 (PGN 0x%2)").arg(message.name).arg(pgn, 0, 16);
+                stackHandled << entry(message, tr("PGN 0x%1").arg(pgn, 0, 16));
                 continue;
             }
             // Several senders of one parameter group share its PGN: the first one defines it.
             if (imported.contains(pgn)) {
-                repeated << tr("%1 (PGN 0x%2, as %3)").arg(message.name)
-                                .arg(pgn, 0, 16).arg(imported.value(pgn));
+                repeated << entry(message, tr("PGN 0x%1, as %2").arg(pgn, 0, 16).arg(imported.value(pgn)));
                 continue;
             }
             imported.insert(pgn, message.name);
+            // J1939 frames are extended; a standard one is taken by the bits its PGN would have.
+            if (!message.isExtended() && message.id <= 0x7FF)
+                standard << entry(message, tr("identifier 0x%1, PGN 0x%2").arg(message.id, 0, 16).arg(pgn, 0, 16));
+            if (message.dlc < 8)
+                short8 << entry(message, tr("DLC %1").arg(message.dlc));
             if (!importMessage(message, pgn))
                 return false;
             if (total > 0 && done % 256 == 0)
@@ -97,12 +103,26 @@ void DBCImporter::doImport()
                       "imported: %2").arg(importFile, dataBase->getLastError()));
     if (!withoutPgn.isEmpty())
         remarks << tr("%n message(s) of %1 have an identifier without a parameter group number "
-                      "and were not imported: %2", nullptr, int(withoutPgn.size()))
-                       .arg(importFile, withoutPgn.join(QLatin1String(", ")));
+                      "and were not imported:\n%2", nullptr, int(withoutPgn.size()))
+                       .arg(importFile, BASEDBCImporter::listed(withoutPgn));
+    if (!standard.isEmpty())
+        remarks << tr("%n message(s) of %1 have a standard (11-bit) identifier, which carries no "
+                      "parameter group; each was imported under the PGN of the identifier's bits "
+                      "from 8 on:\n%2", nullptr, int(standard.size()))
+                       .arg(importFile, BASEDBCImporter::listed(standard));
     if (!stackHandled.isEmpty())
         remarks << tr("%n message(s) of %1 carry a parameter group that the J1939 stack handles "
-                      "itself and were not imported: %2", nullptr, int(stackHandled.size()))
-                       .arg(importFile, stackHandled.join(QLatin1String(", ")));
+                      "itself and were not imported:\n%2", nullptr, int(stackHandled.size()))
+                       .arg(importFile, BASEDBCImporter::listed(stackHandled));
+    if (!short8.isEmpty())
+        remarks << tr("%n message(s) of %1 are shorter than 8 bytes; a J1939 line keeps no length "
+                      "of its own, and on classic CAN such a group is sent and written to a DBC "
+                      "file with 8 bytes:\n%2", nullptr, int(short8.size()))
+                       .arg(importFile, BASEDBCImporter::listed(short8));
+    if (!invalidValues.isEmpty())
+        remarks << tr("%n attribute value(s) of %1 are not what their attribute takes; each is "
+                      "named with what was imported instead:\n%2", nullptr, int(invalidValues.size()))
+                       .arg(importFile, BASEDBCImporter::listed(invalidValues));
     if (!folded.isEmpty())
         remarks << tr("%n multiplexed signal(s) of %1 were placed one after the other, each after "
                       "the signals before it, and keep their multiplexer value in their name:\n%2",
@@ -114,8 +134,8 @@ void DBCImporter::doImport()
                        .arg(importFile, BASEDBCImporter::listed(moved));
     if (!repeated.isEmpty())
         remarks << tr("%n message(s) of %1 repeat the parameter group of an earlier message and "
-                      "were not imported: %2", nullptr, int(repeated.size()))
-                       .arg(importFile, repeated.join(QLatin1String(", ")));
+                      "were not imported:\n%2", nullptr, int(repeated.size()))
+                       .arg(importFile, BASEDBCImporter::listed(repeated));
     remarks << outOfRange;
     for (const QString &remark : std::as_const(remarks))
         Q_EMIT importError(remark);
@@ -128,8 +148,7 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     ObjectDataBase::PGN pgn;
     pgn.name = message.name;
     pgn.desc = message.comment;
-    pgn.cycletime_ms = clamp16(Helper::toUInt32(
-        dbcAttribute(message.attributes, QStringLiteral("GenMsgCycleTime"))));
+    pgn.cycletime_ms = BASEDBCImporter::cycleTimeOf(message);
     pgn.priority = quint8((message.id >> 26) & 7);
     pgn.direction = transmit;
     if (message.signalList.isEmpty())
@@ -148,31 +167,54 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     for (const DbcSignal *signal : BASEDBCImporter::signalsInBitOrder(message)) {
         // "SPN" and the older "GenSigStartValue" carry the number; the first value stays
         // unless a later one is not 0.
-        quint32 spnNumber = 0;
+        quint64 spnNumber = 0;
         bool haveNumber = false;
-        int sigType = 0;
-        QString implementation;
-        QString bitSize;
+        qint64 sigType = 0;
+        int implementation = -1; // none given
+        quint64 bitSize = 0;
+        bool haveBitSize = false;
         QString variableName;
+        // A value its attribute cannot take is named with what the signal gets instead.
+        const auto invalid = [&](const DbcAttributeValue &a, const QString &instead) {
+            invalidValues << BASEDBCImporter::atLine(
+                a.sourceLine, tr("%1 \"%2\" of %3.%4: %5").arg(a.name, a.value, message.name, signal->name, instead));
+        };
         for (const DbcAttributeValue &a : signal->attributes) {
+            bool ok = false;
             if (a.name == QLatin1String("SPN") || a.name == QLatin1String("GenSigStartValue")) {
-                const quint32 value = decimal32(a.value);
-                if (!haveNumber || value != 0) {
+                const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
+                if (!ok) {
+                    invalid(a, tr("no SPN number; the signal takes a free one"));
+                } else if (!haveNumber || value != 0) {
                     spnNumber = value;
                     haveNumber = true;
                 }
             } else if (a.name == QLatin1String("SigType")) {
-                sigType = int(Helper::toDecimal(a.value));
+                const qint64 value = Helper::toDecimal(a.value, &ok);
+                if (ok)
+                    sigType = value;
+                else
+                    invalid(a, tr("no number; the signal's type follows from its length"));
             } else if (a.name == QLatin1String("vorlin_implementation_type")) {
-                implementation = a.value;
+                // 0 "Managed", anything else "Variable".
+                const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
+                implementation = ok && value != 0 ? 2 : 0;
+                if (!ok)
+                    invalid(a, tr("no number; the signal was imported as managed"));
             } else if (a.name == QLatin1String("vorlin_bitsize")) {
-                bitSize = a.value;
+                const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
+                if (ok) {
+                    bitSize = value;
+                    haveBitSize = true;
+                } else {
+                    invalid(a, tr("no number; the signal's bit size follows from its length"));
+                }
             } else if (a.name == QLatin1String("vorlin_variable_name")) {
                 variableName = a.value;
             }
         }
 
-        if (spnNumber > 0x7FFFF || (!bitSize.isNull() && Helper::toUnsignedDecimal(bitSize) > 0xFFFF)) {
+        if (spnNumber > 0x7FFFF || bitSize > 0xFFFF) {
             outOfRange << tr("%1, line %2: the SPN number or bit size of the signal %3 is out of range; "
                              "the signal was not imported.")
                               .arg(importFile)
@@ -185,15 +227,12 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         spn.name = BASEDBCImporter::projectSignalName(*signal);
         spn.desc = signal->comment;
         spn.defaultvalue = QStringLiteral("0");
-        spn.datatype = BASEDBCImporter::signalDataType(*signal, false);
+        spn.datatype = BASEDBCImporter::signalDataType(*signal);
         if (sigType == 8) // "StringDelimiter"
             spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
-        spn.implementation = 2;
-        if (!implementation.isNull())
-            spn.implementation = (implementation.isEmpty() || !implementation.at(0).isDigit()
-                                  || implementation.at(0) == QLatin1Char('0')) ? 0 : 2;
-        if (!bitSize.isNull())
-            spn.bitsize = clamp16(decimal32(bitSize));
+        spn.implementation = implementation < 0 ? 2 : quint8(implementation);
+        if (haveBitSize)
+            spn.bitsize = quint16(bitSize);
         else if (spn.datatype == CAN::DT_UNKNOWN || spn.datatype == CAN::DT_OCTET_STRING)
             spn.bitsize = clamp16(length); // no type of this width: the length must not get lost
         if (variableName.isNull())
@@ -207,10 +246,14 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         const quint32 start = BASEDBCImporter::placedStartBit(*signal);
         if (start > running && !addDummyEntry(start - running, position))
             return false;
+        const auto place = [&]() {
+            return BASEDBCImporter::atLine(signal->sourceLine, tr("%1.%2 (bit %3 to %4)")
+                                                                   .arg(message.name, spn.name).arg(start).arg(running));
+        };
         if (!signal->multiplexIndicator.isEmpty() && signal->multiplexIndicator != QLatin1String("M"))
-            folded << tr("%1.%2 (bit %3 to %4)").arg(message.name, spn.name).arg(start).arg(running);
+            folded << place();
         else if (start < running)
-            moved << tr("%1.%2 (bit %3 to %4)").arg(message.name, spn.name).arg(start).arg(running);
+            moved << place();
         running = qMax(running, start);
 
         // A position is 16 bits, an SPN number 19 bits, a bit size 16: what does not fit
@@ -224,7 +267,7 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
             break;
         }
         spn.pos = quint16(position);
-        if (!addSPN(freeSpnNumber(spnNumber), spn))
+        if (!addSPN(freeSpnNumber(quint32(spnNumber)), spn))
             return false;
         running += length;
         ++position;

@@ -15,7 +15,10 @@ struct DbcSignal;
 // an SPN, in bit order, with managed "Dummy" SPNs of up to 64 bits in the gaps. Messages of
 // the parameter groups the J1939 stack handles itself are left out and named. Reads back the
 // attributes that the DBC file generator writes ("SPN", "SigType",
-// "vorlin_implementation_type", "vorlin_variable_name", "vorlin_bitsize", "GenMsgCycleTime").
+// "vorlin_implementation_type", "vorlin_variable_name", "vorlin_bitsize", "GenMsgCycleTime");
+// a value such an attribute cannot take is named with what the signal got instead. Signed
+// signals get the signed type of their width. What a line cannot hold (a standard identifier,
+// a length below 8 bytes) is named with the message's line.
 // The whole import is one transaction: a failed write leaves the project as it was.
 class DBCImporter : public BaseDataImporter
 {
@@ -49,4 +52,6 @@ private:
     QStringList moved;  // overlapping
     // Signals left out because a number of theirs does not fit the project, with file and line.
     QStringList outOfRange;
+    // Attribute values their attribute cannot take, with what was imported instead.
+    QStringList invalidValues;
 };

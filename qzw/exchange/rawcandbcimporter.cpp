@@ -32,6 +32,8 @@ void RawCanDBCImporter::doImport()
 {
     beginImport();
     beyondPositions.clear();
+    tooManyElements.clear();
+    longerThanDlc.clear();
     qCDebug(lcExchange) << Q_FUNC_INFO << "Importing " << importFile;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
@@ -76,7 +78,7 @@ void RawCanDBCImporter::doImport()
         for (const quint32 id : ids) {
             ++done;
             if (importedIds.contains(canIdOf(id))) {
-                repeated << reader->getMessageName(id);
+                repeated << messageEntry(id);
                 continue;
             }
             if (!importCanId(id))
@@ -91,17 +93,29 @@ void RawCanDBCImporter::doImport()
                       "imported: %2").arg(importFile, dataBase->getLastError()));
     if (!repeated.isEmpty())
         messages << tr("%n message(s) of %1 have the CAN-ID of an earlier message and were not "
-                       "imported: %2", nullptr, int(repeated.size()))
-                        .arg(importFile, repeated.join(QLatin1String(", ")));
+                       "imported:\n%2", nullptr, int(repeated.size()))
+                        .arg(importFile, listed(repeated));
     messages << beyondPositions;
     if (!tooManyElements.isEmpty())
-        messages << tr("A CAN-ID holds at most %1 data elements; the signals beyond them were not "
-                       "imported for: %2").arg(maxElements).arg(tooManyElements.join(QLatin1String(", ")));
+        messages << tr("A CAN-ID holds at most %1 data elements; the signals beyond them in %2 "
+                       "were not imported for:\n%3").arg(maxElements).arg(importFile, listed(tooManyElements));
+    if (!longerThanDlc.isEmpty())
+        messages << tr("The signals of %n message(s) of %1 reach beyond the length (DLC) the "
+                       "message gives; each CAN-ID is as long as its signals:\n%2", nullptr,
+                       int(longerThanDlc.size()))
+                        .arg(importFile, listed(longerThanDlc));
     for (const QString &text : std::as_const(messages))
         Q_EMIT importError(text);
     reader = nullptr;
     ownReader.reset();
     finishImport();
+}
+
+QString RawCanDBCImporter::messageEntry(quint32 dbcIdentifier, const QString &what) const
+{
+    const QString name = reader->getMessageName(dbcIdentifier);
+    return BASEDBCImporter::atLine(reader->getMessageLine(dbcIdentifier),
+                                   what.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, what));
 }
 
 bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
@@ -112,7 +126,19 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
 
     QList<ObjectDataBase::SPN> elements;
     quint32 running = 0;
+    quint32 end = 0; // of the signal that reaches furthest
     bool truncated = false;
+    const auto addPadding = [&](quint32 bits, quint32 position) {
+        ObjectDataBase::SPN padding;
+        padding.name = tr("padding");
+        padding.varname = tr("dummy%1").arg(bits);
+        padding.defaultvalue = QStringLiteral("0");
+        padding.datatype = getDataTypeForBitSize(ushort(qMin<quint32>(bits, 0xFFFF)), false);
+        padding.pos = quint16(position);
+        padding.implementation = 0;
+        padding.bitsize = quint16(qMin<quint32>(bits, 0xFFFF));
+        elements << padding;
+    };
     for (const BASEDBCImporter::DBCSignal &signal : signalList) {
         if (elements.size() >= maxElements) {
             truncated = true;
@@ -129,16 +155,7 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
             continue;
         }
         if (signal.startBit > running) {
-            const quint32 bits = signal.startBit - running;
-            ObjectDataBase::SPN padding;
-            padding.name = tr("padding");
-            padding.varname = tr("dummy%1").arg(bits);
-            padding.defaultvalue = QStringLiteral("0");
-            padding.datatype = getDataTypeForBitSize(ushort(qMin<quint32>(bits, 0xFFFF)), false);
-            padding.pos = quint16(signal.startBit);
-            padding.implementation = 0;
-            padding.bitsize = quint16(qMin<quint32>(bits, 0xFFFF));
-            elements << padding;
+            addPadding(signal.startBit - running, signal.startBit);
             if (elements.size() >= maxElements) {
                 truncated = true;
                 break;
@@ -156,13 +173,24 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
         element.bitsize = signal.length;
         elements << element;
         running += signal.length;
+        end = qMax(end, running);
+    }
+    // A frame shorter than 8 bytes is as long as its elements: padding up to its length
+    // keeps it. (Longer ones keep the layout of their signals only.)
+    const quint64 dlcBits = quint64(reader->getDlc(dbcIdentifier)) * 8;
+    if (!truncated && !signalList.isEmpty() && dlcBits < 64) {
+        if (end < dlcBits && elements.size() < maxElements)
+            addPadding(quint32(dlcBits) - end, quint32(dlcBits));
+        else if (end > dlcBits)
+            longerThanDlc << messageEntry(dbcIdentifier, tr("DLC %1, %n bit(s)", nullptr, int(end))
+                                                             .arg(reader->getDlc(dbcIdentifier)));
     }
     if (truncated)
-        tooManyElements << reader->getMessageName(dbcIdentifier);
+        tooManyElements << messageEntry(dbcIdentifier);
 
     ObjectDataBase::CANID record;
     record.name = reader->getMessageName(dbcIdentifier);
-    record.cycletime_ms = quint16(qMin<quint32>(reader->getCycleTime(dbcIdentifier), 0xFFFF));
+    record.cycletime_ms = quint16(reader->getCycleTime(dbcIdentifier)); // at most 65535 ms
     record.mappingcount = quint16(elements.size());
     record.direction = ObjectDataBase::DirectionTransmit;
     if (!dataBase->addCANID(line, canId, record))

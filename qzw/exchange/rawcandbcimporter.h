@@ -8,8 +8,9 @@
 class BASEDBCImporter;
 
 // Imports a DBC file into a raw-CAN line: one transmit CAN-ID per message and one data
-// element per signal, with "padding" elements in the gaps. The file is read by a
-// BASEDBCImporter run inside this importer's run; the writes form one transaction.
+// element per signal, with "padding" elements in the gaps and, for a frame shorter than 8
+// bytes, up to its length. The file is read by a BASEDBCImporter run inside this importer's
+// run; the writes form one transaction.
 class RawCanDBCImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public Q_SLOTS:
 
 private:
     bool importCanId(quint32 dbcIdentifier);
+    // "line <n>: <message name> (<what>)", for the remarks.
+    QString messageEntry(quint32 dbcIdentifier, const QString &what = QString()) const;
 
     QPointer<BASEDBCImporter> reader;
     QSet<quint32> importedIds;
@@ -35,4 +38,6 @@ private:
     QStringList tooManyElements;
     // Signals left out because they start beyond the last position, with file and line.
     QStringList beyondPositions;
+    // Messages shorter than 8 bytes whose signals do not fit that length.
+    QStringList longerThanDlc;
 };

@@ -15,6 +15,8 @@ static QString describe(const DbcDatabase &db)
                    + (m.comment.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(m.comment));
         for (const DbcAttributeValue &a : m.attributes)
             out.last() += QStringLiteral(" %1=%2").arg(a.name, a.value);
+        if (!m.transmitters.isEmpty())
+            out.last() += QStringLiteral(" sent by %1").arg(m.transmitters.join(QLatin1Char(',')));
         for (const DbcSignal &s : m.signalList) {
             QString line = QStringLiteral(" SG %1%2 %3|%4@%5%6 low%7")
                                .arg(s.name,
@@ -26,6 +28,8 @@ static QString describe(const DbcDatabase &db)
                 line += QStringLiteral(" \"%1\"").arg(s.comment);
             for (const DbcAttributeValue &a : s.attributes)
                 line += QStringLiteral(" %1=%2").arg(a.name, a.value);
+            if (!s.multiplexerName.isEmpty())
+                line += QStringLiteral(" by %1 %2").arg(s.multiplexerName, s.multiplexerRanges.join(QLatin1Char(',')));
             out << line;
         }
     }
@@ -178,6 +182,16 @@ void tst_DbcReader::parse_data()
         << int(DbcReader::NoError)
         << QStringList{"test.dbc:5: the signal c is already defined in message One and was skipped"}
         << "BO 1 One 8\n SG Cut_A 0|8@1+ low0 \"first\" SPN=1\n SG Cut_B 8|8@1+ low8 \"second\" SPN=2\n SG c 16|8@1+ low16";
+    QTest::newRow("extended multiplexing and transmitters")
+        << QByteArray("BO_ 1 Mux: 8 A\n SG_ sel M : 0|8@1+ (1,0) [0|0] \"\" B\n SG_ sub m0M : 8|8@1+ (1,0) [0|0] \"\" B\n"
+                      " SG_ x m1 : 16|8@1+ (1,0) [0|0] \"\" B\n\n"
+                      "BO_TX_BU_ 1 : A,B;\nSG_MUL_VAL_ 1 sub sel 0-0;\nSG_MUL_VAL_ 1 x sub 1-1, 3-5;\n"
+                      "SG_MUL_VAL_ 1 zz sel 0-0;\nSG_MUL_VAL_ 1 x sub;\nBO_TX_BU_ 1 : ;\n")
+        << int(DbcReader::NoError)
+        << QStringList{"test.dbc:9: the extended multiplexing names signal zz, which message Mux does not have; it was skipped",
+                       "test.dbc:10: the extended multiplexing has an unexpected form and was skipped",
+                       "test.dbc:11: the transmitters have an unexpected form and were skipped"}
+        << "BO 1 Mux 8 sent by A,B\n SG sel M 0|8@1+ low0\n SG sub m0M 8|8@1+ low8 by sel 0-0\n SG x m1 16|8@1+ low16 by sub 1-1,3-5";
     QTest::newRow("text left open")
         << QByteArray("BO_ 1 One: 8 A\n\nCM_ BO_ 1 \"never closed;\nBO_ 2 Two: 8 A\n")
         << int(DbcReader::FormatError) << QStringList() << "BO 1 One 8";

@@ -6,6 +6,7 @@
 #include "exchange/dbcimporter.h"
 #include "generation/generatorfactory.h"
 #include "generation/modelchecker.h"
+#include "odlane/cohelper.h"
 
 #include "dbckit/dbcreader.h"
 
@@ -189,6 +190,8 @@ private Q_SLOTS:
     void failedWriteIsError();
     void pluggedIntoFactory();
     void roundTrip();
+    void corpusKeepsTypes_data();
+    void corpusKeepsTypes();
     void canmatrixReadsFiles();
     void everyMessageAndSignalKept();
 };
@@ -283,6 +286,7 @@ void tst_DbcGenerator::signalLayout_data()
     QTest::newRow("long field") << "1" << "b" << 10 << 100 << "a 0/8, b 8/100, c 108/4" << 14u;
     // A type without a length of its own keeps its bit size.
     QTest::newRow("no type") << "0" << "b" << 0 << 12 << "a 0/8, b 8/12, c 20/4" << 8u;
+    QTest::newRow("signed") << "0" << "b" << 3 << 0 << "a 0/8, b 8/16, c 24/4" << 8u;
 }
 
 void tst_DbcGenerator::signalLayout()
@@ -305,6 +309,9 @@ void tst_DbcGenerator::signalLayout()
     QCOMPARE(m->dlc, dlc);
     QCOMPARE(dbcAttribute(m->signal(QStringLiteral("a"))->attributes, QStringLiteral("SPN")), QStringLiteral("7"));
     QCOMPARE(m->signal(QStringLiteral("a"))->isSigned, false);
+    // Only an integer type is written signed ("@1-"); strings and long fields are bytes.
+    if (const DbcSignal *b = m->signal(QStringLiteral("b")))
+        QCOMPARE(b->isSigned, middleType == 3);
     if (middleType == 121) {
         const DbcSignal *b = m->signal(QStringLiteral("b"));
         QCOMPARE(dbcAttribute(b->attributes, QStringLiteral("vorlin_bitsize")), QStringLiteral("200"));
@@ -465,6 +472,8 @@ void tst_DbcGenerator::roundTrip()
     QVERIFY(db->addSPN(0, 0xFEF1, TX, 1000, spn(3, QStringLiteral("Text"), 121, 200, QStringLiteral("text_v"))));
     QVERIFY(db->addSPN(0, 0xFEF1, TX, 1001, spn(4, QStringLiteral("Ratio"), 8, 0, QStringLiteral("ratio"))));
     QVERIFY(db->addSPN(0, 0xFEF1, TX, 1002, spn(5, QStringLiteral("Exact"), 17, 0, QStringLiteral("exact"))));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 1003, spn(6, QStringLiteral("Torque"), 3, 0, QStringLiteral("torque"))));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 1004, spn(7, QStringLiteral("Trim"), 2, 0, QStringLiteral("trim"))));
     QVERIFY(db->addPGN(0, 0xEA00, pgn(0xEA00, TX, QStringLiteral("Request"), 0, 3)));
     QVERIFY(db->addPGN(0, 0xFEF2, pgn(0xFEF2, TX, QStringLiteral("Kept"), 0, 3)));
 
@@ -511,13 +520,72 @@ void tst_DbcGenerator::roundTrip()
                                 QStringLiteral("70 Brake 100 0 0 b "), // named by the importer
                                 QStringLiteral("1000 Text 121 200 2 text_v "),
                                 QStringLiteral("1001 Ratio 8 0 2 ratio "),
-                                QStringLiteral("1002 Exact 17 0 2 exact ")}));
+                                QStringLiteral("1002 Exact 17 0 2 exact "),
+                                // signed types come back signed
+                                QStringLiteral("1003 Torque 3 0 2 torque "),
+                                QStringLiteral("1004 Trim 2 0 2 trim ")}));
 
     // Generated again from the imported line: no filler signal, the same layout.
     const DbcDatabase again = generate(Staging);
     const DbcMessage *m = byName(again, QStringLiteral("CCVS"));
-    QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8, Ratio 34/32, Exact 66/64"));
+    QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8, Ratio 34/32, Exact 66/64, "
+                                       "Torque 130/16, Trim 146/8"));
     QCOMPARE(again.messages.size(), 5); // CCVS, Kept, Address Claiming, the fixed two
+}
+
+void tst_DbcGenerator::corpusKeepsTypes_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir vehicles(qzwCorpusPath("/dbc/vehicles"));
+    for (const QString &f : vehicles.entryList({QStringLiteral("*.dbc")}, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(f)) << vehicles.filePath(f);
+    if (!vehicles.exists())
+        QSKIP(qPrintable(QStringLiteral("no DBC corpus at %1").arg(vehicles.path())));
+}
+
+void tst_DbcGenerator::corpusKeepsTypes()
+{
+    // A file of another tool imported, written and imported again: every SPN keeps its data
+    // type, signed ones included.
+    QFETCH(QString, path);
+    QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    const auto import = [this](const QString &file, quint8 line) {
+        DBCImporter importer;
+        importer.setLine(line);
+        importer.setDataBase(db.get());
+        importer.setFile(file);
+        return importer.start() && (importer.wait(), importer.lastImportSucceeded());
+    };
+    // The file adds its two fixed messages; only the groups of the first import are compared.
+    QList<quint32> groups;
+    const auto types = [this, &groups](quint8 line) {
+        QStringList out;
+        int signedCount = 0;
+        if (groups.isEmpty())
+            groups = db->getPGNList(line, TX, false);
+        for (const quint32 number : std::as_const(groups)) {
+            for (const quint32 n : db->getSPNList(line, number, TX)) {
+                ObjectDataBase::SPN s;
+                db->getSPN(line, number, TX, n, s);
+                // Fillers are no signals of the file.
+                if (!s.name.contains(QLatin1String("dummy"), Qt::CaseInsensitive))
+                    out << QStringLiteral("%1 %2 %3").arg(number).arg(n).arg(s.datatype);
+                signedCount += COHelper::isSigned(s.datatype) && !COHelper::isReal(s.datatype);
+            }
+        }
+        return qMakePair(out, signedCount);
+    };
+    QVERIFY(import(path, Staging));
+    const auto first = types(Staging);
+    DBCGenerator generator;
+    QString error;
+    QVERIFY2(runGenerator(generator, db.get(), dir->path(), QStringLiteral("dev"), Staging, false, &error),
+             qPrintable(error));
+    QVERIFY(import(dir->filePath(QStringLiteral("dev.dbc")), 1));
+    const auto second = types(1);
+    QCOMPARE(second.first, first.first);
+    QCOMPARE(second.second, first.second);
 }
 
 void tst_DbcGenerator::canmatrixReadsFiles()

@@ -121,6 +121,10 @@ private Q_SLOTS:
     void j1939ManySignalsKeepOrder();
     void j1939RoundTripFromWrittenFile();
     void rawCan();
+    void j1939Cases_data();
+    void j1939Cases();
+    void rawCanCases_data();
+    void rawCanCases();
     void remarksFixture_data();
     void remarksFixture();
     void rawCanIdentifiers_data();
@@ -159,16 +163,19 @@ void tst_DbcImporter::abbreviations()
 
 void tst_DbcImporter::reader()
 {
-    const QString path = write(head + "BO_ 100 Hundred: 8 ECU\n SG_ b : 8|16@1- (1,0) [0|0] \"V\" ECU\n SG_ a : 0|8@1+ (0.5,2) [1|9] \"\" ECU\n"
-                                      "BO_ 1000 Thousand: 8 ECU\n SG_ c : 0|16@1+ (1,0) [0|0] \"\" ECU\n\n"
-                                      "BO_ 2566834688 Ext: 8 ECU\n\nBA_ \"GenMsgCycleTime\" BO_ 1000 0x64;\n");
+    const QString path = write(head + "BO_ 100 Hundred: 8 Vector__XXX\n SG_ b : 8|16@1- (1,0) [0|0] \"V\" ECU\n SG_ a : 0|8@1+ (0.5,2) [1|9] \"\" Vector__XXX\n"
+                                      "BO_ 1000 Thousand: 8 Vector__XXX\n SG_ c : 0|16@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+                                      "BO_ 2566834688 Ext: 8 Vector__XXX\n\nBA_ \"GenMsgCycleTime\" BO_ 1000 0x64;\n");
     BASEDBCImporter reader;
     const Run run = runImporter(reader, db.get(), path);
     QVERIFY(run.succeeded);
-    // What a line has no place for is counted.
-    QCOMPARE(run.errors, QStringList{QStringLiteral("A line keeps raw values only; these were not imported from %1: "
-                                                    "the factor and offset of 1 signal(s), the minimum and maximum "
-                                                    "of 1 signal(s), the unit of 1 signal(s).").arg(path)});
+    // What a line has no place for is counted, and each signal named with its line.
+    QCOMPARE(run.errors, (QStringList{QStringLiteral("A line keeps raw values only; these were not imported from %1: "
+                                                     "the factor and offset of 1 signal(s), the minimum and maximum "
+                                                     "of 1 signal(s), the unit of 1 signal(s).\n"
+                                                     "line 11: b (Hundred)\nline 12: a (Hundred)").arg(path),
+                                      QStringLiteral("A line has no nodes; these were not imported from %1: the "
+                                                     "receivers of 1 signal(s).\nline 11: b (Hundred) (received by ECU)").arg(path)}));
     QCOMPARE(run.lastProgress, 100);
     QCOMPARE(reader.getCANIDs(), (QList<quint32>{100, 1000, 2566834688u}));
     const QList<BASEDBCImporter::DBCSignal> s = reader.getSignals(100);
@@ -195,11 +202,11 @@ void tst_DbcImporter::reader()
 void tst_DbcImporter::j1939Messages()
 {
     const Run run = importJ1939(head
-        + "BO_ 2566834688 DM_Lamp: 8 ECU\n SG_ Alpha : 0|8@1+ (1,0) [0|0] \"\" ECU\n"
-          "BO_ 2364539904 EEC1: 8 ECU\n SG_ Beta : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
-          "BO_ 2566834689 SameGroup: 8 ECU\n SG_ c : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
-          "BO_ 100 NoGroup: 8 ECU\n SG_ d : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
-          "BO_ 2365587456 Empty: 8 ECU\n\n"
+        + "BO_ 2566834688 DM_Lamp: 8 Vector__XXX\n SG_ Alpha : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+          "BO_ 2364539904 EEC1: 8 Vector__XXX\n SG_ Beta : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+          "BO_ 2566834689 SameGroup: 8 Vector__XXX\n SG_ c : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+          "BO_ 100 NoGroup: 8 Vector__XXX\n SG_ d : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+          "BO_ 2365587456 Empty: 8 Vector__XXX\n\n"
           "BA_ \"GenMsgCycleTime\" BO_ 2566834688 100;\n");
     QVERIFY(run.succeeded);
     QCOMPARE(run.lastProgress, 100);
@@ -229,10 +236,10 @@ void tst_DbcImporter::j1939Messages()
 void tst_DbcImporter::j1939Signals()
 {
     const Run run = importJ1939(head
-        + "BO_ 2566834688 Msg: 8 ECU\n SG_ Second : 16|8@1+ (1,0) [0|0] \"\" ECU\n SG_ First : 0|8@1+ (1,0) [0|0] \"\" ECU\n"
-          " SG_ Odd : 24|9@1+ (1,0) [0|0] \"\" ECU\n SG_ After : 42|2@1+ (1,0) [0|0] \"\" ECU\n"
-          " SG_ ECU_Instance : 44|3@1+ (1,0) [0|0] \"\" ECU\n SG_ ECUInst : 47|1@1+ (1,0) [0|0] \"\" ECU\n\n"
-          "BO_ 2566834944 Other: 8 ECU\n SG_ EcuI : 0|8@1- (1,0) [0|0] \"\" ECU\n");
+        + "BO_ 2566834688 Msg: 8 Vector__XXX\n SG_ Second : 16|8@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ First : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+          " SG_ Odd : 24|9@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ After : 42|2@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+          " SG_ ECU_Instance : 44|3@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ ECUInst : 47|1@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+          "BO_ 2566834944 Other: 8 Vector__XXX\n SG_ EcuI : 0|8@1- (1,0) [0|0] \"\" Vector__XXX\n");
     QVERIFY(run.succeeded);
     QCOMPARE(run.errors, QStringList());
     // Gaps get "Dummy" SPNs numbered from 0x7E100; a 9-bit signal and a 9-bit gap are
@@ -246,16 +253,16 @@ void tst_DbcImporter::j1939Signals()
                             "3 5 After 100 0 2 a\n"
                             "4 6 ECU_Instance 101 0 2 ecui\n"
                             "5 7 ECUInst 1 0 2 ecui_2"));
-    // The J1939 line does not look at the value type: a signed 8-bit signal is UNSIGNED8.
-    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECB), QStringLiteral("0 0 EcuI 5 0 2 ei"));
+    // A signed 8-bit signal is INTEGER8.
+    QCOMPARE(describeSPNs(db.get(), Staging, 0xFECB), QStringLiteral("0 0 EcuI 2 0 2 ei"));
 }
 
 void tst_DbcImporter::j1939Attributes()
 {
     const Run run = importJ1939(head
-        + "BO_ 2566834688 Msg: 8 ECU\n SG_ Number : 0|8@1+ (1,0) [0|0] \"\" ECU\n SG_ Text : 8|8@1+ (1,0) [0|0] \"\" ECU\n"
-          " SG_ Managed : 16|8@1+ (1,0) [0|0] \"\" ECU\n SG_ Sel M : 24|8@1+ (1,0) [0|0] \"\" ECU\n"
-          " SG_ Twice : 32|8@1+ (1,0) [0|0] \"\" ECU\n\n"
+        + "BO_ 2566834688 Msg: 8 Vector__XXX\n SG_ Number : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ Text : 8|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+          " SG_ Managed : 16|8@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ Sel M : 24|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+          " SG_ Twice : 32|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
           "BA_ \"SPN\" SG_ 2566834688 Number 190;\n"
           "BA_ \"SigType\" SG_ 2566834688 Text 8;\nBA_ \"vorlin_bitsize\" SG_ 2566834688 Text 200;\n"
           "BA_ \"vorlin_variable_name\" SG_ 2566834688 Text \"myText\";\n"
@@ -274,8 +281,8 @@ void tst_DbcImporter::j1939Attributes()
 void tst_DbcImporter::j1939Comments()
 {
     const Run run = importJ1939(head
-        + "BO_ 2566834688 One: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
-          "BO_ 2566834944 Two: 8 ECU\n\n"
+        + "BO_ 2566834688 One: 8 Vector__XXX\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+          "BO_ 2566834944 Two: 8 Vector__XXX\n\n"
           "CM_ BO_ 2566834688 \"Single line\";\nCM_ BO_ 2566834944 \"first\nsecond\nthird\";\n"
           "CM_ SG_ 2566834688 a \"signal \\\"text\\\"\nwith a second line\";\n");
     QVERIFY(run.succeeded);
@@ -293,8 +300,8 @@ void tst_DbcImporter::j1939BigEndianAndGaps()
 {
     // A Motorola signal from bit 7 over 16 bits covers bytes 0 and 1: bits 0 to 15.
     const Run run = importJ1939(head
-        + "BO_ 2566834688 Moto: 8 ECU\n SG_ Word : 7|16@0+ (1,0) [0|0] \"\" ECU\n SG_ Low : 23|8@0+ (1,0) [0|0] \"\" ECU\n"
-          " SG_ Far : 128|16@1+ (1,0) [0|0] \"\" ECU\n");
+        + "BO_ 2566834688 Moto: 8 Vector__XXX\n SG_ Word : 7|16@0+ (1,0) [0|0] \"\" Vector__XXX\n SG_ Low : 23|8@0+ (1,0) [0|0] \"\" Vector__XXX\n"
+          " SG_ Far : 128|16@1+ (1,0) [0|0] \"\" Vector__XXX\n");
     QVERIFY(run.succeeded);
     QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
              QStringLiteral("0 0 Word 6 0 2 w\n1 1 Low 5 0 2 l\n7e100 2 Dummy 27 0 0 \n7e101 3 Dummy 24 0 0 \n2 4 Far 6 0 2 f"));
@@ -308,9 +315,9 @@ void tst_DbcImporter::j1939SharedBitsNamed()
     // One layout per group: multiplexed and overlapping signals follow the signal before
     // them, and each is named with where it went.
     const Run run = importJ1939(head
-        + "BO_ 2566834688 Mux: 8 ECU\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" ECU\n SG_ A m0 : 8|8@1+ (1,0) [0|0] \"\" ECU\n"
-          " SG_ B m1 : 8|16@1+ (1,0) [0|0] \"\" ECU\n SG_ Tail : 40|8@1+ (1,0) [0|0] \"\" ECU\n\n"
-          "BO_ 2566834944 Overlap: 8 ECU\n SG_ Whole : 0|16@1+ (1,0) [0|0] \"\" ECU\n SG_ Part : 8|8@1+ (1,0) [0|0] \"\" ECU\n");
+        + "BO_ 2566834688 Mux: 8 Vector__XXX\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ A m0 : 8|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+          " SG_ B m1 : 8|16@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ Tail : 40|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+          "BO_ 2566834944 Overlap: 8 Vector__XXX\n SG_ Whole : 0|16@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ Part : 8|8@1+ (1,0) [0|0] \"\" Vector__XXX\n");
     QVERIFY(run.succeeded);
     QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
              QStringLiteral("0 0 Sel M 5 0 2 sm\n1 1 A m0 5 0 2 a0\n2 2 B m1 6 0 2 b1\n7e100 3 Dummy 5 0 0 \n"
@@ -319,19 +326,19 @@ void tst_DbcImporter::j1939SharedBitsNamed()
              QStringLiteral("0 0 Whole 6 0 2 w\n1 1 Part 5 0 2 p"));
     QCOMPARE(run.errors.size(), 2);
     QVERIFY2(run.errors.at(0).contains(QLatin1String("2 multiplexed signal(s)"))
-                 && run.errors.at(0).contains(QLatin1String("Mux.A m0 (bit 8 to 8)\nMux.B m1 (bit 8 to 16)")),
+                 && run.errors.at(0).contains(QLatin1String("line 12: Mux.A m0 (bit 8 to 8)\nline 13: Mux.B m1 (bit 8 to 16)")),
              qPrintable(run.errors.at(0)));
     QVERIFY2(run.errors.at(1).contains(QLatin1String("1 signal(s)"))
-                 && run.errors.at(1).contains(QLatin1String("Overlap.Part (bit 8 to 16)")),
+                 && run.errors.at(1).contains(QLatin1String("line 18: Overlap.Part (bit 8 to 16)")),
              qPrintable(run.errors.at(1)));
 }
 
 void tst_DbcImporter::j1939ManySignalsKeepOrder()
 {
     // A transport-protocol group of 300 one-bit signals: positions go on past 255.
-    QByteArray text = head + "BO_ 2566834688 Wide: 40 ECU\n";
+    QByteArray text = head + "BO_ 2566834688 Wide: 40 Vector__XXX\n";
     for (int i = 0; i < 300; ++i)
-        text += " SG_ S" + QByteArray::number(i) + " : " + QByteArray::number(i) + "|1@1+ (1,0) [0|1] \"\" ECU\n";
+        text += " SG_ S" + QByteArray::number(i) + " : " + QByteArray::number(i) + "|1@1+ (1,0) [0|1] \"\" Vector__XXX\n";
     const Run run = importJ1939(text);
     QVERIFY(run.succeeded);
     QCOMPARE(run.errors, QStringList());
@@ -388,9 +395,9 @@ void tst_DbcImporter::j1939RoundTripFromWrittenFile()
 void tst_DbcImporter::rawCan()
 {
     const Run run = importRaw(head
-        + "BO_ 256 Frame: 8 ECU\n SG_ EngineTemp : 16|16@1+ (1,0) [0|0] \"\" ECU\n SG_ Level : 0|8@1- (1,0) [0|0] \"\" ECU\n"
+        + "BO_ 256 Frame: 8 Vector__XXX\n SG_ EngineTemp : 16|16@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ Level : 0|8@1- (1,0) [0|0] \"\" Vector__XXX\n"
           "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n\n"
-          "BO_ 300 Empty: 8 ECU\n\nBA_ \"GenMsgCycleTime\" BO_ 256 20;\n");
+          "BO_ 300 Empty: 8 Vector__XXX\n\nBA_ \"GenMsgCycleTime\" BO_ 256 20;\n");
     QVERIFY(run.succeeded);
     QCOMPARE(run.lastProgress, 100);
     QCOMPARE(run.errors, QStringList());
@@ -406,6 +413,183 @@ void tst_DbcImporter::rawCan()
     QVERIFY(db->getCANID(Staging, 300, TX, canid));
     QCOMPARE(canid.mappingcount, quint16(0));
     QCOMPARE(canid.cycletime_ms, quint16(0));
+}
+
+namespace {
+
+// Columns of the two case tables: the messages after the head (line 10 on), the PGN or
+// CAN-ID looked at, its elements as describeSPNs gives them, its cycle time, and a part of
+// each remark the file gets, in their order (none: the file gets no remark).
+void caseColumns()
+{
+    QTest::addColumn<QByteArray>("messages");
+    QTest::addColumn<quint32>("entry");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("cycleTime");
+    QTest::addColumn<QStringList>("remarks");
+}
+
+// Each remark holds its part, with the file's path for %1.
+void checkRemarks(const Run &run, const QStringList &remarks, const QString &path)
+{
+    QCOMPARE(run.errors.size(), remarks.size());
+    for (qsizetype k = 0; k < remarks.size(); ++k)
+        QVERIFY2(run.errors.at(k).contains(remarks.at(k).arg(path)), qPrintable(run.errors.at(k)));
+}
+
+const QByteArray cycleDefinition = "BA_DEF_ BO_  \"GenMsgCycleTime\" INT 0 100000;\n";
+
+// Both readers share these: signedness, cycle times, nodes, extended multiplexing.
+void sharedCases(bool j1939)
+{
+    const QByteArray m = j1939 ? "BO_ 2566834688 M: 8 Vector__XXX\n" : "BO_ 256 M: 8 Vector__XXX\n";
+    const QByteArray id = j1939 ? "2566834688" : "256";
+    const quint32 entry = j1939 ? 0xFECA : 0x100;
+    const auto row = [j1939](const char *name) -> QTestData & {
+        return QTest::newRow(qPrintable(QLatin1String(j1939 ? "J1939: " : "raw CAN: ") + QLatin1String(name)));
+    };
+    const auto content = [j1939](const char *both, const char *raw) { return QString::fromLatin1(j1939 ? both : raw); };
+    row("signed 16 bits keep their sign")
+        << m + " SG_ S : 0|16@1- (1,0) [0|0] \"\" Vector__XXX\n" << entry
+        << content("0 0 S 3 0 2 s", "0 0 S 3 16 2 s") << 0 << QStringList();
+    row("signed 12 bits have no signed type")
+        << m + " SG_ S : 0|12@1- (1,0) [0|0] \"\" Vector__XXX\n" << entry
+        << content("0 0 S 109 0 2 s", "0 0 S 109 12 2 s") << 0
+        << QStringList{QStringLiteral("1 signed signal(s) of %1 have a width without a signed data type and were imported as unsigned:\n"
+           "line 11: S (M), 12 bit(s)")};
+    row("a signed bit is a boolean")
+        << m + " SG_ S : 0|1@1- (1,0) [0|0] \"\" Vector__XXX\n" << entry
+        << content("0 0 S 1 0 2 s", "0 0 S 1 1 2 s") << 0 << QStringList{QStringLiteral("line 11: S (M), 1 bit(s)")};
+    row("cycle time default applies")
+        << m + "\n" + cycleDefinition + "BA_DEF_DEF_ \"GenMsgCycleTime\" 100;\n" << entry << QString() << 100 << QStringList();
+    row("own cycle time before the default")
+        << m + "\n" + cycleDefinition + "BA_DEF_DEF_ \"GenMsgCycleTime\" 100;\nBA_ \"GenMsgCycleTime\" BO_ " + id + " 20;\n"
+        << entry << QString() << 20 << QStringList();
+    row("cycle time default that is no number")
+        << m + "\n" + cycleDefinition + "BA_DEF_DEF_ \"GenMsgCycleTime\" \"fast\";\n" << entry << QString() << 0
+        << QStringList{QStringLiteral("1 cycle time(s) of %1 are no whole number of milliseconds and were not imported; the messages "
+           "concerned have none:\nline 13: the default: \"fast\"")};
+    row("cycle time that is no number")
+        << m + "\nBA_ \"GenMsgCycleTime\" BO_ " + id + " 2.5;\n" << entry << QString() << 0
+        << QStringList{QStringLiteral("line 12: M: \"2.5\"")};
+    row("cycle time beyond 65535 ms")
+        << m + "\nBA_ \"GenMsgCycleTime\" BO_ " + id + " 70000;\n" << entry << QString() << 65535
+        << QStringList{QStringLiteral("1 cycle time(s) of %1 are longer than 65535 ms, the longest a line holds, and were imported as "
+           "65535 ms:\nline 12: M: \"70000\"")};
+    row("sender and receivers")
+        << QByteArray(j1939 ? "BO_ 2566834688 M: 8 ECU\n" : "BO_ 256 M: 8 ECU\n")
+               + " SG_ S : 0|8@1+ (1,0) [0|0] \"\" ECU,Vector__XXX,Tool\n" << entry
+        << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0
+        << QStringList{QStringLiteral("A line has no nodes; these were not imported from %1: the senders of 1 message(s), the receivers of "
+           "1 signal(s).\nline 10: M (sent by ECU)\nline 11: S (M) (received by ECU, Tool)")};
+    row("further senders")
+        << m + " SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\nBO_TX_BU_ " + id + " : A,B;\n" << entry
+        << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0 << QStringList{QStringLiteral("line 10: M (sent by A, B)")};
+    row("extended multiplexing")
+        << m + " SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ S m1 : 8|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+               "SG_MUL_VAL_ " + id + " S Sel 1-1, 3-4;\n" << entry
+        << content("0 0 Sel M 5 0 2 sm\n1 1 S m1 5 0 2 s1", "0 0 Sel M 5 8 2 sm\n1 8 S m1 5 8 2 s1") << 0
+        << QStringList{QStringLiteral("1 signal(s) of %1 are multiplexed by another signal than their message's multiplexer (SG_MUL_VAL_); "
+           "a line keeps only the multiplexer value in their name, not the signal and values given:\n"
+           "line 14: S (M) (multiplexed by Sel at 1-1, 3-4)")}
+               + (j1939 ? QStringList{QStringLiteral("1 multiplexed signal(s)")} : QStringList());
+}
+
+} // namespace
+
+void tst_DbcImporter::j1939Cases_data()
+{
+    caseColumns();
+    sharedCases(true);
+    QTest::newRow("standard identifier")
+        << QByteArray("BO_ 1280 Std: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 5u
+        << "0 0 S 5 0 2 s" << 0
+        << QStringList{QStringLiteral("1 message(s) of %1 have a standard (11-bit) identifier, which carries no parameter group; each was "
+           "imported under the PGN of the identifier's bits from 8 on:\nline 10: Std (identifier 0x500, PGN 0x5)")};
+    QTest::newRow("29-bit identifier without the extended mark")
+        << QByteArray("BO_ 419351040 Ext: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0xFECAu
+        << "0 0 S 5 0 2 s" << 0 << QStringList();
+    QTest::newRow("shorter than 8 bytes")
+        << QByteArray("BO_ 2566834688 M: 3 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0xFECAu
+        << "0 0 S 5 0 2 s" << 0
+        << QStringList{QStringLiteral("1 message(s) of %1 are shorter than 8 bytes; a J1939 line keeps no length of its own, and on classic "
+           "CAN such a group is sent and written to a DBC file with 8 bytes:\nline 10: M (DLC 3)")};
+    const QByteArray m = "BO_ 2566834688 M: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n";
+    const QString invalid = QStringLiteral("1 attribute value(s) of %1 are not what their attribute takes; each is "
+                                           "named with what was imported instead:\nline 13: ");
+    QTest::newRow("SPN that is no number")
+        << m + "BA_ \"SPN\" SG_ 2566834688 S \"x1\";\n" << 0xFECAu << "0 0 S 5 0 2 s" << 0
+        << QStringList{invalid + "SPN \"x1\" of M.S: no SPN number; the signal takes a free one"};
+    QTest::newRow("negative start value")
+        << m + "BA_ \"GenSigStartValue\" SG_ 2566834688 S -3;\n" << 0xFECAu << "0 0 S 5 0 2 s" << 0
+        << QStringList{invalid + "GenSigStartValue \"-3\" of M.S: no SPN number; the signal takes a free one"};
+    QTest::newRow("SigType that is no number")
+        << m + "BA_ \"SigType\" SG_ 2566834688 S \"Text\";\n" << 0xFECAu << "0 0 S 5 0 2 s" << 0
+        << QStringList{invalid + "SigType \"Text\" of M.S: no number; the signal's type follows from its length"};
+    QTest::newRow("implementation that is no number")
+        << m + "BA_ \"vorlin_implementation_type\" SG_ 2566834688 S \"Variable\";\n" << 0xFECAu << "0 0 S 5 0 0 s" << 0
+        << QStringList{invalid + "vorlin_implementation_type \"Variable\" of M.S: no number; the signal was imported as managed"};
+    QTest::newRow("bit size that is no number")
+        << m + "BA_ \"vorlin_bitsize\" SG_ 2566834688 S \"wide\";\n" << 0xFECAu << "0 0 S 5 0 2 s" << 0
+        << QStringList{invalid + "vorlin_bitsize \"wide\" of M.S: no number; the signal's bit size follows from its length"};
+    QTest::newRow("attributes as written")
+        << m + "BA_ \"SPN\" SG_ 2566834688 S 190;\nBA_ \"vorlin_implementation_type\" SG_ 2566834688 S 1;\n"
+        << 0xFECAu << "be 0 S 5 0 2 s" << 0 << QStringList();
+}
+
+void tst_DbcImporter::j1939Cases()
+{
+    QFETCH(QByteArray, messages);
+    QFETCH(quint32, entry);
+    QFETCH(QString, content);
+    QFETCH(int, cycleTime);
+    QFETCH(QStringList, remarks);
+    const Run run = importJ1939(head + messages);
+    QVERIFY(run.succeeded);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, entry, TX, pgn));
+    QCOMPARE(describeSPNs(db.get(), Staging, entry), content);
+    QCOMPARE(int(pgn.cycletime_ms), cycleTime);
+    checkRemarks(run, remarks, dir->filePath(QStringLiteral("in.dbc")));
+}
+
+void tst_DbcImporter::rawCanCases_data()
+{
+    caseColumns();
+    sharedCases(false);
+    // A frame shorter than 8 bytes keeps its length through padding; a longer one keeps the
+    // layout of its signals.
+    QTest::newRow("shorter than 8 bytes")
+        << QByteArray("BO_ 256 M: 3 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
+        << "0 0 S 5 8 2 s\n1 24 padding 6 16 0 dummy16" << 0 << QStringList();
+    QTest::newRow("as long as its signals")
+        << QByteArray("BO_ 256 M: 2 Vector__XXX\n SG_ S : 0|16@1- (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
+        << "0 0 S 3 16 2 s" << 0 << QStringList();
+    QTest::newRow("8 bytes")
+        << QByteArray("BO_ 256 M: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
+        << "0 0 S 5 8 2 s" << 0 << QStringList();
+    QTest::newRow("signals beyond the length")
+        << QByteArray("BO_ 256 M: 1 Vector__XXX\n SG_ S : 4|16@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
+        << "0 4 padding 102 4 0 dummy4\n1 4 S 6 16 2 s" << 0
+        << QStringList{QStringLiteral("The signals of 1 message(s) of %1 reach beyond the length (DLC) the message gives; each CAN-ID is "
+           "as long as its signals:\nline 10: M (DLC 1, 20 bit(s))")};
+}
+
+void tst_DbcImporter::rawCanCases()
+{
+    QFETCH(QByteArray, messages);
+    QFETCH(quint32, entry);
+    QFETCH(QString, content);
+    QFETCH(int, cycleTime);
+    QFETCH(QStringList, remarks);
+    const Run run = importRaw(head + messages);
+    QVERIFY(run.succeeded);
+    ObjectDataBase::CANID canid;
+    QVERIFY(db->getCANID(Staging, entry, TX, canid));
+    QCOMPARE(describeSPNs(db.get(), Staging, entry, true), content);
+    QCOMPARE(int(canid.mappingcount), int(db->getDataElementList(Staging, entry, TX).size()));
+    QCOMPARE(int(canid.cycletime_ms), cycleTime);
+    checkRemarks(run, remarks, dir->filePath(QStringLiteral("in.dbc")));
 }
 
 void tst_DbcImporter::remarksFixture_data()
@@ -429,19 +613,19 @@ void tst_DbcImporter::remarksFixture_data()
                       : "0 0 Engine_Air_Cut_Temperature 5 8 2 eact\n1 8 Engine_Air_Cut_Pressure 5 8 2 eacp\n2 16 Twice 5 8 2 t")
             << "remarks.dbc:19: the signal Twice is already defined in message LongNames and was skipped";
         row("floats of 32 and 64 bits are real types") << j1939 << (j1939 ? 0xFF11u : 0x38FF1121u)
-            << (j1939 ? "0 0 Single 8 0 2 s\n1 1 Double 17 0 2 d\n2 2 Half 6 0 2 h"
+            << (j1939 ? "0 0 Single 8 0 2 s\n1 1 Double 17 0 2 d\n2 2 Half 3 0 2 h"
                       : "0 0 Single 8 32 2 s\n1 32 Double 17 64 2 d\n2 96 Half 3 16 2 h")
-            << "1 floating-point signal(s) of %1 have a width of neither 32 nor 64 bits and were imported as integers:\nHalf (Floats)";
+            << "1 floating-point signal(s) of %1 have a width of neither 32 nor 64 bits and were imported as integers:\nline 24: Half (Floats)";
         row("scaling, range, unit and values counted") << j1939 << (j1939 ? 0xFF12u : 0x38FF1221u)
             << (j1939 ? "0 0 Speed 6 0 2 s_2\n1 1 Mode 5 0 2 m\n7e100 2 Dummy 27 0 0 \n7e101 3 Dummy 5 0 0 \n2 4 Far 5 0 2 f"
                       : "0 0 Speed 6 16 2 s_2\n1 16 Mode 5 8 2 m\n2 96 padding 10 72 0 dummy72\n3 96 Far 5 8 2 f")
             << dropped;
         row("signals in no frame") << j1939 << (j1939 ? 0u : 0x20000000u) << "absent"
-            << "2 signal(s) of %1 belong to no frame (VECTOR__INDEPENDENT_SIG_MSG) and were not imported:\nLoose_One\nLoose_Two";
+            << "2 signal(s) of %1 belong to no frame (VECTOR__INDEPENDENT_SIG_MSG) and were not imported:\nline 35: Loose_One\nline 36: Loose_Two";
     }
     QTest::newRow("J1939: group the stack handles") << true << 0xE800u << "absent"
-        << "1 message(s) of %1 carry a parameter group that the J1939 stack handles itself and were not imported: "
-           "Acknowledgement (PGN 0xe800)";
+        << "1 message(s) of %1 carry a parameter group that the J1939 stack handles itself and were not imported:\n"
+           "line 31: Acknowledgement (PGN 0xe800)";
     QTest::newRow("raw CAN: any identifier") << false << 0x38E80021u << "0 0 Control 5 8 2 c" << QString();
 }
 
@@ -469,8 +653,8 @@ void tst_DbcImporter::remarksFixture()
                              [&expected](const QString &text) { return text.contains(expected); }),
                  qPrintable(run.errors.join(QLatin1String("\n---\n"))));
     }
-    // Every remark of the file, and each once.
-    QCOMPARE(run.errors.size(), j1939 ? 5 : 4);
+    // Every remark of the file, and each once (the nodes ECU among them).
+    QCOMPARE(run.errors.size(), j1939 ? 6 : 5);
 }
 
 void tst_DbcImporter::rawCanIdentifiers_data()
@@ -487,7 +671,7 @@ void tst_DbcImporter::rawCanIdentifiers()
 {
     QFETCH(QByteArray, identifier);
     QFETCH(quint32, canId);
-    const Run run = importRaw("BO_ " + identifier + " Frame: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n");
+    const Run run = importRaw("BO_ " + identifier + " Frame: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n");
     QVERIFY(run.succeeded);
     QCOMPARE(db->getCANIDList(Staging, TX), QList<quint32>{canId});
     QCOMPARE(db->getDataElementList(Staging, canId, TX), QList<quint32>{0});
@@ -495,7 +679,7 @@ void tst_DbcImporter::rawCanIdentifiers()
 
 void tst_DbcImporter::unreadableFilesFail()
 {
-    const QByteArray open = "BO_ 2566834688 Msg: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n\nCM_ BO_ 2566834688 \"never closed;\n";
+    const QByteArray open = "BO_ 2566834688 Msg: 8 Vector__XXX\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\nCM_ BO_ 2566834688 \"never closed;\n";
     for (int kind = 0; kind < 2; ++kind) {
         const Run broken = kind == 0 ? importJ1939(open) : importRaw(open);
         QVERIFY(!broken.succeeded);
@@ -521,7 +705,7 @@ void tst_DbcImporter::failedWriteKeepsNothing()
     // Line 7 has no tables: the first write fails, the import fails and says why.
     DBCImporter importer;
     const Run run = runImporter(importer, db.get(),
-                                write("BO_ 2566834688 Msg: 8 ECU\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" ECU\n"), 7);
+                                write("BO_ 2566834688 Msg: 8 Vector__XXX\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"), 7);
     QVERIFY(!run.succeeded);
     QCOMPARE(run.errors.size(), 1);
     QVERIFY(run.errors.at(0).contains(QLatin1String("could not be written")));

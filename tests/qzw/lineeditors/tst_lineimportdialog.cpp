@@ -27,8 +27,9 @@ constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
 constexpr quint8 RX = ObjectDataBase::DirectionReceive;
 
 const QByteArray dbcHead = "VERSION \"\"\n\nNS_ :\n\tCM_\n\nBS_:\n\nBU_: ECU\n\n";
-const QByteArray dbcBody = "BO_ 2566834688 DM_Lamp: 8 ECU\n SG_ Alpha : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n"
-                           "BO_ 2364539904 EEC1: 8 ECU\n SG_ Beta : 0|8@1+ (1,0) [0|0] \"\" ECU\n\n";
+// Without nodes: a line has none, and a read that names none shows no box.
+const QByteArray dbcBody = "BO_ 2566834688 DM_Lamp: 8 Vector__XXX\n SG_ Alpha : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+                           "BO_ 2364539904 EEC1: 8 Vector__XXX\n SG_ Beta : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n";
 
 bool addPgn(ObjectDataBase &db, quint8 line, quint32 number, quint8 direction, const QString &name)
 {
@@ -343,9 +344,10 @@ void TestLineImportDialog::remarksInOneBoxAndUngeneratableNamed()
     auto *j1939 = open<J1939ProjectImportDialog>();
     QVERIFY(read(j1939, path));
     QTRY_COMPARE(answerer->count(), 1);
-    QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 gave 5 remark(s).").arg(path));
-    QCOMPARE(details.count(QLatin1String("\n\n")), 4);
-    for (const char *part : {"already defined", "belong to no frame", "neither 32 nor 64", "raw values only", "stack handles"})
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 gave 6 remark(s).").arg(path));
+    QCOMPARE(details.count(QLatin1String("\n\n")), 5);
+    for (const char *part : {"already defined", "belong to no frame", "neither 32 nor 64", "raw values only", "no nodes",
+                             "stack handles"})
         QVERIFY2(details.contains(QLatin1String(part)), qPrintable(details));
     QTest::qWait(50);
     QCOMPARE(answerer->count(), 1);
@@ -370,15 +372,17 @@ void TestLineImportDialog::remarksInOneBoxAndUngeneratableNamed()
     QVERIFY(project->getSPN(0, 0xFF12, TX, 0x7E100, filler));
     QCOMPARE(filler.implementation, quint8(0));
 
-    // Managed variables: the real types cannot be, and are named when imported.
+    // Managed variables: the real and signed types cannot be, and are named when imported.
     answerer->answerWith(keepDetails);
     select();
     implementation->setCurrentIndex(0);
     child<QPushButton>(*j1939, "btnImport")->click();
     QTRY_COMPARE(answerer->count(), 2);
-    QVERIFY(answerer->seen().last().text.startsWith("2 imported signal(s) cannot be generated"));
+    QVERIFY2(answerer->seen().last().text.startsWith("3 imported signal(s) cannot be generated"),
+             qPrintable(answerer->seen().last().text));
     QCOMPARE(details, QStringLiteral("PGN 0xff11, SPN 0 Single: the stack keeps no managed variables of type REAL32\n\n"
-                                     "PGN 0xff11, SPN 1 Double: the stack keeps no managed variables of type REAL64"));
+                                     "PGN 0xff11, SPN 1 Double: the stack keeps no managed variables of type REAL64\n\n"
+                                     "PGN 0xff11, SPN 2 Half: the stack keeps no managed variables of type INTEGER16"));
 }
 
 void TestLineImportDialog::failedReadSaysSo()
