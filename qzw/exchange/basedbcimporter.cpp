@@ -73,6 +73,12 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
                       "not imported:\n%2", nullptr, int(independent.size()))
                        .arg(path, listed(independent));
 
+    // An empty or foreign file reads as a DBC without frames: that is no successful import.
+    if (db.messages.isEmpty()) {
+        error = tr("The file %1 holds no message (BO_) that can be imported; nothing was imported.").arg(path);
+        return false;
+    }
+
     takeCycleTimes(path, db, remarks);
 
     QStringList bigEndian;

@@ -695,6 +695,15 @@ void tst_DbcImporter::unreadableFilesFail()
         const Run missing = runImporter(*importer, db.get(), dir->filePath(QStringLiteral("missing.dbc")));
         QVERIFY(!missing.succeeded);
         QCOMPARE(missing.errors.size(), 1);
+
+        // Files that yield no frame: empty, a header only, or a file of another kind.
+        for (const QByteArray &nothing : {QByteArray(), QByteArray("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n"),
+                                          QByteArray("SQLite format 3\0\x10\0\x01\x01", 21)}) {
+            const Run empty = kind == 0 ? importJ1939(nothing) : importRaw(nothing);
+            QVERIFY(!empty.succeeded);
+            QCOMPARE(empty.errors.size(), 1);
+            QVERIFY2(empty.errors.at(0).contains(QLatin1String("in.dbc")), qPrintable(empty.errors.at(0)));
+        }
     }
     QVERIFY(db->getPGNList(Staging, TX).isEmpty());
     QVERIFY(db->getCANIDList(Staging, TX).isEmpty());
