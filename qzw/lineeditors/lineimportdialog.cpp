@@ -8,7 +8,6 @@
 #include "odlane/cohelper.h"
 #include "ui_lineimportdialog.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileDialog>
@@ -42,6 +41,8 @@ LineImportDialog::LineImportDialog(const Kind &kind, QWidget *parent)
     , kind(kind)
 {
     ui->setupUi(this);
+    // Deleted by Qt after the close, however it came: Close, the title bar or Quit.
+    setAttribute(Qt::WA_DeleteOnClose);
     GuiHelper::enableClearButton(ui->leFilter, tr("Clear filter"));
     const QColor translucent(255, 255, 255, 75);
     QPalette palette = ui->leFilter->palette();
@@ -278,7 +279,14 @@ void LineImportDialog::on_btnImport_clicked()
     const quint8 implementation = implementations[choice >= 0 && choice < 3 ? choice : 0];
 
     int imported = 0;
-    QStringList failed;
+    // The entries not imported, by the reason why, in the order the reasons came up.
+    QStringList reasons;
+    QHash<QString, QStringList> failed;
+    const auto fail = [&reasons, &failed](const QString &reason, const QString &entry) {
+        if (!failed.contains(reason))
+            reasons << reason;
+        failed[reason] << entry;
+    };
     QStringList ungeneratable;
     const QString file = QFileInfo(ui->edtFilePath->text()).fileName();
     const auto hexName = [](quint32 number) { return QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0')); };
@@ -294,6 +302,14 @@ void LineImportDialog::on_btnImport_clicked()
             staged.insert(source, QSet<quint32>(present.cbegin(), present.cend()));
         }
     }
+    // What keeps every entry out.
+    QString blocked;
+    if (!importDatabase || !projectDatabase)
+        blocked = tr("no project is open");
+    else if (!projectDatabase->hasNode(targetLine))
+        blocked = tr("line %1 is not in the project").arg(targetLine);
+    else if (projectDatabase->isBlockUpdates())
+        blocked = tr("the project takes no changes while files are generated");
     const auto copyAll = [&]() {
         for (qsizetype done = 0; done < numbers.size(); ++done) {
             const quint32 number = numbers.at(done);
@@ -306,8 +322,12 @@ void LineImportDialog::on_btnImport_clicked()
                 ui->lblObjCount->repaint();
                 shown.restart();
             }
+            if (!blocked.isEmpty()) {
+                fail(blocked, hexName(number));
+                continue;
+            }
             bool copied = false;
-            bool failure = !importDatabase || !projectDatabase;
+            bool failure = false;
             QList<ObjectDataBase::SPN> written;
             // The transmit entry is copied last, so it is what remains when the file has both.
             for (const quint8 source : {Receive, Transmit}) {
@@ -318,8 +338,11 @@ void LineImportDialog::on_btnImport_clicked()
                 else
                     failure = true;
             }
-            if (failure || !copied) {
-                failed << hexName(number);
+            if (failure) {
+                const QString reason = projectDatabase->getLastError();
+                fail(reason.isEmpty() ? tr("the project did not take it") : reason, hexName(number));
+            } else if (!copied) {
+                fail(tr("the file read no longer holds it; read the file again"), hexName(number));
             } else {
                 ++imported;
                 ungeneratable << ungeneratableSignals(number, written);
@@ -332,22 +355,22 @@ void LineImportDialog::on_btnImport_clicked()
     // commit that fails leaves the project as it was, and every entry is named as not imported.
     const bool committed = projectDatabase ? projectDatabase->runInTransaction(copyAll) : copyAll();
     if (!committed) {
+        const QString reason = projectDatabase->getLastError();
         imported = 0;
         ungeneratable.clear();
+        reasons.clear();
         failed.clear();
         for (const quint32 number : std::as_const(numbers))
-            failed << hexName(number);
+            fail(reason.isEmpty() ? tr("the project could not store the import") : reason, hexName(number));
     }
     ui->btnImport->setEnabled(true);
     ui->lblObjCount->setText(kind.importedText.arg(imported));
     // One box for everything this import has to say.
     QStringList problems;
     QStringList details;
-    if (!failed.isEmpty()) {
-        const QString reason = projectDatabase ? projectDatabase->getLastError() : QString();
-        problems << tr("These %1 could not be imported: %2").arg(kind.entries, failed.join(QStringLiteral(", ")))
-                        + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
-    }
+    for (const QString &reason : std::as_const(reasons))
+        problems << tr("These %1 could not be imported: %2 (%3)")
+                        .arg(kind.entries, failed.value(reason).join(QStringLiteral(", ")), reason);
     if (!ungeneratable.isEmpty()) {
         problems << tr("%n imported signal(s) cannot be generated with the implementation they have now; "
                        "choose another implementation for them, or import them \"as in source\". "
@@ -381,13 +404,6 @@ QString LineImportDialog::generationProblem(const ObjectDataBase::SPN &signal, b
 void LineImportDialog::on_btnCancel_clicked()
 {
     close();
-}
-
-void LineImportDialog::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    destroy(true, true);
-    deleteLater();
 }
 
 // ---- J1939 ------------------------------------------------------------------------------------

@@ -79,8 +79,6 @@ protected:
     virtual void beginCopy() {}
     virtual void endCopy() {}
 
-    void closeEvent(QCloseEvent *event) override;
-
     Ui::LineImportDialog *ui;
     QPointer<ObjectDataBase> projectDatabase;
     QPointer<ObjectDataBase> importDatabase;

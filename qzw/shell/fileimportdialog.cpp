@@ -9,7 +9,6 @@
 #include "odlane/canopentypes.h"
 #include "ui_fileimportdialog.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDirIterator>
@@ -65,6 +64,9 @@ FileImportDialog::FileImportDialog(QWidget *parent)
     , ui(new Ui::FileImportDialog)
 {
     ui->setupUi(this);
+    // Qt deletes it once the close has run its course, whichever way it was closed (its
+    // button, the title bar, Quit closing every window).
+    setAttribute(Qt::WA_DeleteOnClose);
 
     const auto stored = [](const char *key, const QString &fallback) {
         const QVariant value = GuiHelper::restoreSetting(settingsGroup, QLatin1String(key));
@@ -363,13 +365,6 @@ void FileImportDialog::importErrorString(QString errorString)
 void FileImportDialog::on_btnCancel_clicked()
 {
     close();
-}
-
-void FileImportDialog::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    destroy(true, true);
-    deleteLater();
 }
 
 QString FileImportDialog::variableName(const QString &text)

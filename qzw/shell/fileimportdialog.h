@@ -56,9 +56,6 @@ public Q_SLOTS:
     void importErrorString(QString errorString);
     void on_cbZVQP_currentIndexChanged(int index);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void applySuffixOptions(const QString &path);
     void setOptionText(const QString &text);

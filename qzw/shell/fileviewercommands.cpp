@@ -23,7 +23,19 @@ FileViewerCommands::FileViewerCommands(CommandContext *context, Reporter *report
 
 QString FileViewerCommands::projectFilePath(const QString &fileName) const
 {
-    return context->projectFolder() + QLatin1Char('/') + fileName;
+    // A project never saved has no folder, so none of its files exists.
+    const QString folder = context->projectFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
+}
+
+bool FileViewerCommands::hasFolder(const QString &what) const
+{
+    if (!context->projectFolder().isEmpty())
+        return true;
+    reporter->showInformation(tr("The %1 does not exist yet: the project has not been saved. Generate Files writes "
+                                 "it beside the project file once the project is saved.")
+                                  .arg(what));
+    return false;
 }
 
 QString FileViewerCommands::projectOrLineFile(const QString &suffix) const
@@ -69,17 +81,24 @@ void FileViewerCommands::openWithDesktop(Reporter *reporter, const QString &path
 void FileViewerCommands::connectActions(Ui::ZvqMainWindow *windowUi)
 {
     ui = windowUi;
-    const auto viewLineFile = [this](QAction *action, const char *suffix) {
-        connect(action, &QAction::triggered, this,
-                [this, suffix] { openFileViewer(projectOrLineFile(QString::fromLatin1(suffix))); });
+    const auto viewLineFile = [this](QAction *action, const char *suffix, const QString &what) {
+        connect(action, &QAction::triggered, this, [this, suffix, what] {
+            if (hasFolder(what))
+                openFileViewer(projectOrLineFile(QString::fromLatin1(suffix)));
+        });
     };
-    viewLineFile(ui->action_EDS_File, ".eds");
-    viewLineFile(ui->action_CSV_File, ".csv");
-    viewLineFile(ui->action_Text_Documentation, "_doc.txt");
-    viewLineFile(ui->action_dbc_file, ".dbc");
-    connect(ui->action_XDD_File_2, &QAction::triggered, this, [this] { openFileViewer(xddFilePath()); });
+    viewLineFile(ui->action_EDS_File, ".eds", tr("EDS file"));
+    viewLineFile(ui->action_CSV_File, ".csv", tr("CSV file"));
+    viewLineFile(ui->action_Text_Documentation, "_doc.txt", tr("text documentation"));
+    viewLineFile(ui->action_dbc_file, ".dbc", tr("DBC file"));
+    connect(ui->action_XDD_File_2, &QAction::triggered, this, [this] {
+        if (hasFolder(tr("XDD file")))
+            openFileViewer(xddFilePath());
+    });
     connect(ui->action_HTML_Documenation, &QAction::triggered, this, [this] {
-        openWithDesktop(reporter, projectOrLineFile(QStringLiteral(".html")), tr("HTML documentation"));
+        const QString what = tr("HTML documentation");
+        if (hasFolder(what))
+            openWithDesktop(reporter, projectOrLineFile(QStringLiteral(".html")), what);
     });
     const QList<QPair<QAction *, const char *>> generated = {
         {ui->actionCo_objects_c, "gen_objdict.c"},      {ui->actionCos_conf_h, "gen_define.h"},
@@ -90,8 +109,10 @@ void FileViewerCommands::connectActions(Ui::ZvqMainWindow *windowUi)
         {ui->actiongen_rawcan_c, "gen_rawcan.c"},
     };
     for (const auto &[action, file] : generated)
-        connect(action, &QAction::triggered, this,
-                [this, file = file] { openFileViewer(projectFilePath(QString::fromLatin1(file))); });
+        connect(action, &QAction::triggered, this, [this, file = file] {
+            if (hasFolder(QString::fromLatin1(file)))
+                openFileViewer(projectFilePath(QString::fromLatin1(file)));
+        });
 }
 
 void FileViewerCommands::updateMenu()

@@ -24,6 +24,7 @@ public:
     void connectActions(Ui::ZvqMainWindow *ui);
     void updateMenu();
 
+    // Empty while the project has never been saved.
     QString projectFilePath(const QString &fileName) const;
     QString projectOrLineFile(const QString &suffix) const;
     QString xddFilePath() const;
@@ -33,6 +34,10 @@ public:
     static void openWithDesktop(Reporter *reporter, const QString &path, const QString &what);
 
 private:
+    // False, after saying that the file named by what does not exist yet, while the project
+    // has never been saved.
+    bool hasFolder(const QString &what) const;
+
     CommandContext *context;
     Reporter *reporter;
     QWidget *window;

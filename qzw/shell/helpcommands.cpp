@@ -42,6 +42,9 @@ void HelpCommands::connectActions(Ui::ZvqMainWindow *windowUi, QMenuBar *menuBar
 {
     ui = windowUi;
     connect(ui->action_Hel_p, &QAction::triggered, this, &HelpCommands::showHelp);
+    // In no menu: only an action the window carries answers its shortcut (F1). Hidden, as in
+    // the J1939 edition, it answers nothing.
+    window->addAction(ui->action_Hel_p);
     connect(ui->action_Manual, &QAction::triggered, this, &HelpCommands::openManuals);
     connect(ui->actionChangelog, &QAction::triggered, this, &HelpCommands::showChangelog);
     connect(ui->action_About, &QAction::triggered, this, &HelpCommands::showAbout);

@@ -53,6 +53,36 @@ void ToolCommands::connectActions()
     connect(ui->actionSearch_setting, &QAction::triggered, this, &ToolCommands::showSearch);
 }
 
+void ToolCommands::setProjectDatabase(ObjectDataBase *db)
+{
+    if (project)
+        disconnect(project, nullptr, this, nullptr);
+    project = db;
+    if (db)
+        connect(db, &ObjectDataBase::updateNotify, this, &ToolCommands::projectChanged);
+}
+
+namespace {
+
+// Left open, an import dialog would import into another project's line, or into no line.
+template<class Dialog>
+void closeUnbound(Dialog *dialog, const ObjectDataBase::ChangeSet &change)
+{
+    if (dialog && (change.type == ObjectDataBase::ProjectReplaced || dialog->line() == change.line))
+        dialog->close();
+}
+
+} // namespace
+
+void ToolCommands::projectChanged(const ObjectDataBase::ChangeSet &change)
+{
+    if (change.type != ObjectDataBase::ProjectReplaced && change.type != ObjectDataBase::NodeRemoved)
+        return;
+    closeUnbound(fileImportDialog.data(), change);
+    closeUnbound(j1939ImportDialog.data(), change);
+    closeUnbound(rawImportDialog.data(), change);
+}
+
 // The Edit menu acts on the page shown; a page without edit actions says so.
 void ToolCommands::editShownPage(int action)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/objectdatabase.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -30,6 +32,9 @@ public:
     ~ToolCommands() override;
 
     void connectActions();
+    // The import dialogs follow this project: they close when it is replaced (New, Open) or
+    // when the line they import into is removed.
+    void setProjectDatabase(ObjectDataBase *db);
 
     void importFile();
     void openSettings();
@@ -46,12 +51,14 @@ private:
     void openFileImportDialog(quint8 line);
     void openJ1939ImportDialog(quint8 line);
     void openRawImportDialog(quint8 line);
+    void projectChanged(const ObjectDataBase::ChangeSet &change);
 
     CommandContext *context;
     Reporter *reporter;
     LinePages *pages;
     Ui::ZvqMainWindow *ui;
     QWidget *window;
+    QPointer<ObjectDataBase> project;
     QPointer<SearchSettingDialog> searchDialog;
     QPointer<DebugConsoleDialog> debugConsole;
     QPointer<FileImportDialog> fileImportDialog;

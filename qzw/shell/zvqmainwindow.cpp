@@ -213,6 +213,7 @@ void ZvqMainWindow::setProjectDatabase(ObjectDataBase *db)
     lifecycle->setProjectDatabase(db);
     generation->setProjectDatabase(db);
     comparison->setProjectDatabase(db);
+    tools->setProjectDatabase(db);
     if (db)
         connect(db, &ObjectDataBase::fileProgress, fileActivity, &FileActivity::showProgress);
 }

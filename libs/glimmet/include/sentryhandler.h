@@ -9,7 +9,8 @@
 
 // First link of the Qt message chain: starts the local crash-report client, turns warnings,
 // critical and fatal messages into breadcrumbs and hands every message on to the next handler.
-// Reports stay on this machine and are recorded only with the user's consent.
+// Reports stay on this machine and are recorded only with the user's consent; the programs
+// never ask for it, so as delivered nothing is recorded.
 class GLIMMET_EXPORT SentryHandler : public QObject
 {
     Q_OBJECT

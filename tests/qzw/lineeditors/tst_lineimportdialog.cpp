@@ -80,6 +80,8 @@ private Q_SLOTS:
     void rawCanDbcImport();
     void remarksInOneBoxAndUngeneratableNamed();
     void failedReadSaysSo();
+    void failedImportSaysWhy_data();
+    void failedImportSaysWhy();
 
 private:
     template<typename Dialog>
@@ -221,6 +223,41 @@ void TestLineImportDialog::importCountsWhatWasCopied()
     import->click();
     QCOMPARE(count->text(), QStringLiteral("0 PGNs imported."));
     QCOMPARE(answerer->count(), 2);
+}
+
+void TestLineImportDialog::failedImportSaysWhy_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("line gone") << "line" << "line 3 is not in the project";
+    QTest::newRow("generation running") << "blocked" << "the project takes no changes while files are generated";
+    QTest::newRow("staging read again") << "staging" << "the file read no longer holds it; read the file again";
+}
+
+// Each entry left out is named with the reason; the reasons never stay unsaid.
+void TestLineImportDialog::failedImportSaysWhy()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+    auto *j1939 = open<J1939ProjectImportDialog>();
+    QVERIFY(read(j1939, projectPath));
+    auto *list = child<QListWidget>(*j1939, "lbObjects");
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    child<QRadioButton>(*j1939, "rbTransmit")->setChecked(true);
+    if (cause == "line")
+        QVERIFY(j1939->setLine(3));
+    else if (cause == "blocked")
+        project->setBlockUpdates(true);
+    else
+        QVERIFY(staging->removeNode(Staging));
+    child<QPushButton>(*j1939, "btnImport")->click();
+    project->setBlockUpdates(false);
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text,
+             QStringLiteral("These PGNs could not be imported: 0x0100, 0xea00 (%1)").arg(reason));
+    QCOMPARE(child<QLabel>(*j1939, "lblObjCount")->text(), QStringLiteral("0 PGNs imported."));
+    QVERIFY(project->getPGNList(0, TX).isEmpty());
 }
 
 void TestLineImportDialog::readRefusals_data()

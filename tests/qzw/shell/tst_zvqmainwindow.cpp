@@ -106,8 +106,12 @@ private Q_SLOTS:
     void fileViewerMenuShowsExistingFiles();
     void fileViewerOpensPerLineFile_data();
     void fileViewerOpensPerLineFile();
+    void fileViewerOnMissingFileSaysSo_data();
+    void fileViewerOnMissingFileSaysSo();
     void helpTopicFollowsPage_data();
     void helpTopicFollowsPage();
+    void f1ShowsHelpWhereEditionHasIt_data();
+    void f1ShowsHelpWhereEditionHasIt();
     void fourthRightClickShowsDebugConsole();
     void manualUpdateCheckShowsAnswer_data();
     void manualUpdateCheckShowsAnswer();
@@ -598,6 +602,46 @@ void TestZvqMainWindow::fileViewerOpensPerLineFile()
     QCOMPARE(titles, QStringList{"File Viewer - " + dir.filePath(opened)});
 }
 
+void TestZvqMainWindow::fileViewerOnMissingFileSaysSo_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");  // %1: the project's folder
+    const QString unsaved("The %1 does not exist yet: the project has not been saved. Generate Files writes it "
+                          "beside the project file once the project is saved.");
+    QTest::newRow("EDS, never saved") << false << "action_EDS_File" << unsaved.arg("EDS file");
+    QTest::newRow("CSV, never saved") << false << "action_CSV_File" << unsaved.arg("CSV file");
+    QTest::newRow("text, never saved") << false << "action_Text_Documentation" << unsaved.arg("text documentation");
+    QTest::newRow("gen_define.h, never saved") << false << "actionCos_conf_h" << unsaved.arg("gen_define.h");
+    QTest::newRow("HTML, never saved") << false << "action_HTML_Documenation" << unsaved.arg("HTML documentation");
+    QTest::newRow("HTML, saved") << true << "action_HTML_Documenation"
+                                 << "The HTML documentation %1/dev_2.html does not exist.";
+}
+
+// An entry for a file not written yet says so, with the path it will have once there is one.
+void TestZvqMainWindow::fileViewerOnMissingFileSaysSo()
+{
+    QFETCH(bool, saved);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    ZvqMainWindow window({"qzw"});
+    if (saved) {
+        QVERIFY(!openSavedProject(window, *project, *profile, dir).isEmpty());
+        linesCombo(window)->setCurrentIndex(2);
+    } else {
+        window.setProjectDatabase(project.get());
+        window.setProfileDatabase(profile.get());
+        window.findChild<QAction *>("actionNew_Project")->trigger();
+        QCOMPARE(window.getProjectPath(), QString());
+    }
+    window.findChild<QAction *>(action)->trigger();
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, message.contains("%1") ? message.arg(dir.path()) : message);
+    for (QDialog *dialog : window.findChildren<QDialog *>())
+        QVERIFY2(!dialog->isVisible(), qPrintable(dialog->windowTitle()));
+}
+
 void TestZvqMainWindow::helpTopicFollowsPage_data()
 {
     QTest::addColumn<int>("page");
@@ -617,6 +661,36 @@ void TestZvqMainWindow::helpTopicFollowsPage()
     QFETCH(bool, energyBus);
     QFETCH(QString, topic);
     QCOMPARE(ZvqMainWindow::helpTopic(page, energyBus), topic);
+}
+
+void TestZvqMainWindow::f1ShowsHelpWhereEditionHasIt_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("EnergyBus") << "EnergyBus Ombrel" << true;
+    QTest::newRow("CANopen") << "CANopen Zymoplan" << true;
+    QTest::newRow("J1939, no Help") << "J1939 Zymoplan" << false;
+}
+
+void TestZvqMainWindow::f1ShowsHelpWhereEditionHasIt()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, shown);
+    setEdition(edition);
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.doThingsAfter1Second();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto helpShown = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->inherits("HelpViewerDialog") && top->isVisible())
+                return true;
+        return false;
+    };
+    QVERIFY(!helpShown());
+    QTest::keyClick(&window, Qt::Key_F1);
+    QCOMPARE(helpShown(), shown);
 }
 
 void TestZvqMainWindow::fourthRightClickShowsDebugConsole()
