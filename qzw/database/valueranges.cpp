@@ -27,68 +27,68 @@ QString translated(const char *text)
 // widths of the J1939 NAME fields and address, the 8-bit and 16-bit counts the generators
 // cut the values to, 29-bit CAN identifiers.
 const QList<ValueRange> settingRanges = {
-    {general, "co_node_id", stackPage, QT_TRANSLATE_NOOP("ValueRange", "CANopen Default Node-ID"), 1, 127, 255,
+    {general, "co_node_id", stackPage, QT_TRANSLATE_NOOP("ValueRange", "CANopen Default Node-ID"), 1, 127, 255, 0,
      Reading::CStyle, Lines::CANopen, false},
     {general, "sdo_blocktransfer_block_size", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Block Transfer Block Size"),
-     1, 127, -1, Reading::CStyle, Lines::Whole, false},
+     1, 127, -1, -1, Reading::CStyle, Lines::Whole, false},
     {general, "max_slave_assignment", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Max. Slave Assignment Count"), 0, 127,
-     -1, Reading::Decimal, Lines::Whole, false},
+     -1, -1, Reading::Decimal, Lines::Whole, false},
     {general, "usdo_server_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Server Connection count"), 0, 0xFFFF,
-     -1, Reading::CStyle, Lines::CANopen, false},
+     -1, -1, Reading::CStyle, Lines::CANopen, false},
     {general, "usdo_client_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Client Connection Count"), 0, 0xFFFF,
-     -1, Reading::CStyle, Lines::CANopen, false},
+     -1, -1, Reading::CStyle, Lines::CANopen, false},
     {general, "receivebuffersize", commonPage, QT_TRANSLATE_NOOP("ValueRange", "CAN receive buffer size"), 1, 0xFFFF,
-     -1, Reading::Decimal, Lines::Any, false},
+     -1, -1, Reading::Decimal, Lines::Any, false},
     {general, "transmitbuffersize", commonPage, QT_TRANSLATE_NOOP("ValueRange", "CAN transmit buffer size"), 1, 0xFFFF,
-     -1, Reading::Decimal, Lines::Any, false},
+     -1, -1, Reading::Decimal, Lines::Any, false},
     {general, "co_timer_interval", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Interval of CPU timer in µs"), 1,
-     0xFFFFFFFF, -1, Reading::CStyle, Lines::Whole, false},
+     0xFFFFFFFF, -1, -1, Reading::CStyle, Lines::Whole, false},
     {general, "isotp_client_con", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of ISO-TP Client Connections"), 0,
-     0xFF, -1, Reading::Decimal, Lines::Any, false},
+     0xFF, -1, -1, Reading::Decimal, Lines::Any, false},
     {general, "isotp_server_con", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of ISO-TP Server Connections"), 0,
-     0xFF, -1, Reading::Decimal, Lines::Any, false},
+     0xFF, -1, -1, Reading::Decimal, Lines::Any, false},
     {general, "uds_physical_request_id", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Physical address request CAN-ID"),
-     0, 0x1FFFFFFF, -1, Reading::CStyle, Lines::Any, true},
+     0, 0x1FFFFFFF, -1, -1, Reading::CStyle, Lines::Any, true},
     {general, "uds_physical_response_id", commonPage,
-     QT_TRANSLATE_NOOP("ValueRange", "Physical address response CAN-ID"), 0, 0x1FFFFFFF, -1, Reading::CStyle,
+     QT_TRANSLATE_NOOP("ValueRange", "Physical address response CAN-ID"), 0, 0x1FFFFFFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
     {general, "uds_functional_request_id", commonPage,
-     QT_TRANSLATE_NOOP("ValueRange", "Functional address request CAN-ID"), 0, 0x1FFFFFFF, -1, Reading::CStyle,
+     QT_TRANSLATE_NOOP("ValueRange", "Functional address request CAN-ID"), 0, 0x1FFFFFFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
     {general, "uds_physical_request_ext_addr", commonPage,
-     QT_TRANSLATE_NOOP("ValueRange", "Physical address request: device address"), 0, 0xFF, -1, Reading::CStyle,
+     QT_TRANSLATE_NOOP("ValueRange", "Physical address request: device address"), 0, 0xFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
     {general, "uds_physical_response_ext_addr", commonPage,
-     QT_TRANSLATE_NOOP("ValueRange", "Physical address response: tool address"), 0, 0xFF, -1, Reading::CStyle,
+     QT_TRANSLATE_NOOP("ValueRange", "Physical address response: tool address"), 0, 0xFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
     {general, "uds_functional_request_ext_addr", commonPage,
-     QT_TRANSLATE_NOOP("ValueRange", "Functional address request: device address"), 0, 0xFF, -1, Reading::CStyle,
+     QT_TRANSLATE_NOOP("ValueRange", "Functional address request: device address"), 0, 0xFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
-    {general, "uds_client_cnt", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of UDS Clients"), 0, 0xFF, -1,
+    {general, "uds_client_cnt", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of UDS Clients"), 0, 0xFF, -1, -1,
      Reading::CStyle, Lines::Any, false},
-    {j1939, "startaddress", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Address (start address)"), 0, 253, -1,
+    {j1939, "startaddress", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Address (start address)"), 0, 253, -1, -1,
      Reading::CStyle, Lines::J1939, true},
-    {j1939, "identitynumber", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Identity Number"), 0, 0x1FFFFF, -1,
+    {j1939, "identitynumber", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Identity Number"), 0, 0x1FFFFF, -1, -1,
      Reading::CStyle, Lines::J1939, true},
-    {j1939, "manufacturercode", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Manufacturer Code"), 0, 0x7FF, -1,
+    {j1939, "manufacturercode", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Manufacturer Code"), 0, 0x7FF, -1, -1,
      Reading::CStyle, Lines::J1939, true},
-    {j1939, "ecuinstance", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "ECU Instance"), 0, 7, -1, Reading::CStyle,
+    {j1939, "ecuinstance", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "ECU Instance"), 0, 7, -1, -1, Reading::CStyle,
      Lines::J1939, false},
-    {j1939, "functioninstance", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Function Instance"), 0, 31, -1,
+    {j1939, "functioninstance", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Function Instance"), 0, 31, -1, -1,
      Reading::CStyle, Lines::J1939, false},
-    {j1939, "function", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Function"), 0, 0xFF, -1, Reading::CStyle,
+    {j1939, "function", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Function"), 0, 0xFF, -1, -1, Reading::CStyle,
      Lines::J1939, false},
-    {j1939, "vehiclesystem", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Vehicle System"), 0, 127, -1,
+    {j1939, "vehiclesystem", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Vehicle System"), 0, 127, -1, -1,
      Reading::CStyle, Lines::J1939, false},
-    {j1939, "vehicleinstance", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Vehicle Instance"), 0, 15, -1,
+    {j1939, "vehicleinstance", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Vehicle Instance"), 0, 15, -1, -1,
      Reading::CStyle, Lines::J1939, false},
-    {j1939, "industrygroup", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Industry Group"), 0, 7, -1, Reading::CStyle,
+    {j1939, "industrygroup", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Industry Group"), 0, 7, -1, -1, Reading::CStyle,
      Lines::J1939, false},
 };
 
-constexpr ValueRange signalField(const char *label, quint64 maximum, bool showHex)
+constexpr ValueRange signalField(const char *label, quint64 maximum, bool showHex, Reading reading = Reading::CStyle)
 {
-    return {nullptr, nullptr, nullptr, label, 0, maximum, -1, Reading::CStyle, Lines::Whole, showHex};
+    return {nullptr, nullptr, nullptr, label, 0, maximum, -1, -1, reading, Lines::Whole, showHex};
 }
 
 const ValueRange *find(const char *table, const QString &key)
@@ -152,7 +152,9 @@ bool ValueRange::accepts(const QString &text) const
 {
     bool ok = false;
     const quint64 value = read(text, &ok);
-    return ok && ((value >= minimum && value <= maximum) || (alsoAllowed >= 0 && value == quint64(alsoAllowed)));
+    return ok
+           && ((value >= minimum && value <= maximum) || (alsoAllowed >= 0 && value == quint64(alsoAllowed))
+               || (unset >= 0 && value == quint64(unset)));
 }
 
 QString ValueRange::refusal(const QString &text) const
@@ -203,13 +205,13 @@ const ValueRange &ValueRanges::extendedCanId()
 
 const ValueRange &ValueRanges::cycleTime()
 {
-    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Cycle time (ms)"), 0xFFFF, false);
+    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Cycle Time (ms)"), 0xFFFF, false);
     return range;
 }
 
 const ValueRange &ValueRanges::inhibitTime()
 {
-    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Inhibit time (ms)"), 0xFFFF, false);
+    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Inhibit Time (ms)"), 0xFFFF, false);
     return range;
 }
 
@@ -219,27 +221,35 @@ const ValueRange &ValueRanges::priority()
     return range;
 }
 
-const ValueRange &ValueRanges::sourceAddress()
+const ValueRange &ValueRanges::sourceAddressCount()
 {
-    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Multi-source address"), 0xFF, true);
+    static const ValueRange range =
+        signalField(QT_TRANSLATE_NOOP("ValueRange", "Multiple Source Address Reception"), 0xFF, false);
     return range;
 }
 
 const ValueRange &ValueRanges::bitPosition()
 {
-    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Bit position"), 0xFFFF, false);
+    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Pos"), 0xFFFF, false);
     return range;
 }
 
 const ValueRange &ValueRanges::bitCount()
 {
-    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Bits"), 0xFFFF, false);
+    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Bits"), 0xFFFF, false, Reading::Decimal);
     return range;
 }
 
 const ValueRange &ValueRanges::slot()
 {
-    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Position"), 0xFFFF, false);
+    static const ValueRange range =
+        signalField(QT_TRANSLATE_NOOP("ValueRange", "Slot/Data Format"), 0xFFFF, false, Reading::Decimal);
+    return range;
+}
+
+const ValueRange &ValueRanges::elementPosition()
+{
+    static const ValueRange range = signalField(QT_TRANSLATE_NOOP("ValueRange", "Position"), 0xFFFF, false, Reading::Decimal);
     return range;
 }
 

@@ -25,6 +25,9 @@ struct ValueRange
     quint64 minimum;
     quint64 maximum;
     qint64 alsoAllowed;  // one value outside [minimum, maximum] that is allowed too; -1 none
+    // A value that stands for "not set", taken like an empty one and not named in the range
+    // (the node-ID 0 that the generators write for an empty element); -1 none.
+    qint64 unset;
     Reading reading;
     Lines lines;
     bool showHex;  // the range is named in hexadecimal too
@@ -55,10 +58,12 @@ const ValueRange &extendedCanId();
 const ValueRange &cycleTime();
 const ValueRange &inhibitTime();
 const ValueRange &priority();
-const ValueRange &sourceAddress();
+const ValueRange &sourceAddressCount();
 const ValueRange &bitPosition();
 const ValueRange &bitCount();
 const ValueRange &slot();
+// The position of a raw-CAN data element.
+const ValueRange &elementPosition();
 
 // The refusal of a value typed for line; empty when it is taken. A per-line setting may be
 // typed as a comma list that begins at line: each element is checked for the line it lands

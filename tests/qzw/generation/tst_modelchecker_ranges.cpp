@@ -50,8 +50,8 @@ void TestModelCheckerRanges::outOfRange_data()
                           "refused; the value must be a number from 1 to 127 or 255.");
     QTest::newRow("node-ID 200") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("200")}}
                                  << Settings() << QStringLiteral("co_node_id of line 0");
-    QTest::newRow("node-ID 0 on a CANopen line") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")}}
-                                                 << Settings() << QStringLiteral("co_node_id of line 0");
+    QTest::newRow("node-ID 128") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("128")}}
+                                 << Settings() << QStringLiteral("co_node_id of line 0");
     QTest::newRow("node-ID of the second CANopen line")
         << QList<int>{1, 1} << Settings{{QStringLiteral("co_node_id"), QStringLiteral("10,128")}} << Settings()
         << QStringLiteral("co_node_id of line 1: CANopen Default Node-ID: &quot;128&quot;");
@@ -158,6 +158,10 @@ void TestModelCheckerRanges::inRange_data()
                                         {QStringLiteral("uds_client_cnt"), QStringLiteral("255")},
                                         {QStringLiteral("uds_physical_request_id"), QStringLiteral("0x1FFFFFFF")}}
                             << Settings();
+    // The page shows, and its first save stores, 0 for a line without node-ID; the generators
+    // write 0 for an empty element.
+    QTest::newRow("node-ID 0, not set") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")}}
+                                        << Settings();
     QTest::newRow("node-ID 255 leaves it to LSS") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")}}
                                                   << Settings();
     QTest::newRow("node-ID 0 of a J1939 line, as the row's help shows")
