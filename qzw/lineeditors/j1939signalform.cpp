@@ -705,6 +705,19 @@ void J1939SignalForm::pastePGN(quint32)
     // Nothing copied yet (every stored PGN has a direction): nothing to paste.
     if (!database || copiedPGN.direction == 0)
         return;
+    // A signal number the stack cannot hold (from a project written elsewhere) is not copied
+    // on as another one: the paste is refused, naming it.
+    QStringList refusals;
+    for (const ObjectDataBase::SPN &spn : std::as_const(copiedSPNs)) {
+        const QString number = QString::number(spn.spnnumber);
+        if (!ValueRanges::spnNumber().accepts(number))
+            refusals.append(ValueRanges::spnNumber().refusal(number));
+    }
+    if (!refusals.isEmpty()) {
+        QMessageBox::warning(this, tr("The PGN has not been pasted."), refusals.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
+        return;
+    }
     const quint32 start = getSelectedPGN();
     quint32 proposal = copiedPGN.number;
     if (start != none) {
