@@ -253,6 +253,15 @@ const ValueRange &ValueRanges::elementPosition()
     return range;
 }
 
+const ValueRange &ValueRanges::manufacturerSession()
+{
+    // A list: each session is checked; sessions are one byte, and those below 0x40 are the
+    // standard ones with boxes of their own.
+    static const ValueRange range = {nullptr, nullptr, nullptr, QT_TRANSLATE_NOOP("ValueRange", "Manufacturer Sessions"),
+                                     0x40, 0xFF, -1, -1, Reading::CStyle, Lines::Any, true};
+    return range;
+}
+
 QString ValueRanges::typedRefusal(ObjectDataBase *db, const ValueRange &range, const QString &typed, quint8 line)
 {
     if (typed.trimmed().isEmpty())

@@ -64,6 +64,8 @@ const ValueRange &bitCount();
 const ValueRange &slot();
 // The position of a raw-CAN data element.
 const ValueRange &elementPosition();
+// A comma list of UDS manufacturer sessions.
+const ValueRange &manufacturerSession();
 
 // The refusal of a value typed for line; empty when it is taken. A per-line setting may be
 // typed as a comma list that begins at line: each element is checked for the line it lands
