@@ -190,10 +190,7 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
         }
     }
 
-    if (quint8(Helper::toInt64(general(QStringLiteral("sdo_blocktransfer_block_size")))) > 127) {
-        Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>CANopen SDO block size may not exceed 127."));
-        ++count;
-    }
+    count += checkSettingRanges(database);
 
     if (general(QStringLiteral("co_timer_interval")).isEmpty()) {
         Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Timer interval not set in Common Settings -> Hardware/Target."));

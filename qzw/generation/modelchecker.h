@@ -54,6 +54,9 @@ public:
 
     // Project-wide checks; keeps database and folder for the line checks.
     quint32 checkCommon(ObjectDataBase *db, const QString &folder);
+    // Every stored setting that has a range lies in it (part of checkCommon); the number of
+    // errors reported.
+    quint32 checkSettingRanges(ObjectDataBase *db);
     // Sets *corrected to true when the project was changed, never to false.
     quint32 checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bool *corrected);
     quint32 checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QList<quint32> specialPgns);

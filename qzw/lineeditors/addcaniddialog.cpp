@@ -1,6 +1,10 @@
 #include "addcaniddialog.h"
 
+#include "addpgndialog.h"
+#include "guihelper.h"
+
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -84,11 +88,25 @@ QString AddCANIDDialog::getName() const
     return edtName->text();
 }
 
-void AddCANIDDialog::on_buttonBox_accepted()
+void AddCANIDDialog::accept()
 {
-    identifier = quint32(spCANID->value());
-    if (cbExtended->isChecked())
-        identifier |= extendedBit;
+    bool ok = false;
+    const quint64 typed = AddPGNDialog::readHexField(leSPN->text(), &ok);
+    const ValueRange &range = cbExtended->isChecked() || !ok || typed > ValueRanges::extendedCanId().maximum
+                                  ? ValueRanges::extendedCanId()
+                                  : ValueRanges::standardCanId();
+    if (!ok || typed > range.maximum) {
+        const QString shown = ok ? QStringLiteral("0x%1").arg(typed, 0, 16) : leSPN->text();
+        const QString hint = &range == &ValueRanges::standardCanId()
+                                 ? tr("An identifier above 0x7FF needs \"extended CAN-ID (29-bit)\" checked.")
+                                 : tr("The CAN-ID has not been added.");
+        GuiHelper::showMessageBox(this, windowTitle(), range.refusal(shown), hint, QMessageBox::Ok,
+                                  QMessageBox::Warning);
+        leSPN->setFocus();
+        return;
+    }
+    identifier = quint32(typed);
+    QDialog::accept();
 }
 
 void AddCANIDDialog::on_spCANID_valueChanged(int arg1)
@@ -98,10 +116,10 @@ void AddCANIDDialog::on_spCANID_valueChanged(int arg1)
 
 void AddCANIDDialog::on_leSPN_textChanged(const QString &arg1)
 {
+    // A number outside the range leaves the identifier as it was: OK refuses it by name,
+    // where a clamp would have made another identifier of it.
     bool ok = false;
-    const qulonglong typed = arg1.toULongLong(&ok, 16);
-    // Taken as a signed 32-bit number: 0x80000000 and up are negative and clamp to 0, as
-    // does anything longer than 32 bits or no hexadecimal number at all.
-    const qint32 value = ok && typed <= 0xFFFFFFFFull ? qint32(quint32(typed)) : 0;
-    spCANID->setValue(value);
+    const quint64 typed = AddPGNDialog::readHexField(arg1, &ok);
+    if (ok && typed <= ValueRanges::extendedCanId().maximum)
+        spCANID->setValue(int(typed));
 }

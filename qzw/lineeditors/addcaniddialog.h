@@ -8,7 +8,8 @@ class QRadioButton;
 class QSpinBox;
 
 // Asks for a new raw CAN identifier (decimal or hexadecimal, both in step; standard or
-// extended), its name and direction. The dialog writes nothing to the project.
+// extended), its name and direction. An identifier outside its range is refused, never
+// clamped or kept as another one. The dialog writes nothing to the project.
 class AddCANIDDialog : public QDialog
 {
     Q_OBJECT
@@ -23,8 +24,12 @@ public:
     quint32 getCANID(uchar &direction) const;
     QString getName() const;
 
+protected:
+    // An identifier outside its range (29 bits, or 11 without "extended") is refused here
+    // with the range named; the dialog stays open.
+    void accept() override;
+
 private Q_SLOTS:
-    void on_buttonBox_accepted();
     void on_spCANID_valueChanged(int arg1);
     void on_leSPN_textChanged(const QString &arg1);
 

@@ -1,6 +1,9 @@
 #include "addpgndialog.h"
 
+#include "guihelper.h"
+
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -56,7 +59,7 @@ AddPGNDialog::AddPGNDialog(QWidget *parent)
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     layout->addWidget(buttonBox);
-    // accept() runs before the by-name slot, as the page expects.
+    // accept() takes the PGN once it lies in its range.
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     QMetaObject::connectSlotsByName(this);
@@ -73,9 +76,31 @@ int AddPGNDialog::getPgn(uchar &direction) const
     return pgn;
 }
 
-void AddPGNDialog::on_buttonBox_accepted()
+quint64 AddPGNDialog::readHexField(const QString &text, bool *ok)
 {
+    QString digits = text.trimmed();
+    if (digits.isEmpty()) {
+        *ok = true;
+        return 0;
+    }
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        digits.remove(0, 2);
+    return digits.toULongLong(ok, 16);
+}
+
+void AddPGNDialog::accept()
+{
+    bool ok = false;
+    const quint64 typed = readHexField(leSPN->text(), &ok);
+    if (!ok || typed > pgnMaximum) {
+        const QString shown = ok ? QStringLiteral("0x%1").arg(typed, 0, 16) : leSPN->text();
+        GuiHelper::showMessageBox(this, windowTitle(), ValueRanges::pgnNumber().refusal(shown),
+                                  tr("The PGN has not been added."), QMessageBox::Ok, QMessageBox::Warning);
+        leSPN->setFocus();
+        return;
+    }
     pgn = spPGN->value();
+    QDialog::accept();
 }
 
 void AddPGNDialog::on_spPGN_valueChanged(int arg1)
@@ -87,12 +112,13 @@ void AddPGNDialog::on_spPGN_valueChanged(int arg1)
 
 void AddPGNDialog::on_leSPN_textChanged(const QString &arg1)
 {
+    // A number outside the range leaves the PGN as it was: OK refuses it by name, where a
+    // clamp would have made another PGN of it.
     bool ok = false;
-    quint32 typed = arg1.toUInt(&ok, 16);
-    if (!ok)
-        typed = 0;
-    spPGN->setValue(int(qMin<quint32>(typed, 0x7FFFFFFF)));
-    // The boxes take the bits as typed, so a value above the range ends with both clear.
+    const quint64 typed = readHexField(arg1, &ok);
+    if (!ok || typed > pgnMaximum)
+        return;
+    spPGN->setValue(int(typed));
     cbDP->setChecked(typed & dpBit);
     cbEDP->setChecked(typed & edpBit);
 }

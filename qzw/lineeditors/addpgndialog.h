@@ -10,7 +10,8 @@ class QSpinBox;
 
 // Asks for the number and direction of a new PGN. The number is typed in decimal or
 // hexadecimal, or its DP and EDP bits are set by their boxes; the three views stay in step.
-// The dialog writes nothing: the page checks and stores what getPgn returns.
+// A hexadecimal number outside the PGN range is refused, never clamped to another PGN. The
+// dialog writes nothing: the page checks and stores what getPgn returns.
 class AddPGNDialog : public QDialog
 {
     Q_OBJECT
@@ -23,12 +24,20 @@ public:
 
     explicit AddPGNDialog(QWidget *parent = nullptr);
 
+    // The number a hexadecimal field holds ("7ff", "0x7FF", empty is 0); ok false for text
+    // that is no such number.
+    static quint64 readHexField(const QString &text, bool *ok);
+
     void setTransmit(bool transmit);
     // The PGN taken when OK was pressed (0 before); direction gets 0x55 or 0x77.
     int getPgn(uchar &direction) const;
 
+protected:
+    // A number typed into the hexadecimal field outside the PGN range is refused here, with
+    // the range named; the dialog stays open.
+    void accept() override;
+
 private Q_SLOTS:
-    void on_buttonBox_accepted();
     void on_spPGN_valueChanged(int arg1);
     void on_leSPN_textChanged(const QString &arg1);
     void on_cbEDP_stateChanged(int arg1);

@@ -4,6 +4,9 @@
 #include "datatypecombo.h"
 #include "guihelper.h"
 #include "helper.h"
+#include "rangecheckdelegate.h"
+
+#include "database/valueranges.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -161,6 +164,8 @@ void CANSignalForm::buildForm()
     tableWidget->setVerticalHeaderLabels({tr("Cycle Time (ms)"), tr("Inhibit Time (ms)")});
     tableWidget->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
     tableWidget->setItem(1, 0, new QTableWidgetItem(QStringLiteral("0")));
+    RangeCheckDelegate::forField(tableWidget, 0, 0, ValueRanges::cycleTime());
+    RangeCheckDelegate::forField(tableWidget, 1, 0, ValueRanges::inhibitTime());
     tableWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tableWidget->setMaximumHeight(95);
     tableWidget->verticalHeader()->setDefaultSectionSize(24);
@@ -180,6 +185,7 @@ void CANSignalForm::buildForm()
         QStringLiteral("tableDataElement"), tr("Signal Implementations"),
         {tr("Position"), tr("Name"), tr("Datatype"), tr("M V"), tr("Variable Name"), tr("Defaultvalue")},
         QStringLiteral("CAN"), definitionTab);
+    RangeCheckDelegate::forField(tableDataElement, -1, ColPosition, ValueRanges::elementPosition());
     definition->addWidget(tableDataElement, 1);
     lblTotalLength = new QLabel(definitionTab);
     lblTotalLength->setObjectName(QStringLiteral("lblTotalLength"));

@@ -1,6 +1,7 @@
 #include "j1939settingsform.h"
 
 #include "database/perlinelist.h"
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QCheckBox>
@@ -100,6 +101,8 @@ J1939SettingsForm::J1939SettingsForm(QWidget *parent)
         auto *item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEditable | Qt::ItemIsEnabled);
         tableWidget->setItem(row, 0, item);
+        refuseOutOfRange(tableWidget, row, 0, ValueRanges::j1939Setting(QLatin1String(identityItems[row])),
+                         [this] { return currentLine; });
     }
     tableWidget->setMaximumHeight((tableWidget->rowCount() + 2) * tableWidget->rowHeight(0)
                                   + tableWidget->horizontalHeader()->height() + 20);

@@ -8,6 +8,9 @@
 #include "pgndestinationdialog.h"
 #include "pgnimportdialog.h"
 #include "vorlintreewidget.h"
+#include "rangecheckdelegate.h"
+
+#include "database/valueranges.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -250,6 +253,10 @@ void J1939SignalForm::buildForm()
     tableWidget->horizontalHeader()->hide();
     for (int row = 0; row < SettingsRows; ++row)
         setSettingsCell(row, QStringLiteral("0"), row < RowEDP);
+    RangeCheckDelegate::forField(tableWidget, RowCycle, 0, ValueRanges::cycleTime());
+    RangeCheckDelegate::forField(tableWidget, RowInhibit, 0, ValueRanges::inhibitTime());
+    RangeCheckDelegate::forField(tableWidget, RowPriority, 0, ValueRanges::priority());
+    RangeCheckDelegate::forField(tableWidget, RowMultiSource, 0, ValueRanges::sourceAddressCount());
     definition->addWidget(tableWidget);
     lblSPNTableTitle = new QLabel(tr("SPN Implementations"), tab);
     lblSPNTableTitle->setObjectName(QStringLiteral("lblSPNTableTitle"));
@@ -259,6 +266,10 @@ void J1939SignalForm::buildForm()
                                   tr("Name"), tr("Slot/Data Format")},
                                  QStringLiteral("J1939"), tab);
     tableSPN->setAlternatingRowColors(true);
+    RangeCheckDelegate::forField(tableSPN, -1, ColPos, ValueRanges::bitPosition());
+    RangeCheckDelegate::forField(tableSPN, -1, ColSpn, ValueRanges::spnNumber());
+    RangeCheckDelegate::forField(tableSPN, -1, ColBits, ValueRanges::bitCount());
+    RangeCheckDelegate::forField(tableSPN, -1, ColSlot, ValueRanges::slot());
     definition->addWidget(tableSPN, 1);
     auto *framePos = new QFrame(tab);
     framePos->setObjectName(QStringLiteral("framePos"));
@@ -694,6 +705,19 @@ void J1939SignalForm::pastePGN(quint32)
     // Nothing copied yet (every stored PGN has a direction): nothing to paste.
     if (!database || copiedPGN.direction == 0)
         return;
+    // A signal number the stack cannot hold (from a project written elsewhere) is not copied
+    // on as another one: the paste is refused, naming it.
+    QStringList refusals;
+    for (const ObjectDataBase::SPN &spn : std::as_const(copiedSPNs)) {
+        const QString number = QString::number(spn.spnnumber);
+        if (!ValueRanges::spnNumber().accepts(number))
+            refusals.append(ValueRanges::spnNumber().refusal(number));
+    }
+    if (!refusals.isEmpty()) {
+        QMessageBox::warning(this, tr("The PGN has not been pasted."), refusals.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
+        return;
+    }
     const quint32 start = getSelectedPGN();
     quint32 proposal = copiedPGN.number;
     if (start != none) {

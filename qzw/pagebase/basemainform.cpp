@@ -1,6 +1,9 @@
 #include "basemainform.h"
 
 #include "guihelper.h"
+#include "rangecheckdelegate.h"
+
+#include "database/valueranges.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -121,4 +124,15 @@ void BaseMainForm::reportRefusedWrite(QWidget *parent, const QString &what, cons
     GuiHelper::showMessageBox(parent, QCoreApplication::applicationName(), what, reason, QMessageBox::Ok,
                               QMessageBox::Warning);
     showing = false;
+}
+
+void BaseMainForm::refuseOutOfRange(QAbstractItemView *view, int row, int column, const ValueRange *range,
+                                    std::function<quint8()> shownLine)
+{
+    if (!range)
+        return;
+    RangeCheckDelegate::onCell(view, row, column,
+                               [this, range, shownLine = std::move(shownLine)](const QModelIndex &, const QString &typed) {
+                                   return ValueRanges::typedRefusal(database, *range, typed, shownLine());
+                               });
 }

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+class QAbstractItemView;
+struct ValueRange;
+
 // Base of every editor page. The project database arrives through setDatabase and is held
 // weakly; its change notifications reach the page in the GUI thread, coalesced: a run of
 // equal change sets becomes one updateData 50 ms after the last, and a different change set
@@ -56,6 +59,11 @@ public Q_SLOTS:
     void updateTimerSlot();
 
 protected:
+    // The cell (row, column) of view edits a setting with range (nothing without one): a number
+    // typed outside it is refused; a per-line value is checked for the line shownLine gives.
+    void refuseOutOfRange(QAbstractItemView *view, int row, int column, const ValueRange *range,
+                          std::function<quint8()> shownLine);
+
     QPointer<ObjectDataBase> database;
     bool multiLine = false;
     bool firstUpdate = true;

@@ -24,6 +24,13 @@ QString CLIOutputHandler::stripMarkup(const QString &text)
     static const QRegularExpression tag(QStringLiteral("</?[A-Za-z][^<>]*>"));
     QString plain = text;
     plain.remove(tag);
+    // Values quoted into the messages are escaped for the window's log; the console shows
+    // them as they were ("&amp;" last, so "&amp;lt;" stays "&lt;").
+    plain.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&#39;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
     return plain;
 }
 

@@ -4,6 +4,8 @@
 #include "guihelper.h"
 #include "helper.h"
 #include "settingsimport.h"
+
+#include "database/valueranges.h"
 #include "ui_canopenstacksettingsformv4.h"
 
 #include <QCheckBox>
@@ -264,6 +266,8 @@ void CANopenStackSettingsFormV4::buildSettingRows()
             spec.table->setCellWidget(spec.row, 1, box);
         }
         rows.append({spec.table, spec.row, spec.key, spec.kind, spec.perLine, spec.written});
+        if (spec.kind == Kind::Text)
+            checkRange(spec.table, spec.row, spec.key);
     }
     opt->setItem(isoTpRow, 0, labelItem(tr("ISO-TP Connection Count"), define("ISOTP_CONNECTION_CNT"), false));
     opt->setItem(isoTpRow, 1, new QTableWidgetItem);
@@ -405,6 +409,8 @@ void CANopenStackSettingsFormV4::buildUsdoTab()
          QStringLiteral("5"));
     fill(ui->tblServer, 1, tr("USDO Server Domain Indication Size in CAN FD messages (60 bytes)"), QString(), QString());
     fill(ui->tblClient, 0, tr("USDO Client Connection Count"), QStringLiteral("CO_USDO_CLIENT_MAX_CON"), QString());
+    checkRange(ui->tblServer, 0, QStringLiteral("usdo_server_cnt"));
+    checkRange(ui->tblClient, 0, QStringLiteral("usdo_client_cnt"));
 
     QTableWidget *domain = ui->tblUsdoDomain;
     domain->setHorizontalHeaderItem(0, new QTableWidgetItem(tr("value")));
@@ -420,6 +426,11 @@ void CANopenStackSettingsFormV4::buildUsdoTab()
     auto *split = new QCheckBox;
     split->setAccessibleName(headers.at(2));
     domain->setCellWidget(2, 0, split);
+}
+
+void CANopenStackSettingsFormV4::checkRange(QTableWidget *table, int row, const QString &key)
+{
+    refuseOutOfRange(table, row, 1, ValueRanges::generalSetting(key), [this] { return currentLine; });
 }
 
 // ---- Loading and saving ------------------------------------------------------------------------

@@ -75,6 +75,8 @@ private:
     void buildSettingRows();
     void buildIndicationRows();
     void buildUsdoTab();
+    // The value cell of a setting with a range refuses a number outside it.
+    void checkRange(QTableWidget *table, int row, const QString &key);
     void loadSettingRow(const Row &row);
     void saveSettingRow(const Row &row);
     void load();

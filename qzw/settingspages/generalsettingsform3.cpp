@@ -4,6 +4,8 @@
 #include "dynamichwsettingsform.h"
 #include "guihelper.h"
 #include "helper.h"
+
+#include "database/valueranges.h"
 #include "settingsimport.h"
 #include "settingstexts.h"
 #include "targetsettingsform.h"
@@ -171,6 +173,8 @@ void GeneralSettingsForm3::buildRows()
             spec.table->setCellWidget(row, 1, box);
         }
         rows.append({spec.table, row, spec.key, spec.value, spec.perLine});
+        if (spec.value == Value::Text)
+            refuseOutOfRange(spec.table, row, 1, ValueRanges::generalSetting(spec.key), [this] { return currentLine; });
     }
 }
 

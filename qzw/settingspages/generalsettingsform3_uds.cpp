@@ -6,6 +6,8 @@
 
 #include "guihelper.h"
 #include "helper.h"
+
+#include "database/valueranges.h"
 #include "udsservicesform.h"
 #include "ui_generalsettingsform3.h"
 
@@ -138,6 +140,8 @@ void GeneralSettingsForm3::buildUdsRows()
         if (spec.check)
             value->setCheckState(Qt::Unchecked);
         spec.table->setItem(row, 0, value);
+        if (!spec.check)
+            refuseOutOfRange(spec.table, row, 0, ValueRanges::generalSetting(spec.key), [this] { return currentLine; });
     }
     for (QTableWidget *table : {ui->tblISOTPLine, ui->tblISOTP, ui->tblUDSline, ui->tblUDS, ui->tblUDSClientline,
                                 ui->tblUDSClient})
@@ -296,9 +300,13 @@ void GeneralSettingsForm3::saveIsoTpUds()
 
     if (ui->gbUDSClient->isChecked()) {
         write(QStringLiteral("udsclient_supported"), SettingsTexts::flagOn);
-        // The stack counts clients in one byte.
-        const quint32 clients = Helper::toUInt32(text(ui->tblUDSClientline, 0)) & 0xFF;
-        writeForLine(QStringLiteral("uds_client_cnt"), QString::number(clients));
+        // Stored in decimal; a count the stack cannot hold in its byte (only a stored one reaches
+        // here, a typed one is refused) stays as it is for the model check to name.
+        const QString typed = text(ui->tblUDSClientline, 0);
+        bool ok = false;
+        const quint32 clients = Helper::toUInt32(typed, &ok);
+        writeForLine(QStringLiteral("uds_client_cnt"),
+                     typed.trimmed().isEmpty() ? QStringLiteral("0") : ok && clients <= 0xFF ? QString::number(clients) : typed);
     } else {
         write(QStringLiteral("udsclient_supported"), QString());
     }

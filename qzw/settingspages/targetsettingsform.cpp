@@ -3,8 +3,11 @@
 #include "ansichighlighter.h"
 #include "guihelper.h"
 #include "helper.h"
+#include "rangecheckdelegate.h"
 #include "settingstexts.h"
 #include "ui_targetsettingsform.h"
+
+#include "database/valueranges.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +35,8 @@ TargetSettingsForm::TargetSettingsForm(QWidget *parent)
     table->item(0, 0)->setFlags(Qt::ItemIsEnabled);
 
     table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("10000")));
+    // The same timer as the first target's.
+    RangeCheckDelegate::forField(table, 0, 1, *ValueRanges::generalSetting(QStringLiteral("co_timer_interval")));
     endianBox = new QComboBox;
     endianBox->addItems({QStringLiteral("Little Endian"), QStringLiteral("Big Endian")});
     GuiHelper::setAccessibleLabel(endianBox, tr("Endianess (Byte-Order)"));

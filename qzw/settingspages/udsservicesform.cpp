@@ -1,7 +1,10 @@
 #include "udsservicesform.h"
 
+#include "rangecheckdelegate.h"
 #include "udsservicesmodel.h"
 #include "ui_udsservicesform.h"
+
+#include "database/valueranges.h"
 
 UDSServicesForm::UDSServicesForm(QWidget *parent)
     : QWidget(parent)
@@ -14,6 +17,9 @@ UDSServicesForm::UDSServicesForm(QWidget *parent)
     const int widths[] = {25, 70, 230, 23, 23, 23, 23, 150, 150};
     for (int column = 0; column < UDSServicesModel::ColumnCount; ++column)
         ui->tvUDSServices->setColumnWidth(column, widths[column]);
+    // A session outside a byte, or a standard one, would be cut or dropped from the list.
+    RangeCheckDelegate::forField(ui->tvUDSServices, -1, UDSServicesModel::ManufacturerSessionsColumn,
+                                 ValueRanges::manufacturerSession());
 }
 
 UDSServicesForm::~UDSServicesForm()

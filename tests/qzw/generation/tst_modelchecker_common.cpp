@@ -106,15 +106,24 @@ void TestModelCheckerCommon::common_data()
     QTest::newRow("version that is no number") << project({1}, {}, {{QStringLiteral("PreviousToolVersion"), QStringLiteral("x.y")}})
                                                << canopen << QStringList() << 0u << QStringLiteral("x.y");
 
-    const QString blockError = redError + QStringLiteral("CANopen SDO block size may not exceed 127.");
+    // The block size is one of the settings with a range (the range table's own test covers the rest).
+    const auto blockError = [](const QString &value) {
+        return errorPrefix + QStringLiteral("CANopen Stack Settings, sdo_blocktransfer_block_size: SDO Block Transfer Block Size: "
+                                            "&quot;%1&quot; is refused; the value must be a number from 1 to 127.").arg(value);
+    };
     QTest::newRow("SDO block size 127") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("127")}})
                                         << canopen << QStringList() << 0u << QString();
     QTest::newRow("SDO block size 128") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("128")}})
-                                        << canopen << QStringList{blockError} << 1u << QString();
+                                        << canopen << QStringList{blockError(QStringLiteral("128"))} << 1u << QString();
     QTest::newRow("SDO block size 0x80") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("0x80")}})
-                                         << canopen << QStringList{blockError} << 1u << QString();
+                                         << canopen << QStringList{blockError(QStringLiteral("0x80"))} << 1u << QString();
+    QTest::newRow("SDO block size 0") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("0")}})
+                                      << canopen << QStringList{blockError(QStringLiteral("0"))} << 1u << QString();
+    QTest::newRow("SDO block size 300, which wraps to 44 as a byte")
+        << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("300")}})
+        << canopen << QStringList{blockError(QStringLiteral("300"))} << 1u << QString();
     QTest::newRow("SDO block size not a number") << project({1}, {{QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("12x")}})
-                                                 << canopen << QStringList() << 0u << QString();
+                                                 << canopen << QStringList{blockError(QStringLiteral("12x"))} << 1u << QString();
 
     const QString timerError = redError + QStringLiteral("Timer interval not set in Common Settings -> Hardware/Target.");
     QTest::newRow("timer interval blank") << project({1}, {{QStringLiteral("co_timer_interval"), QStringLiteral(" ")}})
@@ -132,7 +141,7 @@ void TestModelCheckerCommon::common_data()
         << project({1, 4}, {{QStringLiteral("nmtmaster"), QStringLiteral("2")},
                             {QStringLiteral("co_timer_interval"), QString()},
                             {QStringLiteral("sdo_blocktransfer_block_size"), QStringLiteral("200")}})
-        << canopen << QStringList{blockError, timerError, nmtError} << 3u << QString();
+        << canopen << QStringList{blockError(QStringLiteral("200")), timerError, nmtError} << 3u << QString();
 }
 
 void TestModelCheckerCommon::common()

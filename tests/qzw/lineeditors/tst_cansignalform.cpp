@@ -26,6 +26,8 @@ private Q_SLOTS:
     void dialogKeepsFieldsInStep_data();
     void dialogKeepsFieldsInStep();
     void dialogOkGivesExtendedTransmit();
+    void dialogRange_data();
+    void dialogRange();
     void emptyLineAndExtendedReceive();
     void addRefusesDuplicate();
     void cycleTimeAutomaticBase_data();
@@ -100,10 +102,11 @@ void TestCANSignalForm::dialogKeepsFieldsInStep_data()
     QTest::addColumn<int>("decimal");
     QTest::addColumn<QString>("shown");
     QTest::newRow("7FF") << "7FF" << 2047 << "7ff";
-    QTest::newRow("above 29 bits") << "20000000" << 536870911 << "1fffffff";
-    QTest::newRow("top of signed range") << "7FFFFFFF" << 536870911 << "1fffffff";
-    QTest::newRow("negative as signed") << "80000000" << 0 << "0";
-    QTest::newRow("no hex") << "xyz" << 0 << "0";
+    QTest::newRow("highest") << "1FFFFFFF" << 536870911 << "1fffffff";
+    // Outside the range the identifier stays as it was; OK refuses the typed text by name.
+    QTest::newRow("above 29 bits") << "20000000" << 5 << "20000000";
+    QTest::newRow("beyond 32 bits") << "180000000" << 5 << "180000000";
+    QTest::newRow("no hex") << "xyz" << 5 << "xyz";
 }
 
 void TestCANSignalForm::dialogKeepsFieldsInStep()
@@ -137,6 +140,56 @@ void TestCANSignalForm::dialogOkGivesExtendedTransmit()
     uchar direction = 0;
     QCOMPARE(dialog.getCANID(direction), quint32(0x20000123));
     QCOMPARE(direction, TX);
+}
+
+// OK refuses an identifier outside its range, naming it, and the dialog stays open: 29 bits,
+// and 11 bits while "extended" is not checked.
+void TestCANSignalForm::dialogRange_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<quint32>("identifier");
+    QTest::addColumn<QString>("refusal");
+    const QString standard = QStringLiteral("; the value must be a number from 0 to 0x7FF (0 to 2047).");
+    const QString extended = QStringLiteral("; the value must be a number from 0 to 0x1FFFFFFF (0 to 536870911).");
+    QTest::newRow("standard above 11 bits")
+        << "1ffff" << false << 0u << QStringLiteral("Standard CAN-ID (11-bit): \"0x1ffff\" is refused") + standard;
+    QTest::newRow("standard one above") << "800" << false << 0u
+                                        << QStringLiteral("Standard CAN-ID (11-bit): \"0x800\" is refused") + standard;
+    QTest::newRow("above 29 bits") << "20000000" << true << 0u
+                                   << QStringLiteral("Extended CAN-ID (29-bit): \"0x20000000\" is refused") + extended;
+    QTest::newRow("above 29 bits, not extended")
+        << "20000000" << false << 0u << QStringLiteral("Extended CAN-ID (29-bit): \"0x20000000\" is refused") + extended;
+    QTest::newRow("no hex") << "xyz" << false << 0u
+                            << QStringLiteral("Extended CAN-ID (29-bit): \"xyz\" is refused") + extended;
+    QTest::newRow("standard highest") << "7ff" << false << 0x7FFu << QString();
+    QTest::newRow("extended") << "1ffff" << true << (0x1FFFFu | AddCANIDDialog::extendedBit) << QString();
+    QTest::newRow("extended highest") << "1FFFFFFF" << true << (0x1FFFFFFFu | AddCANIDDialog::extendedBit) << QString();
+    QTest::newRow("small extended") << "0x10" << true << (0x10u | AddCANIDDialog::extendedBit) << QString();
+}
+
+void TestCANSignalForm::dialogRange()
+{
+    QFETCH(QString, hex);
+    QFETCH(bool, extended);
+    QFETCH(quint32, identifier);
+    QFETCH(QString, refusal);
+    AddCANIDDialog dialog;
+    dialog.show();
+    dialog.findChild<QLineEdit *>("leSPN")->setText(hex);
+    dialog.findChild<QCheckBox *>("cbExtended")->setChecked(extended);
+    DialogAnswerer answerer;
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    uchar direction = 0;
+    if (refusal.isEmpty()) {
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.getCANID(direction), identifier);
+        return;
+    }
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, refusal);
+    QVERIFY(dialog.isVisible());
 }
 
 void TestCANSignalForm::emptyLineAndExtendedReceive()

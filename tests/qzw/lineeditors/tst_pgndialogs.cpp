@@ -18,6 +18,8 @@ class TestPgnDialogs : public QObject
 private Q_SLOTS:
     void addDialogKeepsViewsInStep();
     void addDialogReturnsOnlyAfterOk();
+    void addDialogRange_data();
+    void addDialogRange();
     void pasteDestination_data();
     void pasteDestination();
     void pasteDestinationRefused_data();
@@ -42,10 +44,10 @@ void TestPgnDialogs::addDialogKeepsViewsInStep()
     dp->setChecked(false);
     QCOMPARE(decimal->value(), 65226);
 
-    // Above the range: clamped, then both page bits taken from the typed value and cleared.
+    // Above the range: the PGN stays as it was (OK refuses the typed text by name).
     hex->setText("40000");
-    QCOMPARE(decimal->value(), 65535);
-    QCOMPARE(hex->text(), QStringLiteral("ffff"));
+    QCOMPARE(decimal->value(), 65226);
+    QCOMPARE(hex->text(), QStringLiteral("40000"));
     QVERIFY(!dp->isChecked());
     QVERIFY(!edp->isChecked());
 
@@ -57,8 +59,53 @@ void TestPgnDialogs::addDialogKeepsViewsInStep()
     QCOMPARE(decimal->value(), 131071);
 
     hex->setText("xyz");
+    QCOMPARE(decimal->value(), 131071);
+    QCOMPARE(hex->text(), QStringLiteral("xyz"));
+    hex->setText("");
     QCOMPARE(decimal->value(), 0);
-    QCOMPARE(hex->text(), QStringLiteral("0"));
+}
+
+// The hexadecimal field refuses on OK what lies outside the PGN range, naming the range, and
+// the dialog stays open; what lies inside is taken as typed.
+void TestPgnDialogs::addDialogRange_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<int>("pgn");
+    QTest::addColumn<QString>("refusal");
+    const QString range = QStringLiteral("; the value must be a number from 0 to 0x3FFFF (0 to 262143).");
+    QTest::newRow("one above") << "40000" << -1 << QStringLiteral("PGN: \"0x40000\" is refused") + range;
+    QTest::newRow("with prefix") << "0x7FFFF" << -1 << QStringLiteral("PGN: \"0x7ffff\" is refused") + range;
+    QTest::newRow("beyond 64 bits") << "1ffffffffffffffff" << -1
+                                    << QStringLiteral("PGN: \"1ffffffffffffffff\" is refused") + range;
+    QTest::newRow("no hex") << "xyz" << -1 << QStringLiteral("PGN: \"xyz\" is refused") + range;
+    QTest::newRow("highest") << "3ffff" << 0x3FFFF << QString();
+    QTest::newRow("with prefix, in range") << "0x1FECA" << 0x1FECA << QString();
+    QTest::newRow("zero") << "0" << 0 << QString();
+    QTest::newRow("empty is zero") << "" << 0 << QString();
+}
+
+void TestPgnDialogs::addDialogRange()
+{
+    QFETCH(QString, hex);
+    QFETCH(int, pgn);
+    QFETCH(QString, refusal);
+    AddPGNDialog dialog;
+    dialog.show();
+    dialog.findChild<QSpinBox *>("spPGN")->setValue(0xFECA);
+    dialog.findChild<QLineEdit *>("leSPN")->setText(hex);
+    DialogAnswerer answerer;
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    uchar direction = 0;
+    if (refusal.isEmpty()) {
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.getPgn(direction), pgn);
+        return;
+    }
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, refusal);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.getPgn(direction), 0);
 }
 
 void TestPgnDialogs::addDialogReturnsOnlyAfterOk()

@@ -24,6 +24,8 @@ void tst_CLIOutputHandler::stripsTagsOnly_data()
                                    << "ERROR - Generation of gen_define.h failed.";
     QTest::newRow("comparison stays") << "a < b and c > d" << "a < b and c > d";
     QTest::newRow("line break tag") << "one<br/>two" << "onetwo";
+    QTest::newRow("escaped value") << "<strong>Error: </strong>&quot;a&lt;b&quot; &amp; &#39;c&#39; &amp;lt;"
+                                   << "Error: \"a<b\" & 'c' &lt;";
 }
 
 void tst_CLIOutputHandler::stripsTagsOnly()

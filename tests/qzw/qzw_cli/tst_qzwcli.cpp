@@ -142,6 +142,8 @@ private Q_SLOTS:
     void unconfirmedPostGenCommand();
     void failedSave();
     void modifierApplied();
+    void modifierSettingInRange_data();
+    void modifierSettingInRange();
     void hostileProjectIsData();
     void endedRunLeavesNoWorkingCopy_data();
     void endedRunLeavesNoWorkingCopy();
@@ -978,6 +980,52 @@ void tst_QzwCli::modifierApplied()
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(project));
     QCOMPARE(saved.getGeneralSetting(QStringLiteral("buildserver_item")), QStringLiteral("42"));
+}
+
+void tst_QzwCli::modifierSettingInRange_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("node-ID 999") << QByteArray("GeneralSettings:co_node_id:999") << 7
+                                 << QStringLiteral("co_node_id of line 0: CANopen Default Node-ID: \"999\" is refused; "
+                                                   "the value must be a number from 1 to 127 or 255.");
+    QTest::newRow("receive buffer 0") << QByteArray("GeneralSettings:receivebuffersize:0") << 7
+                                      << QStringLiteral("receivebuffersize of line 0");
+    QTest::newRow("node-ID 100") << QByteArray("GeneralSettings:co_node_id:100") << 0
+                                 << QStringLiteral("#define CO_NODE_IDS\t100");
+    QTest::newRow("node-ID 255") << QByteArray("GeneralSettings:co_node_id:255") << 0
+                                 << QStringLiteral("#define CO_NODE_IDS\t255");
+    // The example has no J1939 line: its NAME settings are not used.
+    QTest::newRow("J1939 address of a CANopen line") << QByteArray("J1939Settings:startaddress:300") << 0
+                                                     << QStringLiteral("#define CO_NODE_IDS\t32");
+}
+
+void tst_QzwCli::modifierSettingInRange()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+
+    const QString folder = dataTagFolder(QStringLiteral("dbmod_range_"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString modifier = folder + QStringLiteral("/mod.txt");
+    QVERIFY(writeFile(modifier, "# a setting typed on a build server\n" + line + "\n"));
+
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-dbmod"), modifier});
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.out));
+    QFile define(folder + QStringLiteral("/gen_define.h"));
+    if (exitCode != 0) {
+        QVERIFY2(result.out.contains(output), qPrintable(result.out));
+        QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
+        QVERIFY(!define.exists());
+        return;
+    }
+    QVERIFY(define.open(QIODevice::ReadOnly));
+    QVERIFY2(QString::fromUtf8(define.readAll()).contains(output), qPrintable(result.out));
 }
 
 namespace {

@@ -169,8 +169,11 @@ void TestGeneralSettingsUds::clientCount_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::newRow("hex") << "0x10" << "16";
-    QTest::newRow("low byte") << "300" << "44";
-    QTest::newRow("no number") << "two" << "0";
+    QTest::newRow("empty") << "" << "0";
+    // Typed, these are refused in the cell; one that reaches a save all the same (read from
+    // a project) is kept for the model check to name, never cut to another count.
+    QTest::newRow("beyond a byte") << "300" << "300";
+    QTest::newRow("no number") << "two" << "two";
 }
 
 void TestGeneralSettingsUds::clientCount()

@@ -1,5 +1,9 @@
+#include "dialoganswerer.h"
 #include "udsservicesform.h"
 #include "udsservicesmodel.h"
+
+#include <QAbstractItemDelegate>
+#include <QLineEdit>
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -32,6 +36,8 @@ private Q_SLOTS:
     void viewToldOfChanges();
     void formShowsLineZeroAfterSetDatabase();
     void withoutDatabase();
+    void formRefusesSessionOutsideByte_data();
+    void formRefusesSessionOutsideByte();
 
 private:
     int rowOf(UDS::SID sid) const { return int(UDSSIDDefinitions::getSIDNames().keys().indexOf(sid)); }
@@ -203,6 +209,47 @@ void TestUDSServicesModel::formShowsLineZeroAfterSetDatabase()
     QCOMPARE(shown->data(levels).toString(), QStringLiteral("one"));
     form.setDatabase(project.get());
     QCOMPARE(shown->data(levels).toString(), QStringLiteral("zero"));
+}
+
+// A manufacturer session outside 0x40 to 0xFF typed into the form is refused by name instead
+// of being cut to a byte or dropped; the list stays as stored.
+void TestUDSServicesModel::formRefusesSessionOutsideByte_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("storedAfter");
+    const QString range = QStringLiteral("; the value must be a number from 0x40 to 0xFF (64 to 255).");
+    QTest::newRow("beyond a byte, once stored as 0x40")
+        << "0x140" << QStringLiteral("Manufacturer Sessions: \"0x140\" is refused") + range << "0x1";
+    QTest::newRow("a standard session, once dropped")
+        << "3, 0x40" << QStringLiteral("Manufacturer Sessions: \"3\" is refused") + range << "0x1";
+    QTest::newRow("no number") << "x" << QStringLiteral("Manufacturer Sessions: \"x\" is refused") + range << "0x1";
+    QTest::newRow("as the tooltip shows") << "0x40, 0x41, 0x5e" << QString() << "0x1,0x40,0x41,0x5e";
+    QTest::newRow("highest, in decimal") << "255" << QString() << "0x1,0xff";
+}
+
+void TestUDSServicesModel::formRefusesSessionOutsideByte()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, storedAfter);
+    QVERIFY(model->setSession(freeService, 1, true));
+    UDSServicesForm form;
+    form.setDatabase(project.get());
+    auto *view = form.findChild<QTableView *>("tvUDSServices");
+    const QModelIndex cell = view->model()->index(rowOf(freeService), UDSServicesModel::ManufacturerSessionsColumn);
+    DialogAnswerer answerer;
+    QLineEdit editor;
+    editor.setText(typed);
+    view->itemDelegateForIndex(cell)->setModelData(&editor, view->model(), cell);
+    if (refusal.isEmpty()) {
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.count(), 0);
+    } else {
+        QTRY_COMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.seen().at(0).text, refusal);
+    }
+    QCOMPARE(sessions(freeService), storedAfter);
 }
 
 void TestUDSServicesModel::withoutDatabase()

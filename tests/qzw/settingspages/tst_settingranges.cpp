@@ -1,0 +1,276 @@
+// A number typed into a settings cell outside the setting's range is refused where it is
+// typed: the cell keeps its value, a message names the field and the range, and the save
+// stores the old value. Values inside, and cells without a range, are taken as typed.
+
+#include "canopenstacksettingsformv4.h"
+#include "dialoganswerer.h"
+#include "generalsettingsform3.h"
+#include "targetsettingsform.h"
+
+#include "database/valueranges.h"
+
+#include <QAbstractItemDelegate>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+enum class Page { Stack, Common, Target };
+
+ObjectDataBase::ChangeSet change(qint32 type)
+{
+    ObjectDataBase::ChangeSet set;
+    set.type = type;
+    return set;
+}
+
+// What the view does when an edit of the cell ends: the cell's delegate writes the editor.
+void type(QTableWidget *table, int row, int column, const QString &text)
+{
+    const QModelIndex index = table->model()->index(row, column);
+    QLineEdit editor;
+    editor.setText(text);
+    table->itemDelegateForIndex(index)->setModelData(&editor, table->model(), index);
+}
+
+const QString nodeIdRange = QStringLiteral("; the value must be a number from 1 to 127 or 255.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Page)
+
+class TestSettingRanges : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refused_data();
+    void refused();
+    void taken_data();
+    void taken();
+    void pagesOfNewProjectPassCheck();
+
+private:
+    void addColumns();
+    QTableWidget *open(Page page, const QString &tableName);
+
+    std::unique_ptr<ObjectDataBase> project;
+    std::unique_ptr<BaseMainForm> page;
+    std::unique_ptr<TargetSettingsForm> target;
+    std::unique_ptr<DialogAnswerer> answerer;
+};
+
+void TestSettingRanges::init()
+{
+    // Line 0 CANopen, line 1 J1939, line 2 CANopen and J1939.
+    project.reset(new ObjectDataBase);
+    QVERIFY(project->createNewDataBase());
+    QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->addNode(2, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(project->setGeneralSetting("line0type", "1"));
+    QVERIFY(project->setGeneralSetting("line1type", "2"));
+    QVERIFY(project->setGeneralSetting("line2type", "5"));
+    QVERIFY(project->setGeneralSetting("isotp_supported", "1"));
+    QVERIFY(project->setGeneralSetting("udsclient_supported", "1"));
+    QVERIFY(project->setGeneralSetting("sdo_blocktransfer_supported", "1"));
+    answerer.reset(new DialogAnswerer);
+}
+
+void TestSettingRanges::cleanup()
+{
+    answerer.reset();
+    page.reset();
+    target.reset();
+    project.reset();
+}
+
+QTableWidget *TestSettingRanges::open(Page kind, const QString &tableName)
+{
+    QWidget *widget = nullptr;
+    if (kind == Page::Target) {
+        target = std::make_unique<TargetSettingsForm>();
+        widget = target.get();
+    } else {
+        if (kind == Page::Stack)
+            page = std::make_unique<CANopenStackSettingsFormV4>(0);
+        else
+            page = std::make_unique<GeneralSettingsForm3>(0);
+        page->setDatabase(project.get());
+        page->updateData(change(ObjectDataBase::ProjectReplaced));
+        widget = page.get();
+    }
+    return widget->findChild<QTableWidget *>(tableName);
+}
+
+void TestSettingRanges::addColumns()
+{
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key");
+}
+
+void TestSettingRanges::refused_data()
+{
+    addColumns();
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("node-ID 200") << Page::Stack << "tblCANopenLine" << 1 << 1 << "200" << "co_node_id"
+                                 << "CANopen Default Node-ID: \"200\" is refused" + nodeIdRange;
+    QTest::newRow("node-ID 128") << Page::Stack << "tblCANopenLine" << 1 << 1 << "128" << "co_node_id"
+                                 << "CANopen Default Node-ID: \"128\" is refused" + nodeIdRange;
+    QTest::newRow("node-ID 0x80") << Page::Stack << "tblCANopenLine" << 1 << 1 << "0x80" << "co_node_id"
+                                  << "CANopen Default Node-ID: \"0x80\" is refused" + nodeIdRange;
+    QTest::newRow("node-ID no number") << Page::Stack << "tblCANopenLine" << 1 << 1 << "ten" << "co_node_id"
+                                       << "CANopen Default Node-ID: \"ten\" is refused" + nodeIdRange;
+    QTest::newRow("node-ID list, the third line's out of range")
+        << Page::Stack << "tblCANopenLine" << 1 << 1 << "111,0,128" << "co_node_id"
+        << "CANopen Default Node-ID: \"128\" is refused" + nodeIdRange;
+    QTest::newRow("block size 128") << Page::Stack << "tblOptional" << 5 << 1 << "128"
+                                    << "sdo_blocktransfer_block_size"
+                                    << "SDO Block Transfer Block Size: \"128\" is refused; the value must be a number "
+                                       "from 1 to 127.";
+    QTest::newRow("max slave assignment 128") << Page::Stack << "tblOptional" << 29 << 1 << "128"
+                                              << "max_slave_assignment"
+                                              << "Max. Slave Assignment Count: \"128\" is refused; the value must be "
+                                                 "a number from 0 to 127.";
+    QTest::newRow("USDO server connections") << Page::Stack << "tblServer" << 0 << 1 << "65536" << "usdo_server_cnt"
+                                             << "USDO Server Connection count: \"65536\" is refused; the value must "
+                                                "be a number from 0 to 65535.";
+    QTest::newRow("receive buffer 0") << Page::Common << "tblCommonLine" << 0 << 1 << "0" << "receivebuffersize"
+                                      << "CAN receive buffer size: \"0\" is refused; the value must be a number from "
+                                         "1 to 65535.";
+    QTest::newRow("transmit buffer in hex, which the stack reads as decimal")
+        << Page::Common << "tblCommonLine" << 1 << 1 << "0x10" << "transmitbuffersize"
+        << "CAN transmit buffer size: \"0x10\" is refused; the value must be a number from 1 to 65535.";
+    QTest::newRow("timer interval 0") << Page::Common << "tblHardware" << 0 << 1 << "0" << "co_timer_interval"
+                                      << "Interval of CPU timer in µs: \"0\" is refused; the value must be a number "
+                                         "from 1 to 4294967295.";
+    QTest::newRow("ISO-TP clients 256") << Page::Common << "tblISOTPLine" << 0 << 0 << "256" << "isotp_client_con"
+                                        << "No of ISO-TP Client Connections: \"256\" is refused; the value must be a "
+                                           "number from 0 to 255.";
+    QTest::newRow("UDS request CAN-ID beyond 29 bits")
+        << Page::Common << "tblUDSline" << 1 << 0 << "0x20000000" << "uds_physical_request_id"
+        << "Physical address request CAN-ID: \"0x20000000\" is refused; the value must be a number from 0 to "
+           "0x1FFFFFFF (0 to 536870911).";
+    QTest::newRow("UDS device address beyond a byte")
+        << Page::Common << "tblUDSline" << 5 << 0 << "0x100" << "uds_physical_request_ext_addr"
+        << "Physical address request: device address: \"0x100\" is refused; the value must be a number from 0 to "
+           "0xFF (0 to 255).";
+    QTest::newRow("UDS clients 300, once stored as 44")
+        << Page::Common << "tblUDSClientline" << 0 << 0 << "300" << "uds_client_cnt"
+        << "No of UDS Clients: \"300\" is refused; the value must be a number from 0 to 255.";
+    QTest::newRow("target timer 0") << Page::Target << "tblTarget" << 0 << 1 << "0" << QString()
+                                    << "Interval of CPU timer in µs: \"0\" is refused; the value must be a number "
+                                       "from 1 to 4294967295.";
+}
+
+void TestSettingRanges::refused()
+{
+    QFETCH(Page, page);
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QFETCH(QString, message);
+
+    QTableWidget *cells = open(page, table);
+    QVERIFY(cells);
+    const QString before = cells->item(row, column)->text();
+    const QString stored = key.isEmpty() ? QString() : project->getGeneralSetting(key);
+    type(cells, row, column, typed);
+    QCOMPARE(cells->item(row, column)->text(), before);
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().at(0).text, message);
+    QCOMPARE(answerer->seen().at(0).informativeText, QStringLiteral("The field keeps its value."));
+    if (this->page) {
+        this->page->saveData();
+        QCOMPARE(project->getGeneralSetting(key), stored);
+    }
+}
+
+void TestSettingRanges::taken_data()
+{
+    addColumns();
+    QTest::addColumn<QString>("storedElement");
+
+    QTest::newRow("node-ID 127") << Page::Stack << "tblCANopenLine" << 1 << 1 << "127" << "co_node_id" << "127";
+    QTest::newRow("node-ID 255 for LSS") << Page::Stack << "tblCANopenLine" << 1 << 1 << "255" << "co_node_id"
+                                         << "255";
+    QTest::newRow("node-ID in hex") << Page::Stack << "tblCANopenLine" << 1 << 1 << "0x7F" << "co_node_id" << "0x7F";
+    QTest::newRow("node-ID emptied") << Page::Stack << "tblCANopenLine" << 1 << 1 << "" << "co_node_id" << "";
+    // 0 is what the page shows and the generators write for a line without node-ID.
+    QTest::newRow("node-ID 0, not set") << Page::Stack << "tblCANopenLine" << 1 << 1 << "0" << "co_node_id" << "0";
+    QTest::newRow("node-ID list, 0 of the J1939 line")
+        << Page::Stack << "tblCANopenLine" << 1 << 1 << "111,0,5" << "co_node_id" << "111";
+    QTest::newRow("block size 127") << Page::Stack << "tblOptional" << 5 << 1 << "127"
+                                    << "sdo_blocktransfer_block_size" << "127";
+    QTest::newRow("sleep time, no range") << Page::Stack << "tblOptional" << 3 << 1 << "99999999" << "sleep_wait_time"
+                                          << "99999999";
+    QTest::newRow("editable label of a ranged row") << Page::Stack << "tblOptional" << 5 << 0 << "block size"
+                                                    << QString() << QString();
+    QTest::newRow("USDO server connections") << Page::Stack << "tblServer" << 0 << 1 << "65535" << "usdo_server_cnt"
+                                             << "65535";
+    QTest::newRow("receive buffer") << Page::Common << "tblCommonLine" << 0 << 1 << "65535" << "receivebuffersize"
+                                    << "65535";
+    QTest::newRow("additional COBs, no range") << Page::Common << "tblCommon" << 0 << 1 << "100000"
+                                               << "additional_cob_count" << "100000";
+    QTest::newRow("timer interval") << Page::Common << "tblHardware" << 0 << 1 << "0x10" << "co_timer_interval"
+                                    << "0x10";
+    QTest::newRow("ISO-TP clients") << Page::Common << "tblISOTPLine" << 0 << 0 << "255" << "isotp_client_con"
+                                    << "255";
+    QTest::newRow("UDS request CAN-ID as the page writes it")
+        << Page::Common << "tblUDSline" << 1 << 0 << "0x7e0" << "uds_physical_request_id" << "0x7e0";
+    QTest::newRow("UDS request CAN-ID, 29 bits")
+        << Page::Common << "tblUDSline" << 1 << 0 << "0x1FFFFFFF" << "uds_physical_request_id" << "0x1FFFFFFF";
+    QTest::newRow("UDS clients in hex, stored in decimal")
+        << Page::Common << "tblUDSClientline" << 0 << 0 << "0x10" << "uds_client_cnt" << "16";
+    QTest::newRow("target timer in hex") << Page::Target << "tblTarget" << 0 << 1 << "0x10" << QString() << QString();
+}
+
+void TestSettingRanges::taken()
+{
+    QFETCH(Page, page);
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QFETCH(QString, storedElement);
+
+    QTableWidget *cells = open(page, table);
+    QVERIFY(cells);
+    type(cells, row, column, typed);
+    QCOMPARE(cells->item(row, column)->text(), typed);
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer->count(), 0);
+    if (this->page && !key.isEmpty()) {
+        this->page->saveData();
+        QCOMPARE(project->getGeneralSettingList(key).storedElement(0), storedElement);
+    }
+}
+
+// What the pages store on their own, on their first load of a new project, is in range.
+void TestSettingRanges::pagesOfNewProjectPassCheck()
+{
+    for (Page kind : {Page::Stack, Page::Common}) {
+        open(kind, QString());
+        QVERIFY(page);
+        page->saveData();
+    }
+    QVERIFY(project->hasGeneralSetting(QStringLiteral("co_node_id")));
+    QVERIFY(project->hasGeneralSetting(QStringLiteral("receivebuffersize")));
+    QCOMPARE(ValueRanges::storedRefusals(project.get()), QStringList());
+    QCOMPARE(answerer->count(), 0);
+}
+
+QTEST_MAIN(TestSettingRanges)
+#include "tst_settingranges.moc"
