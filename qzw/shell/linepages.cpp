@@ -13,6 +13,8 @@
 #include "shelledition.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QScrollArea>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -203,8 +205,18 @@ void LinePages::removeLinePages()
         if (!page)
             continue;
         const int index = toolBox->indexOf(page);
-        if (index >= 0)
+        if (index >= 0) {
+            // The tool box only schedules the deletion of the page's scroll area. Until that
+            // runs, the old area keeps sizing the page to its own viewport, against the new
+            // area when the page comes back in the same pass (a project opened and generated
+            // at start): the two resized it in turn until the stack overflowed.
+            QPointer<QScrollArea> holder;
+            for (QWidget *up = page->parentWidget(); up && up != toolBox; up = up->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(up))
+                    holder = area;
             toolBox->removeItem(index);
+            delete holder;
+        }
         page->hide();
     }
 }
