@@ -327,6 +327,11 @@ void LinePages::pageActivated(int index)
 
 void LinePages::flush()
 {
+    // Changes made just before (start options, an import) are still queued to the pages; they
+    // take them in first, so the page on screen writes back only what the user changed. Only
+    // the pages' own calls run here, no other event.
+    for (BaseMainForm *page : owner->findChildren<BaseMainForm *>())
+        QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
     pageActivated(toolBox->currentIndex());
 }
 
