@@ -108,6 +108,7 @@ private Q_SLOTS:
     void programExitCode();
     void shownWindowAnySize_data();
     void shownWindowAnySize();
+    void startOptionChangeSurvivesTheRun();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -670,6 +671,32 @@ void TestGenerateFromWindow::shownWindowAnySize()
     QVERIFY(log()->toPlainText().contains("gen_define.h"));
     QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), window->findChild<GeneratorOutputForm *>());
     QCOMPARE(answerer->count(), 0);
+}
+
+// A start option changes what the page on screen shows just before "-g" runs, with no pause
+// between them: the page writes back nothing it has not taken in, so the project keeps it.
+void TestGenerateFromWindow::startOptionChangeSurvivesTheRun()
+{
+    const QString modifier = dir->filePath("mod.txt");
+    QFile file(modifier);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("GeneralSettings:user_defines:#define FROM_SCRIPT 1\n");
+    file.close();
+    QVERIFY(openExample(dir->filePath("p"), {"qzw", "-dbmod", modifier, "-g"}));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *toolBox = window->findChild<QToolBox *>("tbMain");
+    toolBox->setCurrentWidget(window->findChild<QWidget *>("Common Settings"));
+    QVERIFY(toolBox->currentWidget()->isVisible());
+
+    QTimer::singleShot(0, window.get(), &ZvqMainWindow::doThingsAfter1Second);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(project->getGeneralSetting("user_defines"), QStringLiteral("#define FROM_SCRIPT 1"));
+    // So does a change still on its way to the page when Generate is chosen.
+    QVERIFY(project->setGeneralSetting("user_defines", "#define LATER 2"));
+    window->on_actionGenerate_Output_triggered();
+    QCOMPARE(project->getGeneralSetting("user_defines"), QStringLiteral("#define LATER 2"));
+    QVERIFY(window->hasUnsavedChanges());
 }
 
 QTEST_MAIN(TestGenerateFromWindow)
