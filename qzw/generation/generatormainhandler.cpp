@@ -523,7 +523,6 @@ void GeneratorMainHandler::generateCANopenDescriptions(const RunLines &run)
 
 void GeneratorMainHandler::finishRun()
 {
-    QCoreApplication::processEvents();
     dataBase->clearAllSubCaches();
     if (Helper::substitutionBudgetSpent())
         log(tr("Warning: the name expressions of this run took longer than %1 s in all; the "
@@ -590,7 +589,6 @@ bool GeneratorMainHandler::runGeneratorStep(GeneratorFactory::Kind kind, const G
                                             const QString &startedText, const QString &notWritableText,
                                             AbstractGenerator **keep)
 {
-    QCoreApplication::processEvents();
     AbstractGenerator *g = createConfigured(kind, setup, lineNumber, callSetLine, prepare);
     if (!g)
         return true;

@@ -218,7 +218,6 @@ quint32 ModelChecker::checkDefaultValues()
 
     const QList<quint16> indices = indexList(0x1000, 0xFFFF);
     for (const quint16 index : indices) {
-        QCoreApplication::processEvents();
         for (const quint8 sub : subIndexList(index, 0)) {
             ObjectDataBase::SUBINDEX_DATA_T record;
             if (!readSub(index, sub, record))

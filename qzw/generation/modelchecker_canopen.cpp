@@ -82,10 +82,8 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     checkEmergencyConsumer();
 
-    for (const quint16 index : indexList(0x1000, 0xFFFF)) {
-        QCoreApplication::processEvents();
+    for (const quint16 index : indexList(0x1000, 0xFFFF))
         checkArrays(index, corrected);
-    }
 
     checkPdos(state, corrected);
     checkMappingFlags(state);

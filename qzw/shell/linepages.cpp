@@ -13,6 +13,8 @@
 #include "shelledition.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QScrollArea>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -203,8 +205,18 @@ void LinePages::removeLinePages()
         if (!page)
             continue;
         const int index = toolBox->indexOf(page);
-        if (index >= 0)
+        if (index >= 0) {
+            // The tool box only schedules the deletion of the page's scroll area. Until that
+            // runs, the old area keeps sizing the page to its own viewport, against the new
+            // area when the page comes back in the same pass (a project opened and generated
+            // at start): the two resized it in turn until the stack overflowed.
+            QPointer<QScrollArea> holder;
+            for (QWidget *up = page->parentWidget(); up && up != toolBox; up = up->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(up))
+                    holder = area;
             toolBox->removeItem(index);
+            delete holder;
+        }
         page->hide();
     }
 }
@@ -315,6 +327,11 @@ void LinePages::pageActivated(int index)
 
 void LinePages::flush()
 {
+    // Changes made just before (start options, an import) are still queued to the pages; they
+    // take them in first, so the page on screen writes back only what the user changed. Only
+    // the pages' own calls run here, no other event.
+    for (BaseMainForm *page : owner->findChildren<BaseMainForm *>())
+        QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
     pageActivated(toolBox->currentIndex());
 }
 

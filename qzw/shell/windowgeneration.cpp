@@ -11,19 +11,9 @@
 #include "generation/runexitcode.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 namespace {
-
-// Waits with the event loop running, so timers, queued calls and repaints go on.
-void runEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool energyBusUnapplied(ObjectDataBase *db)
 {
@@ -56,8 +46,6 @@ void WindowGeneration::generate()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     view->flushPage();
-    QCoreApplication::processEvents();
-    runEventsFor(200);
 
     if (energyBusUnapplied(project))
         reporter->report(tr("The EnergyBus configuration has not yet been applied into the object dictionary."),
@@ -182,7 +170,6 @@ void WindowGeneration::generateAndExit()
         return;
     }
     generate();
-    runEventsFor(500);
     QCoreApplication::exit(startExitCode());
 }
 
@@ -217,8 +204,6 @@ bool WindowGeneration::applyStartOptions()
         } else {
             noteStartFailure(RunExitCode::ImportFailed, error);
         }
-        if (QFile::exists(path))
-            Helper::wait(500);
         if (stopped())
             return false;
     }
@@ -227,7 +212,6 @@ bool WindowGeneration::applyStartOptions()
         QString error;
         if (StartOptions::copyPgns(project, path, &error)) {
             changed(tr("The PGNs of %1 were copied.").arg(path));
-            Helper::wait(200);
         } else {
             noteStartFailure(RunExitCode::PgnCopyFailed, error);
         }
@@ -260,7 +244,6 @@ bool WindowGeneration::applyStartOptions()
             return false;
     }
     if (options.has(QStringLiteral("-qyk"))) {
-        Helper::wait(500);
         const auto setting = [this](const char *item) {
             return project ? project->getGeneralSetting(QLatin1String(item)) : QString();
         };
@@ -271,7 +254,6 @@ bool WindowGeneration::applyStartOptions()
     if (options.has(QStringLiteral("-s"))) {
         if (!view->saveProject())
             noteStartFailure(RunExitCode::SaveFailed, tr("Saving the project failed."));
-        Helper::wait(300);
         if (stopped())
             return false;
     }

@@ -1097,19 +1097,20 @@ class Session:
         raise InfrastructureFailure(f"{program} could not connect to the X server {self.display} in 3 starts"
                                     f" ({self.display_problem() or 'which answers a test client'})")
 
-    def run_qzw(self, *arguments, timeout=30):
-        """Runs qzw to its end on the session's display with nobody to click; the completed
-        process (exit code, standard error), or a failure when it waits longer than timeout."""
-        step("run qzw " + " ".join(arguments))
+    def run_qzw(self, *arguments, timeout=30, program="qzw"):
+        """Runs qzw (or another edition's program) to its end on the session's display with
+        nobody to click; the completed process (exit code, standard error), or a failure when
+        it waits longer than timeout."""
+        step(f"run {program} " + " ".join(arguments))
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
         env.pop("QT_QPA_PLATFORMTHEME", None)
-        process = self._start([self.binary("qzw"), *arguments], env=env, cwd=self.work_dir,
+        process = self._start([self.binary(program), *arguments], env=env, cwd=self.work_dir,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             out, err = process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise ScenarioFailure(f"qzw {' '.join(arguments)} still runs after {timeout} s: it waits for someone")
+            raise ScenarioFailure(f"{program} {' '.join(arguments)} still runs after {timeout} s: it waits for someone")
         return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
     def run_cli(self, *arguments, timeout=60):

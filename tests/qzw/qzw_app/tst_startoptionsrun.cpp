@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QDateTime longAgo(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
@@ -41,6 +44,8 @@ private Q_SLOTS:
     void optionsChangeTheSavedProject();
     void unattendedRunEndsWithReason_data();
     void unattendedRunEndsWithReason();
+    void everyOptionEndsWithItsCode_data();
+    void everyOptionEndsWithItsCode();
 };
 
 void TestStartOptionsRun::optionsChangeTheSavedProject_data()
@@ -173,6 +178,97 @@ void TestStartOptionsRun::unattendedRunEndsWithReason()
     QVERIFY(!QFile::exists(dir.filePath("gen_define.h")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestStartOptionsRun::everyOptionEndsWithItsCode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // Each option works in the first row and fails in one of the others.
+    QTest::newRow("every option") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/a.CSV", "-j", "<dir>/other.zvqp",
+                                                 "--importfile", "<dir>/script.ini", "-dbmod", "<dir>/mod.txt",
+                                                 "-qyk", "-s"}
+                                  << 0;
+    QTest::newRow("-i missing") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/missing.csv", "-s"} << 5;
+    QTest::newRow("-j missing") << QStringList{"<dir>/p.zvqt", "-j", "<dir>/missing.zvqp", "-qyk"} << 12;
+    QTest::newRow("--importfile failing") << QStringList{"<dir>/p.zvqt", "--importfile", "<dir>/bad.ini"} << 13;
+    QTest::newRow("-dbmod refused") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/a.CSV", "-dbmod", "<dir>/badmod.txt"}
+                                    << 11;
+    QTest::newRow("project missing") << QStringList{"<dir>/missing.zvqt"} << 3;
+    // A J1939 line without its J1939 configuration.
+    QTest::newRow("model check fails") << QStringList{"<dir>/j1939.zvqp", "-s"} << 7;
+}
+
+// Every start option with "-g", in both editions, with the window shown and hidden: the run
+// ends by itself with the option's code, never by a signal, and generates only when every
+// step worked. The four programs of a row run side by side.
+void TestStartOptionsRun::everyOptionEndsWithItsCode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    struct Run
+    {
+        QString program;
+        bool hidden;
+        QString folder;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Run> runs;
+    for (const QString &program : {QStringLiteral("qzw"), QStringLiteral("qzw_ombrel")})
+        for (const bool hidden : {false, true})
+            runs.push_back({program, hidden, dir.filePath(program + (hidden ? "-hidden" : "-shown")), nullptr});
+    for (Run &run : runs) {
+        QVERIFY(QDir().mkpath(run.folder + "/tmp"));
+        QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"),
+                            run.folder + "/p.zvqt"));
+        {
+            ObjectDataBase other;
+            QVERIFY(other.createNewDataBase());
+            QVERIFY(other.addNode(0, ObjectDataBase::NODE_DATA_T()));
+            QVERIFY(other.addPGN(0, 0xFE00, pgn(0x77)));
+            QVERIFY(other.saveDatabase(run.folder + "/other.zvqp"));
+            ObjectDataBase unchecked;
+            QVERIFY(unchecked.createNewDataBase());
+            QVERIFY(unchecked.setGeneralSetting("line0type", "2"));
+            QVERIFY(unchecked.saveDatabase(run.folder + "/j1939.zvqp"));
+        }
+        QVERIFY(writeFile(run.folder + "/a.CSV", "Index;Sub;DataType;EDSname;Access\n0x2100;0;UNSIGNED32;Counter;rw\n"));
+        QVERIFY(writeFile(run.folder + "/script.ini", "[Projects]\np1=other.zvqp\n[Actions]\na1=import 1:0 to 0\n"));
+        QVERIFY(writeFile(run.folder + "/bad.ini", "[Projects]\np1=missing.zvqp\n[Actions]\na1=import 1:0 to 0\n"));
+        QVERIFY(writeFile(run.folder + "/mod.txt", "# set by a script\nGeneralSettings:co_node_id:42\n"));
+        QVERIFY(writeFile(run.folder + "/badmod.txt", "not a modification\n"));
+
+        QStringList options = arguments;
+        options.replaceInStrings("<dir>", run.folder);
+        options << "-g";
+        if (run.hidden)
+            options << "-hidden";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", run.folder + "/tmp");
+        run.process = std::make_unique<QProcess>();
+        run.process->setProcessEnvironment(environment);
+        run.process->setWorkingDirectory(run.folder);
+        run.process->start(QStringLiteral(QZW_BIN_DIR "/") + run.program, options);
+    }
+    for (Run &run : runs) {
+        const QString name = run.program + (run.hidden ? " -hidden" : " shown");
+        QVERIFY2(run.process->waitForStarted(30000), qPrintable(name));
+        const bool ended = run.process->waitForFinished(60000);
+        if (!ended) {
+            run.process->kill();
+            run.process->waitForFinished(10000);
+        }
+        const QString errors = QString::fromLocal8Bit(run.process->readAllStandardError());
+        QVERIFY2(ended, qPrintable(name + ": the run waited for someone"));
+        QVERIFY2(run.process->exitStatus() == QProcess::NormalExit, qPrintable(name + ": ended by a signal"));
+        QVERIFY2(run.process->exitCode() == exitCode,
+                 qPrintable(QStringLiteral("%1: exit code %2\n%3").arg(name).arg(run.process->exitCode()).arg(errors.right(2000))));
+        QCOMPARE(QFileInfo(run.folder + "/gen_define.h").size() > 0, exitCode == 0);
+        if (exitCode != 0)
+            QVERIFY2(errors.contains("Error"), qPrintable(name + ": " + errors));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartOptionsRun)

@@ -5,6 +5,7 @@
 #include "generatoroutputform.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
+#include "startoptions.h"
 #include "zvqmainwindow.h"
 
 #include "generation/postgenprocessor.h"
@@ -105,6 +106,9 @@ private Q_SLOTS:
     void correctionMarksWithoutSaving();
     void programExitCode_data();
     void programExitCode();
+    void shownWindowAnySize_data();
+    void shownWindowAnySize();
+    void startOptionChangeSurvivesTheRun();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -609,6 +613,90 @@ void TestGenerateFromWindow::programExitCode()
     QCOMPARE(gui.exitStatus(), QProcess::NormalExit);
     QCOMPARE(gui.exitCode(), exitCode);
     QVERIFY(QFileInfo(dir->filePath("p/gen_define.h")).size() > 0 || srdo);
+}
+
+void TestGenerateFromWindow::shownWindowAnySize_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("onStart");
+    for (const QString &edition : {QStringLiteral("J1939 Zymoplan"), QStringLiteral("EnergyBus Ombrel")}) {
+        for (const QSize &size : {QSize(120, 90), QSize(400, 400), QSize(1900, 1400)}) {
+            for (const bool onStart : {true, false}) {
+                const QString tag = QStringLiteral("%1 %2x%3 %4")
+                                        .arg(edition.section(QLatin1Char(' '), 0, 0))
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(onStart ? QStringLiteral("-g") : QStringLiteral("menu"));
+                QTest::newRow(qPrintable(tag)) << edition << size << onStart;
+            }
+        }
+    }
+}
+
+// A window on screen, whatever its size, generates from the menu and with "-g": the output
+// page comes up in the tool box and fills while the run goes on.
+void TestGenerateFromWindow::shownWindowAnySize()
+{
+    QFETCH(QString, edition);
+    QFETCH(QSize, size);
+    QFETCH(bool, onStart);
+    setEdition(edition, true);
+    const QStringList arguments = onStart ? QStringList{"qzw", "-g"} : QStringList{"qzw"};
+    // As the program starts: the window is on screen with the edition's empty project, and the
+    // project opens and runs its start options in one go, its old pages just taken out of the
+    // tool box.
+    QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    if (const int type = StartOptions::emptyProjectLineType(edition))
+        QVERIFY(project->setGeneralSetting(ProjectLines::lineTypeItem(0), QString::number(type)));
+    makeWindow(arguments);
+    window->showPagesForLine(0, false);
+    window->resize(size);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QString path = copyExample(dir->filePath("p"));
+    bool opened = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        opened = window->openProject(path);
+        if (onStart)
+            window->doThingsAfter1Second();
+        else
+            window->on_actionGenerate_Output_triggered();
+        QCoreApplication::exit(window->startExitCode());
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(opened);
+    QCOMPARE(window->startExitCode(), 0);
+    QVERIFY(QFileInfo(dir->filePath("p/gen_define.h")).size() > 0);
+    QVERIFY(log()->toPlainText().contains("gen_define.h"));
+    QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), window->findChild<GeneratorOutputForm *>());
+    QCOMPARE(answerer->count(), 0);
+}
+
+// A start option changes what the page on screen shows just before "-g" runs, with no pause
+// between them: the page writes back nothing it has not taken in, so the project keeps it.
+void TestGenerateFromWindow::startOptionChangeSurvivesTheRun()
+{
+    const QString modifier = dir->filePath("mod.txt");
+    QFile file(modifier);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("GeneralSettings:user_defines:#define FROM_SCRIPT 1\n");
+    file.close();
+    QVERIFY(openExample(dir->filePath("p"), {"qzw", "-dbmod", modifier, "-g"}));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *toolBox = window->findChild<QToolBox *>("tbMain");
+    toolBox->setCurrentWidget(window->findChild<QWidget *>("Common Settings"));
+    QVERIFY(toolBox->currentWidget()->isVisible());
+
+    QTimer::singleShot(0, window.get(), &ZvqMainWindow::doThingsAfter1Second);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(project->getGeneralSetting("user_defines"), QStringLiteral("#define FROM_SCRIPT 1"));
+    // So does a change still on its way to the page when Generate is chosen.
+    QVERIFY(project->setGeneralSetting("user_defines", "#define LATER 2"));
+    window->on_actionGenerate_Output_triggered();
+    QCOMPARE(project->getGeneralSetting("user_defines"), QStringLiteral("#define LATER 2"));
+    QVERIFY(window->hasUnsavedChanges());
 }
 
 QTEST_MAIN(TestGenerateFromWindow)
