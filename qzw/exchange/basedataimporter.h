@@ -52,6 +52,9 @@ public:
     static QString makeAbbreviation(const QString &text);
     // The first items of a remark, one a line, and how many more there are.
     static QString listed(const QStringList &items);
+    // The remark on what the run left out for lying outside its index range; places are
+    // "line N: ..." items of importFile. Empty when there are none.
+    QString outsideRangeRemark(const QStringList &places) const;
 
     // Read only by the project importer.
     uchar sourceLine = 0;
