@@ -85,6 +85,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
     for (const quint16 index : indexList(0x1000, 0xFFFF)) {
         QCoreApplication::processEvents();
         checkArrays(index, corrected);
+        checkNameExpressions(index);
     }
 
     checkPdos(state, corrected);
