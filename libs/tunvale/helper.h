@@ -29,9 +29,11 @@ public:
     // Expands "$i $I $s $S $l $L $z" and evaluates every {expression} in the script engine of
     // the current run, so a variable one name assigns is seen by the names after it. Safe to
     // call from any thread; evaluations are serialised and bounded in time per expression, per
-    // name and per run.
+    // name and per run. failure, when given and empty, receives the first expression that
+    // failed with the engine's error ("{x}: ReferenceError: x is not defined"; one stopped at
+    // its time limit is none); the result then holds that error text in place of it.
     static QString substituteVariables(const QString &text, quint16 index, quint8 subIndex,
-                                       quint8 line);
+                                       quint8 line, QString *failure = nullptr);
     // Starts a run of substitutions (a generation, an import, a pass of a page): a clean
     // engine, so nothing an earlier run assigned is seen, and a full time budget.
     static void beginSubstitutionRun();

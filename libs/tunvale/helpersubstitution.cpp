@@ -63,7 +63,8 @@ bool Helper::substitutionBudgetSpent()
     return budgetLeftMs.load() <= 0;
 }
 
-QString Helper::substituteVariables(const QString &text, quint16 index, quint8 subIndex, quint8 line)
+QString Helper::substituteVariables(const QString &text, quint16 index, quint8 subIndex, quint8 line,
+                                   QString *failure)
 {
     const QString hex4 = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
     const QString hex2Sub = QStringLiteral("%1").arg(subIndex, 2, 16, QLatin1Char('0'));
@@ -110,6 +111,9 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
             engine.get(), expression, int(qMin<qint64>(left, ScriptRunner::timeoutMs)));
         budgetLeftMs -= value.elapsedMs;
         spentMs += value.elapsedMs;
+        // One stopped at the time limit is bounded, as a spent budget is, not a fault of the name.
+        if (value.isError && !value.interrupted && failure && failure->isEmpty())
+            *failure = QStringLiteral("{%1}: %2").arg(expression, value.text);
         result.replace(open, close - open + 1, value.text);
     }
     return result;

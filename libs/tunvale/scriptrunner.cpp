@@ -153,6 +153,7 @@ ScriptRunner::Result ScriptRunner::evaluate(QJSEngine *engine, const QString &pr
         {
             const QJSValue value = used->evaluate(program, QString(), 1);
             result.isError = value.isError();
+            result.interrupted = result.isError && used->isInterrupted();
             result.text = value.toString();
             result.number = value.toUInt();
         }

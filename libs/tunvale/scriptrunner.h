@@ -18,6 +18,7 @@ public:
         QString text;        // the value as the engine converts it to text (error text on error)
         quint32 number = 0;  // the value as the engine converts it to an unsigned 32-bit number
         bool isError = false;
+        bool interrupted = false; // stopped at the time limit: the error says nothing of the program
         qint64 elapsedMs = 0;  // time the evaluation itself took, waiting for the runner not counted
     };
 

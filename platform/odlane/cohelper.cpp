@@ -499,9 +499,11 @@ QString COHelper::valueMacro(quint16 code, quint64 unsignedValue, qint64 signedV
     return QStringLiteral("%1_SET(%2)").arg(QLatin1String(stored->shortName), parts.join(QLatin1Char(',')));
 }
 
-QString COHelper::normalizeAccessType(const QString &text)
+QString COHelper::normalizeAccessType(const QString &text, bool *known)
 {
     const QString t = text.trimmed().toLower();
+    if (known)
+        *known = true;
     if (t == QLatin1String("wo") || t == QLatin1String("writeonly"))
         return QStringLiteral("wo");
     if (t == QLatin1String("rw") || t == QLatin1String("readwrite"))
@@ -512,6 +514,8 @@ QString COHelper::normalizeAccessType(const QString &text)
         return QStringLiteral("rwr");
     if (t == QLatin1String("const") || t == QLatin1String("constant"))
         return QStringLiteral("const");
+    if (known)
+        *known = t == QLatin1String("ro") || t == QLatin1String("readonly");
     return QStringLiteral("ro");
 }
 
@@ -525,9 +529,11 @@ CANopen::ObjectCategory COHelper::convertCategory(const QString &text)
     return CANopen::Optional;
 }
 
-CANopen::ObjectCode COHelper::string2objectCode(const QString &text)
+CANopen::ObjectCode COHelper::string2objectCode(const QString &text, bool *known)
 {
     const QString t = text.trimmed();
+    if (known)
+        *known = true;
     if (t.compare(QLatin1String("VARIABLE"), Qt::CaseInsensitive) == 0)
         return CANopen::OC_VAR;
     for (const ObjectCodeName &row : objectCodes) {
@@ -542,6 +548,8 @@ CANopen::ObjectCode COHelper::string2objectCode(const QString &text)
                 return CANopen::ObjectCode(row.code);
         }
     }
+    if (known)
+        *known = false;
     return CANopen::OC_VAR;
 }
 

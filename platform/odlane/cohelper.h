@@ -127,11 +127,13 @@ public:
     // type UNSIGNED8 (0 to 255)."); empty for Fits and Unchecked.
     static QString valueFitReason(quint16 code, const QString &text, ValueFit fit);
 
-    // One of "ro", "wo", "rw", "rww", "rwr", "const"; an unknown text gives "ro".
-    static QString normalizeAccessType(const QString &text);
+    // One of "ro", "wo", "rw", "rww", "rwr", "const"; an unknown text gives "ro" and clears
+    // known (an empty one too).
+    static QString normalizeAccessType(const QString &text, bool *known = nullptr);
 
-    // Object code of a text ("VAR", "Variable", "ARRAY", "0x8", ...); VAR when unknown.
-    static CANopen::ObjectCode string2objectCode(const QString &text);
+    // Object code of a text ("VAR", "Variable", "ARRAY", "0x8", ...); VAR when unknown, which
+    // clears known (an empty text too).
+    static CANopen::ObjectCode string2objectCode(const QString &text, bool *known = nullptr);
     static QString objectCode2String(qint32 code);
 
     // Category text of a profile database ("mandatory", "optional", "conditional" or their

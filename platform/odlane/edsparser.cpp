@@ -105,15 +105,9 @@ namespace {
 // An ObjectType the file gives that names none of the object codes; a missing one means VAR.
 bool knownObjectType(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || COHelper::string2objectCode(t) != CANopen::OC_VAR)
-        return true;
-    bool number = false;
-    const qint32 code = Helper::toInt32(t, &number);
-    if (number)
-        return code == CANopen::OC_VAR;
-    return t.compare(QLatin1String("VAR"), Qt::CaseInsensitive) == 0
-           || t.compare(QLatin1String("VARIABLE"), Qt::CaseInsensitive) == 0;
+    bool known = false;
+    COHelper::string2objectCode(text, &known);
+    return known || text.trimmed().isEmpty();
 }
 
 } // namespace
@@ -124,6 +118,12 @@ QString EdsParser::faultOf(const QString &name, bool dataTypeNeeded) const
     const QString objectType = ini.value(section, QStringLiteral("ObjectType"));
     if (!knownObjectType(objectType))
         return tr("ObjectType \"%1\" is no object type").arg(objectType);
+    // An access type it cannot name would be read as "ro"; a missing one stays the default.
+    const QString accessType = ini.value(section, QStringLiteral("AccessType"));
+    bool knownAccess = false;
+    COHelper::normalizeAccessType(accessType, &knownAccess);
+    if (!knownAccess && !accessType.trimmed().isEmpty())
+        return tr("AccessType \"%1\" is no access type").arg(accessType);
     if (dataTypeNeeded && readDataType(section) == 0) {
         const QString dataType = ini.value(section, QStringLiteral("DataType"));
         return dataType.isEmpty() ? tr("it has no DataType")

@@ -14,7 +14,7 @@
 // (CompactSubObj) comes without sub-objects, its entry names through getCompactSubObjNames.
 // Objects are taken from their sections, listed in an object list or not (real files often
 // get the lists wrong). "$NODEID" expressions are delivered as "$NODEID+offset".
-// A section that cannot stand for an object (an unknown ObjectType, an entry without a data
+// A section that cannot stand for an object (an unknown ObjectType or AccessType, an entry without a data
 // type, a sub-object section without its object) is not delivered; it, an object listed
 // without a section, and what the INI reader skipped or read once, are named in remarks().
 class EdsParser : public QObject

@@ -35,24 +35,31 @@ bool DatabaseModifier::applyModifierFile()
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
 
+    errorLine.clear();
+    errorNumber = 0;
+    malformed = false;
     bool result = false;
+    int number = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine();
+        ++number;
         qCDebug(lcDatabase) << line;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         // Fields are used exactly as written; a value cannot hold ":".
         const QStringList fields = line.split(QLatin1Char(':'));
-        if (fields.size() != 3)
-            continue;
-        if (fields.at(0) == QLatin1String("GeneralSettings"))
+        // A line skipped would leave a setting the caller asked for as it was.
+        malformed = fields.size() != 3
+                    || (fields.at(0) != QLatin1String("GeneralSettings") && fields.at(0) != QLatin1String("J1939Settings"));
+        if (malformed)
+            result = false;
+        else if (fields.at(0) == QLatin1String("GeneralSettings"))
             result = database->setGeneralSetting(fields.at(1), fields.at(2));
-        else if (fields.at(0) == QLatin1String("J1939Settings"))
-            result = database->setJ1939Setting(fields.at(1), fields.at(2));
         else
-            continue;
+            result = database->setJ1939Setting(fields.at(1), fields.at(2));
         if (!result) {
             errorLine = line;
+            errorNumber = number;
             break;
         }
     }
@@ -66,7 +73,12 @@ QString DatabaseModifier::getErrorLine() const
 
 QString DatabaseModifier::failureReason() const
 {
-    if (errorLine.isEmpty())
+    if (errorNumber == 0)
         return tr("%1 holds no setting line that could be applied.").arg(modifierFile);
-    return tr("The line \"%1\" of %2 could not be applied.").arg(errorLine, modifierFile);
+    if (malformed)
+        return tr("Line %1 of %2, \"%3\", is no setting line \"GeneralSettings:item:value\" or "
+                  "\"J1939Settings:item:value\".")
+            .arg(errorNumber)
+            .arg(modifierFile, errorLine);
+    return tr("Line %1 of %2, \"%3\", could not be applied.").arg(errorNumber).arg(modifierFile, errorLine);
 }

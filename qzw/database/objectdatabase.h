@@ -385,9 +385,9 @@ public:
     // "$" or "{": that name is never a template of the name substitution.
     static QString literalNameKey() { return QStringLiteral("literal_name"); }
     // The name as every generator writes it: through the name substitution, unless the
-    // metadata marks it literal.
+    // metadata marks it literal. failure: as Helper::substituteVariables gives it.
     static QString outputName(const QString &name, const MetadataMap &metadata, quint16 index,
-                              quint8 subIndex, quint8 line);
+                              quint8 subIndex, quint8 line, QString *failure = nullptr);
     // The bytes a string's default value stands for: a text starting with "|x" is hexadecimal
     // byte pairs, any other text its UTF-8 bytes.
     static QByteArray defaultValueBytes(const QString &text);
@@ -888,6 +888,9 @@ private:
     // Brings a freshly opened working copy up to the current format; false (with the reason in
     // getLastError) when a step that the format needs failed.
     bool migrateOpenedProject();
+    // Why the open project cannot be taken: a line whose stored type is none of the known
+    // ones, which every page and generator would read as another; empty when there is none.
+    QString unknownLineType();
 };
 
 Q_DECLARE_METATYPE(ObjectDataBase::ChangeSet)

@@ -375,6 +375,12 @@ bool ObjectDataBase::migrateOpenedProject()
         }
     }
 
+    // Checked once the empty types are completed: a type no line can have is not guessed.
+    if (failures.isEmpty()) {
+        if (const QString unknown = unknownLineType(); !unknown.isEmpty())
+            return setLastError(unknown);
+    }
+
     if (formatVersion < 100) {
         for (const quint8 line : nodes) {
             // Only the exact text: older files may hold other spellings of the type.
@@ -409,6 +415,20 @@ bool ObjectDataBase::migrateOpenedProject()
         return setLastError(tr("The project could not be brought to the current format: %1")
                                 .arg(failures.first()));
     return true;
+}
+
+QString ObjectDataBase::unknownLineType()
+{
+    for (const quint8 line : ProjectLines::fromNodes(getNodeList())) {
+        const QString item = ProjectLines::lineTypeItem(line);
+        const QString stored = getGeneralSetting(item);
+        if (!stored.isEmpty() && ProjectLines::lineType(stored) == LineType::Unknown)
+            return tr("Line %1 has the type \"%2\" (GeneralSettings %3), which is none of 1 (CANopen), 2 (J1939), "
+                      "4 (raw CAN) and 5 (CANopen and J1939).")
+                .arg(line)
+                .arg(stored, item);
+    }
+    return QString();
 }
 
 bool ObjectDataBase::addUniqueColumnsToSubDatabase(int line, SqlRows &query)

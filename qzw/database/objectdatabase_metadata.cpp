@@ -19,11 +19,11 @@ constexpr qint64 minimumEntryBytes = 8;
 } // namespace
 
 QString ObjectDataBase::outputName(const QString &name, const MetadataMap &metadata, quint16 index,
-                                   quint8 subIndex, quint8 line)
+                                   quint8 subIndex, quint8 line, QString *failure)
 {
     if (metadata.contains(literalNameKey()))
         return name;
-    return Helper::substituteVariables(name, index, subIndex, line);
+    return Helper::substituteVariables(name, index, subIndex, line, failure);
 }
 
 QByteArray ObjectDataBase::defaultValueBytes(const QString &text)

@@ -48,12 +48,14 @@ bool ObjectDataBase::openTextDataBase(const QString &path)
     DatabaseTextConverter converter;
     converter.setObjectDataBase(this);
     converter.setInputFile(path);
-    const bool ok = created && converter.convertTextToSql();
+    const bool converted = created && converter.convertTextToSql();
+    const QString unknownType = converted ? unknownLineType() : QString();
+    const bool ok = converted && unknownType.isEmpty();
     setLastWarnings(converter.warnings());
     if (ok) {
         projectPath = path;
     } else {
-        setLastError(created ? converter.errorString() : getLastError());
+        setLastError(!unknownType.isEmpty() ? unknownType : created ? converter.errorString() : getLastError());
         qCDebug(lcDatabase) << Q_FUNC_INFO << getLastError();
         // No half-read project stays behind: the previous project comes back as it was.
         if (!previousCopy.isEmpty() && previousCopy != newCopy

@@ -206,3 +206,15 @@ QString BaseDataImporter::rawValuesRemark(const QString &file, const QStringList
                                .arg(file, parts.join(QLatin1String(", ")));
     return items.isEmpty() ? remark : remark + QLatin1Char('\n') + listed(items);
 }
+
+QString BaseDataImporter::outsideRangeRemark(const QStringList &places) const
+{
+    if (places.isEmpty())
+        return QString();
+    return tr("%n line(s) of %1 lie outside the objects 0x%2 to 0x%3 and were left out:\n%4", nullptr,
+              int(places.size()))
+        .arg(importFile)
+        .arg(firstIndex, 4, 16, QLatin1Char('0'))
+        .arg(lastIndex, 4, 16, QLatin1Char('0'))
+        .arg(listed(places));
+}

@@ -60,6 +60,9 @@ public:
     // value texts): parts name each loss with its count, items (listed) where they are.
     static QString rawValuesRemark(const QString &file, const QStringList &parts,
                                    const QStringList &items = QStringList());
+    // The remark on what the run left out for lying outside its index range; places are
+    // "line N: ..." items of importFile. Empty when there are none.
+    QString outsideRangeRemark(const QStringList &places) const;
 
     // Read only by the project importer.
     uchar sourceLine = 0;

@@ -127,6 +127,10 @@ void CODBImporter::doImport()
 {
     beginImport();
     malformed.clear();
+    remarks.clear();
+    outside.clear();
+    firstLines.clear();
+    yielded = false;
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
         finishImport();
@@ -168,7 +172,7 @@ void CODBImporter::doImport()
                 continue;
             if (text.startsWith(QLatin1Char('$'))) {
                 if (includeObjectCopies)
-                    readObjectCopy(text);
+                    readObjectCopy(text, lineNumber);
                 continue;
             }
             const QStringList fields = text.split(QLatin1Char(':'));
@@ -180,9 +184,13 @@ void CODBImporter::doImport()
                 return false;
             }
         }
-        return true;
+        // A profile may hold no object yet (the shipped ones of some profiles do); one whose
+        // every line was left out is refused.
+        return yielded || remarks.isEmpty() || !outside.isEmpty();
     });
-    if (!committed) {
+    if (!yielded && !remarks.isEmpty() && outside.isEmpty() && failedLine == 0) {
+        failImport(tr("No line of %1 could be read:\n%2").arg(importFile, listed(remarks)));
+    } else if (!committed) {
         failImport(failedLine > 0
                        ? tr("The profile database %1 could not be imported: writing line %2 "
                             "failed.")
@@ -190,6 +198,12 @@ void CODBImporter::doImport()
                              .arg(failedLine)
                        : tr("The profile database %1 could not be imported: %2")
                              .arg(importFile, dataBase->getLastError()));
+    } else {
+        if (!remarks.isEmpty())
+            Q_EMIT importError(tr("%n line(s) of %1 were left out:\n%2", nullptr, int(remarks.size()))
+                                   .arg(importFile, listed(remarks)));
+        if (!outside.isEmpty())
+            Q_EMIT importError(outsideRangeRemark(outside));
     }
     finishImport();
 }
@@ -204,7 +218,39 @@ void CODBImporter::skipLine(int lineNumber, const QString &reason)
     // A remark, not a failure: the rest of the file is still read.
     malformed.append(lineNumber);
     qCDebug(lcExchange) << Q_FUNC_INFO << importFile << "line" << lineNumber << reason;
-    Q_EMIT importError(tr("%1, line %2: %3 and was skipped.").arg(importFile).arg(lineNumber).arg(reason));
+    remarks << tr("line %1: %2").arg(lineNumber).arg(reason);
+}
+
+bool CODBImporter::knownTypeAndAccess(const QStringList &fields, int lineNumber)
+{
+    QStringList unknown;
+    const QString type = field(fields, 7).trimmed();
+    if (!type.isEmpty() && COHelper::mapDataTypeString(type) == 0)
+        unknown << tr("the data type \"%1\" is no data type").arg(type);
+    const QString access = field(fields, 9);
+    bool known = false;
+    COHelper::normalizeAccessType(access, &known);
+    if (!known && !access.isEmpty())
+        unknown << tr("the access type \"%1\" is no access type").arg(access);
+    if (unknown.isEmpty())
+        return true;
+    skipLine(lineNumber, unknown.join(QLatin1String("; ")));
+    return false;
+}
+
+bool CODBImporter::firstOf(quint16 index, int subIndex, int lineNumber)
+{
+    const quint32 key = quint32(index) << 9 | quint32(subIndex + 1);
+    if (const auto first = firstLines.constFind(key); first != firstLines.constEnd()) {
+        skipLine(lineNumber, subIndex < 0 ? tr("object 0x%1 repeats line %2").arg(index, 4, 16, QLatin1Char('0')).arg(first.value())
+                                          : tr("sub-index %1 of object 0x%2 repeats line %3")
+                                                .arg(subIndex)
+                                                .arg(index, 4, 16, QLatin1Char('0'))
+                                                .arg(first.value()));
+        return false;
+    }
+    firstLines.insert(key, lineNumber);
+    return true;
 }
 
 bool CODBImporter::readHexField(const QStringList &fields, int position, quint32 maximum, int lineNumber,
@@ -223,20 +269,32 @@ bool CODBImporter::readHexField(const QStringList &fields, int position, quint32
     return true;
 }
 
-void CODBImporter::readObjectCopy(const QString &text)
+void CODBImporter::readObjectCopy(const QString &text, int lineNumber)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^\\$([0-9A-Fa-f]{4})=([0-9A-Fa-f]{4})"));
     const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    if (!match.hasMatch()) {
+        skipLine(lineNumber, tr("\"%1\" is no copy line \"$target=source\"").arg(text));
         return;
+    }
     const quint16 target = quint16(match.captured(1).toUInt(nullptr, 16));
     const quint16 source = quint16(match.captured(2).toUInt(nullptr, 16));
     // A copy is an object of the file like any other: outside the range it is not made.
-    if (!inIndexRange(target))
+    if (!inIndexRange(target)) {
+        outside << tr("line %1: copy to object 0x%2").arg(lineNumber).arg(target, 4, 16, QLatin1Char('0'));
         return;
+    }
     // An object without sub-objects is copied too; copyIndex then answers false.
-    dataBase->copyIndex(line, source, line, target);
+    if (!dataBase->copyIndex(line, source, line, target)) {
+        skipLine(lineNumber, tr("object 0x%1 could not be copied to 0x%2: %3")
+                                 .arg(source, 4, 16, QLatin1Char('0'))
+                                 .arg(target, 4, 16, QLatin1Char('0'))
+                                 .arg(dataBase->hasIndex(line, source) ? dataBase->getLastError()
+                                                                       : tr("it was not read")));
+        return;
+    }
+    yielded = true;
 }
 
 bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
@@ -245,16 +303,24 @@ bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
     if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
         return true;
     const quint16 index = quint16(indexValue);
-    if (!inIndexRange(index))
+    if (!inIndexRange(index)) {
+        outside << tr("line %1: object 0x%2").arg(lineNumber).arg(index, 4, 16, QLatin1Char('0'));
         return true;
+    }
     const QString objectCode = field(fields, 5);
     const bool isVar = objectCode == QLatin1String("VAR");
-    if (!isVar && objectCode != QLatin1String("ARRAY") && objectCode != QLatin1String("RECORD"))
+    if (!isVar && objectCode != QLatin1String("ARRAY") && objectCode != QLatin1String("RECORD")) {
+        skipLine(lineNumber, tr("the object code \"%1\" is none of VAR, ARRAY, RECORD").arg(objectCode));
         return true;
+    }
     if (fields.size() < (isVar ? fullLineFields : shortObjectFields)) {
         skipShortLine(lineNumber);
         return true;
     }
+    if ((isVar && !knownTypeAndAccess(fields, lineNumber)) || !firstOf(index, -1, lineNumber)
+        || (isVar && !firstOf(index, 0, lineNumber)))
+        return true;
+    yielded = true;
     if (isVar)
         return readVarObjectLine(fields, index);
 
@@ -304,8 +370,10 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
     if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
         return true;
     const quint16 index = quint16(indexValue);
-    if (!inIndexRange(index))
+    if (!inIndexRange(index)) {
+        outside << tr("line %1: object 0x%2 sub-index %3").arg(lineNumber).arg(index, 4, 16, QLatin1Char('0')).arg(field(fields, 1));
         return true;
+    }
     if (fields.size() < fullLineFields) {
         skipShortLine(lineNumber);
         return true;
@@ -314,6 +382,18 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
     if (!readHexField(fields, 1, 0xFF, lineNumber, subValue))
         return true;
     const quint8 subIndex = quint8(subValue);
+    if (!knownTypeAndAccess(fields, lineNumber))
+        return true;
+    // Sub-objects without their object would be saved and never generated.
+    if (!dataBase->hasIndex(line, index)) {
+        skipLine(lineNumber, tr("sub-index %1 of object 0x%2 has no object line before it")
+                                 .arg(subIndex)
+                                 .arg(index, 4, 16, QLatin1Char('0')));
+        return true;
+    }
+    if (!firstOf(index, subIndex, lineNumber))
+        return true;
+    yielded = true;
 
     ObjectDataBase::SUBINDEX_DATA_T sub;
     sub.name = field(fields, 2);

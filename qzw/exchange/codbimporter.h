@@ -4,14 +4,17 @@
 
 #include "database/objectdatabase.h"
 
+#include <QHash>
 #include <QStringList>
 
 // Reads a CANopen profile database (the colon-separated text form of CiA 306-2, suffix
 // "codb") into one line: objects with their sub-objects, limits, defaults, access types and
 // PDO mapping, and with includeObjectCopies the "$target=source" object copies it declares.
-// The whole file is written in one transaction. Lines that fit no rule are skipped; a line
-// with too few fields for its kind is skipped with a remark through importError that names
-// file and line (the import still succeeds).
+// The whole file is written in one transaction. A line that cannot be taken (too few fields,
+// an object code, data type or access type that names nothing, a sub-object line without its
+// object, a repeated object or sub-object, a copy line that cannot be carried out) is left out
+// and named with its line in one remark at the end; lines outside the index range in another
+// (the import still succeeds). A file whose every line was left out is refused.
 class CODBImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -27,7 +30,7 @@ public:
     // names NODEID is at most 127.
     static QString readLowLimit(const QString &field);
     static QString readHighLimit(const QString &field);
-    // Numbers of the lines the last run skipped for having too few fields.
+    // Numbers of the lines the last run left out with a remark.
     QList<int> malformedLines() const { return malformed; }
 
 public Q_SLOTS:
@@ -38,7 +41,12 @@ private:
     bool readObjectLine(const QStringList &fields, int lineNumber);
     bool readVarObjectLine(const QStringList &fields, quint16 index);
     bool readSubObjectLine(const QStringList &fields, int lineNumber);
-    void readObjectCopy(const QString &text);
+    void readObjectCopy(const QString &text, int lineNumber);
+    // False, the line left out with a remark, when field 7 or 9 holds a data type or access
+    // type that names nothing (an empty access type is "ro").
+    bool knownTypeAndAccess(const QStringList &fields, int lineNumber);
+    // False, the line left out with a remark, when its object or sub-object came before.
+    bool firstOf(quint16 index, int subIndex, int lineNumber);
     void skipShortLine(int lineNumber);
     // Leaves the line out with a remark naming file, line and reason.
     void skipLine(int lineNumber, const QString &reason);
@@ -48,4 +56,10 @@ private:
 
     bool includeObjectCopies = false;
     QList<int> malformed;
+    // "line N: ..." of every line left out, and of every line outside the index range.
+    QStringList remarks;
+    QStringList outside;
+    // The line of each object (sub-index -1) and sub-object read so far.
+    QHash<quint32, int> firstLines;
+    bool yielded = false;
 };

@@ -12,6 +12,19 @@
 #include <QFile>
 #include <QTextStream>
 
+namespace {
+
+// "ManagedVariable, ManagedConst, Variable, VirtualObject": the texts of the column.
+QString implementationNames()
+{
+    QStringList names;
+    for (quint8 code = 0; !CsvFormat::implementationText(code).isEmpty(); ++code)
+        names << CsvFormat::implementationText(code);
+    return names.join(QLatin1String(", "));
+}
+
+} // namespace
+
 CsvImporter::CsvImporter() = default;
 
 bool CsvImporter::getCopyList(QList<SubAddress> &copyListRef)
@@ -56,7 +69,9 @@ void CsvImporter::doImport()
     bool readFailed = false;
     refusal.clear();
     skipped.clear();
-    outOfRange = 0;
+    outOfRange.clear();
+    firstRows.clear();
+    yielded = false;
     bool documentation = false;
     const bool committed = dataBase->runInTransaction([&]() {
         QTextStream in(&file);
@@ -78,6 +93,13 @@ void CsvImporter::doImport()
                     columns.append(name.trimmed());
                 if (columns.join(QLatin1Char(',')) == CsvFormat::documentationColumnLine().toLower()) {
                     documentation = true;
+                    return false;
+                }
+                if (!columns.contains(QLatin1String("index"))) {
+                    refusal = tr("%1, line %2: the column line names no column \"index\"; the file is no "
+                                 "object list.")
+                                  .arg(importFile)
+                                  .arg(lineNumber);
                     return false;
                 }
                 haveColumns = true;
@@ -106,6 +128,15 @@ void CsvImporter::doImport()
             readFailed = true;
             return false;
         }
+        if (!yielded && outOfRange.isEmpty()) {
+            if (!haveColumns)
+                refusal = tr("The file %1 holds no column line and no row: it is no object list.").arg(importFile);
+            else if (skipped.isEmpty())
+                refusal = tr("The file %1 holds no row of objects.").arg(importFile);
+            else
+                refusal = tr("No row of %1 could be read:\n%2").arg(importFile, listed(skipped));
+            return false;
+        }
         return true;
     });
 
@@ -129,12 +160,8 @@ void CsvImporter::doImport()
             Q_EMIT importError(tr("%n line(s) of %1 could not be read and were skipped:\n%2", nullptr,
                                   int(skipped.size()))
                                    .arg(importFile, listed(skipped)));
-        if (outOfRange > 0)
-            Q_EMIT importError(tr("%n row(s) of %1 lie outside the objects 0x%2 to 0x%3 and were left out.",
-                                  nullptr, outOfRange)
-                                   .arg(importFile)
-                                   .arg(firstIndex, 4, 16, QLatin1Char('0'))
-                                   .arg(lastIndex, 4, 16, QLatin1Char('0')));
+        if (!outOfRange.isEmpty())
+            Q_EMIT importError(outsideRangeRemark(outOfRange));
     }
     finishImport();
 }
@@ -154,11 +181,12 @@ void CsvImporter::handleCopyLine(const QStringList &fields, int lineNumber)
         if (target != 0 && source != 0) {
             // The copy writes its target: outside the chosen range it is left out.
             if (!inIndexRange(target)) {
-                ++outOfRange;
+                outOfRange << tr("line %1: copy line").arg(lineNumber);
                 return;
             }
             copyList.append({target, 0, true});
             copyList.append({source, 0, true});
+            yielded = true;
             return;
         }
     } else if (fields.size() == 4) {
@@ -169,11 +197,12 @@ void CsvImporter::handleCopyLine(const QStringList &fields, int lineNumber)
         const quint8 source = quint8(Helper::toUnsignedAtMost(fields.at(3), 0xFF, &sourceOk));
         if (index != 0 && targetOk && sourceOk && target != source) {
             if (!inIndexRange(index)) {
-                ++outOfRange;
+                outOfRange << tr("line %1: copy line").arg(lineNumber);
                 return;
             }
             copyList.append({index, target, false});
             copyList.append({index, source, false});
+            yielded = true;
             return;
         }
     }
@@ -188,10 +217,11 @@ void CsvImporter::handleDeleteLine(const QStringList &fields, int lineNumber)
         const quint16 index = quint16(Helper::toUnsignedAtMost(fields.at(1), 0xFFFF));
         if (index != 0) {
             if (!inIndexRange(index)) {
-                ++outOfRange;
+                outOfRange << tr("line %1: delete line").arg(lineNumber);
                 return;
             }
             deleteList.append({index, 0, true});
+            yielded = true;
             return;
         }
     } else if (fields.size() == 3) {
@@ -200,10 +230,11 @@ void CsvImporter::handleDeleteLine(const QStringList &fields, int lineNumber)
         const quint8 subIndex = quint8(Helper::toUnsignedAtMost(fields.at(2), 0xFF, &ok));
         if (index != 0 && ok) {
             if (!inIndexRange(index)) {
-                ++outOfRange;
+                outOfRange << tr("line %1: delete line").arg(lineNumber);
                 return;
             }
             deleteList.append({index, subIndex, false});
+            yielded = true;
             return;
         }
     }
@@ -236,10 +267,6 @@ void CsvImporter::applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data
 bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
 {
     const qsizetype indexColumn = columns.indexOf(QLatin1String("index"));
-    if (indexColumn < 0) {
-        skip(lineNumber, tr("the column line names no column \"index\""));
-        return true;
-    }
     if (fields.size() < 5) {
         skip(lineNumber, tr("the row has fewer than five fields"));
         return true;
@@ -303,25 +330,47 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     const quint16 index = quint16(indexValue);
     const quint8 subIndex = quint8(subValue);
     const quint16 size = quint16(sizeValue);
+    const QString place = subIndex == 0 && value("sub").trimmed().isEmpty()
+                              ? tr("object 0x%1").arg(index, 4, 16, QLatin1Char('0'))
+                              : tr("object 0x%1 sub-index %2").arg(index, 4, 16, QLatin1Char('0')).arg(subIndex);
     if (!inIndexRange(index)) {
-        ++outOfRange;
+        outOfRange << tr("line %1: %2").arg(lineNumber).arg(place);
         return true;
     }
 
+    // A value that names nothing of its column would become the column's default.
+    QStringList unknown;
     const QString objectCode = value("objectcode", QStringLiteral("VARIABLE"));
-    const quint16 rowType = COHelper::mapDataTypeString(value("datatype").trimmed().toLower());
+    bool known = false;
+    const CANopen::ObjectCode code = COHelper::string2objectCode(objectCode, &known);
+    if (!known && !objectCode.trimmed().isEmpty())
+        unknown << tr("the object code \"%1\" is no object code").arg(objectCode);
+    const QString typeText = value("datatype").trimmed();
+    const quint16 rowType = COHelper::mapDataTypeString(typeText.toLower());
+    if (rowType == 0 && !typeText.isEmpty())
+        unknown << tr("the data type \"%1\" is no data type").arg(typeText);
+    const QString accessText = value("access").trimmed();
+    const QString access = COHelper::normalizeAccessType(accessText, &known);
+    if (!known && !accessText.isEmpty())
+        unknown << tr("the access \"%1\" is no access type").arg(accessText);
+    const QString implementation = value("implementation").trimmed();
+    if (!implementation.isEmpty() && CsvFormat::implementationCode(implementation) < 0)
+        unknown << tr("the implementation \"%1\" is none of %2").arg(implementation, implementationNames());
+    if (!unknown.isEmpty()) {
+        skip(lineNumber, tr("%1: %2; the row was left out").arg(place, unknown.join(QLatin1String("; "))));
+        return true;
+    }
+
     const QString varName = value("varname");
     QString name = CsvFormat::textOfField(value("edsname"));
     if (name.isEmpty())
         name = !varName.isEmpty() ? varName : QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
-    const QString access = COHelper::normalizeAccessType(value("access", QStringLiteral("ro")).trimmed().toLower());
     const PDOMapping mapping = column("mapable") ? PDOMapping::fromCSVString(value("mapable").trimmed().toLower())
                                                  : PDOMapping();
     const bool hasDefault = column("hasdefault") ? Helper::toInt64(value("hasdefault")) != 0 : true;
     const quint8 writeDefault = quint8(writeDefaultValue);
     const QString defaultValue = CsvFormat::textOfField(value("value"));
     const QString description = CsvFormat::textOfField(value("description"));
-    const QString implementation = value("implementation", QStringLiteral("none"));
     bool limits = column("lowlimit") || column("uplimit");
     if (column("haslimit"))
         limits = value("haslimit").trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
@@ -339,6 +388,23 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
         }
         target = quint8(number);
     }
+
+    // The row of an ARRAY or RECORD itself (no sub-index given) is not its sub-index 0 row.
+    const bool objectRow = value("sub").trimmed().isEmpty() && code != CANopen::OC_VAR;
+    const quint64 key = quint64(target) << 32 | quint64(index) << 16 | quint64(subIndex) << 1 | (objectRow ? 1 : 0);
+    if (const auto first = firstRows.constFind(key); first != firstRows.constEnd()) {
+        skip(lineNumber, tr("%1 repeats the row of line %2 and was left out").arg(place).arg(first.value()));
+        return true;
+    }
+    if (subIndex != 0 && !dataBase->hasIndex(target, index)) {
+        skip(lineNumber, tr("%1 has no object: neither the project nor a row before it creates object 0x%2; "
+                            "the row was left out")
+                             .arg(place)
+                             .arg(index, 4, 16, QLatin1Char('0')));
+        return true;
+    }
+    firstRows.insert(key, lineNumber);
+    yielded = true;
 
     ObjectDataBase::SUBINDEX_DATA_T data;
     data.name = name;
@@ -378,7 +444,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
             object.name = name;
             if (rowType != 0)
                 object.datatype = rowType;
-            object.objecttype = COHelper::string2objectCode(objectCode);
+            object.objecttype = code;
             object.description = description;
             if (!dataBase->addIndex(target, index, object))
                 return false;

@@ -4,6 +4,7 @@
 
 #include "database/objectdatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -24,7 +25,11 @@ struct SubAddress
 // ICSV file among them) into one line, in one transaction: a failed write leaves the project
 // as it was. Copy ("c...") and delete ("d...") lines are collected for the caller, who applies
 // them after the import: the copy list in pairs (target, source), the delete list entry by
-// entry. Objects outside the importer's index range are left out.
+// entry. Objects outside the importer's index range are left out and named. A row is left
+// out, and named with its line, when it repeats an object or sub-object, when it names a
+// sub-object of an object the list has not created, or when a value of an enumerated column
+// (object code, data type, access, implementation) is none of its values. A file from which
+// nothing could be read is refused.
 class CsvImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -57,5 +62,11 @@ private:
     QString refusal;
     // Lines left out, each with its number and reason; rows outside the index range.
     QStringList skipped;
-    int outOfRange = 0;
+    QStringList outOfRange;
+    // The line of the first row of each object row or sub-object (line, index, sub-index,
+    // whether it is the row of an ARRAY or RECORD itself): a later row for it is named and
+    // left out, so that two rows never mix their fields.
+    QHash<quint64, int> firstRows;
+    // Whether a row or a copy or delete line was taken; a file without any is refused.
+    bool yielded = false;
 };

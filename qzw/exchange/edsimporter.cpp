@@ -33,6 +33,7 @@ void EDSImporter::doImport()
     dataBase->setThreadLock(true);
 
     subEntries.clear();
+    outside.clear();
     writtenIndex = -1;
     // One transaction for the whole run: a file that is refused, or a write that fails at any
     // step, leaves the project as it was.
@@ -65,10 +66,13 @@ void EDSImporter::doImport()
         failImport(tr("The content of %1 could not be written into the project, which was left as it "
                       "was: %2")
                        .arg(importFile, dataBase->getLastError()));
-    } else if (const QStringList remarks = parser->remarks(); !remarks.isEmpty()) {
-        Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
-                              int(remarks.size()))
-                               .arg(importFile, listed(remarks)));
+    } else {
+        if (const QStringList remarks = parser->remarks(); !remarks.isEmpty())
+            Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
+                                  int(remarks.size()))
+                                   .arg(importFile, listed(remarks)));
+        if (const QStringList places = outsideSections(); !places.isEmpty())
+            Q_EMIT importError(outsideRangeRemark(places));
     }
 
     dataBase->setThreadLock(false);
@@ -77,8 +81,12 @@ void EDSImporter::doImport()
 
 void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
 {
-    if (!dataBase || !inIndexRange(object.index))
+    if (!dataBase)
         return;
+    if (!inIndexRange(object.index)) {
+        outside.insert(object.index);
+        return;
+    }
     // An object the line holds already is replaced as a whole: none of its old sub-objects
     // may stay beside the file's (connections to it are kept).
     if (existingIndices.contains(object.index) && !dataBase->deleteIndex(line, object.index, true))
@@ -149,6 +157,21 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
         if (!dataBase->addSubIndex(line, object.index, quint8(sub), entry))
             writeFailed = true;
     }
+}
+
+QStringList EDSImporter::outsideSections() const
+{
+    QStringList places;
+    if (outside.isEmpty())
+        return places;
+    const EdsIniFile &ini = parser->iniFile();
+    for (const QString &section : ini.sectionNames()) {
+        quint16 index = 0;
+        int subIndex = -1;
+        if (EdsParser::parseObjectSectionName(section, index, subIndex) && subIndex < 0 && outside.contains(index))
+            places << tr("line %1: section [%2]").arg(ini.sectionLine(section)).arg(section);
+    }
+    return places;
 }
 
 bool EDSImporter::checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj)

@@ -51,7 +51,12 @@ private:
     // sub-object; true when there was nothing to store.
     bool storeDescription(const QString &header, QString comment);
 
+    // "line N: section [xxxx]" of each object section outside the index range.
+    QStringList outsideSections() const;
+
     QPointer<EdsParser> parser;
+    // Objects the parser delivered outside the index range, left out.
+    QSet<quint16> outside;
     QList<ObjectDataBase::SubEntry> subEntries;
     // The line's objects before the run: each index comes once from the parser, so only these
     // can be there already when it comes.

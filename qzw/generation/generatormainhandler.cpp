@@ -151,6 +151,9 @@ void GeneratorMainHandler::generate(bool ignoreCheckErrors)
 
     const RunLines run = takeLineInventory();
     const qint64 errorCount = checkModel(run);
+    // The check has evaluated the names once; the generators start from a clean engine, as
+    // if it had not, so that names that count or assign come out as before.
+    Helper::beginSubstitutionRun();
     if (!keepCheckLog(errorCount, ignoreCheckErrors)) {
         endRun(ModelCheckFailed);
         return;

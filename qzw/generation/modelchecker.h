@@ -72,6 +72,9 @@ public:
     // Object checks (on line and database of the running line check).
     void checkArrays(quint16 index, bool *corrected);
     void checkObjects(quint16 index, quint8 subIndex, qint32 objectType);
+    // Names and variable names of an object and its sub-objects whose expression fails in
+    // the name substitution: the generators would write the engine's error text.
+    void checkNameExpressions(quint16 index);
     bool hasFixedSubIndexCount(quint8 lineNumber, quint16 index);
     bool isDynamicMapping(quint8 lineNumber, quint16 index);
 

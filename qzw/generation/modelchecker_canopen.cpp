@@ -82,8 +82,10 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     checkEmergencyConsumer();
 
-    for (const quint16 index : indexList(0x1000, 0xFFFF))
+    for (const quint16 index : indexList(0x1000, 0xFFFF)) {
         checkArrays(index, corrected);
+        checkNameExpressions(index);
+    }
 
     checkPdos(state, corrected);
     checkMappingFlags(state);

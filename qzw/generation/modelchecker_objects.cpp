@@ -126,6 +126,37 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
         checkObjects(index, sub, object.objecttype);
 }
 
+void ModelChecker::checkNameExpressions(quint16 index)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    if (!database || !database->getIndex(line, index, object))
+        return;
+    const QString idx = hex4(index);
+    QString failure;
+    ObjectDataBase::outputName(object.name, object.metadata, index, 0, line, &failure);
+    if (!failure.isEmpty())
+        error(tr("<strong>Error: </strong>Object 0x%1: The expression of the name \"%2\" fails: %3")
+                  .arg(idx, object.name, failure));
+    for (const quint8 subIndex : subIndexList(index, 0)) {
+        ObjectDataBase::SUBINDEX_DATA_T sub;
+        if (!readSub(index, subIndex, sub))
+            continue;
+        const QString si = hex2(subIndex);
+        failure.clear();
+        ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, line, &failure);
+        if (!failure.isEmpty())
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The expression of the name \"%3\" fails: %4")
+                      .arg(idx, si, sub.name, failure));
+        if (sub.implementation != 2)
+            continue;
+        failure.clear();
+        Helper::substituteVariables(sub.varname, index, subIndex, line, &failure);
+        if (!failure.isEmpty())
+            error(tr("<strong>Error: </strong>Object 0x%1-0x%2: The expression of the variable name \"%3\" fails: %4")
+                      .arg(idx, si, sub.varname, failure));
+    }
+}
+
 void ModelChecker::checkObjects(quint16 index, quint8 subIndex, qint32 objectType)
 {
     ObjectDataBase::SUBINDEX_DATA_T sub;

@@ -188,7 +188,7 @@ void tst_EdsParser::subObjectFields()
                                "[2000sub1]\nParameterName= Spaced name \nDataType=0x0003\nAccessType=RWW\n"
                                "DefaultValue=\nParameterValue=$nodeid+1\nDenotation=Shown\nHighLimit=0x7F\n"
                                "ObjFlags=0x2\nPDOMapping=1\n"
-                               "[2000sub2]\nParameterName=Typed by name\nDataType=UNSIGNED16\nAccessType=bogus\n"
+                               "[2000sub2]\nParameterName=Typed by name\nDataType=UNSIGNED16\nAccessType=ReadOnly\n"
                                "LowLimit=-1\nHighLimit=1\nObjFlags=1\n"
                                "[2000sub3]\nParameterName=Bare\nDataType=0x0007\n";
     Delivery delivery;

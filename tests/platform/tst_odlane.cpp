@@ -288,26 +288,39 @@ void tst_Odlane::objectCodes()
     QCOMPARE(COHelper::string2objectCode(QStringLiteral("Record")), CANopen::OC_RECORD);
     QCOMPARE(COHelper::string2objectCode(QStringLiteral("Array")), CANopen::OC_ARRAY);
     QCOMPARE(COHelper::string2objectCode(QStringLiteral("0x8")), CANopen::OC_ARRAY);
+    bool known = true;
+    QCOMPARE(COHelper::string2objectCode(QStringLiteral("FOOBAR"), &known), CANopen::OC_VAR);
+    QVERIFY(!known);
+    QCOMPARE(COHelper::string2objectCode(QStringLiteral("0x99"), &known), CANopen::OC_VAR);
+    QVERIFY(!known);
+    QCOMPARE(COHelper::string2objectCode(QStringLiteral("var"), &known), CANopen::OC_VAR);
+    QVERIFY(known);
 }
 
 void tst_Odlane::accessTypes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ro") << " RO " << "ro";
-    QTest::newRow("rw") << "rw" << "rw";
-    QTest::newRow("wo") << "wo" << "wo";
-    QTest::newRow("rww") << "RWW" << "rww";
-    QTest::newRow("rwr") << "rwr" << "rwr";
-    QTest::newRow("const") << "Const" << "const";
-    QTest::newRow("unknown") << "xyz" << "ro";
+    QTest::addColumn<bool>("known");
+    QTest::newRow("ro") << " RO " << "ro" << true;
+    QTest::newRow("readonly") << "ReadOnly" << "ro" << true;
+    QTest::newRow("rw") << "rw" << "rw" << true;
+    QTest::newRow("wo") << "wo" << "wo" << true;
+    QTest::newRow("rww") << "RWW" << "rww" << true;
+    QTest::newRow("rwr") << "rwr" << "rwr" << true;
+    QTest::newRow("const") << "Const" << "const" << true;
+    QTest::newRow("unknown") << "xyz" << "ro" << false;
+    QTest::newRow("empty") << "" << "ro" << false;
 }
 
 void tst_Odlane::accessTypes()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(COHelper::normalizeAccessType(text), expected);
+    QFETCH(bool, known);
+    bool isKnown = !known;
+    QCOMPARE(COHelper::normalizeAccessType(text, &isKnown), expected);
+    QCOMPARE(isKnown, known);
 }
 
 void tst_Odlane::pdoMappingNumberRoundTrip()

@@ -61,6 +61,13 @@ private Q_SLOTS:
         QVERIFY(Helper::substituteVariables("{{1}}", 0, 0, 0).startsWith("SyntaxError"));
         QCOMPARE(Helper::substituteVariables("n_{notDefinedAnywhere}", 0, 0, 0),
                  QStringLiteral("n_ReferenceError: notDefinedAnywhere is not defined"));
+        // The caller that asks is told which expression failed and why: the first one.
+        QString failure;
+        Helper::substituteVariables("a{1+1}{notDefined}{{1}}", 0, 0, 0, &failure);
+        QCOMPARE(failure, QStringLiteral("{notDefined}: ReferenceError: notDefined is not defined"));
+        failure.clear();
+        QCOMPARE(Helper::substituteVariables("$I_{x=2}_{x+1}", 0x2000, 0, 0, &failure), QStringLiteral("2000_2_3"));
+        QCOMPARE(failure, QString());
     }
 
     // The names of one run share their variables; the next run starts clean.
@@ -143,8 +150,11 @@ private Q_SLOTS:
     {
         QElapsedTimer clock;
         clock.start();
-        const QString result = Helper::substituteVariables("x{while(true);}", 0, 0, 0);
+        QString failure;
+        const QString result = Helper::substituteVariables("x{while(true);}", 0, 0, 0, &failure);
         QVERIFY2(result.startsWith("xError") && result.contains("Interrupted"), qPrintable(result));
+        // Bounded, as a spent budget is: no fault of the name.
+        QCOMPARE(failure, QString());
         qInfo().noquote() << "runaway expression:" << clock.elapsed() << "ms";
         // Substitution keeps working.
         QCOMPARE(Helper::substituteVariables("{kept=3}_{kept+1}", 0, 0, 0), QStringLiteral("3_4"));

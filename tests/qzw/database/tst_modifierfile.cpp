@@ -74,15 +74,19 @@ private Q_SLOTS:
         QTest::newRow("only a comment")
             << QByteArray("# set the node id\n") << false << QString() << QStringList{"co_node_id", "1"}
             << QStringList();
-        QTest::newRow("four fields skipped")
-            << QByteArray("J1939Settings:x:1:2\n# padding\n") << false << QString() << QStringList()
+        // A line that is no setting line is a setting not applied: it fails, never skipped.
+        QTest::newRow("four fields")
+            << QByteArray("J1939Settings:x:1:2\n# padding\n") << false << "J1939Settings:x:1:2" << QStringList()
             << QStringList{"x", ""};
         QTest::newRow("blank before hash is no comment")
-            << QByteArray(" #GeneralSettings:a:b\n") << false << QString() << QStringList{"a", "orig a"}
+            << QByteArray(" #GeneralSettings:a:b\n") << false << " #GeneralSettings:a:b" << QStringList{"a", "orig a"}
             << QStringList();
-        QTest::newRow("other table skipped")
-            << QByteArray("MiscSettings:a:b\nGeneralSettings:b:2\n") << true << QString()
-            << QStringList{"a", "orig a", "b", "2"} << QStringList();
+        QTest::newRow("other table")
+            << QByteArray("MiscSettings:a:b\nGeneralSettings:b:2\n") << false << "MiscSettings:a:b"
+            << QStringList{"a", "orig a", "b", "orig b"} << QStringList();
+        QTest::newRow("line after settings")
+            << QByteArray("GeneralSettings:b:2\n\nco_node_id=5\n") << false << "co_node_id=5"
+            << QStringList{"b", "2", "co_node_id", "1"} << QStringList();
         QTest::newRow("value keeps blanks")
             << QByteArray("GeneralSettings:user_defines: x \n") << true << QString()
             << QStringList{"user_defines", " x "} << QStringList();
@@ -123,6 +127,9 @@ private Q_SLOTS:
         if (!result) {
             const QString reason = modifier.failureReason();
             QVERIFY2(reason.contains(path) && reason.endsWith(QLatin1Char('.')), qPrintable(reason));
+            if (!errorLine.isEmpty())
+                QVERIFY2(reason.startsWith(QLatin1String("Line ")) && reason.contains(QLatin1Char('"') + errorLine + QLatin1Char('"')),
+                         qPrintable(reason));
         }
         for (int i = 0; i + 1 < general.size(); i += 2)
             QCOMPARE(db.getGeneralSetting(general.at(i)), general.at(i + 1));

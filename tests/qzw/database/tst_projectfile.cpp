@@ -391,6 +391,50 @@ private Q_SLOTS:
         QCOMPARE(db.getGeneralSetting(QStringLiteral("line0type")), expected);
     }
 
+    void unknownLineTypeRefused_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("opens");
+        for (const char *suffix : {"zvqp", "zvqt"}) {
+            for (const char *type : {"99", "-1", "3", "0", "x"})
+                QTest::addRow("%s %s refused", suffix, type) << suffix << type << false;
+            for (const char *type : {"1", "2", "4", "5"})
+                QTest::addRow("%s %s", suffix, type) << suffix << type << true;
+        }
+    }
+
+    void unknownLineTypeRefused()
+    {
+        // A type no page or generator knows is no line to show or generate: the open is
+        // refused, naming the line, and the open project stays.
+        QFETCH(QString, suffix);
+        QFETCH(QString, stored);
+        QFETCH(bool, opens);
+        const QString path = file(QStringLiteral("type-%1.%2").arg(QTest::currentDataTag(), suffix).replace(QLatin1Char(' '), QLatin1Char('_')));
+        {
+            ObjectDataBase source;
+            QVERIFY(source.createNewDataBase());
+            QVERIFY(source.addNode(3, ObjectDataBase::NODE_DATA_T()));
+            QVERIFY(source.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+            QVERIFY(source.setGeneralSetting(QStringLiteral("line3type"), stored));
+            QVERIFY(suffix == QLatin1String("zvqt") ? source.saveDatabaseAsText(path) : source.saveDatabase(path));
+        }
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T()));
+        const bool opened = suffix == QLatin1String("zvqt") ? db.openTextDataBase(path) : db.openDataBase(path);
+        QCOMPARE(opened, opens);
+        if (opens) {
+            QCOMPARE(db.getGeneralSetting(QStringLiteral("line3type")), stored);
+            return;
+        }
+        QCOMPARE(db.getLastError(), QStringLiteral("Line 3 has the type \"%1\" (GeneralSettings line3type), which is none of "
+                                                   "1 (CANopen), 2 (J1939), 4 (raw CAN) and 5 (CANopen and J1939).")
+                                        .arg(stored));
+        QVERIFY(db.hasIndex(0, 0x2000));
+    }
+
     void editionCheck_data()
     {
         QTest::addColumn<QString>("savedBy");

@@ -245,14 +245,92 @@ private Q_SLOTS:
         QVERIFY(run.succeeded);
         QCOMPARE(db->getIndexList(1), (QList<quint16>{0x1201, 0x1202}));
         QCOMPARE(db->getSubIndexList(1, 0x1202), (QList<quint8>{0, 1}));
-        QCOMPARE(run.malformed, (QList<int>{8, 9}));
+        // The copy line that is none and the short lines in one remark, the lines outside
+        // the range in another.
+        QCOMPARE(run.malformed, (QList<int>{7, 8, 9}));
         QCOMPARE(run.errors.size(), 2);
-        QVERIFY(run.errors.at(0).contains(QStringLiteral("fixture.codb, line 8")));
+        QVERIFY2(run.errors.at(0).startsWith(QStringLiteral("3 line(s) of %1 were left out:\nline 7: ")
+                                                 .arg(dir.filePath(QStringLiteral("fixture.codb"))))
+                     && run.errors.at(0).contains(QLatin1String("\nline 8: the line has too few fields")),
+                 qPrintable(run.errors.at(0)));
+        QVERIFY2(run.errors.at(1).contains(QLatin1String("2 line(s)")) && run.errors.at(1).contains(QLatin1String("line 4: object 0x6000")),
+                 qPrintable(run.errors.at(1)));
 
         init();
         run = importText(lines, 0x1000, 0x1FFF, false);
         QVERIFY(run.succeeded);
         QCOMPARE(db->getIndexList(1), (QList<quint16>{0x1201}));
+    }
+
+    void leftOutLinesAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<quint8>>("subs"); // of 0x2000 afterwards
+        QTest::addColumn<QStringList>("named");  // parts of the one remark; empty: no remark
+        using S = QList<quint8>;
+        const QString record = objectLine(QStringLiteral("2000"), QStringLiteral("Record"), QStringLiteral("RECORD"));
+        const QString zero = subLine(QStringLiteral("2000"), QStringLiteral("00"), QStringLiteral("UNSIGNED8"));
+        const QString one = subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED32"));
+        QTest::newRow("sub-object without its object")
+            << QStringList{subLine(QStringLiteral("2001"), QStringLiteral("01"), QStringLiteral("UNSIGNED8")), record, zero}
+            << S{0} << QStringList{"line 1: sub-index 1 of object 0x2001 has no object line before it"};
+        QTest::newRow("object twice")
+            << QStringList{record, zero, objectLine(QStringLiteral("2000"), QStringLiteral("Other"), QStringLiteral("ARRAY"))}
+            << S{0} << QStringList{"line 3: object 0x2000 repeats line 1"};
+        QTest::newRow("sub-object twice")
+            << QStringList{record, zero, subLine(QStringLiteral("2000"), QStringLiteral("00"), QStringLiteral("UNSIGNED16"))}
+            << S{0} << QStringList{"line 3: sub-index 0 of object 0x2000 repeats line 2"};
+        QTest::newRow("unknown data type")
+            << QStringList{record, zero, subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED99"))}
+            << S{0} << QStringList{"line 3: the data type \"UNSIGNED99\" is no data type"};
+        QTest::newRow("unknown access type")
+            << QStringList{record, zero, subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED8"),
+                                                 {{9, QStringLiteral("xyz")}})}
+            << S{0} << QStringList{"line 3: the access type \"xyz\" is no access type"};
+        QTest::newRow("unknown object code")
+            << QStringList{record, zero, objectLine(QStringLiteral("2001"), QStringLiteral("x"), QStringLiteral("Array"))}
+            << S{0} << QStringList{"line 3: the object code \"Array\" is none of VAR, ARRAY, RECORD"};
+        QTest::newRow("copy of an object not read")
+            << QStringList{record, zero, QStringLiteral("$2002=2001")} << S{0}
+            << QStringList{"line 3: object 0x2001 could not be copied to 0x2002: it was not read"};
+        // Plain paths.
+        QTest::newRow("record") << QStringList{record, zero, one} << S{0, 1} << QStringList();
+        QTest::newRow("comments and blank lines") << QStringList{QStringLiteral("# x"), QString(), record, zero}
+                                                  << S{0} << QStringList();
+        QTest::newRow("copy") << QStringList{record, zero, QStringLiteral("$2001=2000")} << S{0} << QStringList();
+    }
+
+    void leftOutLinesAreNamed()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QList<quint8>, subs);
+        QFETCH(QStringList, named);
+        const Run run = importText(lines, 0x1000, 0xBFFF, true);
+        QVERIFY(run.succeeded);
+        QCOMPARE(db->getSubIndexList(1, 0x2000), subs);
+        QVERIFY(db->getSubIndexList(1, 0x2001).isEmpty() || db->hasIndex(1, 0x2001));
+        if (named.isEmpty()) {
+            QCOMPARE(run.errors, QStringList());
+            return;
+        }
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().contains(QLatin1String("fixture.codb")), qPrintable(run.errors.first()));
+        for (const QString &part : named)
+            QVERIFY2(run.errors.first().contains(part), qPrintable(run.errors.first()));
+    }
+
+    void nothingReadIsRefused()
+    {
+        // A profile without objects is one (some shipped ones are); one whose every line was
+        // left out is refused.
+        Run run = importText({QStringLiteral("# no objects yet")});
+        QVERIFY(run.succeeded);
+        QCOMPARE(run.errors, QStringList());
+        run = importText({subLine(QStringLiteral("2001"), QStringLiteral("01"), QStringLiteral("UNSIGNED8"))});
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().startsWith(QLatin1String("No line of ")), qPrintable(run.errors.first()));
+        QVERIFY(db->getIndexList(1).isEmpty());
     }
 
     void failures()
@@ -286,6 +364,7 @@ private Q_SLOTS:
             const Run run = runImport(*db, path, 1, 0, 0xFFFF);
             QVERIFY2(run.succeeded, qPrintable(path));
             QVERIFY2(run.malformed.isEmpty(), qPrintable(path));
+            QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join(QLatin1Char('\n'))));
         }
 
         init();

@@ -376,6 +376,8 @@ private Q_SLOTS:
     void malformedValueSection();
     void sectionsLeftOutAreNamed_data();
     void sectionsLeftOutAreNamed();
+    void sectionsOutsideRangeNamed_data();
+    void sectionsOutsideRangeNamed();
     void descriptionSettings();
     void missingPdoObjects_data();
     void missingPdoObjects();
@@ -694,6 +696,17 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
                                                 << QStringList{kept} << QList<int>{1};
     QTest::newRow("listed without section") << QByteArray("[OptionalObjects]\nSupportedObjects=1\n1=0x3003\n")
                                             << QStringList{kept} << QList<int>{3};
+    QTest::newRow("unknown access type")
+        << QByteArray("[3000]\nParameterName=A\nObjectType=0x7\nDataType=0x7\nAccessType=xyz\nDefaultValue=1\n")
+        << QStringList{kept} << QList<int>{1};
+    QTest::newRow("unknown access type of a sub-object")
+        << record + "[3001sub1]\nParameterName=E\nDataType=0x7\nAccessType=xyz\n"
+        << QStringList{kept, QStringLiteral("3001/0 N=1")} << QList<int>{10};
+    QTest::newRow("access types in any case")
+        << record + "[3001sub1]\nParameterName=E\nDataType=0x7\nAccessType=RW\nDefaultValue=2\n"
+                    "[3001sub2]\nParameterName=F\nDataType=0x7\nAccessType=Const\nDefaultValue=3\n"
+        << QStringList{kept, QStringLiteral("3001/0 N=1"), QStringLiteral("3001/1 E=2"), QStringLiteral("3001/2 F=3")}
+        << QList<int>{};
     QTest::newRow("section twice, key twice")
         << QByteArray("[3000]\nParameterName=A\nDataType=0x7\nAccessType=rw\nDefaultValue=1\nDefaultValue=1\n"
                       "[3000]\nDefaultValue=2\n")
@@ -741,6 +754,38 @@ void tst_EdsImporter::sectionsLeftOutAreNamed()
              qPrintable(remark));
     for (const int number : remarkLines)
         QVERIFY2(remark.contains(QStringLiteral("line %1: ").arg(number)), qPrintable(remark));
+}
+
+void tst_EdsImporter::sectionsOutsideRangeNamed_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("data type 0005") << "0005" << true;
+    QTest::newRow("C000") << "C000" << true;
+    QTest::newRow("FFFF") << "FFFF" << true;
+    QTest::newRow("1000") << "1000" << false;
+    QTest::newRow("BFFF") << "BFFF" << false;
+}
+
+void tst_EdsImporter::sectionsOutsideRangeNamed()
+{
+    QFETCH(QString, section);
+    QFETCH(bool, named);
+    QVERIFY(writeText(devicePath, "[2000]\nParameterName=A\nObjectType=0x7\nDataType=0x7\nAccessType=rw\n\n[" + section.toLatin1()
+                                      + "]\nParameterName=B\nObjectType=0x7\nDataType=0x7\nAccessType=ro\n"));
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.succeeded);
+    const quint16 index = quint16(section.toUInt(nullptr, 16));
+    QCOMPARE(db->hasIndex(0, index), !named);
+    if (!named) {
+        QCOMPARE(run.errors, QStringList());
+        return;
+    }
+    // Named as the object list names its rows outside the range.
+    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.errors.first(), QStringLiteral("1 line(s) of %1 lie outside the objects 0x1000 to 0xbfff and were left "
+                                                "out:\nline 7: section [%2]")
+                                     .arg(devicePath, section));
 }
 
 void tst_EdsImporter::descriptionSettings()

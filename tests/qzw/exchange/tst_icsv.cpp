@@ -108,6 +108,10 @@ private Q_SLOTS:
     void skipsMalformedRows_data();
     void skipsMalformedRows();
     void rowsOutsideRangeNamed();
+    void rowsThatWouldMixOrInventAreLeftOut_data();
+    void rowsThatWouldMixOrInventAreLeftOut();
+    void fileYieldingNothingRefused_data();
+    void fileYieldingNothingRefused();
     void copyAndDeleteLines_data();
     void copyAndDeleteLines();
     void unreadableFileFails();
@@ -319,6 +323,8 @@ void tst_Icsv::pluggedIntoFactory()
 
 void tst_Icsv::readsRows()
 {
+    // The project holds 0x2000 without sub-objects: the list may add to it.
+    QVERIFY(db->addIndex(0, 0x2000, object(QStringLiteral("Blob"), 9)));
     const QString path = fileWith(
         "# comment\n"
         "\n"
@@ -333,7 +339,7 @@ void tst_Icsv::readsRows()
     QVERIFY(run.succeeded);
     // Only the row outside the range is named.
     QCOMPARE(run.errors.size(), 1);
-    QVERIFY2(run.errors.first().contains(QLatin1String("1 row(s)")), qPrintable(run.errors.first()));
+    QVERIFY2(run.errors.first().contains(QLatin1String("1 line(s)")), qPrintable(run.errors.first()));
 
     Object record;
     QVERIFY(db->getIndex(0, 0x2001, record));
@@ -444,7 +450,8 @@ void tst_Icsv::skipsMalformedRows()
     QFETCH(QList<quint16>, imported);
     QFETCH(QList<int>, skippedLines);
     const CsvImport run = importCsv(db, fileWith("index,sub,objectcode,datatype,edsname,value\n" + rows));
-    QVERIFY(run.succeeded);
+    // A file of which no row could be read is refused, naming the lines.
+    QCOMPARE(run.succeeded, !imported.isEmpty());
     QCOMPARE(db->getIndexList(0), imported);
     if (skippedLines.isEmpty()) {
         QCOMPARE(run.errors, QStringList());
@@ -453,7 +460,8 @@ void tst_Icsv::skipsMalformedRows()
     // One remark at the end counts the skipped lines and names each with its number.
     QCOMPARE(run.errors.size(), 1);
     const QString remark = run.errors.first();
-    QVERIFY2(remark.contains(QStringLiteral("%1 line(s) of ").arg(skippedLines.size()))
+    QVERIFY2((run.succeeded ? remark.contains(QStringLiteral("%1 line(s) of ").arg(skippedLines.size()))
+                            : remark.startsWith(QLatin1String("No row of ")))
                  && remark.contains(QLatin1String("in.csv")),
              qPrintable(remark));
     for (const int number : skippedLines)
@@ -468,7 +476,129 @@ void tst_Icsv::rowsOutsideRangeNamed()
     QVERIFY(run.succeeded);
     QCOMPARE(db->getIndexList(0), QList<quint16>{0x2000});
     QCOMPARE(run.errors.size(), 1);
-    QVERIFY2(run.errors.first().contains(QLatin1String("1 row(s)")), qPrintable(run.errors.first()));
+    QVERIFY2(run.errors.first().contains(QLatin1String("1 line(s)")), qPrintable(run.errors.first()));
+}
+
+void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QList<quint16>>("imported");
+    QTest::addColumn<int>("skippedLine"); // 0: none; the column line is line 1
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QString>("name");         // of 0x2000 when imported
+    QTest::addColumn<quint16>("subZeroType");  // of 0x2000 sub-index 0, 0 when not looked at
+    using I = QList<quint16>;
+    const QByteArray kept = "0x2001,0,VARIABLE,UNSIGNED8,Kept,rw,1,\n";
+
+    QTest::newRow("sub-object without its object")
+        << "0x2000,0x01,,UNSIGNED8,Orphan,rw,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"object 0x2000 sub-index 1 has no object"} << QString() << quint16(0);
+    QTest::newRow("second row of one sub-object keeps the first")
+        << QByteArray("0x2000,0,VARIABLE,UNSIGNED16,first,rw,1,\n0x2000,0,VARIABLE,UNSIGNED8,second,rw,7,\n")
+        << I{0x2000} << 3 << QStringList{"object 0x2000 sub-index 0 repeats the row of line 2"} << "first"
+        << quint16(6);
+    QTest::newRow("second object row keeps the first")
+        << QByteArray("0x2000,,RECORD,,Rec,,,\n0x2000,0x01,,UNSIGNED8,A,rw,1,\n0x2000,,ARRAY,,Other,,,\n")
+        << I{0x2000} << 4 << QStringList{"object 0x2000 repeats the row of line 2"} << "Rec" << quint16(0);
+    QTest::newRow("unknown object code")
+        << "0x2000,0,FOOBAR,UNSIGNED8,A,rw,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"the object code \"FOOBAR\" is no object code"} << QString() << quint16(0);
+    QTest::newRow("unknown data type")
+        << "0x2000,0,VARIABLE,UNSIGNED99,A,rw,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"the data type \"UNSIGNED99\" is no data type"} << QString() << quint16(0);
+    QTest::newRow("unknown access")
+        << "0x2000,0,VARIABLE,UNSIGNED8,A,zz,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"the access \"zz\" is no access type"} << QString() << quint16(0);
+    QTest::newRow("unknown implementation")
+        << "0x2000,0,VARIABLE,UNSIGNED8,A,rw,1,BadImpl\n" + kept << I{0x2001} << 2
+        << QStringList{"the implementation \"BadImpl\" is none of ManagedVariable, ManagedConst, Variable, "
+                       "VirtualObject"}
+        << QString() << quint16(0);
+    QTest::newRow("every unknown value of a row is named")
+        << "0x2000,0,FOOBAR,UNSIGNED99,A,zz,1,BadImpl\n" + kept << I{0x2001} << 2
+        << QStringList{"FOOBAR", "UNSIGNED99", "\"zz\"", "BadImpl"} << QString() << quint16(0);
+
+    // Plain paths: what the writer writes and known values in any case.
+    QTest::newRow("object row and sub-index 0 row are two rows")
+        << QByteArray("0x2000,,RECORD,,Rec,,,\n0x2000,0x00,,UNSIGNED8,Highest,ro,1,\n"
+                      "0x2000,0x01,,UNSIGNED16,A,rw,1,ManagedVariable\n")
+        << I{0x2000} << 0 << QStringList() << "Rec" << quint16(5);
+    QTest::newRow("known values in any case")
+        << QByteArray("0x2000,0,variable,unsigned8,A,RW,1,managedconst\n") << I{0x2000} << 0 << QStringList()
+        << "A" << quint16(5);
+    QTest::newRow("two objects")
+        << QByteArray("0x2000,0,VARIABLE,UNSIGNED8,A,rw,1,\n") + kept << (I{0x2000, 0x2001}) << 0
+        << QStringList() << "A" << quint16(5);
+}
+
+void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QList<quint16>, imported);
+    QFETCH(int, skippedLine);
+    QFETCH(QStringList, named);
+    QFETCH(QString, name);
+    QFETCH(quint16, subZeroType);
+    const CsvImport run = importCsv(db, fileWith("index,sub,objectcode,datatype,edsname,access,value,implementation\n"
+                                                 + rows));
+    QVERIFY(run.succeeded);
+    QCOMPARE(db->getIndexList(0), imported);
+    if (!name.isEmpty())
+        QCOMPARE(db->getIndexName(0, 0x2000), name);
+    if (subZeroType != 0) {
+        Sub first;
+        QVERIFY(db->getSubIndex(0, 0x2000, 0, first));
+        QCOMPARE(first.datatype, subZeroType);
+    }
+    // No sub-object stays behind without its object.
+    QVERIFY(db->hasIndex(0, 0x2000) || db->getSubIndexList(0, 0x2000).isEmpty());
+    if (skippedLine == 0) {
+        QCOMPARE(run.errors, QStringList());
+        return;
+    }
+    QCOMPARE(run.errors.size(), 1);
+    const QString remark = run.errors.first();
+    QVERIFY2(remark.contains(QLatin1String("in.csv")) && remark.contains(QStringLiteral("line %1: ").arg(skippedLine)),
+             qPrintable(remark));
+    for (const QString &text : named)
+        QVERIFY2(remark.contains(text), qPrintable(remark));
+}
+
+void tst_Icsv::fileYieldingNothingRefused_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "<project>": a saved project file
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << QByteArray() << "holds no column line and no row";
+    QTest::newRow("comments only") << QByteArray("# nothing\n\n") << "holds no column line and no row";
+    QTest::newRow("column line only")
+        << QByteArray("index,sub,objectcode,datatype,edsname,varname,access\n") << "holds no row of objects";
+    QTest::newRow("column line and separator lines") << QByteArray("index,sub,datatype\n \n\n")
+                                                     << "holds no row of objects";
+    QTest::newRow("project file") << QByteArray("<project>") << "names no column \"index\"";
+    QTest::newRow("no index column") << QByteArray("a,b,c\n0x2000,0,UNSIGNED8\n") << "line 1: the column line";
+}
+
+void tst_Icsv::fileYieldingNothingRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QString path = dir->filePath(QStringLiteral("in.icsv"));
+    if (content == "<project>") {
+        ObjectDataBase project;
+        QVERIFY(project.createNewDataBase());
+        QVERIFY(project.addIndex(0, 0x2000, object(QStringLiteral("A"), 7)));
+        QVERIFY(project.saveDatabase(dir->filePath(QStringLiteral("p.zvqp"))));
+        QVERIFY(QFile::rename(dir->filePath(QStringLiteral("p.zvqp")), path));
+    } else {
+        QVERIFY(writeText(path, content));
+    }
+    QVERIFY(db->addIndex(0, 0x2100, object(QStringLiteral("Kept"), 7)));
+    const CsvImport run = importCsv(db, path);
+    QVERIFY(!run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(reason) && run.errors.first().contains(QLatin1String("in.icsv")),
+             qPrintable(run.errors.first()));
+    QCOMPARE(db->getIndexList(0), QList<quint16>{0x2100});
 }
 
 void tst_Icsv::copyAndDeleteLines_data()
@@ -493,7 +623,8 @@ void tst_Icsv::copyAndDeleteLines()
     QFETCH(QList<SubAddress>, copies);
     QFETCH(QList<SubAddress>, deletes);
     const CsvImport run = importCsv(db, fileWith("index,sub,datatype\n" + line + "\n"));
-    QVERIFY(run.succeeded);
+    // A list whose only line is left out yields nothing and is refused.
+    QCOMPARE(run.succeeded, !copies.isEmpty() || !deletes.isEmpty());
     QCOMPARE(run.copyList, copies);
     QCOMPARE(run.deleteList, deletes);
     QVERIFY(db->getIndexList(0).isEmpty());

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using INDEX = ObjectDataBase::INDEX_DATA_T;
 using SUB = ObjectDataBase::SUBINDEX_DATA_T;
 
@@ -263,6 +265,97 @@ private Q_SLOTS:
         QVERIFY(sub.limitineds);
     }
 
+    void leftOutAreNamed_data()
+    {
+        // The body follows two lines ("<?xml ...?>", "<root>"), so its first line is line 3.
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("kept"); // "index/sub name" of every sub-object afterwards
+        QTest::addColumn<QStringList>("named"); // parts of the remark; empty: no remark
+        const QByteArray good = "<CANopenFDDataObject index=\"2000\" name=\"first\" objectType=\"7\" dataType=\"06\">\n"
+                                "<CANopenFDDataElement subIndex=\"00\" name=\"a\" dataType=\"06\" accessUSDO=\"rw\"/>\n"
+                                "</CANopenFDDataObject>\n";
+        QTest::newRow("object twice keeps the first")
+            << good + "<CANopenFDDataObject index=\"2000\" name=\"second\" objectType=\"7\" dataType=\"05\">\n"
+                      "<CANopenFDDataElement subIndex=\"00\" name=\"b\" dataType=\"05\"/>\n</CANopenFDDataObject>\n"
+            << "2000/0 a" << QStringList{"1 element(s)", "line 6: object 0x2000 repeats the object of line 3"};
+        QTest::newRow("object without index")
+            << "<CANopenFDDataObject name=\"x\" objectType=\"7\">\n<CANopenFDDataElement subIndex=\"00\"/>\n"
+               "</CANopenFDDataObject>\n" + good
+            << "2000/0 a" << QStringList{"line 3: a CANopenFDDataObject without index"};
+        QTest::newRow("element without sub-index")
+            << "<CANopenFDDataObject index=\"2000\" name=\"first\" objectType=\"9\">\n"
+               "<CANopenFDDataElement name=\"x\"/>\n<CANopenFDDataElement subIndex=\"01\" name=\"a\"/>\n"
+               "</CANopenFDDataObject>\n"_ba
+            << "2000/1 a" << QStringList{"line 4: a CANopenFDDataElement of object 0x2000 without subIndex"};
+        QTest::newRow("sub-index twice keeps the first")
+            << "<CANopenFDDataObject index=\"2000\" name=\"first\" objectType=\"9\">\n"
+               "<CANopenFDDataElement subIndex=\"01\" name=\"a\"/>\n<CANopenFDDataElement subIndex=\"1\" name=\"b\"/>\n"
+               "</CANopenFDDataObject>\n"_ba
+            << "2000/1 a" << QStringList{"line 5: sub-index 01 of object 0x2000 repeats the data element of line 4"};
+        QTest::newRow("object data type ZZ")
+            << "<CANopenFDDataObject index=\"2001\" objectType=\"7\" dataType=\"ZZ\">\n"
+               "<CANopenFDDataElement subIndex=\"00\"/>\n</CANopenFDDataObject>\n" + good
+            << "2000/0 a" << QStringList{"line 3: object 0x2001: the dataType \"ZZ\" is no data type"};
+        QTest::newRow("element data type ZZ")
+            << good + "<CANopenFDDataObject index=\"2001\" objectType=\"9\">\n"
+                      "<CANopenFDDataElement subIndex=\"01\" dataType=\"ZZ\"/>\n</CANopenFDDataObject>\n"
+            << "2000/0 a" << QStringList{"line 7: sub-index 01 of object 0x2001: the dataType \"ZZ\" is no data type"};
+        QTest::newRow("unknown access texts")
+            << good + "<CANopenFDDataObject index=\"2001\" objectType=\"9\">\n"
+                      "<CANopenFDDataElement subIndex=\"01\" accessUSDO=\"xyz\" accessPDO=\"q\"/>\n"
+                      "</CANopenFDDataObject>\n"
+            << "2000/0 a" << QStringList{"line 7: sub-index 01 of object 0x2001", "accessUSDO \"xyz\"", "accessPDO \"q\""};
+        QTest::newRow("element before any object")
+            << "<CANopenFDDataElement subIndex=\"00\"/>\n" + good << "2000/0 a"
+            << QStringList{"line 3: a CANopenFDDataElement before any CANopenFDDataObject"};
+        for (const char *index : {"0005", "C000", "FFFF"}) {
+            QTest::addRow("object %s outside the range", index)
+                << good + "<CANopenFDDataObject index=\"" + index + "\" objectType=\"7\" dataType=\"05\">\n"
+                          "<CANopenFDDataElement subIndex=\"00\"/>\n</CANopenFDDataObject>\n"
+                << "2000/0 a"
+                << QStringList{"1 line(s)", "lie outside the objects 0x1000 to 0xbfff and were left out:\nline 6: object 0x"
+                                                + QString::fromLatin1(index).toLower()};
+        }
+        // Plain paths: what the generator writes and the edges of the range.
+        QTest::newRow("plain object") << good << "2000/0 a" << QStringList();
+        QTest::newRow("range edges")
+            << "<CANopenFDDataObject index=\"1000\" objectType=\"7\" dataType=\"07\">\n"
+               "<CANopenFDDataElement subIndex=\"00\" name=\"low\" dataType=\"07\" modification=\"false\" accessUSDO=\"ro\"/>\n"
+               "</CANopenFDDataObject>\n<CANopenFDDataObject index=\"bfff\" objectType=\"7\">\n"
+               "<CANopenFDDataElement subIndex=\"00\" name=\"high\" accessUSDO=\"wo\" accessPDO=\"r\"/>\n"
+               "</CANopenFDDataObject>\n"_ba
+            << "1000/0 low, bfff/0 high" << QStringList();
+    }
+
+    void leftOutAreNamed()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, named);
+        const QString path = writeFile(QStringLiteral("named.xdd"), "<?xml version=\"1.0\"?>\n<root>\n" + body + "</root>\n");
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+        const Run run = importXdd(*target, path, 0);
+        QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QStringList found;
+        for (const quint16 index : target->getIndexList(0)) {
+            for (const quint8 sub : target->getSubIndexList(0, index)) {
+                SUB data;
+                QVERIFY(target->getSubIndex(0, index, sub, data));
+                found << QStringLiteral("%1/%2 %3").arg(index, 4, 16, QLatin1Char('0')).arg(sub).arg(data.name);
+            }
+        }
+        QCOMPARE(found.join(QLatin1String(", ")), kept);
+        if (named.isEmpty()) {
+            QCOMPARE(run.errors, QStringList());
+            return;
+        }
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().contains(path), qPrintable(run.errors.first()));
+        for (const QString &part : named)
+            QVERIFY2(run.errors.first().contains(part), qPrintable(run.errors.first()));
+    }
+
     void importFailures()
     {
         auto target = std::make_unique<ObjectDataBase>();
@@ -297,6 +390,24 @@ private Q_SLOTS:
         run = importXdd(*target, dtd, 0);
         QVERIFY(!run.succeeded);
         QVERIFY(!target->hasIndex(0, 0x2001));
+    }
+
+    void fileYieldingNothingRefused()
+    {
+        // Objects that are all left out leave nothing to import: the file is refused with
+        // the reasons.
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+        const QString path = writeFile(QStringLiteral("nothing.xdd"),
+            "<?xml version=\"1.0\"?>\n<root>\n<CANopenFDDataObject name=\"no index\"/>\n"
+            "<CANopenFDDataObject index=\"2000\" dataType=\"ZZ\"/>\n</root>\n");
+        const Run run = importXdd(*target, path, 0);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().startsWith(QStringLiteral("No data object of %1 could be read:\nline 3: ").arg(path))
+                     && run.errors.first().contains(QLatin1String("line 4: object 0x2000")),
+                 qPrintable(run.errors.first()));
+        QVERIFY(target->getIndexList(0).isEmpty());
     }
 };
 

@@ -52,6 +52,41 @@ void TestModelCheckerObjects::checks_data()
         << QStringList{QStringLiteral("Warning: Object 0x1003-0:The defaultvalue of this subindex should be written into the EDS/XDD file.")}
         << 0u << false;
 
+    // A name expression that fails would put the engine's error text into the files.
+    QTest::newRow("object name expression fails")
+        << ProjectSetup([u8](ObjectDataBase &db) {
+               QVERIFY(addObject(db, 0, 0x2020, 7, {{0, u8("1")}}, QStringLiteral("X{undefinedVar}")));
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2020: The expression of the name \"X{undefinedVar}\" fails: "
+                                                    "{undefinedVar}: ReferenceError: undefinedVar is not defined")}
+        << 1u << false;
+    QTest::newRow("sub-object name and variable name expressions fail")
+        << ProjectSetup([](ObjectDataBase &db) {
+               Sub entry = sub(5, QStringLiteral("rw"), QStringLiteral("1"), 2);
+               entry.name = QStringLiteral("E{undefinedSub}");
+               entry.varname = QStringLiteral("v{undefinedVarName}");
+               QVERIFY(addObject(db, 0, 0x2021, 9, {{0, countEntry(QStringLiteral("1"))}, {1, entry}}));
+           })
+        << false
+        << QStringList{errorPrefix + QStringLiteral("Object 0x2021-0x01: The expression of the name \"E{undefinedSub}\" fails: "
+                                                    "{undefinedSub}: ReferenceError: undefinedSub is not defined"),
+                       errorPrefix + QStringLiteral("Object 0x2021-0x01: The expression of the variable name "
+                                                    "\"v{undefinedVarName}\" fails: {undefinedVarName}: "
+                                                    "ReferenceError: undefinedVarName is not defined")}
+        << 2u << false;
+    QTest::newRow("name expressions that evaluate and literal names")
+        << ProjectSetup([u8](ObjectDataBase &db) {
+               QVERIFY(addObject(db, 0, 0x2022, 7, {{0, u8("1")}}, QStringLiteral("Entry {1+1} $I")));
+               ObjectDataBase::INDEX_DATA_T literal;
+               literal.name = QStringLiteral("X{undefinedVar}");
+               literal.objecttype = 7;
+               literal.metadata.insert(ObjectDataBase::literalNameKey(), QStringLiteral("1"));
+               QVERIFY(db.addIndex(0, 0x2023, literal));
+               QVERIFY(db.addSubIndex(0, 0x2023, 0, u8("1")));
+           })
+        << false << QStringList() << 0u << false;
+
     QTest::newRow("record without sub-indices")
         << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addObject(db, 0, 0x2001, 9, {})); }) << false
         << QStringList{errorPrefix + QStringLiteral("Object 0x2001: This array does not contain any sub-indices")}

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void saveAfterFailedCheck_data();
     void saveAfterFailedCheck();
     void failedModifierStopsRun();
+    void failingNameExpressionFailsTheCheck();
     void exampleGenerates();
     void virtualObjectGivesVobjDict();
     void unwritableOutputFolder();
@@ -315,6 +316,32 @@ void tst_QzwCli::saveAfterFailedCheck()
     // have backed up the first save's file, which holds the run's corrections).
     QCOMPARE(checksum(project + QStringLiteral(".bak")), original);
     QVERIFY(checksum(project) != original);
+}
+
+void tst_QzwCli::failingNameExpressionFailsTheCheck()
+{
+    // The engine's error text is never a name in the files: the check names the object and
+    // the run writes nothing.
+    const QString folder = dir.path() + QStringLiteral("/failingname");
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    {
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        ObjectDataBase::INDEX_DATA_T object;
+        QVERIFY(db.getIndex(0, 0x2200, object));
+        object.name = QStringLiteral("X{undefinedVar}");
+        QVERIFY(db.addIndex(0, 0x2200, object));
+        QVERIFY(db.saveDatabase(project));
+    }
+    const Result result = run({QStringLiteral("-project"), project});
+    QCOMPARE(result.exitCode, 7);
+    QVERIFY2(result.out.contains(QLatin1String("Error: Object 0x2200: The expression of the name \"X{undefinedVar}\" fails: "
+                                               "{undefinedVar}: ReferenceError: undefinedVar is not defined")),
+             qPrintable(result.out));
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
+    QVERIFY(QDir(folder).entryList({QStringLiteral("*.eds"), QStringLiteral("gen_*")}, QDir::Files).isEmpty());
 }
 
 void tst_QzwCli::failedModifierStopsRun()
@@ -582,24 +609,41 @@ void tst_QzwCli::exampleEdsIntoProjectWithoutObjects()
 
 void tst_QzwCli::importOfGarbageFails_data()
 {
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // "<project>": the example saved as a project file
 
     QByteArray binary;
     for (int i = 0; i < 2048; ++i)
         binary.append(char((i * 131 + 7) % 256));
-    QTest::newRow("binary") << binary;
-    QTest::newRow("text without sections") << QByteArray("this is not\nan [EDS file\n");
-    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << "broken.eds" << binary;
+    QTest::newRow("text without sections") << "broken.eds" << QByteArray("this is not\nan [EDS file\n");
+    QTest::newRow("empty") << "broken.eds" << QByteArray();
+    // A file that yields nothing is refused as the EDS reader refuses one.
+    QTest::newRow("empty object list") << "empty.icsv" << QByteArray();
+    QTest::newRow("object list of columns only")
+        << "head.icsv" << QByteArray("#\n# This is an importable ICSV file for the x project.\n#\n"
+                                     "index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,"
+                                     "defaultineds,value,size,implementation,haslimit,lowlimit,uplimit,nvstorage\n");
+    QTest::newRow("project file as object list") << "project.icsv" << QByteArray("<project>");
+    QTest::newRow("project file as csv") << "project.csv" << QByteArray("<project>");
 }
 
 void tst_QzwCli::importOfGarbageFails()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
     const QString folder = dataTagFolder(QStringLiteral("garbage_"));
     const QString project = copyExample(folder);
     QVERIFY(!project.isEmpty());
-    const QString eds = folder + QStringLiteral("/broken.eds");
-    QVERIFY(writeFile(eds, content));
+    const QString eds = folder + QLatin1Char('/') + fileName;
+    if (content == "<project>") {
+        // The project's database file (SQLite) under the list's name.
+        ObjectDataBase db;
+        QVERIFY(db.openDataBase(project));
+        QVERIFY(db.saveDatabase(folder + QStringLiteral("/saved.zvqp")));
+        QVERIFY(QFile::copy(folder + QStringLiteral("/saved.zvqp"), eds));
+    } else
+        QVERIFY(writeFile(eds, content));
     const QByteArray before = checksum(project);
 
     const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-import"), eds,
@@ -637,6 +681,13 @@ void tst_QzwCli::openFailureReasons_data()
         << "create table Nodes (nodeId integer primary key, name text);"
            "insert into Nodes values (40, 'x')"
         << "line number 40";
+    QTest::newRow("unknown line type")
+        << "line99.zvqp" << QByteArray()
+        << "create table Nodes (nodeId integer primary key, name text);"
+           "insert into Nodes values (0, 'x');"
+           "create table GeneralSettings (item text unique, value text);"
+           "insert into GeneralSettings values ('line0type', '99')"
+        << "Line 0 has the type \"99\" (GeneralSettings line0type)";
 }
 
 void tst_QzwCli::openFailureReasons()
