@@ -98,6 +98,11 @@ QStringList PerLineList::elements() const
     return result;
 }
 
+bool PerLineList::keeps(quint8 line, const QString &value) const
+{
+    return storedElement(line) == value || element(line) == value;
+}
+
 QString PerLineList::withElement(quint8 line, const QString &value) const
 {
     QStringList result = pieces;
