@@ -100,7 +100,9 @@ QStringList PerLineList::elements() const
 
 bool PerLineList::keeps(quint8 line, const QString &value) const
 {
-    return storedElement(line) == value || element(line) == value;
+    // A blank element is written as the value it shows, so it is stored plainly.
+    const QString stored = storedElement(line);
+    return stored == value || (stored.isEmpty() && element(line) == value);
 }
 
 QString PerLineList::withElement(quint8 line, const QString &value) const
