@@ -638,6 +638,9 @@ public:
     // getLastError() then holds "File was not created with this tool." when the file belongs
     // to another edition (wrongTool() is emitted), and is empty otherwise. flag has no effect.
     bool openDataBase(const QString &path, bool flag = false);
+    // Makes this database a copy of source as it is now, in a working copy of its own (the
+    // project as it was at a point in time, to compare with later). On false it is unchanged.
+    bool openCopyOf(ObjectDataBase *source);
     // Saves to path (empty: the project's path); "zvqt" goes to the text form.
     [[nodiscard]] bool saveDatabase(const QString &path = QString());
     // The file is replaced only by a complete new one; its previous content is kept as

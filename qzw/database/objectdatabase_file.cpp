@@ -273,6 +273,37 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     return true;
 }
 
+bool ObjectDataBase::openCopyOf(ObjectDataBase *source)
+{
+    clearLastError();
+    if (!source || source == this || !source->db.isOpen())
+        return setLastError(tr("No project to copy."));
+    const QString copyPath = createTempFileName();
+    QString error;
+    bool copied = false;
+    {
+        // No statement of another thread may change the source while it is copied.
+        source->acquireStatementPath();
+        AtomicFile out(copyPath);
+        copied = out.open() && copyInto(source->db.databaseName(), out, error) && out.commit();
+        if (!copied && error.isEmpty())
+            error = out.errorString();
+        source->releaseStatementPath();
+    }
+    const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
+    if (!copied || !switchWorkingCopy(copyPath)) {
+        WorkingCopies::release(copyPath);
+        return setLastError(tr("The project could not be copied: %1").arg(error));
+    }
+    tempFiles.append(copyPath);
+    projectPath = source->projectPath;
+    cacheAllStrings();
+    // The copy it replaces was this database's own; a file it opened is not touched.
+    if (tempFiles.removeAll(QDir::fromNativeSeparators(previousCopy)) > 0)
+        WorkingCopies::release(QDir::fromNativeSeparators(previousCopy));
+    return true;
+}
+
 bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)
 {
     acquireStatementPath();

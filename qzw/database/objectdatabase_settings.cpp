@@ -211,7 +211,12 @@ bool ObjectDataBase::setJ1939Setting(const QString &item, const QString &value)
 bool ObjectDataBase::setGeneralSettingForLine(const QString &item, const QString &value,
                                               quint8 line)
 {
-    return setGeneralSetting(item, getGeneralSettingList(item).withElement(line, value));
+    // Writing back what a line reads is no change (and no mark of the project); an item the
+    // project lacks is still created, so it holds every item a page shows.
+    const PerLineList list = getGeneralSettingList(item);
+    if (list.keeps(line, value) && hasSetting(generalTable, item))
+        return true;
+    return setGeneralSetting(item, list.withElement(line, value));
 }
 
 bool ObjectDataBase::addLineElement(const QString &item, quint8 line)
@@ -224,7 +229,10 @@ bool ObjectDataBase::setJ1939SettingForLine(const QString &item, const QString &
 {
     if (blockUpdates)
         return false;
-    return setJ1939Setting(item, getJ1939SettingList(item).withElement(line, value));
+    const PerLineList list = getJ1939SettingList(item);
+    if (list.keeps(line, value) && hasSetting(j1939Table, item))
+        return true;
+    return setJ1939Setting(item, list.withElement(line, value));
 }
 
 // ---- Item lists and existence tests ------------------------------------------------------------

@@ -98,6 +98,13 @@ QStringList PerLineList::elements() const
     return result;
 }
 
+bool PerLineList::keeps(quint8 line, const QString &value) const
+{
+    // A blank element is written as the value it shows, so it is stored plainly.
+    const QString stored = storedElement(line);
+    return stored == value || (stored.isEmpty() && element(line) == value);
+}
+
 QString PerLineList::withElement(quint8 line, const QString &value) const
 {
     QStringList result = pieces;

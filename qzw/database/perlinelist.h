@@ -60,6 +60,9 @@ public:
     // One element per project line, in line order.
     QStringList elements() const;
 
+    // True when line holds value already, so writing it changes nothing any line reads (an
+    // empty element written back as the default it shows, a line's inherited element).
+    bool keeps(quint8 line, const QString &value) const;
     // Stored text with line's element replaced (missing elements before it are filled with
     // the element each of those lines reads today).
     QString withElement(quint8 line, const QString &value) const;

@@ -256,6 +256,13 @@ bool ProjectDiffDialog::compareWithProject(const QString &path)
         mDifferenceCount = 0;
         return false;
     }
+    return compareWithLoaded(path);
+}
+
+bool ProjectDiffDialog::compareWithLoaded(const QString &path)
+{
+    if (!mOtherDatabase || !mDatabase)
+        return false;
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
     mDifferenceCount = 0;

@@ -30,6 +30,9 @@ public:
     // differences of every line either project has. False (and a count of 0) when the file cannot be loaded or a database is
     // missing; "/newproject.zvqp" changes nothing and gives false.
     bool compareWithProject(const QString &path);
+    // The same count against the other database as it is (the caller filled it); path names
+    // the project it stands for.
+    bool compareWithLoaded(const QString &path);
     void removeRawCanTab();
     void removeCanopenTab();
     void removeJ1939Tabs();

@@ -345,10 +345,18 @@ void LinePages::catchUp()
     // They show the whole new content, so a later flush writes back only what the user then
     // changes.
     const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
-    for (BaseMainForm *page : owner->findChildren<BaseMainForm *>()) {
+    const QList<BaseMainForm *> all = owner->findChildren<BaseMainForm *>();
+    for (BaseMainForm *page : all) {
         QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
         page->updateTimerSlot();
         page->updateData(whole);
+    }
+    // What the pages of the line fill in (defaults of items the file lacks, values in the
+    // form the page writes them) is written now, as part of the open: a page the user then
+    // only looks at and leaves writes nothing new.
+    for (BaseMainForm *page : all) {
+        if (toolBox->indexOf(page) >= 0)
+            page->saveData();
     }
 }
 

@@ -26,7 +26,11 @@ public:
     void setProjectDatabase(ObjectDataBase *db) { project = db; }
     // The dialog, made on first use, set up for the open project.
     ProjectDiffDialog *prepare();
-    // Differences between the open project and its file; -1 when the file cannot be compared.
+    // The project as it is now is unchanged (opened, new or saved): later differences are
+    // counted from it, so what an open itself fills in counts for nothing.
+    void rememberCleanState();
+    // Differences between the open project and its state when last unchanged (else its file);
+    // -1 when neither can be compared.
     int countDifferences(const QString &projectPath);
     // The dialog with the last comparison's differences.
     void showDifferences();
@@ -40,4 +44,8 @@ private:
     QPointer<ProjectDiffDialog> dialog;
     QPointer<ObjectDataBase> project;
     ObjectDataBase *otherDatabase = nullptr;
+    // The project when it was last unchanged; kept apart from otherDatabase, which the
+    // dialog may load another file into.
+    ObjectDataBase *cleanState = nullptr;
+    bool hasCleanState = false;
 };

@@ -152,6 +152,7 @@ void ProjectLifecycle::newProject()
     view->showFirstLinePages();
     written = project->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1")) && written;
     view->catchUpPages();
+    view->rememberCleanState();
     view->setBusy(false);
     setUnsaved(false);
     if (!written)
@@ -200,7 +201,8 @@ bool ProjectLifecycle::openProject(QString projectPath)
     view->refillLines();
     view->showFirstLinePages();
     view->catchUpPages();
-    // The open's own change notifications were quiet; the project is as its file.
+    // The open's own change notifications were quiet; what it filled in is no change either.
+    view->rememberCleanState();
     setUnsaved(false);
     return true;
 }
@@ -331,6 +333,7 @@ bool ProjectLifecycle::save()
         reporter->report(tr("Cannot save project file."), project->getLastError(), QMessageBox::Critical);
         return false;
     }
+    view->rememberCleanState();
     setUnsaved(false);
     return true;
 }
@@ -360,6 +363,7 @@ bool ProjectLifecycle::saveAs()
         return false;
     }
     takeFile(chosen);
+    view->rememberCleanState();
     setUnsaved(false);
     return true;
 }
@@ -375,12 +379,11 @@ bool ProjectLifecycle::mayReplaceProject()
 
 ProjectLifecycle::Decision ProjectLifecycle::askToSaveModifications()
 {
-    // Changes are never dropped silently: a project without a file, one whose file cannot be
-    // compared, and one whose changes lie outside the compared tables (descriptions, EnergyBus
-    // devices, UDS services) are asked about without a count.
+    // Changes are never dropped silently: a project that cannot be compared, and one whose
+    // changes lie outside the compared tables (UDS services), are asked about without a count.
     if (!unsaved)
         return GoOn;
-    const int count = path.isEmpty() ? -1 : view->countDifferences(path);
+    const int count = view->countDifferences(path);
     const QString text = count > 0 ? tr("The current project contains %1 unsaved modifications.").arg(count)
                                    : tr("The project contains unsaved modifications.");
     switch (view->askToSave(text, count > 0)) {
@@ -404,7 +407,7 @@ bool ProjectLifecycle::confirmQuit()
     if (!unsaved || unattended)
         return true;
     quitAsking = true;
-    const int count = path.isEmpty() ? 0 : view->countDifferences(path);
+    const int count = view->countDifferences(path);
     const LifecycleView::SaveAnswer answer =
         view->askToSave(tr("The project contains unsaved modifications."), count > 0);
     quitAsking = false;

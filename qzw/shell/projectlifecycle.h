@@ -37,7 +37,11 @@ public:
     // Empty when the user cancelled.
     virtual QString chooseProjectToOpen(const QString &folder) = 0;
     virtual QString chooseSavePath(const QString &suggested) = 0;
-    // Differences between the open project and its file; -1 when it cannot be compared.
+    // The project as it is now is unchanged (opened, new or saved); differences are counted
+    // from this state on.
+    virtual void rememberCleanState() = 0;
+    // Differences between the open project and its unchanged state (or its file); -1 when it
+    // cannot be compared.
     virtual int countDifferences(const QString &projectPath) = 0;
     virtual void showDifferences() = 0;
 

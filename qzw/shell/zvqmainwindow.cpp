@@ -445,6 +445,11 @@ QString ZvqMainWindow::chooseSavePath(const QString &suggested)
                                         tr("ZVQ Projects (*.zvqp)") + QStringLiteral(";;ZVQT Projects (*.zvqt)"));
 }
 
+void ZvqMainWindow::rememberCleanState()
+{
+    comparison->rememberCleanState();
+}
+
 int ZvqMainWindow::countDifferences(const QString &projectPath)
 {
     return comparison->countDifferences(projectPath);

@@ -146,6 +146,7 @@ private:
     SaveAnswer askToSave(const QString &text, bool offerDetails) override;
     QString chooseProjectToOpen(const QString &folder) override;
     QString chooseSavePath(const QString &suggested) override;
+    void rememberCleanState() override;
     int countDifferences(const QString &projectPath) override;
     void showDifferences() override;
     void showProject(const QString &label, const QString &name) override;

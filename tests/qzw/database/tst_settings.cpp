@@ -67,6 +67,10 @@ private Q_SLOTS:
         QTest::newRow("append") << true << "3" << "7" << 1 << "3,7";
         QTest::newRow("replace") << true << "1,0,1" << "x" << 1 << "1,x,1";
         QTest::newRow("empty element") << true << "1,0" << "" << 0 << ",0";
+        // Writing back what a line reads changes nothing.
+        QTest::newRow("the default it reads") << true << "" << "0" << 0 << "";
+        QTest::newRow("the element it inherits") << true << "3" << "3" << 1 << "3";
+        QTest::newRow("an empty list, empty") << true << "" << "" << 1 << "";
     }
 
     void lineElementWrite()

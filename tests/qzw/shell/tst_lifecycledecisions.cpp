@@ -31,6 +31,7 @@ public:
     }
     QString chooseProjectToOpen(const QString &) override { return QString(); }
     QString chooseSavePath(const QString &) override { return QString(); }
+    void rememberCleanState() override { calls.append(QStringLiteral("clean")); }
     int countDifferences(const QString &) override { return differences; }
     void showDifferences() override { calls.append(QStringLiteral("details")); }
     void showProject(const QString &label, const QString &) override { shownLabel = label; }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void newKeepsNeverFiledChanges();
     void replaceAsksForEveryKindOfEdit_data();
     void replaceAsksForEveryKindOfEdit();
+    void noEditLeavesProjectUnmarked_data();
+    void noEditLeavesProjectUnmarked();
     void newShowsItsLinePages();
     void canopenNewAndTemplates();
     void comparisonLeavesProfileAlone();
@@ -90,6 +93,32 @@ private:
         window->setProfileDatabase(profile.get());
     }
     bool italic() { return window->hasUnsavedChanges(); }
+    // The window as the program starts it: on screen with the empty project's pages, then
+    // the project named on the command line, or a session without one.
+    void startLikeProgram(const QString &projectPath = QString())
+    {
+        makeWindow(projectPath.isEmpty() ? QStringList{"qzw"} : QStringList{"qzw", projectPath});
+        answerer->leaveAlone(window->findChild<QProgressDialog *>());
+        window->showPagesForLine(0, false);
+        window->show();
+        if (projectPath.isEmpty()) {
+            window->doThingsAfterStartup();
+        } else {
+            if (!window->openProject(projectPath))
+                window->startProjectNotOpened();
+            window->loadProfileDatabase301();
+        }
+        window->doThingsAfter1Second();
+    }
+    // The questions asked about unsaved modifications so far.
+    QStringList unsavedQuestions() const
+    {
+        QStringList texts;
+        for (const auto &seen : answerer->seen())
+            if (seen.text.contains("unsaved modifications"))
+                texts.append(seen.text);
+        return texts;
+    }
     // Opens and lets the open's own change notifications and its final marker reset pass.
     bool openAndSettle(const QString &path)
     {
@@ -373,31 +402,37 @@ void TestProjectLifecycle::newKeepsNeverFiledChanges()
 using ProjectEdit = std::function<bool(ObjectDataBase &)>;
 Q_DECLARE_METATYPE(ProjectEdit)
 
-// Whatever table an edit lands in, New asks before it replaces the project; edits outside the
-// compared tables are asked about without a count.
+// Whatever table an edit lands in, New asks before it replaces the project, in every edition
+// with the same words; the count is that of the one edit, not of what the open and the pages
+// filled in. Edits outside the compared tables (UDS services) are asked about without a count.
 void TestProjectLifecycle::replaceAsksForEveryKindOfEdit_data()
 {
+    QTest::addColumn<QString>("edition");
     QTest::addColumn<ProjectEdit>("edit");
     QTest::addColumn<bool>("counted");
-    QTest::newRow("description") << ProjectEdit([](ObjectDataBase &db) {
+    const QString j1939 = QStringLiteral("J1939 Zymoplan");
+    const ProjectEdit energyBusDevice([](ObjectDataBase &db) { return db.setEnergyBusSetting("device_1", "Battery"); });
+    QTest::newRow("description") << j1939 << ProjectEdit([](ObjectDataBase &db) {
         return db.setDescriptionSetting("VendorName", "Changed", 0);
-    }) << false;
-    QTest::newRow("EnergyBus device") << ProjectEdit([](ObjectDataBase &db) {
-        return db.setEnergyBusSetting("device_1", "Battery");
-    }) << false;
-    QTest::newRow("UDS service") << ProjectEdit([](ObjectDataBase &db) {
+    }) << true;
+    QTest::newRow("EnergyBus device") << j1939 << energyBusDevice << true;
+    QTest::newRow("EnergyBus device, EnergyBus edition") << "EnergyBus Ombrel" << energyBusDevice << true;
+    QTest::newRow("UDS service") << j1939 << ProjectEdit([](ObjectDataBase &db) {
         return db.setUDSServiceActive(0, UDS::RoutineControl, true);
     }) << false;
-    QTest::newRow("UDS sessions") << ProjectEdit([](ObjectDataBase &db) {
+    QTest::newRow("UDS sessions") << j1939 << ProjectEdit([](ObjectDataBase &db) {
         return db.setUDSServiceSessions(0, UDS::ECUReset, "1,2");
     }) << false;
-    QTest::newRow("general setting") << ProjectEdit([](ObjectDataBase &db) {
+    QTest::newRow("general setting") << j1939 << ProjectEdit([](ObjectDataBase &db) {
         return db.setGeneralSetting("changed", "1");
     }) << true;
-    QTest::newRow("object") << ProjectEdit([](ObjectDataBase &db) {
-        return db.addIndex(0, 0x2000, ObjectDataBase::INDEX_DATA_T());
+    QTest::newRow("general setting, EnergyBus edition") << "EnergyBus Ombrel" << ProjectEdit([](ObjectDataBase &db) {
+        return db.setGeneralSettingForLine("co_node_id", "33", 0);
     }) << true;
-    QTest::newRow("PGN") << ProjectEdit([](ObjectDataBase &db) {
+    QTest::newRow("object") << j1939 << ProjectEdit([](ObjectDataBase &db) {
+        return db.addIndex(0, 0x2FF0, ObjectDataBase::INDEX_DATA_T());
+    }) << true;
+    QTest::newRow("PGN") << j1939 << ProjectEdit([](ObjectDataBase &db) {
         ObjectDataBase::PGN pgn;
         pgn.direction = ObjectDataBase::DirectionTransmit;
         return db.addPGN(0, 0xFF00, pgn);
@@ -406,26 +441,119 @@ void TestProjectLifecycle::replaceAsksForEveryKindOfEdit_data()
 
 void TestProjectLifecycle::replaceAsksForEveryKindOfEdit()
 {
+    QFETCH(QString, edition);
     QFETCH(ProjectEdit, edit);
     QFETCH(bool, counted);
-    const QString path = writeProject(dir->filePath("p.zvqp"));
-    makeWindow();
-    QVERIFY(openAndSettle(path));
-    window->findChild<QAction *>("actionSave_Project")->trigger();
+    setEdition(edition, true);
+    const QString path = dir->filePath("iodevice.zvqt");
+    QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    startLikeProgram();
+    answerer->answerWith([path](QWidget *dialog) { DialogAnswerer::chooseFile(dialog, path); });
+    window->findChild<QAction *>("actionOpen_Project")->trigger();
+    QCOMPARE(window->getProjectPath(), path);
+    QTest::qWait(100);
     QVERIFY(!italic());
     QVERIFY(edit(*project));
     QVERIFY(italic());
     answerer->pressStandardButton(QMessageBox::Cancel);
     window->findChild<QAction *>("actionNew_Project")->trigger();
-    QCOMPARE(answerer->count(), 1);
-    const QString text = answerer->seen().first().text;
-    if (counted)
-        QVERIFY2(text.startsWith("The current project contains "), qPrintable(text));
-    else
-        QCOMPARE(text, QStringLiteral("The project contains unsaved modifications."));
+    // The one edit, not what the open or the pages did.
+    const QString expected = counted ? QStringLiteral("The current project contains 1 unsaved modifications.")
+                                     : QStringLiteral("The project contains unsaved modifications.");
+    QCOMPARE(unsavedQuestions(), QStringList{expected});
     // Cancelled: the project and its edit stay.
     QCOMPARE(window->getProjectPath(), path);
     QVERIFY(italic());
+}
+
+// What the user does without editing anything, and what the window does on its own, leaves
+// the project as its file: nothing marks it, and neither the next project nor Quit asks.
+void TestProjectLifecycle::noEditLeavesProjectUnmarked_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("startWithProject");
+    QTest::addColumn<QStringList>("steps");
+    for (const QString edition : {"J1939 Zymoplan", "EnergyBus Ombrel"}) {
+        const QByteArray suffix = edition.startsWith("EnergyBus") ? ", EnergyBus" : "";
+        QTest::newRow("File > Open" + suffix) << edition << false << QStringList{"open"};
+        QTest::newRow("start with a project" + suffix) << edition << true << QStringList{};
+        QTest::newRow("open, New" + suffix) << edition << false << QStringList{"open", "new"};
+        QTest::newRow("open, every page" + suffix) << edition << false << QStringList{"open", "pages"};
+    }
+    QTest::newRow("Save As, New, recent project")
+        << "J1939 Zymoplan" << false << QStringList{"open", "save as", "new", "recent", "pages"};
+    QTest::newRow("dropped file") << "J1939 Zymoplan" << false << QStringList{"drop", "pages"};
+    QTest::newRow("dropped file over an opened one") << "J1939 Zymoplan" << true << QStringList{"drop"};
+    QTest::newRow("save") << "J1939 Zymoplan" << false << QStringList{"open", "save", "pages"};
+    QTest::newRow("generation") << "J1939 Zymoplan" << true << QStringList{"generate", "pages"};
+    QTest::newRow("New only") << "J1939 Zymoplan" << false << QStringList{"pages"};
+}
+
+void TestProjectLifecycle::noEditLeavesProjectUnmarked()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, startWithProject);
+    QFETCH(QStringList, steps);
+    setEdition(edition, true);
+    const QString path = dir->filePath("iodevice.zvqt");
+    QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const QString copy = dir->filePath("copy.zvqt");
+    startLikeProgram(startWithProject ? path : QString());
+    QTest::qWait(50);
+    for (const QString &step : std::as_const(steps)) {
+        if (step == "open") {
+            answerer->answerWith([path](QWidget *dialog) { DialogAnswerer::chooseFile(dialog, path); });
+            window->findChild<QAction *>("actionOpen_Project")->trigger();
+            QCOMPARE(window->getProjectPath(), path);
+        } else if (step == "new") {
+            window->findChild<QAction *>("actionNew_Project")->trigger();
+        } else if (step == "save") {
+            window->findChild<QAction *>("actionSave_Project")->trigger();
+        } else if (step == "save as") {
+            answerer->answerWith([copy](QWidget *dialog) { DialogAnswerer::chooseFile(dialog, copy); });
+            window->findChild<QAction *>("actionSave_Project_as")->trigger();
+            QCOMPARE(window->getProjectPath(), copy);
+        } else if (step == "recent") {
+            QAction *entry = nullptr;
+            for (auto *menu : window->findChildren<QMenu *>())
+                for (QAction *action : menu->actions())
+                    if (action->data().toString() == copy)
+                        entry = action;
+            QVERIFY(entry);
+            entry->trigger();
+            QCOMPARE(window->getProjectPath(), copy);
+        } else if (step == "drop") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &drop);
+            QCOMPARE(window->getProjectPath(), path);
+        } else if (step == "generate") {
+            window->on_actionGenerate_Output_triggered();
+        } else if (step == "pages") {
+            // Every page is looked at once and left again, as a user browsing the project.
+            auto *toolBox = window->findChild<QToolBox *>("tbMain");
+            for (int i = 0; i < toolBox->count(); ++i) {
+                toolBox->setCurrentIndex(i);
+                QTest::qWait(20);
+            }
+            toolBox->setCurrentIndex(0);
+        }
+        QTest::qWait(100);
+        QVERIFY2(!italic(), qPrintable("marked after " + step));
+    }
+    QVERIFY(!italic());
+    QCOMPARE(unsavedQuestions(), QStringList());
+
+    window->findChild<QAction *>("actionQuit")->trigger();
+    QCOMPARE(unsavedQuestions(), QStringList());
+    // Qt's quit closes the window (no event loop runs here to do it).
+    window->close();
+    QVERIFY(!window->isVisible());
 }
 
 void TestProjectLifecycle::newShowsItsLinePages()
