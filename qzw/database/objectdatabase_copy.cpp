@@ -88,7 +88,7 @@ bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint
 
     INDEX_DATA_T record;
     if (!source->getIndex(srcLine, srcIndex, record))
-        return true;
+        return false;
     QList<SubEntry> entries;
     if (withSubs) {
         source->cacheAllSubs(srcLine, srcIndex);
@@ -96,14 +96,17 @@ bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint
         source->clearSubCache(srcLine);
     }
 
-    runInTransaction([&]() {
+    // A copy that cannot be written whole leaves the destination as it was and says so.
+    return runInTransaction([&]() {
         (void)deleteIndex(dstLine, dstIndex, keepConnections);
-        (void)addIndex(dstLine, dstIndex, record);
-        for (const SubEntry &entry : std::as_const(entries))
-            (void)addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data);
+        if (!addIndex(dstLine, dstIndex, record))
+            return false;
+        for (const SubEntry &entry : std::as_const(entries)) {
+            if (!addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data))
+                return false;
+        }
         return true;
     });
-    return true;
 }
 
 bool ObjectDataBase::mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex,

@@ -389,11 +389,17 @@ void FileImportDialog::on_btnImport_clicked()
     if (keepTypes)
         result = tr("original implementation types");
 
+    int imported = 0;
+    QStringList failed;
     if (projectDatabase && importDatabase) {
         for (const quint16 index : std::as_const(indices)) {
             const quint16 destination = quint16(index + offset);
-            projectDatabase->copyIndexFrom(importDatabase, ObjectDataBase::StagingLine, index, targetLine, destination,
-                                           true);
+            if (!projectDatabase->copyIndexFrom(importDatabase, ObjectDataBase::StagingLine, index, targetLine,
+                                                destination, true)) {
+                failed << QStringLiteral("0x%1").arg(destination, 4, 16, QLatin1Char('0'));
+                continue;
+            }
+            ++imported;
             if (!keepTypes) {
                 if (choice == 2) {
                     result = tr("original implementation types");
@@ -427,7 +433,12 @@ void FileImportDialog::on_btnImport_clicked()
         }
     }
     ui->btnImport->setEnabled(true);
-    ui->lblObjCount->setText(tr("%1 objects imported as %2.").arg(indices.size()).arg(result));
+    ui->lblObjCount->setText(tr("%1 objects imported as %2.").arg(imported).arg(result));
+    if (!failed.isEmpty()) {
+        const QString reason = projectDatabase->getLastError();
+        importErrorString(tr("These objects could not be imported: %1.").arg(failed.join(QLatin1String(", ")))
+                          + (reason.isEmpty() ? tr(" Read the file again.") : QLatin1Char(' ') + reason));
+    }
 }
 
 namespace {

@@ -208,7 +208,8 @@ void TestSettingRanges::taken_data()
     QTest::newRow("node-ID in hex") << Page::Stack << "tblCANopenLine" << 1 << 1 << "0x7F" << "co_node_id" << "0x7F";
     QTest::newRow("node-ID emptied") << Page::Stack << "tblCANopenLine" << 1 << 1 << "" << "co_node_id" << "";
     // 0 is what the page shows and the generators write for a line without node-ID.
-    QTest::newRow("node-ID 0, not set") << Page::Stack << "tblCANopenLine" << 1 << 1 << "0" << "co_node_id" << "0";
+    // The unset element shows as 0: typing 0 is taken and changes nothing.
+    QTest::newRow("node-ID 0, not set") << Page::Stack << "tblCANopenLine" << 1 << 1 << "0" << "co_node_id" << "";
     QTest::newRow("node-ID list, 0 of the J1939 line")
         << Page::Stack << "tblCANopenLine" << 1 << 1 << "111,0,5" << "co_node_id" << "111";
     QTest::newRow("block size 127") << Page::Stack << "tblOptional" << 5 << 1 << "127"

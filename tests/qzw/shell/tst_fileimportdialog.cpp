@@ -97,6 +97,7 @@ private Q_SLOTS:
     void readRefusals();
     void backupReadsAsProject();
     void importOffsetAndHighestSubIndex();
+    void failedCopyIsNamed();
     void mappingObjectsKeepSubIndexZero();
     void implementations_data();
     void implementations();
@@ -303,6 +304,21 @@ void TestFileImportDialog::importOffsetAndHighestSubIndex()
     select({});
     child<QPushButton>(*dialog, "btnImport")->click();
     QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), QStringLiteral("0 objects imported as managed variables."));
+}
+
+void TestFileImportDialog::failedCopyIsNamed()
+{
+    QVERIFY(read(sourcePath));
+    select({0x2000, 0x2004});
+    // The read object is gone before Import: that copy fails, the other one is made.
+    QVERIFY(staging->deleteIndex(ObjectDataBase::StagingLine, 0x2000));
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QVERIFY(child<QLabel>(*dialog, "lblObjCount")->text().startsWith(QLatin1String("1 objects imported as ")));
+    QVERIFY(!project->hasIndex(0, 0x2000));
+    QVERIFY(project->hasIndex(0, 0x2004));
+    QVERIFY(QTest::qWaitFor([this] { return answerer->count() == 1; }, 5000));
+    QVERIFY2(answerer->seen().first().text.startsWith(QLatin1String("These objects could not be imported: 0x2000.")),
+             qPrintable(answerer->seen().first().text));
 }
 
 void TestFileImportDialog::mappingObjectsKeepSubIndexZero()
