@@ -156,8 +156,7 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
             parts << tr("the unit of %n signal(s)", nullptr, withUnit);
         if (described > 0)
             parts << tr("the value descriptions of %n signal(s)", nullptr, described);
-        remarks << tr("A line keeps raw values only; these were not imported from %1: %2.\n%3")
-                       .arg(path, parts.join(QLatin1String(", ")), listed(valuesLost));
+        remarks << rawValuesRemark(path, parts, valuesLost);
     }
     if (!nodes.isEmpty()) {
         QStringList parts;

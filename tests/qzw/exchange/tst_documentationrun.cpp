@@ -3,7 +3,7 @@
 #include "doctestsupport.h"
 
 #include "generation/generatormainhandler.h"
-#include "generation/outputhandlerbase.h"
+#include "logoutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,16 +13,6 @@
 
 using namespace EdsTest;
 using namespace DocTest;
-
-class RunOutput : public OutputHandlerBase
-{
-    Q_OBJECT
-public:
-    RunOutput() : OutputHandlerBase(nullptr) {}
-    void appendLogging(QVariant message) override { messages << message.toString(); }
-    QString getLogging() override { return messages.join(QLatin1Char('\n')); }
-    QStringList messages;
-};
 
 class tst_DocumentationRun : public QObject
 {
@@ -59,7 +49,7 @@ void tst_DocumentationRun::mixedLineGetsTwoPagesAndTwoTexts()
     QVERIFY(buildFixture(&db));
     QVERIFY(buildJ1939Fixture(&db));
 
-    RunOutput output;
+    LogOutput output;
     GeneratorMainHandler driver(&output, nullptr);
     driver.setProject(&db, dir.path(), QStringLiteral("demo"));
     driver.setEdsCheckDisabled(true);

@@ -20,6 +20,22 @@ using Settings = QMap<QString, QString>;
     return true;
 }
 
+// A project with lines of the given types and the given settings stored as they are.
+[[nodiscard]] bool fill(ObjectDataBase &db, const QList<int> &types, const Settings &general, const Settings &j1939)
+{
+    if (!addLines(db, types))
+        return false;
+    for (auto it = general.cbegin(); it != general.cend(); ++it) {
+        if (!db.setGeneralSetting(it.key(), it.value()))
+            return false;
+    }
+    for (auto it = j1939.cbegin(); it != j1939.cend(); ++it) {
+        if (!db.setJ1939Setting(it.key(), it.value()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestModelCheckerRanges : public QObject
@@ -102,11 +118,7 @@ void TestModelCheckerRanges::outOfRange()
 
     auto db = newProject();
     QVERIFY(db);
-    QVERIFY(addLines(*db, lines));
-    for (auto it = general.cbegin(); it != general.cend(); ++it)
-        QVERIFY(db->setGeneralSetting(it.key(), it.value()));
-    for (auto it = j1939.cbegin(); it != j1939.cend(); ++it)
-        QVERIFY(db->setJ1939Setting(it.key(), it.value()));
+    QVERIFY(fill(*db, lines, general, j1939));
 
     ModelChecker checker;
     Messages messages(checker);
@@ -188,11 +200,7 @@ void TestModelCheckerRanges::inRange()
 
     auto db = newProject();
     QVERIFY(db);
-    QVERIFY(addLines(*db, lines));
-    for (auto it = general.cbegin(); it != general.cend(); ++it)
-        QVERIFY(db->setGeneralSetting(it.key(), it.value()));
-    for (auto it = j1939.cbegin(); it != j1939.cend(); ++it)
-        QVERIFY(db->setJ1939Setting(it.key(), it.value()));
+    QVERIFY(fill(*db, lines, general, j1939));
 
     ModelChecker checker;
     Messages messages(checker);

@@ -13,7 +13,7 @@
 #include "timecobidmaskform.h"
 
 #include "generation/generatormainhandler.h"
-#include "generation/outputhandlerbase.h"
+#include "logoutput.h"
 
 #include "../generators/fixtures/generatorfixtures.h"
 #include "../generators/fixtures/srdofixtures.h"
@@ -32,16 +32,6 @@
 namespace {
 
 using Drive = std::function<void(BaseObjectMask &)>;
-
-class RunOutput : public OutputHandlerBase
-{
-    Q_OBJECT
-public:
-    RunOutput() : OutputHandlerBase(nullptr) {}
-    void appendLogging(QVariant message) override { messages << message.toString(); }
-    QString getLogging() override { return messages.join(QLatin1Char('\n')); }
-    QStringList messages;
-};
 
 template <typename W>
 W *child(BaseObjectMask &mask, const char *name)
@@ -245,7 +235,7 @@ void tst_CreatorsGenerate::checkAndGenerationPass()
     const QString output = dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(output));
 
-    RunOutput log;
+    LogOutput log;
     GeneratorMainHandler driver(&log, nullptr);
     driver.setProject(&db, output, QStringLiteral("device"));
     driver.setEdsCheckDisabled(true);
