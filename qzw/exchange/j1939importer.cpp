@@ -4,10 +4,14 @@
 #include "exchange/exchangelog.h"
 #include "odlane/canopentypes.h"
 
+#include "dbckit/dbcreader.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <cmath>
 
 namespace {
 
@@ -43,8 +47,9 @@ bool singlePosition(const QString &text, quint16 &start)
     return true;
 }
 
-// PGN field of a record: decimal, or hexadecimal with "0x"; ok false for anything else.
-quint32 pgnOfField(const QString &text, bool *ok)
+// PGN or SPN field of a record: decimal ("0100" is 100), or hexadecimal with "0x"; ok false
+// for anything else.
+quint32 numberOfField(const QString &text, bool *ok)
 {
     const QString trimmed = text.trimmed();
     bool read = false;
@@ -61,24 +66,51 @@ quint32 pgnOfField(const QString &text, bool *ok)
 J1939Importer::J1939Importer() = default;
 
 bool J1939Importer::getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhibitTime,
-                                               const QString &text)
+                                               const QString &text, QStringList *notes)
 {
-    const QStringList words = text.split(QLatin1Char(' '));
+    // A number with its unit, with or without a blank between them ("100 ms", "100ms"); a
+    // number inside a word ("J1939-71") or without a word after it is no time.
+    static const QRegularExpression time(
+        QStringLiteral("(?<![\\w.])(\\d+(?:\\.\\d+)?)(?:\\s*([A-Za-z]+))?"));
+    const auto note = [notes](const QString &item) {
+        if (notes)
+            *notes << item;
+    };
+    const bool inhibitText = text.contains(QLatin1String("faster"));
     QList<quint16> values;
-    bool inhibitText = false;
-    for (int k = 0; k < words.size(); ++k) {
-        if (words.at(k).contains(QLatin1String("faster")))
-            inhibitText = true;
-        bool ok = false;
-        double value = words.at(k).toDouble(&ok);
-        if (!ok || k + 1 >= words.size())
+    QRegularExpressionMatchIterator it = time.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString unit = match.captured(2);
+        if (unit.isEmpty())
             continue;
-        if (words.at(k + 1).startsWith(QLatin1Char('s')))
-            value *= 1000.0;
-        // A time the project cannot hold in milliseconds is no time of this record.
-        if (!(value >= 0 && value <= 0xFFFF))
+        const QString lower = unit.toLower();
+        double factor = 0;
+        if (lower == QLatin1String("ms") || lower.startsWith(QLatin1String("msec")) || lower.startsWith(QLatin1String("millisec")))
+            factor = 1;
+        else if (lower == QLatin1String("s") || lower.startsWith(QLatin1String("sec")))
+            factor = 1000;
+        else if (lower == QLatin1String("min") || lower == QLatin1String("mins") || lower.startsWith(QLatin1String("minute")))
+            factor = 60000;
+        else if (lower == QLatin1String("h") || lower == QLatin1String("hr") || lower == QLatin1String("hrs")
+                 || lower.startsWith(QLatin1String("hour")))
+            factor = 3600000;
+        if (factor == 0) {
+            note(tr("\"%1\": the unit \"%2\" is no unit of time; the time was not taken")
+                     .arg(match.captured(0), unit));
             continue;
-        values << quint16(value);
+        }
+        const double ms = match.captured(1).toDouble() * factor;
+        const double rounded = std::round(ms);
+        if (rounded > 0xFFFF) {
+            note(tr("\"%1\" is longer than 65535 ms, the longest a group holds, and was taken as "
+                    "65535 ms").arg(match.captured(0)));
+            values << quint16(0xFFFF);
+            continue;
+        }
+        if (rounded != ms)
+            note(tr("\"%1\" was rounded to %2 ms").arg(match.captured(0)).arg(qint64(rounded)));
+        values << quint16(rounded);
     }
     if (values.size() == 1) {
         (inhibitText ? inhibitTime : cycleTime) = values.at(0);
@@ -99,9 +131,10 @@ quint16 J1939Importer::parseLength(const QString &text, bool *variable)
     if (variable)
         *variable = false;
     if (!text.contains(QLatin1String("Variable"))) {
-        const QStringList parts = text.split(QLatin1Char(' '));
-        quint64 bits = Helper::toUInt32(parts.at(0));
-        if (parts.size() == 2 && parts.at(1).startsWith(QLatin1String("byt")))
+        // "2 bytes", "2 Bytes", "2 bytes " and "1 byte" are bytes; annex figures are decimal.
+        const QStringList parts = text.simplified().split(QLatin1Char(' '));
+        quint64 bits = decimal(parts.at(0));
+        if (parts.size() >= 2 && parts.at(1).startsWith(QLatin1String("byt"), Qt::CaseInsensitive))
             bits *= 8;
         return bits <= 0xFFFF ? quint16(bits) : 0; // too long to hold: no length
     }
@@ -174,9 +207,15 @@ void J1939Importer::doImport()
         finishImport();
         return;
     }
-    const QString text = QStringDecoder(QStringDecoder::Utf8).decode(data);
-
+    // Annexes exported on Windows come in Windows-1252, whose section sign is no UTF-8.
     QStringList remarks;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(data);
+    if (utf8.hasError()) {
+        remarks << tr("The file %1 is no UTF-8 text and was read as Windows-1252.").arg(importFile);
+        text = DbcReader::decode(data);
+    }
+
     const bool written = dataBase->runInTransaction([&]() { return importText(text, remarks); });
     remarks << layoutRemarks();
     if (!written)
@@ -199,7 +238,8 @@ void J1939Importer::prepareGroups()
     groupIndex.clear();
     currentGroup = -1;
     currentPGN = 0xFFFFFFFF;
-    for (QStringList *items : {&spellings, &unplaced, &unreadLengths, &moved, &beyondLength, &overfull})
+    for (QStringList *items : {&spellings, &unplaced, &unreadLengths, &moved, &beyondLength, &overfull,
+                               &unnumbered, &priorities, &rates})
         items->clear();
 }
 
@@ -243,7 +283,7 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
             continue;
         }
         bool ok = false;
-        const quint32 pgn = pgnOfField(fields.at(4), &ok);
+        const quint32 pgn = numberOfField(fields.at(4), &ok);
         if (!ok) {
             skipped << (fields.at(4).trimmed().isEmpty()
                             ? tr("line %1: it names no PGN").arg(firstLine)
@@ -264,8 +304,10 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
         if (pgn != currentPGN) {
             GroupHead head;
             head.record.name = fields.at(6) + QLatin1Char(' ') + fields.at(5);
-            head.record.priority = quint8(decimal(fields.at(14)));
-            getCycleTimeAndInhibitTime(head.record.cycletime_ms, head.record.inhibittime_ms, fields.at(12));
+            bool priorityRead = false;
+            const quint32 priority = decimal(fields.at(14).trimmed(), &priorityRead);
+            head.record.priority = takePriority(priorityRead, priority, fields.at(14), pgn, firstLine);
+            takeRates(head.record, fields.at(12), firstLine);
             head.record.direction = transmit;
             head.lengthBits = parseGroupLength(fields.at(13));
             beginGroup(pgn, head, true);
@@ -283,7 +325,8 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
 void J1939Importer::handleSPNData(uint /*pgn*/, const QStringList &items)
 {
     SpnRow row;
-    row.number = Helper::toUInt32(items.value(17));
+    row.numberText = items.value(17);
+    row.number = numberOfField(row.numberText, &row.hasNumber);
     row.name = items.value(18).trimmed();
     row.lengthText = items.value(19);
     row.bits = parseLength(row.lengthText, &row.variable);
@@ -332,8 +375,33 @@ void J1939Importer::noteSpelling(const QString &spelling, int sourceLine)
 
 void J1939Importer::addSpnRow(const SpnRow &row)
 {
-    if (currentGroup >= 0 && currentAdds && !row.name.isEmpty())
-        groups[currentGroup].rows << row;
+    if (currentGroup < 0 || !currentAdds || row.name.isEmpty())
+        return;
+    // SPN 0 is no stand-in for a number not given: the parameter is left out, and its bits
+    // are filled like any other gap.
+    if (!row.hasNumber) {
+        unnumbered << tr("%1: PGN %2, %3 (SPN \"%4\")")
+                          .arg(recordAt(row.sourceLine)).arg(groups.at(currentGroup).pgn).arg(row.name, row.numberText);
+        return;
+    }
+    groups[currentGroup].rows << row;
+}
+
+quint8 J1939Importer::takePriority(bool read, quint32 value, const QString &text, quint32 pgn, int sourceLine)
+{
+    if (read)
+        return quint8(value);
+    // 0 would be the highest priority of all.
+    priorities << tr("%1: PGN %2 (default priority \"%3\")").arg(recordAt(sourceLine)).arg(pgn).arg(text);
+    return defaultPriority;
+}
+
+void J1939Importer::takeRates(ObjectDataBase::PGN &record, const QString &text, int sourceLine)
+{
+    QStringList notes;
+    getCycleTimeAndInhibitTime(record.cycletime_ms, record.inhibittime_ms, text, &notes);
+    for (const QString &note : std::as_const(notes))
+        rates << tr("%1: %2").arg(recordAt(sourceLine), note);
 }
 
 QString J1939Importer::dummyName(quint16 chunkBits, quint16 /*restBits*/) const
@@ -507,6 +575,17 @@ QStringList J1939Importer::layoutRemarks() const
         remarks << tr("%n SPN(s) of %1 reach beyond the data length of their PGN:\n%2", nullptr,
                       int(beyondLength.size()))
                        .arg(importFile, listed(beyondLength));
+    if (!unnumbered.isEmpty())
+        remarks << tr("%n SPN(s) of %1 have no SPN number that can be read and were not "
+                      "imported:\n%2", nullptr, int(unnumbered.size()))
+                       .arg(importFile, listed(unnumbered));
+    if (!priorities.isEmpty())
+        remarks << tr("%n parameter group(s) of %1 have no default priority that can be read and were "
+                      "given priority %2, the default of J1939:\n%3", nullptr, int(priorities.size()))
+                       .arg(importFile).arg(int(defaultPriority)).arg(listed(priorities));
+    if (!rates.isEmpty())
+        remarks << tr("%n transmission rate(s) of %1 were not taken as written:\n%2", nullptr, int(rates.size()))
+                       .arg(importFile, listed(rates));
     if (!overfull.isEmpty())
         remarks << tr("%n parameter group(s) of %1 have more SPNs than the 65536 positions of a "
                       "group; those beyond were not imported:\n%2", nullptr, int(overfull.size()))

@@ -24,18 +24,25 @@ class J1939Importer : public BaseDataImporter
 public:
     J1939Importer();
 
-    // Cycle and inhibit time in ms from a transmission-rate text ("100 ms", "0.5 s", "no
-    // faster than 100 ms", ...). False, and nothing stored, for no time or for three or more.
+    // Cycle and inhibit time in ms from a transmission-rate text ("100 ms", "0.5 s", "1 min",
+    // "100ms", "no faster than 100 ms", ...); ms, s, min and h are read. False, and nothing
+    // stored, for no time or for three or more. notes gets what was not taken as written: a
+    // fraction of a millisecond rounded, a time beyond 65535 ms cut to that, a number with a
+    // unit that is none of these (left out).
     static bool getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhibitTime,
-                                           const QString &text);
-    // Bits of a length text ("2 bits", "4 bytes", "Variable - up to 1785 bytes"); *variable
-    // is set for the variable form.
+                                           const QString &text, QStringList *notes = nullptr);
+    // Bits of a length text ("2 bits", "4 bytes", "2 Bytes", "Variable - up to 1785 bytes");
+    // the figure is decimal; *variable is set for the variable form.
     static quint16 parseLength(const QString &text, bool *variable = nullptr);
     // 0-based start bit of a position text ("1", "2.5", "3-4", "5.1-6.8", "1,3"); 0 and
     // *valid false when the text names no byte (empty, letters, byte 0).
     static quint16 parsePosition(const QString &text, bool *valid = nullptr);
     // Bits of a parameter group's data length in bytes ("8"); 0 for a variable or no length.
     static quint32 parseGroupLength(const QString &text);
+
+    // SAE J1939-21's default priority of a group that is no control message: taken for a
+    // group whose default priority is not given or no number.
+    static constexpr quint8 defaultPriority = 6;
 
     // Records longer than this without reaching their field count are refused.
     static constexpr int maxRecordLength = 64 * 1024;
@@ -50,6 +57,8 @@ protected:
     struct SpnRow
     {
         quint32 number = 0;
+        bool hasNumber = true;
+        QString numberText; // as written, for the remarks
         QString name;
         quint16 bits = 0;
         bool variable = false;
@@ -80,6 +89,12 @@ protected:
     // dropped (and a PGN of its number without SPNs removed in both directions), except the
     // group of the file's last record.
     bool writeGroups();
+    // The group's priority of a default priority cell or field: as read when it is a number
+    // (read), else defaultPriority, named with the record.
+    quint8 takePriority(bool read, quint32 value, const QString &text, quint32 pgn, int sourceLine);
+    // The group's cycle and inhibit time of a rate text; what was not taken as written is
+    // named with the record.
+    void takeRates(ObjectDataBase::PGN &record, const QString &text, int sourceLine);
     // Name of a filler of chunkBits of a gap, with restBits of the gap still to come.
     virtual QString dummyName(quint16 chunkBits, quint16 restBits) const;
     // "line <n>" (or "row <n>") of a record, for a remark.
@@ -125,4 +140,7 @@ private:
     QStringList moved;
     QStringList beyondLength;
     QStringList overfull;
+    QStringList unnumbered;
+    QStringList priorities;
+    QStringList rates;
 };

@@ -118,6 +118,9 @@ bool J1939XLSXImporter::importRows(QString &error, QStringList &remarks)
     }
     if (headingRow > 0) {
         for (int c = range.firstColumn; c <= range.lastColumn && c > 0; ++c) {
+            // A heading merged over columns names its first column only.
+            if (workbook->isMergedCopy(int(headingRow), c))
+                continue;
             const QString name = workbook->cellAt(int(headingRow), c).value_or(QString());
             for (int k = 0; k < ColumnCount; ++k) {
                 if (heading(k).names.contains(name))
@@ -177,8 +180,9 @@ void J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
     GroupHead head;
     const bool elsewhere = text(row, PgDescription).contains(QLatin1String("See document"), Qt::CaseInsensitive);
     head.record.name = text(row, PgAcronym) + QLatin1Char(' ') + text(row, PgLabel);
-    head.record.priority = quint8(workbook->unsignedAt(row, columns[DefaultPriority]).value_or(0));
-    getCycleTimeAndInhibitTime(head.record.cycletime_ms, head.record.inhibittime_ms, text(row, TransmissionRate));
+    const std::optional<quint32> priority = workbook->unsignedAt(row, columns[DefaultPriority]);
+    head.record.priority = takePriority(priority.has_value(), priority.value_or(0), text(row, DefaultPriority), pgn, row);
+    takeRates(head.record, text(row, TransmissionRate), row);
     head.record.direction = ObjectDataBase::DirectionTransmit;
     head.lengthBits = parseGroupLength(text(row, PgDataLength));
     // The SPN rows of a group defined elsewhere go with it: no SPNs without their PGN.
@@ -188,7 +192,10 @@ void J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
 void J1939XLSXImporter::readSPNRow(int row)
 {
     SpnRow spn;
-    spn.number = workbook->unsignedAt(row, columns[Spn]).value_or(0);
+    const std::optional<quint32> number = workbook->unsignedAt(row, columns[Spn]);
+    spn.number = number.value_or(0);
+    spn.hasNumber = number.has_value();
+    spn.numberText = text(row, Spn);
     spn.name = text(row, SpLabel);
     spn.bits = parseLength(text(row, SpLength), &spn.variable);
     spn.lengthText = text(row, SpLength);

@@ -197,7 +197,9 @@ bool XlsxDocument::selectSheet(const QString &name)
     if (entry == sheetEntries.constEnd())
         return false;
     cells.clear();
+    mergedFrom.clear();
     range = Range();
+    QStringList merges;
 
     int row = 0;
     int column = 0;
@@ -226,6 +228,8 @@ bool XlsxDocument::selectSheet(const QString &name)
                 column = refColumn;
             } else if (inCell && (n == QLatin1String("v") || n == QLatin1String("t"))) {
                 inValue = true;
+            } else if (n == QLatin1String("mergeCell")) {
+                merges << r.attributes().value(QLatin1String("ref")).toString();
             }
         } else if (r.isEndElement()) {
             const QStringView n = r.name();
@@ -259,14 +263,58 @@ bool XlsxDocument::selectSheet(const QString &name)
         error = QStringLiteral("the sheet %1 has a cell reference that is none").arg(name);
         return false;
     }
-    return ok;
+    return ok && mergeCells(name, merges);
+}
+
+bool XlsxDocument::mergeCells(const QString &sheet, const QStringList &merges)
+{
+    // Each cell of a merged range reads as its first; only cells inside the used range count,
+    // and their number is capped, as a range may span the whole sheet.
+    qint64 covered = 0;
+    for (const QString &merge : merges) {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        const qsizetype colon = merge.indexOf(QLatin1Char(':'));
+        if (colon < 0 || !parseCellReference(QStringView(merge).left(colon), top, left)
+            || !parseCellReference(QStringView(merge).mid(colon + 1), bottom, right) || bottom < top || right < left) {
+            error = QStringLiteral("the sheet %1 has a merged range \"%2\" that is none").arg(sheet, merge);
+            return false;
+        }
+        const auto first = cells.constFind(cellKey(top, left));
+        if (first == cells.constEnd())
+            continue; // an empty range reads as empty cells
+        for (int r = qMax(top, range.firstRow); r <= qMin(bottom, range.lastRow); ++r) {
+            for (int c = qMax(left, range.firstColumn); c <= qMin(right, range.lastColumn); ++c) {
+                if ((r == top && c == left) || cells.contains(cellKey(r, c)))
+                    continue;
+                if (++covered > maxMergedCells) {
+                    error = QStringLiteral("the merged ranges of the sheet %1 cover more than %2 cells")
+                                .arg(sheet).arg(maxMergedCells);
+                    return false;
+                }
+                mergedFrom.insert(cellKey(r, c), cellKey(top, left));
+            }
+        }
+    }
+    return true;
+}
+
+bool XlsxDocument::isMergedCopy(int row, int column) const
+{
+    return mergedFrom.contains(cellKey(row, column));
 }
 
 std::optional<QString> XlsxDocument::cellAt(int row, int column) const
 {
-    const auto it = cells.constFind(cellKey(row, column));
-    if (it == cells.constEnd())
-        return std::nullopt;
+    auto it = cells.constFind(cellKey(row, column));
+    if (it == cells.constEnd()) {
+        const auto merged = mergedFrom.constFind(cellKey(row, column));
+        if (merged == mergedFrom.constEnd())
+            return std::nullopt;
+        it = cells.constFind(*merged);
+    }
     return *it;
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 // Reads the cells of an XLSX workbook (a zip archive of XML parts): sheets by name, shared
-// and inline strings, numbers as written, and the used range. The archive comes from
+// and inline strings, numbers as written, merged cells, and the used range. The archive comes from
 // outside: the entries, their uncompressed sizes and the total read are capped, the XML is
 // read in pieces as it is unpacked, and a document type definition is refused.
 class XlsxDocument
@@ -16,6 +16,8 @@ public:
     static constexpr int maxEntries = 10000;
     static constexpr qint64 maxEntrySize = 256 * 1024 * 1024;
     static constexpr qint64 maxTotalSize = 512 * 1024 * 1024;
+    // Cells that merged ranges may cover beside their first cell, in all.
+    static constexpr qint64 maxMergedCells = 4 * 1024 * 1024;
 
     struct Range
     {
@@ -38,12 +40,16 @@ public:
     // Rows and columns that hold cells (1-based; all 0 for an empty sheet).
     Range dimension() const { return range; }
     // Text of the cell (a shared or inline string, or a number as written); nothing when the
-    // sheet has no such cell.
+    // sheet has no such cell. A cell of a merged range reads as the range's first cell.
     std::optional<QString> cellAt(int row, int column) const;
+    // True for a cell of a merged range other than its first (top left) one.
+    bool isMergedCopy(int row, int column) const;
     // The cell as an unsigned number; nothing when it is missing or not a whole number.
     std::optional<quint32> unsignedAt(int row, int column) const;
 
 private:
+    bool mergeCells(const QString &sheet, const QStringList &merges);
+
     QString path;
     QString error;
     qint64 totalRead = 0;
@@ -51,5 +57,6 @@ private:
     QHash<QString, QString> sheetEntries; // sheet name -> entry path in the archive
     QStringList sharedStrings;
     QHash<quint64, QString> cells;
+    QHash<quint64, quint64> mergedFrom; // cell of a merged range -> the range's first cell
     Range range;
 };

@@ -88,6 +88,9 @@ private Q_SLOTS:
     void nothingToImport_data();
     void nothingToImport();
     void gapsAndNumbers();
+    void groupHeads_data();
+    void groupHeads();
+    void windows1252();
     void groupComingAgainAndOldPGNs();
     void cutRecordAndUnreadableFile();
 };
@@ -98,14 +101,26 @@ void tst_J1939Importer::rates_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<int>("cycle");
     QTest::addColumn<int>("inhibit");
-    QTest::newRow("ms") << "100 ms" << true << 100 << 7;
-    QTest::newRow("s") << "0.5 s" << true << 500 << 7;
-    QTest::newRow("inhibit only") << "no faster than 100 ms" << true << 7 << 100;
-    QTest::newRow("both") << "Every 100 ms, on change but no faster than every 20 ms" << true << 100 << 20;
-    QTest::newRow("inhibit above cycle") << "Every 10 ms, no faster than 20 ms" << true << 10 << 0;
-    QTest::newRow("on request") << "On request" << false << 7 << 7;
-    QTest::newRow("minutes") << "5 min" << true << 5 << 7;
-    QTest::newRow("three times") << "1 ms 2 ms 3 ms" << false << 7 << 7;
+    QTest::addColumn<QString>("notes"); // what was not taken as written, one per line
+    QTest::newRow("ms") << "100 ms" << true << 100 << 7 << QString();
+    QTest::newRow("s") << "0.5 s" << true << 500 << 7 << QString();
+    QTest::newRow("inhibit only") << "no faster than 100 ms" << true << 7 << 100 << QString();
+    QTest::newRow("both") << "Every 100 ms, on change but no faster than every 20 ms" << true << 100 << 20 << QString();
+    QTest::newRow("inhibit above cycle") << "Every 10 ms, no faster than 20 ms" << true << 10 << 0 << QString();
+    QTest::newRow("on request") << "On request" << false << 7 << 7 << QString();
+    QTest::newRow("three times") << "1 ms 2 ms 3 ms" << false << 7 << 7 << QString();
+    QTest::newRow("a minute") << "1 min" << true << 60000 << 7 << QString();
+    QTest::newRow("no blank before the unit") << "100ms" << true << 100 << 7 << QString();
+    QTest::newRow("seconds, no blank") << "Every 2s" << true << 2000 << 7 << QString();
+    QTest::newRow("a fraction is rounded") << "12.5 ms" << true << 13 << 7 << "\"12.5 ms\" was rounded to 13 ms";
+    QTest::newRow("minutes beyond 65535 ms")
+        << "5 min" << true << 65535 << 7
+        << "\"5 min\" is longer than 65535 ms, the longest a group holds, and was taken as 65535 ms";
+    QTest::newRow("hours") << "1 h" << true << 65535 << 7
+        << "\"1 h\" is longer than 65535 ms, the longest a group holds, and was taken as 65535 ms";
+    QTest::newRow("unknown unit") << "every 3 revolutions" << false << 7 << 7
+        << "\"3 revolutions\": the unit \"revolutions\" is no unit of time; the time was not taken";
+    QTest::newRow("a number in a document name") << "see J1939-71" << false << 7 << 7 << QString();
 }
 
 void tst_J1939Importer::rates()
@@ -114,11 +129,14 @@ void tst_J1939Importer::rates()
     QFETCH(bool, found);
     QFETCH(int, cycle);
     QFETCH(int, inhibit);
+    QFETCH(QString, notes);
     quint16 c = 7;
     quint16 i = 7;
-    QCOMPARE(J1939Importer::getCycleTimeAndInhibitTime(c, i, text), found);
+    QStringList said;
+    QCOMPARE(J1939Importer::getCycleTimeAndInhibitTime(c, i, text, &said), found);
     QCOMPARE(int(c), cycle);
     QCOMPARE(int(i), inhibit);
+    QCOMPARE(said.join(QLatin1Char('\n')), notes);
 }
 
 void tst_J1939Importer::lengths_data()
@@ -130,6 +148,9 @@ void tst_J1939Importer::lengths_data()
     QTest::newRow("byte") << "1 byte" << 8 << false;
     QTest::newRow("bytes") << "4 bytes" << 32 << false;
     QTest::newRow("bare") << "8" << 8 << false;
+    QTest::newRow("bytes with a capital") << "2 Bytes" << 16 << false;
+    QTest::newRow("bytes with a blank after") << "2 bytes " << 16 << false;
+    QTest::newRow("leading zero is decimal") << "010 bits" << 10 << false;
     QTest::newRow("variable") << "Variable - up to 1785 bytes" << 14280 << true;
     QTest::newRow("variable, blank in figure") << "Variable - up to 1 785 bytes" << 14280 << true;
     QTest::newRow("variable without figure") << "Variable" << 0 << false;
@@ -260,6 +281,13 @@ void tst_J1939Importer::layout_data()
         << "512 0 Driver's Demand Engine - Percent Torque 5 0 2 driversdemandenginepercenttorque\n"
            "513 1 2nd / [%] 5 0 2 v2nd"
         << QString();
+    QTest::newRow("SPN with a leading zero is decimal")
+        << QStringList{"65000|0100|A|1|1 byte"} << 65000u << "100 0 A 5 0 2 a" << QString();
+    QTest::newRow("SPN not given or no number")
+        << QStringList{"65000|1|A|1|1 byte", "65000||B|2|1 byte", "65000|n/a|C|3|1 byte", "65000|4|D|4|1 byte"} << 65000u
+        << "1 0 A 5 0 2 a\n10000 1 dummy16 6 0 2 dummy16\n4 2 D 5 0 2 d"
+        << "2 SPN(s) of annex.csv have no SPN number that can be read and were not imported:"
+           "\nline 2: PGN 65000, B (SPN \"\")\nline 3: PGN 65000, C (SPN \"n/a\")";
     QTest::newRow("records not read are named")
         << QStringList{"65000|1|A|1|1 byte", "abc|2|B|2|1 byte", "|3|C|2|1 byte", "65000|4|D|2|1 byte||J1939-21"}
         << 65000u << "1 0 A 5 0 2 a"
@@ -329,6 +357,72 @@ void tst_J1939Importer::gapsAndNumbers()
                             "4 5 D 106 0 2 d\n"
                             "10003 6 dummy7 105 0 2 dummy7\n"
                             "5 7 E 10 160 2 e"));
+}
+
+void tst_J1939Importer::groupHeads_data()
+{
+    QTest::addColumn<QString>("priority"); // field 14
+    QTest::addColumn<QString>("rate");     // field 12
+    QTest::addColumn<int>("taken");        // priority
+    QTest::addColumn<int>("cycle");
+    QTest::addColumn<QString>("remark");   // the one remark expected, or empty for none
+    QTest::newRow("priority as written") << "3" << "100 ms" << 3 << 100 << QString();
+    QTest::newRow("highest priority as written") << "0" << "1 min" << 0 << 60000 << QString();
+    // 0 would be the highest priority: a group without one gets the J1939 default, named.
+    QTest::newRow("no priority") << "" << "100 ms" << 6 << 100
+        << "1 parameter group(s) of annex.csv have no default priority that can be read and were given priority 6, "
+           "the default of J1939:\nline 1: PGN 65000 (default priority \"\")";
+    QTest::newRow("priority that is no number") << "high" << "100 ms" << 6 << 100
+        << "line 1: PGN 65000 (default priority \"high\")";
+    QTest::newRow("rate rounded") << "6" << "12.5 ms" << 6 << 13
+        << "1 transmission rate(s) of annex.csv were not taken as written:\nline 1: \"12.5 ms\" was rounded to 13 ms";
+}
+
+void tst_J1939Importer::groupHeads()
+{
+    QFETCH(QString, priority);
+    QFETCH(QString, rate);
+    QFETCH(int, taken);
+    QFETCH(int, cycle);
+    QFETCH(QString, remark);
+    QStringList f = record(QStringLiteral("65000"), QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"),
+                           QStringLiteral("1 byte"), rate).split(QChar(0x00A7));
+    f[14] = priority;
+    Run result = import({f.join(QChar(0x00A7))});
+    QVERIFY(result.succeeded);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 65000, TX, pgn));
+    QCOMPARE(int(pgn.priority), taken);
+    QCOMPARE(int(pgn.cycletime_ms), cycle);
+    result.errors.replaceInStrings(dir.path() + QLatin1Char('/'), QString());
+    if (remark.isEmpty()) {
+        QCOMPARE(result.errors, QStringList());
+    } else {
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY2(result.errors.at(0).contains(remark), qPrintable(result.errors.at(0)));
+    }
+}
+
+// An annex exported on Windows: the section signs and names are Windows-1252 bytes.
+void tst_J1939Importer::windows1252()
+{
+    const QString text = record(QStringLiteral("65000"), QStringLiteral("1"), QStringLiteral("Temp \u00B0C \u2013 oil"),
+                                QStringLiteral("1"), QStringLiteral("1 byte"));
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes += c == QChar(0x2013) ? char(0x96) : char(c.unicode());
+    const QString path = dir.filePath(QStringLiteral("annex.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    J1939Importer importer;
+    const Run result = run(importer, db.get(), path);
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.errors, QStringList{QStringLiteral("The file %1 is no UTF-8 text and was read as Windows-1252.").arg(path)});
+    ObjectDataBase::SPN spn;
+    QVERIFY(db->getSPN(Staging, 65000, TX, 1, spn));
+    QCOMPARE(spn.name, QStringLiteral("Temp \u00B0C \u2013 oil"));
 }
 
 void tst_J1939Importer::groupComingAgainAndOldPGNs()

@@ -36,11 +36,11 @@ class tst_J1939XLSXImporter : public QObject
     Q_OBJECT
 
 private:
-    Run import(const QString &sheet, const QList<QStringList> &rows)
+    Run import(const QString &sheet, const QList<QStringList> &rows, const QStringList &merges = {})
     {
         const QString path = dir.filePath(QStringLiteral("annex.xlsx"));
         QFile::remove(path);
-        if (!writeWorkbook(path, sheet, rows))
+        if (!writeWorkbook(path, sheet, rows, 0, merges))
             return Run();
         J1939XLSXImporter importer;
         return run(importer, db.get(), path);
@@ -63,6 +63,8 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void numbersOutOfRangeLeaveTheRow();
+    void mergedCells_data();
+    void mergedCells();
     void missingColumnsAndSheet();
     void brokenArchives_data();
     void brokenArchives();
@@ -182,6 +184,69 @@ void tst_J1939XLSXImporter::numbersOutOfRangeLeaveTheRow()
     QVERIFY2(result.errors.first().contains(QLatin1String("annex.xlsx, row(s) 3, 4, 5:")), qPrintable(result.errors.first()));
     QCOMPARE(db->getPGNList(Staging, TX), QList<quint32>{65226});
     QCOMPARE(db->getSPNList(Staging, 65226, TX), QList<quint32>{1213});
+}
+
+void tst_J1939XLSXImporter::mergedCells_data()
+{
+    // Three SPN rows of PGN 65226 (rows 3 to 5), the PGN, priority and rate cells written in
+    // row 3 only and merged over the rows as given.
+    QTest::addColumn<QStringList>("merges");
+    QTest::addColumn<QString>("spn");      // SPN cell of row 4
+    QTest::addColumn<QString>("priority"); // default priority cell of row 3
+    QTest::addColumn<QString>("spns");     // describeSPNs of 65226
+    QTest::addColumn<int>("taken");        // the group's priority
+    QTest::addColumn<QString>("remark");   // part of the one remark expected, or empty for none
+    QTest::newRow("PGN merged over its rows")
+        << QStringList{"B3:B5", "G3:G5"} << "512" << "3"
+        << "511 0 A 5 0 2 a\n512 1 B 5 0 2 b\n513 2 C 5 0 2 c" << 3 << QString();
+    QTest::newRow("merged over rows and columns")
+        << QStringList{"B3:B5", "F3:G5"} << "512" << "3"
+        << "511 0 A 5 0 2 a\n512 1 B 5 0 2 b\n513 2 C 5 0 2 c" << 3 << QString();
+    QTest::newRow("SPN that is no number")
+        << QStringList{"B3:B5"} << "n/a" << "3"
+        << "511 0 A 5 0 2 a\n10000 1 dummy0 5 0 2 dummy0\n513 2 C 5 0 2 c" << 3
+        << "1 SPN(s) of %1 have no SPN number that can be read and were not imported:\n"
+           "row 4: PGN 65226, B (SPN \"n/a\")";
+    QTest::newRow("priority that is no number")
+        << QStringList{"B3:B5"} << "512" << "high"
+        << "511 0 A 5 0 2 a\n512 1 B 5 0 2 b\n513 2 C 5 0 2 c" << 6
+        << "1 parameter group(s) of %1 have no default priority that can be read and were given priority 6, the "
+           "default of J1939:\nrow 3: PGN 65226 (default priority \"high\")";
+}
+
+void tst_J1939XLSXImporter::mergedCells()
+{
+    QFETCH(QStringList, merges);
+    QFETCH(QString, spn);
+    QFETCH(QString, priority);
+    QFETCH(QString, spns);
+    QFETCH(int, taken);
+    QFETCH(QString, remark);
+    QStringList first = row(QStringLiteral("65226"), QString(), QStringLiteral("511"), QStringLiteral("A"),
+                            QStringLiteral("1 byte"), QStringLiteral("1"));
+    first[6] = priority;
+    QStringList second = row(QString(), QString(), spn, QStringLiteral("B"), QStringLiteral("1 byte"), QStringLiteral("2"));
+    QStringList third = row(QString(), QString(), QStringLiteral("513"), QStringLiteral("C"), QStringLiteral("1 byte"),
+                            QStringLiteral("3"));
+    for (QStringList *r : {&second, &third}) {
+        (*r)[5].clear(); // rate
+        (*r)[6].clear(); // priority
+    }
+    const Run result = import(QStringLiteral("SPs & PGs"), {{QStringLiteral("Title")}, currentHeadings, first, second, third}, merges);
+    QVERIFY(result.succeeded);
+    QCOMPARE(db->getPGNList(Staging, TX), QList<quint32>{65226});
+    QCOMPARE(describeSPNs(db.get(), 65226), spns);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 65226, TX, pgn));
+    QCOMPARE(int(pgn.priority), taken);
+    QCOMPARE(pgn.cycletime_ms, quint16(1000));
+    if (remark.isEmpty()) {
+        QCOMPARE(result.errors, QStringList());
+    } else {
+        QCOMPARE(result.errors.size(), 1);
+        const QString expected = remark.arg(dir.filePath(QStringLiteral("annex.xlsx")));
+        QVERIFY2(result.errors.at(0).contains(expected), qPrintable(result.errors.at(0)));
+    }
 }
 
 void tst_J1939XLSXImporter::missingColumnsAndSheet()

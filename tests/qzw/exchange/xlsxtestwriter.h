@@ -27,9 +27,10 @@ inline bool addEntry(QuaZip &zip, const QString &name, const QByteArray &data)
 }
 
 // A workbook with one sheet: whole numbers become number cells, texts alternate between
-// shared and inline strings, empty texts get no cell.
+// shared and inline strings, empty texts get no cell (one with a style inside a merged range,
+// as spreadsheets write them). merges are ranges such as "B3:B5".
 inline bool writeWorkbook(const QString &path, const QString &sheet, const QList<QStringList> &rows,
-                          int emptyEntries = 0)
+                          int emptyEntries = 0, const QStringList &merges = {})
 {
     QStringList shared;
     QString cells;
@@ -37,9 +38,12 @@ inline bool writeWorkbook(const QString &path, const QString &sheet, const QList
         cells += QStringLiteral("<row r=\"%1\">").arg(r + 1);
         for (int c = 0; c < rows[r].size(); ++c) {
             const QString &value = rows[r][c];
-            if (value.isEmpty())
-                continue;
             const QString ref = QString(QChar(u'A' + c)) + QString::number(r + 1);
+            if (value.isEmpty()) {
+                if (!merges.isEmpty())
+                    cells += QStringLiteral("<c r=\"%1\" s=\"1\"/>").arg(ref);
+                continue;
+            }
             bool number = false;
             value.toUInt(&number);
             if (number) {
@@ -53,6 +57,11 @@ inline bool writeWorkbook(const QString &path, const QString &sheet, const QList
         }
         cells += QStringLiteral("</row>");
     }
+    QString merged;
+    for (const QString &range : merges)
+        merged += QStringLiteral("<mergeCell ref=\"%1\"/>").arg(range);
+    if (!merged.isEmpty())
+        merged = QStringLiteral("<mergeCells count=\"%1\">%2</mergeCells>").arg(merges.size()).arg(merged);
     QString sst;
     for (const QString &s : std::as_const(shared))
         sst += QStringLiteral("<si><r><t>%1</t></r><rPh><t>x</t></rPh></si>").arg(escaped(s));
@@ -76,8 +85,8 @@ inline bool writeWorkbook(const QString &path, const QString &sheet, const QList
               && addEntry(zip, QStringLiteral("xl/worksheets/sheet1.xml"),
                           QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData/></worksheet>").arg(ns).toUtf8())
               && addEntry(zip, QStringLiteral("xl/worksheets/sheet2.xml"),
-                          QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData>%2</sheetData></worksheet>")
-                              .arg(ns, cells).toUtf8());
+                          QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData>%2</sheetData>%3</worksheet>")
+                              .arg(ns, cells, merged).toUtf8());
     for (int k = 0; ok && k < emptyEntries; ++k)
         ok = addEntry(zip, QStringLiteral("pad/%1").arg(k), QByteArray());
     zip.close();
