@@ -199,8 +199,9 @@ bool isStatementKeyword(const Token &t)
 bool parseId(const QString &text, quint32 &id)
 {
     bool ok = false;
-    // Base 0: "0x" hexadecimal, a leading 0 octal, else decimal.
-    const qulonglong value = text.toULongLong(&ok, 0);
+    // Decimal, as every DBC number ("0100" is 100); "0x" hexadecimal as some tools write it.
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const qulonglong value = hex ? text.mid(2).toULongLong(&ok, 16) : text.toULongLong(&ok, 10);
     if (!ok || value > 0xFFFFFFFFull)
         return false;
     id = quint32(value);

@@ -187,7 +187,12 @@ void BASEDBCImporter::takeCycleTimes(const QString &path, DbcDatabase &db, QStri
     // A number of milliseconds, cut to what a line holds; false when it is none.
     const auto check = [&](QString &value, int line, const QString &owner) {
         bool ok = false;
-        const quint64 ms = Helper::toUInt64(value.trimmed(), &ok);
+        // Decimal, as every DBC number: "0100" is 100 ms, not 64; "0x" hexadecimal as some
+        // tools write it.
+        const QString trimmed = value.trimmed();
+        const quint64 ms = trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                               ? Helper::toUInt64(trimmed, &ok)
+                               : Helper::toUnsignedDecimal(trimmed, &ok);
         const QString entry = atLine(line, tr("%1: \"%2\"").arg(owner, value));
         if (!ok) {
             noNumber << entry;
@@ -325,6 +330,8 @@ void BASEDBCImporter::doImport()
     for (const DbcMessage &message : std::as_const(db.messages)) {
         canIds << message.id;
         messageNames.insert(message.id, message.name);
+        if (!message.comment.isEmpty())
+            messageComments.insert(message.id, message.comment);
         dlcs.insert(message.id, message.dlc);
         messageLines.insert(message.id, message.sourceLine);
         if (const quint16 cycle = cycleTimeOf(message))
@@ -343,6 +350,7 @@ void BASEDBCImporter::doImport()
             s.name = projectSignalName(*signal);
             s.bigEndian = signal->bigEndian;
             s.sourceLine = signal->sourceLine;
+            s.comment = signal->comment;
             list << s;
         }
     }

@@ -10,8 +10,8 @@
 #include <QSet>
 #include <QStringList>
 
-// Reads a DBC file into memory, per CAN identifier: message name, cycle time and signals in
-// bit order. Writes nothing into the project. Runs like every importer in a worker thread
+// Reads a DBC file into memory, per CAN identifier: message name, comment, cycle time and
+// signals in bit order. Writes nothing into the project. Runs like every importer in a worker thread
 // of its own; the raw-CAN DBC importer starts it and waits for it.
 //
 // Also the shared ground of the DBC importers: reading a file into a DbcDatabase with its
@@ -34,6 +34,7 @@ public:
         QString name; // with the multiplexer indicator, if any, after a blank
         bool bigEndian = false;
         int sourceLine = 0; // line of the file that defines the signal
+        QString comment;    // CM_ SG_
     };
 
     BASEDBCImporter();
@@ -41,6 +42,8 @@ public:
     // Identifiers as written in the file (an extended frame keeps bit 31), in file order.
     QList<quint32> getCANIDs() const { return canIds; }
     quint32 getCycleTime(quint32 canId) const { return cycleTimes.value(canId, 0); }
+    // The message's comment (CM_ BO_); empty when it has none.
+    QString getMessageComment(quint32 canId) const { return messageComments.value(canId); }
     // A null text for an unknown identifier.
     QString getMessageName(quint32 canId) const { return messageNames.value(canId); }
     // The length in bytes the file gives, and the line of the message; 0 for an unknown one.
@@ -93,6 +96,7 @@ private:
     QList<quint32> canIds;
     QMap<quint32, quint32> cycleTimes;
     QMap<quint32, QString> messageNames;
+    QHash<quint32, QString> messageComments;
     QHash<quint32, quint32> dlcs;
     QHash<quint32, int> messageLines;
     QHash<quint32, QList<DBCSignal>> signalTable;

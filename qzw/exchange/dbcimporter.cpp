@@ -30,6 +30,14 @@ QString entry(const DbcMessage &message, const QString &what)
 
 DBCImporter::DBCImporter() = default;
 
+quint32 DBCImporter::pgnOfIdentifier(quint32 identifier)
+{
+    quint32 pgn = (identifier >> 8) & 0x3FFFF;
+    if (((pgn >> 8) & 0xFF) < 0xF0)
+        pgn &= 0x3FF00;
+    return pgn;
+}
+
 void DBCImporter::doImport()
 {
     beginImport();
@@ -56,7 +64,6 @@ void DBCImporter::doImport()
     moved.clear();
     folded.clear();
     invalidValues.clear();
-    QStringList withoutPgn;
     QStringList stackHandled;
     QStringList repeated;
     QStringList standard;
@@ -68,12 +75,9 @@ void DBCImporter::doImport()
     const bool written = dataBase->runInTransaction([&]() {
         for (const DbcMessage &message : std::as_const(db.messages)) {
             ++done;
-            // Bit 31 (extended frame), the priority and the source address fall away.
-            const quint32 pgn = (message.id >> 8) & 0x3FFFF;
-            if (pgn == 0) {
-                withoutPgn << entry(message, tr("identifier 0x%1").arg(message.frameId(), 0, 16));
-                continue;
-            }
+            // Bit 31 (extended frame), the priority and the source address fall away, and of a
+            // PDU1 group (PDU format below 240) the destination address too: TSC1 is PGN 0.
+            const quint32 pgn = pgnOfIdentifier(message.id);
             // The stack sends and answers these itself (a DBC file written by this tool
             // lists some of them); a line that defines them fails the model check.
             if (ModelChecker::stackHandledPgns().contains(pgn)) {
@@ -101,10 +105,6 @@ void DBCImporter::doImport()
     if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
-    if (!withoutPgn.isEmpty())
-        remarks << tr("%n message(s) of %1 have an identifier without a parameter group number "
-                      "and were not imported:\n%2", nullptr, int(withoutPgn.size()))
-                       .arg(importFile, BASEDBCImporter::listed(withoutPgn));
     if (!standard.isEmpty())
         remarks << tr("%n message(s) of %1 have a standard (11-bit) identifier, which carries no "
                       "parameter group; each was imported under the PGN of the identifier's bits "
@@ -165,10 +165,12 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     quint32 running = 0;
     quint32 position = 0;
     for (const DbcSignal *signal : BASEDBCImporter::signalsInBitOrder(message)) {
-        // "SPN" and the older "GenSigStartValue" carry the number; the first value stays
-        // unless a later one is not 0.
+        // "SPN" and the older "GenSigStartValue" carry the number, "SPN" first where both are
+        // given; of one attribute the first value stays unless a later one is not 0.
         quint64 spnNumber = 0;
         bool haveNumber = false;
+        quint64 startValueNumber = 0;
+        bool haveStartValue = false;
         qint64 sigType = 0;
         int implementation = -1; // none given
         quint64 bitSize = 0;
@@ -182,12 +184,15 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         for (const DbcAttributeValue &a : signal->attributes) {
             bool ok = false;
             if (a.name == QLatin1String("SPN") || a.name == QLatin1String("GenSigStartValue")) {
+                const bool spnAttribute = a.name == QLatin1String("SPN");
+                quint64 &number = spnAttribute ? spnNumber : startValueNumber;
+                bool &have = spnAttribute ? haveNumber : haveStartValue;
                 const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
                 if (!ok) {
                     invalid(a, tr("no SPN number; the signal takes a free one"));
-                } else if (!haveNumber || value != 0) {
-                    spnNumber = value;
-                    haveNumber = true;
+                } else if (!have || value != 0) {
+                    number = value;
+                    have = true;
                 }
             } else if (a.name == QLatin1String("SigType")) {
                 const qint64 value = Helper::toDecimal(a.value, &ok);
@@ -214,6 +219,8 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
             }
         }
 
+        if (!haveNumber && haveStartValue)
+            spnNumber = startValueNumber;
         if (spnNumber > 0x7FFFF || bitSize > 0xFFFF) {
             outOfRange << tr("%1, line %2: the SPN number or bit size of the signal %3 is out of range; "
                              "the signal was not imported.")

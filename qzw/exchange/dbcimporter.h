@@ -27,6 +27,10 @@ class DBCImporter : public BaseDataImporter
 public:
     DBCImporter();
 
+    // PGN of a J1939 identifier: bits 8 to 25, with the destination address (PDU specific)
+    // 0 for a PDU1 group (PDU format below 240).
+    static quint32 pgnOfIdentifier(quint32 identifier);
+
     // First SPN number of the filler SPNs.
     static constexpr quint32 firstDummyNumber = 0x7E100;
 

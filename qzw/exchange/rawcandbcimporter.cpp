@@ -72,11 +72,17 @@ void RawCanDBCImporter::doImport()
     }
 
     QStringList repeated;
+    QStringList unmarked;
     const QList<quint32> ids = reader->getCANIDs();
     const bool written = dataBase->runInTransaction([&]() {
         int done = 0;
         for (const quint32 id : ids) {
             ++done;
+            // A DBC file marks an extended frame by bit 31; one above 0x7FF without it can
+            // only be extended, but is named.
+            if (id > 0x7FF && (id & 0x80000000u) == 0)
+                unmarked << messageEntry(id, tr("identifier 0x%1, taken as the extended 0x%2")
+                                                 .arg(id, 0, 16).arg(id & 0x1FFFFFFF, 0, 16));
             if (importedIds.contains(canIdOf(id))) {
                 repeated << messageEntry(id);
                 continue;
@@ -91,6 +97,11 @@ void RawCanDBCImporter::doImport()
     if (!written)
         failImport(tr("The content of %1 could not be written into the project; nothing was "
                       "imported: %2").arg(importFile, dataBase->getLastError()));
+    if (!unmarked.isEmpty())
+        messages << tr("%n message(s) of %1 have an identifier above 0x7FF without the mark of an "
+                       "extended frame (bit 31); each was imported as an extended (29-bit) "
+                       "identifier:\n%2", nullptr, int(unmarked.size()))
+                        .arg(importFile, listed(unmarked));
     if (!repeated.isEmpty())
         messages << tr("%n message(s) of %1 have the CAN-ID of an earlier message and were not "
                        "imported:\n%2", nullptr, int(repeated.size()))
@@ -165,6 +176,7 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
 
         ObjectDataBase::SPN element;
         element.name = signal.name;
+        element.desc = signal.comment;
         element.defaultvalue = QStringLiteral("0");
         element.datatype = quint16(signal.dataType);
         element.pos = quint16(signal.startBit);
@@ -190,6 +202,7 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
 
     ObjectDataBase::CANID record;
     record.name = reader->getMessageName(dbcIdentifier);
+    record.desc = reader->getMessageComment(dbcIdentifier);
     record.cycletime_ms = quint16(reader->getCycleTime(dbcIdentifier)); // at most 65535 ms
     record.mappingcount = quint16(elements.size());
     record.direction = ObjectDataBase::DirectionTransmit;

@@ -9,8 +9,10 @@ class BASEDBCImporter;
 
 // Imports a DBC file into a raw-CAN line: one transmit CAN-ID per message and one data
 // element per signal, with "padding" elements in the gaps and, for a frame shorter than 8
-// bytes, up to its length. The file is read by a BASEDBCImporter run inside this importer's
-// run; the writes form one transaction.
+// bytes, up to its length; comments become the descriptions of CAN-IDs and elements. An
+// identifier above 0x7FF without the DBC's extended mark is taken as extended and named. The
+// file is read by a BASEDBCImporter run inside this importer's run; the writes form one
+// transaction.
 class RawCanDBCImporter : public BaseDataImporter
 {
     Q_OBJECT

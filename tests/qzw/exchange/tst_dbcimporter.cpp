@@ -210,7 +210,8 @@ void tst_DbcImporter::j1939Messages()
           "BA_ \"GenMsgCycleTime\" BO_ 2566834688 100;\n");
     QVERIFY(run.succeeded);
     QCOMPARE(run.lastProgress, 100);
-    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{0xF004, 0xFECA, 0x10000}));
+    // The standard identifier 100 carries PGN 0 in the bits from 8 on (a PDU1 group).
+    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{0x0, 0xF004, 0xFECA, 0x10000}));
     ObjectDataBase::PGN empty;
     QVERIFY(db->getPGN(Staging, 0x10000, TX, empty));
     QCOMPARE(empty.mappingcount, quint16(0));
@@ -227,7 +228,7 @@ void tst_DbcImporter::j1939Messages()
     QCOMPARE(pgn.priority, quint8(3));
     QCOMPARE(pgn.cycletime_ms, quint16(0));
     QCOMPARE(describeSPNs(db.get(), Staging, 0xF004), QStringLiteral("0 0 Beta 5 0 2 b"));
-    // The second sender of 0xFECA and the identifier without a PGN are named, not lost silently.
+    // The second sender of 0xFECA and the standard identifier are named, not lost silently.
     QCOMPARE(run.errors.size(), 2);
     QVERIFY(run.errors.at(0).contains(QLatin1String("NoGroup")));
     QVERIFY(run.errors.at(1).contains(QLatin1String("SameGroup")));
@@ -397,7 +398,8 @@ void tst_DbcImporter::rawCan()
     const Run run = importRaw(head
         + "BO_ 256 Frame: 8 Vector__XXX\n SG_ EngineTemp : 16|16@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ Level : 0|8@1- (1,0) [0|0] \"\" Vector__XXX\n"
           "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n\n"
-          "BO_ 300 Empty: 8 Vector__XXX\n\nBA_ \"GenMsgCycleTime\" BO_ 256 20;\n");
+          "BO_ 300 Empty: 8 Vector__XXX\n\nBA_ \"GenMsgCycleTime\" BO_ 256 20;\n"
+          "CM_ BO_ 256 \"Frame text\";\nCM_ SG_ 256 Level \"first\nsecond\";\n");
     QVERIFY(run.succeeded);
     QCOMPARE(run.lastProgress, 100);
     QCOMPARE(run.errors, QStringList());
@@ -408,6 +410,11 @@ void tst_DbcImporter::rawCan()
     QCOMPARE(canid.name, QStringLiteral("Frame"));
     QCOMPARE(canid.mappingcount, quint16(3));
     QCOMPARE(canid.cycletime_ms, quint16(20));
+    // Comments are kept as descriptions, as on a J1939 line.
+    QCOMPARE(canid.desc, QStringLiteral("Frame text"));
+    ObjectDataBase::SPN level;
+    QVERIFY(db->getDataElement(Staging, 256, TX, 0, level));
+    QCOMPARE(level.desc, QStringLiteral("first\nsecond"));
     QCOMPARE(describeSPNs(db.get(), Staging, 256, true),
              QStringLiteral("0 0 Level 2 8 2 l\n1 16 padding 5 8 0 dummy8\n2 16 EngineTemp 6 16 2 et"));
     QVERIFY(db->getCANID(Staging, 300, TX, canid));
@@ -469,6 +476,8 @@ void sharedCases(bool j1939)
         << m + "\n" + cycleDefinition + "BA_DEF_DEF_ \"GenMsgCycleTime\" \"fast\";\n" << entry << QString() << 0
         << QStringList{QStringLiteral("1 cycle time(s) of %1 are no whole number of milliseconds and were not imported; the messages "
            "concerned have none:\nline 13: the default: \"fast\"")};
+    row("cycle time with a leading zero is decimal")
+        << m + "\nBA_ \"GenMsgCycleTime\" BO_ " + id + " 0100;\n" << entry << QString() << 100 << QStringList();
     row("cycle time that is no number")
         << m + "\nBA_ \"GenMsgCycleTime\" BO_ " + id + " 2.5;\n" << entry << QString() << 0
         << QStringList{QStringLiteral("line 12: M: \"2.5\"")};
@@ -502,10 +511,20 @@ void tst_DbcImporter::j1939Cases_data()
     caseColumns();
     sharedCases(true);
     QTest::newRow("standard identifier")
-        << QByteArray("BO_ 1280 Std: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 5u
+        << QByteArray("BO_ 1280 Std: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0u
         << "0 0 S 5 0 2 s" << 0
         << QStringList{QStringLiteral("1 message(s) of %1 have a standard (11-bit) identifier, which carries no parameter group; each was "
-           "imported under the PGN of the identifier's bits from 8 on:\nline 10: Std (identifier 0x500, PGN 0x5)")};
+           "imported under the PGN of the identifier's bits from 8 on:\nline 10: Std (identifier 0x500, PGN 0x0)")};
+    // A PDU1 identifier's destination address is no part of its PGN.
+    QTest::newRow("PDU1 identifier with a destination")
+        << QByteArray("BO_ 2565808638 Prop: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0xEF00u
+        << "0 0 S 5 0 2 s" << 0 << QStringList();
+    QTest::newRow("TSC1 is PGN 0")
+        << QByteArray("BO_ 2348810243 TSC1: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0u
+        << "0 0 S 5 0 2 s" << 0 << QStringList();
+    QTest::newRow("identifier with a leading zero is decimal")
+        << QByteArray("BO_ 02566834688 M: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0xFECAu
+        << "0 0 S 5 0 2 s" << 0 << QStringList();
     QTest::newRow("29-bit identifier without the extended mark")
         << QByteArray("BO_ 419351040 Ext: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0xFECAu
         << "0 0 S 5 0 2 s" << 0 << QStringList();
@@ -532,6 +551,11 @@ void tst_DbcImporter::j1939Cases_data()
     QTest::newRow("bit size that is no number")
         << m + "BA_ \"vorlin_bitsize\" SG_ 2566834688 S \"wide\";\n" << 0xFECAu << "0 0 S 5 0 2 s" << 0
         << QStringList{invalid + "vorlin_bitsize \"wide\" of M.S: no number; the signal's bit size follows from its length"};
+    QTest::newRow("SPN before a later start value")
+        << m + "BA_ \"SPN\" SG_ 2566834688 S 190;\nBA_ \"GenSigStartValue\" SG_ 2566834688 S 5;\n" << 0xFECAu
+        << "be 0 S 5 0 2 s" << 0 << QStringList();
+    QTest::newRow("start value without an SPN")
+        << m + "BA_ \"GenSigStartValue\" SG_ 2566834688 S 5;\n" << 0xFECAu << "5 0 S 5 0 2 s" << 0 << QStringList();
     QTest::newRow("attributes as written")
         << m + "BA_ \"SPN\" SG_ 2566834688 S 190;\nBA_ \"vorlin_implementation_type\" SG_ 2566834688 S 1;\n"
         << 0xFECAu << "be 0 S 5 0 2 s" << 0 << QStringList();
@@ -565,6 +589,14 @@ void tst_DbcImporter::rawCanCases_data()
     QTest::newRow("as long as its signals")
         << QByteArray("BO_ 256 M: 2 Vector__XXX\n SG_ S : 0|16@1- (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
         << "0 0 S 3 16 2 s" << 0 << QStringList();
+    QTest::newRow("identifier with a leading zero is decimal")
+        << QByteArray("BO_ 0100 M: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 100u
+        << "0 0 S 5 8 2 s" << 0 << QStringList();
+    QTest::newRow("above 0x7FF without the extended mark")
+        << QByteArray("BO_ 2048 M: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x20000800u
+        << "0 0 S 5 8 2 s" << 0
+        << QStringList{QStringLiteral("1 message(s) of %1 have an identifier above 0x7FF without the mark of an extended frame (bit 31); "
+           "each was imported as an extended (29-bit) identifier:\nline 10: M (identifier 0x800, taken as the extended 0x800)")};
     QTest::newRow("8 bytes")
         << QByteArray("BO_ 256 M: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
         << "0 0 S 5 8 2 s" << 0 << QStringList();
