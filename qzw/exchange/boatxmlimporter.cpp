@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
@@ -55,8 +58,9 @@ void BoatXMLImporter::doImport()
 
     QXmlStreamReader reader(&file);
     for (QStringList *items : {&variableFields, &splitFields, &replacedDefinitions, &unsignedFields,
-                               &integerFloats, &rawValueFields, &withoutNumber})
+                               &integerFloats, &rawValueFields, &withoutNumber, &noNumberFields, &overlapping})
         items->clear();
+    queued.clear();
     scaled = withUnit = withLookup = 0;
     definedPgns.clear();
     repeatingSets.clear();
@@ -115,6 +119,14 @@ QStringList BoatXMLImporter::remarks(const QStringList &removed) const
         out << tr("%n signed field(s) of %1 have a width without a signed data type and were "
                   "imported as unsigned:\n%2", nullptr, int(unsignedFields.size()))
                    .arg(importFile, listed(unsignedFields));
+    if (!noNumberFields.isEmpty())
+        out << tr("%n field(s) of %1 hold no number and were imported as unsigned integers of their "
+                  "width:\n%2", nullptr, int(noNumberFields.size()))
+                   .arg(importFile, listed(noNumberFields));
+    if (!overlapping.isEmpty())
+        out << tr("%n field(s) of %1 share bits with the field before them and were placed behind "
+                  "it:\n%2", nullptr, int(overlapping.size()))
+                   .arg(importFile, listed(overlapping));
     if (!integerFloats.isEmpty())
         out << tr("%n floating-point field(s) of %1 have a width of neither 32 nor 64 bits and "
                   "were imported as integers:\n%2", nullptr, int(integerFloats.size()))
@@ -162,12 +174,16 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
         }
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PGNInfo")) {
             pgn = 0; // a field outside a group belongs to none
+            if (!writeFields(reader))
+                return false;
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
         bool ok = true;
         if (reader.name() == QLatin1String("PGNInfo")) {
+            if (!writeFields(reader))
+                return false;
             pgn = readPGNInfo(reader, ok);
             // readPGNInfo stops at the group's first field or at its end.
             if (reader.isEndElement())
@@ -178,7 +194,7 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
         if (!ok)
             return false;
     }
-    return !reader.hasError();
+    return !reader.hasError() && writeFields(reader);
 }
 
 quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
@@ -274,7 +290,8 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     static const QStringList read = {
         QStringLiteral("Name"), QStringLiteral("BitLength"), QStringLiteral("Signed"),
         QStringLiteral("FieldType"), QStringLiteral("Resolution"), QStringLiteral("Offset"),
-        QStringLiteral("Unit"), QStringLiteral("Units"), QStringLiteral("Description")};
+        QStringLiteral("Unit"), QStringLiteral("Units"), QStringLiteral("Description"),
+        QStringLiteral("BitOffset")};
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -311,6 +328,19 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
         return fieldCounter;
     }
     const QString where = tr("line %1: %2 %3").arg(fieldLine).arg(pgn).arg(name);
+    fieldHasOffset = texts.contains(QStringLiteral("BitOffset"));
+    bool offsetRead = !fieldHasOffset;
+    const quint64 bitOffset = fieldHasOffset ? Helper::toUnsignedDecimal(texts.value(QStringLiteral("BitOffset")), &offsetRead) : 0;
+    if (!offsetRead || bitOffset > 0xFFFF) {
+        reader.raiseError(tr("The field %1 of PGN %2 has the bit offset \"%3\"; a field starts at a "
+                             "bit from 0 to 65535.")
+                              .arg(fieldCounter)
+                              .arg(pgn)
+                              .arg(texts.value(QStringLiteral("BitOffset"))));
+        ok = false;
+        return fieldCounter;
+    }
+    fieldOffset = quint32(bitOffset);
 
     // What a line keeps of a value is its raw bits: scaling, unit and value texts are named.
     bool readNumber = false;
@@ -351,7 +381,14 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     }
     spn.bitsize = quint16(bits);
     const bool isSigned = texts.value(QStringLiteral("Signed")).trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    if (texts.value(QStringLiteral("FieldType")).trimmed() == QLatin1String("FLOAT")) {
+    const QString fieldType = texts.value(QStringLiteral("FieldType")).trimmed();
+    if (fieldType.startsWith(QLatin1String("STRING")) && bits > 0) {
+        // A text of fixed length is bytes, not a number, however short.
+        spn.datatype = CAN::DT_OCTET_STRING;
+    } else if ((fieldType == QLatin1String("BINARY") || fieldType == QLatin1String("VARIABLE")) && bits <= 64) {
+        noNumberFields << tr("%1 (field %2, %3, %4 bits)").arg(where).arg(fieldCounter).arg(fieldType).arg(bits);
+    }
+    if (fieldType == QLatin1String("FLOAT")) {
         if (bits == 32 || bits == 64)
             spn.datatype = bits == 32 ? CAN::DT_REAL32 : CAN::DT_REAL64;
         else
@@ -394,13 +431,84 @@ bool BoatXMLImporter::addField(QXmlStreamReader &reader, quint32 pgn, const Obje
         reader.raiseError(tr("PGN %1 has more than 65536 fields.").arg(pgn));
         return false;
     }
-    ObjectDataBase::SPN spn = field;
-    // The fields' order is the order of the bits.
-    spn.pos = quint16(fieldCounter - 1);
-    spn.slot_df = slotOf(spn.datatype);
-    const bool written = dataBase->addSPN(line, pgn, transmit, fieldCounter, spn);
-    ++fieldCounter;
-    return written;
+    QueuedField entry;
+    entry.spn = field;
+    entry.spn.slot_df = slotOf(field.datatype);
+    entry.number = fieldCounter++;
+    // The first SPN of a field starts at its offset; the further parts of a split one follow.
+    entry.hasOffset = fieldHasOffset;
+    entry.offset = fieldOffset;
+    fieldHasOffset = false;
+    entry.where = tr("line %1: %2 %3").arg(reader.lineNumber()).arg(pgn).arg(field.name);
+    queuedPgn = pgn;
+    queued << entry;
+    return true;
+}
+
+bool BoatXMLImporter::writeFields(QXmlStreamReader &reader)
+{
+    if (queued.isEmpty())
+        return true;
+    const QList<QueuedField> fields = std::exchange(queued, {});
+    const quint32 pgn = queuedPgn;
+
+    // Each field starts at its BitOffset; one without, or any behind a field of variable
+    // length (whose end is known only when it is sent), follows the field before it.
+    struct Placed
+    {
+        const QueuedField *field;
+        quint32 start;
+    };
+    QList<Placed> placed;
+    quint32 previousEnd = 0;
+    bool afterVariable = false;
+    for (const QueuedField &field : fields) {
+        const quint32 start = field.hasOffset && !afterVariable ? field.offset : previousEnd;
+        const bool variable = field.spn.datatype == CAN::DT_VIS_STRING_ASTERIKS;
+        afterVariable = afterVariable || variable;
+        previousEnd = start + (variable ? 0 : field.spn.bitsize);
+        placed << Placed{&field, start};
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.start < b.start; });
+
+    quint32 position = 0;
+    quint32 number = fieldCounter;
+    quint32 running = 0;
+    const auto add = [&](quint32 spnNumber, ObjectDataBase::SPN spn) {
+        if (position > 0xFFFF) {
+            reader.raiseError(tr("PGN %1 has more than 65536 fields.").arg(pgn));
+            return false;
+        }
+        spn.pos = quint16(position++);
+        return dataBase->addSPN(line, pgn, transmit, spnNumber, spn);
+    };
+    for (const Placed &entry : std::as_const(placed)) {
+        const ObjectDataBase::SPN &spn = entry.field->spn;
+        if (entry.start > running) {
+            // Bits no field covers keep their place as reserved SPNs.
+            ushort gap = ushort(entry.start - running);
+            while (gap > 0) {
+                const ushort before = gap;
+                ObjectDataBase::SPN reserved;
+                reserved.name = QStringLiteral("Reserved");
+                reserved.defaultvalue = QStringLiteral("0");
+                reserved.implementation = 0;
+                reserved.datatype = getDataTypeAndRest(gap, false);
+                reserved.bitsize = quint16(before - gap);
+                reserved.slot_df = slotOf(reserved.datatype);
+                if (!add(number++, reserved))
+                    return false;
+            }
+        } else if (entry.start < running) {
+            overlapping << tr("%1 (bit %2, behind bit %3)").arg(entry.field->where).arg(entry.start).arg(running);
+        }
+        running = qMax(running, entry.start)
+                  + (spn.datatype == CAN::DT_VIS_STRING_ASTERIKS ? 0 : spn.bitsize);
+        if (!add(entry.field->number, spn))
+            return false;
+    }
+    fieldCounter = number;
+    return true;
 }
 
 bool BoatXMLImporter::removeIncompleteGroups(QStringList &removed)

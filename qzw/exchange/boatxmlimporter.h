@@ -11,9 +11,12 @@
 class QXmlStreamReader;
 
 // Imports an NMEA 2000 PGN list in XML (one "PGNInfo" element per parameter group with its
-// "Field" elements) into one line: a transmit PGN per group and an SPN per field, in field
-// order, signed fields with a signed type and 32- and 64-bit floating-point fields with a
-// real one; a field's description becomes its SPN's. A field without a bit length is a text of variable length; a field whose width
+// "Field" elements) into one line: a transmit PGN per group and an SPN per field, placed by
+// its BitOffset where it gives one (else behind the field before it), with "Reserved" SPNs in
+// the bits no field covers; signed fields get a signed type, 32- and 64-bit floating-point
+// fields a real one, text fields (STRING_...) an octet string of their length, and fields
+// that hold no number (BINARY, ...) an integer type, named; a field's description becomes
+// its SPN's. A field without a bit length is a text of variable length; a field whose width
 // has no data type of its own becomes several SPNs that together cover it; a group defined
 // again replaces the earlier definition; a set of fields that repeats is imported once; a
 // group without a PGN number is left out. Each of these, and the resolution, unit and value
@@ -41,8 +44,25 @@ private:
     bool removeIncompleteGroups(QStringList &removed);
     QStringList remarks(const QStringList &removed) const;
 
-    // Adds one SPN for the field; false when the write failed.
+    // Queues one SPN for the field; false when the group has too many.
     bool addField(QXmlStreamReader &reader, quint32 pgn, const ObjectDataBase::SPN &spn);
+    // Writes the queued fields of the group in the order of their bits; false when a write
+    // failed or a position would not fit.
+    bool writeFields(QXmlStreamReader &reader);
+
+    struct QueuedField
+    {
+        ObjectDataBase::SPN spn;
+        quint32 number = 0;
+        bool hasOffset = false; // else it follows the field before it in the file
+        quint32 offset = 0;
+        QString where; // "line <n>: <pgn> <name>", for the remarks
+    };
+    QList<QueuedField> queued;
+    quint32 queuedPgn = 0;
+    // BitOffset of the field being read; its first SPN takes it.
+    bool fieldHasOffset = false;
+    quint32 fieldOffset = 0;
 
     quint32 fieldCounter = 0;
     // Items of the remarks, each "line <n>: ..." of the file.
@@ -53,6 +73,8 @@ private:
     QStringList integerFloats;
     QStringList rawValueFields;
     QStringList withoutNumber;
+    QStringList noNumberFields;
+    QStringList overlapping;
     int scaled = 0;
     int withUnit = 0;
     int withLookup = 0;

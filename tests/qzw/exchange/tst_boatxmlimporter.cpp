@@ -246,6 +246,26 @@ void tst_BoatXMLImporter::typesAndLosses_data()
         << true << "1 0 N 5 8 2 n"
         << QStringList{"1 PGN(s) of F have a set of fields that repeats as often as the message says; each set was "
                        "imported once:\nline 2: 130000 (T: 2 field(s))"};
+    // A field without an offset follows the field before it in the file.
+    QTest::newRow("fields placed by their bit offset, the gap kept")
+        << head + "<Field><Order>2</Order><Name>B</Name><BitLength>8</BitLength><BitOffset>24</BitOffset></Field>\n"
+                  "<Field><Order>1</Order><Name>A</Name><BitLength>8</BitLength><BitOffset>0</BitOffset></Field>\n"
+                  "<Field><Name>C</Name><BitLength>8</BitLength></Field>\n" + tail
+        << true << "2 0 A 5 8 2 a\n3 1 C 5 8 2 c\n4 2 Reserved 5 8 0 \n1 3 B 5 8 2 b" << QStringList();
+    QTest::newRow("fields sharing bits")
+        << head + "<Field><Name>A</Name><BitLength>16</BitLength><BitOffset>0</BitOffset></Field>\n"
+                  "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>8</BitOffset></Field>\n" + tail
+        << true << "1 0 A 6 16 2 a\n2 1 B 5 8 2 b"
+        << QStringList{"1 field(s) of F share bits with the field before them and were placed behind it:\n"
+                       "line 4: 130000 B (bit 8, behind bit 16)"};
+    QTest::newRow("text of fixed length")
+        << head + "<Field><Name>Callsign</Name><BitLength>56</BitLength><FieldType>STRING_FIX</FieldType></Field>\n" + tail
+        << true << "1 0 Callsign 10 56 2 callsign" << QStringList();
+    QTest::newRow("field that holds no number")
+        << head + "<Field><Name>Bits</Name><BitLength>8</BitLength><FieldType>BINARY</FieldType></Field>\n" + tail
+        << true << "1 0 Bits 5 8 2 bits"
+        << QStringList{"1 field(s) of F hold no number and were imported as unsigned integers of their width:\n"
+                       "line 3: 130000 Bits (field 1, BINARY, 8 bits)"};
     QTest::newRow("a PGN that is no number")
         << head + "<Field><Name>A</Name><BitLength>8</BitLength></Field>\n" + tail
                + "<PGNInfo><PGN>abc</PGN><Description>Bad</Description><Fields>\n"
