@@ -4,6 +4,7 @@
 #include "exchange/boatxmlimporter.h"
 #include "exchange/dbcgenerator.h"
 #include "exchange/dbcimporter.h"
+#include "exchange/rawcandbcimporter.h"
 #include "generation/generatorfactory.h"
 #include "generation/modelchecker.h"
 #include "odlane/cohelper.h"
@@ -190,6 +191,8 @@ private Q_SLOTS:
     void failedWriteIsError();
     void pluggedIntoFactory();
     void roundTrip();
+    void writtenGroupsReadBack_data();
+    void writtenGroupsReadBack();
     void corpusKeepsTypes_data();
     void corpusKeepsTypes();
     void canmatrixReadsFiles();
@@ -531,6 +534,80 @@ void tst_DbcGenerator::roundTrip()
     QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8, Ratio 34/32, Exact 66/64, "
                                        "Torque 130/16, Trim 146/8"));
     QCOMPARE(again.messages.size(), 5); // CCVS, Kept, Address Claiming, the fixed two
+}
+
+void tst_DbcGenerator::writtenGroupsReadBack_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<uint>("pgn");
+    QTest::addColumn<int>("priority");
+    QTest::newRow("transmit PDU2") << int(TX) << 0xFEF1u << 6;
+    QTest::newRow("transmit PDU1") << int(TX) << 0xEF00u << 3;
+    QTest::newRow("received PDU2") << int(RX) << 0xFEF3u << 7;
+    // The identifier carries the line's address as destination, which is no part of the PGN.
+    QTest::newRow("received PDU1") << int(RX) << 0xEF00u << 6;
+    QTest::newRow("received TSC1 (PGN 0)") << int(RX) << 0u << 3;
+}
+
+// A group the DBC file holds reads back into a J1939 line (as a transmit group, the one
+// direction of an import) and into a raw-CAN line under the identifier written.
+void tst_DbcGenerator::writtenGroupsReadBack()
+{
+    QFETCH(int, direction);
+    QFETCH(uint, pgn);
+    QFETCH(int, priority);
+    QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x21")));
+    QVERIFY(db->addPGN(0, pgn, DocTest::pgn(pgn, quint8(direction), QStringLiteral("Group"), 250, quint8(priority))));
+    QVERIFY(db->addSPN(0, pgn, quint8(direction), 190, spn(0, QStringLiteral("Speed"), 6, 0, QStringLiteral("speed"))));
+    QVERIFY(db->addSPN(0, pgn, quint8(direction), 900, spn(1, QStringLiteral("Mode"), 101, 0, QStringLiteral("mode"))));
+    QString path;
+    QVERIFY(!generate(0, false, &path).messages.isEmpty());
+
+    DBCImporter j1939;
+    j1939.setLine(Staging);
+    j1939.setDataBase(db.get());
+    j1939.setFile(path);
+    QVERIFY(j1939.start());
+    j1939.wait();
+    QVERIFY(j1939.lastImportSucceeded());
+    ObjectDataBase::PGN back;
+    QVERIFY(db->getPGN(Staging, pgn, TX, back));
+    QCOMPARE(back.name, QStringLiteral("Group"));
+    QCOMPARE(int(back.priority), priority);
+    QCOMPARE(back.cycletime_ms, quint16(250));
+    QStringList spns;
+    for (const quint32 n : db->getSPNList(Staging, pgn, TX)) {
+        ObjectDataBase::SPN s;
+        QVERIFY(db->getSPN(Staging, pgn, TX, n, s));
+        spns << QStringLiteral("%1 %2 %3").arg(n).arg(s.name).arg(s.datatype);
+    }
+    QCOMPARE(spns, (QStringList{QStringLiteral("190 Speed 6"), QStringLiteral("900 Mode 101")}));
+
+    RawCanDBCImporter raw;
+    QStringList remarks;
+    connect(&raw, qOverload<const QString &>(&BaseDataImporter::importError), this,
+            [&remarks](const QString &text) { remarks << text; }, Qt::DirectConnection);
+    raw.setLine(Staging);
+    raw.setDataBase(db.get());
+    raw.setFile(path);
+    QVERIFY(raw.start());
+    raw.wait();
+    QVERIFY(raw.lastImportSucceeded());
+    QCOMPARE(remarks, QStringList());
+    const quint32 canId = DBCGenerator::identifier(quint8(priority), pgn, quint8(direction), 0x21)
+                          | RawCanDBCImporter::extendedFlag;
+    ObjectDataBase::CANID frame;
+    QVERIFY(db->getCANID(Staging, canId, TX, frame));
+    QCOMPARE(frame.name, QStringLiteral("Group"));
+    QCOMPARE(frame.cycletime_ms, quint16(250));
+    QStringList elements;
+    for (const quint32 n : db->getDataElementList(Staging, canId, TX)) {
+        ObjectDataBase::SPN e;
+        QVERIFY(db->getDataElement(Staging, canId, TX, n, e));
+        elements << QStringLiteral("%1 %2 %3").arg(e.name).arg(e.pos).arg(e.bitsize);
+    }
+    QCOMPARE(elements, (QStringList{QStringLiteral("Speed 0 16"), QStringLiteral("Mode 16 3")}));
 }
 
 void tst_DbcGenerator::corpusKeepsTypes_data()
