@@ -108,7 +108,8 @@ bool J1939Importer::getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhi
             values << quint16(0xFFFF);
             continue;
         }
-        if (rounded != ms)
+        // "0.1 s" is 100 ms, though not exactly so in binary.
+        if (std::fabs(rounded - ms) > 1e-6)
             note(tr("\"%1\" was rounded to %2 ms").arg(match.captured(0)).arg(qint64(rounded)));
         values << quint16(rounded);
     }

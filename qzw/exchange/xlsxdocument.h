@@ -17,7 +17,7 @@ public:
     static constexpr qint64 maxEntrySize = 256 * 1024 * 1024;
     static constexpr qint64 maxTotalSize = 512 * 1024 * 1024;
     // Cells that merged ranges may cover beside their first cell, in all.
-    static constexpr qint64 maxMergedCells = 4 * 1024 * 1024;
+    static constexpr qint64 maxMergedCells = 1024 * 1024;
 
     struct Range
     {

@@ -112,6 +112,7 @@ void tst_J1939Importer::rates_data()
     QTest::newRow("a minute") << "1 min" << true << 60000 << 7 << QString();
     QTest::newRow("no blank before the unit") << "100ms" << true << 100 << 7 << QString();
     QTest::newRow("seconds, no blank") << "Every 2s" << true << 2000 << 7 << QString();
+    QTest::newRow("tenths of a second") << "0.1 s, no faster than 0.05 s" << true << 100 << 50 << QString();
     QTest::newRow("a fraction is rounded") << "12.5 ms" << true << 13 << 7 << "\"12.5 ms\" was rounded to 13 ms";
     QTest::newRow("minutes beyond 65535 ms")
         << "5 min" << true << 65535 << 7
