@@ -303,6 +303,9 @@ void tst_BoatXMLImporter::brokenDocumentsChangeNothing_data()
     QTest::newRow("not closed")
         << QByteArray("<PGNs><PGNInfo><PGN>59392</PGN><Description>A</Description>"
                       "<Field><Name>B</Name><BitLength>8</BitLength></Field>\n<PGNInfo>");
+    QTest::newRow("bit offset beyond 16 bits")
+        << QByteArray("<PGNs><PGNInfo><PGN>59392</PGN><Description>A</Description>\n"
+                      "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>70000</BitOffset></Field></PGNInfo></PGNs>");
     QTest::newRow("document type with entities")
         << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE PGNs [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
                       "<PGNs><PGNInfo><PGN>59392</PGN><Description>&b;</Description></PGNInfo></PGNs>");

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void numbersOutOfRangeLeaveTheRow();
     void mergedCells_data();
     void mergedCells();
+    void mergedRangeThatIsNone();
     void missingColumnsAndSheet();
     void brokenArchives_data();
     void brokenArchives();
@@ -247,6 +248,18 @@ void tst_J1939XLSXImporter::mergedCells()
         const QString expected = remark.arg(dir.filePath(QStringLiteral("annex.xlsx")));
         QVERIFY2(result.errors.at(0).contains(expected), qPrintable(result.errors.at(0)));
     }
+}
+
+void tst_J1939XLSXImporter::mergedRangeThatIsNone()
+{
+    const Run result = import(QStringLiteral("SPs & PGs"),
+                              {currentHeadings, row(QStringLiteral("65226"), QString(), QStringLiteral("1"),
+                                                    QStringLiteral("A"), QStringLiteral("1 byte"), QStringLiteral("1"))},
+                              {QStringLiteral("B2:A1")});
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.at(0).contains(QLatin1String("has a merged range \"B2:A1\" that is none")), qPrintable(result.errors.at(0)));
+    QVERIFY(db->getPGNList(Staging, TX).isEmpty());
 }
 
 void tst_J1939XLSXImporter::missingColumnsAndSheet()
