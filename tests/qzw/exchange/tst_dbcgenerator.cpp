@@ -558,8 +558,11 @@ void tst_DbcGenerator::writtenGroupsReadBack()
     QFETCH(int, priority);
     QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
     QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x21")));
-    QVERIFY(db->addPGN(0, pgn, DocTest::pgn(pgn, quint8(direction), QStringLiteral("Group"), 250, quint8(priority))));
-    QVERIFY(db->addSPN(0, pgn, quint8(direction), 190, spn(0, QStringLiteral("Speed"), 6, 0, QStringLiteral("speed"))));
+    QVERIFY(db->addPGN(0, pgn, DocTest::pgn(pgn, quint8(direction), QStringLiteral("Group"), 250, quint8(priority), 0,
+                                            QStringLiteral("Group text"))));
+    ObjectDataBase::SPN speed = spn(0, QStringLiteral("Speed"), 6, 0, QStringLiteral("speed"));
+    speed.desc = QStringLiteral("km/h");
+    QVERIFY(db->addSPN(0, pgn, quint8(direction), 190, speed));
     QVERIFY(db->addSPN(0, pgn, quint8(direction), 900, spn(1, QStringLiteral("Mode"), 101, 0, QStringLiteral("mode"))));
     QString path;
     QVERIFY(!generate(0, false, &path).messages.isEmpty());
@@ -576,13 +579,14 @@ void tst_DbcGenerator::writtenGroupsReadBack()
     QCOMPARE(back.name, QStringLiteral("Group"));
     QCOMPARE(int(back.priority), priority);
     QCOMPARE(back.cycletime_ms, quint16(250));
+    QCOMPARE(back.desc, QStringLiteral("Group text"));
     QStringList spns;
     for (const quint32 n : db->getSPNList(Staging, pgn, TX)) {
         ObjectDataBase::SPN s;
         QVERIFY(db->getSPN(Staging, pgn, TX, n, s));
-        spns << QStringLiteral("%1 %2 %3").arg(n).arg(s.name).arg(s.datatype);
+        spns << QStringLiteral("%1 %2 %3 %4").arg(n).arg(s.name).arg(s.datatype).arg(s.desc);
     }
-    QCOMPARE(spns, (QStringList{QStringLiteral("190 Speed 6"), QStringLiteral("900 Mode 101")}));
+    QCOMPARE(spns, (QStringList{QStringLiteral("190 Speed 6 km/h"), QStringLiteral("900 Mode 101 ")}));
 
     RawCanDBCImporter raw;
     QStringList remarks;
@@ -601,13 +605,14 @@ void tst_DbcGenerator::writtenGroupsReadBack()
     QVERIFY(db->getCANID(Staging, canId, TX, frame));
     QCOMPARE(frame.name, QStringLiteral("Group"));
     QCOMPARE(frame.cycletime_ms, quint16(250));
+    QCOMPARE(frame.desc, QStringLiteral("Group text"));
     QStringList elements;
     for (const quint32 n : db->getDataElementList(Staging, canId, TX)) {
         ObjectDataBase::SPN e;
         QVERIFY(db->getDataElement(Staging, canId, TX, n, e));
-        elements << QStringLiteral("%1 %2 %3").arg(e.name).arg(e.pos).arg(e.bitsize);
+        elements << QStringLiteral("%1 %2 %3 %4").arg(e.name).arg(e.pos).arg(e.bitsize).arg(e.desc);
     }
-    QCOMPARE(elements, (QStringList{QStringLiteral("Speed 0 16"), QStringLiteral("Mode 16 3")}));
+    QCOMPARE(elements, (QStringList{QStringLiteral("Speed 0 16 km/h"), QStringLiteral("Mode 16 3 ")}));
 }
 
 void tst_DbcGenerator::corpusKeepsTypes_data()
