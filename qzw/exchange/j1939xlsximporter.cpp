@@ -180,9 +180,12 @@ void J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
     GroupHead head;
     const bool elsewhere = text(row, PgDescription).contains(QLatin1String("See document"), Qt::CaseInsensitive);
     head.record.name = text(row, PgAcronym) + QLatin1Char(' ') + text(row, PgLabel);
-    const std::optional<quint32> priority = workbook->unsignedAt(row, columns[DefaultPriority]);
-    head.record.priority = takePriority(priority.has_value(), priority.value_or(0), text(row, DefaultPriority), pgn, row);
-    takeRates(head.record, text(row, TransmissionRate), row);
+    // A group defined elsewhere is not added: what its cells lack is nothing to name.
+    if (!elsewhere) {
+        const std::optional<quint32> priority = workbook->unsignedAt(row, columns[DefaultPriority]);
+        head.record.priority = takePriority(priority.has_value(), priority.value_or(0), text(row, DefaultPriority), pgn, row);
+        takeRates(head.record, text(row, TransmissionRate), row);
+    }
     head.record.direction = ObjectDataBase::DirectionTransmit;
     head.lengthBits = parseGroupLength(text(row, PgDataLength));
     // The SPN rows of a group defined elsewhere go with it: no SPNs without their PGN.

@@ -84,6 +84,10 @@ void tst_J1939XLSXImporter::groups()
 {
     QFETCH(QString, sheet);
     QFETCH(QStringList, headings);
+    // A group defined elsewhere is left out, so its blank priority is nothing to name.
+    QStringList elsewhere = row(QStringLiteral("64000"), QStringLiteral("see DOCUMENT J1939-81"), QStringLiteral("2"),
+                                QStringLiteral("Elsewhere"), QStringLiteral("1 byte"), QStringLiteral("1"));
+    elsewhere[6].clear();
     const Run result = import(sheet, {
         {QStringLiteral("Title of the annex")},
         headings,
@@ -95,8 +99,7 @@ void tst_J1939XLSXImporter::groups()
             QStringLiteral("Variable - up to 1785 bytes"), QStringLiteral("5-6")),
         row(QStringLiteral("not a number"), QString(), QStringLiteral("1"), QStringLiteral("Skipped"),
             QStringLiteral("1 byte"), QStringLiteral("1")),
-        row(QStringLiteral("64000"), QStringLiteral("see DOCUMENT J1939-81"), QStringLiteral("2"),
-            QStringLiteral("Elsewhere"), QStringLiteral("1 byte"), QStringLiteral("1")),
+        elsewhere,
         row(QStringLiteral("65000"), QString(), QStringLiteral("3"), QString(), QStringLiteral("1 byte"), QStringLiteral("1")),
     });
     QVERIFY(result.succeeded);
