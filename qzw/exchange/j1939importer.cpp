@@ -82,8 +82,12 @@ bool J1939Importer::getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhi
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const QString unit = match.captured(2);
-        if (unit.isEmpty())
+        if (unit.isEmpty()) {
+            // A rate that is a bare number says neither ms nor s.
+            if (match.captured(0) == text.trimmed())
+                note(tr("\"%1\" has no unit; the time was not taken").arg(match.captured(0)));
             continue;
+        }
         const QString lower = unit.toLower();
         double factor = 0;
         if (lower == QLatin1String("ms") || lower.startsWith(QLatin1String("msec")) || lower.startsWith(QLatin1String("millisec")))

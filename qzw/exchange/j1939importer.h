@@ -28,7 +28,7 @@ public:
     // "100ms", "no faster than 100 ms", ...); ms, s, min and h are read. False, and nothing
     // stored, for no time or for three or more. notes gets what was not taken as written: a
     // fraction of a millisecond rounded, a time beyond 65535 ms cut to that, a number with a
-    // unit that is none of these (left out).
+    // unit that is none of these, or a rate that is a bare number (both left out).
     static bool getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhibitTime,
                                            const QString &text, QStringList *notes = nullptr);
     // Bits of a length text ("2 bits", "4 bytes", "2 Bytes", "Variable - up to 1785 bytes");

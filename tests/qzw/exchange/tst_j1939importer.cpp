@@ -121,6 +121,7 @@ void tst_J1939Importer::rates_data()
         << "\"1 h\" is longer than 65535 ms, the longest a group holds, and was taken as 65535 ms";
     QTest::newRow("unknown unit") << "every 3 revolutions" << false << 7 << 7
         << "\"3 revolutions\": the unit \"revolutions\" is no unit of time; the time was not taken";
+    QTest::newRow("a bare number") << "100" << false << 7 << 7 << "\"100\" has no unit; the time was not taken";
     QTest::newRow("a number in a document name") << "see J1939-71" << false << 7 << 7 << QString();
 }
 
