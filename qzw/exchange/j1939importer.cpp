@@ -298,7 +298,7 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
         // PGNs have 18 bits, SPNs 19, priorities 3: a larger number is no such value.
         const auto above = [](const QString &text, quint64 maximum) {
             bool number = false;
-            const quint64 value = Helper::toUnsignedDecimal(text, &number);
+            const quint64 value = numberOfField(text, &number);
             return number && value > maximum;
         };
         if (pgn > 0x3FFFF || above(fields.at(17), 0x7FFFF) || above(fields.at(14), 7)) {

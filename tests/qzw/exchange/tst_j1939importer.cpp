@@ -285,6 +285,9 @@ void tst_J1939Importer::layout_data()
         << QString();
     QTest::newRow("SPN with a leading zero is decimal")
         << QStringList{"65000|0100|A|1|1 byte"} << 65000u << "100 0 A 5 0 2 a" << QString();
+    QTest::newRow("hexadecimal SPN beyond 19 bits")
+        << QStringList{"65000|1|A|1|1 byte", "65000|0x80000|B|2|1 byte"} << 65000u << "1 0 A 5 0 2 a"
+        << "annex.csv, line 2: the PGN, SPN or priority of the record is out of range; the record was not imported.";
     QTest::newRow("SPN not given or no number")
         << QStringList{"65000|1|A|1|1 byte", "65000||B|2|1 byte", "65000|n/a|C|3|1 byte", "65000|4|D|4|1 byte"} << 65000u
         << "1 0 A 5 0 2 a\n10000 1 dummy16 6 0 2 dummy16\n4 2 D 5 0 2 d"
