@@ -351,11 +351,9 @@ private Q_SLOTS:
         // SQL run on the project before the script: a trigger that refuses a write.
         QTest::addColumn<QString>("injected");
         QTest::addColumn<QString>("failed");
-        QTest::addColumn<QList<quint16>>("kept");
         // delete_objects: an import deletes what it does not bring.
         QTest::addColumn<bool>("deleting");
 
-        const QList<quint16> untouched{0x2000, 0x2001};
         const QString refuseInsert =
             QStringLiteral("create trigger refuse before insert on Objects0 begin select raise(abort, 'refused'); end");
         const QString refuseSubInsert = QStringLiteral(
@@ -365,35 +363,35 @@ private Q_SLOTS:
                            "begin select raise(abort, 'refused'); end");
         QTest::newRow("import into a missing line, then a good one")
             << QByteArray("a1=import 1:0 to 9\na2=import 1:0 to 0\n") << QString() << "import 1:0 to 9 failed: "
-            << untouched << false;
+            << false;
         QTest::newRow("import of an unlisted project")
-            << QByteArray("a1=import 7:0 to 0\n") << QString() << "import 7:0 to 0 failed: " << untouched << false;
+            << QByteArray("a1=import 7:0 to 0\n") << QString() << "import 7:0 to 0 failed: " << false;
         QTest::newRow("import of an unreadable project")
-            << QByteArray("a1=import 2:0 to 0\n") << QString() << "import 2:0 to 0 failed: " << untouched << false;
+            << QByteArray("a1=import 2:0 to 0\n") << QString() << "import 2:0 to 0 failed: " << false;
         QTest::newRow("import of a line the other project lacks, deleting")
-            << QByteArray("a1=import 1:5 to 0\n") << QString() << "import 1:5 to 0 failed: " << untouched << true;
+            << QByteArray("a1=import 1:5 to 0\n") << QString() << "import 1:5 to 0 failed: " << true;
         QTest::newRow("copy of an empty range, then a delete")
             << QByteArray("a1=copy 0:0x3000-0x3fff to 0\na2=delete 0:0x2000\n") << QString()
-            << "copy 0:0x3000-0x3fff to 0 failed: " << untouched << false;
+            << "copy 0:0x3000-0x3fff to 0 failed: " << false;
         QTest::newRow("copy into a missing line")
-            << QByteArray("a1=copy 0:0x2000 to 4\n") << QString() << "copy 0:0x2000 to 4 failed: " << untouched << false;
+            << QByteArray("a1=copy 0:0x2000 to 4\n") << QString() << "copy 0:0x2000 to 4 failed: " << false;
         QTest::newRow("delete on a missing line")
             << QByteArray("a1=delete 5:0x2000-0x2fff\n") << QString() << "delete 5:0x2000-0x2fff failed: "
-            << untouched << false;
+            << false;
         QTest::newRow("refused write of an import")
-            << QByteArray("a1=import 1:0 to 0\n") << refuseInsert << "import 1:0 to 0 failed: " << untouched << false;
+            << QByteArray("a1=import 1:0 to 0\n") << refuseInsert << "import 1:0 to 0 failed: " << false;
         QTest::newRow("refused write of a copy onto an existing object")
             << QByteArray("a1=copy 0:0x2000 to 0 offset 1\n") << refuseSubInsert
-            << "copy 0:0x2000 to 0 offset 1 failed: " << untouched << false;
+            << "copy 0:0x2000 to 0 offset 1 failed: " << false;
         QTest::newRow("refused write of a copy, a good action after it")
             << QByteArray("a1=copy 0:0x2000-0x2001 to 0 offset 0x100\na2=delete 0:0x2000\n") << refuseSubInsert
-            << "copy 0:0x2000-0x2001 to 0 offset 0x100 failed: " << untouched << false;
+            << "copy 0:0x2000-0x2001 to 0 offset 0x100 failed: " << false;
         QTest::newRow("refused delete of the second object")
             << QByteArray("a1=delete 0:0x2000-0x2001\n") << refuseSecondDelete
-            << "delete 0:0x2000-0x2001 failed: " << untouched << false;
+            << "delete 0:0x2000-0x2001 failed: " << false;
         QTest::newRow("refused delete of an import's left-overs")
             << QByteArray("a1=import 1:0 to 0 offset 0x1000\n") << refuseSecondDelete
-            << "import 1:0 to 0 offset 0x1000 failed: " << untouched << true;
+            << "import 1:0 to 0 offset 0x1000 failed: " << true;
     }
 
     void actionFailures()
@@ -401,7 +399,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, actions);
         QFETCH(QString, injected);
         QFETCH(QString, failed);
-        QFETCH(QList<quint16>, kept);
         QVERIFY(!writeSourceProject(QStringLiteral("failing.zvqp")).isEmpty());
         QVERIFY(!writeScript(QStringLiteral("broken.zvqp"), "no database at all").isEmpty());
         auto project = newProject();
@@ -421,7 +418,7 @@ private Q_SLOTS:
         QVERIFY(!handler.applyImportFile());
         const QString error = handler.getErrorString();
         QVERIFY2(error.startsWith(failed) && error.size() > failed.size(), qPrintable(error));
-        QCOMPARE(project->getIndexList(0), kept);
+        QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000, 0x2001}));
         QCOMPARE(nameOf(*project, 0, 0x2000), QStringLiteral("kept 2000"));
         QCOMPARE(project->getSubIndexList(0, 0x2001), (QList<quint8>{0}));
     }
