@@ -66,7 +66,17 @@ bool ConsoleOperations::importFile(const QString &path)
     importer->wait();
     for (const QString &text : std::as_const(errors))
         driver->log(text);
-    return importer->lastImportSucceeded();
+    if (!importer->lastImportSucceeded())
+        return false;
+    // The copy and delete lines of a CSV object list (not ICSV) apply as File Import applies them.
+    if (kind != ImportFileKind::ObjectList || info.completeSuffix().toLower() != QLatin1String("csv"))
+        return true;
+    QStringList failures;
+    if (applyCsvCopyAndDeleteLists(importer.get(), dataBase, 0, &failures))
+        return true;
+    for (const QString &line : std::as_const(failures))
+        driver->log(tr("The line %1 of %2 could not be applied.").arg(line, path));
+    return false;
 }
 
 bool ConsoleOperations::applyDbModifier(const QString &path, QString *error)

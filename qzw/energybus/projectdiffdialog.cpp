@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QSplitter>
 
@@ -65,6 +66,12 @@ bool dataElementEqual(const ObjectDataBase::SPN &a, const ObjectDataBase::SPN &b
 }
 
 // The first word of a tree row: "0x…" hexadecimal, otherwise decimal.
+// An index as messages write it, after "0x".
+QString hexIndex(ushort index)
+{
+    return QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+}
+
 quint32 rowKey(const QTreeWidgetItem *item)
 {
     return item ? item->text(0).section(QLatin1Char(' '), 0, 0).toUInt(nullptr, 0) : 0;
@@ -236,14 +243,15 @@ void ProjectDiffDialog::on_btnCompare_clicked()
         box.exec();
         return;
     }
-    QCoreApplication::processEvents();
+    if (mComparing)
+        return;
+    const QScopedValueRollback<bool> comparing(mComparing, true);
     setCursor(Qt::WaitCursor);
     mDifferenceCount = 0;
     updateObjectTree();
     updatePgnTree();
     updateGeneralSettingsTable();
     updateCanIdTree();
-    QCoreApplication::processEvents();
     setCursor(Qt::ArrowCursor);
 }
 
@@ -261,9 +269,10 @@ bool ProjectDiffDialog::compareWithProject(const QString &path)
 
 bool ProjectDiffDialog::compareWithLoaded(const QString &path)
 {
-    if (!mOtherDatabase || !mDatabase)
+    if (!mOtherDatabase || !mDatabase || mComparing)
         return false;
-    QCoreApplication::processEvents();
+    // The count runs to its end without handling events; a second one meanwhile is refused.
+    const QScopedValueRollback<bool> comparing(mComparing, true);
     setCursor(Qt::WaitCursor);
     mDifferenceCount = 0;
     // Every line of either project counts, not only the one the trees show.
@@ -284,9 +293,7 @@ bool ProjectDiffDialog::compareWithLoaded(const QString &path)
     updatePgnTree();
     updateCanIdTree();
     updateGeneralSettingsTable();
-    QCoreApplication::processEvents();
     setCursor(Qt::ArrowCursor);
-    QCoreApplication::processEvents();
     ui->lineEdit->setText(path);
     return true;
 }
@@ -999,7 +1006,8 @@ void ProjectDiffDialog::importSelected(bool keepLocalFields)
         return;
     if (isObjectRow(item)) {
         const ushort index = ushort(rowKey(item));
-        (void)mDatabase->copyIndexFrom(mOtherDatabase, mLine, index, mLine, index, true);
+        if (!mDatabase->copyIndexFrom(mOtherDatabase, mLine, index, mLine, index, true))
+            reportFailure(tr("Object 0x%1 could not be imported from the other project.").arg(hexIndex(index)));
         return;
     }
     if (!item->parent())
@@ -1008,19 +1016,28 @@ void ProjectDiffDialog::importSelected(bool keepLocalFields)
     const uchar subIndex = uchar(rowKey(item));
     ObjectDataBase::SUBINDEX_DATA_T imported;
     ObjectDataBase::SUBINDEX_DATA_T local;
-    if (!mOtherDatabase->getSubIndex(mLine, index, subIndex, imported))
+    if (!mOtherDatabase->getSubIndex(mLine, index, subIndex, imported)) {
+        reportFailure(tr("Sub-index %1 of object 0x%2 could not be read from the other project.")
+                          .arg(subIndex)
+                          .arg(hexIndex(index)));
         return;
+    }
     const bool hadLocal = mDatabase->getSubIndex(mLine, index, subIndex, local);
-    if (hadLocal && !mDatabase->deleteSubIndex(mLine, index, subIndex, false))
-        return; // refused (updates blocked): nothing changes
     if (keepLocalFields && hadLocal) {
         imported.name = local.name;
         imported.defaultvalue = local.defaultvalue;
         imported.description = local.description;
         imported.changedbyuser = local.changedbyuser;
     }
-    if (!mDatabase->addSubIndex(mLine, index, subIndex, imported) && hadLocal)
-        (void)mDatabase->addSubIndex(mLine, index, subIndex, local); // never lose the local one
+    // Replaced whole or not at all: the local sub-object is never lost.
+    const bool replaced = mDatabase->runInTransaction([&]() {
+        return (!hadLocal || mDatabase->deleteSubIndex(mLine, index, subIndex, false))
+               && mDatabase->addSubIndex(mLine, index, subIndex, imported);
+    });
+    if (!replaced)
+        reportFailure(tr("Sub-index %1 of object 0x%2 could not be imported from the other project.")
+                          .arg(subIndex)
+                          .arg(hexIndex(index)));
 }
 
 void ProjectDiffDialog::deleteItem()
@@ -1028,10 +1045,23 @@ void ProjectDiffDialog::deleteItem()
     QTreeWidgetItem *item = ui->treeWidget->currentItem();
     if (!item || !mDatabase)
         return;
-    if (isObjectRow(item))
-        (void)mDatabase->deleteIndex(mLine, ushort(rowKey(item)), false);
-    else if (item->parent())
-        (void)mDatabase->deleteSubIndex(mLine, ushort(rowKey(item->parent())), uchar(rowKey(item)), false);
+    if (isObjectRow(item)) {
+        const ushort index = ushort(rowKey(item));
+        if (!mDatabase->deleteIndex(mLine, index, false))
+            reportFailure(tr("Object 0x%1 could not be deleted.").arg(hexIndex(index)));
+    } else if (item->parent()) {
+        const ushort index = ushort(rowKey(item->parent()));
+        const uchar subIndex = uchar(rowKey(item));
+        if (!mDatabase->deleteSubIndex(mLine, index, subIndex, false))
+            reportFailure(tr("Sub-index %1 of object 0x%2 could not be deleted.").arg(subIndex).arg(hexIndex(index)));
+    }
+}
+
+void ProjectDiffDialog::reportFailure(const QString &text)
+{
+    const QString reason = mDatabase ? mDatabase->getLastError() : QString();
+    QMessageBox::warning(this, QCoreApplication::applicationName(),
+                         reason.isEmpty() ? text : text + QLatin1Char(' ') + reason);
 }
 
 void ProjectDiffDialog::takeOverSetting()
@@ -1041,7 +1071,8 @@ void ProjectDiffDialog::takeOverSetting()
     const QTableWidgetItem *value = ui->tblGeneralSettings->item(currentRow, 2);
     if (!key || !value || !mDatabase || !mOtherDatabase)
         return;
-    (void)mDatabase->setGeneralSetting(key->data(Qt::UserRole).toString(), value->text());
+    if (!mDatabase->setGeneralSetting(key->data(Qt::UserRole).toString(), value->text()))
+        reportFailure(tr("The setting %1 could not be taken from the other project.").arg(key->text()));
     mDifferenceCount = 0;
     updateObjectTree();
     updatePgnTree();

@@ -111,6 +111,8 @@ private:
     void importSelected(bool keepLocalFields);
     void runMenu(QMenu *menu, QWidget *viewport, const QPoint &position);
     bool loadOther(const QString &path);
+    // A change the project refused: said, with the database's reason.
+    void reportFailure(const QString &text);
 
     Ui::ProjectDiffDialog *ui;
     // The tab pages setTabsShown may take out and put back, with their titles, in order.
@@ -131,4 +133,6 @@ private:
     int mDifferenceCount = 0;
     // Set while only counting: the trees are not touched.
     bool mCountOnly = false;
+    // Set while a comparison runs: a second one is refused.
+    bool mComparing = false;
 };

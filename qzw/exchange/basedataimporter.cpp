@@ -218,3 +218,14 @@ QString BaseDataImporter::outsideRangeRemark(const QStringList &places) const
         .arg(lastIndex, 4, 16, QLatin1Char('0'))
         .arg(listed(places));
 }
+
+bool BaseDataImporter::isOutsideRangeRemark(const QString &text) const
+{
+    // The remark's first line holds the count, the file and the range; the places follow.
+    const QString head = text.section(QLatin1Char('\n'), 0, 0);
+    bool ok = false;
+    const int count = head.section(QLatin1Char(' '), 0, 0).toInt(&ok);
+    if (!ok || count <= 0 || !head.contains(importFile))
+        return false;
+    return head == outsideRangeRemark(QStringList(count, QString())).section(QLatin1Char('\n'), 0, 0);
+}

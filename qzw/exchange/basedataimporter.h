@@ -63,6 +63,8 @@ public:
     // The remark on what the run left out for lying outside its index range; places are
     // "line N: ..." items of importFile. Empty when there are none.
     QString outsideRangeRemark(const QStringList &places) const;
+    // Whether text is this importer's remark of outsideRangeRemark, whatever places it lists.
+    bool isOutsideRangeRemark(const QString &text) const;
 
     // Read only by the project importer.
     uchar sourceLine = 0;

@@ -10,19 +10,21 @@ class ZVQPImporter;
 
 // Applies an import script (start option "--importfile"): an INI file listing other project
 // files in [Projects] ("p<n>=path"), the option "delete_objects" in [Options], and in
-// [Actions] ("a<key>=action", run in the keys' text order) actions that delete a range of
+// [Actions] ("a<n>=action", run in the order of the numbers n) actions that delete a range of
 // objects, import a line of a listed project, or copy a range of objects with an offset:
 //
 //   delete <line>:<first>[-<last>]
-//   import <project>:<source line> to <target line> [offset <offset>]
-//   copy <source line>:<first>[-<last>] to <target line> [offset <offset>]
+//   import <project>:<source line> <word> <target line> [offset <offset>]
+//   copy <source line>:<first>[-<last>] <word> <target line> [offset <offset>]
 //
-// Outside input is checked, never cut: lines must be project lines, numbers must fit their
-// field, and an action with a value out of range is refused (error "<action> failed").
-// Relative project paths are taken from the script's folder. Imports go through line 255 of
-// the staging database, which must be given; without it import actions fail. A copy action
-// skips the gaps of its range but fails when the range holds no object or an object could
-// not be copied; a delete action fails for a line that does not exist.
+// Numbers are read C-style ("0x" hexadecimal, a leading "0" octal, else decimal). Outside input
+// is checked, never cut or guessed: a key, option or action that does not read is refused with
+// its line before any action runs. The actions then run in order; the script stops at the first
+// one that fails, naming it (error "<action> failed: <reason>"). Each action is written whole or
+// not at all. Relative project paths are taken from the script's folder. Imports go through
+// line 255 of the staging database, which must be given; without it import actions fail. A copy
+// action skips the gaps of its range but fails when the range holds no object or an object
+// could not be copied; every action fails for a line the project does not have.
 class ImportHandler : public QObject
 {
     Q_OBJECT
@@ -49,12 +51,14 @@ public:
     bool applyImportFile();
     QString getErrorString() const { return errorString; }
 
-    // True for a delete, import or copy action. An action of a known kind whose numbers are
-    // out of range also gives false, with refused set (when given).
-    bool parseAction(const QString &text, actionSetting &action, bool *refused = nullptr);
+    // True for a delete, import or copy action that reads completely; otherwise false with the
+    // reason (when given).
+    bool parseAction(const QString &text, actionSetting &action, QString *reason = nullptr);
+    // Each false answer leaves its reason in failureReason().
     bool processImport(actionSetting &action);
     bool processDelete(actionSetting &action);
     bool processCopy(actionSetting &action);
+    QString failureReason() const { return actionFailure; }
 
 private:
     ZVQPImporter *projectImporter = nullptr;
@@ -62,6 +66,7 @@ private:
     QPointer<ObjectDataBase> stagingDataBase;
     QString importFile;
     QString errorString;
+    QString actionFailure;
     QMap<quint8, QString> projects;
     QList<actionSetting> actions;
     bool deleteObjects = false;

@@ -121,11 +121,22 @@ std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path, ImportT
     return createImporter(importFileKind(path, target));
 }
 
-bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line)
+bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line,
+                                QStringList *failures)
 {
     auto *csv = qobject_cast<CsvImporter *>(importer);
     if (!csv || !project)
         return false;
+    const auto hex = [](quint16 index) { return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0')); };
+    // Each failed line is named as the file writes it, with the reason.
+    const auto failed = [&](const QString &written, quint16 needed) {
+        if (!failures)
+            return;
+        const QString reason = !project->hasIndex(line, needed)
+                                   ? QObject::tr("object %1 does not exist").arg(hex(needed))
+                                   : project->getLastError();
+        *failures << (reason.isEmpty() ? written : QStringLiteral("%1 (%2)").arg(written, reason));
+    };
     bool ok = true;
     QList<SubAddress> copies;
     if (csv->getCopyList(copies) && copies.size() >= 2 && copies.size() % 2 == 0) {
@@ -134,19 +145,30 @@ bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *proj
             const SubAddress &source = copies.at(i + 1);
             qCDebug(lcExchange) << (destination.wholeObject && source.wholeObject ? "copy i" : "copy s")
                                 << destination.index;
-            if (destination.wholeObject && source.wholeObject)
-                ok = project->copyIndex(line, source.index, line, destination.index) && ok;
-            else
-                ok = project->copySubIndex(line, source.index, source.subIndex, destination.subIndex) && ok;
+            if (destination.wholeObject && source.wholeObject) {
+                if (!project->copyIndex(line, source.index, line, destination.index)) {
+                    ok = false;
+                    failed(QStringLiteral("c,%1,%2").arg(hex(destination.index), hex(source.index)), source.index);
+                }
+            } else if (!project->copySubIndex(line, source.index, source.subIndex, destination.subIndex)) {
+                ok = false;
+                failed(QStringLiteral("c,%1,%2,%3").arg(hex(source.index)).arg(destination.subIndex).arg(source.subIndex),
+                       source.index);
+            }
         }
     }
     QList<SubAddress> deletions;
     if (csv->getDeleteList(deletions)) {
         for (const SubAddress &entry : std::as_const(deletions)) {
             qCDebug(lcExchange) << "delete" << entry.index;
-            ok = (entry.wholeObject ? project->deleteIndex(line, entry.index)
-                                    : project->deleteSubIndex(line, entry.index, entry.subIndex))
-                 && ok;
+            const bool deleted = entry.wholeObject ? project->deleteIndex(line, entry.index)
+                                                   : project->deleteSubIndex(line, entry.index, entry.subIndex);
+            if (!deleted) {
+                ok = false;
+                failed(entry.wholeObject ? QStringLiteral("d,%1").arg(hex(entry.index))
+                                         : QStringLiteral("d,%1,%2").arg(hex(entry.index)).arg(entry.subIndex),
+                       entry.index);
+            }
         }
     }
     return ok;

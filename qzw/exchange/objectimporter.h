@@ -3,6 +3,7 @@
 #include "basedataimporter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,5 +45,8 @@ std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind);
 std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path,
                                                     ImportTarget target = ImportTarget::StartOption);
 // Applies the copy and delete lists a CSV object list declares to one line of a project, in
-// pairs (destination, source) and entry by entry; false when any step failed.
-bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line);
+// pairs (destination, source) and entry by entry; false when any step failed. failures (when
+// given) receives each line that failed, written as in the file ("c,0x3041,0x2000", "d,0x2200")
+// with its reason.
+bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line,
+                                QStringList *failures = nullptr);

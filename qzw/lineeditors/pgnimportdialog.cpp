@@ -108,7 +108,14 @@ void PGNImportDialog::setDatabase(ObjectDataBase *database)
         qWarning() << "PGN reference not opened:" << j1939Path << referenceDatabase->getLastError();
     if (!nmea2000->openDataBase(nmea2000Path))
         qWarning() << "PGN reference not opened:" << nmea2000Path << nmea2000->getLastError();
-    referenceDatabase->copyPGNsFrom(nmea2000, 0, 0, 0, highestPGN, transmit);
+    // The copy also answers false when there is nothing to copy; only groups that exist and
+    // did not arrive are missing from the list.
+    if (!referenceDatabase->copyPGNsFrom(nmea2000, 0, 0, 0, highestPGN, transmit)
+        && !nmea2000->getPGNList(0, transmit).isEmpty()) {
+        QMessageBox::warning(this, tr("PGN Import"),
+                             tr("The NMEA 2000 PGNs of %1 could not be added to the list: %2")
+                                 .arg(nmea2000Path, referenceDatabase->getLastError()));
+    }
     fillList();
 }
 
@@ -170,23 +177,30 @@ void PGNImportDialog::on_buttonBox_accepted()
         referenceDatabase->getPGN(0, number, transmit, pgn);
     }
     pgn.direction = direction;
-    if (!projectDatabase->addPGN(line, number, pgn)) {
-        QMessageBox::warning(this, tr("PGN Import"),
-                             tr("The PGN has not been imported: %1").arg(projectDatabase->getLastError()));
-        return;
-    }
-    quint16 count = 0;
-    for (const quint32 spnNumber : referenceDatabase->getSPNList(0, number, source)) {
-        ObjectDataBase::SPN spn;
-        referenceDatabase->getSPN(0, number, source, spnNumber, spn);
-        spn.direction = direction;
-        if (projectDatabase->addSPN(line, number, direction, spnNumber, spn))
+    // The PGN arrives with all its SPNs or not at all.
+    QString failure;
+    const bool imported = projectDatabase->runInTransaction([&]() {
+        if (!projectDatabase->addPGN(line, number, pgn))
+            return false;
+        quint16 count = 0;
+        for (const quint32 spnNumber : referenceDatabase->getSPNList(0, number, source)) {
+            ObjectDataBase::SPN spn;
+            if (!referenceDatabase->getSPN(0, number, source, spnNumber, spn)) {
+                failure = tr("SPN %1 could not be read from the reference.").arg(spnNumber);
+                return false;
+            }
+            spn.direction = direction;
+            if (!projectDatabase->addSPN(line, number, direction, spnNumber, spn))
+                return false;
             ++count;
-    }
-    pgn.mappingcount = count;
-    if (!projectDatabase->addPGN(line, number, pgn))
+        }
+        pgn.mappingcount = count;
+        return projectDatabase->addPGN(line, number, pgn);
+    });
+    if (!imported)
         QMessageBox::warning(this, tr("PGN Import"),
-                             tr("The PGN has not been imported completely: %1").arg(projectDatabase->getLastError()));
+                             tr("The PGN has not been imported: %1")
+                                 .arg(failure.isEmpty() ? projectDatabase->getLastError() : failure));
 }
 
 void PGNImportDialog::on_edtFilter_textChanged(const QString &arg1)

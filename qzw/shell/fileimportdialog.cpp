@@ -29,7 +29,7 @@ QString completeSuffix(const QString &path)
     return QFileInfo(path).completeSuffix().toLower();
 }
 
-// A range or offset text read by the C conventions; 0 when it is no number.
+// The index at the start of a list item ("0x2000 - name"), which the dialog wrote itself.
 quint16 indexNumber(const QString &text)
 {
     bool ok = false;
@@ -45,6 +45,18 @@ bool rangeEnd(const QString &text, quint16 &index)
     if (!ok || value < 0 || value > 0xFFFF)
         return false;
     index = quint16(value);
+    return true;
+}
+
+// The index offset: a leading minus moves objects down. False for a text that is no number or
+// moves by more than the index space.
+bool indexOffset(const QString &text, qint32 &offset)
+{
+    bool ok = false;
+    const qint64 value = Helper::toInt64(text.trimmed(), &ok);
+    if (!ok || value < -0xFFFF || value > 0xFFFF)
+        return false;
+    offset = qint32(value);
     return true;
 }
 
@@ -102,6 +114,8 @@ FileImportDialog::FileImportDialog(QWidget *parent)
         ui->cbZVQP->addItems(templates);
     }
     applySuffixOptions(ui->edtFilePath->text());
+    // The red marks follow the offset the import would use.
+    connect(ui->edtOffset, &QLineEdit::textChanged, this, &FileImportDialog::markPresentObjects);
 
     busyDialog = new QProgressDialog(this);
     busyDialog->setMaximum(0);
@@ -298,6 +312,7 @@ void FileImportDialog::on_btnRead_clicked()
     importer->setIndexRange(first, last);
     importer->setFile(path);
     readFirst = first;
+    rangeRemark.clear();
     readLast = last;
 
     ui->lbObjects->clear();
@@ -330,30 +345,56 @@ void FileImportDialog::progressHandler(uchar progress)
     ui->btnRead->setEnabled(true);
     if (!importDatabase)
         return;
-    int red = 0;
     // What the file holds outside the range is never offered, whatever its importer staged.
     const QList<quint16> indices = importDatabase->getIndexList(ObjectDataBase::StagingLine,
                                                                 qMax(firstListedIndex, readFirst), readLast);
     for (const quint16 index : indices) {
-        auto *item = new QListWidgetItem(QStringLiteral("0x%1 - %2")
-                                             .arg(index, 4, 16, QLatin1Char('0'))
-                                             .arg(importDatabase->getIndexName(ObjectDataBase::StagingLine, index)),
-                                         ui->lbObjects);
-        if (projectDatabase && projectDatabase->hasIndex(targetLine, index)) {
+        new QListWidgetItem(QStringLiteral("0x%1 - %2")
+                                .arg(index, 4, 16, QLatin1Char('0'))
+                                .arg(importDatabase->getIndexName(ObjectDataBase::StagingLine, index)),
+                            ui->lbObjects);
+    }
+    markPresentObjects();
+}
+
+void FileImportDialog::markPresentObjects()
+{
+    // An object is red when the import would replace one: at its index moved by the offset.
+    qint32 offset = 0;
+    const bool offsetRead = indexOffset(ui->edtOffset->text(), offset);
+    int red = 0;
+    for (int row = 0; row < ui->lbObjects->count(); ++row) {
+        QListWidgetItem *item = ui->lbObjects->item(row);
+        const qint64 destination = qint64(indexNumber(item->text().section(QLatin1Char(' '), 0, 0))) + offset;
+        const bool present = offsetRead && destination >= 0 && destination <= 0xFFFF && projectDatabase
+                             && projectDatabase->hasIndex(targetLine, quint16(destination));
+        if (present)
             item->setForeground(presentColor);
+        else
+            item->setData(Qt::ForegroundRole, QVariant());
+        if (present)
             ++red;
-        }
     }
     const int count = ui->lbObjects->count();
-    ui->lblObjCount->setText(
-        red > 0 ? tr("%1 objects read. (%2 red objects already exist in project. Import overwrites them.)")
-                      .arg(count)
-                      .arg(red)
-                : tr("%1 objects read.").arg(count));
+    QString text = red > 0 ? tr("%1 objects read. (%2 red objects already exist in project. Import overwrites them.)")
+                                 .arg(count)
+                                 .arg(red)
+                           : tr("%1 objects read.").arg(count);
+    if (!offsetRead)
+        text += QLatin1Char(' ') + tr("(The index offset %1 is not a number from -0xFFFF to 0xFFFF.)").arg(ui->edtOffset->text());
+    // What the user's own range left out is no error, only worth a line.
+    if (!rangeRemark.isEmpty())
+        text += QLatin1Char('\n') + rangeRemark.section(QLatin1Char('\n'), 0, 0);
+    ui->lblObjCount->setText(text);
+    ui->lblObjCount->setToolTip(rangeRemark);
 }
 
 void FileImportDialog::importErrorString(QString errorString)
 {
+    if (importer && sender() == importer.get() && importer->isOutsideRangeRemark(errorString)) {
+        rangeRemark = errorString;
+        return;
+    }
     // One box per report, none waiting for the next: the read goes on meanwhile.
     auto *box =
         new QMessageBox(QMessageBox::Critical, QStringLiteral("Import error"), errorString, QMessageBox::Ok, this);
@@ -374,55 +415,108 @@ QString FileImportDialog::variableName(const QString &text)
 
 void FileImportDialog::on_btnImport_clicked()
 {
-    ui->btnImport->setEnabled(false);
     QList<quint16> indices;
     const QList<QListWidgetItem *> selected = ui->lbObjects->selectedItems();
     for (const QListWidgetItem *item : selected)
         indices << indexNumber(item->text().section(QLatin1Char(' '), 0, 0));
-    const quint16 offset = indexNumber(ui->edtOffset->text());
+    const auto hex = [](quint32 index) { return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0')); };
+
+    // The offset and every destination are checked before anything is written.
+    qint32 offset = 0;
+    if (!indexOffset(ui->edtOffset->text(), offset)) {
+        showFileError(tr("The index offset %1 is not a number from -0xFFFF to 0xFFFF. Nothing was imported.")
+                          .arg(ui->edtOffset->text()));
+        return;
+    }
+    QStringList outside;
+    for (const quint16 index : std::as_const(indices)) {
+        const qint64 destination = qint64(index) + offset;
+        if (destination < 0 || destination > 0xFFFF)
+            outside << QStringLiteral("%1 (%2%3)")
+                           .arg(hex(index), destination < 0 ? QStringLiteral("-") : QString(),
+                                hex(quint32(qAbs(destination))));
+    }
+    if (!outside.isEmpty()) {
+        showFileError(tr("With the index offset %1 these objects would lie outside 0x0000 to 0xFFFF: %2. Nothing was "
+                         "imported.")
+                          .arg(ui->edtOffset->text(), outside.join(QLatin1String(", "))));
+        return;
+    }
+
+    ui->btnImport->setEnabled(false);
     const quint8 firstDropped = quint8(ui->spMaxSub->value() + 1);
     const QString path = ui->edtFilePath->text();
     const QString kind = completeSuffix(path);
     const bool keepTypes = kind == QLatin1String("zvqp") && !ui->chIncludeMultiple->isChecked();
     const int choice = ui->cbImplementation->currentIndex();
     QString result = tr("managed variables");
-    if (keepTypes)
+    if (keepTypes || choice == 2)
         result = tr("original implementation types");
+    else if (choice == 1)
+        result = tr("application variables");
 
     int imported = 0;
+    // Objects not imported, each with its reason, and those whose implementation failed.
     QStringList failed;
+    QStringList notConverted;
     if (projectDatabase && importDatabase) {
         for (const quint16 index : std::as_const(indices)) {
-            const quint16 destination = quint16(index + offset);
-            if (!projectDatabase->copyIndexFrom(importDatabase, ObjectDataBase::StagingLine, index, targetLine,
-                                                destination, true)) {
-                failed << QStringLiteral("0x%1").arg(destination, 4, 16, QLatin1Char('0'));
+            const quint16 destination = quint16(qint64(index) + offset);
+            QString reason;
+            bool converting = false;
+            // Each object arrives whole, with its implementation and without the wizard's
+            // marks, or not at all: marks left on it would let the next EnergyBus Apply delete it.
+            const bool done = projectDatabase->runInTransaction([&]() {
+                if (!projectDatabase->copyIndexFrom(importDatabase, ObjectDataBase::StagingLine, index, targetLine,
+                                                    destination, true)) {
+                    reason = tr("the copy failed");
+                    return false;
+                }
+                if (!keepTypes && choice != 2) {
+                    converting = true;
+                    const bool converted = choice == 1 ? convertToApplicationVariables(targetLine, destination)
+                                                       : convertToManagedVariables(targetLine, destination);
+                    if (!converted) {
+                        reason = tr("its sub-objects could not be made %1").arg(result);
+                        return false;
+                    }
+                    converting = false;
+                }
+                const QList<quint8> dropped = projectDatabase->getSubIndexList(targetLine, destination, firstDropped);
+                for (const quint8 sub : dropped) {
+                    if (sub >= firstDropped && !projectDatabase->deleteSubIndex(targetLine, destination, sub)) {
+                        reason = tr("its sub-index %1 above the highest one could not be deleted").arg(sub);
+                        return false;
+                    }
+                }
+                if (!updateSubIndexCount(targetLine, destination)) {
+                    reason = tr("its sub-index 0 could not be set to count the sub-objects");
+                    return false;
+                }
+                if (!clearWizardMarks(destination)) {
+                    reason = tr("its EnergyBus wizard marks could not be cleared");
+                    return false;
+                }
+                return true;
+            });
+            if (done) {
+                ++imported;
                 continue;
             }
-            ++imported;
-            if (!keepTypes) {
-                if (choice == 2) {
-                    result = tr("original implementation types");
-                } else if (choice == 1) {
-                    convertToApplicationVariables(targetLine, destination);
-                    result = tr("application variables");
-                } else {
-                    convertToManagedVariables(targetLine, destination);
-                }
-            }
-            const QList<quint8> dropped = projectDatabase->getSubIndexList(targetLine, destination, firstDropped);
-            for (const quint8 sub : dropped) {
-                // A sub-object that stays is only a stale extra; the import goes on.
-                if (sub >= firstDropped)
-                    (void)projectDatabase->deleteSubIndex(targetLine, destination, sub);
-            }
-            updateSubIndexCount(targetLine, destination);
-            clearWizardMarks(destination);
+            if (converting)
+                notConverted << hex(destination);
+            if (reason.isEmpty())
+                reason = tr("it could not be written");
+            const QString why = projectDatabase->getLastError();
+            failed << QStringLiteral("%1 (%2%3)").arg(hex(destination), reason,
+                                                      why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         }
         if (kind == QLatin1String("csv")) {
             qDebug() << Q_FUNC_INFO << importer.get();
-            if (importer)
-                (void)applyCsvCopyAndDeleteLists(importer.get(), projectDatabase, targetLine);
+            QStringList lines;
+            if (importer && !applyCsvCopyAndDeleteLists(importer.get(), projectDatabase, targetLine, &lines))
+                importErrorString(tr("These copy and delete lines of %1 could not be applied: %2.")
+                                      .arg(path, lines.join(QLatin1String(", "))));
         }
         if ((kind == QLatin1String("eds") || kind == QLatin1String("dcf")) && ui->chIncludeMultiple->isChecked()) {
             EDSImporter description;
@@ -433,36 +527,44 @@ void FileImportDialog::on_btnImport_clicked()
         }
     }
     ui->btnImport->setEnabled(true);
-    ui->lblObjCount->setText(tr("%1 objects imported as %2.").arg(imported).arg(result));
+    QString summary = tr("%1 objects imported as %2.").arg(imported).arg(result);
+    if (!notConverted.isEmpty())
+        summary += QLatin1Char(' ')
+                   + tr("Making %1 %2 failed; they were not imported.").arg(notConverted.join(QLatin1String(", ")), result);
+    ui->lblObjCount->setText(summary);
+    ui->lblObjCount->setToolTip(QString());
     if (!failed.isEmpty()) {
-        const QString reason = projectDatabase->getLastError();
-        importErrorString(tr("These objects could not be imported: %1.").arg(failed.join(QLatin1String(", ")))
-                          + (reason.isEmpty() ? tr(" Read the file again.") : QLatin1Char(' ') + reason));
+        importErrorString(tr("These objects could not be imported and were left as they were: %1.")
+                              .arg(failed.join(QLatin1String(", "))));
     }
 }
 
 namespace {
 
 // Rewrites each sub-object of an object in place; one that rewrite() leaves out is not written.
+// False when the object cannot be read or a sub-object cannot be read or written.
 template<typename Rewrite>
-void rewriteSubObjects(ObjectDataBase *database, quint8 line, quint16 index, Rewrite rewrite)
+bool rewriteSubObjects(ObjectDataBase *database, quint8 line, quint16 index, Rewrite rewrite)
 {
     ObjectDataBase::INDEX_DATA_T object;
     if (!database || !database->getIndex(line, index, object))
-        return;
+        return false;
     const QList<quint8> subs = database->getSubIndexList(line, index);
     for (const quint8 sub : subs) {
         ObjectDataBase::SUBINDEX_DATA_T data;
-        if (database->getSubIndex(line, index, sub, data) && rewrite(object, sub, data))
-            (void)database->addSubIndex(line, index, sub, data);
+        if (!database->getSubIndex(line, index, sub, data))
+            return false;
+        if (rewrite(object, sub, data) && !database->addSubIndex(line, index, sub, data))
+            return false;
     }
+    return true;
 }
 
 } // namespace
 
-void FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
+bool FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
 {
-    rewriteSubObjects(projectDatabase, line, index, [](const ObjectDataBase::INDEX_DATA_T &object, quint8 sub,
+    return rewriteSubObjects(projectDatabase, line, index, [](const ObjectDataBase::INDEX_DATA_T &object, quint8 sub,
                                                         ObjectDataBase::SUBINDEX_DATA_T &data) {
         if (object.objecttype == CANopen::OC_VAR) {
             data.implementation = 2;
@@ -483,9 +585,9 @@ void FileImportDialog::convertToApplicationVariables(quint8 line, quint16 index)
     });
 }
 
-void FileImportDialog::convertToManagedVariables(quint8 line, quint16 index)
+bool FileImportDialog::convertToManagedVariables(quint8 line, quint16 index)
 {
-    rewriteSubObjects(projectDatabase, line, index, [](const ObjectDataBase::INDEX_DATA_T &object, quint8 sub,
+    return rewriteSubObjects(projectDatabase, line, index, [](const ObjectDataBase::INDEX_DATA_T &object, quint8 sub,
                                                         ObjectDataBase::SUBINDEX_DATA_T &data) {
         const bool text = data.datatype == CAN::DT_VISIBLE_STRING || data.datatype == CAN::DT_UTF8_STRING;
         const bool bytes = data.datatype == CAN::DT_OCTET_STRING || data.datatype == CAN::DT_DOMAIN;
@@ -514,40 +616,44 @@ void FileImportDialog::convertToManagedVariables(quint8 line, quint16 index)
     });
 }
 
-void FileImportDialog::updateSubIndexCount(quint8 line, quint16 index)
+bool FileImportDialog::updateSubIndexCount(quint8 line, quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
     if (!projectDatabase || !projectDatabase->getIndex(line, index, object))
-        return;
+        return false;
     const QList<quint8> subs = projectDatabase->getSubIndexList(line, index);
     if (subs.isEmpty() || (object.objecttype != CANopen::OC_ARRAY && object.objecttype != CANopen::OC_RECORD)
         || keepsSubIndexZero(index))
-        return;
+        return true;
     const quint8 highest = *std::max_element(subs.cbegin(), subs.cend());
-    (void)projectDatabase->setSubIndexDefaultValue(line, index, 0, QString::number(highest));
+    if (!projectDatabase->setSubIndexDefaultValue(line, index, 0, QString::number(highest)))
+        return false;
     ObjectDataBase::SUBINDEX_DATA_T zero;
     if (!projectDatabase->getSubIndex(line, index, 0, zero))
-        return;
+        return true;
     if (zero.implementation != 3)
         zero.implementation = 1;
-    (void)projectDatabase->addSubIndex(line, index, 0, zero);
+    return projectDatabase->addSubIndex(line, index, 0, zero);
 }
 
-void FileImportDialog::clearWizardMarks(quint16 index)
+bool FileImportDialog::clearWizardMarks(quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
     if (!projectDatabase || !projectDatabase->getIndex(targetLine, index, object))
-        return;
+        return false;
     object.device_class.clear();
     object.fwsupported = false;
-    (void)projectDatabase->addIndex(targetLine, index, object);
+    if (!projectDatabase->addIndex(targetLine, index, object))
+        return false;
     const QList<quint8> subs = projectDatabase->getSubIndexList(targetLine, index);
     for (const quint8 sub : subs) {
         ObjectDataBase::SUBINDEX_DATA_T data;
         if (!projectDatabase->getSubIndex(targetLine, index, sub, data))
-            continue;
+            return false;
         data.changedbyuser = false;
         data.wizardsource = 0;
-        (void)projectDatabase->addSubIndex(targetLine, index, sub, data);
+        if (!projectDatabase->addSubIndex(targetLine, index, sub, data))
+            return false;
     }
+    return true;
 }

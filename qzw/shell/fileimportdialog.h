@@ -31,15 +31,17 @@ public:
     bool setLine(quint8 line);
     quint8 line() const { return targetLine; }
 
+    // Each answers false when the object or a sub-object could not be read or written.
     // Sub-objects of one project object become application variables (varname from names).
-    void convertToApplicationVariables(quint8 line, quint16 index);
+    bool convertToApplicationVariables(quint8 line, quint16 index);
     // Sub-objects of one project object become managed variables, strings and domains
     // application variables, read-only strings managed constants.
-    void convertToManagedVariables(quint8 line, quint16 index);
+    bool convertToManagedVariables(quint8 line, quint16 index);
     // Sub-index 0 of an imported ARRAY or RECORD counts its sub-objects.
-    void updateSubIndexCount(quint8 line, quint16 index);
-    // Objects of the dialog's line forget what the EnergyBus wizard marked.
-    void clearWizardMarks(quint16 index);
+    bool updateSubIndexCount(quint8 line, quint16 index);
+    // Objects of the dialog's line forget what the EnergyBus wizard marked; one that keeps its
+    // marks would be deleted by the next EnergyBus Apply.
+    bool clearWizardMarks(quint16 index);
 
     // The variable-name rule: simplified, blanks become "_", "-" dropped, lower case.
     static QString variableName(const QString &text);
@@ -60,6 +62,8 @@ private:
     void applySuffixOptions(const QString &path);
     void setOptionText(const QString &text);
     void showFileError(const QString &informativeText);
+    // Marks the listed objects that the import would replace, at their index plus the offset.
+    void markPresentObjects();
     // Ends the read before: its worker thread has ended before it is freed.
     void releaseImporter();
 
@@ -70,6 +74,8 @@ private:
     // The index range of the last read: the list offers only its objects.
     quint16 readFirst = 0;
     quint16 readLast = 0xFFFF;
+    // The importer's remark on what lay outside the range of the last read.
+    QString rangeRemark;
     std::unique_ptr<BaseDataImporter> importer;
     QPointer<QProgressDialog> busyDialog;
 };

@@ -150,7 +150,13 @@ bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &pat
         return fail(tr("No staging database for the import file %1. %2").arg(path, staging.getLastError()));
     ImportHandler handler(project);
     handler.setStagingDataBase(&staging);
-    if (!handler.setImportFile(path) || !handler.applyImportFile())
+    if (!handler.setImportFile(path)) {
+        const QString reason = handler.getErrorString();
+        return fail(tr("The import file %1 could not be read: %2")
+                        .arg(path, reason.isEmpty() ? tr("it is not a readable file.") : reason));
+    }
+    // The handler stops at the first action that fails and names it.
+    if (!handler.applyImportFile())
         return fail(tr("The import file %1 could not be applied: %2").arg(path, handler.getErrorString()));
     return true;
 }

@@ -173,6 +173,8 @@ private Q_SLOTS:
     void importSubObjects();
     void importCompleteObject();
     void refusedImportChangesNothing();
+    void refusedWritesAreSaid_data();
+    void refusedWritesAreSaid();
     void deleteKeepsRowUntilRebuild();
     void takeOverSetting();
     void propertyTablesMarks();
@@ -547,11 +549,61 @@ void TestProjectDiffDialog::refusedImportChangesNothing()
     fillMenuProjects(f);
     f.compareInMemory();
     f.current.setBlockUpdates(true);
+    DialogAnswerer answerer;
     f.menuOn(f.objectRow(0x6300, 1), "Import from other project");
     f.menuOn(f.objectRow(0x6100), "Import from other project");
     f.current.setBlockUpdates(false);
     QCOMPARE(f.current.getSubIndexDefaultValue(0, 0x6300, 1), QString());
     QVERIFY(!f.current.hasIndex(0, 0x6100));
+    // Each refusal is said.
+    QTRY_COMPARE(answerer.count(), 2);
+    QVERIFY(answerer.seen().at(0).text.startsWith("Sub-index 1 of object 0x6300 could not be imported"));
+    QVERIFY(answerer.seen().at(1).text.startsWith("Object 0x6100 could not be imported"));
+}
+
+void TestProjectDiffDialog::refusedWritesAreSaid_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("sub");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("said");
+    const QString import = "Import from other project";
+    const QString complete = "Import from other project (complete)";
+    const QString subInsert = "before insert on SubObjects0";
+    QTest::newRow("new object") << subInsert << 0x6100 << -1 << import << "Object 0x6100 could not be imported";
+    QTest::newRow("object replaced") << subInsert << 0x6300 << -1 << complete << "Object 0x6300 could not be imported";
+    QTest::newRow("sub-object replaced") << subInsert << 0x6300 << 1 << complete
+                                         << "Sub-index 1 of object 0x6300 could not be imported";
+    QTest::newRow("object deleted") << "before delete on Objects0" << 0x6200 << -1 << "Delete from local project"
+                                    << "Object 0x6200 could not be deleted";
+}
+
+// A write the project refuses is said, and the project keeps what it had.
+void TestProjectDiffDialog::refusedWritesAreSaid()
+{
+    QFETCH(QString, trigger);
+    QFETCH(int, index);
+    QFETCH(int, sub);
+    QFETCH(QString, action);
+    QFETCH(QString, said);
+    Fixture f;
+    fillMenuProjects(f);
+    f.compareInMemory(true);
+    f.enterExpertMode();
+    const QList<quint16> objects = f.current.getIndexList(0, 0, 0xFFFF);
+    const QString name = f.current.getIndexName(0, 0x6300);
+    SqlRows rows;
+    QVERIFY(f.current.execQuery(rows, QStringLiteral("create trigger refuse %1 begin select raise(abort, 'refused'); end")
+                                          .arg(trigger)));
+    DialogAnswerer answerer;
+    f.menuOn(f.objectRow(quint16(index), sub), action);
+    QTRY_COMPARE(answerer.count(), 1);
+    QVERIFY2(answerer.seen().first().text.startsWith(said), qPrintable(answerer.seen().first().text));
+    QCOMPARE(f.current.getIndexList(0, 0, 0xFFFF), objects);
+    QCOMPARE(f.current.getIndexName(0, 0x6300), name);
+    QCOMPARE(f.current.getSubIndexList(0, 0x6300, 0), (QList<quint8>{0, 1}));
+    QCOMPARE(f.current.getSubIndexDefaultValue(0, 0x6300, 1), QString());
 }
 
 void TestProjectDiffDialog::deleteKeepsRowUntilRebuild()

@@ -176,7 +176,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::addColumn<bool>("refused");
+        // For a refused action: a part of its reason.
+        QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("source");
         QTest::addColumn<int>("target");
@@ -184,44 +185,57 @@ private Q_SLOTS:
         QTest::addColumn<int>("last");
         QTest::addColumn<int>("offset");
 
-        QTest::newRow("upper-case delete range")
-            << "DELETE 0:0x2000-0x2003" << true << false << 0 << 0 << 0 << 0x2000 << 0x2003 << 0;
-        QTest::newRow("single index") << "delete 2:0x2000" << true << false << 0 << 2 << 2
-                                      << 0x2000 << 0x2000 << 0;
-        QTest::newRow("octal") << "delete 010:010" << true << false << 0 << 8 << 8 << 8 << 8 << 0;
-        QTest::newRow("copy with offset")
-            << "copy 0:0x2000-0x2001 to 1 offset 0x100" << true << false << 2 << 0 << 1 << 0x2000
-            << 0x2001 << 0x100;
-        QTest::newRow("import") << "import 3:1 into 2" << true << false << 1 << 1 << 2 << 0
-                                << 0xFFFF << 0;
-        QTest::newRow("line 300 refused")
-            << "delete 300:0x2000" << false << true << 0 << 0 << 0 << 0 << 0 << 0;
-        QTest::newRow("staging line refused")
-            << "copy 0:0x2000 to 255" << false << true << 0 << 0 << 0 << 0 << 0 << 0;
-        QTest::newRow("clipboard line refused")
-            << "import 1:254 to 0" << false << true << 0 << 0 << 0 << 0 << 0 << 0;
-        QTest::newRow("index too large")
-            << "delete 0:0x12000" << false << true << 0 << 0 << 0 << 0 << 0 << 0;
-        QTest::newRow("offset too large")
-            << "copy 0:1 to 0 offset 0x10000" << false << true << 0 << 0 << 0 << 0 << 0 << 0;
-        QTest::newRow("unknown") << "move 0:0x2000" << false << false << 0 << 0 << 0 << 0 << 0
-                                 << 0;
-        QTest::newRow("one word") << "delete" << false << false << 0 << 0 << 0 << 0 << 0 << 0;
+        const auto valid = [](const char *name, const char *text, int kind, int source, int target, int first,
+                              int last, int offset) {
+            QTest::newRow(name) << text << true << QString() << kind << source << target << first << last
+                                << offset;
+        };
+        const auto refused = [](const char *name, const char *text, const char *reason) {
+            QTest::newRow(name) << text << false << reason << 0 << 0 << 0 << 0 << 0 << 0;
+        };
+        valid("upper-case delete range", "DELETE 0:0x2000-0x2003", 0, 0, 0, 0x2000, 0x2003, 0);
+        valid("single index", "delete 2:0x2000", 0, 2, 2, 0x2000, 0x2000, 0);
+        valid("octal", "delete 010:010", 0, 8, 8, 8, 8, 0);
+        valid("decimal", "delete 0:8192-8193", 0, 0, 0, 0x2000, 0x2001, 0);
+        valid("copy with offset", "copy 0:0x2000-0x2001 to 1 offset 0x100", 2, 0, 1, 0x2000, 0x2001, 0x100);
+        valid("import", "import 3:1 into 2", 1, 1, 2, 0, 0xFFFF, 0);
+        valid("import with offset", "import 3:1 to 2 offset 0x10", 1, 1, 2, 0, 0xFFFF, 0x10);
+
+        refused("line 300", "delete 300:0x2000", "\"300\"");
+        refused("staging line", "copy 0:0x2000 to 255", "\"255\"");
+        refused("clipboard line", "import 1:254 to 0", "\"254\"");
+        refused("index too large", "delete 0:0x12000", "\"0x12000\"");
+        refused("offset too large", "copy 0:1 to 0 offset 0x10000", "\"0x10000\"");
+        refused("negative offset", "copy 0:1 to 0 offset -1", "\"-1\"");
+        refused("unknown", "move 0:0x2000", "delete, import or copy");
+        refused("one word", "delete", "delete <line>");
+        refused("delete without range", "delete 0", "delete <line>");
+        refused("hex without prefix", "delete 0:2000-2FFF", "\"2fff\"");
+        refused("range ends below its start", "delete 0:0x2100-0x2000", "ends below");
+        refused("word for the target line", "import 1:0 to line 2", "import <project>");
+        refused("target line no number", "import 1:0 to line", "\"line\"");
+        refused("project no number", "import x:0 to 0", "\"x\"");
+        refused("import without target", "import 1:0", "import <project>");
+        refused("offset without value", "copy 0:0x2000 to 1 offset", "copy <source line>");
+        refused("other word than offset", "copy 0:0x2000 to 1 shift 5", "copy <source line>");
+        refused("source without colon", "copy 0x2000 to 1", "copy <source line>");
+        refused("empty text", "", "delete, import or copy");
     }
 
     void parseAction()
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QFETCH(bool, refused);
+        QFETCH(QString, reason);
         auto project = newProject();
         ImportHandler handler(project.get());
         ImportHandler::actionSetting action;
-        bool wasRefused = false;
-        QCOMPARE(handler.parseAction(text, action, &wasRefused), valid);
-        QCOMPARE(wasRefused, refused);
-        if (!valid)
+        QString why;
+        QCOMPARE(handler.parseAction(text, action, &why), valid);
+        if (!valid) {
+            QVERIFY2(why.contains(reason), qPrintable(why));
             return;
+        }
         QFETCH(int, kind);
         QFETCH(int, source);
         QFETCH(int, target);
@@ -244,22 +258,169 @@ private Q_SLOTS:
         for (quint16 index = 0x2000; index <= 0x2004; ++index)
             QVERIFY(addObject(*project, 0, index, QStringLiteral("o")));
         ImportHandler handler(project.get());
-        const QString script = writeScript(
-            QStringLiteral("order.ini"),
-            "[Projects]\np1=listed.zvqp\n[Actions]\n"
-            "a1=copy 0:0x2000 to 0 offset 0x100\n"
-            "a2=copy 0:0x2100 to 0 offset 0x100\n"
-            "a10=delete 0:0x2100\n"
-            "a3=DELETE 0:0x2001-0x2003\n"
-            "a4=frobnicate 0:1\n"
-            "a5=delete\n");
+        const QString script = writeScript(QStringLiteral("order.ini"),
+                                           "[Projects]\np1=listed.zvqp\n[Actions]\n"
+                                           "a1=copy 0:0x2000 to 0 offset 0x100\n"
+                                           "a2=copy 0:0x2100 to 0 offset 0x100\n"
+                                           "a10=delete 0:0x2100\n"
+                                           "a3=DELETE 0:0x2001-0x2003\n");
         QVERIFY(handler.setImportFile(script));
-        QVERIFY(handler.applyImportFile());
-        // a10 ran before a2, so a2 found nothing to copy.
-        QVERIFY(!project->hasIndex(0, 0x2100));
-        QVERIFY(!project->hasIndex(0, 0x2200));
-        QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000, 0x2004}));
-        QCOMPARE(handler.getErrorString(), QStringLiteral("copy 0:0x2100 to 0 offset 0x100 failed"));
+        QVERIFY2(handler.applyImportFile(), qPrintable(handler.getErrorString()));
+        // a2 ran before a10, so it had 0x2100 to copy.
+        QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000, 0x2004, 0x2200}));
+        QCOMPARE(handler.getErrorString(), QString());
+    }
+
+    // A script that does not read changes nothing and names each line that does not.
+    void scriptRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("named");
+
+        const QByteArray good = "[Projects]\np1=listed.zvqp\n[Actions]\na1=delete 0:0x2000\n";
+        QTest::newRow("unknown action") << good + "a2=frobnicate 0:1\n" << QStringList{"a2=frobnicate 0:1"};
+        QTest::newRow("one word") << good + "a2=delete\n" << QStringList{"a2=delete"};
+        QTest::newRow("word as target line")
+            << good + "a2=import 1:0 to line 2\n" << QStringList{"a2=import 1:0 to line 2"};
+        QTest::newRow("hex without prefix")
+            << good + "a2=delete 0:2000-2FFF\n" << QStringList{"a2=delete 0:2000-2FFF"};
+        QTest::newRow("action key without number") << good + "ax=delete 0:0x2001\n" << QStringList{"ax="};
+        QTest::newRow("project key without number") << good + "[Projects]\npx=listed.zvqp\n" << QStringList{"px="};
+        QTest::newRow("option no boolean")
+            << good + "[Options]\ndelete_objects=maybe\n" << QStringList{"delete_objects=maybe"};
+        QTest::newRow("unknown option") << good + "[Options]\ndelete_object=no\n" << QStringList{"delete_object="};
+        QTest::newRow("two lines named")
+            << good + "a2=delete 0\na3=copy 0:1 to 0 offset 0x10000\n"
+            << QStringList{"a2=delete 0", "a3=copy 0:1 to 0 offset 0x10000"};
+    }
+
+    void scriptRefusals()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, named);
+        QVERIFY(!writeSourceProject(QStringLiteral("listed.zvqp")).isEmpty());
+        auto project = newProject();
+        QVERIFY(addObject(*project, 0, 0x2000, QStringLiteral("kept")));
+        QVERIFY(addObject(*project, 0, 0x2001, QStringLiteral("kept")));
+        ImportHandler handler(project.get());
+        QVERIFY(handler.setImportFile(writeScript(QStringLiteral("refused.ini"), text)));
+        QVERIFY(!handler.applyImportFile());
+        for (const QString &line : named)
+            QVERIFY2(handler.getErrorString().contains(line), qPrintable(handler.getErrorString()));
+        // Not even the good action before the bad line ran.
+        QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000, 0x2001}));
+    }
+
+    // "no" and "off" keep the target's other objects; "yes" deletes them.
+    void deleteObjectsOption_data()
+    {
+        QTest::addColumn<QByteArray>("option");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("no") << QByteArray("no") << false;
+        QTest::newRow("off") << QByteArray("OFF") << false;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("yes") << QByteArray("yes") << true;
+        QTest::newRow("on") << QByteArray("on") << true;
+        QTest::newRow("true") << QByteArray("True") << true;
+    }
+
+    void deleteObjectsOption()
+    {
+        QFETCH(QByteArray, option);
+        QFETCH(bool, deletes);
+        QVERIFY(!writeSourceProject(QStringLiteral("option.zvqp")).isEmpty());
+        auto project = newProject();
+        auto staging = newProject();
+        QVERIFY(addObject(*project, 0, 0x3000, QStringLiteral("own")));
+        ImportHandler handler(project.get());
+        handler.setStagingDataBase(staging.get());
+        QVERIFY(handler.setImportFile(writeScript(QStringLiteral("option.ini"),
+                                                  "[Projects]\np1=option.zvqp\n[Options]\ndelete_objects="
+                                                      + option + "\n[Actions]\na1=import 1:0 to 0\n")));
+        QVERIFY2(handler.applyImportFile(), qPrintable(handler.getErrorString()));
+        QCOMPARE(project->hasIndex(0, 0x3000), !deletes);
+        QVERIFY(project->hasIndex(0, 0x2001));
+    }
+
+    // An action that fails stops the script, is named with its reason and leaves the project
+    // as it was before it: a missing line, an empty range, and writes the database refuses.
+    void actionFailures_data()
+    {
+        QTest::addColumn<QByteArray>("actions");
+        // SQL run on the project before the script: a trigger that refuses a write.
+        QTest::addColumn<QString>("injected");
+        QTest::addColumn<QString>("failed");
+        // delete_objects: an import deletes what it does not bring.
+        QTest::addColumn<bool>("deleting");
+
+        const QString refuseInsert =
+            QStringLiteral("create trigger refuse before insert on Objects0 begin select raise(abort, 'refused'); end");
+        const QString refuseSubInsert = QStringLiteral(
+            "create trigger refuse before insert on SubObjects0 begin select raise(abort, 'refused'); end");
+        const QString refuseSecondDelete =
+            QStringLiteral("create trigger refuse before delete on Objects0 when old.objectindex = 0x2001 "
+                           "begin select raise(abort, 'refused'); end");
+        QTest::newRow("import into a missing line, then a good one")
+            << QByteArray("a1=import 1:0 to 9\na2=import 1:0 to 0\n") << QString() << "import 1:0 to 9 failed: "
+            << false;
+        QTest::newRow("import of an unlisted project")
+            << QByteArray("a1=import 7:0 to 0\n") << QString() << "import 7:0 to 0 failed: " << false;
+        QTest::newRow("import of an unreadable project")
+            << QByteArray("a1=import 2:0 to 0\n") << QString() << "import 2:0 to 0 failed: " << false;
+        QTest::newRow("import of a line the other project lacks, deleting")
+            << QByteArray("a1=import 1:5 to 0\n") << QString() << "import 1:5 to 0 failed: " << true;
+        QTest::newRow("copy of an empty range, then a delete")
+            << QByteArray("a1=copy 0:0x3000-0x3fff to 0\na2=delete 0:0x2000\n") << QString()
+            << "copy 0:0x3000-0x3fff to 0 failed: " << false;
+        QTest::newRow("copy into a missing line")
+            << QByteArray("a1=copy 0:0x2000 to 4\n") << QString() << "copy 0:0x2000 to 4 failed: " << false;
+        QTest::newRow("delete on a missing line")
+            << QByteArray("a1=delete 5:0x2000-0x2fff\n") << QString() << "delete 5:0x2000-0x2fff failed: "
+            << false;
+        QTest::newRow("refused write of an import")
+            << QByteArray("a1=import 1:0 to 0\n") << refuseInsert << "import 1:0 to 0 failed: " << false;
+        QTest::newRow("refused write of a copy onto an existing object")
+            << QByteArray("a1=copy 0:0x2000 to 0 offset 1\n") << refuseSubInsert
+            << "copy 0:0x2000 to 0 offset 1 failed: " << false;
+        QTest::newRow("refused write of a copy, a good action after it")
+            << QByteArray("a1=copy 0:0x2000-0x2001 to 0 offset 0x100\na2=delete 0:0x2000\n") << refuseSubInsert
+            << "copy 0:0x2000-0x2001 to 0 offset 0x100 failed: " << false;
+        QTest::newRow("refused delete of the second object")
+            << QByteArray("a1=delete 0:0x2000-0x2001\n") << refuseSecondDelete
+            << "delete 0:0x2000-0x2001 failed: " << false;
+        QTest::newRow("refused delete of an import's left-overs")
+            << QByteArray("a1=import 1:0 to 0 offset 0x1000\n") << refuseSecondDelete
+            << "import 1:0 to 0 offset 0x1000 failed: " << true;
+    }
+
+    void actionFailures()
+    {
+        QFETCH(QByteArray, actions);
+        QFETCH(QString, injected);
+        QFETCH(QString, failed);
+        QVERIFY(!writeSourceProject(QStringLiteral("failing.zvqp")).isEmpty());
+        QVERIFY(!writeScript(QStringLiteral("broken.zvqp"), "no database at all").isEmpty());
+        auto project = newProject();
+        auto staging = newProject();
+        QVERIFY(addObject(*project, 0, 0x2000, QStringLiteral("kept 2000")));
+        QVERIFY(addObject(*project, 0, 0x2001, QStringLiteral("kept 2001")));
+        if (!injected.isEmpty()) {
+            SqlRows rows;
+            QVERIFY(project->execQuery(rows, injected));
+        }
+        QFETCH(bool, deleting);
+        ImportHandler handler(project.get());
+        handler.setStagingDataBase(staging.get());
+        QVERIFY(handler.setImportFile(writeScript(
+            QStringLiteral("failing.ini"), "[Projects]\np1=failing.zvqp\np2=broken.zvqp\n[Options]\ndelete_objects="
+                                               + QByteArray(deleting ? "yes" : "no") + "\n[Actions]\n" + actions)));
+        QVERIFY(!handler.applyImportFile());
+        const QString error = handler.getErrorString();
+        QVERIFY2(error.startsWith(failed) && error.size() > failed.size(), qPrintable(error));
+        QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000, 0x2001}));
+        QCOMPARE(nameOf(*project, 0, 0x2000), QStringLiteral("kept 2000"));
+        QCOMPARE(project->getSubIndexList(0, 0x2001), (QList<quint8>{0}));
     }
 
     void copyShiftsWithinLine()
@@ -323,7 +484,7 @@ private Q_SLOTS:
         handler.setStagingDataBase(staging.get());
         QVERIFY(handler.setImportFile(script));
         QVERIFY(!handler.applyImportFile());
-        QCOMPARE(handler.getErrorString(), QStringLiteral("import 7:0 to 0 failed"));
+        QVERIFY(handler.getErrorString().startsWith(QStringLiteral("import 7:0 to 0 failed: ")));
         QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000}));
     }
 };

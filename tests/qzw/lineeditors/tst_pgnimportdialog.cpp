@@ -23,6 +23,8 @@ private Q_SLOTS:
     void copyTakesTheWholePgn_data();
     void copyTakesTheWholePgn();
     void copyOverExistingWarns();
+    void refusedWriteKeepsProject_data();
+    void refusedWriteKeepsProject();
 
 private:
     // Selects the first row whose text starts with prefix and presses OK.
@@ -160,6 +162,35 @@ void TestPGNImportDialog::copyOverExistingWarns()
     QCOMPARE(answerer.seen().first().text, QStringLiteral("The PGN has not been imported."));
     QCOMPARE(db->getPGNName(0, 65226, TX), QStringLiteral("my \"DM1\"; kept"));
     QVERIFY(db->getSPNList(0, 65226, TX).isEmpty());
+}
+
+void TestPGNImportDialog::refusedWriteKeepsProject_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("the PGN refused") << "PGNs1";
+    QTest::newRow("its SPNs refused") << "SPNs1";
+}
+
+// A write the project refuses leaves neither the PGN nor a part of its SPNs, and is said.
+void TestPGNImportDialog::refusedWriteKeepsProject()
+{
+    QFETCH(QString, table);
+    auto db = newLineProject(LineType::J1939, 2);
+    SqlRows result;
+    QVERIFY(db->execQuery(result, QStringLiteral("create trigger refuse before insert on %1 "
+                                               "begin select raise(abort, 'refused'); end")
+                                    .arg(table)));
+    PGNImportDialog dialog;
+    dialog.setDatabase(db.get());
+    dialog.line = 1;
+    DialogAnswerer answerer;
+    chooseAndAccept(dialog, "61444\t", false);
+    QTRY_COMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("PGN Import"));
+    QVERIFY2(answerer.seen().first().text.startsWith(QStringLiteral("The PGN has not been imported: ")),
+             qPrintable(answerer.seen().first().text));
+    QVERIFY(!db->hasPGN(1, 61444, TX));
+    QVERIFY(db->getSPNList(1, 61444, TX).isEmpty());
 }
 
 QTEST_MAIN(TestPGNImportDialog)

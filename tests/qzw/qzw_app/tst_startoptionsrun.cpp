@@ -192,6 +192,9 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode_data()
     QTest::newRow("-i missing") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/missing.csv", "-s"} << 5;
     QTest::newRow("-j missing") << QStringList{"<dir>/p.zvqt", "-j", "<dir>/missing.zvqp", "-qyk"} << 12;
     QTest::newRow("--importfile failing") << QStringList{"<dir>/p.zvqt", "--importfile", "<dir>/bad.ini"} << 13;
+    // The failed first action counts, though the second one works.
+    QTest::newRow("--importfile into a missing line")
+        << QStringList{"<dir>/p.zvqt", "--importfile", "<dir>/line9.ini"} << 13;
     QTest::newRow("-dbmod refused") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/a.CSV", "-dbmod", "<dir>/badmod.txt"}
                                     << 11;
     QTest::newRow("project missing") << QStringList{"<dir>/missing.zvqt"} << 3;
@@ -237,6 +240,8 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode()
         QVERIFY(writeFile(run.folder + "/a.CSV", "Index;Sub;DataType;EDSname;Access\n0x2100;0;UNSIGNED32;Counter;rw\n"));
         QVERIFY(writeFile(run.folder + "/script.ini", "[Projects]\np1=other.zvqp\n[Actions]\na1=import 1:0 to 0\n"));
         QVERIFY(writeFile(run.folder + "/bad.ini", "[Projects]\np1=missing.zvqp\n[Actions]\na1=import 1:0 to 0\n"));
+        QVERIFY(writeFile(run.folder + "/line9.ini",
+                          "[Projects]\np1=other.zvqp\n[Actions]\na1=import 1:0 to 9\na2=import 1:0 to 0\n"));
         QVERIFY(writeFile(run.folder + "/mod.txt", "# set by a script\nGeneralSettings:co_node_id:42\n"));
         QVERIFY(writeFile(run.folder + "/badmod.txt", "not a modification\n"));
 

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void importBySuffix();
     void importDocText_data();
     void importDocText();
+    void csvCopyAndDeleteLines_data();
+    void csvCopyAndDeleteLines();
     void optionGivenTwice_data();
     void optionGivenTwice();
     void stackPath_data();
@@ -785,6 +787,49 @@ void tst_QzwCli::importBySuffix()
     QCOMPARE(saved.getIndexName(0, 0x2345), QStringLiteral("Imported value"));
     QVERIFY(!saved.hasIndex(0, 0xC000));
     QVERIFY(saved.hasIndex(0, 0x2200)); // the example's own objects stay
+}
+
+// The copy and delete lines of a CSV object list apply as in File Import; one that fails is
+// named, and the run ends as a failed import without saving.
+void tst_QzwCli::csvCopyAndDeleteLines_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("failed"); // empty: every line applied
+    QTest::newRow("applied") << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
+    QTest::newRow("copy of a missing object") << QByteArray("c,0x3041,0x2999\nd,0x2346\n") << "c,0x3041,0x2999";
+    QTest::newRow("copy of a missing sub-object")
+        << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
+}
+
+void tst_QzwCli::csvCopyAndDeleteLines()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, failed);
+    const QString folder = dataTagFolder(QStringLiteral("csvlines_"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString list = folder + QStringLiteral("/lines.csv");
+    QVERIFY(writeFile(list, "index,sub,objectcode,datatype,edsname,access,value\n"
+                            "0x2345,0x00,VARIABLE,UNSIGNED8,Imported value,rw,7\n"
+                            "0x2346,0x00,VARIABLE,UNSIGNED8,Doomed,rw,1\n"
+                                + lines));
+    const QByteArray before = checksum(project);
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-import"), list,
+                               QStringLiteral("-save")});
+    if (!failed.isEmpty()) {
+        QCOMPARE(result.exitCode, 5);
+        QVERIFY2(result.out.contains(failed), qPrintable(result.out));
+        QVERIFY2(result.out.contains(QStringLiteral("Import failed.")), qPrintable(result.out));
+        QCOMPARE(checksum(project), before);
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    ObjectDataBase saved;
+    QVERIFY(saved.openDataBase(project));
+    QCOMPARE(saved.getIndexName(0, 0x3041), QStringLiteral("Imported value"));
+    QVERIFY(saved.hasIndex(0, 0x2345));
+    QVERIFY(!saved.hasIndex(0, 0x2346));
 }
 
 void tst_QzwCli::importDocText_data()

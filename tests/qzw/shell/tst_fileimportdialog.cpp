@@ -98,6 +98,12 @@ private Q_SLOTS:
     void backupReadsAsProject();
     void importOffsetAndHighestSubIndex();
     void failedCopyIsNamed();
+    void refusedWriteKeepsObject_data();
+    void refusedWriteKeepsObject();
+    void offsetRefusals_data();
+    void offsetRefusals();
+    void redMarksFollowOffset();
+    void failedCsvLinesAreNamed();
     void mappingObjectsKeepSubIndexZero();
     void implementations_data();
     void implementations();
@@ -317,8 +323,148 @@ void TestFileImportDialog::failedCopyIsNamed()
     QVERIFY(!project->hasIndex(0, 0x2000));
     QVERIFY(project->hasIndex(0, 0x2004));
     QVERIFY(QTest::qWaitFor([this] { return answerer->count() == 1; }, 5000));
-    QVERIFY2(answerer->seen().first().text.startsWith(QLatin1String("These objects could not be imported: 0x2000.")),
+    QVERIFY2(answerer->seen().first().text.startsWith(
+                 QLatin1String("These objects could not be imported and were left as they were: 0x2000 (the copy failed")),
              qPrintable(answerer->seen().first().text));
+}
+
+void TestFileImportDialog::refusedWriteKeepsObject_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("label");
+    const QString notImported = QStringLiteral("0 objects imported as application variables.");
+    // Writes the project refuses: of the copy itself, of the implementation and of the
+    // wizard's marks (a mark left would let the next EnergyBus Apply delete the object).
+    QTest::newRow("copy") << "before insert on SubObjects0" << "the copy failed" << notImported;
+    QTest::newRow("application variables")
+        << "before insert on SubObjects0 when new.implementation = 2"
+        << "its sub-objects could not be made application variables"
+        << notImported + " Making 0x2000 application variables failed; they were not imported.";
+    QTest::newRow("wizard marks") << "before insert on SubObjects0 when new.wizardsource = 0"
+                                  << "its EnergyBus wizard marks could not be cleared" << notImported;
+}
+
+// A failed write leaves the object that was there as it was and names it; nothing claims
+// an import that did not happen.
+void TestFileImportDialog::refusedWriteKeepsObject()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, reason);
+    QFETCH(QString, label);
+    QVERIFY(addObject(*project, 0, 0x2000, "Mine", CANopen::OC_VAR, {sub("Mine")}));
+    QVERIFY(read(sourcePath));
+    SqlRows rows;
+    QVERIFY(project->execQuery(rows, QStringLiteral("create trigger refuse %1 begin select raise(abort, 'refused'); end")
+                                         .arg(trigger)));
+    child<QCheckBox>(*dialog, "chIncludeMultiple")->setChecked(true);
+    child<QComboBox>(*dialog, "cbImplementation")->setCurrentIndex(1);
+    select({0x2000});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), label);
+    QVERIFY(QTest::qWaitFor([this] { return answerer->count() == 1; }, 5000));
+    const QString text = answerer->seen().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("These objects could not be imported and were left as they were: 0x2000 (")
+                             + reason),
+             qPrintable(text));
+    Object object;
+    QVERIFY(project->getIndex(0, 0x2000, object));
+    QCOMPARE(object.name, QStringLiteral("Mine"));
+    QCOMPARE(object.device_class, QStringLiteral("wizard"));
+    QCOMPARE(project->getSubIndexList(0, 0x2000), (QList<quint8>{0}));
+    Sub kept;
+    QVERIFY(project->getSubIndex(0, 0x2000, 0, kept));
+    QCOMPARE(kept.name, QStringLiteral("Mine"));
+    QCOMPARE(kept.wizardsource, quint16(7));
+}
+
+void TestFileImportDialog::offsetRefusals_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no number") << "0x10g" << "0x10g is not a number";
+    QTest::newRow("empty") << "" << "is not a number";
+    QTest::newRow("beyond the index space") << "0x10000" << "0x10000 is not a number";
+    QTest::newRow("wraps past 0xFFFF") << "0xE000" << "0x2004 (0x10004)";
+    QTest::newRow("below 0x0000") << "-0x3000" << "0x2000 (-0x1000)";
+}
+
+// An offset that does not read, or moves an object outside the index space, imports nothing.
+void TestFileImportDialog::offsetRefusals()
+{
+    QFETCH(QString, offset);
+    QFETCH(QString, named);
+    QVERIFY(addObject(*project, 0, 0x1004, "Mine", CANopen::OC_VAR, {sub("Mine")}));
+    QVERIFY(read(sourcePath));
+    child<QLineEdit>(*dialog, "edtOffset")->setText(offset);
+    select({0x1003, 0x2000, 0x2004});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("File error"));
+    QVERIFY2(answerer->seen().first().informativeText.contains(named), qPrintable(answerer->seen().first().informativeText));
+    QVERIFY(answerer->seen().first().informativeText.endsWith(QStringLiteral("Nothing was imported.")));
+    QCOMPARE(project->getIndexList(0), QList<quint16>{0x1004});
+    QCOMPARE(project->getIndexName(0, 0x1004), QStringLiteral("Mine"));
+}
+
+// The objects marked red and counted are those the import replaces: at index plus offset.
+void TestFileImportDialog::redMarksFollowOffset()
+{
+    QVERIFY(addObject(*project, 0, 0x2100, "Mine", CANopen::OC_VAR, {sub("Mine")}));
+    QVERIFY(read(sourcePath));
+    auto *list = child<QListWidget>(*dialog, "lbObjects");
+    auto *label = child<QLabel>(*dialog, "lblObjCount");
+    const auto red = [list](int row) { return list->item(row)->foreground().color() == QColor(255, 25, 25); };
+    QCOMPARE(list->item(2)->text(), QStringLiteral("0x2000 - Motor - Speed"));
+    QVERIFY(!red(2));
+    QCOMPARE(label->text(), QStringLiteral("7 objects read."));
+    auto *offset = child<QLineEdit>(*dialog, "edtOffset");
+    offset->setText("0x100");
+    QVERIFY(red(2));
+    QVERIFY(!red(3));
+    QCOMPARE(label->text(),
+             QStringLiteral("7 objects read. (1 red objects already exist in project. Import overwrites them.)"));
+    offset->setText("0xF000");
+    QVERIFY(!red(2));
+    QCOMPARE(label->text(), QStringLiteral("7 objects read."));
+    offset->setText("ten");
+    QVERIFY(!red(2));
+    QVERIFY2(label->text().contains("The index offset ten is not a number"), qPrintable(label->text()));
+
+    // What the label promised is what the import does.
+    offset->setText("0x100");
+    select({0x2000});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QCOMPARE(project->getIndexName(0, 0x2100), QStringLiteral("Motor - Speed"));
+    QCOMPARE(answerer->count(), 0);
+}
+
+// Each copy or delete line of a CSV list that fails is named; the others apply.
+void TestFileImportDialog::failedCsvLinesAreNamed()
+{
+    QVERIFY(addObject(*project, 0, 0x2100, "Kept", CANopen::OC_VAR, {sub("Kept")}));
+    QVERIFY(addObject(*project, 0, 0x2200, "Original", CANopen::OC_VAR, {sub("Original")}));
+    const QString path = writeFile("failing.csv", "index,sub,objectcode,datatype,edsname\n"
+                                                   "0x2000,0,VARIABLE,UNSIGNED8,Listed\n"
+                                                   "c,0x2201,0x2999\n"
+                                                   "c,0x2202,0x2200\n"
+                                                   "d,0x2100\n");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(read(path));
+    SqlRows rows;
+    QVERIFY(project->execQuery(rows, "create trigger refuse before delete on Objects0 when old.objectindex = 0x2100 "
+                                     "begin select raise(abort, 'refused'); end"));
+    select({});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QVERIFY(QTest::qWaitFor([this] { return answerer->count() == 1; }, 5000));
+    const QString text = answerer->seen().first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("These copy and delete lines of %1 could not be applied: ").arg(path)),
+             qPrintable(text));
+    QVERIFY2(text.contains("c,0x2201,0x2999 (object 0x2999 does not exist)"), qPrintable(text));
+    QVERIFY2(text.contains("d,0x2100"), qPrintable(text));
+    QVERIFY(!text.contains("0x2202"));
+    QCOMPARE(project->getIndexName(0, 0x2202), QStringLiteral("Original"));
+    QCOMPARE(project->getIndexName(0, 0x2100), QStringLiteral("Kept"));
 }
 
 void TestFileImportDialog::mappingObjectsKeepSubIndexZero()
@@ -521,7 +667,16 @@ void TestFileImportDialog::onlyObjectsInRange()
     for (int row = 0; row < list->count(); ++row)
         shown << quint16(list->item(row)->text().section(' ', 0, 0).toUInt(nullptr, 16));
     QCOMPARE(shown, listed);
-    QCOMPARE(child<QLabel>(*dialog, "lblObjCount")->text(), QStringLiteral("%1 objects read.").arg(listed.size()));
+    // What the range leaves out is a line of information, no error box.
+    const QString label = child<QLabel>(*dialog, "lblObjCount")->text();
+    if (content.isEmpty()) {
+        QCOMPARE(label, QStringLiteral("%1 objects read.").arg(listed.size()));
+    } else {
+        QVERIFY2(label.startsWith(QStringLiteral("%1 objects read.\n").arg(listed.size())), qPrintable(label));
+        QVERIFY2(label.contains(QStringLiteral("lie outside the objects 0x2000 to 0x3fff and were left out")),
+                 qPrintable(label));
+    }
+    QCOMPARE(answerer->count(), 0);
 
     list->selectAll();
     child<QPushButton>(*dialog, "btnImport")->click();
