@@ -532,6 +532,11 @@ public:
     void fixSafePGNSafetyTypes();
     void checkPGNColumns(quint8 line);
     void addMissingPGNColumns(quint8 line);
+    // Every row of one of the line's signal tables ("PGNs", "SPNs", "CANIDs", "DataElements")
+    // with its columns as stored: the records above narrow the numbers to their fields (a
+    // priority of 263 reads as 7), the model check needs what the file holds. Empty for another
+    // table name or a line without the table.
+    QList<QVariantMap> getStoredSignalRows(quint8 line, const QString &table);
 
     // ---- CAN-IDs and data elements ----------------------------------------------------------
     // (canid)
