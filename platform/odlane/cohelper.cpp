@@ -367,6 +367,16 @@ QString COHelper::valueFitReason(quint16 code, const QString &text, ValueFit fit
         .arg(text, type, low, high);
 }
 
+namespace {
+
+// The COB-IDs of the SRDOs, which the SRDO generator writes as C expressions.
+bool isSrdoCobId(quint16 index, quint8 subIndex)
+{
+    return index >= 0x1301 && index <= 0x1340 && (subIndex == 5 || subIndex == 6);
+}
+
+} // namespace
+
 COHelper::NodeIdTerm COHelper::nodeIdTerm(const QString &text, QString *offset)
 {
     static const QLatin1String variable("$NODEID");
@@ -412,14 +422,12 @@ bool COHelper::nodeIdTermSupported(quint16 index, quint8 subIndex, const QString
     const NodeIdTerm term = nodeIdTerm(text);
     if (term == NodeIdTerm::None || term == NodeIdTerm::Offset)
         return true;
-    const bool srdoCobId = index >= 0x1301 && index <= 0x1340 && (subIndex == 5 || subIndex == 6);
-    return term == NodeIdTerm::Scaled && srdoCobId;
+    return term == NodeIdTerm::Scaled && isSrdoCobId(index, subIndex);
 }
 
 QString COHelper::nodeIdTermReason(quint16 index, quint8 subIndex, const QString &text)
 {
-    const bool srdoCobId = index >= 0x1301 && index <= 0x1340 && (subIndex == 5 || subIndex == 6);
-    return srdoCobId
+    return isSrdoCobId(index, subIndex)
                ? QCoreApplication::translate("COHelper", "The value \"%1\" is no node-ID term the generated sources compute; "
                                                          "write $NODEID+offset or offset + factor * $NODEID.").arg(text)
                : QCoreApplication::translate("COHelper", "The value \"%1\" is no node-ID term the generated sources compute; "
