@@ -367,6 +367,73 @@ QString COHelper::valueFitReason(quint16 code, const QString &text, ValueFit fit
         .arg(text, type, low, high);
 }
 
+namespace {
+
+// The COB-IDs of the SRDOs, which the SRDO generator writes as C expressions.
+bool isSrdoCobId(quint16 index, quint8 subIndex)
+{
+    return index >= 0x1301 && index <= 0x1340 && (subIndex == 5 || subIndex == 6);
+}
+
+} // namespace
+
+COHelper::NodeIdTerm COHelper::nodeIdTerm(const QString &text, QString *offset)
+{
+    static const QLatin1String variable("$NODEID");
+    if (!text.contains(variable, Qt::CaseInsensitive))
+        return NodeIdTerm::None;
+    // A difference is Other, so only '+' joins terms here.
+    if (text.contains(QLatin1Char('-')))
+        return NodeIdTerm::Other;
+    int plain = 0;
+    int scaled = 0;
+    QString number;
+    for (const QString &raw : text.split(QLatin1Char('+'))) {
+        const QStringList factors = raw.split(QLatin1Char('*'));
+        quint64 magnitude = 0;
+        bool pattern = false;
+        bool tooLarge = false;
+        int nodeIds = 0;
+        for (const QString &factor : factors) {
+            if (factor.trimmed().compare(variable, Qt::CaseInsensitive) == 0)
+                ++nodeIds;
+            else if (!readMagnitude(factor.trimmed(), magnitude, pattern, tooLarge))
+                return NodeIdTerm::Other;
+        }
+        if (factors.size() == 1 && nodeIds == 1) {
+            ++plain;
+        } else if (factors.size() == 2 && nodeIds == 1) {
+            ++scaled;
+        } else if (factors.size() == 1 && number.isNull()) {
+            number = raw.trimmed();
+        } else {
+            return NodeIdTerm::Other;
+        }
+    }
+    if (plain + scaled != 1)
+        return NodeIdTerm::Other;
+    if (offset)
+        *offset = number.isNull() ? QStringLiteral("0") : number;
+    return plain == 1 ? NodeIdTerm::Offset : NodeIdTerm::Scaled;
+}
+
+bool COHelper::nodeIdTermSupported(quint16 index, quint8 subIndex, const QString &text)
+{
+    const NodeIdTerm term = nodeIdTerm(text);
+    if (term == NodeIdTerm::None || term == NodeIdTerm::Offset)
+        return true;
+    return term == NodeIdTerm::Scaled && isSrdoCobId(index, subIndex);
+}
+
+QString COHelper::nodeIdTermReason(quint16 index, quint8 subIndex, const QString &text)
+{
+    return isSrdoCobId(index, subIndex)
+               ? QCoreApplication::translate("COHelper", "The value \"%1\" is no node-ID term the generated sources compute; "
+                                                         "write $NODEID+offset or offset + factor * $NODEID.").arg(text)
+               : QCoreApplication::translate("COHelper", "The value \"%1\" is no node-ID term the generated sources compute; "
+                                                         "write $NODEID+offset.").arg(text);
+}
+
 quint16 COHelper::storageDataType(quint16 code)
 {
     const DataTypeInfo *info = dataTypeInfo(code);

@@ -127,6 +127,21 @@ public:
     // type UNSIGNED8 (0 to 255)."); empty for Fits and Unchecked.
     static QString valueFitReason(quint16 code, const QString &text, ValueFit fit);
 
+    // How a value text uses the node-id. Offset is the sum of CiA 306, "$NODEID+offset", also
+    // written "offset + $NODEID" or "$NODEID" alone; Scaled is a multiple of the node-id plus
+    // at most one number ("0xff + 2 * $NODEID", as the SRDO creator writes); Other is every
+    // further use ("0x200 - $NODEID", "0x100 + 0x80 + $NODEID").
+    enum class NodeIdTerm : quint8 { None, Offset, Scaled, Other };
+    // offset gets the number of an Offset or Scaled form as written ("0x180"), "0" without one.
+    static NodeIdTerm nodeIdTerm(const QString &text, QString *offset = nullptr);
+    // Whether every generator writes the node-id term of a value of index:subIndex as the sum
+    // it is: the object dictionary, the overwrite function and the EDS know Offset alone (the
+    // stack adds the node-id to the number); the SRDO COB-IDs (0x1301-0x1340, sub-indices 5
+    // and 6), which the SRDO generator computes, take Scaled too.
+    static bool nodeIdTermSupported(quint16 index, quint8 subIndex, const QString &text);
+    // The one reason text of a node-id term that is not supported there.
+    static QString nodeIdTermReason(quint16 index, quint8 subIndex, const QString &text);
+
     // One of "ro", "wo", "rw", "rww", "rwr", "const"; an unknown text gives "ro" and clears
     // known (an empty one too).
     static QString normalizeAccessType(const QString &text, bool *known = nullptr);

@@ -425,9 +425,9 @@ public:
     // largest) when it is set at run time (LSS, a function).
     quint8 valueNodeId(quint8 line);
     // Why index:subIndex of the line may not hold record, in the words of the model check: a
-    // default, current or limit value its data type does not hold, a lower limit above the
-    // upper one, or an access type that a PDO mapping the sub-object does not fit. Empty when
-    // it may.
+    // default, current or limit value its data type does not hold or whose node-ID term the
+    // generators do not compute, a lower limit above the upper one, or an access type that a
+    // PDO mapping the sub-object does not fit. Empty when it may.
     QString subIndexEntryProblem(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &record);
     quint16 getNextFreeIndex(quint8 line, quint16 startIndex);
     quint8 getNextFreeSubIndex(quint8 line, quint16 index, quint8 startSubIndex);
@@ -532,6 +532,11 @@ public:
     void fixSafePGNSafetyTypes();
     void checkPGNColumns(quint8 line);
     void addMissingPGNColumns(quint8 line);
+    // Every row of one of the line's signal tables ("PGNs", "SPNs", "CANIDs", "DataElements")
+    // with its columns as stored: the records above narrow the numbers to their fields (a
+    // priority of 263 reads as 7), the model check needs what the file holds. Empty for another
+    // table name or a line without the table.
+    QList<QVariantMap> getStoredSignalRows(quint8 line, const QString &table);
 
     // ---- CAN-IDs and data elements ----------------------------------------------------------
     // (canid)

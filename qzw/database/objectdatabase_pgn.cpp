@@ -602,3 +602,23 @@ void ObjectDataBase::fixSafePGNSafetyTypes()
         return true;
     });
 }
+
+QList<QVariantMap> ObjectDataBase::getStoredSignalRows(quint8 line, const QString &table)
+{
+    QList<QVariantMap> rows;
+    static const QStringList tables{QStringLiteral("PGNs"), QStringLiteral("SPNs"), QStringLiteral("CANIDs"),
+                                    QStringLiteral("DataElements")};
+    if (!tables.contains(table))
+        return rows;
+    SqlRows query;
+    if (!execQuery(query, QStringLiteral("select * from %1%2").arg(table).arg(line)))
+        return rows;
+    const QStringList columns = query.columnNames();
+    for (const QVariantList &values : query.rows()) {
+        QVariantMap row;
+        for (qsizetype c = 0; c < columns.size() && c < values.size(); ++c)
+            row.insert(columns.at(c), values.at(c));
+        rows.append(row);
+    }
+    return rows;
+}

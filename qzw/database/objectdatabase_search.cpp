@@ -369,6 +369,12 @@ QString ObjectDataBase::subIndexEntryProblem(quint8 line, quint16 index, quint8 
                 .arg(subIndex, 0, 16)
                 .arg(v.what, COHelper::valueFitReason(record.datatype, v.text, fit));
         }
+        if (!COHelper::nodeIdTermSupported(index, subIndex, v.text)) {
+            return tr("Object 0x%1-0x%2: %3: %4")
+                .arg(index, 4, 16, QLatin1Char('0'))
+                .arg(subIndex, 0, 16)
+                .arg(v.what, COHelper::nodeIdTermReason(index, subIndex, v.text));
+        }
     }
     if (record.limitineds && !record.lowlimit.isEmpty() && !record.uplimit.isEmpty()
         && COHelper::checkValue(record.datatype, record.lowlimit, nodeId) == COHelper::ValueFit::Fits) {

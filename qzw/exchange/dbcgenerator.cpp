@@ -3,6 +3,8 @@
 #include "basedbcimporter.h"
 #include "generators/pgn/pgngenerator.h"
 
+#include "database/valueranges.h"
+
 #include "dbckit/dbcdatabase.h"
 #include "dbckit/dbcwriter.h"
 
@@ -117,8 +119,9 @@ const QStringList &DBCGenerator::sigTypeNames()
 
 quint32 DBCGenerator::identifier(quint8 priority, quint32 pgn, quint8 direction, quint8 sourceAddress)
 {
-    // Priority and PGN kept to their fields, so that the identifier stays 29 bits.
-    quint32 id = ((quint32(priority & 7) << 18) | (pgn & 0x3FFFF)) << 8;
+    // The caller has refused a priority or PGN beyond its field (the model check does too):
+    // cut to the field, either would name another group.
+    quint32 id = ((quint32(priority) << 18) | pgn) << 8;
     if (direction == ObjectDataBase::DirectionReceive) {
         // PDU1 (PDU format below 240): the destination byte carries the line's own address.
         if (((pgn >> 8) & 0xFF) < 0xF0)
@@ -130,11 +133,26 @@ quint32 DBCGenerator::identifier(quint8 priority, quint32 pgn, quint8 direction,
     return id;
 }
 
-quint8 DBCGenerator::sourceAddress(ObjectDataBase *db, quint8 line)
+namespace {
+
+QString addressItem(ObjectDataBase *db, quint8 line)
 {
     const QStringList items = db->getJ1939Setting(QStringLiteral("startaddress")).split(QLatin1Char(','));
-    const QString item = line < items.size() ? items.at(line) : items.first();
-    return quint8(Helper::toUInt64(item) & 0xFF);
+    return line < items.size() ? items.at(line) : items.first();
+}
+
+} // namespace
+
+quint8 DBCGenerator::sourceAddress(ObjectDataBase *db, quint8 line, bool *ok)
+{
+    const QString item = addressItem(db, line);
+    bool number = false;
+    const quint64 address = Helper::toUInt64(item, &number);
+    // An empty element is no address yet and reads as 0; one beyond a byte is none.
+    const bool fits = address <= 0xFF && (number || item.trimmed().isEmpty());
+    if (ok)
+        *ok = fits;
+    return fits ? quint8(address) : 0;
 }
 
 QString DBCGenerator::outputFilePath() const
@@ -196,13 +214,25 @@ void DBCGenerator::doJob()
     defineAttributes(db);
     db.attributes.append({QStringLiteral("ProtocolType"), QStringLiteral("J1939")});
 
-    const quint8 address = sourceAddress(dataBase, line);
+    bool addressFits = false;
+    const quint8 address = sourceAddress(dataBase, line, &addressFits);
+    if (!addressFits) {
+        error = true;
+        errorText = tr("The DBC file of line %1 was not written: the J1939 address \"%2\" is no number from 0 to 255.")
+                        .arg(line)
+                        .arg(addressItem(dataBase, line).trimmed());
+        return;
+    }
     dataBase->cacheAllSPNs(line);
     for (const quint8 direction : {ObjectDataBase::DirectionReceive, ObjectDataBase::DirectionTransmit}) {
-        for (const quint32 number : dataBase->getPGNList(line, direction, false))
-            addPgnMessage(db, direction, number, address);
+        for (const quint32 number : dataBase->getPGNList(line, direction, false)) {
+            if (!addPgnMessage(db, direction, number, address))
+                break;
+        }
     }
     dataBase->clearSPNCache();
+    if (error)
+        return;
     if (!longMessages.isEmpty())
         warnings << tr("%n message(s) of line %1 are longer than one %2 frame and are sent by the "
                        "transport protocol; the DBC file gives their whole length: %3", nullptr,
@@ -246,11 +276,23 @@ void DBCGenerator::defineAttributes(DbcDatabase &db) const
     defs << intDefinition(O::Signal, "vorlin_bitsize", 0, 5120, 64);
 }
 
-void DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 number, quint8 sourceAddress)
+bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 number, quint8 sourceAddress)
 {
     ObjectDataBase::PGN pgn;
     if (!dataBase->getPGN(line, number, direction, pgn))
-        return;
+        return true;
+    // Cut to its field, a priority or PGN would give another group's identifier.
+    const QString priority = QString::number(pgn.priority);
+    const QString pgnText = QString::number(number);
+    if (!ValueRanges::priority().accepts(priority) || !ValueRanges::pgnNumber().accepts(pgnText)) {
+        error = true;
+        errorText = tr("The DBC file of line %1 was not written: PGN %2: %3")
+                        .arg(line)
+                        .arg(number)
+                        .arg(ValueRanges::pgnNumber().accepts(pgnText) ? ValueRanges::priority().refusal(priority)
+                                                                       : ValueRanges::pgnNumber().refusal(pgnText));
+        return false;
+    }
 
     DbcMessage message;
     message.name = pgn.name.isEmpty() ? QStringLiteral("PGN_%1").arg(number) : dbcName(pgn.name);
@@ -326,6 +368,7 @@ void DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
         longMessages << tr("PGN 0x%1 (%2, %3 bytes)").arg(number, 0, 16).arg(message.name).arg(dlc);
     message.dlc = dlc;
     appendMessage(db, message);
+    return true;
 }
 
 void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress)

@@ -34,8 +34,9 @@ public:
     // by the null address 0xFE.
     static quint32 identifier(quint8 priority, quint32 pgn, quint8 direction, quint8 sourceAddress);
     // The line's element of the J1939 setting "startaddress" (the first when the list is
-    // shorter), with C number prefixes; no number gives 0.
-    static quint8 sourceAddress(ObjectDataBase *db, quint8 line);
+    // shorter), with C number prefixes; an empty element gives 0. ok is false (and the answer
+    // 0) for a text that is no number and for one beyond a byte, which is no address.
+    static quint8 sourceAddress(ObjectDataBase *db, quint8 line, bool *ok = nullptr);
 
     bool isOutputWritable() override;
     GeneratorStatus startGeneration() override;
@@ -47,7 +48,8 @@ private:
     QString outputFilePath() const;
     void addAddressClaimingPgn();
     void defineAttributes(DbcDatabase &db) const;
-    void addPgnMessage(DbcDatabase &db, quint8 direction, quint32 number, quint8 sourceAddress);
+    // False (with the run's error set) for a PGN whose identifier cannot be written.
+    bool addPgnMessage(DbcDatabase &db, quint8 direction, quint32 number, quint8 sourceAddress);
     void addFixedMessages(DbcDatabase &db, quint8 sourceAddress);
     // Adds message under a name no other message has.
     void appendMessage(DbcDatabase &db, DbcMessage &message);

@@ -228,9 +228,15 @@ quint32 ModelChecker::checkDefaultValues()
                 if (text.isEmpty())
                     return;
                 const COHelper::ValueFit fit = COHelper::checkValue(record.datatype, text, nodeId);
-                if (fit != COHelper::ValueFit::NotANumber && fit != COHelper::ValueFit::OutOfRange)
+                QString reason;
+                if (fit == COHelper::ValueFit::NotANumber || fit == COHelper::ValueFit::OutOfRange)
+                    reason = COHelper::valueFitReason(record.datatype, text.toHtmlEscaped(), fit);
+                // Another node-id term than the generators compute would reach the device as
+                // another value (the stack adds the node-id once to the number).
+                else if (!COHelper::nodeIdTermSupported(index, sub, text))
+                    reason = COHelper::nodeIdTermReason(index, sub, text.toHtmlEscaped());
+                else
                     return;
-                const QString reason = COHelper::valueFitReason(record.datatype, text.toHtmlEscaped(), fit);
                 if (what.isEmpty()) {
                     Q_EMIT newError(tr("<strong>Error: </strong>Value conversion failed with Object 0x%1-0x%2. %3")
                                         .arg(hex4(index))

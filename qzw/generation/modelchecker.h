@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 struct ModelCheckerLineState;
+struct ValueRange;
 
 // A PDO communication object of the pre-defined connection set and the sub-index 1 texts
 // (lower case) that still follow it.
@@ -89,6 +91,13 @@ private:
     void checkPdoCommunicationObjects();
     void checkSrdos();
     void checkMappingFlags(const ModelCheckerLineState &state);
+
+    // The stored fields of the line's PGNs and SPNs (j1939) or CAN-IDs and data elements, read
+    // as the file holds them, each in its range and every signal within its PG or frame.
+    void checkStoredSignals(bool j1939);
+    // One stored field in range; else one error naming signal, field, value and range.
+    bool checkStoredField(const QString &signal, const ValueRange &range, const QVariant &value,
+                          quint64 *number = nullptr);
 
     // CANopen line steps that are not checks of their own.
     void checkNodeId();

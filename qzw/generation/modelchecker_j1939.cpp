@@ -51,6 +51,7 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
 
     const bool canFd = Helper::toDecimal(general(QStringLiteral("canfd_supported"))) == 1;
 
+    checkStoredSignals(true);
     if (Helper::toDecimal(general(QStringLiteral("sorted_coblist"))) > 0)
         error(tr("<strong>Error: </strong>Sorted COB list may not used with J1939 projects."));
     if (Helper::toInt64(general(QStringLiteral("drv_group_filter"))) == 1)
@@ -219,6 +220,7 @@ quint32 ModelChecker::checkRawCanLine(quint8 lineNumber, ObjectDataBase *db)
     if (!database)
         return errorCount;
 
+    checkStoredSignals(false);
     for (const quint8 direction : directions) {
         for (const quint32 canId : database->getCANIDList(line, direction)) {
             ObjectDataBase::CANID record;
@@ -234,11 +236,11 @@ quint32 ModelChecker::checkRawCanLine(quint8 lineNumber, ObjectDataBase *db)
                 const SignalProblems problems = signalProblems(signal, false);
                 if (problems & SignalProblem::VariableNameMissing)
                     error(tr("<strong><font color='red'>Error: </font></strong> Variable name missing for signal # %1 in CAN-ID 0x%2")
-                                         .arg(quint8(signal.pos + 1))
+                                         .arg(int(signal.pos) + 1)
                                          .arg(identifier, 0, 16));
                 if (problems & SignalProblem::NoManagedArray)
                     error(tr("<strong><font color='red'>Error: </font></strong> Signal # %1 in CAN-ID 0x%2 of type %3 cannot be a managed variable: the stack keeps no managed variables of this type.")
-                              .arg(quint8(signal.pos + 1))
+                              .arg(int(signal.pos) + 1)
                               .arg(identifier, 0, 16)
                               .arg(COHelper::index2DataTypeString(signal.datatype)));
             }

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void defaultLimits();
     void valueFits_data();
     void valueFits();
+    void nodeIdTerms_data();
+    void nodeIdTerms();
     void objectCodes();
     void accessTypes_data();
     void accessTypes();
@@ -278,6 +280,64 @@ void tst_Odlane::valueFits()
         QVERIFY(reason.contains(text));
         QVERIFY(reason.contains(COHelper::index2DataTypeString(quint16(code))));
     }
+}
+
+// Where each node-id term may stand: "ordinary" is any object but an SRDO COB-ID.
+void tst_Odlane::nodeIdTerms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("term");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<bool>("ordinary");
+    QTest::addColumn<bool>("srdoCobId");
+
+    const int none = int(COHelper::NodeIdTerm::None);
+    const int offset = int(COHelper::NodeIdTerm::Offset);
+    const int scaled = int(COHelper::NodeIdTerm::Scaled);
+    const int other = int(COHelper::NodeIdTerm::Other);
+    // What the creators write (PDO, SDO and EMCY COB-IDs; the SRDO creator's pair) and what
+    // device descriptions bring.
+    QTest::newRow("PDO COB-ID") << "$NODEID+0x180" << offset << "0x180" << true << true;
+    QTest::newRow("SDO COB-ID") << "$NODEID+0x600" << offset << "0x600" << true << true;
+    QTest::newRow("lower case") << "$nodeid+0x80" << offset << "0x80" << true << true;
+    QTest::newRow("offset first, blanks") << "0x180 + $NODEID" << offset << "0x180" << true << true;
+    QTest::newRow("decimal offset") << "1280+$NodeId" << offset << "1280" << true << true;
+    QTest::newRow("node-id alone") << "$NODEID" << offset << "0" << true << true;
+    QTest::newRow("SRDO creator first") << "0xff + 2 * $NODEID" << scaled << "0xff" << false << true;
+    QTest::newRow("SRDO creator second") << "0x100 + 2 * $NODEID" << scaled << "0x100" << false << true;
+    QTest::newRow("factor after") << "$NODEID * 2 + 0x100" << scaled << "0x100" << false << true;
+    QTest::newRow("difference") << "0x200 - $NODEID" << other << "" << false << false;
+    QTest::newRow("node-id minus") << "$NODEID-1" << other << "" << false << false;
+    QTest::newRow("two numbers") << "0x100 + 0x80 + $NODEID" << other << "" << false << false;
+    QTest::newRow("node-id twice") << "$NODEID + $NODEID" << other << "" << false << false;
+    QTest::newRow("product of node-ids") << "$NODEID * $NODEID" << other << "" << false << false;
+    QTest::newRow("dangling plus") << "$NODEID+" << other << "" << false << false;
+    QTest::newRow("longer name") << "$NODEIDX+1" << other << "" << false << false;
+    QTest::newRow("plain number") << "0x180" << none << "" << true << true;
+    QTest::newRow("sum without node-id") << "0x100 + 0x80" << none << "" << true << true;
+    QTest::newRow("empty") << "" << none << "" << true << true;
+}
+
+void tst_Odlane::nodeIdTerms()
+{
+    QFETCH(QString, text);
+    QFETCH(int, term);
+    QFETCH(QString, offset);
+    QFETCH(bool, ordinary);
+    QFETCH(bool, srdoCobId);
+
+    QString number;
+    QCOMPARE(int(COHelper::nodeIdTerm(text, &number)), term);
+    QCOMPARE(number, offset);
+    QCOMPARE(COHelper::nodeIdTermSupported(0x2000, 1, text), ordinary);
+    QCOMPARE(COHelper::nodeIdTermSupported(0x1800, 1, text), ordinary);
+    // Only sub-indices 5 and 6 of 0x1301-0x1340 are the COB-IDs the SRDO generator computes.
+    QCOMPARE(COHelper::nodeIdTermSupported(0x1301, 5, text), srdoCobId);
+    QCOMPARE(COHelper::nodeIdTermSupported(0x1340, 6, text), srdoCobId);
+    QCOMPARE(COHelper::nodeIdTermSupported(0x1301, 4, text), ordinary);
+    QCOMPARE(COHelper::nodeIdTermSupported(0x1341, 5, text), ordinary);
+    if (!ordinary)
+        QVERIFY(COHelper::nodeIdTermReason(0x2000, 1, text).contains(text));
 }
 
 void tst_Odlane::objectCodes()

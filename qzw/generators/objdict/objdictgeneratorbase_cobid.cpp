@@ -6,6 +6,7 @@
 #include "objdictgenerator.h"
 
 #include "helper.h"
+#include "odlane/cohelper.h"
 
 #include <QTextStream>
 
@@ -22,13 +23,14 @@ quint8 overwriteValue(const QString &text)
 bool ObjDictGeneratorBase::writeUserOverwriteCobIdSettings()
 {
     const QString item = QStringLiteral("overwrite_predef");
-    const QString marker = QStringLiteral("$NODEID+");
     QTextStream &s = out();
 
-    // Offset of a node-relative COB-ID default of a PDO, or a null text.
+    // Offset of a node-relative COB-ID default of a PDO ("$NODEID+0x180", also written
+    // "0x180 + $NODEID"), or a null text.
     auto relativeOffset = [&](quint8 l, quint16 index) {
-        const QString value = dataBase->getSubIndexDefaultValue(l, index, 1);
-        return value.contains(marker, Qt::CaseInsensitive) ? value.mid(marker.size()) : QString();
+        QString offset;
+        const COHelper::NodeIdTerm term = COHelper::nodeIdTerm(dataBase->getSubIndexDefaultValue(l, index, 1), &offset);
+        return term == COHelper::NodeIdTerm::Offset ? offset : QString();
     };
     // Whether the line has COB-IDs to write at all.
     auto hasEntries = [&](quint8 l) {

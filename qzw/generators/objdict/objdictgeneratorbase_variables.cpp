@@ -66,19 +66,38 @@ QString reasonOfRefusal(quint16 dataType, TypeGroup group, const QString &text)
     return COHelper::valueFitReason(holder, text, COHelper::checkValue(holder, text, 0));
 }
 
+QString notGenerated(quint8 lineNumber, quint16 index, quint8 subIndex, const QString &what, const QString &reason)
+{
+    return ObjDictGeneratorBase::tr("The %1 of the sub-object 0x%2:%3 of line %4 was not generated: %5")
+        .arg(what)
+        .arg(index, 4, 16, QLatin1Char('0'))
+        .arg(subIndex)
+        .arg(lineNumber)
+        .arg(reason)
+        .trimmed();
+}
+
+// Only the node-id terms the stack computes as written are generated: it adds the node-id once
+// to the number written here, so "0x100 + 2 * $NODEID" would reach the device as 0x100 + id.
+bool nodeIdTermGenerated(quint8 lineNumber, quint16 index, quint8 subIndex, const QString &what,
+                         const QString &text, QString &failure)
+{
+    if (COHelper::nodeIdTermSupported(index, subIndex, text))
+        return true;
+    failure = notGenerated(lineNumber, index, subIndex, what,
+                           COHelper::nodeIdTermReason(index, subIndex, text.toHtmlEscaped()));
+    return false;
+}
+
 // convertValue for a sub-object of a line; failure names it, the value and the reason.
 bool convertNumber(quint8 lineNumber, quint16 index, quint8 subIndex, quint16 dataType, const QString &what,
                    const QString &text, TypeGroup group, NumericValue &value, QString &failure)
 {
+    if (!nodeIdTermGenerated(lineNumber, index, subIndex, what, text, failure))
+        return false;
     if (convertValue(text, dataType, group, value))
         return true;
-    failure = ObjDictGeneratorBase::tr("The %1 of the sub-object 0x%2:%3 of line %4 was not generated: %5")
-                  .arg(what)
-                  .arg(index, 4, 16, QLatin1Char('0'))
-                  .arg(subIndex)
-                  .arg(lineNumber)
-                  .arg(reasonOfRefusal(dataType, group, text.toHtmlEscaped()))
-                  .trimmed();
+    failure = notGenerated(lineNumber, index, subIndex, what, reasonOfRefusal(dataType, group, text.toHtmlEscaped()));
     return false;
 }
 
@@ -307,8 +326,10 @@ bool ObjDictGeneratorBase::writeManagedVariables()
             const quint32 key = subKey(l, index, sub);
             // A node-id-dependent value is set by the stack at start-up.
             NumericValue value;
-            if (!record.defaultvalue.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive)
-                && !convertNumber(l, index, sub, record.datatype, tr("default value"), record.defaultvalue, group, value, errorText)) {
+            const bool nodeIdDependent = record.defaultvalue.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive);
+            if (nodeIdDependent
+                    ? !nodeIdTermGenerated(l, index, sub, tr("default value"), record.defaultvalue, errorText)
+                    : !convertNumber(l, index, sub, record.datatype, tr("default value"), record.defaultvalue, group, value, errorText)) {
                 error = true;
                 return false;
             }

@@ -198,7 +198,8 @@ QString SrdoGeneratorBase::cobIdText(const QString &value)
     Helper::toUInt32(value, &isNumber);
     if (isNumber)
         return value + QLatin1Char('u');
-    return QString(value).replace(QLatin1String("$NODEID"), QLatin1String("ownNodeId"));
+    // The value check reads "$NODEID" in any case; so does the C written here.
+    return QString(value).replace(QLatin1String("$NODEID"), QLatin1String("ownNodeId"), Qt::CaseInsensitive);
 }
 
 // SRDO 1 always takes the predefined pair of CiA 304, whatever its sub-indices hold.

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void pgnUpdateAndDirections();
     void pgnListLeavesOutSafe();
     void missingPGN();
+    void storedRowsKeepWhatIsStored();
     void oldPGNTableGainsColumns_data();
     void oldPGNTableGainsColumns();
     void deletePGNTakesItsSPNsOnly();
@@ -217,6 +218,31 @@ void TestPgnStore::missingPGN()
     // Line 7 has no tables: the query fails.
     QCOMPARE(db->getPGNName(7, 0x1234, TX), QStringLiteral("--"));
     QVERIFY(db->getPGNList(7, 0).isEmpty());
+}
+
+// The rows as stored, for the model check: what the records narrow stays as the file holds it.
+void TestPgnStore::storedRowsKeepWhatIsStored()
+{
+    QVERIFY(db->addPGN(1, 0xFECA, makePGN(TX)));
+    QVERIFY(db->addSPN(1, 0xFECA, TX, 190, makeSPN(0, 7)));
+    SqlRows rows;
+    QVERIFY(db->execBound(rows, QStringLiteral("update PGNs1 set priority = ?"), {263}));
+    PGN read;
+    QVERIFY(db->getPGN(1, 0xFECA, TX, read));
+    QCOMPARE(read.priority, quint8(7));
+
+    const QList<QVariantMap> pgns = db->getStoredSignalRows(1, QStringLiteral("PGNs"));
+    QCOMPARE(pgns.size(), 1);
+    QCOMPARE(pgns.at(0).value(QStringLiteral("priority")).toLongLong(), 263);
+    QCOMPARE(pgns.at(0).value(QStringLiteral("number")).toLongLong(), 0xFECA);
+    const QList<QVariantMap> spns = db->getStoredSignalRows(1, QStringLiteral("SPNs"));
+    QCOMPARE(spns.size(), 1);
+    QCOMPARE(spns.at(0).value(QStringLiteral("spnnumber")).toLongLong(), 190);
+    // Only the four signal tables, only lines that have them.
+    QVERIFY(db->getStoredSignalRows(1, QStringLiteral("Objects")).isEmpty());
+    QVERIFY(db->getStoredSignalRows(1, QStringLiteral("PGNs; drop table PGNs1")).isEmpty());
+    QVERIFY(db->getStoredSignalRows(7, QStringLiteral("PGNs")).isEmpty());
+    QVERIFY(db->getStoredSignalRows(1, QStringLiteral("CANIDs")).isEmpty());
 }
 
 void TestPgnStore::oldPGNTableGainsColumns_data()

@@ -181,6 +181,8 @@ private Q_SLOTS:
     void fileNames();
     void identifiers_data();
     void identifiers();
+    void fieldsBeyondTheIdentifier_data();
+    void fieldsBeyondTheIdentifier();
     void messageAttributes();
     void signalLayout_data();
     void signalLayout();
@@ -247,6 +249,46 @@ void tst_DbcGenerator::identifiers()
     QVERIFY(m);
     QCOMPARE(m->id, identifier | Extended);
     QVERIFY(readText(path).contains(QStringLiteral("BO_ %1 P: ").arg(identifier + 2147483648u)));
+}
+
+// A priority, PGN or address that does not fit its field of the identifier fails the run by
+// name and leaves no file, as cut to the field it would name another group; their limits pass.
+void tst_DbcGenerator::fieldsBeyondTheIdentifier_data()
+{
+    QTest::addColumn<QString>("startaddress");
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<int>("pgn");
+    QTest::addColumn<QString>("refusal"); // empty: written
+    QTest::addColumn<uint>("identifier");
+    QTest::newRow("priority 9") << "0x21" << 9 << 0xFECA << "Priority: \"9\" is refused" << 0u;
+    QTest::newRow("PGN 0x40000") << "0x21" << 6 << 0x40000 << "PGN: \"262144\" is refused" << 0u;
+    QTest::newRow("address 300") << "300" << 6 << 0xFECA << "the J1939 address \"300\"" << 0u;
+    QTest::newRow("address no number") << "abc" << 6 << 0xFECA << "the J1939 address \"abc\"" << 0u;
+    QTest::newRow("priority 7, PGN 0x3FFFF, address 0xFD") << "0xFD" << 7 << 0x3FFFF << "" << 0x1FFFFFFDu;
+    QTest::newRow("priority 0") << "0" << 0 << 0xFECA << "" << 0x00FECA00u;
+}
+
+void tst_DbcGenerator::fieldsBeyondTheIdentifier()
+{
+    QFETCH(QString, startaddress);
+    QFETCH(int, priority);
+    QFETCH(int, pgn);
+    QFETCH(QString, refusal);
+    QFETCH(uint, identifier);
+    QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), startaddress));
+    QVERIFY(db->addPGN(0, quint32(pgn), DocTest::pgn(quint32(pgn), TX, QStringLiteral("P"), 0, quint8(priority))));
+
+    if (refusal.isEmpty()) {
+        const DbcMessage *m = byName(generate(), QStringLiteral("P"));
+        QVERIFY(m);
+        QCOMPARE(m->id, identifier | Extended);
+        return;
+    }
+    DBCGenerator generator;
+    QString error;
+    QVERIFY(!runGenerator(generator, db.get(), dir->path(), QStringLiteral("dev"), 0, false, &error));
+    QVERIFY2(error.contains(refusal), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(dir->filePath(QStringLiteral("dev.dbc"))));
 }
 
 void tst_DbcGenerator::messageAttributes()

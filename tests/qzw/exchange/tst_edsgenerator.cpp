@@ -245,6 +245,7 @@ void tst_EdsGenerator::nodeIdForms_data()
     QTest::newRow("lower case") << "$nodeid+0x180" << "$NODEID+0x180";
     QTest::newRow("blanks") << "$NodeId + 0x200" << "$NODEID+0x200";
     QTest::newRow("offset first") << "0x280+$NODEID" << "$NODEID+0x280";
+    QTest::newRow("offset first, blanks") << "0x80000280 + $nodeid" << "$NODEID+0x80000280";
     QTest::newRow("plain number") << "0x180" << "0x180";
 }
 

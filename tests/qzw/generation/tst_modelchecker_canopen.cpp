@@ -86,6 +86,29 @@ void TestModelCheckerCanopen::lineChecks_data()
                        errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x7. The value \"abc\" is no number of the data type REAL32.")}
         << 2u;
 
+    // The node-id terms gen_objdict.c, userOverwriteCobIdSettings and the EDS give as the sum
+    // they are pass; every other is refused by name, also as a limit or current value.
+    QTest::newRow("node-id terms")
+        << ProjectSetup([u32](ObjectDataBase &db) {
+               Sub current = u32(QStringLiteral("0x100"));
+               current.currentvalue = QStringLiteral("$NODEID * 2");
+               QVERIFY(addObject(db, 0, 0x2000, 9,
+                                 {{0, countEntry(QStringLiteral("7"))},
+                                  {1, u32(QStringLiteral("0x180 + $NODEID"))},
+                                  {2, u32(QStringLiteral("$nodeid+0x600"))},
+                                  {3, u32(QStringLiteral("$NODEID"))},
+                                  {4, u32(QStringLiteral("0x100 + 2 * $NODEID"))},
+                                  {5, u32(QStringLiteral("0x200 - $NODEID"))},
+                                  {6, current},
+                                  {7, u32(QStringLiteral("0x100 + 0x80 + $NODEID"))}}));
+           })
+        << quint8(0)
+        << QStringList{errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x4. The value \"0x100 + 2 * $NODEID\" is no node-ID term the generated sources compute; write $NODEID+offset."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x5. The value \"0x200 - $NODEID\" is no node-ID term the generated sources compute; write $NODEID+offset."),
+                       errorPrefix + QStringLiteral("Object 0x2000-0x6: current value: The value \"$NODEID * 2\" is no node-ID term the generated sources compute; write $NODEID+offset."),
+                       errorPrefix + QStringLiteral("Value conversion failed with Object 0x2000-0x7. The value \"0x100 + 0x80 + $NODEID\" is no node-ID term the generated sources compute; write $NODEID+offset.")}
+        << 4u;
+
     // Each value the outputs carry must fit its type; limits count only while their check is on.
     // Line 0 has the node-id 1.
     QTest::newRow("values beyond their data type")

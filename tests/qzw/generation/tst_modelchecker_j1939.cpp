@@ -5,6 +5,11 @@
 
 using namespace fixture;
 
+// A stored field as a file, an import or a modifier leaves it: "table.column" and the value
+// the column holds afterwards (the records would narrow it, a priority of 263 reads as 7).
+using Stored = QList<QPair<QString, QVariant>>;
+Q_DECLARE_METATYPE(Stored)
+
 namespace {
 
 constexpr quint8 rx = ObjectDataBase::DirectionReceive;
@@ -70,6 +75,8 @@ private Q_SLOTS:
     void j1939();
     void rawCan_data();
     void rawCan();
+    void storedSignals_data();
+    void storedSignals();
     void signalProblems_data();
     void signalProblems();
 };
@@ -339,6 +346,125 @@ void TestModelCheckerJ1939::rawCan()
     Messages messages(checker);
     QCOMPARE(checker.checkRawCanLine(0, db.get()), quint32(expected.size()));
     QCOMPARE(messages.list, expected);
+}
+
+void TestModelCheckerJ1939::storedSignals_data()
+{
+    QTest::addColumn<bool>("rawCan");
+    QTest::addColumn<bool>("canFd");
+    QTest::addColumn<Stored>("stored");
+    QTest::addColumn<QStringList>("expected");
+
+    // Line 0 holds PGN 0xFF00 (transmit) with SPN 1000, an UNSIGNED32 at bit 0, or CAN-ID 0x123
+    // (transmit) with data element 1, an UNSIGNED8 at bit 0.
+    const QString pg = errorPrefix + QStringLiteral("Line 0, PGN 65280/0xff00 (transmit)");
+    const QString spn = pg + QStringLiteral(", SPN 1000");
+    const QString frame = errorPrefix + QStringLiteral("Line 0, CAN-ID 0x123 (transmit)");
+    const QString element = frame + QStringLiteral(", data element 1");
+    const auto refused = [](const QString &field, const QString &value, const QString &range) {
+        // As HTML: the message goes into the generation log.
+        return QStringLiteral(": %1: &quot;%2&quot; is refused; the value must be a number from %3.").arg(field, value, range);
+    };
+    const auto row = [](const char *name, bool rawCan, const Stored &stored, const QStringList &expected,
+                        bool canFd = false) {
+        QTest::newRow(name) << rawCan << canFd << stored << expected;
+    };
+
+    // Refused, each naming the signal.
+    row("priority 9", false, {{"PGNs.priority", 9}}, {pg + refused("Priority", "9", "0 to 7")});
+    row("priority 263 reads as 7", false, {{"PGNs.priority", 263}}, {pg + refused("Priority", "263", "0 to 7")});
+    row("priority no number", false, {{"PGNs.priority", "abc"}}, {pg + refused("Priority", "abc", "0 to 7")});
+    row("priority hexadecimal text", false, {{"PGNs.priority", "0x7"}}, {pg + refused("Priority", "0x7", "0 to 7")});
+    row("priority negative", false, {{"PGNs.priority", -1}}, {pg + refused("Priority", "-1", "0 to 7")});
+    row("cycle time", false, {{"PGNs.cycletime_ms", 65536}}, {pg + refused("Cycle Time (ms)", "65536", "0 to 65535")});
+    row("inhibit time", false, {{"PGNs.inhibittime_ms", 70000}}, {pg + refused("Inhibit Time (ms)", "70000", "0 to 65535")});
+    row("multi-source count", false, {{"PGNs.multisourceaddress", 256}},
+        {pg + refused("Multiple Source Address Reception", "256", "0 to 255")});
+    row("SPN 0x80000", false, {{"SPNs.spnnumber", 0x80000}},
+        {errorPrefix + QStringLiteral("Line 0, PGN 65280/0xff00 (transmit), SPN 524288")
+         + refused("SPN", "524288", "0 to 0x7FFFF (0 to 524287)")});
+    row("SPN position", false, {{"SPNs.bitposition", 65536}}, {spn + refused("Pos", "65536", "0 to 65535")});
+    row("SPN bit length", false, {{"SPNs.bitsize", 65536}}, {spn + refused("Bits", "65536", "0 to 65535")});
+    row("SPN slot", false, {{"SPNs.slot_df", 70000}}, {spn + refused("Slot/Data Format", "70000", "0 to 65535")});
+    row("SPN beyond the PG", false, {{"SPNs.bitposition", 14249}},
+        {spn + QStringLiteral(": the signal ends at bit 14281, beyond the 14280 bits a PG carries.")});
+    row("string beyond the PG", false, {{"SPNs.datatype", 9}, {"SPNs.bitsize", 14281}},
+        {spn + QStringLiteral(": the signal ends at bit 14281, beyond the 14280 bits a PG carries."),
+         errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")});
+    row("SPN beyond an FD PG", false, {{"SPNs.bitposition", 65535}},
+        {spn + QStringLiteral(": the signal ends at bit 65567, beyond the 65536 bits a PG carries.")}, true);
+    row("CAN-ID bits 30 and 31", true, {{"CANIDs.id", 0x40000123}},
+        {errorPrefix + QStringLiteral("Line 0, CAN-ID 0x40000123 (transmit): the stored CAN-ID holds more than the "
+                                      "29-bit identifier and the extended flag (bit 29).")});
+    row("CAN-ID cycle time", true, {{"CANIDs.cycletime_ms", 65536}}, {frame + refused("Cycle Time (ms)", "65536", "0 to 65535")});
+    row("CAN-ID inhibit time", true, {{"CANIDs.inhibittime_ms", "x"}}, {frame + refused("Inhibit Time (ms)", "x", "0 to 65535")});
+    row("element position", true, {{"DataElements.bitpos", 65536}}, {element + refused("Position", "65536", "0 to 65535")});
+    row("element bit length", true, {{"DataElements.bitsize", 1.5}}, {element + refused("Bits", "1.5", "0 to 65535")});
+    row("element beyond the frame", true, {{"DataElements.bitpos", 57}},
+        {element + QStringLiteral(": the signal ends at bit 65, beyond the 64 bits of the frame.")});
+    row("element beyond an FD frame", true, {{"DataElements.bitpos", 505}},
+        {element + QStringLiteral(": the signal ends at bit 513, beyond the 512 bits of the frame.")}, true);
+    // The number of a signal in a message counts on past 256.
+    row("signal number past 256", true, {{"DataElements.pos", 300}, {"DataElements.varname", ""}},
+        {QStringLiteral("<strong><font color='red'>Error: </font></strong> Variable name missing for signal # 301 in CAN-ID 0x123")});
+
+    // Taken: the limits themselves, fields an older file leaves empty, and what the program
+    // writes (the PGN generator's own group has priority 6 and inhibit time 250).
+    row("J1939 limits", false,
+        {{"PGNs.priority", 7}, {"PGNs.cycletime_ms", 65535}, {"PGNs.inhibittime_ms", 65535},
+         {"PGNs.multisourceaddress", 255}, {"SPNs.spnnumber", 0x7FFFF}, {"SPNs.bitposition", 14248},
+         {"SPNs.slot_df", 65535}},
+        {});
+    row("J1939 program values", false, {{"PGNs.priority", 6}, {"PGNs.inhibittime_ms", 250}}, {});
+    row("J1939 fields left empty", false,
+        {{"PGNs.priority", QVariant()}, {"PGNs.multisourceaddress", QVariant()}, {"SPNs.slot_df", QVariant()}}, {});
+    row("J1939 text digits", false, {{"PGNs.priority", "3"}}, {});
+    row("FD PG past 1785 bytes", false, {{"SPNs.bitposition", 20000}}, {}, true);
+    row("raw CAN limits", true,
+        {{"CANIDs.id", 0x3FFFFFFF}, {"DataElements.canid", 0x3FFFFFFF}, {"CANIDs.cycletime_ms", 65535},
+         {"DataElements.bitpos", 56}},
+        {});
+    row("raw CAN FD frame", true, {{"DataElements.bitpos", 504}}, {}, true);
+}
+
+void TestModelCheckerJ1939::storedSignals()
+{
+    QFETCH(bool, rawCan);
+    QFETCH(bool, canFd);
+    QFETCH(Stored, stored);
+    QFETCH(QStringList, expected);
+
+    auto db = newProject();
+    QVERIFY(db);
+    if (canFd)
+        QVERIFY(db->setGeneralSetting(QStringLiteral("canfd_supported"), QStringLiteral("1")));
+    if (rawCan) {
+        QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("4")));
+        ObjectDataBase::CANID canId;
+        canId.name = QStringLiteral("frame");
+        canId.direction = tx;
+        QVERIFY(db->addCANID(0, 0x123, canId));
+        ObjectDataBase::SPN element = spn(5, 0);
+        QVERIFY(db->addDataElement(0, 0x123, tx, 1, element));
+    } else {
+        QVERIFY(addJ1939Line(*db));
+        QVERIFY(addPgn(*db, 0xFF00, tx, {spn(7, 0)}));
+    }
+    // What opening a file stores, past the records.
+    for (const auto &field : stored) {
+        const QStringList parts = field.first.split(QLatin1Char('.'));
+        SqlRows rows;
+        QVERIFY(db->execBound(rows, QStringLiteral("update %1%2 set %3 = ?").arg(parts.at(0)).arg(0).arg(parts.at(1)),
+                              {field.second}));
+    }
+
+    ModelChecker checker;
+    Messages messages(checker);
+    const quint32 count = rawCan ? checker.checkRawCanLine(0, db.get()) : checker.checkJ1939Line(0, db.get(), specialPgns);
+    if (messages.errors() != expected)
+        qDebug().noquote() << messages.list.join(QLatin1Char('\n'));
+    QCOMPARE(messages.errors(), expected);
+    QCOMPARE(count, quint32(expected.size()));
 }
 
 // The rules both line checks and the line import apply to one signal; a J1939 signal asks

@@ -300,6 +300,12 @@ void TestSubIndexForm::entryRefusedWithCheckReason_data()
                                      << "Object 0x2000-0x1: default value: The value 256 does not fit the data type UNSIGNED8 (0 to 255).";
     QTest::newRow("at the type's bound") << 5 << "0xFF" << "";
     QTest::newRow("node-id value") << 5 << "$NODEID+0x10" << "";
+    QTest::newRow("node-id value, offset first") << 5 << "0x10 + $nodeid" << "";
+    // The stack would add the node-id once to the number the generators write.
+    QTest::newRow("twice the node-id") << 5 << "2 * $NODEID"
+                                       << "Object 0x2000-0x1: default value: The value \"2 * $NODEID\" is no node-ID term the generated sources compute; write $NODEID+offset.";
+    QTest::newRow("node-id subtracted") << 5 << "0x80 - $NODEID"
+                                        << "Object 0x2000-0x1: default value: The value \"0x80 - $NODEID\" is no node-ID term the generated sources compute; write $NODEID+offset.";
     QTest::newRow("lower limit above upper") << 3 << "200"
                                              << "Object 0x2000-0x1: The lower limit 200 is above the upper limit 100.";
     QTest::newRow("upper limit beyond the type") << 4 << "300"

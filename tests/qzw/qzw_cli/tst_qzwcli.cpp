@@ -120,6 +120,7 @@ private Q_SLOTS:
     void saveAfterFailedCheck();
     void failedModifierStopsRun();
     void failingNameExpressionFailsTheCheck();
+    void storedSignalFieldsFailTheCheck();
     void exampleGenerates();
     void virtualObjectGivesVobjDict();
     void unwritableOutputFolder();
@@ -344,6 +345,44 @@ void tst_QzwCli::failingNameExpressionFailsTheCheck()
              qPrintable(result.out));
     QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
     QVERIFY(QDir(folder).entryList({QStringLiteral("*.eds"), QStringLiteral("gen_*")}, QDir::Files).isEmpty());
+}
+
+void tst_QzwCli::storedSignalFieldsFailTheCheck()
+{
+    // A project file whose PGN priority and SPN no page would take: the check names the
+    // signal and nothing is generated (the DBC export wrote the priority 9 & 7 = 1).
+    const QString folder = dir.path() + QStringLiteral("/storedsignals");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString project = folder + QStringLiteral("/j1939.zvqt");
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+        ObjectDataBase::PGN pgn;
+        pgn.name = QStringLiteral("Speed");
+        pgn.direction = ObjectDataBase::DirectionTransmit;
+        pgn.priority = 6;
+        QVERIFY(db.addPGN(0, 0xFF00, pgn));
+        ObjectDataBase::SPN spn;
+        spn.name = QStringLiteral("Speed");
+        spn.datatype = 7;
+        spn.varname = QStringLiteral("speed");
+        QVERIFY(db.addSPN(0, 0xFF00, ObjectDataBase::DirectionTransmit, 1000, spn));
+        // As a text form edited by hand holds them.
+        SqlRows rows;
+        QVERIFY(db.execBound(rows, QStringLiteral("update PGNs0 set priority = ?"), {9}));
+        QVERIFY(db.execBound(rows, QStringLiteral("update SPNs0 set spnnumber = ?"), {0x80000}));
+        QVERIFY(db.saveDatabase(project));
+    }
+    const Result result = run({QStringLiteral("-project"), project});
+    QCOMPARE(result.exitCode, 7);
+    QVERIFY2(result.out.contains(QLatin1String("Line 0, PGN 65280/0xff00 (transmit): Priority: \"9\" is refused")),
+             qPrintable(result.out));
+    QVERIFY2(result.out.contains(QLatin1String("Line 0, PGN 65280/0xff00 (transmit), SPN 524288: SPN: \"524288\" is refused")),
+             qPrintable(result.out));
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
+    QVERIFY(QDir(folder).entryList({QStringLiteral("*.dbc"), QStringLiteral("gen_*")}, QDir::Files).isEmpty());
 }
 
 void tst_QzwCli::failedModifierStopsRun()

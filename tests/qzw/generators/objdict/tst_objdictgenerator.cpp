@@ -321,6 +321,9 @@ void tst_ObjDictGenerator::valueTables_data()
     QTest::newRow("i8 from hex bits") << quint16(2) << 1 << "0x80" << "\t(INTEGER8)-128";
     QTest::newRow("i32 from hex bits") << quint16(4) << 1 << "0xFFFFFFFF" << "\t(INTEGER32)-1L";
     QTest::newRow("u32 constant $NODEID after") << quint16(7) << 1 << "0x180+$NODEID" << "\t(UNSIGNED32)384UL";
+    // The stack adds the node-id to the number: every form of one sum gives the same one.
+    QTest::newRow("u32 constant $NODEID with blanks") << quint16(7) << 1 << "0x180 + $nodeid" << "\t(UNSIGNED32)384UL";
+    QTest::newRow("u32 constant $NODEID alone") << quint16(7) << 1 << "$NODEID" << "\t(UNSIGNED32)0UL";
     QTest::newRow("visible string escaped") << quint16(9) << 1 << "say \"hi\" */ ?\?=\\"
                                             << "\t\"say \\\"hi\\\" */ \\?\\?=\\\\\"";
     QTest::newRow("visible string non-ascii") << quint16(9) << 1 << QString::fromUtf8("\xc3\xa4" "1\n")
@@ -371,6 +374,11 @@ void tst_ObjDictGenerator::valueBeyondTypeRefused_data()
                                         << "The value 0x123456789 does not fit the data type UNSIGNED32";
     QTest::newRow("real32 not finite") << quint16(8) << 1 << "inf" << "The value inf does not fit the data type REAL32";
     QTest::newRow("u16 word") << quint16(6) << 0 << "hello" << "The value \"hello\" is no number of the data type UNSIGNED16";
+    // The stack would add the node-id once to the number: 0x100 + id, 0x200 + id.
+    const QString noTerm = QStringLiteral("is no node-ID term the generated sources compute");
+    QTest::newRow("twice the node-id constant") << quint16(7) << 1 << "0x100 + 2 * $NODEID" << noTerm;
+    QTest::newRow("node-id subtracted constant") << quint16(7) << 1 << "0x200 - $NODEID" << noTerm;
+    QTest::newRow("twice the node-id variable") << quint16(7) << 0 << "0x100 + 2 * $NODEID" << noTerm;
 }
 
 // A value its type does not hold never comes out changed: the run refuses and names it, also
@@ -654,10 +662,9 @@ void tst_ObjDictGenerator::cobIdOverwrite_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("overwrite");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("rpdoCobId");
 
-    QTest::newRow("single line")
-        << 1 << "1"
-        << QStringList{"* It should to be called inside the load indication function.\n*/\n"
+    const QStringList singleLine{"* It should to be called inside the load indication function.\n*/\n"
                        "RET_T userOverwriteCobIdSettings(void)\n{\n\tRET_T ret = RET_OK;\n\tUNSIGNED32 cobId = 0ul;\n"
                        "\tUNSIGNED8 nodeId = coNmtGetNodeId();\n\n\t/* SDO server COB IDs */\n"
                        "\tret = coOdGetDefaultVal_u32(0x1201, 1, &cobId);\n\tif (ret == RET_OK) {\n"
@@ -665,6 +672,9 @@ void tst_ObjDictGenerator::cobIdOverwrite_data()
                        "\n\t/* RxPDO COB IDs */\n\tcobId = nodeId + 0x200;\n\tret = coOdSetCobid(0x1400, 1, cobId);\n\n"
                        "\n\t/* TxPDO COB IDs */\n\tret = coOdGetDefaultVal_u32(0x1800, 1, &cobId);\n",
                        "\treturn ret;\n}\n"};
+    QTest::newRow("single line") << 1 << "1" << singleLine << "$nodeid+0x200";
+    // The same sum, written offset first: the node-id is added as well.
+    QTest::newRow("single line, offset first") << 1 << "1" << singleLine << "0x200 + $NODEID";
     QTest::newRow("lines 0 to 2, values 0,1,2")
         << 3 << "0,1,2"
         << QStringList{"RET_T userOverwriteCobIdSettings(void)\n{\nRET_T retVal = RET_OK;\n"
@@ -674,7 +684,8 @@ void tst_ObjDictGenerator::cobIdOverwrite_data()
                        "\tUNSIGNED32 cobId = 0ul;\n\tUNSIGNED8 nodeId;\n\tif (canLine == 1) {\n\t\tnodeId = coNmtGetNodeId(1);\n"
                        "\n\t\t/* RxPDO COB IDs */\n\t\tcobId = (UNSIGNED32)nodeId + (UNSIGNED32)0x200;\n"
                        "\t\tret = coOdSetCobid(1, 0x1400, 1, cobId);\n\n",
-                       "\tif (canLine == 2) {\n"};
+                       "\tif (canLine == 2) {\n"}
+        << "$nodeid+0x200";
 }
 
 void tst_ObjDictGenerator::cobIdOverwrite()
@@ -682,6 +693,7 @@ void tst_ObjDictGenerator::cobIdOverwrite()
     QFETCH(int, lines);
     QFETCH(QString, overwrite);
     QFETCH(QStringList, expected);
+    QFETCH(QString, rpdoCobId);
 
     QTemporaryDir &dir = *tempDir;
     ObjectDataBase db;
@@ -690,7 +702,7 @@ void tst_ObjDictGenerator::cobIdOverwrite()
         QVERIFY(addLine(db, quint8(l), 1) && addVar(db, quint8(l), 0x1000, constant(Unsigned32, QStringLiteral("0x191"))));
         QVERIFY(addList(db, quint8(l), 0x1200, {QStringLiteral("$NODEID+0x600"), QStringLiteral("$NODEID+0x580")})
                 && addList(db, quint8(l), 0x1201, {QStringLiteral("0x601"), QStringLiteral("0x581")})
-                && addPdoCommunication(db, quint8(l), 0x1400, QStringLiteral("$nodeid+0x200"))
+                && addPdoCommunication(db, quint8(l), 0x1400, rpdoCobId)
                 && addPdoCommunication(db, quint8(l), 0x1800, QStringLiteral("0x181")));
     }
     QVERIFY(db.setGeneralSetting(QStringLiteral("overwrite_predef"), overwrite));

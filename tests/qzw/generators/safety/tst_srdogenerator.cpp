@@ -351,7 +351,14 @@ void tst_SrdoGenerator::defaultValuesAndDirections()
     QCOMPARE(text.count(QLatin1String("\tcase 3:\n")), 0);
     QCOMPARE(text.count(QLatin1String("\tcase 2:\n")), 5);
 
+    // The SRDO creator's form and a node-id in lower case are computed in C as they read.
+    QVERIFY(db.setSubIndexDefaultValue(0, 0x1302, 5, QStringLiteral("0xff + 2 * $NODEID")));
+    QVERIFY(db.setSubIndexDefaultValue(0, 0x1302, 6, QStringLiteral("0x101 + $nodeid")));
+    text = runStatic(db);
+    QVERIFY(text.contains(QLatin1String("\tsrdo2.cobId1 = 0xff + 2 * ownNodeId;\n\tsrdo2.cobId2 = 0x101 + ownNodeId;\n")));
+
     // Without SRDO 1 and without "$NODEID" the node-id is marked as used.
+    QVERIFY(db.setSubIndexDefaultValue(0, 0x1302, 6, QStringLiteral("0x103")));
     QVERIFY(db.setSubIndexDefaultValue(0, 0x1302, 5, QStringLiteral("0x104")));
     text = runStatic(db);
     QVERIFY(text.contains(QLatin1String("void genSrdoSetDefaultValue(SRDO_LINE_PARAM UNSIGNED8 ownNodeId)\n{\n"
