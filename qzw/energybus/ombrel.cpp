@@ -386,7 +386,7 @@ void Ombrel::on_btnAdd_clicked()
         warn(tr("Only up to 1 instances of %1 are supported. A 2nd one cannot be added.").arg(deviceClass));
         return;
     }
-    (void)writeDevices([&] {
+    writeDevices([&] {
         if (manufacturer && !store(QStringLiteral("manufacturer_functionality"), QStringLiteral("1")))
             return false;
         if (!store(modifiedItem, QStringLiteral("1")))
@@ -405,7 +405,7 @@ void Ombrel::on_btnDelete_clicked()
     if (!item)
         return;
     delete item;
-    (void)writeDevices([this] {
+    writeDevices([this] {
         return store(modifiedItem, QStringLiteral("1")) && renumber(false)
                && remove(QStringLiteral("device_%1").arg(mTree->topLevelItemCount() + 1));
     });
