@@ -725,7 +725,9 @@ void Ombrel::on_btnApply_clicked()
     type.defaultvalue = QStringLiteral("0x%1").arg(deviceType, 8, 16, QLatin1Char('0'));
     written(dst.addSubIndex(0, 0x1000, 0, type), &dst, subObjectText(0x1000, 0));
 
-    if (firmwareUpdate)
+    if (firmwareUpdate && !tpl.hasIndex(0, 0x1F51))
+        mFailures.append(tr("%1: the EnergyBus template lacks it").arg(objectText(0x1F51)));
+    else if (firmwareUpdate)
         written(dst.copyIndexFrom(&tpl, 0, 0x1F51, 0, 0x1F51, true), &dst, objectText(0x1F51));
     else
         written(dst.deleteIndex(0, 0x1F51), &dst, objectText(0x1F51));

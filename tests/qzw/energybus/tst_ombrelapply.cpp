@@ -456,6 +456,9 @@ void TestOmbrelApply::failedWrite_data()
     row("highest sub-index", "result", "SubObjects0", {"update"},
         "new.objectindex = 24576 and new.subindex = 0 and new.defaultvalue = '3'", false, "object 0x6000 sub-index 0");
     // The project, before and after the comparison.
+    // A template that lacks what the configuration asks for is a failed read.
+    row("template lacks program control", "template", "", {}, "8017", false,
+        "object 0x1f51: the EnergyBus template lacks it");
     row("stale offset not removed", "project", "EnergyBusSettings", {"delete"}, "old.item = 'int_offset_mcu'", false,
         "EnergyBus setting int_offset_mcu");
     row("controller's stack event", "project", "GeneralSettings", writes, "new.item = 'event_pdo'", false,
@@ -487,11 +490,23 @@ void TestOmbrelApply::failedWrite()
     f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
     f.set(QStringLiteral("int_offset_mcu"), QStringLiteral("2"));
     f.comparisonShown = false;
+    QTemporaryDir folder;
+    if (where == QLatin1String("template")) {
+        // The template without the object named by when, and a configuration that needs it.
+        const QString path = folder.filePath(QStringLiteral("p454.zvqp"));
+        ObjectDataBase tpl;
+        QVERIFY(tpl.openDataBase(templatePath));
+        QVERIFY(tpl.deleteIndex(0, quint16(when.toUInt())));
+        QVERIFY(tpl.saveDatabase(path));
+        f.page.setTemplatePath(path);
+        f.set(QStringLiteral("bootloader_support"), QStringLiteral("1"));
+        f.refresh();
+    }
     const QStringList objects = tableRows(f.project, QStringLiteral("Objects0"));
     const QStringList subObjects = tableRows(f.project, QStringLiteral("SubObjects0"));
     if (where == QLatin1String("project"))
         QVERIFY(refuseWrites(f.project, table, events, when));
-    else
+    else if (where == QLatin1String("result"))
         f.page.breakResult = [&](ObjectDataBase &dst) { return refuseWrites(dst, table, events, when); };
     const int seenBefore = f.answerer.count();
     f.apply();
@@ -504,7 +519,8 @@ void TestOmbrelApply::failedWrite()
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.constFirst().startsWith(QLatin1String("Cannot apply configuration.")), qPrintable(told.constFirst()));
     QVERIFY2(told.constFirst().contains(named), qPrintable(told.constFirst()));
-    QVERIFY2(told.constFirst().contains(QLatin1String("refused")), qPrintable(told.constFirst()));
+    if (where != QLatin1String("template"))
+        QVERIFY2(told.constFirst().contains(QLatin1String("refused")), qPrintable(told.constFirst()));
     QCOMPARE(tableRows(f.project, QStringLiteral("Objects0")), objects);
     QCOMPARE(tableRows(f.project, QStringLiteral("SubObjects0")), subObjects);
     QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
