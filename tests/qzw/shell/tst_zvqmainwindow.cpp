@@ -813,7 +813,10 @@ void TestZvqMainWindow::editMenuReachesShownPage()
         QVERIFY2(action->isEnabled(), name);
         action->trigger();
     }
-    QCOMPARE(answerer->count(), 3);
+    // The generator output is no editor page: the window says so for it.
+    toolBox->setCurrentWidget(window.findChild<QWidget *>("Generator Output"));
+    window.findChild<QAction *>("actionDelete")->trigger();
+    QCOMPARE(answerer->count(), 4);
     for (const DialogAnswerer::Seen &seen : answerer->seen())
         QCOMPARE(seen.text, QStringLiteral("This action is not supported in this form."));
 }
