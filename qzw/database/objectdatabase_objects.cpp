@@ -134,8 +134,13 @@ bool ObjectDataBase::addIndex(quint8 line, quint16 index, INDEX_DATA_T data)
         }
         SqlRows write;
         result = execBound(write, sql, values);
-        if (!result)
+        if (!result) {
             qCDebug(lcDatabase) << Q_FUNC_INFO << sql << write.lastError().text();
+            setLastError(tr("Object 0x%1 of line %2 could not be written: %3")
+                             .arg(index, 4, 16, QLatin1Char('0'))
+                             .arg(line)
+                             .arg(write.lastError().text()));
+        }
     }
 
     // A failed write changed nothing, so nothing is announced.
@@ -217,7 +222,11 @@ bool ObjectDataBase::writeSubIndexRow(quint8 line, quint16 index, quint8 subInde
     releaseStatementPath();
     if (!ok) {
         qCDebug(lcDatabase) << caller << sql << query.lastError().text();
-        return false;
+        return setLastError(tr("Sub-index %1 of object 0x%2 of line %3 could not be written: %4")
+                                .arg(subIndex)
+                                .arg(index, 4, 16, QLatin1Char('0'))
+                                .arg(line)
+                                .arg(query.lastError().text()));
     }
     return true;
 }

@@ -564,8 +564,14 @@ bool ObjectDataBase::setSubIndexDefaultValue(quint8 line, quint16 index, quint8 
                                        "= ? and subindex = ?")
                             .arg(line);
     const bool ok = execBound(query, sql, {value, index, subIndex});
-    if (!ok)
+    if (!ok) {
         qCDebug(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
+        setLastError(tr("The default value of sub-index %1 of object 0x%2 of line %3 could not be written: %4")
+                         .arg(subIndex)
+                         .arg(index, 4, 16, QLatin1Char('0'))
+                         .arg(line)
+                         .arg(query.lastError().text()));
+    }
     refreshCachedSub(line, index, subIndex);
     return ok;
 }

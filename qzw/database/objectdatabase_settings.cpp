@@ -284,7 +284,9 @@ bool ObjectDataBase::hasEnergyBusSetting(const QString &item)
 bool ObjectDataBase::removeEnergyBusSetting(const QString &item)
 {
     SqlRows query;
-    return execBound(query, QStringLiteral("delete from EnergyBusSettings where item = ?"), {item});
+    if (execBound(query, QStringLiteral("delete from EnergyBusSettings where item = ?"), {item}))
+        return true;
+    return setLastError(tr("Item %1 of EnergyBusSettings could not be removed: %2").arg(item, query.lastError().text()));
 }
 
 QStringList ObjectDataBase::getLineDependentSettingItems()

@@ -197,14 +197,16 @@ bool Ombrel::deviceEntryLessThan(const QString &a, const QString &b)
     return keyA < keyB;
 }
 
-void Ombrel::setVarNameInstance(ObjectDataBase *db, uchar line, ushort index, uchar subIndex, uchar instance)
+bool Ombrel::setVarNameInstance(ObjectDataBase *db, uchar line, ushort index, uchar subIndex, uchar instance)
 {
     ObjectDataBase::SUBINDEX_DATA_T data;
-    if (!db || !db->getSubIndex(line, index, subIndex, data))
-        return;
+    if (!db)
+        return false;
+    if (!db->getSubIndex(line, index, subIndex, data))
+        return true;
     const QString element = QStringLiteral("[%1]").arg(instance);
     data.varname.replace(QLatin1String("[1]"), element).replace(QLatin1String("[0]"), element);
-    (void)db->addSubIndex(line, index, subIndex, data);
+    return db->addSubIndex(line, index, subIndex, data);
 }
 
 uchar Ombrel::countDevicesOfKind(const QString &deviceClass) const
@@ -221,10 +223,67 @@ QString Ombrel::setting(const QString &item) const
     return database ? database->getEnergyBusSetting(item) : QString();
 }
 
-void Ombrel::store(const QString &item, const QString &value)
+bool Ombrel::store(const QString &item, const QString &value)
 {
-    if (database)
-        (void)database->setEnergyBusSetting(item, value);
+    if (database && database->setEnergyBusSetting(item, value))
+        return true;
+    mRefused.append(item);
+    return false;
+}
+
+bool Ombrel::remove(const QString &item)
+{
+    if (database && database->removeEnergyBusSetting(item))
+        return true;
+    mRefused.append(item);
+    return false;
+}
+
+bool Ombrel::writeDevices(const std::function<bool()> &writes)
+{
+    if (!database)
+        return false;
+    mRefused.clear();
+    if (database->runInTransaction(writes))
+        return true;
+    const QString what = mRefused.isEmpty()
+                             ? tr("The EnergyBus device settings have not been stored.")
+                             : tr("The settings %1 have not been stored.").arg(mRefused.join(QLatin1String(", ")));
+    reportRefusedWrite(this, what, database->getLastError());
+    showStored();
+    return false;
+}
+
+// After a refused write the tree and the values show what the project holds.
+void Ombrel::showStored()
+{
+    mTreeUpdateEnabled = true;
+    updateData(BaseMainForm::lineChange(ObjectDataBase::EnergyBusSettingChanged, 0));
+    loadVirtualConf(mSelectedDevice, mSelectedDeviceClass);
+}
+
+bool Ombrel::written(bool ok, ObjectDataBase *db, const QString &what)
+{
+    if (!ok) {
+        const QString reason = db ? db->getLastError() : QString();
+        mFailures.append(reason.isEmpty() ? what : tr("%1: %2").arg(what, reason));
+    }
+    return ok;
+}
+
+QString Ombrel::objectText(quint16 index)
+{
+    return tr("object 0x%1").arg(index, 4, 16, QLatin1Char('0'));
+}
+
+QString Ombrel::subObjectText(quint16 index, quint8 subIndex)
+{
+    return tr("object 0x%1 sub-index %2").arg(index, 4, 16, QLatin1Char('0')).arg(subIndex);
+}
+
+bool Ombrel::prepareResult(ObjectDataBase &dst)
+{
+    return dst.createNewDataBase();
 }
 
 int Ombrel::storedNumber(const QString &item) const
@@ -259,7 +318,7 @@ void Ombrel::addTextRow(const QString &label, const QString &value)
     mVirtualConfig->setItem(row, 1, new QTableWidgetItem(value));
 }
 
-void Ombrel::renumber(bool adding)
+bool Ombrel::renumber(bool adding)
 {
     QStringList entries;
     for (int i = 0; i < mTree->topLevelItemCount(); ++i)
@@ -280,16 +339,19 @@ void Ombrel::renumber(bool adding)
         mTree->addTopLevelItem(item);
         if (entry.contains(QLatin1String("security"), Qt::CaseInsensitive)) {
             const int old = entryNumber(entry);
-            store(QStringLiteral("sec_%1_kind").arg(number), kinds.value(old));
-            if (adding && old != number && database)
-                (void)database->removeEnergyBusSetting(QStringLiteral("sec_%1_kind").arg(old));
+            if (!store(QStringLiteral("sec_%1_kind").arg(number), kinds.value(old))
+                || (adding && old != number && !remove(QStringLiteral("sec_%1_kind").arg(old))))
+                return false;
         }
         ++number;
     }
-    store(QStringLiteral("device_cnt"), QString::number(mTree->topLevelItemCount()));
+    if (!store(QStringLiteral("device_cnt"), QString::number(mTree->topLevelItemCount())))
+        return false;
     for (int i = 0; i < mTree->topLevelItemCount(); ++i)
-        store(QStringLiteral("device_%1").arg(i + 1), mTree->topLevelItem(i)->text(0));
+        if (!store(QStringLiteral("device_%1").arg(i + 1), mTree->topLevelItem(i)->text(0)))
+            return false;
     mTreeUpdateEnabled = true;
+    return true;
 }
 
 void Ombrel::on_btnAdd_clicked()
@@ -320,19 +382,21 @@ void Ombrel::on_btnAdd_clicked()
         warn(tr("Only up to 2 instances of %1 are supported. A 3rd one cannot be added.").arg(deviceClass));
         return;
     }
-    if (manufacturer) {
-        if (present >= 1) {
-            warn(tr("Only up to 1 instances of %1 are supported. A 2nd one cannot be added.").arg(deviceClass));
-            return;
-        }
-        store(QStringLiteral("manufacturer_functionality"), QStringLiteral("1"));
+    if (manufacturer && present >= 1) {
+        warn(tr("Only up to 1 instances of %1 are supported. A 2nd one cannot be added.").arg(deviceClass));
+        return;
     }
-    store(modifiedItem, QStringLiteral("1"));
-    auto *item = new QTreeWidgetItem(
-        QStringList{QStringLiteral("%1 %2").arg(mTree->topLevelItemCount() + 1).arg(deviceClass)});
-    item->setIcon(0, getDeviceIcon(deviceClass));
-    mTree->addTopLevelItem(item);
-    renumber(true);
+    writeDevices([&] {
+        if (manufacturer && !store(QStringLiteral("manufacturer_functionality"), QStringLiteral("1")))
+            return false;
+        if (!store(modifiedItem, QStringLiteral("1")))
+            return false;
+        auto *item = new QTreeWidgetItem(
+            QStringList{QStringLiteral("%1 %2").arg(mTree->topLevelItemCount() + 1).arg(deviceClass)});
+        item->setIcon(0, getDeviceIcon(deviceClass));
+        mTree->addTopLevelItem(item);
+        return renumber(true);
+    });
 }
 
 void Ombrel::on_btnDelete_clicked()
@@ -341,33 +405,33 @@ void Ombrel::on_btnDelete_clicked()
     if (!item)
         return;
     delete item;
-    store(modifiedItem, QStringLiteral("1"));
-    renumber(false);
-    if (database)
-        (void)database->removeEnergyBusSetting(QStringLiteral("device_%1").arg(mTree->topLevelItemCount() + 1));
+    writeDevices([this] {
+        return store(modifiedItem, QStringLiteral("1")) && renumber(false)
+               && remove(QStringLiteral("device_%1").arg(mTree->topLevelItemCount() + 1));
+    });
 }
 
-void Ombrel::saveSelectedVirtualConf()
+bool Ombrel::saveSelectedVirtualConf()
 {
     if (mSelectedDevice == 255)
-        return;
+        return true;
     // Only while the entry still has the class it was shown with: values of one class never
     // land in another class's items.
     for (int i = 0; i < mTree->topLevelItemCount(); ++i) {
         const QString entry = mTree->topLevelItem(i)->text(0);
-        if (entryNumber(entry) == mSelectedDevice && entryClass(entry) == mSelectedDeviceClass) {
-            saveVirtualConf(mSelectedDevice, mSelectedDeviceClass);
-            return;
-        }
+        if (entryNumber(entry) == mSelectedDevice && entryClass(entry) == mSelectedDeviceClass)
+            return saveVirtualConf(mSelectedDevice, mSelectedDeviceClass);
     }
+    return true;
 }
 
 void Ombrel::on_trDevices_itemClicked(QTreeWidgetItem *item, int)
 {
     if (!item)
         return;
-    saveSelectedVirtualConf();
+    // A refused save rebuilds the tree, and the item with it.
     const QString entry = item->text(0);
+    saveSelectedVirtualConf();
     mSelectedDevice = uchar(entryNumber(entry));
     loadVirtualConf(mSelectedDevice, entryClass(entry));
     mSelectedDeviceClass = entryClass(entry);
@@ -397,22 +461,23 @@ void Ombrel::loadVirtualConf(uchar deviceNumber, const QString &deviceClass)
     mVirtualConfig->setCellWidget(row, 1, tool);
 }
 
-void Ombrel::saveVirtualConf(uchar deviceNumber, const QString &deviceClass)
+bool Ombrel::saveVirtualConf(uchar deviceNumber, const QString &deviceClass)
 {
     qDebug() << "saveVirtualConf" << deviceNumber << deviceClass;
     auto *combo = qobject_cast<QComboBox *>(mVirtualConfig->cellWidget(0, 1));
     ClassValue value;
     if (classValue(deviceClass, value)) {
         if (!combo)
-            return;
+            return true;
         const QString item = value.item.arg(deviceNumber);
-        if (combo->currentIndex() != storedNumber(item))
-            store(modifiedItem, QStringLiteral("1"));
-        store(item, QString::number(combo->currentIndex()));
-        return;
+        const int shown = combo->currentIndex();
+        return writeDevices([&] {
+            return (shown == storedNumber(item) || store(modifiedItem, QStringLiteral("1")))
+                   && store(item, QString::number(shown));
+        });
     }
     if (deviceClass != ebcClass || !combo)
-        return;
+        return true;
     QStringList maxima;
     for (int row = 1; row <= ebcMaxima.size(); ++row)
         maxima.append(mVirtualConfig->item(row, 1) ? mVirtualConfig->item(row, 1)->text() : QString());
@@ -422,12 +487,16 @@ void Ombrel::saveVirtualConf(uchar deviceNumber, const QString &deviceClass)
                    || toolValue != storedNumber(QStringLiteral("ebc_tool_supported"));
     for (int i = 0; i < ebcMaxima.size(); ++i)
         changed = changed || maxima.at(i) != setting(ebcMaxima.at(i).second);
-    if (changed)
-        store(modifiedItem, QStringLiteral("1"));
-    store(QStringLiteral("ebc_in_charger"), QString::number(combo->currentIndex()));
-    for (int i = 0; i < ebcMaxima.size(); ++i)
-        store(ebcMaxima.at(i).second, maxima.at(i));
-    store(QStringLiteral("ebc_tool_supported"), QString::number(toolValue));
+    const int inCharger = combo->currentIndex();
+    return writeDevices([&] {
+        if ((changed && !store(modifiedItem, QStringLiteral("1")))
+            || !store(QStringLiteral("ebc_in_charger"), QString::number(inCharger)))
+            return false;
+        for (int i = 0; i < ebcMaxima.size(); ++i)
+            if (!store(ebcMaxima.at(i).second, maxima.at(i)))
+                return false;
+        return store(QStringLiteral("ebc_tool_supported"), QString::number(toolValue));
+    });
 }
 
 void Ombrel::updateData(ObjectDataBase::ChangeSet modification)
@@ -468,14 +537,31 @@ bool Ombrel::isPhysicalAttributeSet(int row) const
     return combo && combo->currentIndex() == 1;
 }
 
+namespace {
+
+// A list of failures for a box: the first ten, then how many more.
+QString listed(const QStringList &items)
+{
+    constexpr int shownItems = 10;
+    QStringList shown = items.mid(0, shownItems);
+    if (items.size() > shownItems)
+        shown << Ombrel::tr("(%n more)", nullptr, int(items.size() - shownItems));
+    return shown.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void Ombrel::on_btnApply_clicked()
 {
     QPointer<ObjectDataBase> project = database;
     if (!project || !qobject_cast<QComboBox *>(mConfig->cellWidget(0, 1)))
         return;
     mTreeUpdateEnabled = false;
-    saveSelectedVirtualConf();
+    // Values the project refused would be built as the old ones; the user has been told.
+    if (!saveSelectedVirtualConf())
+        return;
     resetDeviceCount();
+    mFailures.clear();
 
     // Without the template or a place to build in, the comparison would offer an empty
     // dictionary, and accepting it would delete the project's objects.
@@ -485,7 +571,7 @@ void Ombrel::on_btnApply_clicked()
     if (!tpl.openDataBase(mTemplatePath))
         failure = tr("Cannot apply configuration. The EnergyBus template database %1 cannot be opened.")
                       .arg(mTemplatePath);
-    else if (!dst.createNewDataBase())
+    else if (!prepareResult(dst))
         failure = tr("Cannot apply configuration. The temporary project cannot be created: %1")
                       .arg(dst.getLastError());
     if (!failure.isEmpty()) {
@@ -493,22 +579,38 @@ void Ombrel::on_btnApply_clicked()
         warn(failure);
         return;
     }
+    // The same holds for a dictionary that lacks what a failed write should have put there:
+    // Apply stops before the comparison, so nothing is merged or deleted and the reminder to
+    // apply stays.
+    const auto stoppedByFailures = [this]() {
+        if (mFailures.isEmpty())
+            return false;
+        unsetCursor();
+        mTreeUpdateEnabled = true;
+        warn(tr("Cannot apply configuration. The EnergyBus objects could not be built, so nothing was taken "
+                "into the project:\n%1")
+                 .arg(listed(mFailures)));
+        return true;
+    };
+    const auto storeIn = [this](ObjectDataBase *db, const QString &item, const QString &value) {
+        return written(db->setEnergyBusSetting(item, value), db, tr("EnergyBus setting %1").arg(item));
+    };
 
     for (const QString &item : project->getEnergyBusSettingItems())
-        (void)dst.setEnergyBusSetting(item, project->getEnergyBusSetting(item));
+        storeIn(&dst, item, project->getEnergyBusSetting(item));
     QStringList entries;
     for (int i = 0; i < mTree->topLevelItemCount(); ++i)
         entries.append(mTree->topLevelItem(i)->text(0));
-    (void)dst.setEnergyBusSetting(QStringLiteral("device_cnt"), QString::number(entries.size()));
+    storeIn(&dst, QStringLiteral("device_cnt"), QString::number(entries.size()));
     for (int i = 0; i < entries.size(); ++i)
-        (void)dst.setEnergyBusSetting(QStringLiteral("device_%1").arg(i + 1), entries.at(i));
+        storeIn(&dst, QStringLiteral("device_%1").arg(i + 1), entries.at(i));
     const bool userChangeable = isPhysicalAttributeSet(0);
     const bool manufacturerFunctionality = isPhysicalAttributeSet(1);
     const bool firmwareUpdate = isPhysicalAttributeSet(2);
     const auto yesNo = [](bool yes) { return yes ? QStringLiteral("1") : QStringLiteral("0"); };
-    (void)dst.setEnergyBusSetting(QStringLiteral("user_changeable"), yesNo(userChangeable));
-    (void)dst.setEnergyBusSetting(QStringLiteral("manufacturer_functionality"), yesNo(manufacturerFunctionality));
-    (void)dst.setEnergyBusSetting(QStringLiteral("bootloader_support"), yesNo(firmwareUpdate));
+    storeIn(&dst, QStringLiteral("user_changeable"), yesNo(userChangeable));
+    storeIn(&dst, QStringLiteral("manufacturer_functionality"), yesNo(manufacturerFunctionality));
+    storeIn(&dst, QStringLiteral("bootloader_support"), yesNo(firmwareUpdate));
 
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -532,8 +634,9 @@ void Ombrel::on_btnApply_clicked()
 
     // The generation writes these anew; stale ones of removed classes must not stay behind.
     for (const char *key : {"mcu", "ebc", "lmd", "hmi", "sec", "vc", "manup", "manua"}) {
-        (void)project->removeEnergyBusSetting(QStringLiteral("int_offset_") + QLatin1String(key));
-        (void)project->removeEnergyBusSetting(QStringLiteral("ext_start_pos_") + QLatin1String(key));
+        for (const QString &item : {QStringLiteral("int_offset_") + QLatin1String(key),
+                                    QStringLiteral("ext_start_pos_") + QLatin1String(key)})
+            written(project->removeEnergyBusSetting(item), project, tr("EnergyBus setting %1").arg(item));
     }
 
     mVirtualDevices.resize(entries.size() + 1);
@@ -569,9 +672,11 @@ void Ombrel::on_btnApply_clicked()
                 continue;
             sub.name = name;
             sub.varname = varname;
-            (void)dst.addSubIndex(0, index, subIndex, sub);
+            written(dst.addSubIndex(0, index, subIndex, sub), &dst, subObjectText(index, subIndex));
         }
     }
+    if (stoppedByFailures())
+        return;
 
     if (ebc && !securityDevice && mSecurityExtensionPosition == 255
         && (Helper::toUnsignedDecimal(dst.getEnergyBusSetting(QStringLiteral("ebc_max_sec_number"))) & 0xFF) != 0) {
@@ -599,7 +704,7 @@ void Ombrel::on_btnApply_clicked()
             if (!dst.getSubIndex(0, index, quint8(i), sub))
                 continue;
             sub.name = entryClass(mVirtualDevices.at(i));
-            (void)dst.addSubIndex(0, index, quint8(i), sub);
+            written(dst.addSubIndex(0, index, quint8(i), sub), &dst, subObjectText(index, quint8(i)));
         }
     }
 
@@ -613,15 +718,19 @@ void Ombrel::on_btnApply_clicked()
         deviceType |= 0x2000000;
     if (manufacturerFunctionality)
         deviceType |= 0x4000000;
+    // Absent, the device type starts from an empty sub-object.
     ObjectDataBase::SUBINDEX_DATA_T type;
-    (void)dst.getSubIndex(0, 0x1000, 0, type);
+    if (!dst.getSubIndex(0, 0x1000, 0, type))
+        type = ObjectDataBase::SUBINDEX_DATA_T();
     type.defaultvalue = QStringLiteral("0x%1").arg(deviceType, 8, 16, QLatin1Char('0'));
-    (void)dst.addSubIndex(0, 0x1000, 0, type);
+    written(dst.addSubIndex(0, 0x1000, 0, type), &dst, subObjectText(0x1000, 0));
 
-    if (firmwareUpdate)
-        (void)dst.copyIndexFrom(&tpl, 0, 0x1F51, 0, 0x1F51, true);
+    if (firmwareUpdate && !tpl.hasIndex(0, 0x1F51))
+        mFailures.append(tr("%1: the EnergyBus template lacks it").arg(objectText(0x1F51)));
+    else if (firmwareUpdate)
+        written(dst.copyIndexFrom(&tpl, 0, 0x1F51, 0, 0x1F51, true), &dst, objectText(0x1F51));
     else
-        (void)dst.deleteIndex(0, 0x1F51);
+        written(dst.deleteIndex(0, 0x1F51), &dst, objectText(0x1F51));
     mTreeUpdateEnabled = true;
 
     // Sub-index 0 of arrays and records names the highest sub-index; the error history and
@@ -634,8 +743,11 @@ void Ombrel::on_btnApply_clicked()
         if (subs.isEmpty() || !dst.getIndex(0, index, record)
             || (record.objecttype != CANopen::OC_ARRAY && record.objecttype != CANopen::OC_RECORD))
             continue;
-        (void)dst.setSubIndexDefaultValue(0, index, 0, QString::number(subs.last()));
+        written(dst.setSubIndexDefaultValue(0, index, 0, QString::number(subs.last())), &dst,
+                subObjectText(index, 0));
     }
+    if (stoppedByFailures())
+        return;
 
     ProjectDiffDialog dialog;
     dialog.setDatabase(project);
@@ -647,25 +759,60 @@ void Ombrel::on_btnApply_clicked()
         dialog.setTpdoFilter(true);
     dialog.updateObjectTree();
     unsetCursor();
-    if (dialog.exec() == QDialog::Accepted && project) {
-        (void)dst.setEnergyBusSetting(modifiedItem, QStringLiteral("0"));
-        // The configuration counts as applied only once its objects are in: a refused merge
-        // changes nothing and leaves the reminder to apply standing.
-        if (!dialog.isExpertMode() && !project->mergeEnergyBusObjects(&dst, 0)) {
-            const QString reason = project->getLastError();
-            warn(tr("Cannot apply configuration. The objects could not be merged into the project: %1")
-                     .arg(reason.isEmpty() ? tr("the project accepts no changes at the moment.") : reason));
-            return;
-        }
-        store(modifiedItem, QStringLiteral("0"));
-        (void)project->setGeneralSetting(QStringLiteral("lss_supported"), QStringLiteral("1"));
-        (void)project->setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"), 0);
-        if (ebc)
-            (void)project->setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("1"));
-        else if (project->getGeneralSetting(QStringLiteral("co_node_id")).isEmpty())
-            (void)project->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("255"));
-    }
+    if (dialog.exec() == QDialog::Accepted && project)
+        takeOver(project, &dst, dialog.isExpertMode(), ebc);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The configuration counts as applied only once its objects and settings are all in: a refused
+// write undoes the others, leaves the reminder to apply standing and says which and why.
+void Ombrel::takeOver(ObjectDataBase *project, ObjectDataBase *dst, bool expertMode, bool ebc)
+{
+    QString refused;
+    QString reason;
+    bool merged = true;
+    const auto step = [&](bool ok, ObjectDataBase *db, const QString &what) {
+        if (!ok && refused.isEmpty() && merged) {
+            refused = what;
+            reason = db->getLastError();
+        }
+        return ok;
+    };
+    const auto general = [&](const QString &item, const QString &value) {
+        return step(project->setGeneralSetting(item, value), project, item);
+    };
+    const bool applied =
+        step(dst->setEnergyBusSetting(modifiedItem, QStringLiteral("0")), dst, modifiedItem)
+        && project->runInTransaction([&] {
+               if (!expertMode && !project->mergeEnergyBusObjects(dst, 0)) {
+                   merged = false;
+                   reason = project->getLastError();
+                   return false;
+               }
+               if (!step(project->setEnergyBusSetting(modifiedItem, QStringLiteral("0")), project, modifiedItem)
+                   || !general(QStringLiteral("lss_supported"), QStringLiteral("1"))
+                   || !step(project->setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"), 0),
+                            project, QStringLiteral("LSS_Supported")))
+                   return false;
+               if (ebc)
+                   return general(QStringLiteral("nmtmaster"), QStringLiteral("1"));
+               return !project->getGeneralSetting(QStringLiteral("co_node_id")).isEmpty()
+                      || general(QStringLiteral("co_node_id"), QStringLiteral("255"));
+           });
+    if (applied)
+        return;
+    if (reason.isEmpty() && refused.isEmpty())
+        reason = project->getLastError();
+    if (reason.isEmpty())
+        reason = tr("the project accepts no changes at the moment.");
+    if (!merged)
+        warn(tr("Cannot apply configuration. The objects could not be merged into the project: %1").arg(reason));
+    else if (!refused.isEmpty())
+        warn(tr("Cannot apply configuration. The setting %1 could not be stored, so nothing was taken into the "
+                "project: %2")
+                 .arg(refused, reason));
+    else
+        warn(tr("Cannot apply configuration. The project could not take the changes: %1").arg(reason));
 }
 
 void Ombrel::startBlinking()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -30,12 +32,14 @@ public:
     static int entryNumber(const QString &entry);
     static QString entryClass(const QString &entry);
     static bool deviceEntryLessThan(const QString &a, const QString &b);
-    // Gives the copy of a per-instance object its own array element in the variable name.
-    static void setVarNameInstance(ObjectDataBase *db, uchar line, ushort index, uchar subIndex, uchar instance);
+    // Gives the copy of a per-instance object its own array element in the variable name;
+    // false when the sub-object could not be written back (one that is absent is left alone).
+    static bool setVarNameInstance(ObjectDataBase *db, uchar line, ushort index, uchar subIndex, uchar instance);
     uchar countDevicesOfKind(const QString &deviceClass) const;
 
     // Building the CiA 454 dictionary of the configured devices in dst from the EnergyBus
-    // template tpl (line 0 of both); tpl is only read. Apply calls them in this order.
+    // template tpl (line 0 of both); tpl is only read. Apply calls them in this order. Each
+    // write that fails is noted in generationFailures() with the database's reason.
     void addCommonObjects(ObjectDataBase *dst, ObjectDataBase *tpl);
     void addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QString &deviceClass, uchar vdn);
     void addInstancePDOs(ObjectDataBase *dst, ObjectDataBase *tpl, uchar vdn, uchar instance, const QString &key);
@@ -56,6 +60,8 @@ public:
     uchar securityExtensionPosition() const { return mSecurityExtensionPosition; }
     // The template database Apply builds from (the program's resource unless a test says otherwise).
     void setTemplatePath(const QString &path) { mTemplatePath = path; }
+    // The writes of the generation that failed since the last Apply began, each "what: reason".
+    const QStringList &generationFailures() const { return mFailures; }
 
 public Q_SLOTS:
     void saveData() override;
@@ -67,15 +73,38 @@ public Q_SLOTS:
     void on_trDevices_itemClicked(QTreeWidgetItem *item, int column);
     void timerBlinkTimeout();
 
+protected:
+    // Makes the empty project Apply builds in; false when it cannot.
+    virtual bool prepareResult(ObjectDataBase &dst);
+
 private:
-    void saveVirtualConf(uchar deviceNumber, const QString &deviceClass);
-    // Stores the values shown for the selected device.
-    void saveSelectedVirtualConf();
+    bool saveVirtualConf(uchar deviceNumber, const QString &deviceClass);
+    // Stores the values shown for the selected device; false (after saying so) when the
+    // project refused them.
+    bool saveSelectedVirtualConf();
     void loadVirtualConf(uchar deviceNumber, const QString &deviceClass);
-    void renumber(bool adding);
+    bool renumber(bool adding);
     void warn(const QString &text);
     QString setting(const QString &item) const;
-    void store(const QString &item, const QString &value);
+    // Writes of the device list and values; a refused item is noted for writeDevices.
+    bool store(const QString &item, const QString &value);
+    bool remove(const QString &item);
+    // Runs the writes of one change of the device list or values as one transaction. When the
+    // project refuses one, nothing of it is kept, the user is told which item and why, and
+    // the page shows the stored configuration again.
+    bool writeDevices(const std::function<bool()> &writes);
+    void showStored();
+    // Notes a failed write of the generation (what names the object or setting) and passes
+    // the answer on.
+    bool written(bool ok, ObjectDataBase *db, const QString &what);
+    // The sub-object writes of the generation on line 0, through written().
+    bool writeSub(ObjectDataBase *db, quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub);
+    bool writeValue(ObjectDataBase *db, quint16 index, quint8 subIndex, const QString &value);
+    static QString objectText(quint16 index);
+    static QString subObjectText(quint16 index, quint8 subIndex);
+    // The accepted comparison: merge (unless the engineer took over items one by one) and the
+    // LSS and NMT settings, all or nothing.
+    void takeOver(ObjectDataBase *project, ObjectDataBase *dst, bool expertMode, bool ebc);
     int storedNumber(const QString &item) const;
     void addComboRow(QTableWidget *table, const QString &label, const QStringList &texts, int index);
     void addTextRow(const QString &label, const QString &value);
@@ -94,4 +123,6 @@ private:
     QString mSelectedDeviceClass;
     QTimer mBlinkTimer;
     QString mTemplatePath = QStringLiteral(":/databases/data/p454_database.data");
+    QStringList mFailures;
+    QStringList mRefused;
 };

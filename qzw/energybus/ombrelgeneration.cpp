@@ -1,6 +1,8 @@
 // The EnergyBus object generation of the wizard page: the CiA 454 dictionary of the configured
 // devices is built in a temporary project (dst) from the template database (tpl). Only dst
 // and, for an EnergyBus Controller, the project's stack settings are written; tpl is read.
+// Every write's answer goes through written(): Apply stops before the comparison when any
+// failed, since a dictionary that lacks an object would delete it from the project.
 #include "ombrel.h"
 
 #include "odlane/cohelper.h"
@@ -91,11 +93,21 @@ void substituteNames(Sub &sub, quint16 index, quint8 nameNumber, quint8 varNumbe
 }
 
 // Copies a template object into dst and drops its sub-index 1, which each device then gets
-// under its own sub-index.
-void copyWithoutFirstEntry(ObjectDataBase *dst, ObjectDataBase *tpl, quint16 index)
+// under its own sub-index. False when a write failed.
+bool copyWithoutFirstEntry(ObjectDataBase *dst, ObjectDataBase *tpl, quint16 index)
 {
-    if (dst->copyIndexFrom(tpl, line, index, line, index, true))
-        (void)dst->deleteSubIndex(line, index, 1);
+    return dst->copyIndexFrom(tpl, line, index, line, index, true) && dst->deleteSubIndex(line, index, 1);
+}
+
+// The name of a copied object with " 1 " replaced, written through its record so that a
+// refused write is seen; an absent object is left alone.
+bool renameIndex(ObjectDataBase *db, quint16 index, const QString &number)
+{
+    ObjectDataBase::INDEX_DATA_T record;
+    if (!db->getIndex(line, index, record))
+        return true;
+    record.name.replace(QLatin1String(" 1 "), number);
+    return db->addIndex(line, index, record);
 }
 
 // An entry that carries values received from elsewhere in the network.
@@ -148,6 +160,16 @@ NetworkCounts networkCounts(ObjectDataBase *dst, const QMap<QString, uchar> &dev
 
 } // namespace
 
+bool Ombrel::writeSub(ObjectDataBase *db, quint16 index, quint8 subIndex, const ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    return written(db->addSubIndex(line, index, subIndex, sub), db, subObjectText(index, subIndex));
+}
+
+bool Ombrel::writeValue(ObjectDataBase *db, quint16 index, quint8 subIndex, const QString &value)
+{
+    return written(db->setSubIndexDefaultValue(line, index, subIndex, value), db, subObjectText(index, subIndex));
+}
+
 uchar Ombrel::deviceCount(const QString &key) const
 {
     return mDeviceCount.value(key);
@@ -163,7 +185,7 @@ void Ombrel::addCommonObjects(ObjectDataBase *dst, ObjectDataBase *tpl)
 {
     for (const quint16 index : classObjects(tpl, QString()))
         if (index < 0x2000)
-            (void)dst->copyIndexFrom(tpl, line, index, line, index, true);
+            written(dst->copyIndexFrom(tpl, line, index, line, index, true), dst, objectText(index));
 }
 
 void Ombrel::addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QString &deviceClass, uchar vdn)
@@ -174,7 +196,8 @@ void Ombrel::addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QStri
         key = QStringLiteral("tool");
     const QString offsetItem = QStringLiteral("int_offset_") + key;
     qDebug() << "addVDNObjects" << offsetItem << dst->getEnergyBusSetting(offsetItem) << "->" << vdn;
-    (void)dst->setEnergyBusSetting(offsetItem, QString::number(vdn));
+    written(dst->setEnergyBusSetting(offsetItem, QString::number(vdn)),
+            dst, tr("EnergyBus setting %1").arg(offsetItem));
     const uchar instance = ++mDeviceCount[key];
 
     // Common arrays: the first device brings the objects, later ones their own entries.
@@ -182,13 +205,13 @@ void Ombrel::addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QStri
         if (index < 0x5FFF)
             continue;
         if (vdn == 1) {
-            (void)dst->copyIndexFrom(tpl, line, index, line, index, true);
+            written(dst->copyIndexFrom(tpl, line, index, line, index, true), dst, objectText(index));
             continue;
         }
         Sub sub;
         if (isVdnArray(dst, index) && dst->getSubIndex(line, index, 1, sub)) {
             substituteNames(sub, index, vdn, vdn);
-            (void)dst->addSubIndex(line, index, vdn, sub);
+            writeSub(dst, index, vdn, sub);
         }
     }
 
@@ -200,16 +223,16 @@ void Ombrel::addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QStri
         if (index < 0x1000 || dst->hasIndex(line, index))
             continue;
         if (perDevice(index))
-            copyWithoutFirstEntry(dst, tpl, index);
+            written(copyWithoutFirstEntry(dst, tpl, index), dst, objectText(index));
         else
-            (void)dst->copyIndexFrom(tpl, line, index, line, index, true);
+            written(dst->copyIndexFrom(tpl, line, index, line, index, true), dst, objectText(index));
     }
     for (const quint16 index : own) {
         Sub sub;
         if (!perDevice(index) || isVar(tpl, index) || !tpl->getSubIndex(line, index, 1, sub))
             continue;
         substituteNames(sub, index, instance, instance);
-        (void)dst->addSubIndex(line, index, vdn, sub);
+        writeSub(dst, index, vdn, sub);
     }
 
     if (isActiveClass(key)) {
@@ -218,16 +241,16 @@ void Ombrel::addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QStri
                 continue;
             if (!dst->hasIndex(line, index)) {
                 if (index >= 0x5FFF && key != QLatin1String("mcu"))
-                    copyWithoutFirstEntry(dst, tpl, index);
+                    written(copyWithoutFirstEntry(dst, tpl, index), dst, objectText(index));
                 else
-                    (void)dst->copyIndexFrom(tpl, line, index, line, index, true);
+                    written(dst->copyIndexFrom(tpl, line, index, line, index, true), dst, objectText(index));
             }
             Sub sub;
             if (index >= 0x5FFF && isVdnArray(dst, index) && tpl->getSubIndex(line, index, 1, sub))
-                (void)dst->addSubIndex(line, index, vdn, sub);
+                writeSub(dst, index, vdn, sub);
             if (dst->getSubIndex(line, index, vdn, sub)) {
                 substituteNames(sub, index, vdn, vdn);
-                (void)dst->addSubIndex(line, index, vdn, sub);
+                writeSub(dst, index, vdn, sub);
             }
         }
         // Setting maxima is the EBC's business: a battery or load monitor has none, a motor
@@ -240,7 +263,7 @@ void Ombrel::addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QStri
         else if (key == QLatin1String("vc"))
             notSet = {0x604A};
         for (const quint16 index : std::as_const(notSet))
-            (void)dst->deleteIndex(line, index);
+            written(dst->deleteIndex(line, index), dst, objectText(index));
     }
 
     if (key == QLatin1String("mcu") && instance > 1) {
@@ -248,22 +271,23 @@ void Ombrel::addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QStri
             if (index < 0x5FFF)
                 continue;
             const quint16 target = quint16(index + 1);
-            if (!dst->copyIndexFrom(tpl, line, index, line, target, true))
+            if (!written(dst->copyIndexFrom(tpl, line, index, line, target, true), dst, objectText(target)))
                 continue;
-            dst->setIndexName(line, target, dst->getIndexName(line, target).replace(QLatin1String(" 1 "),
-                                                                                  QLatin1String(" 2 ")));
+            written(renameIndex(dst, target, QStringLiteral(" 2 ")), dst, objectText(target));
             for (const quint8 subIndex : dst->getSubIndexList(line, target, 1)) {
-                const QString name = dst->getSubIndexName(line, target, subIndex, false);
-                dst->setSubIndexName(line, target, subIndex, QString(name).replace(QLatin1String(" 1 "),
-                                                                                  QLatin1String(" 2 ")));
-                setVarNameInstance(dst, line, target, subIndex, 1);
+                Sub sub;
+                if (!dst->getSubIndex(line, target, subIndex, sub))
+                    continue;
+                sub.name.replace(QLatin1String(" 1 "), QLatin1String(" 2 "));
+                if (writeSub(dst, target, subIndex, sub))
+                    written(setVarNameInstance(dst, line, target, subIndex, 1), dst, subObjectText(target, subIndex));
             }
         }
     }
 
     if (vdn != 1)
         addInstancePDOs(dst, tpl, vdn, instance, key);
-    (void)dst->setSubIndexDefaultValue(line, 0x6000, vdn, hexWord(deviceWord(key), 8));
+    writeValue(dst, 0x6000, vdn, hexWord(deviceWord(key), 8));
 }
 
 void Ombrel::addInstancePDOs(ObjectDataBase *dst, ObjectDataBase *tpl, uchar vdn, uchar instance,
@@ -273,10 +297,10 @@ void Ombrel::addInstancePDOs(ObjectDataBase *dst, ObjectDataBase *tpl, uchar vdn
         if (index < 0x1400 || index > 0x1BFF)
             continue;
         const quint16 target = quint16(index + instance - 1);
-        (void)dst->copyIndex(line, index, line, target);
+        written(dst->copyIndex(line, index, line, target), dst, objectText(target));
         if (index >= 0x1800 && index <= 0x19FF) {
             const quint32 cobId = Helper::toUInt32(dst->getSubIndexDefaultValue(line, target, 1)) + instance - 1;
-            (void)dst->setSubIndexDefaultValue(line, target, 1, hexWord(cobId, 4));
+            writeValue(dst, target, 1, hexWord(cobId, 4));
         } else if (index >= 0x1A00) {
             for (const quint8 subIndex : dst->getSubIndexList(line, target, 1)) {
                 const quint32 entry = Helper::toUInt32(dst->getSubIndexDefaultValue(line, target, subIndex));
@@ -287,8 +311,7 @@ void Ombrel::addInstancePDOs(ObjectDataBase *dst, ObjectDataBase *tpl, uchar vdn
                     mapped += instance - 1;
                 else
                     mappedSub = vdn;
-                (void)dst->setSubIndexDefaultValue(line, target, subIndex,
-                                                   hexWord(mapped << 16 | mappedSub << 8 | (entry & 0xFF), 4));
+                writeValue(dst, target, subIndex, hexWord(mapped << 16 | mappedSub << 8 | (entry & 0xFF), 4));
             }
         }
     }
@@ -299,12 +322,12 @@ void Ombrel::addSecExtension(ObjectDataBase *dst, ObjectDataBase *tpl, uchar cou
     for (const quint16 index : classObjects(tpl, QStringLiteral("sec"))) {
         if (index < 0x5FFF)
             continue;
-        (void)dst->copyIndexFrom(tpl, line, index, line, index, true);
+        written(dst->copyIndexFrom(tpl, line, index, line, index, true), dst, objectText(index));
         Sub sub;
         if (!isVdnArray(tpl, index) || !tpl->getSubIndex(line, index, 1, sub))
             continue;
         for (int subIndex = 2; subIndex < count; ++subIndex)
-            (void)dst->addSubIndex(line, index, quint8(subIndex), sub);
+            writeSub(dst, index, quint8(subIndex), sub);
     }
 }
 
@@ -312,48 +335,50 @@ void Ombrel::addEBCStackSettings(ObjectDataBase *dst, ObjectDataBase *tpl)
 {
     ObjectDataBase *project = database;
     if (!dst || !tpl || !project) {
-        qDebug() << "error invalid databases";
+        mFailures.append(tr("EnergyBus Controller stack settings: no project to write them into"));
         return;
     }
     const bool inCharger = Helper::toUnsignedDecimal(dst->getEnergyBusSetting(QStringLiteral("ebc_in_charger"))) != 0;
     // In a charger the EBC consumes SYNC, elsewhere it produces it every 100 ms.
-    (void)dst->setSubIndexDefaultValue(line, 0x1005, 0,
-                                       inCharger ? QStringLiteral("0x00000080") : QStringLiteral("0x40000080"));
-    (void)dst->setSubIndexDefaultValue(line, 0x1006, 0, QStringLiteral("100000"));
+    writeValue(dst, 0x1005, 0, inCharger ? QStringLiteral("0x00000080") : QStringLiteral("0x40000080"));
+    writeValue(dst, 0x1006, 0, QStringLiteral("100000"));
 
     // A network master needs every stack event.
+    const auto general = [this, project](const QString &item, const QString &value) {
+        written(project->setGeneralSetting(item, value), project, tr("setting %1").arg(item));
+    };
+    const auto description = [this, project](const QString &item, const QString &value) {
+        written(project->setDescriptionSetting(item, value, line), project, tr("description setting %1").arg(item));
+    };
     for (const char *event : {"event_sdo_server_read", "event_sdo_server_write", "event_sdo_server_check_write",
                               "event_pdo", "event_nmt", "event_errctrl", "event_sync", "event_sync_finished",
                               "event_finished", "event_can", "event_sdo_client_read", "event_sdo_client_write",
                               "event_emcy_consumer", "event_store", "event_lss"}) {
         const QString item = QLatin1String(event);
         if ((Helper::toUInt32(project->getGeneralSetting(item)) & 0xFF) == 0)
-            (void)project->setGeneralSetting(item, QStringLiteral("1"));
+            general(item, QStringLiteral("1"));
     }
 
     const NetworkCounts counts = networkCounts(dst, mDeviceCount);
     const bool tooFew = counts.overall < counts.local;
 
-    (void)dst->setSubIndexDefaultValue(line, 0x1016, 1,
-                                       inCharger ? QStringLiteral("0x1012c") : QStringLiteral("0x7c012c"));
-    (void)dst->setSubIndexDefaultValue(line, 0x1016, 2,
-                                       inCharger ? QStringLiteral("0x7c012c") : QStringLiteral("0x7f012c"));
+    writeValue(dst, 0x1016, 1, inCharger ? QStringLiteral("0x1012c") : QStringLiteral("0x7c012c"));
+    writeValue(dst, 0x1016, 2, inCharger ? QStringLiteral("0x7c012c") : QStringLiteral("0x7f012c"));
     Sub heartbeat;
     if (tpl->getSubIndex(line, 0x1016, 1, heartbeat)) {
         heartbeat.defaultvalue = QStringLiteral("0x0");
         // One consumer entry per external device, and at least one beyond the two fixed ones.
         const int last = tooFew ? 3 : std::max(3, counts.overall - counts.local + 2);
         for (int subIndex = 3; subIndex <= last && subIndex <= 0xFF; ++subIndex)
-            (void)dst->addSubIndex(line, 0x1016, quint8(subIndex), heartbeat);
+            writeSub(dst, 0x1016, quint8(subIndex), heartbeat);
     }
 
-    (void)project->setDescriptionSetting(QStringLiteral("Granularity"), QStringLiteral("8"), line);
-    (void)project->setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"), line);
+    description(QStringLiteral("Granularity"), QStringLiteral("8"));
+    description(QStringLiteral("LSS_Supported"), QStringLiteral("1"));
     if (Helper::toUnsignedDecimal(project->getGeneralSetting(QStringLiteral("sdo_client_queue_supported"))) == 0) {
-        (void)project->setGeneralSetting(QStringLiteral("sdo_client_queue_supported"), QStringLiteral("1"));
-        (void)project->setGeneralSetting(QStringLiteral("sdo_client_queue_size"), QStringLiteral("20"));
-        (void)project->setGeneralSetting(QStringLiteral("sdo_client_queue_internal_access_supported"),
-                                         QStringLiteral("1"));
+        general(QStringLiteral("sdo_client_queue_supported"), QStringLiteral("1"));
+        general(QStringLiteral("sdo_client_queue_size"), QStringLiteral("20"));
+        general(QStringLiteral("sdo_client_queue_internal_access_supported"), QStringLiteral("1"));
     }
 
     // The master configures the mapping of its local devices' PDOs.
@@ -366,7 +391,7 @@ void Ombrel::addEBCStackSettings(ObjectDataBase *dst, ObjectDataBase *tpl)
                 continue;
             sub.accesstype = QStringLiteral("rw");
             sub.implementation = 0;
-            (void)dst->addSubIndex(line, index, subIndex, sub);
+            writeSub(dst, index, subIndex, sub);
         }
     }
 
@@ -374,24 +399,26 @@ void Ombrel::addEBCStackSettings(ObjectDataBase *dst, ObjectDataBase *tpl)
     if (!tooFew && dst->getSubIndex(line, 0x1028, 1, consumer)) {
         consumer.defaultvalue = QStringLiteral("0x80000000");
         for (int subIndex = 1; subIndex <= counts.external + 1 && subIndex <= 0xFF; ++subIndex)
-            (void)dst->addSubIndex(line, 0x1028, quint8(subIndex), consumer);
+            writeSub(dst, 0x1028, quint8(subIndex), consumer);
     }
-    (void)dst->setSubIndexDefaultValue(line, 0x1028, 1, inCharger ? QStringLiteral("0x81") : QStringLiteral("0xfc"));
-    (void)dst->setSubIndexDefaultValue(line, 0x1028, 2, inCharger ? QStringLiteral("0xfc") : QStringLiteral("0xff"));
+    writeValue(dst, 0x1028, 1, inCharger ? QStringLiteral("0x81") : QStringLiteral("0xfc"));
+    writeValue(dst, 0x1028, 2, inCharger ? QStringLiteral("0xfc") : QStringLiteral("0xff"));
 
     // One SDO client per external device.
-    if (!tooFew)
+    if (!tooFew && dst->hasIndex(line, 0x1280))
         for (int k = 1; k < counts.external; ++k)
-            (void)dst->copyIndex(line, 0x1280, line, quint16(0x1280 + k));
+            written(dst->copyIndex(line, 0x1280, line, quint16(0x1280 + k)), dst, objectText(quint16(0x1280 + k)));
 
     if (tpl->hasIndex(line, 0x1F80))
-        (void)dst->copyIndexFrom(tpl, line, 0x1F80, line, 0x1F80, true);
+        written(dst->copyIndexFrom(tpl, line, 0x1F80, line, 0x1F80, true), dst, objectText(0x1F80));
     for (const quint16 index : {quint16(0x1F85), quint16(0x1F86), quint16(0x1F87), quint16(0x1F88)}) {
         Sub first;
-        if (!dst->copyIndexFrom(tpl, line, index, line, index, true) || !tpl->getSubIndex(line, index, 1, first))
+        if (!tpl->hasIndex(line, index)
+            || !written(dst->copyIndexFrom(tpl, line, index, line, index, true), dst, objectText(index))
+            || !tpl->getSubIndex(line, index, 1, first))
             continue;
         for (int subIndex = 1; subIndex <= counts.external + 1 && subIndex <= 0xFF; ++subIndex)
-            (void)dst->addSubIndex(line, index, quint8(subIndex), first);
+            writeSub(dst, index, quint8(subIndex), first);
     }
 
     addEBCExternalDevices(dst, tpl);
@@ -405,7 +432,8 @@ uchar Ombrel::getExternalStartpos(ObjectDataBase *dst, const QString &key)
     } else {
         qDebug() << "getExternalStartpos: should not happen";
     }
-    (void)dst->setEnergyBusSetting(QStringLiteral("ext_start_pos_") + key, QString::number(quint8(start)));
+    written(dst->setEnergyBusSetting(QStringLiteral("ext_start_pos_") + key, QString::number(quint8(start))),
+            dst, tr("EnergyBus setting %1").arg(QStringLiteral("ext_start_pos_") + key));
     return uchar(start);
 }
 
@@ -463,8 +491,8 @@ void Ombrel::addRPDOForTPDO(ObjectDataBase *dst, ObjectDataBase *tpl, ushort rpd
 {
     const quint16 communication = quint16(0x1400 + rpdo);
     const quint16 mapping = quint16(0x1600 + rpdo);
-    (void)dst->copyIndexFrom(tpl, line, 0x1400, line, communication, true);
-    (void)dst->copyIndexFrom(tpl, line, 0x1600, line, mapping, true);
+    written(dst->copyIndexFrom(tpl, line, 0x1400, line, communication, true), dst, objectText(communication));
+    written(dst->copyIndexFrom(tpl, line, 0x1600, line, mapping, true), dst, objectText(mapping));
 
     ObjectDataBase::INDEX_DATA_T transmit;
     if (tpl->getIndex(line, quint16(0x1800 + tpdo), transmit)) {
@@ -476,13 +504,13 @@ void Ombrel::addRPDOForTPDO(ObjectDataBase *dst, ObjectDataBase *tpl, ushort rpd
                 continue;
             record.description = transmit.description;
             record.name += QLatin1Char(':') + number + device;
-            (void)dst->addIndex(line, index, record);
+            written(dst->addIndex(line, index, record), dst, objectText(index));
         }
     }
     for (int subIndex = 2; subIndex <= entries; ++subIndex)
-        (void)dst->copySubIndex(line, mapping, 1, quint8(subIndex));
+        written(dst->copySubIndex(line, mapping, 1, quint8(subIndex)), dst, subObjectText(mapping, quint8(subIndex)));
     // Nothing is mapped until the master configures the receiving side.
-    (void)dst->setSubIndexDefaultValue(line, mapping, 0, QStringLiteral("0"));
+    writeValue(dst, mapping, 0, QStringLiteral("0"));
 }
 
 void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
@@ -521,7 +549,7 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
             sub.name = externalNames.at(subIndex - 0x80);
             sub.varname =
                 Helper::substituteVariables(sub.varname, index, quint8(subIndex - 0x7F + counts.local), line);
-            (void)dst->addSubIndex(line, index, quint8(subIndex), sub);
+            writeSub(dst, index, quint8(subIndex), sub);
         }
     }
     for (int subIndex = 0x80; subIndex <= lastExternal; ++subIndex) {
@@ -530,7 +558,7 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
             continue;
         sub.accesstype = QStringLiteral("ro");
         sub.defaultineds = false;
-        (void)dst->addSubIndex(line, 0x6001, quint8(subIndex), sub);
+        writeSub(dst, 0x6001, quint8(subIndex), sub);
     }
 
     // The class arrays of batteries, converters and the other classes hold their external
@@ -545,13 +573,13 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
             if (index < 0x5FFF || !isVdnArray(tpl, index) || !tpl->getSubIndex(line, index, 1, first))
                 continue;
             if (copyMissing && !dst->hasIndex(line, index))
-                copyWithoutFirstEntry(dst, tpl, index);
+                written(copyWithoutFirstEntry(dst, tpl, index), dst, objectText(index));
             for (int k = 1; k <= count && start + k - 1 <= 0xFF; ++k) {
                 Sub sub = first;
                 adapt(index, sub);
                 sub.name = Helper::substituteVariables(sub.name, index, quint8(k), line) + QLatin1String(" - external");
                 sub.varname = Helper::substituteVariables(sub.varname, index, quint8(k + local), line);
-                (void)dst->addSubIndex(line, index, quint8(start + k - 1), sub);
+                writeSub(dst, index, quint8(start + k - 1), sub);
             }
         }
     };
@@ -574,12 +602,9 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
                 const quint16 target = quint16(index + localMcu + offset);
                 const quint8 instance = quint8(localMcu + offset);
                 if (!dst->hasIndex(line, target))
-                    (void)dst->copyIndexFrom(tpl, line, index, line, target, true);
-                if (offset > 0) {
-                    const QString number = QStringLiteral(" %1 ").arg(offset + 1);
-                    dst->setIndexName(line, target,
-                                      dst->getIndexName(line, target).replace(QLatin1String(" 1 "), number));
-                }
+                    written(dst->copyIndexFrom(tpl, line, index, line, target, true), dst, objectText(target));
+                if (offset > 0)
+                    written(renameIndex(dst, target, QStringLiteral(" %1 ").arg(offset + 1)), dst, objectText(target));
                 const int subCount = dst->getSubIndexList(line, target).size();
                 for (int subIndex = 1; subIndex < subCount; ++subIndex) {
                     Sub sub;
@@ -591,9 +616,10 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
                     sub.defaultineds = false;
                     if (index == 0x62E8 && (subIndex == 2 || subIndex == 4 || subIndex == 5))
                         makeReceived(sub);
-                    (void)dst->addSubIndex(line, target, quint8(subIndex), sub);
                     // From the template's "[0]", so every motor gets its own element.
-                    setVarNameInstance(dst, line, target, quint8(subIndex), instance);
+                    if (writeSub(dst, target, quint8(subIndex), sub))
+                        written(setVarNameInstance(dst, line, target, quint8(subIndex), instance), dst,
+                                subObjectText(target, quint8(subIndex)));
                 }
             }
         }
@@ -611,14 +637,14 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
             if (index < 0x5FFF || !isVdnArray(tpl, index) || !tpl->getSubIndex(line, index, 1, first))
                 continue;
             if (!dst->hasIndex(line, index))
-                copyWithoutFirstEntry(dst, tpl, index);
+                written(copyWithoutFirstEntry(dst, tpl, index), dst, objectText(index));
             for (int k = 0; k < count && 0x80 + k <= 0xFF; ++k) {
                 Sub sub = first;
                 sub.name = Helper::substituteVariables(sub.name, index, quint8(local + k), line)
                            + QLatin1String(" - external");
                 sub.defaultineds = false;
                 sub.varname = Helper::substituteVariables(sub.varname, index, quint8(local + k + 1), line);
-                (void)dst->addSubIndex(line, index, quint8(0x80 + k), sub);
+                writeSub(dst, index, quint8(0x80 + k), sub);
             }
         }
     }
@@ -629,7 +655,7 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
         // The converter's view of the batteries is needed only when the EBC sits in the charger.
         if (!inCharger)
             for (int index = 0x60F0; index <= 0x60FC; ++index)
-                (void)dst->deleteIndex(line, quint16(index));
+                written(dst->deleteIndex(line, quint16(index)), dst, objectText(quint16(index)));
     }
 
     if (qint8(mSecurityExtensionPosition) > 0 || mDeviceCount.value(QStringLiteral("sec")) != 0) {
@@ -639,7 +665,7 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
             if (index < 0x5FFF || !isVdnArray(tpl, index) || !tpl->getSubIndex(line, index, 1, first))
                 continue;
             if (!dst->hasIndex(line, index))
-                (void)dst->copyIndexFrom(tpl, line, index, line, index, true);
+                written(dst->copyIndexFrom(tpl, line, index, line, index, true), dst, objectText(index));
             for (int k = 0; k < external && 0x80 + k <= 0xFF; ++k) {
                 Sub sub = first;
                 sub.defaultineds = false;
@@ -648,7 +674,7 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
                 sub.name = Helper::substituteVariables(sub.name, index, quint8(counts.local + k), line)
                            + QLatin1String(" - external");
                 sub.varname = Helper::substituteVariables(sub.varname, index, quint8(counts.local + k + 1), line);
-                (void)dst->addSubIndex(line, index, quint8(0x80 + k), sub);
+                writeSub(dst, index, quint8(0x80 + k), sub);
             }
         }
     }
@@ -659,7 +685,7 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
         if (converter > 1 && dst->getSubIndex(line, 0x6001, quint8(converter), sub)) {
             sub.accesstype = QStringLiteral("rw");
             sub.defaultineds = false;
-            (void)dst->addSubIndex(line, 0x6001, quint8(converter), sub);
+            writeSub(dst, 0x6001, quint8(converter), sub);
         }
     }
 
@@ -671,7 +697,7 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
             if (!dst->getSubIndex(line, index, quint8(subIndex), sub))
                 continue;
             adapt(sub);
-            (void)dst->addSubIndex(line, index, quint8(subIndex), sub);
+            writeSub(dst, index, quint8(subIndex), sub);
         }
     };
     for (const quint16 index : {0x6002, 0x6020, 0x6022, 0x6023, 0x603E, 0x6040, 0x6042, 0x6046, 0x6047, 0x604A})
@@ -696,7 +722,8 @@ void Ombrel::addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl)
     for (const quint16 index : {0x6046, 0x604A, 0x604B})
         for (int subIndex = 0x80; subIndex <= lastReceived; ++subIndex)
             if (dst->hasSubIndex(line, index, quint8(subIndex)))
-                (void)dst->deleteSubIndex(line, index, quint8(subIndex));
+                written(dst->deleteSubIndex(line, index, quint8(subIndex)),
+                        dst, subObjectText(index, quint8(subIndex)));
 
     for (const char *key : {"bat", "lmd", "mcu", "sec", "hmi", "manup", "manua", "vc"})
         addExternalRPDOs(dst, tpl, counts.externalOf.value(QLatin1String(key)), QLatin1String(key));

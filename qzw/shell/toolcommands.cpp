@@ -83,11 +83,15 @@ void ToolCommands::projectChanged(const ObjectDataBase::ChangeSet &change)
     closeUnbound(rawImportDialog.data(), change);
 }
 
-// The Edit menu acts on the page shown; a page without edit actions says so.
+// The Edit menu acts on the page shown; a page without edit actions says so, and so does the
+// window when the page shown is no editor page (the generator output) or there is none.
 void ToolCommands::editShownPage(int action)
 {
-    if (auto *page = qobject_cast<BaseMainForm *>(ui->tbMain->currentWidget()))
+    if (auto *page = qobject_cast<BaseMainForm *>(ui->tbMain->currentWidget())) {
         page->handleEditAction(action);
+        return;
+    }
+    reporter->report(tr("This action is not supported in this form."), QString(), QMessageBox::Warning);
 }
 
 void ToolCommands::openTransformer()
@@ -170,9 +174,11 @@ void ToolCommands::importFile()
     const int current = context->selectedLine();
     const quint8 line = quint8(current < 0 ? 0 : current);
     ObjectDataBase *project = context->projectDatabase();
-    if (!project)
+    if (!project) {
+        reporter->report(tr("No project is open to import into."), QString(), QMessageBox::Information);
         return;
-    const int type = project->getGeneralSetting(QStringLiteral("line%1type").arg(line)).toInt();
+    }
+    const int type = int(project->getLineType(line));
     if (!context->projectFolder().isEmpty())
         context->flushPage();
     context->waitForProfile();
@@ -199,6 +205,12 @@ void ToolCommands::importFile()
         break;
     }
     default:
+        // A line added empty has no protocol yet: what a file holds would land nowhere the
+        // generators read.
+        reporter->report(tr("Line %1 has no protocol, so there is nothing to import a file into.").arg(line),
+                         tr("Files are imported into CANopen, J1939 and raw CAN lines. \"Duplicate last line\" adds a "
+                            "line with the protocol of the last one."),
+                         QMessageBox::Information);
         break;
     }
 }

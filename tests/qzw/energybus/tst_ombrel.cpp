@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "ebdeviceselectiondialog.h"
 #include "ombrel.h"
+#include "refusedwrites.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,7 +21,7 @@ struct Fixture
 
     Fixture()
     {
-        db.createNewDataBase();
+        QVERIFY(db.createNewDataBase());
         page.setDatabase(&db);
         refresh();
     }
@@ -82,6 +83,8 @@ private Q_SLOTS:
     void modificationOnSelection();
     void ebcValues();
     void projectReplacedEmptiesTable();
+    void refusedDeviceWrite_data();
+    void refusedDeviceWrite();
     void blinking();
 };
 
@@ -265,6 +268,77 @@ void TestOmbrel::projectReplacedEmptiesTable()
     replaced.type = ObjectDataBase::ProjectReplaced;
     f.page.updateData(replaced);
     QCOMPARE(f.virtualConfig()->rowCount(), 0);
+}
+
+void TestOmbrel::refusedDeviceWrite_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("refused");
+    const QStringList writes{"insert", "update"};
+    QTest::newRow("add, count refused") << "add" << writes << "new.item = 'device_cnt'" << "device_cnt";
+    QTest::newRow("add, everything refused") << "add" << QStringList{"insert", "update", "delete"} << ""
+                                             << "modificationWithoutApply";
+    QTest::newRow("delete, last entry not removed") << "delete" << QStringList{"delete"} << "old.item = 'device_2'"
+                                                    << "device_2";
+    QTest::newRow("battery value") << "battery value" << writes << "new.item = 'bat_2_req_lim_support'"
+                                   << "bat_2_req_lim_support";
+    QTest::newRow("controller values") << "controller values" << writes << "new.item = 'ebc_tool_supported'"
+                                       << "ebc_tool_supported";
+    QTest::newRow("battery value at Apply") << "apply" << writes << "new.item = 'bat_2_req_lim_support'"
+                                            << "bat_2_req_lim_support";
+}
+
+// A change of the device list or values the project refuses is kept nowhere: the user is told
+// which item and why, and the page shows the stored configuration again.
+void TestOmbrel::refusedDeviceWrite()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, events);
+    QFETCH(QString, when);
+    QFETCH(QString, refused);
+    Fixture f;
+    f.add("EnergyBus Controller");
+    f.add("Battery");
+    QVERIFY(f.db.setEnergyBusSetting("modificationWithoutApply", "0"));
+    const QStringList entries = f.entries();
+    const QStringList stored = tableRows(f.db, "EnergyBusSettings");
+    QVERIFY(refuseWrites(f.db, "EnergyBusSettings", events, when));
+    const int seenBefore = f.answerer.count();
+
+    if (action == "add") {
+        f.add("Battery");
+    } else if (action == "delete") {
+        f.select(1);
+        f.page.on_btnDelete_clicked();
+    } else if (action == "battery value" || action == "apply") {
+        f.select(1);
+        f.valueCombo(f.virtualConfig(), 0)->setCurrentIndex(1);
+        if (action == "apply")
+            f.page.on_btnApply_clicked();
+        else
+            f.select(0);
+    } else {
+        f.select(0);
+        f.virtualConfig()->item(1, 1)->setText("4");
+        f.select(1);
+    }
+
+    QList<DialogAnswerer::Seen> told;
+    for (int i = seenBefore; i < f.answerer.count(); ++i)
+        if (!f.answerer.seen().at(i).text.isEmpty())
+            told.append(f.answerer.seen().at(i));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().text, QStringLiteral("The settings %1 have not been stored.").arg(refused));
+    QVERIFY2(told.first().informativeText.contains("refused"), qPrintable(told.first().informativeText));
+    QCOMPARE(tableRows(f.db, "EnergyBusSettings"), stored);
+    f.refresh();
+    QCOMPARE(f.entries(), entries);
+    f.select(1);
+    QCOMPARE(f.valueCombo(f.virtualConfig(), 0)->currentText(), QStringLiteral("no"));
+    f.select(0);
+    QCOMPARE(f.virtualConfig()->item(1, 1)->text(), QString());
 }
 
 void TestOmbrel::blinking()

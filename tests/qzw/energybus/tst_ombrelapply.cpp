@@ -1,6 +1,7 @@
 #include "dialoganswerer.h"
 #include "ombrel.h"
 #include "projectdiffdialog.h"
+#include "refusedwrites.h"
 
 #include <QPushButton>
 #include <QStandardPaths>
@@ -13,11 +14,24 @@ namespace {
 
 const QString templatePath = QStringLiteral(":/databases/data/p454_database.data");
 
+// The page whose temporary project can be made to refuse writes.
+class Page : public Ombrel
+{
+public:
+    std::function<bool(ObjectDataBase &)> breakResult;
+
+protected:
+    bool prepareResult(ObjectDataBase &dst) override
+    {
+        return Ombrel::prepareResult(dst) && (!breakResult || breakResult(dst));
+    }
+};
+
 // The page on a project with its devices; the comparison of Apply and every box are answered.
 struct Fixture
 {
     ObjectDataBase project;
-    Ombrel page;
+    Page page;
     DialogAnswerer answerer;
     QStringList comparisonTabs;
     bool comparisonShown = false;
@@ -129,6 +143,8 @@ private Q_SLOTS:
     void securityExtension();
     void subIndexZero();
     void rejected();
+    void failedWrite_data();
+    void failedWrite();
     void refusedMerge();
     void expertModeClose();
     void templateMissing();
@@ -183,6 +199,7 @@ void TestOmbrelApply::stackSettings()
     QCOMPARE(g.values(0x1016), heartbeat);
     QCOMPARE(g.values(0x1028), consumers);
     QCOMPARE(g.dst.getIndexList(0, 0x1280, 0x12FF).size(), sdoClients);
+    QCOMPARE(g.page.generationFailures(), QStringList());
     // The local devices' mapping objects become the master's to configure.
     ObjectDataBase::SUBINDEX_DATA_T mapping;
     QVERIFY(g.dst.getSubIndex(0, 0x1A11, 0, mapping));
@@ -252,6 +269,7 @@ void TestOmbrelApply::noDevices()
     QCOMPARE(f.project.getDescriptionSetting(QStringLiteral("LSS_Supported"), 0), QStringLiteral("1"));
     QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("0"));
     QCOMPARE(f.setting(QStringLiteral("bootloader_support")), firmwareUpdate ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(f.messages(), QStringList());
     // The template copy and the result project went with their working files.
     QCOMPARE(workingCopies(), filesBefore);
 }
@@ -280,6 +298,14 @@ void TestOmbrelApply::ebcAndBattery()
     QCOMPARE(f.value(0x6000, 0), QStringLiteral("2"));
     QVERIFY(f.project.hasIndex(0, 0x6100));
     QVERIFY(!f.project.hasIndex(0, 0x6046));
+    QCOMPARE(f.messages(), QStringList());
+
+    // Applied again over its own objects, with a second battery, it still says nothing.
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery"), QStringLiteral("Battery")});
+    f.apply();
+    QCOMPARE(f.messages(), QStringList());
+    QCOMPARE(f.project.getSubIndexName(0, 0x6000, 3, false), QStringLiteral("Battery"));
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("0"));
 }
 
 void TestOmbrelApply::securityCheck()
@@ -314,6 +340,7 @@ void TestOmbrelApply::securityDevice()
     QCOMPARE(f.project.getSubIndexList(0, 0x6310), (QList<quint8>{0, 1, 2}));
     QCOMPARE(f.project.getSubIndexName(0, 0x6310, 2, false), QStringLiteral("Security Device/Extension"));
     QCOMPARE(f.value(0x6000, 2), QStringLiteral("0x0000010a"));
+    QCOMPARE(f.messages(), QStringList());
 }
 
 void TestOmbrelApply::securityExtension()
@@ -365,6 +392,7 @@ void TestOmbrelApply::subIndexZero()
     QCOMPARE(f.value(0x1611, 0), QStringLiteral("0"));
     QCOMPARE(f.setting(QStringLiteral("ext_start_pos_bat")), QStringLiteral("128"));
     QCOMPARE(f.setting(QStringLiteral("ext_start_pos_vc")), QStringLiteral("129"));
+    QCOMPARE(f.messages(), QStringList());
 }
 
 void TestOmbrelApply::rejected()
@@ -393,6 +421,114 @@ void TestOmbrelApply::rejected()
     QCOMPARE(left, (QStringList{QStringLiteral("ext_start_pos_bat"), QStringLiteral("int_offset_bat")}));
     QCOMPARE(f.setting(QStringLiteral("int_offset_bat")), QStringLiteral("3"));
     QCOMPARE(workingCopies(), filesBefore);
+}
+
+void TestOmbrelApply::failedWrite_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("comparisonShown");
+    QTest::addColumn<QString>("named");
+    const QStringList writes{"insert", "update"};
+    const QStringList all{"insert", "update", "delete"};
+    const auto row = [](const char *name, const char *where, const char *table, const QStringList &events,
+                        const char *when, bool comparison, const char *named) {
+        QTest::newRow(name) << where << table << events << when << comparison << named;
+    };
+    // The temporary project, stage by stage of the generation.
+    row("settings copied into the result", "result", "EnergyBusSettings", writes, "", false, "EnergyBus setting ");
+    row("common object", "result", "Objects0", writes, "new.objectindex = 4120", false, "object 0x1018");
+    row("device array of the first device", "result", "Objects0", writes, "new.objectindex = 24576", false,
+        "object 0x6000");
+    row("entry of the second device", "result", "SubObjects0", writes, "new.objectindex = 24576 and new.subindex = 2",
+        false, "object 0x6000 sub-index 2");
+    row("class object of a battery", "result", "Objects0", writes, "new.objectindex = 24832", false, "object 0x6100");
+    row("device offset", "result", "EnergyBusSettings", writes, "new.item = 'int_offset_bat'", false,
+        "EnergyBus setting int_offset_bat");
+    row("controller's SYNC", "result", "SubObjects0", {"update"},
+        "new.objectindex = 4101 and new.defaultvalue = '0x40000080'", false, "object 0x1005 sub-index 0");
+    row("device type", "result", "SubObjects0", writes, "new.objectindex = 4096 and new.defaultvalue = '0x010101c6'",
+        false, "object 0x1000 sub-index 0");
+    row("program control dropped", "result", "Objects0", {"delete"}, "old.objectindex = 8017", false,
+        "object 0x1f51");
+    row("highest sub-index", "result", "SubObjects0", {"update"},
+        "new.objectindex = 24576 and new.subindex = 0 and new.defaultvalue = '3'", false, "object 0x6000 sub-index 0");
+    // The project, before and after the comparison.
+    // A template that lacks what the configuration asks for is a failed read.
+    row("template lacks program control", "template", "", {}, "8017", false,
+        "object 0x1f51: the EnergyBus template lacks it");
+    row("stale offset not removed", "project", "EnergyBusSettings", {"delete"}, "old.item = 'int_offset_mcu'", false,
+        "EnergyBus setting int_offset_mcu");
+    row("controller's stack event", "project", "GeneralSettings", writes, "new.item = 'event_pdo'", false,
+        "setting event_pdo");
+    row("merge", "project", "SubObjects0", all, "", true, "The objects could not be merged into the project: ");
+    row("LSS support", "project", "GeneralSettings", writes, "new.item = 'lss_supported'", true,
+        "The setting lss_supported could not be stored");
+    row("NMT master", "project", "GeneralSettings", writes, "new.item = 'nmtmaster'", true,
+        "The setting nmtmaster could not be stored");
+}
+
+// A write of Apply that fails stops it: the user is told which and why, the project keeps the
+// objects of the last Apply, and the reminder to apply stays.
+void TestOmbrelApply::failedWrite()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, table);
+    QFETCH(QStringList, events);
+    QFETCH(QString, when);
+    QFETCH(bool, comparisonShown);
+    QFETCH(QString, named);
+    Fixture f;
+    f.devices({QStringLiteral("Battery")});
+    f.apply();
+    QVERIFY(f.project.hasIndex(0, 0x6100));
+    QVERIFY(f.project.setGeneralSetting(QStringLiteral("nmtmaster"), QStringLiteral("0")));
+    QVERIFY(f.project.setGeneralSetting(QStringLiteral("lss_supported"), QStringLiteral("0")));
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery"), QStringLiteral("Battery")});
+    f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    f.set(QStringLiteral("int_offset_mcu"), QStringLiteral("2"));
+    f.comparisonShown = false;
+    QTemporaryDir folder;
+    if (where == QLatin1String("template")) {
+        // The template without the object named by when, and a configuration that needs it.
+        const QString path = folder.filePath(QStringLiteral("p454.zvqp"));
+        ObjectDataBase tpl;
+        QVERIFY(tpl.openDataBase(templatePath));
+        QVERIFY(tpl.deleteIndex(0, quint16(when.toUInt())));
+        QVERIFY(tpl.saveDatabase(path));
+        f.page.setTemplatePath(path);
+        f.set(QStringLiteral("bootloader_support"), QStringLiteral("1"));
+        f.refresh();
+    }
+    const QStringList objects = tableRows(f.project, QStringLiteral("Objects0"));
+    const QStringList subObjects = tableRows(f.project, QStringLiteral("SubObjects0"));
+    if (where == QLatin1String("project"))
+        QVERIFY(refuseWrites(f.project, table, events, when));
+    else if (where == QLatin1String("result"))
+        f.page.breakResult = [&](ObjectDataBase &dst) { return refuseWrites(dst, table, events, when); };
+    const int seenBefore = f.answerer.count();
+    f.apply();
+
+    QCOMPARE(f.comparisonShown, comparisonShown);
+    QStringList told;
+    for (int i = seenBefore; i < f.answerer.count(); ++i)
+        if (!f.answerer.seen().at(i).text.isEmpty())
+            told.append(f.answerer.seen().at(i).text);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.constFirst().startsWith(QLatin1String("Cannot apply configuration.")), qPrintable(told.constFirst()));
+    QVERIFY2(told.constFirst().contains(named), qPrintable(told.constFirst()));
+    if (where != QLatin1String("template"))
+        QVERIFY2(told.constFirst().contains(QLatin1String("refused")), qPrintable(told.constFirst()));
+    QCOMPARE(tableRows(f.project, QStringLiteral("Objects0")), objects);
+    QCOMPARE(tableRows(f.project, QStringLiteral("SubObjects0")), subObjects);
+    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("nmtmaster")), QStringLiteral("0"));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("lss_supported")), QStringLiteral("0"));
+    // The page follows the project again.
+    f.devices({QStringLiteral("Battery")});
+    QCOMPARE(f.page.findChild<QTreeWidget *>(QStringLiteral("trDevices"))->topLevelItemCount(), 1);
 }
 
 // A merge the project refuses leaves the configuration unapplied, so the reminder stays, and

@@ -24,6 +24,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QSettings>
 
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void transformerWindowIsReused();
     void editMenuReachesShownPage();
     void projectDiffOpensComparison();
+    void commandsOnEveryLineType_data();
+    void commandsOnEveryLineType();
     void labelsAndComparisonFollowLineTypes_data();
     void labelsAndComparisonFollowLineTypes();
     void toolBarShowsIcons();
@@ -810,7 +813,10 @@ void TestZvqMainWindow::editMenuReachesShownPage()
         QVERIFY2(action->isEnabled(), name);
         action->trigger();
     }
-    QCOMPARE(answerer->count(), 3);
+    // The generator output is no editor page: the window says so for it.
+    toolBox->setCurrentWidget(window.findChild<QWidget *>("Generator Output"));
+    window.findChild<QAction *>("actionDelete")->trigger();
+    QCOMPARE(answerer->count(), 4);
     for (const DialogAnswerer::Seen &seen : answerer->seen())
         QCOMPARE(seen.text, QStringLiteral("This action is not supported in this form."));
 }
@@ -826,6 +832,73 @@ void TestZvqMainWindow::projectDiffOpensComparison()
             dialog = qobject_cast<QDialog *>(top);
     QVERIFY(dialog);
     QVERIFY(!dialog->isModal());
+}
+
+void TestZvqMainWindow::commandsOnEveryLineType_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("lineType");
+    QTest::addColumn<QString>("command");
+    const QStringList commands{"action_Import_File", "actionCopy", "actionCut", "actionPaste", "actionDelete",
+                               "actionDuplicate", "actionSettings", "actionProjecttransformer",
+                               "actionSearch_setting", "action_Project_Diff", "actionOpen_Project",
+                               "actionSave_Project", "actionSave_Project_as", "actionNew_Project",
+                               "actionClose_Project"};
+    // "" is a line without a type; "added" the line "Add empty line" makes in the EnergyBus edition.
+    const QList<QPair<const char *, QStringList>> editions{
+        {"J1939 Zymoplan", {"1", "2", "4", "5", ""}}, {"EnergyBus Ombrel", {"1", "2", "4", "5", "", "added"}}};
+    for (const auto &[edition, types] : editions)
+        for (const QString &type : types)
+            for (const QString &command : commands)
+                QTest::addRow("%s, line type %s, %s", edition, type.isEmpty() ? "none" : qPrintable(type),
+                              qPrintable(command))
+                    << edition << type << command;
+}
+
+// Every File, Edit and tool command on a line of any type opens its window, replaces the
+// project, or says why it cannot: none is silent.
+void TestZvqMainWindow::commandsOnEveryLineType()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, lineType);
+    QFETCH(QString, command);
+    setEdition(edition);
+    QVERIFY(project->setGeneralSetting("line0type", lineType == "added" ? "1" : lineType));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.setProfileDatabase(profile.get());
+    window.showPagesForLine(0, false);
+    window.updateLinesComboBox();
+    window.show();
+    if (lineType == "added") {
+        answerer->pressStandardButton(QMessageBox::Yes);
+        chooseLineItem(window, 255);
+        QCOMPARE(project->getGeneralSetting("line1type"), QStringLiteral("0"));
+        QCOMPARE(window.getCurrentLine(), uchar(1));
+    }
+    QList<QPointer<QWidget>> shownBefore;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shownBefore.append(top);
+    QSignalSpy changes(project.get(), &ObjectDataBase::updateNotify);
+    const int answeredBefore = answerer->count();
+
+    window.findChild<QAction *>(command)->trigger();
+
+    QStringList opened;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !shownBefore.contains(top))
+            opened.append(QString::fromLatin1(top->metaObject()->className()));
+    bool replaced = false;
+    for (const QList<QVariant> &change : std::as_const(changes))
+        replaced = replaced || change.first().value<ObjectDataBase::ChangeSet>().type == ObjectDataBase::ProjectReplaced;
+    QVERIFY2(answerer->count() > answeredBefore || !opened.isEmpty() || replaced, "the command did nothing visible");
+    if (command == "action_Import_File" && (lineType.isEmpty() || lineType == "added")) {
+        QCOMPARE(answerer->count(), answeredBefore + 1);
+        QCOMPARE(answerer->seen().last().text,
+                 QStringLiteral("Line %1 has no protocol, so there is nothing to import a file into.")
+                     .arg(lineType.isEmpty() ? 0 : 1));
+    }
 }
 
 void TestZvqMainWindow::labelsAndComparisonFollowLineTypes_data()
