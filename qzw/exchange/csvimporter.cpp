@@ -474,10 +474,10 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
         if (dataBase->getIndex(target, index, object)
             && (object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD)) {
             data.datatype = CAN::DT_UNSIGNED8;
-            // The written list says whether the count goes into the EDS; a list without the
-            // columns writes it.
-            data.defaultineds = column("hasdefault") ? hasDefault : true;
-            data.writedefaulttoeds = column("defaultineds") ? writeDefault : 1;
+            // The sub-index 0 row of the written list says whether the count goes into the
+            // EDS; the object's own row and a list without the columns write it.
+            data.defaultineds = objectRow || !column("hasdefault") || hasDefault;
+            data.writedefaulttoeds = objectRow || !column("defaultineds") ? 1 : writeDefault;
             if (COHelper::isPdoMappingIndex(index) && access == QLatin1String("rw"))
                 data.implementation = 0;
         } else {

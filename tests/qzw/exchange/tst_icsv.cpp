@@ -659,11 +659,15 @@ void tst_Icsv::rowsByShapeAndFlags_data()
         << QStringList{"3003/0 e 5 no 1 0 0"}
         << QStringList{"line 2: object 0x3000 sub-index 0: the mapable \"maybe\"", "line 3: object 0x3001 sub-index 0: the hasdefault \"2\"",
                        "line 4: object 0x3002 sub-index 0: the nvstorage \"sometimes\""};
+    // Sub-index 0 of an ARRAY keeps what its own row says; without such a row it is written.
     QTest::newRow("object code in any case gives its entries the type")
         << QByteArray("arr,0x3010,,Array,UNSIGNED16,,,,,,,,\n"
-                      "n,0x3010,0x00,,UNSIGNED8,ro,1,no,1,no,,,no\n"
-                      "e,0x3010,0x01,,,rw,5,no,1,no,,,no\n")
-        << QStringList{"3010/0 n 5 no 1 0 0", "3010/1 e 6 no 1 0 0"} << QStringList();
+                      "n,0x3010,0x00,,UNSIGNED8,ro,1,no,0,no,,,no\n"
+                      "e,0x3010,0x01,,,rw,5,no,1,no,,,no\n"
+                      "arr2,0x3011,,ARRAY,UNSIGNED32,,,,,,,,\n"
+                      "e2,0x3011,0x01,,,rw,5,no,1,no,,,no\n")
+        << QStringList{"3010/0 n 5 no 0 0 0", "3010/1 e 6 no 1 0 0", "3011/0 arr2 5 no 1 0 0", "3011/1 e2 7 no 1 0 0"}
+        << QStringList();
 }
 
 void tst_Icsv::rowsByShapeAndFlags()
