@@ -240,6 +240,14 @@ private Q_SLOTS:
         QVERIFY(target->getSubIndex(1, 0x2100, 4, sub));
         QCOMPARE(sub.accesstype, QStringLiteral("const"));
         QVERIFY(sub.pdomapping == PDOMapping(PDOMapping::Optional));
+        // ... also in the EDS written from what was read.
+        const EdsTest::GeneratorRun eds = EdsTest::generate(target.get(), dir.path(), QStringLiteral("fromxdd"), 1);
+        QVERIFY(!eds.error);
+        const QString edsText = EdsTest::readText(eds.path);
+        const qsizetype section = edsText.indexOf(QLatin1String("[2100sub4]"));
+        QVERIFY(section >= 0);
+        QVERIFY(edsText.mid(section, edsText.indexOf(QLatin1String("\n["), section + 1) - section)
+                    .contains(QLatin1String("PDOMapping=1")));
         // The file written from what was read is the same, attribute by attribute.
         const QString again = generate(target.get(), 1);
         QVERIFY(!again.isEmpty());
