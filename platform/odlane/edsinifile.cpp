@@ -73,13 +73,41 @@ bool EdsIniFile::load(const QString &path)
 
 QString EdsIniFile::decode(const QByteArray &data)
 {
+    // The byte-order mark goes whatever the rest is: a file that marks itself UTF-8 and then
+    // holds Latin-1 bytes would otherwise start with its three bytes as text.
+    const QByteArrayView bytes = QByteArrayView(data).startsWith("\xEF\xBB\xBF") ? QByteArrayView(data).sliced(3)
+                                                                                    : QByteArrayView(data);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
+    QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        text = QString::fromLatin1(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+        text = QString::fromLatin1(bytes);
     return text;
+}
+
+bool EdsIniFile::holdsNumber(QStringView section, QStringView key)
+{
+    // Keys whose values are numbers or keywords; names, texts, default and parameter values
+    // may hold a ';' of their own.
+    static const QSet<QString> numberKeys = {
+        QStringLiteral("objecttype"), QStringLiteral("datatype"), QStringLiteral("accesstype"),
+        QStringLiteral("pdomapping"), QStringLiteral("objflags"), QStringLiteral("subnumber"),
+        QStringLiteral("compactsubobj"), QStringLiteral("lowlimit"), QStringLiteral("highlimit"),
+        QStringLiteral("nrofentries"), QStringLiteral("supportedobjects"), QStringLiteral("nrofrxpdo"),
+        QStringLiteral("nroftxpdo"), QStringLiteral("granularity"), QStringLiteral("lss_supported"),
+        QStringLiteral("simplebootupmaster"), QStringLiteral("simplebootupslave"),
+        QStringLiteral("dynamicchannelssupported"), QStringLiteral("groupmessaging"),
+        QStringLiteral("compactpdo"), QStringLiteral("vendornumber"), QStringLiteral("productnumber"),
+        QStringLiteral("revisionnumber"), QStringLiteral("fileversion"), QStringLiteral("filerevision"),
+        QStringLiteral("edsversion")};
+    const QString lowerKey = key.toString().toLower();
+    const QString lowerSection = section.toString().toLower();
+    if (numberKeys.contains(lowerKey) || lowerKey.startsWith(QLatin1String("baudrate_"))
+        || lowerSection == QLatin1String("dummyusage"))
+        return true;
+    if (lowerSection == QLatin1String("comments"))
+        return lowerKey == QLatin1String("lines");
+    // The entries of the object lists are indices.
+    return lowerSection.endsWith(QLatin1String("objects"));
 }
 
 QString EdsIniFile::unifyLineEnds(QString text)
@@ -173,7 +201,11 @@ bool EdsIniFile::parse(const QByteArray &data)
         }
         Section &section = sections[current];
         const QStringView key = line.first(equals).trimmed();
-        const QStringView value = line.sliced(equals + 1).trimmed();
+        QStringView value = line.sliced(equals + 1).trimmed();
+        // A comment after a number or keyword ("PDOMapping=1 ; mappable") is no part of it.
+        if (const qsizetype comment = value.indexOf(QLatin1Char(';'));
+            comment >= 0 && holdsNumber(sections.at(current).name, key))
+            value = value.first(comment).trimmed();
         const qsizetype seen = entryAt(section, key);
         if (seen >= 0) {
             Entry &entry = section.entries[seen];

@@ -9,9 +9,10 @@
 
 // Reader of the INI form of EDS and DCF files (CiA 306). Section and key names match without
 // regard to case (real files write NrOfRxPDO as well as NrOfRXPDO, [1018Sub0] as well as
-// [1018sub0]). Only a line that starts with ";" is a comment, so a value keeps every ";",
+// [1018sub0]). A line that starts with ";" is a comment; so is the rest of a value that is a
+// number or keyword (holdsNumber) from its ";" on, while every other value keeps every ";",
 // comma and quote it holds. Files are read as UTF-8, or as Latin-1 when they are not valid
-// UTF-8; CR LF, LF and lone CR all end a line. A repeated section is joined to the first; a
+// UTF-8, either without a byte-order mark; CR LF, LF and lone CR all end a line. A repeated section is joined to the first; a
 // repeated key takes its last value, as other readers of these files do. Both, and lines that are neither a section, a key nor a
 // comment, are named in remarks().
 class EdsIniFile
@@ -44,8 +45,10 @@ public:
     bool contains(int section, const QString &key) const;
     QString value(int section, const QString &key, const QString &fallback = QString()) const;
 
-    // Text of the file's bytes: UTF-8 (without a byte-order mark), else Latin-1.
+    // Text of the file's bytes: UTF-8, else Latin-1, without a byte-order mark either way.
     static QString decode(const QByteArray &data);
+    // Whether the key's value is a number or keyword, which an inline comment may follow.
+    static bool holdsNumber(QStringView section, QStringView key);
     // The text with every CR LF and every lone CR turned into LF.
     static QString unifyLineEnds(QString text);
     // The lines of the text, each without its end (CR LF, LF or a lone CR), as unifyLineEnds

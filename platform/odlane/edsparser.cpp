@@ -264,8 +264,12 @@ bool EdsParser::LoadEds(const QString &path)
         object.dataType = readDataType(at);
         object.parameterName = ini.value(at, QStringLiteral("ParameterName"));
         object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(ini.value(at, QStringLiteral("SubNumber"))), 255));
-        object.compactSubObj = quint8(qMin(Helper::toUInt32(ini.value(at, QStringLiteral("CompactSubObj"))),
-                                           maxCompactEntries));
+        const quint32 compact = Helper::toUInt32(ini.value(at, QStringLiteral("CompactSubObj")));
+        if (compact > maxCompactEntries)
+            note(section, tr("has CompactSubObj=%1, more than the %2 entries an array can hold; %2 were read")
+                              .arg(ini.value(at, QStringLiteral("CompactSubObj")))
+                              .arg(maxCompactEntries));
+        object.compactSubObj = quint8(qMin(compact, maxCompactEntries));
         object.accessType = COHelper::normalizeAccessType(ini.value(at, QStringLiteral("AccessType")));
         object.defaultValue = normalizeNodeIdExpression(ini.value(at, QStringLiteral("DefaultValue")));
         object.pdoMapping = Helper::toUInt32(ini.value(at, QStringLiteral("PDOMapping"))) != 0;
@@ -278,15 +282,47 @@ bool EdsParser::LoadEds(const QString &path)
                 note(sub, tr("belongs to an object that is no ARRAY or RECORD and was left out"));
             continue;
         }
+        // The entries of a compact ARRAY all have its type: a section of its own that gives
+        // an entry another one would make a mixed array.
+        const bool compactArray = object.objectType == CANopen::OC_ARRAY && object.compactSubObj > 0;
+        if (compactArray)
+            noteNamesBeyond(index, object.compactSubObj);
         for (auto sub = subs.constBegin(); sub != subs.constEnd(); ++sub) {
             if (const QString fault = faultOf(sub.value(), true); !fault.isEmpty()) {
                 note(sub.value(), tr("was left out: %1").arg(fault));
+                continue;
+            }
+            if (const quint16 type = readDataType(ini.section(sub.value()));
+                compactArray && sub.key() > 0 && type != object.dataType) {
+                note(sub.value(), tr("gives DataType 0x%1 against the DataType 0x%2 of its compact ARRAY [%3] "
+                                     "(CompactSubObj=%4); the ARRAY's type was kept and the section left out")
+                                      .arg(type, 4, 16, QLatin1Char('0'))
+                                      .arg(object.dataType, 4, 16, QLatin1Char('0'))
+                                      .arg(section)
+                                      .arg(object.compactSubObj));
                 continue;
             }
             Q_EMIT newSubIndex(readSubObject(sub.value(), index, sub.key()));
         }
     }
     return true;
+}
+
+void EdsParser::noteNamesBeyond(quint16 index, quint8 entries)
+{
+    const QString section = QStringLiteral("%1Name").arg(index, 4, 16, QLatin1Char('0'));
+    for (const QString &key : ini.keys(section)) {
+        if (key.compare(QLatin1String("NrOfEntries"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool ok = false;
+        const quint32 subIndex = Helper::toUInt32(key, &ok);
+        if (ok && subIndex >= 1 && subIndex <= entries)
+            continue;
+        notes << tr("line %1: [%2] %3=%4 names no entry 1 to %5 of the compact ARRAY and was left out.")
+                     .arg(ini.keyLine(section, key))
+                     .arg(ini.sectionNames().value(ini.section(section)), key, ini.value(section, key))
+                     .arg(entries);
+    }
 }
 
 QMap<QString, QString> EdsParser::getCompactSubObjNames(quint16 index) const

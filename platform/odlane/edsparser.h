@@ -11,7 +11,9 @@
 // thread and before it returns, delivers every object section in ascending index order:
 // newIndex for the object, then newSubIndex for each of its sub-objects in ascending order.
 // A VAR (or DOMAIN) object's own entries come as its sub-index 0; an ARRAY in compact storage
-// (CompactSubObj) comes without sub-objects, its entry names through getCompactSubObjNames.
+// (CompactSubObj) comes without sub-objects, its entry names through getCompactSubObjNames;
+// a sub-object section of its that gives another data type is left out, so the ARRAY stays of
+// one type.
 // Objects are taken from their sections, listed in an object list or not (real files often
 // get the lists wrong). "$NODEID" expressions are delivered as "$NODEID+offset".
 // A section that cannot stand for an object (an unknown ObjectType or AccessType, an entry without a data
@@ -56,6 +58,8 @@ private:
     // or a sub-object's section, whose entry is nothing without its data type.
     QString faultOf(const QString &section, bool dataTypeNeeded) const;
     void note(const QString &section, const QString &what);
+    // Names the entries of the section [xxxxName] that lie beyond a compact ARRAY's entries.
+    void noteNamesBeyond(quint16 index, quint8 entries);
 
     EdsIniFile ini;
     QString error;

@@ -1703,8 +1703,14 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
             return fail(tr("Text of %1 in [%2] could not be stored.").arg(column.name, where));
         value = qlonglong(id);
     } else if (column.isInteger()) {
+        // The writer writes integers in decimal, so "010" is ten; a "0x" number of a hand-made
+        // file is unambiguous and read as such.
+        const QString trimmed = text.trimmed();
+        const QStringView digits = QStringView(trimmed).sliced(
+            trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+')) ? 1 : 0);
+        const bool hex = digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
         bool ok = false;
-        const qint64 number = Helper::toInt64(text, &ok);
+        const qint64 number = hex ? Helper::toInt64(trimmed, &ok) : Helper::toDecimal(trimmed, &ok);
         if (!ok)
             return fail(tr("Value \"%1\" of %2 in [%3] is no number.")
                             .arg(text, column.name, where));

@@ -84,8 +84,22 @@ const QRegularExpression &decimalRun()
 
 CODBImporter::CODBImporter() = default;
 
+namespace {
+
+// A real limit ("3.40282E+38", "-1.5") stands as written: its digits are no runs of their own.
+bool isRealLiteral(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[-+]?(?:[0-9]+\\.[0-9]*|\\.[0-9]+|[0-9]+(?=[eE]))(?:[eE][-+]?[0-9]+)?$"));
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
+} // namespace
+
 QString CODBImporter::readLowLimit(const QString &text)
 {
+    if (isRealLiteral(text))
+        return text.trimmed();
     QRegularExpressionMatch match = hexLiteral().match(text);
     if (match.hasMatch())
         return limitFromMatch(match, true).toString();
@@ -97,6 +111,8 @@ QString CODBImporter::readLowLimit(const QString &text)
 
 QString CODBImporter::readHighLimit(const QString &text)
 {
+    if (isRealLiteral(text))
+        return text.trimmed();
     Limit lastHex;
     Limit lastDecimal;
     Limit largest;
@@ -238,6 +254,23 @@ bool CODBImporter::knownTypeAndAccess(const QStringList &fields, int lineNumber)
     return false;
 }
 
+QString CODBImporter::accessType(const QStringList &fields)
+{
+    // "RW" is stored in the model's own form, "rw".
+    return field(fields, 9).isEmpty() ? QStringLiteral("ro") : COHelper::normalizeAccessType(field(fields, 9));
+}
+
+bool CODBImporter::knownCategory(const QStringList &fields, int lineNumber)
+{
+    const QString category = field(fields, 3).trimmed().toLower();
+    for (const char *known : {"", "m", "mandatory", "o", "optional", "c", "conditional"}) {
+        if (category == QLatin1String(known))
+            return true;
+    }
+    skipLine(lineNumber, tr("the category \"%1\" is none of mandatory, optional, conditional").arg(field(fields, 3)));
+    return false;
+}
+
 bool CODBImporter::firstOf(quint16 index, int subIndex, int lineNumber)
 {
     const quint32 key = quint32(index) << 9 | quint32(subIndex + 1);
@@ -258,14 +291,20 @@ bool CODBImporter::readHexField(const QStringList &fields, int position, quint32
 {
     bool number = false;
     const quint64 read = Helper::toUInt64(QStringLiteral("0x") + field(fields, position), &number);
-    if (number && read > maximum) {
+    if (!number) {
+        // Read as 0 it would land on another object or sub-object.
+        skipLine(lineNumber, tr("\"%1\" is no hexadecimal %2")
+                                 .arg(field(fields, position), position == 0 ? tr("index") : tr("sub-index")));
+        return false;
+    }
+    if (read > maximum) {
         // Cut to size it would land on another object.
         skipLine(lineNumber, tr("the number %1 is larger than 0x%2")
                                  .arg(field(fields, position))
                                  .arg(maximum, 0, 16));
         return false;
     }
-    value = number ? quint32(read) : 0;
+    value = quint32(read);
     return true;
 }
 
@@ -317,6 +356,8 @@ bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
         skipShortLine(lineNumber);
         return true;
     }
+    if (!knownCategory(fields, lineNumber))
+        return true;
     if ((isVar && !knownTypeAndAccess(fields, lineNumber)) || !firstOf(index, -1, lineNumber)
         || (isVar && !firstOf(index, 0, lineNumber)))
         return true;
@@ -344,7 +385,7 @@ bool CODBImporter::readVarObjectLine(const QStringList &fields, quint16 index)
     ObjectDataBase::SUBINDEX_DATA_T sub;
     sub.name = object.name;
     sub.datatype = object.datatype;
-    sub.accesstype = field(fields, 9).isEmpty() ? QStringLiteral("ro") : field(fields, 9);
+    sub.accesstype = accessType(fields);
     const QString allowed = allowedAccessTypes(field(fields, 10));
     if (!allowed.isEmpty())
         sub.allowedaccesstypes = allowed;
@@ -398,7 +439,7 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
     ObjectDataBase::SUBINDEX_DATA_T sub;
     sub.name = field(fields, 2);
     sub.datatype = COHelper::mapDataTypeString(field(fields, 7));
-    sub.accesstype = field(fields, 9).isEmpty() ? QStringLiteral("ro") : field(fields, 9);
+    sub.accesstype = accessType(fields);
     sub.allowedaccesstypes = allowedAccessTypes(field(fields, 10));
     sub.defaultvalue = field(fields, 19);
     sub.pdomapping.setValue(isMappable(fields) ? PDOMapping::Optional : PDOMapping::NoMapping);

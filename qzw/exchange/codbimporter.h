@@ -11,8 +11,9 @@
 // "codb") into one line: objects with their sub-objects, limits, defaults, access types and
 // PDO mapping, and with includeObjectCopies the "$target=source" object copies it declares.
 // The whole file is written in one transaction. A line that cannot be taken (too few fields,
-// an object code, data type or access type that names nothing, a sub-object line without its
-// object, a repeated object or sub-object, a copy line that cannot be carried out) is left out
+// an index or sub-index that is no hexadecimal number, an object code, category, data type or
+// access type that names nothing, a sub-object line without its object, a repeated object or
+// sub-object, a copy line that cannot be carried out) is left out
 // and named with its line in one remark at the end; lines outside the index range in another
 // (the import still succeeds). A file whose every line was left out is refused.
 class CODBImporter : public BaseDataImporter
@@ -27,7 +28,7 @@ public:
     // Reading of the limit fields, public for the tests: the first hexadecimal literal (else
     // the first decimal run) of a low limit, the largest of the last literal and the last run
     // of a high limit. A minus sign right before the number keeps its sign; a high limit that
-    // names NODEID is at most 127.
+    // names NODEID is at most 127. A real number ("3.40282E+38") is kept as written.
     static QString readLowLimit(const QString &field);
     static QString readHighLimit(const QString &field);
     // Numbers of the lines the last run left out with a remark.
@@ -45,6 +46,11 @@ private:
     // False, the line left out with a remark, when field 7 or 9 holds a data type or access
     // type that names nothing (an empty access type is "ro").
     bool knownTypeAndAccess(const QStringList &fields, int lineNumber);
+    // False, the line left out with a remark, when field 3 names no category (an empty one
+    // is optional).
+    bool knownCategory(const QStringList &fields, int lineNumber);
+    // Field 9 in the model's form ("RW" gives "rw"); empty gives "ro".
+    static QString accessType(const QStringList &fields);
     // False, the line left out with a remark, when its object or sub-object came before.
     bool firstOf(quint16 index, int subIndex, int lineNumber);
     void skipShortLine(int lineNumber);

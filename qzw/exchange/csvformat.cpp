@@ -82,6 +82,26 @@ QString normalizedValue(quint16 dataType, const QString &stored, bool wide64)
     return ok ? result : stored;
 }
 
+bool readBoolean(const QString &text, bool fallback, bool *known)
+{
+    const QString t = text.trimmed().toLower();
+    if (known)
+        *known = true;
+    if (t.isEmpty())
+        return fallback;
+    for (const char *word : {"yes", "true", "1", "y"}) {
+        if (t == QLatin1String(word))
+            return true;
+    }
+    for (const char *word : {"no", "false", "0", "n"}) {
+        if (t == QLatin1String(word))
+            return false;
+    }
+    if (known)
+        *known = false;
+    return fallback;
+}
+
 int separatorLinesBefore(quint16 previous, quint16 index)
 {
     int lines = 0;

@@ -21,6 +21,9 @@ int implementationCode(const QString &text);
 // and sub-object names and it carries "NONE" for missing variable names.
 QString documentationColumnLine();
 QString yesNo(bool value);
+// A yes-no field in any letter case: "yes", "true", "1", "y" or "no", "false", "0", "n";
+// a blank one gives fallback. Any other text gives fallback and clears known.
+bool readBoolean(const QString &text, bool fallback, bool *known = nullptr);
 
 // The default value as the files carry it: numbers of the known numeric types in decimal
 // (reals in "%g" form), everything else, and anything that does not parse, as stored.

@@ -117,9 +117,12 @@ void CsvImporter::doImport()
                 continue;
             }
             const QStringList fields = splitter.fields();
-            if (text.startsWith(QLatin1Char('d')))
+            // Copy and delete lines have the keyword alone in their first field: a data row
+            // whose first field merely starts with the letter ("counter") is none.
+            const QString keyword = fields.constFirst().trimmed();
+            if (keyword == QLatin1String("d"))
                 handleDeleteLine(fields, lineNumber);
-            else if (text.startsWith(QLatin1Char('c')))
+            else if (keyword == QLatin1String("c"))
                 handleCopyLine(fields, lineNumber);
             else if (!parseDataRow(fields, lineNumber))
                 return false;
@@ -356,6 +359,29 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     const QString implementation = value("implementation").trimmed();
     if (!implementation.isEmpty() && CsvFormat::implementationCode(implementation) < 0)
         unknown << tr("the implementation \"%1\" is none of %2").arg(implementation, implementationNames());
+    // Yes-no columns: a blank field keeps the column's default.
+    const auto flag = [&](const char *name, bool fallback) {
+        const QString text = value(name).trimmed();
+        bool isFlag = true;
+        const bool result = CsvFormat::readBoolean(text, fallback, &isFlag);
+        if (!isFlag)
+            unknown << tr("the %1 \"%2\" is neither yes nor no").arg(QLatin1String(name), text);
+        return result;
+    };
+    const bool hasDefault = flag("hasdefault", !column("hasdefault"));
+    const bool limits = flag("haslimit", !column("haslimit") && (column("lowlimit") || column("uplimit")));
+    const bool nvStorage = flag("nvstorage", false);
+    // The mapping column takes the mapping words and numbers of the written list, and yes or no.
+    PDOMapping mapping;
+    if (const QString mapable = value("mapable").trimmed(); !mapable.isEmpty()) {
+        bool isFlag = false;
+        const bool mappable = CsvFormat::readBoolean(mapable, false, &isFlag);
+        mapping = isFlag ? PDOMapping(mappable) : PDOMapping::fromCSVString(mapable);
+        bool isNumber = false;
+        Helper::toUnsignedDecimal(mapable, &isNumber);
+        if (!isFlag && !isNumber && !mapping.isMappable())
+            unknown << tr("the mapable \"%1\" is no PDO mapping").arg(mapable);
+    }
     if (!unknown.isEmpty()) {
         skip(lineNumber, tr("%1: %2; the row was left out").arg(place, unknown.join(QLatin1String("; "))));
         return true;
@@ -365,18 +391,11 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     QString name = CsvFormat::textOfField(value("edsname"));
     if (name.isEmpty())
         name = !varName.isEmpty() ? varName : QStringLiteral("Object_%1").arg(index, 4, 16, QLatin1Char('0'));
-    const PDOMapping mapping = column("mapable") ? PDOMapping::fromCSVString(value("mapable").trimmed().toLower())
-                                                 : PDOMapping();
-    const bool hasDefault = column("hasdefault") ? Helper::toInt64(value("hasdefault")) != 0 : true;
     const quint8 writeDefault = quint8(writeDefaultValue);
     const QString defaultValue = CsvFormat::textOfField(value("value"));
     const QString description = CsvFormat::textOfField(value("description"));
-    bool limits = column("lowlimit") || column("uplimit");
-    if (column("haslimit"))
-        limits = value("haslimit").trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-    const bool nvStorage = value("nvstorage").trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 
-    if (objectCode == QLatin1String("ARRAY"))
+    if (code == CANopen::OC_ARRAY && !objectCode.trimmed().isEmpty())
         arrayDataType = rowType;
 
     quint8 target = line;
@@ -442,7 +461,9 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
         if (!dataBase->hasIndex(target, index)) {
             ObjectDataBase::INDEX_DATA_T object;
             object.name = name;
-            if (rowType != 0)
+            // An ARRAY or RECORD row without a type says so, as the written list does for a
+            // RECORD read from a device file without DataType.
+            if (rowType != 0 || code != CANopen::OC_VAR)
                 object.datatype = rowType;
             object.objecttype = code;
             object.description = description;
@@ -453,8 +474,10 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
         if (dataBase->getIndex(target, index, object)
             && (object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD)) {
             data.datatype = CAN::DT_UNSIGNED8;
-            data.defaultineds = true;
-            data.writedefaulttoeds = 1;
+            // The sub-index 0 row of the written list says whether the count goes into the
+            // EDS; the object's own row and a list without the columns write it.
+            data.defaultineds = objectRow || !column("hasdefault") || hasDefault;
+            data.writedefaulttoeds = objectRow || !column("defaultineds") ? 1 : writeDefault;
             if (COHelper::isPdoMappingIndex(index) && access == QLatin1String("rw"))
                 data.implementation = 0;
         } else {

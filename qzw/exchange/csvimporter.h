@@ -23,13 +23,14 @@ struct SubAddress
 
 // Reads a comma- or semicolon-separated object list whose first line names the columns (the
 // ICSV file among them) into one line, in one transaction: a failed write leaves the project
-// as it was. Copy ("c...") and delete ("d...") lines are collected for the caller, who applies
-// them after the import: the copy list in pairs (target, source), the delete list entry by
-// entry. Objects outside the importer's index range are left out and named. A row is left
-// out, and named with its line, when it repeats an object or sub-object, when it names a
-// sub-object of an object the list has not created, or when a value of an enumerated column
-// (object code, data type, access, implementation) is none of its values. A file from which
-// nothing could be read is refused.
+// as it was. Copy and delete lines (the keyword "c" or "d" alone in the first field) are
+// collected for the caller, who applies them after the import: the copy list in pairs
+// (target, source), the delete list entry by entry. Objects outside the importer's index range
+// are left out and named. A row is left out, and named with its line, when it repeats an
+// object or sub-object, when it names a sub-object of an object the list has not created, or
+// when a value of an enumerated column (object code, data type, access, implementation,
+// mapable) or of a yes-no column (hasdefault, haslimit, nvstorage; CsvFormat::readBoolean) is
+// none of its values. A file from which nothing could be read is refused.
 class CsvImporter : public BaseDataImporter
 {
     Q_OBJECT

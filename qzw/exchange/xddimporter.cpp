@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 // Device descriptions are at most a few megabytes.
@@ -34,6 +36,112 @@ bool inRange(uint value, uint first, uint last)
 {
     return value >= first && value <= last;
 }
+
+// What a CiA 1311 boolean attribute (xsd:boolean) says: "true" or "1", "false" or "0".
+// Absent reads as fallback; any other text leaves known false.
+bool readBoolean(const QString &text, bool fallback, bool &known)
+{
+    const QString value = text.trimmed();
+    known = true;
+    if (value.isEmpty())
+        return fallback;
+    if (value == QLatin1String("true") || value == QLatin1String("1"))
+        return true;
+    if (value == QLatin1String("false") || value == QLatin1String("0"))
+        return false;
+    known = false;
+    return fallback;
+}
+
+// The attributes of a data element (or of a VAR object that has none) that its sub-object is
+// made of. What the reader cannot take goes into unknown (the sub-object is left out); what it
+// reads with a choice of its own goes into changes.
+bool readElement(const QXmlStreamAttributes &attributes, ObjectDataBase::SUBINDEX_DATA_T &sub, QStringList &unknown,
+                 QStringList &changes)
+{
+    const QString dataTypeText = attribute(attributes, "dataType");
+    uint dataType = 0;
+    if (dataTypeText.isEmpty())
+        unknown << XDDImporter::tr("it has no dataType");
+    else if (!readHex(dataTypeText, dataType))
+        unknown << XDDImporter::tr("the dataType \"%1\" is no data type").arg(dataTypeText);
+    const QString modification = attribute(attributes, "modification");
+    bool knownModification = true;
+    const bool constant = !readBoolean(modification, true, knownModification);
+    if (!knownModification)
+        unknown << XDDImporter::tr("the modification \"%1\" is neither true nor false").arg(modification);
+    const QString pdo = attribute(attributes, "accessPDO");
+    const QString access = attribute(attributes, "accessUSDO");
+    static const QStringList pdoTexts = {QStringLiteral("no"), QStringLiteral("tr"), QStringLiteral("r"),
+                                         QStringLiteral("t")};
+    static const QStringList accessTexts = {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw")};
+    if (!pdo.isEmpty() && !pdoTexts.contains(pdo))
+        unknown << XDDImporter::tr("the accessPDO \"%1\" is none of no, tr, r, t").arg(pdo);
+    if (!access.isEmpty() && !accessTexts.contains(access))
+        unknown << XDDImporter::tr("the accessUSDO \"%1\" is none of ro, wo, rw").arg(access);
+    if (!unknown.isEmpty())
+        return false;
+
+    sub.name = attribute(attributes, "name");
+    sub.datatype = quint16(dataType);
+    sub.defaultvalue = attribute(attributes, "defaultValue");
+    sub.defaultineds = !sub.defaultvalue.isEmpty();
+    sub.writedefaulttoeds = sub.defaultvalue.isEmpty() ? 0 : 1;
+    // The actual value is what a DCF holds as ParameterValue.
+    sub.currentvalue = attribute(attributes, "actualValue");
+    sub.dcfcomponent = !sub.currentvalue.isEmpty();
+    sub.denotation = attribute(attributes, "denotation");
+    // A constant keeps its PDO mapping: the generator writes one for constants too.
+    if (pdo == QLatin1String("tr"))
+        sub.pdomapping = PDOMapping(PDOMapping::Optional);
+    else if (pdo == QLatin1String("r"))
+        sub.pdomapping = PDOMapping(PDOMapping::RPDO);
+    else if (pdo == QLatin1String("t"))
+        sub.pdomapping = PDOMapping(PDOMapping::TPDO);
+    else
+        sub.pdomapping = PDOMapping(PDOMapping::NoMapping);
+    if (constant) {
+        sub.accesstype = QStringLiteral("const");
+        sub.implementation = 1;
+    } else {
+        sub.implementation = 0;
+        if (access.isEmpty())
+            changes << XDDImporter::tr("it has no accessUSDO and was read as ro");
+        if (access == QLatin1String("wo"))
+            sub.accesstype = access;
+        else if (access == QLatin1String("rw"))
+            sub.accesstype = pdo == QLatin1String("t")   ? QStringLiteral("rwr")
+                             : pdo == QLatin1String("r") ? QStringLiteral("rww")
+                                                         : QStringLiteral("rw");
+        else
+            sub.accesstype = QStringLiteral("ro");
+    }
+    const QString low = attribute(attributes, "lowLimit");
+    const QString high = attribute(attributes, "highLimit");
+    if (low.isEmpty() && high.isEmpty()) {
+        COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
+        sub.limitineds = false;
+    } else {
+        sub.lowlimit = low;
+        sub.uplimit = high;
+        sub.limitineds = true;
+    }
+    return true;
+}
+
+// An object read so far: it is written when the next object starts or the document ends, once
+// its data elements are known.
+struct PendingObject
+{
+    bool active = false;
+    quint16 index = 0;
+    qint64 line = 0;
+    QString place;
+    bool typed = false;
+    ObjectDataBase::INDEX_DATA_T object;
+    QXmlStreamAttributes attributes;
+    QList<std::pair<quint8, ObjectDataBase::SUBINDEX_DATA_T>> subs;
+};
 
 } // namespace
 
@@ -71,17 +179,19 @@ void XDDImporter::doImport()
     bool stored = false;
     bool writeFailed = false;
     QString xmlError;
-    // "line N: ..." of every element left out, and of every object outside the index range.
+    // "line N: ..." of every element left out, of every one read with a choice of the reader's
+    // own, and of every object outside the index range.
     QStringList remarks;
+    QStringList changed;
     QStringList outside;
     const QString objectPlace = tr("object 0x%1");
     const QString subPlace = tr("sub-index %2 of object 0x%1");
     const bool committed = dataBase->runInTransaction([&]() {
         QXmlStreamReader xml(&file);
-        // Whether data elements belong to a stored object; a left-out object's elements are
-        // named with it.
+        // Whether data elements belong to an object to be stored; a left-out object's elements
+        // are named with it.
         enum class Current { None, Stored, LeftOut } current = Current::None;
-        quint16 objectIndex = 0;
+        PendingObject pending;
         // The first line of each object, and of each sub-index of the current object: a
         // repeated one is left out, as the EDS reader keeps the first of two sections.
         QHash<quint16, qint64> objectLines;
@@ -90,6 +200,68 @@ void XDDImporter::doImport()
             remarks << tr("line %1: %2").arg(xml.lineNumber()).arg(what);
         };
         const auto hexText = [](uint value, int width) { return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')); };
+        // Writes the pending object; false when the database refused it.
+        const auto flush = [&]() {
+            if (!pending.active)
+                return true;
+            pending.active = false;
+            const auto noteAt = [&](QStringList &list, const QString &what) {
+                list << tr("line %1: %2").arg(pending.line).arg(what);
+            };
+            const bool isVar = pending.object.objecttype == CANopen::OC_VAR;
+            if (pending.subs.isEmpty()) {
+                if (isVar) {
+                    // A VAR may describe its value on the object itself, with no data element.
+                    ObjectDataBase::SUBINDEX_DATA_T sub;
+                    QStringList unknown;
+                    QStringList changes;
+                    if (!readElement(pending.attributes, sub, unknown, changes)) {
+                        noteAt(remarks, tr("%1 has no data element, and its own attributes make none: %2; it was "
+                                           "left out")
+                                            .arg(pending.place, unknown.join(QLatin1String("; "))));
+                        return true;
+                    }
+                    for (const QString &change : std::as_const(changes))
+                        noteAt(changed, tr("%1: %2").arg(pending.place, change));
+                    pending.subs.append({quint8(0), sub});
+                } else {
+                    QStringList values;
+                    for (const char *name : {"defaultValue", "actualValue", "lowLimit", "highLimit", "denotation"}) {
+                        if (!attribute(pending.attributes, name).isEmpty())
+                            values << QLatin1String(name);
+                    }
+                    if (!values.isEmpty())
+                        noteAt(remarks, tr("%1 has no data element to hold its %2; they were left out")
+                                            .arg(pending.place, values.join(QLatin1String(", "))));
+                }
+            }
+            if (!pending.typed && pending.object.objecttype != CANopen::OC_RECORD) {
+                // A VAR's type is that of its value, an ARRAY's that of its entries.
+                const quint8 from = isVar ? 0 : 1;
+                const auto entry = std::find_if(pending.subs.cbegin(), pending.subs.cend(),
+                                                [from](const auto &sub) { return sub.first >= from; });
+                if (entry == pending.subs.cend()) {
+                    noteAt(remarks, tr("%1 has no dataType and no data element to take it from; it was left out")
+                                        .arg(pending.place));
+                    return true;
+                }
+                pending.object.datatype = entry->second.datatype;
+                noteAt(changed, tr("%1 has no dataType; it takes the dataType %2 of its sub-index %3")
+                                    .arg(pending.place, hexText(entry->second.datatype, 4), hexText(entry->first, 2)));
+            }
+            if (!dataBase->addIndex(line, pending.index, pending.object)) {
+                writeFailed = true;
+                return false;
+            }
+            for (const auto &[subIndex, sub] : std::as_const(pending.subs)) {
+                if (!dataBase->addSubIndex(line, pending.index, subIndex, sub)) {
+                    writeFailed = true;
+                    return false;
+                }
+            }
+            stored = true;
+            return true;
+        };
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
             if (token == QXmlStreamReader::DTD) {
@@ -109,8 +281,34 @@ void XDDImporter::doImport()
                 }
                 continue;
             }
+            if (name == QLatin1String("vendorName")) {
+                const QString vendor = xml.readElementText();
+                if (xml.hasError())
+                    break;
+                if (!dataBase->setDescriptionSetting(QStringLiteral("VendorName"), vendor, line)) {
+                    writeFailed = true;
+                    return false;
+                }
+                continue;
+            }
             const QXmlStreamAttributes attributes = xml.attributes();
+            if (name == QLatin1String("ProfileBody")) {
+                // What the file says of itself, as an EDS's [FileInfo] does.
+                for (const auto &[attributeName, item] : {std::pair{"fileCreator", "CreatedBy"},
+                                                          std::pair{"fileModifiedBy", "ModifiedBy"},
+                                                          std::pair{"fileVersion", "FileVersion"}}) {
+                    if (attributes.hasAttribute(QLatin1String(attributeName))
+                        && !dataBase->setDescriptionSetting(QLatin1String(item), attribute(attributes, attributeName),
+                                                            line)) {
+                        writeFailed = true;
+                        return false;
+                    }
+                }
+                continue;
+            }
             if (name == QLatin1String("CANopenFDDataObject")) {
+                if (!flush())
+                    return false;
                 sawObject = true;
                 current = Current::LeftOut;
                 subLines.clear();
@@ -133,7 +331,7 @@ void XDDImporter::doImport()
                                        .arg(indexText));
                     break;
                 }
-                objectIndex = quint16(index);
+                const quint16 objectIndex = quint16(index);
                 const QString place = objectPlace.arg(hexText(objectIndex, 4));
                 if (const auto first = objectLines.constFind(objectIndex); first != objectLines.constEnd()) {
                     leaveOut(tr("%1 repeats the object of line %2 and was left out with its data elements")
@@ -152,16 +350,18 @@ void XDDImporter::doImport()
                                  .arg(place, dataTypeText));
                     continue;
                 }
-                ObjectDataBase::INDEX_DATA_T object;
-                object.name = attribute(attributes, "name");
-                object.objecttype = int(objectType);
-                object.datatype = quint16(typed ? dataType : uint(CAN::DT_UNSIGNED8));
-                if (!dataBase->addIndex(line, objectIndex, object)) {
-                    writeFailed = true;
-                    return false;
-                }
+                pending = PendingObject();
+                pending.active = true;
+                pending.index = objectIndex;
+                pending.line = xml.lineNumber();
+                pending.place = place;
+                pending.typed = typed;
+                pending.attributes = attributes;
+                pending.object.name = attribute(attributes, "name");
+                pending.object.objecttype = int(objectType);
+                // A RECORD has no type of its own; the generator writes none for it.
+                pending.object.datatype = quint16(typed ? dataType : uint(CAN::DT_UNSIGNED8));
                 current = Current::Stored;
-                stored = true;
             } else if (name == QLatin1String("CANopenFDDataElement")) {
                 if (current == Current::None)
                     leaveOut(tr("a CANopenFDDataElement before any CANopenFDDataObject was left out"));
@@ -170,95 +370,46 @@ void XDDImporter::doImport()
                 const QString subText = attribute(attributes, "subIndex");
                 if (subText.isEmpty()) {
                     leaveOut(tr("a CANopenFDDataElement of %1 without subIndex was left out")
-                                 .arg(objectPlace.arg(hexText(objectIndex, 4))));
+                                 .arg(objectPlace.arg(hexText(pending.index, 4))));
                     continue;
                 }
                 uint subIndex = 0;
-                const QString dataTypeText = attribute(attributes, "dataType");
-                uint dataType = CAN::DT_UNSIGNED8;
-                const bool typed = readHex(dataTypeText, dataType);
+                uint dataType = 0;
+                const bool typed = readHex(attribute(attributes, "dataType"), dataType);
                 if (!readHex(subText, subIndex) || !inRange(subIndex, 0, 0xFF)
                     || (typed && !inRange(dataType, 0, 0xFFFF))) {
                     xml.raiseError(tr("The sub-index %1 of object 0x%2 or its data type is out of range.")
                                        .arg(subText)
-                                       .arg(objectIndex, 4, 16, QLatin1Char('0')));
+                                       .arg(pending.index, 4, 16, QLatin1Char('0')));
                     break;
                 }
-                const QString place = subPlace.arg(hexText(objectIndex, 4), hexText(subIndex, 2));
+                const QString place = subPlace.arg(hexText(pending.index, 4), hexText(subIndex, 2));
                 if (const auto first = subLines.constFind(quint8(subIndex)); first != subLines.constEnd()) {
                     leaveOut(tr("%1 repeats the data element of line %2 and was left out").arg(place).arg(first.value()));
                     continue;
                 }
                 subLines.insert(quint8(subIndex), xml.lineNumber());
-                // A text the reader cannot name would become a default.
+                ObjectDataBase::SUBINDEX_DATA_T sub;
                 QStringList unknown;
-                if (!typed && !dataTypeText.isEmpty())
-                    unknown << tr("the dataType \"%1\" is no data type").arg(dataTypeText);
-                const bool constant = attribute(attributes, "modification") == QLatin1String("false");
-                const QString pdo = attribute(attributes, "accessPDO");
-                const QString access = attribute(attributes, "accessUSDO");
-                if (!constant) {
-                    static const QStringList pdoTexts = {QStringLiteral("no"), QStringLiteral("tr"), QStringLiteral("r"),
-                                                         QStringLiteral("t")};
-                    static const QStringList accessTexts = {QStringLiteral("ro"), QStringLiteral("wo"),
-                                                            QStringLiteral("rw")};
-                    if (!pdo.isEmpty() && !pdoTexts.contains(pdo))
-                        unknown << tr("the accessPDO \"%1\" is none of no, tr, r, t").arg(pdo);
-                    if (!access.isEmpty() && !accessTexts.contains(access))
-                        unknown << tr("the accessUSDO \"%1\" is none of ro, wo, rw").arg(access);
-                }
-                if (!unknown.isEmpty()) {
+                QStringList changes;
+                // A text the reader cannot name would become a default.
+                if (!readElement(attributes, sub, unknown, changes)) {
                     leaveOut(tr("%1: %2; it was left out").arg(place, unknown.join(QLatin1String("; "))));
                     continue;
                 }
-                ObjectDataBase::SUBINDEX_DATA_T sub;
-                sub.name = attribute(attributes, "name");
-                sub.datatype = quint16(typed ? dataType : uint(CAN::DT_UNSIGNED8));
-                sub.defaultvalue = attribute(attributes, "defaultValue");
-                sub.defaultineds = !sub.defaultvalue.isEmpty();
-                sub.writedefaulttoeds = sub.defaultvalue.isEmpty() ? 0 : 1;
-                if (constant) {
-                    sub.accesstype = QStringLiteral("const");
-                    sub.pdomapping = PDOMapping(PDOMapping::NoMapping);
-                    sub.implementation = 1;
-                } else {
-                    sub.implementation = 0;
-                    if (pdo == QLatin1String("no"))
-                        sub.pdomapping = PDOMapping(PDOMapping::NoMapping);
-                    else if (pdo == QLatin1String("tr"))
-                        sub.pdomapping = PDOMapping(PDOMapping::Optional);
-                    else if (pdo == QLatin1String("r"))
-                        sub.pdomapping = PDOMapping(PDOMapping::RPDO);
-                    else if (pdo == QLatin1String("t"))
-                        sub.pdomapping = PDOMapping(PDOMapping::TPDO);
-                    if (access == QLatin1String("ro") || access == QLatin1String("wo"))
-                        sub.accesstype = access;
-                    else if (access == QLatin1String("rw"))
-                        sub.accesstype = pdo == QLatin1String("t")   ? QStringLiteral("rwr")
-                                         : pdo == QLatin1String("r") ? QStringLiteral("rww")
-                                                                     : QStringLiteral("rw");
-                }
-                const QString low = attribute(attributes, "lowLimit");
-                const QString high = attribute(attributes, "highLimit");
-                if (low.isEmpty() && high.isEmpty()) {
-                    COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
-                    sub.limitineds = false;
-                } else {
-                    sub.lowlimit = low;
-                    sub.uplimit = high;
-                    sub.limitineds = true;
-                }
-                if (!dataBase->addSubIndex(line, objectIndex, quint8(subIndex), sub)) {
-                    writeFailed = true;
-                    return false;
-                }
+                for (const QString &change : std::as_const(changes))
+                    changed << tr("line %1: %2: %3").arg(xml.lineNumber()).arg(place, change);
+                pending.subs.append({quint8(subIndex), sub});
             }
         }
-        if (xml.hasError())
+        if (xml.hasError()) {
             xmlError = tr("%1, line %2: %3")
                            .arg(importFile)
                            .arg(xml.lineNumber())
                            .arg(xml.errorString());
+        } else if (!flush()) {
+            return false;
+        }
         // A failed import changes nothing, the product name read before the fault included.
         return xmlError.isEmpty() && sawObject && (stored || !outside.isEmpty());
     });
@@ -283,6 +434,10 @@ void XDDImporter::doImport()
         if (!remarks.isEmpty())
             Q_EMIT importError(tr("%n element(s) of %1 were left out:\n%2", nullptr, int(remarks.size()))
                                    .arg(importFile, listed(remarks)));
+        if (!changed.isEmpty())
+            Q_EMIT importError(tr("%n element(s) of %1 lack an attribute and were completed as named:\n%2", nullptr,
+                                  int(changed.size()))
+                                   .arg(importFile, listed(changed)));
         if (!outside.isEmpty())
             Q_EMIT importError(outsideRangeRemark(outside));
     }

@@ -3,12 +3,16 @@
 #include "basedataimporter.h"
 
 // Reads a CiA 1311 device description (XDD) into one line: the objects and sub-objects of its
-// CANopen FD object list and the product name. Only the element and attribute names the XDD
-// generator writes are read (plus lowLimit and highLimit); everything else is passed over.
+// CANopen FD object list, the vendor and product names and the file's creator, modifier and
+// version (description settings). Only the element and attribute names the XDD
+// generator writes are read (plus lowLimit, highLimit, actualValue and denotation); everything
+// else is passed over. A VAR without data elements takes its value from its own attributes.
 // DTDs are refused, so no entity of the file is ever expanded. An XML error refuses the file,
 // naming its line. An object or data element without its index or sub-index, one that repeats
-// an earlier one (the first is kept), or one whose dataType, accessUSDO or accessPDO names
-// nothing is left out; objects outside the index range too; each is named with its line.
+// an earlier one (the first is kept), one whose dataType, modification, accessUSDO or
+// accessPDO names nothing, and a data element without dataType are left out; objects outside
+// the index range too; each is named with its line. A VAR or ARRAY without dataType takes
+// that of its value or entries, and a variable without accessUSDO is read-only; both are named.
 class XDDImporter : public BaseDataImporter
 {
     Q_OBJECT

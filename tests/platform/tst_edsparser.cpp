@@ -85,6 +85,13 @@ void tst_EdsParser::iniReader_data()
     QTest::newRow("last key wins") << QByteArray("[A]\nX=1\nx=2\n") << "A" << "X" << "2";
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[A]\nX=\xC3\xA4\n") << "A" << "X" << "\u00e4";
     QTest::newRow("latin-1") << QByteArray("[A]\nX=\xE4\n") << "A" << "X" << "\u00e4";
+    QTest::newRow("byte-order mark before latin-1")
+        << QByteArray("\xEF\xBB\xBF[A]\nX=\xE4\n") << "A" << "X" << "\u00e4";
+    QTest::newRow("comment after a number") << QByteArray("[A]\nPDOMapping=1 ; mappable\n") << "A" << "PDOMapping" << "1";
+    QTest::newRow("comment after a listed index")
+        << QByteArray("[OptionalObjects]\n1=0x2000;first\n") << "OptionalObjects" << "1" << "0x2000";
+    QTest::newRow("comment line count") << QByteArray("[Comments]\nLines=2 ; two\n") << "Comments" << "Lines" << "2";
+    QTest::newRow("comment line kept") << QByteArray("[Comments]\nLine1=a ; b\n") << "Comments" << "Line1" << "a ; b";
     QTest::newRow("missing key") << QByteArray("[A]\nX=1\n") << "A" << "Y" << QString();
     QTest::newRow("before any section") << QByteArray("X=1\n[A]\n") << "A" << "X" << QString();
 }
@@ -156,12 +163,13 @@ void tst_EdsParser::deliveryOrderAndObjects()
     EdsParser parser(nullptr);
     QVERIFY(load(content, delivery, parser));
     // Entries without a data type and the orphan sub-section are left out, each named with
-    // its line.
+    // its line; so is a compact count cut to 254.
     QCOMPARE(delivery.order,
              (QStringList{"o1018", "s1018.0", "s1018.1", "s1018.2", "o1a00", "o2000", "s2000.0", "o2001"}));
     const QStringList remarks = parser.remarks();
-    QCOMPARE(remarks.size(), 3);
-    for (const char *start : {"line 23: section [1a00suba]", "line 34: section [0005]", "line 37: section [2002sub0]"})
+    QCOMPARE(remarks.size(), 4);
+    for (const char *start : {"line 23: section [1a00suba]", "line 34: section [0005]", "line 37: section [2002sub0]",
+                              "line 28: section [2001] has CompactSubObj=300"})
         QVERIFY2(remarks.join(QLatin1Char('\n')).contains(QLatin1String(start)), qPrintable(remarks.join(QLatin1Char('\n'))));
 
     const CANopen::CANopenIndex &identity = delivery.objects.at(0);

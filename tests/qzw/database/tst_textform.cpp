@@ -324,7 +324,8 @@ void TestTextForm::plainGroupsAndNormalisation()
 {
     const QString path = writeFile(QStringLiteral("plain.zvqt"),
                                    "[Nodes]\n0\\name=Main\n1\\name=J\n"
-                                   "[PGNs1]\n65226\\direction=85\n65226\\priority=6\n65226\\name=DM1\n"
+                                   "[PGNs1]\n65226\\direction=85\n65226\\priority=0x6\n65226\\name=DM1\n"
+                                   "65226\\cycletime_ms=0100\n"
                                    "[SPNs1]\n65226\\1213\\direction=85\n65226\\1213\\defaultvalue=it's\n"
                                    "65226\\1213\\varname=mil\n"
                                    "[GeneralSettings]\nline1type=2\n");
@@ -335,6 +336,8 @@ void TestTextForm::plainGroupsAndNormalisation()
     QVERIFY(db.getPGN(1, 0xFECA, TX, pgn));
     QCOMPARE(pgn.name, QStringLiteral("DM1"));
     QCOMPARE(pgn.priority, quint8(6));
+    // Integers are decimal as written, leading zeros and all; "0x" stays hexadecimal.
+    QCOMPARE(pgn.cycletime_ms, quint16(100));
     ObjectDataBase::SPN spn;
     QVERIFY(db.getSPN(1, 0xFECA, TX, 1213, spn));
     QCOMPARE(spn.defaultvalue, QStringLiteral("it's"));

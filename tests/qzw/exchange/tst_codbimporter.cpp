@@ -149,6 +149,9 @@ private Q_SLOTS:
             subLine(QStringLiteral("2000"), QStringLiteral("05"), QStringLiteral("VISIBLE_STRING")),
             subLine(QStringLiteral("2000"), QStringLiteral("06"), QStringLiteral("UNSIGNED8"),
                     {{15, QStringLiteral("0x01")}, {17, QStringLiteral("$NODEID+0x180")}}),
+            // A real limit stays whole; an access type in capitals takes the model's form.
+            subLine(QStringLiteral("2000"), QStringLiteral("07"), QStringLiteral("REAL32"),
+                    {{15, QStringLiteral("-3.40282E+38")}, {17, QStringLiteral("3.40282E+38")}, {9, QStringLiteral("RW")}}),
         };
         const Run run = importText(lines);
         QVERIFY(run.succeeded);
@@ -188,6 +191,11 @@ private Q_SLOTS:
         QCOMPARE(s5.size, 1u);
 
         QCOMPARE(sub(0x2000, 6).uplimit, QStringLiteral("127"));
+
+        const SUB s7 = sub(0x2000, 7);
+        QCOMPARE(s7.lowlimit, QStringLiteral("-3.40282E+38"));
+        QCOMPARE(s7.uplimit, QStringLiteral("3.40282E+38"));
+        QCOMPARE(s7.accesstype, QStringLiteral("rw"));
     }
 
     void varObjectLine()
@@ -290,6 +298,12 @@ private Q_SLOTS:
         QTest::newRow("unknown object code")
             << QStringList{record, zero, objectLine(QStringLiteral("2001"), QStringLiteral("x"), QStringLiteral("Array"))}
             << S{0} << QStringList{"line 3: the object code \"Array\" is none of VAR, ARRAY, RECORD"};
+        QTest::newRow("sub-index that is no number")
+            << QStringList{record, zero, subLine(QStringLiteral("2000"), QStringLiteral("zz"), QStringLiteral("UNSIGNED8"))}
+            << S{0} << QStringList{"line 3: \"zz\" is no hexadecimal sub-index"};
+        QTest::newRow("unknown category")
+            << QStringList{record, zero, QStringLiteral("2001::x:sometimes::RECORD")}
+            << S{0} << QStringList{"line 3: the category \"sometimes\" is none of mandatory, optional, conditional"};
         QTest::newRow("copy of an object not read")
             << QStringList{record, zero, QStringLiteral("$2002=2001")} << S{0}
             << QStringList{"line 3: object 0x2001 could not be copied to 0x2002: it was not read"};
@@ -298,6 +312,10 @@ private Q_SLOTS:
         QTest::newRow("comments and blank lines") << QStringList{QStringLiteral("# x"), QString(), record, zero}
                                                   << S{0} << QStringList();
         QTest::newRow("copy") << QStringList{record, zero, QStringLiteral("$2001=2000")} << S{0} << QStringList();
+        QTest::newRow("categories in any form")
+            << QStringList{QStringLiteral("2000::Record:M::RECORD"), zero, QStringLiteral("2001::x:Conditional::RECORD"),
+                           QStringLiteral("2002::y:::RECORD")}
+            << S{0} << QStringList();
     }
 
     void leftOutLinesAreNamed()

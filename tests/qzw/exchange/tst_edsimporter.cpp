@@ -379,6 +379,7 @@ private Q_SLOTS:
     void sectionsOutsideRangeNamed_data();
     void sectionsOutsideRangeNamed();
     void descriptionSettings();
+    void inlineCommentsAndByteOrderMark();
     void missingPdoObjects_data();
     void missingPdoObjects();
     void pdoCountBeyondRange();
@@ -707,6 +708,29 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
                     "[3001sub2]\nParameterName=F\nDataType=0x7\nAccessType=Const\nDefaultValue=3\n"
         << QStringList{kept, QStringLiteral("3001/0 N=1"), QStringLiteral("3001/1 E=2"), QStringLiteral("3001/2 F=3")}
         << QList<int>{};
+    // A compact ARRAY stays of one type; its names beyond the count and a count beyond 254
+    // are named.
+    const QByteArray compact = "[3002]\nParameterName=C\nObjectType=0x8\nDataType=0x7\nAccessType=rw\nDefaultValue=1\n"
+                               "CompactSubObj=3\n";
+    const QStringList compactSubs = {kept, QStringLiteral("3002/0 Highest subindex supported=3"), QStringLiteral("3002/1 C 1=1"),
+                                     QStringLiteral("3002/2 C 2=1"), QStringLiteral("3002/3 C 3=1")};
+    QTest::newRow("compact entry of another type")
+        << compact + "[3002sub2]\nParameterName=X\nDataType=0x6\nAccessType=rw\nDefaultValue=2\n" << compactSubs
+        << QList<int>{8};
+    QStringList ownType = compactSubs;
+    ownType[3] = QStringLiteral("3002/2 X=2");
+    QTest::newRow("compact entry of its own type")
+        << compact + "[3002sub2]\nParameterName=X\nDataType=0x7\nAccessType=rw\nDefaultValue=2\n" << ownType
+        << QList<int>{};
+    QStringList named = compactSubs;
+    named[2] = QStringLiteral("3002/1 First=1");
+    QTest::newRow("compact name beyond the count")
+        << compact + "[3002Name]\nNrOfEntries=2\n1=First\n5=Fifth\n" << named << QList<int>{11};
+    QStringList widest = {kept, QStringLiteral("3002/0 Highest subindex supported=254")};
+    for (int sub = 1; sub <= 254; ++sub)
+        widest << QStringLiteral("3002/%1 C %1=1").arg(sub);
+    QTest::newRow("CompactSubObj beyond 254")
+        << QByteArray(compact).replace("CompactSubObj=3", "CompactSubObj=0xFF") << widest << QList<int>{1};
     QTest::newRow("section twice, key twice")
         << QByteArray("[3000]\nParameterName=A\nDataType=0x7\nAccessType=rw\nDefaultValue=1\nDefaultValue=1\n"
                       "[3000]\nDefaultValue=2\n")
@@ -813,6 +837,34 @@ void tst_EdsImporter::descriptionSettings()
     db->setCurrentLine(3);
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("Vendor; GmbH"));
     QVERIFY(db->hasIndex(3, 0x2000));
+}
+
+void tst_EdsImporter::inlineCommentsAndByteOrderMark()
+{
+    // A comment after a number or keyword is no part of it; a byte-order mark goes, also
+    // before Latin-1 text.
+    QVERIFY(writeText(devicePath,
+                      "\xEF\xBB\xBF[FileInfo]\nFileVersion=3 ; third\nCreatedBy=M\xFCller; Lab\n"
+                      "[DeviceInfo]\nNrOfRXPDO=1 ; one\nNrOfTXPDO=0\n"
+                      "[Comments]\nLines=2 ; two lines\nLine1=first\nLine2=second ; kept\n"
+                      "[2000]\nParameterName=Value; with semicolon\nObjectType=0x7 ; VAR\nDataType=0x0007 ; U32\n"
+                      "AccessType=rw ; read-write\nDefaultValue=5\nPDOMapping=1 ; mappable\nObjFlags=0x3 ; refused\n"
+                      "LowLimit=1 ; low\nHighLimit=9\n"));
+    const ImportRun run = import(db, devicePath);
+    QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileVersion")), QStringLiteral("3"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("CreatedBy")), QStringLiteral("M\u00fcller; Lab"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("NrOfRXPDO")), QStringLiteral("1"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Comment")), QStringLiteral("first\nsecond ; kept\n"));
+    QVERIFY(db->hasIndex(0, 0x1400));
+    const Sub sub = subOf(0x2000, 0);
+    QCOMPARE(sub.name, QStringLiteral("Value; with semicolon"));
+    QCOMPARE(sub.datatype, quint16(7));
+    QCOMPARE(sub.accesstype, QStringLiteral("rw"));
+    QVERIFY(sub.pdomapping.isMappable());
+    QVERIFY(sub.refuseread && sub.refusewrite);
+    QCOMPARE(sub.lowlimit, QStringLiteral("1"));
 }
 
 void tst_EdsImporter::missingPdoObjects_data()

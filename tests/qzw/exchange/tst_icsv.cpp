@@ -114,6 +114,8 @@ private Q_SLOTS:
     void fileYieldingNothingRefused();
     void copyAndDeleteLines_data();
     void copyAndDeleteLines();
+    void rowsByShapeAndFlags_data();
+    void rowsByShapeAndFlags();
     void unreadableFileFails();
     void failedWriteLeavesProjectAsItWas();
 
@@ -609,10 +611,14 @@ void tst_Icsv::copyAndDeleteLines_data()
     using L = QList<SubAddress>;
     QTest::newRow("copy object") << QByteArray("c,0x2001,0x2000") << L{{0x2001, 0, true}, {0x2000, 0, true}} << L{};
     QTest::newRow("copy object to 0") << QByteArray("c,0,0x2000") << L{} << L{};
-    QTest::newRow("copy sub-object") << QByteArray("copy,0x2000,2,1") << L{{0x2000, 2, false}, {0x2000, 1, false}} << L{};
+    QTest::newRow("copy sub-object") << QByteArray("c,0x2000,2,1") << L{{0x2000, 2, false}, {0x2000, 1, false}} << L{};
+    // The keyword stands alone: a first field that only starts with it is no keyword.
+    QTest::newRow("copy spelt out") << QByteArray("copy,0x2000,2,1") << L{} << L{};
+    QTest::newRow("keyword with blanks") << QByteArray(" c ,0x2001,0x2000") << L{{0x2001, 0, true}, {0x2000, 0, true}} << L{};
     QTest::newRow("copy sub-object onto itself") << QByteArray("c,0x2000,1,1") << L{} << L{};
     QTest::newRow("delete object") << QByteArray("d,0x2000") << L{} << L{{0x2000, 0, true}};
-    QTest::newRow("delete sub-object") << QByteArray("del,0x2000,3") << L{} << L{{0x2000, 3, false}};
+    QTest::newRow("delete sub-object") << QByteArray("d,0x2000,3") << L{} << L{{0x2000, 3, false}};
+    QTest::newRow("delete spelt out") << QByteArray("del,0x2000,3") << L{} << L{};
     QTest::newRow("delete bad sub-index") << QByteArray("d,0x2000,x") << L{} << L{};
     QTest::newRow("delete five fields") << QByteArray("d,0x2000,1,2,3") << L{} << L{};
 }
@@ -628,6 +634,76 @@ void tst_Icsv::copyAndDeleteLines()
     QCOMPARE(run.copyList, copies);
     QCOMPARE(run.deleteList, deletes);
     QVERIFY(db->getIndexList(0).isEmpty());
+}
+
+void tst_Icsv::rowsByShapeAndFlags_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    // "index/sub name type mapping hasDefault limits nvstorage" of every sub-object afterwards.
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("named"); // parts of the skipped-lines remark; empty: none
+    QTest::newRow("names starting with c and d are data rows")
+        << QByteArray("counter,0x3013,0,VARIABLE,UNSIGNED8,rw,1,yes,1,yes,0,9,no\n"
+                      "delta,0x3014,0,VARIABLE,UNSIGNED8,rw,1,no,0,no,,,no\n")
+        << QStringList{"3013/0 counter 5 optional 1 1 0", "3014/0 delta 5 no 0 0 0"} << QStringList();
+    QTest::newRow("flags in every spelling")
+        << QByteArray("a,0x3000,0,VARIABLE,UNSIGNED8,rw,1,y,YES,TRUE,0,9,1\n"
+                      "b,0x3001,0,VARIABLE,UNSIGNED8,rw,1,N,False,0,0,9,n\n"
+                      "c2,0x3002,0,VARIABLE,UNSIGNED8,rw,1,tpdo,true,Y,0,9,Yes\n")
+        << QStringList{"3000/0 a 5 optional 1 1 1", "3001/0 b 5 no 0 0 0", "3002/0 c2 5 tpdo 1 1 1"} << QStringList();
+    QTest::newRow("a flag that is none is named")
+        << QByteArray("a,0x3000,0,VARIABLE,UNSIGNED8,rw,1,maybe,1,no,,,no\n"
+                      "b,0x3001,0,VARIABLE,UNSIGNED8,rw,1,no,2,no,,,no\n"
+                      "x,0x3002,0,VARIABLE,UNSIGNED8,rw,1,no,1,no,,,sometimes\n"
+                      "e,0x3003,0,VARIABLE,UNSIGNED8,rw,1,no,1,no,,,no\n")
+        << QStringList{"3003/0 e 5 no 1 0 0"}
+        << QStringList{"line 2: object 0x3000 sub-index 0: the mapable \"maybe\"", "line 3: object 0x3001 sub-index 0: the hasdefault \"2\"",
+                       "line 4: object 0x3002 sub-index 0: the nvstorage \"sometimes\""};
+    // Sub-index 0 of an ARRAY keeps what its own row says; without such a row it is written.
+    QTest::newRow("object code in any case gives its entries the type")
+        << QByteArray("arr,0x3010,,Array,UNSIGNED16,,,,,,,,\n"
+                      "n,0x3010,0x00,,UNSIGNED8,ro,1,no,0,no,,,no\n"
+                      "e,0x3010,0x01,,,rw,5,no,1,no,,,no\n"
+                      "arr2,0x3011,,ARRAY,UNSIGNED32,,,,,,,,\n"
+                      "e2,0x3011,0x01,,,rw,5,no,1,no,,,no\n")
+        << QStringList{"3010/0 n 5 no 0 0 0", "3010/1 e 6 no 1 0 0", "3011/0 arr2 5 no 1 0 0", "3011/1 e2 7 no 1 0 0"}
+        << QStringList();
+}
+
+void tst_Icsv::rowsByShapeAndFlags()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, named);
+    const CsvImport run = importCsv(db, fileWith("edsname,index,sub,objectcode,datatype,access,value,mapable,hasdefault,"
+                                                 "haslimit,lowlimit,uplimit,nvstorage\n"
+                                                 + rows));
+    QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
+    QVERIFY(run.copyList.isEmpty() && run.deleteList.isEmpty());
+    QStringList found;
+    for (const quint16 index : db->getIndexList(0)) {
+        for (const quint8 subIndex : db->getSubIndexList(0, index)) {
+            Sub data;
+            QVERIFY(db->getSubIndex(0, index, subIndex, data));
+            found << QStringLiteral("%1/%2 %3 %4 %5 %6 %7 %8")
+                         .arg(index, 4, 16, QLatin1Char('0'))
+                         .arg(subIndex)
+                         .arg(data.name)
+                         .arg(data.datatype)
+                         .arg(data.pdomapping.getCSVStringValue())
+                         .arg(int(data.defaultineds))
+                         .arg(int(data.limitineds))
+                         .arg(int(data.nvstorage));
+        }
+    }
+    QCOMPARE(found, kept);
+    if (named.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        return;
+    }
+    QCOMPARE(run.errors.size(), 1);
+    for (const QString &part : named)
+        QVERIFY2(run.errors.first().contains(part), qPrintable(run.errors.first()));
 }
 
 void tst_Icsv::unreadableFileFails()
@@ -679,8 +755,11 @@ QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
         db->getSubIndex(from, index, 0, sub0);
         const QString where = QStringLiteral("0x%1: ").arg(index, 4, 16, QLatin1Char('0'));
         const QString objectName = compound ? o.name : sub0.name;
-        // A type without a name is written as an empty field and read as the default.
-        auto known = [](quint16 type) { return COHelper::isKnownDataType(type) ? type : quint16(5); };
+        // A type without a name is written as an empty field and read as the default, or as
+        // none for an ARRAY or RECORD.
+        auto known = [compound](quint16 type) {
+            return COHelper::isKnownDataType(type) ? type : quint16(compound ? 0 : 5);
+        };
         if (b.name != Helper::substituteVariables(objectName, index, 0, 0) || b.objecttype != o.objecttype
             || b.datatype != known(compound ? o.datatype : sub0.datatype)
             || b.description != expectedDescription(o.description))
@@ -697,8 +776,6 @@ QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
             e.implementation = e.varname.isEmpty() ? 0 : 2;
             if (s == 0 && compound) {
                 e.datatype = 5;
-                e.defaultineds = true;
-                e.writedefaulttoeds = 1;
                 if (((index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF))
                     && e.accesstype == QLatin1String("rw"))
                     e.implementation = 0;

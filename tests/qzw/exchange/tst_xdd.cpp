@@ -118,21 +118,38 @@ private:
         SUB unlimited = makeSub(QStringLiteral("unlimited"), 5, QStringLiteral("rw"), QStringLiteral("1"));
         unlimited.lowlimit = QStringLiteral("2");
         unlimited.uplimit = QStringLiteral("3");
+        // A constant that may be mapped (as object 0x6502 of a real device is).
+        SUB mappedConstant = makeSub(QStringLiteral("mapped constant"), 7, QStringLiteral("const"), QStringLiteral("0x10"));
+        mappedConstant.pdomapping = PDOMapping(PDOMapping::Optional);
         QVERIFY(addObject(*db, 2, 0x2100, QStringLiteral("Limits"), 9, 5,
-                          {makeSub(QStringLiteral("Highest"), 5, QStringLiteral("const"), QStringLiteral("3")),
-                           limited, signedLimited, unlimited}));
+                          {makeSub(QStringLiteral("Highest"), 5, QStringLiteral("const"), QStringLiteral("4")),
+                           limited, signedLimited, unlimited, mappedConstant}));
         QVERIFY(addObject(*db, 2, 0xC000, QStringLiteral("Beyond"), 7, 5,
                           {makeSub(QStringLiteral("Beyond"), 5, QStringLiteral("ro"))}));
     }
 
-    QString generate()
+    QString generate(ObjectDataBase *source = nullptr, quint8 line = 2)
     {
         XDDGenerator generator;
         QString error;
-        if (!CsvTest::runGenerator(generator, db.get(), dir.path(), QStringLiteral("proj"), 2,
+        if (!CsvTest::runGenerator(generator, source ? source : db.get(), dir.path(), QStringLiteral("proj"), line,
                                    true, &error))
             return QString();
-        return dir.filePath(QStringLiteral("0000abcd_proj_2.xdd"));
+        return dir.filePath(QStringLiteral("0000abcd_proj_%1.xdd").arg(line));
+    }
+
+    // The object list of a written XDD, one element a line.
+    static QStringList objectList(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.contains("CANopenFDData"))
+                lines << QString::fromUtf8(line.trimmed());
+        }
+        return lines;
     }
 
     QString writeFile(const QString &name, const QByteArray &text)
@@ -219,6 +236,24 @@ private Q_SLOTS:
         QVERIFY(target->getSubIndex(1, 0x1003, 1, sub));
         QCOMPARE(sub.name, QStringLiteral("Error 1"));
 
+        // A constant keeps its PDO mapping.
+        QVERIFY(target->getSubIndex(1, 0x2100, 4, sub));
+        QCOMPARE(sub.accesstype, QStringLiteral("const"));
+        QVERIFY(sub.pdomapping == PDOMapping(PDOMapping::Optional));
+        // ... also in the EDS written from what was read.
+        const EdsTest::GeneratorRun eds = EdsTest::generate(target.get(), dir.path(), QStringLiteral("fromxdd"), 1);
+        QVERIFY(!eds.error);
+        const QString edsText = EdsTest::readText(eds.path);
+        const qsizetype section = edsText.indexOf(QLatin1String("[2100sub4]"));
+        QVERIFY(section >= 0);
+        QVERIFY(edsText.mid(section, edsText.indexOf(QLatin1String("\n["), section + 1) - section)
+                    .contains(QLatin1String("PDOMapping=1")));
+        // The file written from what was read is the same, attribute by attribute.
+        const QString again = generate(target.get(), 1);
+        QVERIFY(!again.isEmpty());
+        QCOMPARE(objectList(again), objectList(path));
+        QVERIFY(objectList(path).size() > 15);
+
         // Limits come back as written, node-id forms included; limits that are off stay off.
         for (const quint8 subIndex : {1, 2, 3}) {
             SUB mine;
@@ -242,8 +277,8 @@ private Q_SLOTS:
             "<CANopenFDDataElement subIndex=\"00\" name=\"orphan too\"/>\n"
             "<CANopenFDDataObject index=\"2100\" name=\"obj\" objectType=\"9\"/>\n"
             "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" accessUSDO=\"rw\" accessPDO=\"t\"/>\n"
-            "<CANopenFDDataElement subIndex=\"02\" modification=\"false\" accessUSDO=\"rw\" accessPDO=\"tr\"/>\n"
-            "<CANopenFDDataElement subIndex=\"03\" highLimit=\"100\"/>\n"
+            "<CANopenFDDataElement subIndex=\"02\" dataType=\"05\" modification=\"false\" accessUSDO=\"rw\" accessPDO=\"no\"/>\n"
+            "<CANopenFDDataElement subIndex=\"03\" dataType=\"05\" accessUSDO=\"ro\" highLimit=\"100\"/>\n"
             "</root>\n");
         auto target = std::make_unique<ObjectDataBase>();
         QVERIFY(target->createNewDataBase());
@@ -284,12 +319,12 @@ private Q_SLOTS:
             << "2000/0 a" << QStringList{"line 3: a CANopenFDDataObject without index"};
         QTest::newRow("element without sub-index")
             << "<CANopenFDDataObject index=\"2000\" name=\"first\" objectType=\"9\">\n"
-               "<CANopenFDDataElement name=\"x\"/>\n<CANopenFDDataElement subIndex=\"01\" name=\"a\"/>\n"
+               "<CANopenFDDataElement name=\"x\"/>\n<CANopenFDDataElement subIndex=\"01\" name=\"a\" dataType=\"05\" accessUSDO=\"ro\"/>\n"
                "</CANopenFDDataObject>\n"_ba
             << "2000/1 a" << QStringList{"line 4: a CANopenFDDataElement of object 0x2000 without subIndex"};
         QTest::newRow("sub-index twice keeps the first")
             << "<CANopenFDDataObject index=\"2000\" name=\"first\" objectType=\"9\">\n"
-               "<CANopenFDDataElement subIndex=\"01\" name=\"a\"/>\n<CANopenFDDataElement subIndex=\"1\" name=\"b\"/>\n"
+               "<CANopenFDDataElement subIndex=\"01\" name=\"a\" dataType=\"05\" accessUSDO=\"ro\"/>\n<CANopenFDDataElement subIndex=\"1\" name=\"b\" dataType=\"05\" accessUSDO=\"ro\"/>\n"
                "</CANopenFDDataObject>\n"_ba
             << "2000/1 a" << QStringList{"line 5: sub-index 01 of object 0x2000 repeats the data element of line 4"};
         QTest::newRow("object data type ZZ")
@@ -321,8 +356,8 @@ private Q_SLOTS:
         QTest::newRow("range edges")
             << "<CANopenFDDataObject index=\"1000\" objectType=\"7\" dataType=\"07\">\n"
                "<CANopenFDDataElement subIndex=\"00\" name=\"low\" dataType=\"07\" modification=\"false\" accessUSDO=\"ro\"/>\n"
-               "</CANopenFDDataObject>\n<CANopenFDDataObject index=\"bfff\" objectType=\"7\">\n"
-               "<CANopenFDDataElement subIndex=\"00\" name=\"high\" accessUSDO=\"wo\" accessPDO=\"r\"/>\n"
+               "</CANopenFDDataObject>\n<CANopenFDDataObject index=\"bfff\" objectType=\"7\" dataType=\"05\">\n"
+               "<CANopenFDDataElement subIndex=\"00\" name=\"high\" dataType=\"05\" accessUSDO=\"wo\" accessPDO=\"r\"/>\n"
                "</CANopenFDDataObject>\n"_ba
             << "1000/0 low, bfff/0 high" << QStringList();
     }
@@ -356,6 +391,112 @@ private Q_SLOTS:
             QVERIFY2(run.errors.first().contains(part), qPrintable(run.errors.first()));
     }
 
+    // What the reader makes of attributes that are missing or say more than the generator
+    // writes: kept where the model has a field, taken from the file where CiA 1311 defines it,
+    // named otherwise.
+    void attributesReadOrNamed_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("kept");       // describe() of every object and sub-object
+        QTest::addColumn<QStringList>("leftOut"); // parts of the left-out remark; empty: none
+        QTest::addColumn<QStringList>("changed"); // parts of the remark on the reader's choices
+        const QByteArray record = "<CANopenFDDataObject index=\"2000\" objectType=\"9\">\n";
+        QTest::newRow("element without dataType")
+            << record + "<CANopenFDDataElement subIndex=\"01\" accessUSDO=\"rw\" defaultValue=\"-5\"/>\n"
+                        "<CANopenFDDataElement subIndex=\"02\" dataType=\"03\" accessUSDO=\"rw\" defaultValue=\"-5\"/>\n"
+                        "</CANopenFDDataObject>\n"
+            << "2000 t0005; 2000/2 t0003 rw no -5 ||" << QStringList{"line 4: sub-index 01 of object 0x2000: it has no dataType"}
+            << QStringList();
+        QTest::newRow("actualValue and denotation kept")
+            << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" accessUSDO=\"rw\" defaultValue=\"1\" "
+                        "actualValue=\"0x20\" denotation=\"Speed\"/>\n</CANopenFDDataObject>\n"
+            << "2000 t0005; 2000/1 t0007 rw no 1 |0x20|Speed" << QStringList() << QStringList();
+        QTest::newRow("ARRAY without dataType takes its entries'")
+            << "<CANopenFDDataObject index=\"2001\" objectType=\"8\">\n"
+               "<CANopenFDDataElement subIndex=\"00\" dataType=\"05\" modification=\"false\" defaultValue=\"1\"/>\n"
+               "<CANopenFDDataElement subIndex=\"01\" dataType=\"08\" accessUSDO=\"rw\" accessPDO=\"t\"/>\n"
+               "</CANopenFDDataObject>\n"_ba
+            << "2001 t0008; 2001/0 t0005 const no 1 ||; 2001/1 t0008 rwr t  ||" << QStringList()
+            << QStringList{"line 3: object 0x2001 has no dataType; it takes the dataType 0008 of its sub-index 01"};
+        QTest::newRow("VAR without element takes its own attributes")
+            << "<CANopenFDDataObject index=\"2002\" name=\"Speed\" objectType=\"7\" dataType=\"04\" accessUSDO=\"rw\" "
+               "accessPDO=\"r\" defaultValue=\"-5\" lowLimit=\"-10\" highLimit=\"10\"/>\n"_ba
+            << "2002 t0004; 2002/0 t0004 rww r -5 -10..10||" << QStringList() << QStringList();
+        QTest::newRow("ARRAY without element names its values")
+            << "<CANopenFDDataObject index=\"2003\" objectType=\"8\" dataType=\"07\" defaultValue=\"1\" highLimit=\"9\"/>\n"_ba
+            << "2003 t0007" << QStringList{"line 3: object 0x2003 has no data element to hold its defaultValue, highLimit"}
+            << QStringList();
+        QTest::newRow("VAR without dataType and element")
+            << "<CANopenFDDataObject index=\"2004\" objectType=\"7\" accessUSDO=\"rw\"/>\n"
+               "<CANopenFDDataObject index=\"2005\" objectType=\"7\" dataType=\"05\" accessUSDO=\"rw\"/>\n"_ba
+            << "2005 t0005; 2005/0 t0005 rw no  ||" << QStringList{"line 3: object 0x2004 has no data element", "it has no dataType"}
+            << QStringList();
+        QTest::newRow("missing accessUSDO read as ro and named")
+            << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"05\" modification=\"true\"/>\n"
+                        "<CANopenFDDataElement subIndex=\"02\" dataType=\"05\" modification=\"false\"/>\n</CANopenFDDataObject>\n"
+            << "2000 t0005; 2000/1 t0005 ro no  ||; 2000/2 t0005 const no  ||" << QStringList()
+            << QStringList{"line 4: sub-index 01 of object 0x2000: it has no accessUSDO and was read as ro"};
+        QTest::newRow("modification as xsd:boolean")
+            << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"05\" modification=\"0\" accessUSDO=\"ro\"/>\n"
+                        "<CANopenFDDataElement subIndex=\"02\" dataType=\"05\" modification=\"1\" accessUSDO=\"rw\"/>\n"
+                        "<CANopenFDDataElement subIndex=\"03\" dataType=\"05\" modification=\"no\" accessUSDO=\"rw\"/>\n"
+                        "</CANopenFDDataObject>\n"
+            << "2000 t0005; 2000/1 t0005 const no  ||; 2000/2 t0005 rw no  ||"
+            << QStringList{"line 6: sub-index 03 of object 0x2000: the modification \"no\" is neither true nor false"}
+            << QStringList();
+        QTest::newRow("constant keeps its PDO mapping")
+            << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" modification=\"false\" accessUSDO=\"ro\" "
+                        "accessPDO=\"tr\" defaultValue=\"7\"/>\n</CANopenFDDataObject>\n"
+            << "2000 t0005; 2000/1 t0007 const tr 7 ||" << QStringList() << QStringList();
+    }
+
+    void attributesReadOrNamed()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, leftOut);
+        QFETCH(QStringList, changed);
+        const QString path = writeFile(QStringLiteral("attributes.xdd"), "<?xml version=\"1.0\"?>\n<root>\n" + body + "</root>\n");
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+        const Run run = importXdd(*target, path, 0);
+        QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QStringList found;
+        for (const quint16 index : target->getIndexList(0)) {
+            INDEX object;
+            QVERIFY(target->getIndex(0, index, object));
+            found << QStringLiteral("%1 t%2").arg(index, 4, 16, QLatin1Char('0')).arg(object.datatype, 4, 16, QLatin1Char('0'));
+            for (const quint8 subIndex : target->getSubIndexList(0, index)) {
+                SUB sub;
+                QVERIFY(target->getSubIndex(0, index, subIndex, sub));
+                found << QStringLiteral("%1/%2 t%3 %4 %5 %6 %7|%8|%9")
+                             .arg(index, 4, 16, QLatin1Char('0'))
+                             .arg(subIndex)
+                             .arg(sub.datatype, 4, 16, QLatin1Char('0'))
+                             .arg(sub.accesstype, sub.pdomapping.getXDDStringValue(), sub.defaultvalue,
+                                  sub.limitineds ? sub.lowlimit + QLatin1String("..") + sub.uplimit : QString(),
+                                  sub.currentvalue, sub.denotation);
+            }
+        }
+        QCOMPARE(found.join(QLatin1String("; ")), kept);
+        const QStringList &errors = run.errors;
+        const auto remarkWith = [&errors](const QString &head, const QStringList &parts) {
+            for (const QString &error : errors) {
+                if (!error.contains(head))
+                    continue;
+                for (const QString &part : parts) {
+                    if (!error.contains(part))
+                        return false;
+                }
+                return true;
+            }
+            return parts.isEmpty();
+        };
+        QVERIFY2(remarkWith(QStringLiteral("were left out"), leftOut), qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QVERIFY2(remarkWith(QStringLiteral("were completed as named"), changed), qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(run.errors.size(), int(!leftOut.isEmpty()) + int(!changed.isEmpty()));
+    }
+
     void importFailures()
     {
         auto target = std::make_unique<ObjectDataBase>();
@@ -371,6 +512,16 @@ private Q_SLOTS:
         QVERIFY(!run.succeeded);
         QCOMPARE(run.errors, QStringList{other + QStringLiteral(" is not in CiA 1311 XDD format.")});
         QCOMPARE(target->getDescriptionSetting(QStringLiteral("ProductName"), 0), QStringLiteral("Mine"));
+
+        // A CiA 311 description (classic CANopenObject elements) is refused the same way.
+        const QString classic = writeFile(QStringLiteral("classic.xdd"),
+            "<?xml version=\"1.0\"?>\n<ISO15745ProfileContainer><CANopenObjectList>\n"
+            "<CANopenObject index=\"1000\" name=\"Device type\" objectType=\"7\" dataType=\"0007\" "
+            "accessType=\"ro\"/>\n</CANopenObjectList></ISO15745ProfileContainer>\n");
+        run = importXdd(*target, classic, 0);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.errors, QStringList{classic + QStringLiteral(" is not in CiA 1311 XDD format.")});
+        QVERIFY(!target->hasIndex(0, 0x1000));
 
         // An XML error keeps nothing of the file; the error names the file and line.
         const QString broken = writeFile(QStringLiteral("broken.xdd"),
