@@ -448,7 +448,9 @@ QString ZvqMainWindow::chooseSavePath(const QString &suggested)
 
 void ZvqMainWindow::rememberCleanState()
 {
-    comparison->rememberCleanState();
+    // A "-g" run asks nobody about its changes, so it has nothing to count them against.
+    if (!unattended)
+        comparison->rememberCleanState();
 }
 
 int ZvqMainWindow::countDifferences(const QString &projectPath)

@@ -514,6 +514,7 @@ void TestGenerateFromWindow::generateOnStartExitCode()
     QFETCH(QString, errorLine);
     const bool noteFailure = QTest::currentDataTag() != QLatin1String("success") && kind != QLatin1String("unchecked")
                              && (startFailure != 0 || QTest::currentDataTag() == QLatin1String("failure without a code"));
+    const int copies = ObjectDataBase::copiesMade();
     if (kind == QLatin1String("unchecked")) {
         const QString path = dir->filePath("j1939.zvqp");
         ObjectDataBase db;
@@ -543,6 +544,8 @@ void TestGenerateFromWindow::generateOnStartExitCode()
     QVERIFY(!window->isVisible());
     const bool generated = QFile::exists(dir->filePath("p/gen_define.h"));
     QCOMPARE(generated, kind == QLatin1String("example") && !noteFailure);
+    // Nobody is asked about changes: no unchanged state is copied to count them against.
+    QCOMPARE(ObjectDataBase::copiesMade(), copies);
 }
 
 void TestGenerateFromWindow::correctedProjectNotSaved()
