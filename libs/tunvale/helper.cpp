@@ -6,13 +6,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QtEndian>
 
 #include <array>
@@ -384,34 +381,6 @@ bool Helper::modifyLineEnding(QString fileName, QString lineEnding)
     content.replace("\r\n", lineEnding.toLatin1());
     // The file is replaced only by a complete new one; a failed write leaves it as it was.
     return AtomicFile::writeFile(fileName, content);
-}
-
-void Helper::wait(quint16 milliseconds, const bool *abort)
-{
-    if (!abort) {
-        QEventLoop loop;
-        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-        return;
-    }
-    if (milliseconds == 0)
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    QCoreApplication::processEvents();
-    if (*abort)
-        return;
-    // Sleep in the event loop between looks at the flag instead of spinning.
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (*abort || clock.elapsed() >= milliseconds)
-            loop.quit();
-    });
-    QTimer::singleShot(qMax<qint64>(0, milliseconds - clock.elapsed()), &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
 }
 
 quint32 Helper::toUInt32(const QString &text, bool *ok)

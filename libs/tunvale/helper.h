@@ -7,8 +7,8 @@
 #include <QString>
 
 // Static utilities shared by every program and library: settings start-up per application
-// version, name-template expansion, COB-ID expressions, conversions, checksums, line endings,
-// waiting and number parsing. Constructing a Helper performs the settings start-up.
+// version, name-template expansion, COB-ID expressions, conversions, checksums, line endings
+// and number parsing. Constructing a Helper performs the settings start-up.
 class TUNVALE_EXPORT Helper
 {
 public:
@@ -66,8 +66,6 @@ public:
     // Replaces every CR LF of the file by lineEnding and writes the file anew (atomically);
     // false when it cannot be read or the new content cannot be written.
     static bool modifyLineEnding(QString fileName, QString lineEnding);
-    // Waits while handling events; with abort, returns early once *abort reads true.
-    static void wait(quint16 milliseconds, const bool *abort = nullptr);
 
     // The one number parser for texts from projects, settings and files. White space around
     // the number is ignored; text that is no such number, or a value outside the result type,

@@ -646,6 +646,8 @@ public:
     // Makes this database a copy of source as it is now, in a working copy of its own (the
     // project as it was at a point in time, to compare with later). On false it is unchanged.
     bool openCopyOf(ObjectDataBase *source);
+    // How many copies openCopyOf made in this process.
+    static int copiesMade();
     // Saves to path (empty: the project's path); "zvqt" goes to the text form.
     [[nodiscard]] bool saveDatabase(const QString &path = QString());
     // The file is replaced only by a complete new one; its previous content is kept as

@@ -24,6 +24,8 @@ namespace {
 
 // Connections of their own for checking copies of untrusted files.
 std::atomic<int> checkConnectionCounter{0};
+// Copies openCopyOf made in this process.
+std::atomic<int> copiesMadeCount{0};
 
 enum class ProjectFileCheck { Accepted, NotAProject, WrongTool };
 
@@ -279,29 +281,30 @@ bool ObjectDataBase::openCopyOf(ObjectDataBase *source)
     if (!source || source == this || !source->db.isOpen())
         return setLastError(tr("No project to copy."));
     const QString copyPath = createTempFileName();
-    QString error;
-    bool copied = false;
-    {
-        // No statement of another thread may change the source while it is copied.
-        source->acquireStatementPath();
-        AtomicFile out(copyPath);
-        copied = out.open() && copyInto(source->db.databaseName(), out, error) && out.commit();
-        if (!copied && error.isEmpty())
-            error = out.errorString();
-        source->releaseStatementPath();
-    }
+    // SQLite writes the copy from one consistent read of the source, under the source's
+    // statement path; the working copy's own settings (no sync) hold for it, as it is a
+    // temporary like the working copy itself.
+    SqlRows query;
+    const bool copied = source->execBound(query, QStringLiteral("VACUUM INTO ?"), {copyPath});
     const QString previousCopy = db.isOpen() ? db.databaseName() : QString();
     if (!copied || !switchWorkingCopy(copyPath)) {
         WorkingCopies::release(copyPath);
-        return setLastError(tr("The project could not be copied: %1").arg(error));
+        return setLastError(tr("The project could not be copied: %1").arg(query.lastError().text()));
     }
+    copiesMadeCount.fetch_add(1);
     tempFiles.append(copyPath);
     projectPath = source->projectPath;
-    cacheAllStrings();
+    // Its texts are read when asked for: a copy to compare with is read far less than it is made.
+
     // The copy it replaces was this database's own; a file it opened is not touched.
     if (tempFiles.removeAll(QDir::fromNativeSeparators(previousCopy)) > 0)
         WorkingCopies::release(QDir::fromNativeSeparators(previousCopy));
     return true;
+}
+
+int ObjectDataBase::copiesMade()
+{
+    return copiesMadeCount.load();
 }
 
 bool ObjectDataBase::switchWorkingCopy(const QString &copyPath)

@@ -122,6 +122,7 @@ QTextEdit *SignalFormBase::addDescriptionTab(QTabWidget *tabs, QWidget *tab, con
     auto *edit = new QTextEdit(tab);
     edit->setObjectName(objectName);
     edit->setAccessibleName(tr("Description"));
+    edit->setTabChangesFocus(true);
     layout->addWidget(edit);
     tabs->addTab(tab, tr("Description"));
     return edit;

@@ -161,10 +161,12 @@ void DeviceDescriptionForm::buildWidgets()
     plainTextEdit = new QPlainTextEdit(tabs);
     plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
     plainTextEdit->setAccessibleName(tr("Comment"));
+    plainTextEdit->setTabChangesFocus(true);
     plainTextEdit->setPlainText(QStringLiteral("powered by vorlin' Stack"));
     teAdditional = new QPlainTextEdit(tabs);
     teAdditional->setObjectName(QStringLiteral("teAdditional"));
     teAdditional->setAccessibleName(tr("Additional Sections"));
+    teAdditional->setTabChangesFocus(true);
     teAdditional->setToolTip(tr("This text entry can be used to specific additional sections that are located at "
                                 "the bottom of the EDS file. E.g. ModuleInfo or similar"));
     tabs->addTab(plainTextEdit, tr("Comment"));

@@ -151,6 +151,7 @@ void IndexForm::buildWidgets()
     textEdit = new QTextEdit(description);
     textEdit->setObjectName(QStringLiteral("textEdit"));
     textEdit->setAccessibleName(tr("Description"));
+    textEdit->setTabChangesFocus(true);
     descriptionLayout->addWidget(textEdit);
     tabWidget->addTab(description, tr("Description"));
 

@@ -147,6 +147,7 @@ void SubIndexForm::buildWidgets()
     txtDescription = new QTextEdit(description);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
     txtDescription->setAccessibleName(tr("Description"));
+    txtDescription->setTabChangesFocus(true);
     descriptionLayout->addWidget(txtDescription);
     tabWidget->addTab(description, tr("Description"));
 }

@@ -39,43 +39,98 @@ int countSettingDifferences(ObjectDataBase *current, ObjectDataBase *other)
 ProjectComparison::ProjectComparison(QWidget *dialogParent)
     : QObject(dialogParent)
     , dialogParent(dialogParent)
-    , otherDatabase(new ObjectDataBase(this))
-    , cleanState(new ObjectDataBase(this))
 {
-    // A comparison opens its own file into this database and reports a failure there.
-    if (!otherDatabase->createNewDataBase())
-        qWarning() << "comparison database:" << otherDatabase->getLastError();
+}
+
+ObjectDataBase *ProjectComparison::fileDatabase()
+{
+    // Made on first use: a run that compares nothing ("-g") has none.
+    if (!otherDatabase) {
+        otherDatabase = new ObjectDataBase(this);
+        // A comparison opens its own file into this database and reports a failure there.
+        if (!otherDatabase->createNewDataBase())
+            qWarning() << "comparison database:" << otherDatabase->getLastError();
+    }
+    return otherDatabase;
 }
 
 ProjectDiffDialog *ProjectComparison::prepare()
 {
-    if (!dialog)
+    const bool made = !dialog;
+    if (made)
         dialog = new ProjectDiffDialog(dialogParent);
     const Tabs tabs = tabsFor(project);
     dialog->setTabsShown(tabs.canopen, tabs.j1939, tabs.rawCan);
+    // Set before the dialog compares: what it loads goes into its own database, never into
+    // the unchanged state a count left it with.
+    if (!made)
+        dialog->setOtherDatabase(fileDatabase());
     dialog->setDatabase(project);
-    dialog->setOtherDatabase(otherDatabase);
+    dialog->setOtherDatabase(fileDatabase());
     dialog->setMultiLine(true);
+    dialogLines = project ? project->getNodeList() : QList<quint8>();
+    dialogProject = project;
+    return dialog;
+}
+
+ProjectDiffDialog *ProjectComparison::prepareCount()
+{
+    // The count walks every line itself; the dialog's own comparison of the line it shows
+    // (which setting the project or listing the lines runs once it has a database to compare
+    // with) would only repeat it. A new dialog has none yet, so setting it up compares nothing.
+    const QList<quint8> lines = project ? project->getNodeList() : QList<quint8>();
+    if (dialog && (lines != dialogLines || dialogProject != project))
+        return prepare();
+    const Tabs tabs = tabsFor(project);
+    if (!dialog) {
+        dialog = new ProjectDiffDialog(dialogParent);
+        dialog->setTabsShown(tabs.canopen, tabs.j1939, tabs.rawCan);
+        dialog->setDatabase(project);
+        dialog->setMultiLine(true);
+        dialogLines = lines;
+        dialogProject = project;
+    } else {
+        dialog->setTabsShown(tabs.canopen, tabs.j1939, tabs.rawCan);
+    }
     return dialog;
 }
 
 void ProjectComparison::rememberCleanState()
 {
-    hasCleanState = project && cleanState->openCopyOf(project);
-    if (project && !hasCleanState)
+    hasCleanState = false;
+    if (!project)
+        return;
+    if (!cleanState) {
+        cleanState = new ObjectDataBase(this);
+        // The dialog compares against the state in place; should it load a file into it (its
+        // own Compare, another line chosen), the state is gone and the file stands for it.
+        connect(cleanState, &ObjectDataBase::updateNotify, this, [this](ObjectDataBase::ChangeSet change) {
+            if (change.type == ObjectDataBase::ProjectReplaced)
+                hasCleanState = false;
+        });
+    }
+    hasCleanState = cleanState->openCopyOf(project);
+    if (!hasCleanState)
         qWarning() << "unchanged project state:" << cleanState->getLastError();
 }
 
 int ProjectComparison::countDifferences(const QString &projectPath)
 {
-    ProjectDiffDialog *shown = prepare();
-    if (hasCleanState && otherDatabase->openCopyOf(cleanState)) {
+    ProjectDiffDialog *shown = prepareCount();
+    ObjectDataBase *other = nullptr;
+    if (hasCleanState) {
+        // Compared where it is: the state stays for the next question.
+        other = cleanState;
+        shown->setOtherDatabase(cleanState);
         if (!shown->compareWithLoaded(projectPath))
             return -1;
-    } else if (projectPath.isEmpty() || !shown->compareWithProject(projectPath)) {
-        return -1;
+    } else {
+        other = fileDatabase();
+        shown->setOtherDatabase(other);
+        if (projectPath.isEmpty() || !shown->compareWithProject(projectPath))
+            return -1;
     }
-    return shown->getDifferenceCount() + countSettingDifferences(project, otherDatabase);
+    return shown->getDifferenceCount() + countSettingDifferences(project, other);
 }
 
 void ProjectComparison::showDifferences()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -40,12 +41,21 @@ public:
     static Tabs tabsFor(ObjectDataBase *db);
 
 private:
+    // The dialog set up for a count, without a comparison of its own where it is already set
+    // up for the project's lines.
+    ProjectDiffDialog *prepareCount();
+    // The database the dialog loads the files it compares with into.
+    ObjectDataBase *fileDatabase();
+
     QWidget *dialogParent;
     QPointer<ProjectDiffDialog> dialog;
     QPointer<ObjectDataBase> project;
     ObjectDataBase *otherDatabase = nullptr;
-    // The project when it was last unchanged; kept apart from otherDatabase, which the
-    // dialog may load another file into.
+    // The project when it was last unchanged, which the dialog compares in place; the files
+    // it is given go into otherDatabase.
     ObjectDataBase *cleanState = nullptr;
     bool hasCleanState = false;
+    // The project and the lines the dialog is set up for.
+    QPointer<ObjectDataBase> dialogProject;
+    QList<quint8> dialogLines;
 };

@@ -26,6 +26,30 @@ QString unappliedEnergyBusText()
     return ProjectLifecycle::tr("The EnergyBus configuration has not yet been applied into the object dictionary.");
 }
 
+// Holds the flag while a file command runs; a command that finds it held is refused.
+class CommandGuard
+{
+public:
+    explicit CommandGuard(bool &running)
+        : running(running)
+        , entered(!running)
+    {
+        running = true;
+        if (!entered)
+            qDebug() << "a file command is running: another one is refused";
+    }
+    ~CommandGuard()
+    {
+        if (entered)
+            running = false;
+    }
+    explicit operator bool() const { return entered; }
+
+private:
+    bool &running;
+    bool entered;
+};
+
 } // namespace
 
 ProjectLifecycle::ProjectLifecycle(LifecycleView *view, Reporter *reporter, bool quiet, bool unattended, QObject *parent)
@@ -107,14 +131,13 @@ void ProjectLifecycle::takeFile(const QString &filePath)
 
 void ProjectLifecycle::newProject()
 {
-    if (!mayReplaceProject())
+    const CommandGuard command(commandRunning);
+    if (!command || !mayReplace())
         return;
     // The template and what New writes into it are no change of the user's.
     const QuietChanges quietNew(this);
     const ShellEdition::Kind edition = ShellEdition::current();
-    QCoreApplication::processEvents();
     view->setBusy(true);
-    QCoreApplication::processEvents();
     const QString templatePath = edition == ShellEdition::J1939
                                      ? QStringLiteral(":/databases/data/mtj1939.data")
                                      : QCoreApplication::applicationDirPath() + QStringLiteral("/data/mt.data");
@@ -160,7 +183,13 @@ void ProjectLifecycle::newProject()
                          QMessageBox::Critical);
 }
 
-bool ProjectLifecycle::openProject(QString projectPath)
+bool ProjectLifecycle::openProject(const QString &projectPath)
+{
+    const CommandGuard command(commandRunning);
+    return command && openFile(projectPath);
+}
+
+bool ProjectLifecycle::openFile(QString projectPath)
 {
     qDebug() << Q_FUNC_INFO << projectPath;
     // Reading the file and correcting it is no change of the user's.
@@ -178,11 +207,9 @@ bool ProjectLifecycle::openProject(QString projectPath)
     } else if (projectPath.endsWith(QLatin1String("zvqt"))) {
         opened = project->openTextDataBase(projectPath);
     } else if (projectPath.endsWith(QLatin1String("zvqp"))) {
-        QCoreApplication::processEvents();
         view->setBusy(true);
         opened = project->openDataBase(projectPath, true);
         view->setBusy(false);
-        QCoreApplication::processEvents();
         qDebug() << Q_FUNC_INFO << projectPath << opened;
     }
     if (!opened) {
@@ -276,18 +303,22 @@ void ProjectLifecycle::handleOldVersion()
 
 void ProjectLifecycle::openWithDialog()
 {
-    if (!mayReplaceProject())
+    const CommandGuard command(commandRunning);
+    if (!command || !mayReplace())
         return;
     const QString last = GuiHelper::restoreSetting(generalGroup, QStringLiteral("projectpath")).toString();
     const QString chosen = view->chooseProjectToOpen(last.isEmpty() ? QStringLiteral("~") : last);
     if (chosen.isEmpty())
         return;
-    openProject(chosen);
+    openFile(chosen);
     view->clearOutput();
 }
 
 void ProjectLifecycle::openDropped(const QString &projectPath)
 {
+    const CommandGuard command(commandRunning);
+    if (!command)
+        return;
     // Refused before the open project is asked about or replaced.
     if (!isProjectFile(projectPath)) {
         reporter->report(tr("Cannot open project file %1.").arg(projectPath),
@@ -295,21 +326,34 @@ void ProjectLifecycle::openDropped(const QString &projectPath)
         return;
     }
     // What the page on screen still holds counts as unsaved too.
-    if (!mayReplaceProject())
+    if (!mayReplace())
         return;
-    openProject(projectPath);
+    openFile(projectPath);
 }
 
 void ProjectLifecycle::openRecent(const QString &projectPath)
 {
-    if (!mayReplaceProject())
+    const CommandGuard command(commandRunning);
+    if (!command || !mayReplace())
         return;
-    openProject(projectPath);
+    openFile(projectPath);
 }
 
 // ---- Saving ------------------------------------------------------------------------------------
 
 bool ProjectLifecycle::save()
+{
+    const CommandGuard command(commandRunning);
+    return command && saveFile();
+}
+
+bool ProjectLifecycle::saveAs()
+{
+    const CommandGuard command(commandRunning);
+    return command && saveFileAs();
+}
+
+bool ProjectLifecycle::saveFile()
 {
     if (folder.isEmpty() && unattended) {
         reporter->report(tr("Cannot save project file."), tr("The project has no file yet; nobody is there to name one."),
@@ -317,14 +361,12 @@ bool ProjectLifecycle::save()
         return false;
     }
     if (folder.isEmpty())
-        return saveAs();
+        return saveFileAs();
     view->flushPage();
     if (ShellEdition::is(ShellEdition::EnergyBus)
         && project->getEnergyBusSetting(QStringLiteral("modificationWithoutApply")) == QLatin1String("1"))
         reporter->report(unappliedEnergyBusText(), QString(), QMessageBox::Warning);
-    QCoreApplication::processEvents();
     view->setBusy(true);
-    QCoreApplication::processEvents();
     view->beginFileActivity(tr("Saving %1").arg(QDir::toNativeSeparators(project->getProjectPath())));
     const bool saved = project->saveDatabase(QString());
     view->endFileActivity();
@@ -338,7 +380,7 @@ bool ProjectLifecycle::save()
     return true;
 }
 
-bool ProjectLifecycle::saveAs()
+bool ProjectLifecycle::saveFileAs()
 {
     view->flushPage();
     const QString last = GuiHelper::restoreSetting(generalGroup, QStringLiteral("projectpath")).toString();
@@ -353,7 +395,6 @@ bool ProjectLifecycle::saveAs()
     if (unapplied)
         reporter->warn(unappliedEnergyBusText(), QString());
     view->setBusy(true);
-    QCoreApplication::processEvents();
     view->beginFileActivity(tr("Saving %1").arg(QDir::toNativeSeparators(chosen)));
     const bool saved = project->saveDatabase(chosen);
     view->endFileActivity();
@@ -372,12 +413,24 @@ bool ProjectLifecycle::saveAs()
 
 bool ProjectLifecycle::mayReplaceProject()
 {
-    if (!folder.isEmpty())
-        view->flushPage();
-    return askToSaveModifications() != Stop;
+    const CommandGuard command(commandRunning);
+    return command && mayReplace();
 }
 
 ProjectLifecycle::Decision ProjectLifecycle::askToSaveModifications()
+{
+    const CommandGuard command(commandRunning);
+    return command ? askAboutModifications() : Stop;
+}
+
+bool ProjectLifecycle::mayReplace()
+{
+    if (!folder.isEmpty())
+        view->flushPage();
+    return askAboutModifications() != Stop;
+}
+
+ProjectLifecycle::Decision ProjectLifecycle::askAboutModifications()
 {
     // Changes are never dropped silently: a project that cannot be compared, and one whose
     // changes lie outside the compared tables (UDS services), are asked about without a count.
@@ -391,7 +444,7 @@ ProjectLifecycle::Decision ProjectLifecycle::askToSaveModifications()
         view->showDifferences();
         return Stop;
     case LifecycleView::Save:
-        return save() ? Saved : Stop;
+        return saveFile() ? Saved : Stop;
     case LifecycleView::Discard:
         return GoOn;
     case LifecycleView::Cancel:
@@ -403,6 +456,10 @@ ProjectLifecycle::Decision ProjectLifecycle::askToSaveModifications()
 bool ProjectLifecycle::confirmQuit()
 {
     if (quitAsking)
+        return false;
+    // A file command that is running (it asks or tells something) keeps the program open.
+    const CommandGuard command(commandRunning);
+    if (!command)
         return false;
     if (!unsaved || unattended)
         return true;
@@ -419,7 +476,7 @@ bool ProjectLifecycle::confirmQuit()
         return false;
     case LifecycleView::Save:
         // A save that fails or is cancelled keeps the program open, so nothing is lost.
-        return save();
+        return saveFile();
     case LifecycleView::Discard:
         break;
     }

@@ -79,8 +79,11 @@ public:
     QString projectFolder() const { return folder; }
     QString projectName() const { return name; }
 
+    // The file commands (New, the opens, the saves, the questions before them and Quit's) run
+    // one at a time: one that arrives while another runs (through the event loop of a box it
+    // shows) is refused and does nothing.
     void newProject();
-    bool openProject(QString projectPath);
+    bool openProject(const QString &projectPath);
     // Open asks for the file, a drop or a recent entry names it; each asks about unsaved
     // changes first.
     void openWithDialog();
@@ -121,6 +124,12 @@ public:
     };
 
 private:
+    // The commands' work, for the commands that run them on their way.
+    bool openFile(QString projectPath);
+    bool saveFile();
+    bool saveFileAs();
+    bool mayReplace();
+    Decision askAboutModifications();
     void handleOldVersion();
     void correct();
     // Notes the opened or saved file as the project's.
@@ -137,4 +146,5 @@ private:
     bool unsaved = false;
     int quietChanges = 0;
     bool quitAsking = false;
+    bool commandRunning = false;
 };

@@ -65,7 +65,7 @@ void ProjectTranformatorGui::on_btnStart_clicked()
 {
     ui->lblInfo->setText(QStringLiteral("Transformation started."));
     ui->textBrowser->clear();
-    QCoreApplication::processEvents();
+    ui->lblInfo->repaint();
     if (ui->edtConfig->text().isEmpty() || ui->edtOutput->text().isEmpty()) {
         ui->lblInfo->setText(QStringLiteral("Specify config and output file above."));
         return;

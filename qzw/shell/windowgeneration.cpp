@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -41,9 +42,12 @@ WindowGeneration::WindowGeneration(GenerationView *view, Reporter *reporter, Gen
 
 void WindowGeneration::generate()
 {
-    // The busy note keeps the user out, but a hidden window shows none.
+    // The busy note keeps the user out, but a hidden window shows none, and the boxes before
+    // the run let events through: one run at a time, from the first question on.
     if (running)
         return;
+    running = true;
+    const auto ended = qScopeGuard([this] { running = false; });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     view->flushPage();
 
@@ -57,7 +61,6 @@ void WindowGeneration::generate()
         QApplication::restoreOverrideCursor();
         return;
     }
-    running = true;
 
     const GenerationView::ProjectFile file = view->projectFile();
     view->showBusy(file.path);
@@ -90,7 +93,6 @@ void WindowGeneration::generate()
         qWarning() << Q_FUNC_INFO << project->getLastError();
     // Emits finished() before it returns, so the window is restored when this returns.
     generator->generate(ignoreCheckErrors);
-    running = false;
 }
 
 void WindowGeneration::askToTrustProjectCommand()

@@ -60,6 +60,8 @@ public:
     void setProjectDatabase(ObjectDataBase *db) { project = db; }
 
     void generate();
+    // A run is on, from its first question to its end.
+    bool isRunning() const { return running; }
 
     // Start options: a failed import, copy, script or modifier step notes its exit code
     // (RunExitCode) and message; the message goes to the output page and the first noted code

@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QToolBox>
@@ -342,8 +343,8 @@ void ZvqMainWindow::handleGotoIndex(uchar line, ushort index)
             ui->tbMain->setCurrentWidget(pages->ombrel());
     } else {
         // The line first: its switch rebuilds the tool box, which would lose the page choice.
-        if (line != lines->currentLine() && lineSelection->selectLine(line))
-            QCoreApplication::processEvents();
+        if (line != lines->currentLine())
+            lineSelection->selectLine(line);
         if (ui->tbMain->indexOf(dictionary) >= 0)
             ui->tbMain->setCurrentWidget(dictionary);
     }
@@ -447,7 +448,9 @@ QString ZvqMainWindow::chooseSavePath(const QString &suggested)
 
 void ZvqMainWindow::rememberCleanState()
 {
-    comparison->rememberCleanState();
+    // A "-g" run asks nobody about its changes, so it has nothing to count them against.
+    if (!unattended)
+        comparison->rememberCleanState();
 }
 
 int ZvqMainWindow::countDifferences(const QString &projectPath)
@@ -498,15 +501,16 @@ void ZvqMainWindow::quit()
         QCoreApplication::quit();
         return;
     }
-    if (lifecycle->isAskingToQuit())
+    if (quitRunning || lifecycle->isAskingToQuit())
         return;
-    if (BaseMainForm *shown = pages->shownPage()) {
-        shown->updateTimerSlot();
-        QCoreApplication::processEvents();
-        shown->saveData();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+    // The generation in progress ends first; its end brings this Quit back.
+    if (generation->isRunning()) {
+        quitAfterGeneration = true;
+        return;
     }
+    quitRunning = true;
+    const auto done = qScopeGuard([this] { quitRunning = false; });
+    flushPage();
     if (!lifecycle->confirmQuit())
         return;
     GuiHelper::saveSetting(QStringLiteral("Geometry"), QStringLiteral("size"), size());
@@ -621,6 +625,11 @@ void ZvqMainWindow::enterCompanionMode(bool keepGenerate, const QString &title)
 void ZvqMainWindow::on_actionGenerate_Output_triggered()
 {
     generation->generate();
+    // A Quit asked for during the run comes now that it has ended.
+    if (quitAfterGeneration && !generation->isRunning()) {
+        quitAfterGeneration = false;
+        quit();
+    }
 }
 
 void ZvqMainWindow::noteStartFailure(int exitCode, const QString &message)

@@ -206,4 +206,8 @@ private:
     QPointer<ObjectDataBase> profile;
     // Set once Quit has asked and may go on: the close events quit sends then pass.
     bool quitConfirmed = false;
+    // Quit is running (its page flush or question): another Quit is no answer.
+    bool quitRunning = false;
+    // Quit came during a generation: it runs once the generation has ended.
+    bool quitAfterGeneration = false;
 };

@@ -3,10 +3,10 @@
 # objects (about four entries each) into the example project with its check and save to the
 # text form, then opening that project alone, opening, checking and saving it, and the window's
 # open and File > Save of it (bench_window, when built); last the import of an EDS holding a 5
-# and a 10 MB name. Prints wall and processor seconds, peak memory per object and the ratio per
-# doubling (of processor seconds, which other work on a shared machine disturbs least), and
-# python canopen's import_od of the same EDS as a peer when it is installed. Nothing here
-# asserts a time.
+# and a 10 MB name. Prints wall and processor seconds, peak memory per object and per object
+# added since the size before, the ratio per doubling (of processor seconds, which other work
+# on a shared machine disturbs least), and python canopen's import_od of the same EDS as a peer
+# when it is installed. Nothing here asserts a time.
 # Usage: tests/bench/projectfiles.sh BUILD_DIR [SIZES...]
 set -e
 build=$1
@@ -29,7 +29,7 @@ run() {
     secs=$(awk -v u="$3" -v s="$4" 'BEGIN { printf "%.2f", u + s }')
 }
 
-printf '%-8s %-22s %8s %8s %10s %9s %7s\n' objects step wall processor "peak MB" "KB/obj" ratio
+printf '%-8s %-22s %8s %8s %10s %9s %9s %7s\n' objects step wall processor "peak MB" "KB/obj" "KB/added" ratio
 for size in "$@"; do
     "$build/bin/qzw_bench" --eds "$size" "$work/gen$size.eds"
     cp "$here/examples/iodevice.zvqt" "$work/p$size.zvqt"
@@ -44,11 +44,19 @@ for size in "$@"; do
         ratio=-
         [ -n "$previous" ] && ratio=$(awk -v a="$secs" -v b="$previous" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
         eval "last_$(echo $step | tr -c 'a-z\n' '_')=$secs"
+        # Peak memory per object added since the size before: the fixed part (libraries, the
+        # window-less program itself) drops out.
+        eval "previous_kb=\${kb_$(echo $step | tr -c 'a-z\n' '_')}"
+        added=-
+        [ -n "$previous_kb" ] && added=$(awk -v k="$kb" -v p="$previous_kb" -v n="$size" -v m="$previous_size" \
+            'BEGIN { if (n > m) printf "%.1f", (k - p) / (n - m); else print "-" }')
+        eval "kb_$(echo $step | tr -c 'a-z\n' '_')=$kb"
         [ "$step" = import ] && last_import_wall=$wall
-        printf '%-8s %-22s %8s %8s %10s %9s %7s\n' "$size" "$step" "$wall" "$secs" \
+        printf '%-8s %-22s %8s %8s %10s %9s %9s %7s\n' "$size" "$step" "$wall" "$secs" \
             "$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')" \
-            "$(awk -v k="$kb" -v n="$size" 'BEGIN { printf "%.1f", k / n }')" "$ratio"
+            "$(awk -v k="$kb" -v n="$size" 'BEGIN { printf "%.1f", k / n }')" "$added" "$ratio"
     done
+    previous_size=$size
     # Saving what was opened stores the same bytes.
     if cmp -s "$work/saved$size.zvqt" "$work/p$size.zvqt"; then
         echo "$size      open and save wrote the same bytes"
@@ -81,8 +89,8 @@ for mb in 5 10; do
     ratio=-
     [ -n "$last_long" ] && ratio=$(awk -v a="$secs" -v b="$last_long" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
     last_long=$secs
-    printf '%-8s %-22s %8s %8s %10s %9s %7s\n' 1000 "import, $mb MB name" "$wall" "$secs" \
-        "$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')" - "$ratio"
+    printf '%-8s %-22s %8s %8s %10s %9s %9s %7s\n' 1000 "import, $mb MB name" "$wall" "$secs" \
+        "$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')" - - "$ratio"
     if grep -q "Long parameter name" "$work/long$mb.zvqt"; then
         echo "1000      the $mb MB name was saved"
     else

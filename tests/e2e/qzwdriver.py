@@ -231,7 +231,7 @@ def set_value(acc, value):
 
 # X key symbols of the keys scenarios send.
 KEYSYMS = {"Escape": 0xFF1B, "Return": 0xFF0D, "Tab": 0xFF09, "Delete": 0xFFFF, "BackSpace": 0xFF08,
-           "Home": 0xFF50, "space": 0x20, "F2": 0xFFBF, "End": 0xFF57, "Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53}
+           "Home": 0xFF50, "ISO_Left_Tab": 0xFE20, "space": 0x20, "F2": 0xFFBF, "End": 0xFF57, "Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53}
 
 
 def right_click(acc, what=None):

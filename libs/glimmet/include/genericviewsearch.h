@@ -69,8 +69,6 @@ private:
     QModelIndex foundIndexAfterRow(int row);
     void searchResult(SearchResult result);
     void showProgressBar(bool show, bool showProgress, int maximum);
-    void updateProgressbar(uchar progress);
-    void startProgressTimer();
 
     QPointer<QLineEdit> lineEdit;
     QPointer<QPushButton> findButton;

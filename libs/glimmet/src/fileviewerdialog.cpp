@@ -7,7 +7,6 @@
 #include "xmlhighlighter.h"
 #include "ui_fileviewerdialog.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -52,10 +51,9 @@ FileViewerDialog::FileViewerDialog(QString filePath, QWidget *parent)
         showText(ui->txtViewer, tr("Error %1 is not readable.").arg(mFilePath));
     }
 
-    // Colouring a large generated file takes a while: keep the application responsive.
-    QCoreApplication::processEvents();
+    // Coloured here, whole: a highlighter on its own colours at the next pass of the event
+    // loop, which the dialog does not run for it. A large generated file takes a while.
     setCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
     const QString suffix = info.completeSuffix();
     QTextDocument *document = ui->txtViewer->document();
     QSyntaxHighlighter *highlighter = nullptr;
@@ -70,9 +68,8 @@ FileViewerDialog::FileViewerDialog(QString filePath, QWidget *parent)
     else if (suffix == QLatin1String("dbc"))
         highlighter = new DBCHighlighter(document);
     if (highlighter)
-        QCoreApplication::processEvents();
+        highlighter->rehighlight();
     setCursor(Qt::ArrowCursor);
-    QCoreApplication::processEvents();
 
     mWatcher = new QFileSystemWatcher(this);
     mWatcher->addPath(mFilePath);

@@ -1,7 +1,7 @@
 #include "genericviewsearch.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QKeySequence>
@@ -14,8 +14,8 @@ namespace {
 
 constexpr int flashMs = 1000;
 constexpr int progressDelayMs = 200;
-// Pending events are processed at every row number that is a multiple of this.
-constexpr int rowsBetweenEvents = 1000;
+// The time the scan has taken is looked at on every row number that is a multiple of this.
+constexpr int rowsBetweenLooks = 1000;
 
 const char *const redButton = "QPushButton {background-color: red}";
 const char *const blueButton = "QPushButton {background-color: blue}";
@@ -115,7 +115,6 @@ void GenericViewSearch::searchSingleOccurrence(QString text)
     foundIndices.clear();
     showProgress = false;
     lastSearchText.clear();
-    startProgressTimer();
     searchThroughRows(text, 1, start, false);
     handleFoundIndex();
 }
@@ -134,7 +133,6 @@ void GenericViewSearch::searchAllOccurrence(QString text)
         lastSearchText = text;
         foundIndices.clear();
         showProgress = false;
-        startProgressTimer();
         const QAbstractItemModel *model = view->model();
         searchThroughRows(text, 1, model ? model->index(0, 0) : QModelIndex(), true);
     }
@@ -169,11 +167,6 @@ void GenericViewSearch::onSearchTextChanged(QString newText)
     currentText = newText;
 }
 
-void GenericViewSearch::startProgressTimer()
-{
-    QTimer::singleShot(progressDelayMs, this, &GenericViewSearch::checkShowProgressBar);
-}
-
 void GenericViewSearch::searchThroughRows(const QString &text, uchar step, const QModelIndex &start, bool searchAll)
 {
     QPointer<QAbstractItemModel> model = view->model();
@@ -191,13 +184,16 @@ void GenericViewSearch::searchThroughRows(const QString &text, uchar step, const
     if (startRow > rowCount)
         startRow = 0;
 
+    // The scan handles no events, so nothing the user does meanwhile can change the model or
+    // start another search; a long scan shows the busy note.
+    QElapsedTimer clock;
+    clock.start();
+    bool progressShown = false;
     bool wrapped = false;
     for (int row = startRow;;) {
-        if (row % rowsBetweenEvents == 0) {
-            QCoreApplication::processEvents();
-            // The window may have dropped the view or its model meanwhile.
-            if (!view || !model || view->model() != model)
-                break;
+        if (row % rowsBetweenLooks == 0 && !progressShown && clock.elapsed() >= progressDelayMs) {
+            checkShowProgressBar();
+            progressShown = true;
         }
         if (wrapped && row >= startRow)
             break;
@@ -349,7 +345,9 @@ void GenericViewSearch::checkShowProgressBar()
     if (!running)
         return;
     showProgressBar(true, showProgress, -1);
-    updateProgressbar(0);
+    // Painted now: a modal progress dialog's setValue would handle events.
+    if (progressDialog)
+        progressDialog->repaint();
 }
 
 void GenericViewSearch::showProgressBar(bool show, bool showProgress, int maximum)
@@ -372,10 +370,4 @@ void GenericViewSearch::showProgressBar(bool show, bool showProgress, int maximu
         progressDialog->move(centre.x() - progressDialog->width() / 2, centre.y() - progressDialog->height() / 2);
     }
     progressDialog->raise();
-}
-
-void GenericViewSearch::updateProgressbar(uchar progress)
-{
-    if (progressDialog && progressDialog->isVisible())
-        progressDialog->setValue(progress);
 }

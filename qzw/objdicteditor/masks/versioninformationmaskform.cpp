@@ -43,6 +43,7 @@ VersionInformationMaskForm::VersionInformationMaskForm(QWidget *parent)
     auto *plainTextEdit = new QPlainTextEdit(this);
     plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
     plainTextEdit->setAccessibleName(tr("Part number legend"));
+    plainTextEdit->setTabChangesFocus(true);
     plainTextEdit->setPlainText(tr("Part number:\n 0 - document does not support parts\n 1 - profile based on old "
                                    "template without parts\n 2 - part B\n 3 - part C\n 4 - part F\n 5 - part J\n\n 6 .. "
                                    "F resevered"));

@@ -121,7 +121,7 @@ private Q_SLOTS:
     void emptyText();
     void colourIsResetAfterASecond();
     void menuActionsAndKeys();
-    void largeModelStaysResponsive();
+    void longScanShowsBusyNoteAndTakesNoEvents();
 };
 
 void TestGenericViewSearch::singleSearch_data()
@@ -302,7 +302,9 @@ void TestGenericViewSearch::menuActionsAndKeys()
     QCOMPARE(f.selectedRows(), (QStringList{"1", "3", "3/0"}));
 }
 
-void TestGenericViewSearch::largeModelStaysResponsive()
+// A long scan shows its busy note, and handles no event before it has ended: nothing that
+// arrives meanwhile (another search, a change of the model) runs inside it.
+void TestGenericViewSearch::longScanShowsBusyNoteAndTakesNoEvents()
 {
     QStringList rows;
     for (int row = 0; row < 5000; ++row)
@@ -317,25 +319,20 @@ void TestGenericViewSearch::largeModelStaysResponsive()
     int readsWhenTimerFired = -1;
     bool progressShown = false;
     f.model.onTopLevelRead = [&](int row) {
-        if (row == 500) {
-            QTimer::singleShot(0, &f.view, [&] {
-                readsWhenTimerFired = f.model.reads;
-                // Requests during the scan are ignored.
-                f.search.searchAllOccurrence("other");
-                f.search.searchSingleOccurrence("other");
-            });
-        }
+        if (row == 500)
+            QTimer::singleShot(0, &f.view, [&] { readsWhenTimerFired = f.model.reads; });
         if (row == 1500)
-            QThread::msleep(250); // the scan now lasts longer than the 200 ms before the dialog
+            QThread::msleep(250); // the scan now lasts longer than the 200 ms before the note
         if (row == 2500)
             progressShown = progress->isVisible();
     };
     f.search.searchAllOccurrence("row 4999");
-    QVERIFY2(readsWhenTimerFired > 500 && readsWhenTimerFired < 5000, qPrintable(QString::number(readsWhenTimerFired)));
     QCOMPARE(f.model.reads, 5000);
     QVERIFY(progressShown);
     QVERIFY(!progress->isVisible());
     QCOMPARE(f.selectedRows(), QStringList{"4999"});
+    QCOMPARE(readsWhenTimerFired, -1);
+    QTRY_VERIFY(readsWhenTimerFired >= 5000);
 }
 
 QTEST_MAIN(TestGenericViewSearch)

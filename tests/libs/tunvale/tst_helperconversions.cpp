@@ -1,10 +1,8 @@
 #include "helper.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -193,48 +191,6 @@ private Q_SLOTS:
         if (!QFile::exists("/proc/version"))
             QSKIP("needs /proc");
         QVERIFY(!Helper::modifyLineEnding("/proc/version", "\n"));
-    }
-
-    void waitWithoutFlag()
-    {
-        bool fired = false;
-        QTimer::singleShot(5, [&fired] { fired = true; });
-        QElapsedTimer clock;
-        clock.start();
-        Helper::wait(40);
-        QVERIFY(clock.elapsed() >= 35);
-        QVERIFY(fired);
-    }
-
-    void waitWithFlag()
-    {
-        bool abort = false;
-        QTimer::singleShot(20, [&abort] { abort = true; });
-        QElapsedTimer clock;
-        clock.start();
-        Helper::wait(5000, &abort);
-        QVERIFY(abort);
-        // Ended by the flag, not by the time.
-        QVERIFY(clock.elapsed() < 5000);
-
-        // A set flag still lets pending events through once.
-        bool handled = false;
-        QTimer::singleShot(0, [&handled] { handled = true; });
-        Helper::wait(1000, &abort);
-        QVERIFY(handled);
-
-        // Time 0 returns at once without handling events.
-        handled = false;
-        QTimer::singleShot(0, [&handled] { handled = true; });
-        Helper::wait(0, &abort);
-        QVERIFY(!handled);
-        QTRY_VERIFY(handled);
-
-        // Without an abort the whole time passes.
-        abort = false;
-        clock.restart();
-        Helper::wait(30, &abort);
-        QVERIFY(clock.elapsed() >= 25);
     }
 
     void numberParsing_data()

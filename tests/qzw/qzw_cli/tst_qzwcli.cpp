@@ -1,4 +1,6 @@
 // Runs the real console program on small projects and checks output and exit codes.
+#include "climainapp.h"
+#include "clioutputhandler.h"
 #include "generation/abstractgenerator.h"
 #include "corpuspath.h"
 #include "generation/generatorfactory.h"
@@ -7,6 +9,7 @@
 #include "../generators/fixtures/generatorfixtures.h"
 #include "../generators/fixtures/srdofixtures.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -156,6 +160,7 @@ private Q_SLOTS:
     void linksAreReplaced_data();
     void linksAreReplaced();
     void blankNameSavesAndReopens();
+    void runCopiesNoProjectState();
 
 private:
     struct Result
@@ -1477,6 +1482,24 @@ void tst_QzwCli::blankNameSavesAndReopens()
     ObjectDataBase::SUBINDEX_DATA_T sub;
     QVERIFY(reopened.getSubIndex(0, index, 0, sub));
     QCOMPARE(sub.name, QStringLiteral(" "));
+}
+
+// The console run asks nobody about changes: opening, checking and saving copy no state of
+// the project to count them against.
+void tst_QzwCli::runCopiesNoProjectState()
+{
+    const QString project = copyExample(dir.path() + QStringLiteral("/nocopy"));
+    QVERIFY2(!project.isEmpty(), qPrintable(examplePath));
+    const int copies = ObjectDataBase::copiesMade();
+    QBuffer output;
+    QVERIFY(output.open(QIODevice::WriteOnly));
+    CLIOutputHandler handler(&output, nullptr);
+    CLIMainApp app({QStringLiteral("qzw_cli"), QStringLiteral("-project"), project, QStringLiteral("-save")}, &handler);
+    QSignalSpy finished(&app, &CLIMainApp::finished);
+    app.start();
+    QVERIFY(finished.count() > 0 || finished.wait(120000));
+    QVERIFY2(app.getExitCode() == 0, output.data().constData());
+    QCOMPARE(ObjectDataBase::copiesMade(), copies);
 }
 
 QTEST_GUILESS_MAIN(tst_QzwCli)

@@ -13,6 +13,7 @@
 
 #include "edition.h"
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QProcess>
@@ -20,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QTextBrowser>
 #include <QToolBox>
 #include <QTest>
@@ -109,6 +112,7 @@ private Q_SLOTS:
     void shownWindowAnySize_data();
     void shownWindowAnySize();
     void startOptionChangeSurvivesTheRun();
+    void generateThenQuitEndsOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -510,6 +514,7 @@ void TestGenerateFromWindow::generateOnStartExitCode()
     QFETCH(QString, errorLine);
     const bool noteFailure = QTest::currentDataTag() != QLatin1String("success") && kind != QLatin1String("unchecked")
                              && (startFailure != 0 || QTest::currentDataTag() == QLatin1String("failure without a code"));
+    const int copies = ObjectDataBase::copiesMade();
     if (kind == QLatin1String("unchecked")) {
         const QString path = dir->filePath("j1939.zvqp");
         ObjectDataBase db;
@@ -539,6 +544,8 @@ void TestGenerateFromWindow::generateOnStartExitCode()
     QVERIFY(!window->isVisible());
     const bool generated = QFile::exists(dir->filePath("p/gen_define.h"));
     QCOMPARE(generated, kind == QLatin1String("example") && !noteFailure);
+    // Nobody is asked about changes: no unchanged state is copied to count them against.
+    QCOMPARE(ObjectDataBase::copiesMade(), copies);
 }
 
 void TestGenerateFromWindow::correctedProjectNotSaved()
@@ -697,6 +704,41 @@ void TestGenerateFromWindow::startOptionChangeSurvivesTheRun()
     window->on_actionGenerate_Output_triggered();
     QCOMPARE(project->getGeneralSetting("user_defines"), QStringLiteral("#define LATER 2"));
     QVERIFY(window->hasUnsavedChanges());
+}
+
+// Generate and Quit in one event: a second Generate during the run is refused, and the Quit
+// that came during it ends the program once the run has ended, with 0.
+void TestGenerateFromWindow::generateThenQuitEndsOnce()
+{
+    QVERIFY(openExample(dir->filePath("p")));
+    window->show();
+    QSignalSpy instrument(window.get(), &ZvqMainWindow::sigInstrumentFunctions);
+    QAction *generate = window->findChild<QAction *>("actionGenerate_Output");
+    QAction *quit = window->findChild<QAction *>("actionQuit");
+    // How far the run was when the window went: switched on and off (2) once it has ended.
+    int switchesWhenClosed = -1;
+    QObject watching;
+    QVERIFY(window->windowHandle());
+    connect(window->windowHandle(), &QWindow::visibleChanged, &watching, [&](bool visible) {
+        if (!visible && switchesWhenClosed < 0)
+            switchesWhenClosed = int(instrument.count());
+    });
+    QTimer::singleShot(0, &watching, [&] {
+        // Both reach the window while the run handles events.
+        QMetaObject::invokeMethod(generate, &QAction::trigger, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(quit, &QAction::trigger, Qt::QueuedConnection);
+        generate->trigger();
+        // The loop ends here only when the Quit was lost.
+        QTimer::singleShot(0, &watching, [] { QCoreApplication::exit(-1); });
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(switchesWhenClosed, 2);
+    // One run.
+    QCOMPARE(instrument.count(), 2);
+    QCOMPARE(window->startExitCode(), 0);
+    QVERIFY(QFile::exists(dir->filePath("p/gen_define.h")));
+    QVERIFY(!window->isVisible());
+    QCOMPARE(answerer->count(), 0);
 }
 
 QTEST_MAIN(TestGenerateFromWindow)

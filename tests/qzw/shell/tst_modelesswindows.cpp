@@ -10,9 +10,11 @@
 #include "zvqmainwindow.h"
 
 #include "edition.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +70,8 @@ private Q_SLOTS:
     void endWithImportDialogOpen();
     void quitWithEveryWindowOpen();
     void importDialogGoesWithItsLine();
+    void quitTwiceEndsOnce_data();
+    void quitTwiceEndsOnce();
 
 private:
     // The project as its saved file, opened in the window as the program opens it.
@@ -227,6 +231,50 @@ void TestModelessWindows::importDialogGoesWithItsLine()
     lines->setCurrentIndex(lines->findData(254));
     QVERIFY(!project->hasNode(1));
     QVERIFY(QTest::qWaitFor([&] { return !dialog; }));
+}
+
+void TestModelessWindows::quitTwiceEndsOnce_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("unchanged project") << false;
+    QTest::newRow("unsaved change, second Quit while the question is open") << true;
+}
+
+// A second Quit, right after the first or while the first one's question is open, is no
+// second end and no second question: the program ends once, with 0.
+void TestModelessWindows::quitTwiceEndsOnce()
+{
+    QFETCH(bool, edited);
+    ZvqMainWindow window({"qzw"});
+    QVERIFY(!openSaved(window, "2").isEmpty());
+    window.show();
+    QAction *quit = window.findChild<QAction *>("actionQuit");
+    if (edited) {
+        QVERIFY(project->setGeneralSetting("changed", "1"));
+        answerer->answerWith([quit](QWidget *question) {
+            quit->trigger();
+            // Still the one question, waiting for its answer.
+            QVERIFY(question->isVisible());
+            qobject_cast<QMessageBox *>(question)->button(QMessageBox::Discard)->click();
+        });
+    }
+    int ends = 0;
+    int code = 1;
+    {
+        // The loop's own timers go with this object, so none of them reaches a later loop.
+        QObject context;
+        connect(qApp, &QCoreApplication::aboutToQuit, &context, [&ends] { ++ends; });
+        QTimer::singleShot(0, &context, [&] {
+            quit->trigger();
+            quit->trigger();
+            QTimer::singleShot(0, &context, [] { QCoreApplication::exit(-1); });
+        });
+        code = QApplication::exec();
+    }
+    QCOMPARE(code, 0);
+    QCOMPARE(ends, 1);
+    QCOMPARE(answerer->count(), edited ? 1 : 0);
+    QVERIFY(!window.isVisible());
 }
 
 QTEST_MAIN(TestModelessWindows)

@@ -3,6 +3,7 @@
 #include "zvqmainwindow.h"
 
 #include "edition.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void openDialogOffersBothForms();
     void startProjectNotOpenedGivesNewProject();
     void openAndSaveShowFileAndProgress();
+    void oneCopyPerOpenNewAndSave();
+    void fileCommandDuringAnotherIsRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -733,6 +736,72 @@ void TestProjectLifecycle::openAndSaveShowFileAndProgress()
     QVERIFY(values.last() > 0);
     QVERIFY(label->isHidden() && bar->isHidden());
     QCOMPARE(answerer->count(), 0);
+}
+
+// The unchanged state the count compares with is one copy per open, New and save; the
+// question compares with it as it is, so asking again copies nothing and counts the same.
+void TestProjectLifecycle::oneCopyPerOpenNewAndSave()
+{
+    const QString path = dir->filePath("iodevice.zvqt");
+    QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    startLikeProgram();
+    const int start = ObjectDataBase::copiesMade();
+    answerer->answerWith([path](QWidget *dialog) { DialogAnswerer::chooseFile(dialog, path); });
+    window->findChild<QAction *>("actionOpen_Project")->trigger();
+    QCOMPARE(window->getProjectPath(), path);
+    QCOMPARE(ObjectDataBase::copiesMade(), start + 1);
+    window->findChild<QAction *>("actionSave_Project")->trigger();
+    QCOMPARE(ObjectDataBase::copiesMade(), start + 2);
+
+    QTest::qWait(100);
+    QVERIFY(project->setGeneralSetting("changed", "1"));
+    QAction *newProject = window->findChild<QAction *>("actionNew_Project");
+    for (int i = 0; i < 2; ++i) {
+        answerer->pressStandardButton(QMessageBox::Cancel);
+        newProject->trigger();
+    }
+    QCOMPARE(ObjectDataBase::copiesMade(), start + 2);
+    const QString one = QStringLiteral("The current project contains 1 unsaved modifications.");
+    QCOMPARE(unsavedQuestions(), QStringList({one, one}));
+
+    // A second edit after the questions counts two.
+    QVERIFY(project->setDescriptionSetting("VendorName", "Changed", 0));
+    answerer->pressStandardButton(QMessageBox::Discard);
+    newProject->trigger();
+    QCOMPARE(unsavedQuestions().last(), QStringLiteral("The current project contains 2 unsaved modifications."));
+    QCOMPARE(ObjectDataBase::copiesMade(), start + 3);
+    QVERIFY(!italic());
+}
+
+// A file command that comes while another one waits for an answer (its box runs the event
+// loop) does nothing; the first goes on as it was.
+void TestProjectLifecycle::fileCommandDuringAnotherIsRefused()
+{
+    const QString path = dir->filePath("iodevice.zvqt");
+    QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    startLikeProgram(path);
+    QTest::qWait(100);
+    QVERIFY(project->setGeneralSetting("editBeforeNew", "1"));
+    bool otherOpened = true;
+    answerer->answerWith([&](QWidget *question) {
+        // Open, New and Save while the question of New is open.
+        otherOpened = window->openProject(path);
+        window->findChild<QAction *>("actionOpen_Project")->trigger();
+        window->findChild<QAction *>("actionSave_Project")->trigger();
+        qobject_cast<QMessageBox *>(question)->button(QMessageBox::Cancel)->click();
+    });
+    window->findChild<QAction *>("actionNew_Project")->trigger();
+    QVERIFY(!otherOpened);
+    // The one question, and no file dialog: nothing else ran.
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(window->getProjectPath(), path);
+    QVERIFY(italic());
+    QCOMPARE(project->getGeneralSetting("editBeforeNew"), QStringLiteral("1"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("editBeforeNew"));
 }
 
 QTEST_MAIN(TestProjectLifecycle)

@@ -1,7 +1,13 @@
+#include "cansignalform.h"
 #include "desktopurlcatcher.h"
+#include "debugconsoledialog.h"
 #include "devicedescriptionform.h"
 #include "canopenstacksettingsformv4.h"
 #include "dialoganswerer.h"
+#include "indexform.h"
+#include "subindexform.h"
+#include "targetsettingsform.h"
+#include "versioninformationmaskform.h"
 #include "guihelper.h"
 #include "objectdictionaryform.h"
 #include "j1939settingsform.h"
@@ -17,10 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -28,9 +37,12 @@
 #include <QTest>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+using WidgetMaker = std::function<QWidget *()>;
 
 QStringList pageTitles(ZvqMainWindow &window)
 {
@@ -78,6 +90,8 @@ void addObject(ObjectDataBase &db, quint8 line, quint16 index, bool shared = fal
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(WidgetMaker)
 
 class TestZvqMainWindow : public QObject
 {
@@ -128,6 +142,8 @@ private Q_SLOTS:
     void labelsAndComparisonFollowLineTypes_data();
     void labelsAndComparisonFollowLineTypes();
     void toolBarShowsIcons();
+    void textBoxesPassTab_data();
+    void textBoxesPassTab();
 
 private:
     std::unique_ptr<ObjectDataBase> project;
@@ -959,6 +975,86 @@ void TestZvqMainWindow::toolBarShowsIcons()
                              "actionQuit", "actionCopy", "actionCut", "actionPaste", "action_About",
                              "actionSearch_setting", "actionSettings", "action_Import_File", "actionEnable_Expert_Mode"})
         QVERIFY2(!window.findChild<QAction *>(name)->icon().pixmap(24, 24).isNull(), name);
+}
+
+void TestZvqMainWindow::textBoxesPassTab_data()
+{
+    QTest::addColumn<WidgetMaker>("make");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("Common Settings") << WidgetMaker([] { return new GeneralSettingsForm3(0); })
+                                     << QStringList{"plainTextEdit", "textHDefines"};
+    QTest::newRow("target settings") << WidgetMaker([] { return new TargetSettingsForm; })
+                                     << QStringList{"txtTargetDefines"};
+    QTest::newRow("Device Description") << WidgetMaker([] { return new DeviceDescriptionForm; })
+                                        << QStringList{"plainTextEdit", "teAdditional"};
+    QTest::newRow("object") << WidgetMaker([] { return new IndexForm; }) << QStringList{"textEdit"};
+    QTest::newRow("sub-object") << WidgetMaker([] { return new SubIndexForm; }) << QStringList{"txtDescription"};
+    QTest::newRow("version information mask") << WidgetMaker([] { return new VersionInformationMaskForm; })
+                                              << QStringList{"plainTextEdit"};
+    QTest::newRow("CAN signals") << WidgetMaker([] { return new CANSignalForm; })
+                                 << QStringList{"txtCANIDDescription"};
+    QTest::newRow("J1939 signals") << WidgetMaker([] { return new J1939SignalForm; })
+                                   << QStringList{"txtPGNDescription"};
+    QTest::newRow("debug console") << WidgetMaker([] { return new DebugConsoleDialog; })
+                                   << QStringList{"plainTextEdit", "plainTextEdit_2"};
+}
+
+// Tab and Shift+Tab move on from every multi-line text box: typed into one they would be a
+// change of the project that keyboard navigation alone made.
+void TestZvqMainWindow::textBoxesPassTab()
+{
+    QFETCH(WidgetMaker, make);
+    QFETCH(QStringList, boxes);
+    const std::unique_ptr<QWidget> page(make());
+    QStringList found;
+    QStringList trapping;
+    const auto look = [&](auto *box, bool passes) {
+        // A browser's Tab steps through its links and then leaves.
+        if (qobject_cast<QTextBrowser *>(box))
+            return;
+        found.append(box->objectName());
+        if (!passes)
+            trapping.append(box->objectName());
+    };
+    for (QPlainTextEdit *box : page->findChildren<QPlainTextEdit *>())
+        look(box, box->tabChangesFocus());
+    for (QTextEdit *box : page->findChildren<QTextEdit *>())
+        look(box, box->tabChangesFocus());
+    found.sort();
+    QCOMPARE(found, boxes);
+    QCOMPARE(trapping, QStringList());
+
+    // The keys themselves: they leave each box and type nothing.
+    page->show();
+    QVERIFY(QTest::qWaitForWindowActive(page.get()));
+    for (const QString &name : std::as_const(boxes)) {
+        auto *box = page->findChild<QWidget *>(name);
+        // The box's tab or stacked page comes up first, and a box the page enables only for a
+        // record (a PGN's description) is enabled.
+        for (QWidget *w = box; w && w != page.get(); w = w->parentWidget()) {
+            w->setEnabled(true);
+            auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+            if (!stack)
+                continue;
+            if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+                tabs->setCurrentWidget(w);
+            else
+                stack->setCurrentWidget(w);
+        }
+        const auto text = [box] {
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+                return plain->toPlainText();
+            return qobject_cast<QTextEdit *>(box)->toPlainText();
+        };
+        const QString before = text();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            box->setFocus();
+            QVERIFY2(QTest::qWaitFor([&] { return box->hasFocus(); }), qPrintable(name));
+            QTest::keyClick(box, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(!box->hasFocus(), qPrintable(name));
+        }
+        QCOMPARE(text(), before);
+    }
 }
 
 QTEST_MAIN(TestZvqMainWindow)
