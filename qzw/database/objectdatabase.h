@@ -577,13 +577,14 @@ public:
 
     // Operations named ...From copy out of source (another database or this one); a null
     // source gives false. Every copy reads its source completely before it changes the
-    // destination, so copying an item onto itself keeps it, and writes in one transaction;
-    // a failing write inside a copy is logged, not undone, and the next items still follow.
-    // While updates are blocked every copy answers false and changes nothing.
+    // destination, so copying an item onto itself keeps it, and writes in one transaction:
+    // a source that cannot be read or a write that fails leaves the destination as it was and
+    // answers false, with the reason in getLastError(). While updates are blocked every copy
+    // answers false and changes nothing.
 
-    // Replaces dstLine:dstIndex by the object with its sub-objects; the sub-object writes
-    // announce nothing, then one SubIndexChanged per copied sub-object follows. The result of
-    // the last sub-object write (false for an object without sub-objects); onto itself true.
+    // Replaces dstLine:dstIndex by the object with its sub-objects (an object without any is
+    // copied as well); the sub-object writes announce nothing, then one SubIndexChanged per
+    // copied sub-object follows. Onto itself true.
     bool copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex);
     // Replaces the destination object; withSubs copies the sub-objects, else it has none.
     // keepConnections keeps the connections the replaced object takes part in.
@@ -606,13 +607,14 @@ public:
     // caller checking them need not read them back.
     bool copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 number,
                      quint8 srcDirection, quint8 dstDirection, quint8 mode, QList<SPN> *written = nullptr);
-    // The PGNs first..last of one direction with their SPNs unchanged; false only when the
+    // The PGNs first..last of one direction with their SPNs unchanged; false also when the
     // source line has no PGN in that direction.
     bool copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 first,
                       quint32 last, quint8 direction);
     bool copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine, quint32 canId,
                        quint8 srcDirection, quint8 dstDirection, quint8 mode, QList<SPN> *written = nullptr);
-    // The clipboard is object 0xF000 of line 254; copying recreates the line.
+    // The clipboard is object 0xF000 of line 254; copying recreates the line. A copy that
+    // fails keeps the clipboard as it was, a paste that fails the destination.
     bool copyIndexToClipboard(quint8 line, quint16 index);
     bool pasteIndexFromClipboard(quint8 line, quint16 index);
     bool getClipboardIndex(INDEX_DATA_T &data);
@@ -659,7 +661,8 @@ public:
     bool addUniqueColumnsToUDSSettings(int line, SqlRows &query);
     // Deletes the Strings rows that no id column references.
     void removeUnusedStrings();
-    // One-time corrections of older files.
+    // One-time corrections of older files. fixSPNDirections corrects all SPNs of the line or
+    // none, and answers false (with the reason) when it cannot.
     bool fixSPNDirections(quint8 line);
     void fixDataElementPositions();
     void fixSPNPositions();
@@ -882,9 +885,13 @@ private:
     static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);
     // (private: canid)
     // (private: copy, compare)
-    // The sub-objects of srcLine:srcIndex as entries addressed to dstLine:dstIndex.
-    QList<SubEntry> readSubEntries(quint8 srcLine, quint16 srcIndex, quint8 dstLine,
-                                   quint16 dstIndex);
+    // The sub-objects of srcLine:srcIndex as entries addressed to dstLine:dstIndex; false when
+    // they cannot be listed or one of them cannot be read.
+    bool readSubEntries(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex,
+                        QList<SubEntry> &entries);
+    // Sets the reason of a failed copy, what failed followed by the reason its step gave, and
+    // answers false.
+    bool copyFailed(const QString &what);
     bool compareIndex(ObjectDataBase *other, quint8 line, quint8 otherLine, quint16 index,
                       quint16 otherIndex, bool fullCompare);
     // (private: files)

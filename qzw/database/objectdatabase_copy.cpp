@@ -9,13 +9,64 @@
 // one, the object clipboard (line 254, index 0xF000) and the merge of the EnergyBus wizard.
 //
 // Every copy reads its source completely before it deletes anything at the destination, so a
-// source that is also the destination survives, and writes in one transaction. A failing write
-// is logged by the called operation and does not stop the copy; it is not undone either, so
-// the results of the single writes inside a copy are deliberately not looked at ((void)).
+// source that is also the destination survives, and writes in one transaction. A source that
+// cannot be read, or one write that fails, ends the copy: the transaction takes back what was
+// written, and the copy answers false with the reason.
 
 namespace {
 
 constexpr quint16 ClipboardIndex = 0xF000;
+
+QString objectText(quint8 line, quint16 index)
+{
+    return ObjectDataBase::tr("object 0x%1 of line %2").arg(index, 4, 16, QLatin1Char('0')).arg(line);
+}
+
+// One PGN with its SPNs as read from the source.
+struct PGNCopy
+{
+    quint32 number;
+    quint8 direction;
+    ObjectDataBase::PGN pgn;
+    QList<QPair<quint32, ObjectDataBase::SPN>> spns;
+};
+
+// The PGNs first..last of numbers (the source line's list of that direction); false when one of
+// them or one of their SPNs cannot be read.
+bool readPGNCopies(ObjectDataBase &source, quint8 line, const QList<quint32> &numbers, quint32 first,
+                   quint32 last, quint8 direction, QList<PGNCopy> &copies)
+{
+    for (const quint32 number : numbers) {
+        if (number < first || number > last)
+            continue;
+        PGNCopy copy{number, direction, ObjectDataBase::PGN(), {}};
+        if (!source.getPGN(line, number, direction, copy.pgn))
+            return false;
+        const QList<quint32> spnNumbers = source.getSPNList(line, number, direction);
+        for (const quint32 spnNumber : spnNumbers) {
+            ObjectDataBase::SPN spn;
+            if (!source.getSPN(line, number, direction, spnNumber, spn))
+                return false;
+            copy.spns.append(qMakePair(spnNumber, spn));
+        }
+        copies.append(copy);
+    }
+    return true;
+}
+
+// Replaces each PGN of copies in line; the caller's transaction takes it all back on false.
+bool writePGNCopies(ObjectDataBase &destination, quint8 line, const QList<PGNCopy> &copies)
+{
+    for (const PGNCopy &copy : copies) {
+        if (!destination.deletePGN(line, copy.number, copy.direction)
+            || !destination.addPGN(line, copy.number, copy.pgn))
+            return false;
+        for (const auto &entry : copy.spns)
+            if (!destination.addSPN(line, copy.number, copy.direction, entry.first, entry.second))
+                return false;
+    }
+    return true;
+}
 
 // The implementation a copied SPN or data element gets: modes 0 and 2 set it, others keep it.
 // One without a variable name (a filler, a reserved field) cannot be an application variable
@@ -29,18 +80,33 @@ quint8 implementationFor(quint8 mode, const ObjectDataBase::SPN &source)
 
 } // namespace
 
-QList<ObjectDataBase::SubEntry> ObjectDataBase::readSubEntries(quint8 srcLine, quint16 srcIndex,
-                                                               quint8 dstLine, quint16 dstIndex)
+bool ObjectDataBase::readSubEntries(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex,
+                                    QList<SubEntry> &entries)
 {
-    QList<SubEntry> entries;
-    const QList<quint8> subs = getSubIndexList(srcLine, srcIndex, 0);
+    // Listed here rather than with getSubIndexList, which answers a failed read with no list.
+    SqlRows query;
+    if (!execBound(query,
+                   QStringLiteral("select subindex from SubObjects%1 where objectindex = ? order by subindex asc")
+                       .arg(srcLine),
+                   {srcIndex}))
+        return false;
+    QList<quint8> subs;
+    while (query.next())
+        subs.append(quint8(query.value(0).toUInt()));
     entries.reserve(subs.size());
-    for (const quint8 sub : subs) {
+    for (const quint8 sub : std::as_const(subs)) {
         SUBINDEX_DATA_T data;
-        if (getSubIndex(srcLine, srcIndex, sub, data))
-            entries.append(SubEntry(dstLine, dstIndex, sub, data));
+        if (!getSubIndex(srcLine, srcIndex, sub, data))
+            return false;
+        entries.append(SubEntry(dstLine, dstIndex, sub, data));
     }
-    return entries;
+    return true;
+}
+
+bool ObjectDataBase::copyFailed(const QString &what)
+{
+    const QString reason = getLastError();
+    return setLastError(reason.isEmpty() ? what : what + QLatin1Char(' ') + reason);
 }
 
 bool ObjectDataBase::copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine, quint16 dstIndex)
@@ -49,33 +115,35 @@ bool ObjectDataBase::copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine,
         return false;
     if (srcLine == dstLine && srcIndex == dstIndex)
         return true;
+    clearLastError();
 
     INDEX_DATA_T record;
     if (!getIndex(srcLine, srcIndex, record))
-        return false;
+        return copyFailed(tr("The %1 is missing or cannot be read.").arg(objectText(srcLine, srcIndex)));
 
     // One statement for all sub-objects instead of one per row.
     cacheAllSubs(srcLine, srcIndex);
-    const QList<SubEntry> entries = readSubEntries(srcLine, srcIndex, dstLine, dstIndex);
+    QList<SubEntry> entries;
+    const bool read = readSubEntries(srcLine, srcIndex, dstLine, dstIndex, entries);
     clearSubCache(srcLine);
+    if (!read)
+        return copyFailed(tr("The sub-objects of %1 cannot be read.").arg(objectText(srcLine, srcIndex)));
 
-    bool last = false;
-    const bool ran = runInTransaction([&]() {
-        (void)deleteIndex(dstLine, dstIndex, false);
-        (void)addIndex(dstLine, dstIndex, record);
-        // The batch write announces nothing: listeners get one change per sub-object below,
-        // once the names are cached for them.
-        last = !entries.isEmpty() && addSubIndices(entries);
-        return true;
+    // The batch write announces nothing: listeners get one change per sub-object below, once
+    // the names are cached for them.
+    const bool written = runInTransaction([&]() {
+        return deleteIndex(dstLine, dstIndex, false) && addIndex(dstLine, dstIndex, record)
+               && addSubIndices(entries);
     });
-    if (!ran)
-        return false;
+    if (!written)
+        return copyFailed(tr("The %1 could not be copied to %2.")
+                              .arg(objectText(srcLine, srcIndex), objectText(dstLine, dstIndex)));
 
     cacheSubIndexNames(dstLine, dstIndex);
-    for (const SubEntry &entry : entries)
+    for (const SubEntry &entry : std::as_const(entries))
         notifyChange(SubIndexChanged, dstLine, dstIndex, entry.subIndex);
     clearSubIndexNameCache();
-    return last;
+    return true;
 }
 
 bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex,
@@ -85,21 +153,23 @@ bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint
         return false;
     if (source == this && srcLine == dstLine && srcIndex == dstIndex)
         return true;
+    clearLastError();
 
     INDEX_DATA_T record;
     if (!source->getIndex(srcLine, srcIndex, record))
-        return false;
+        return copyFailed(tr("The %1 cannot be read.").arg(objectText(srcLine, srcIndex)));
     QList<SubEntry> entries;
     if (withSubs) {
         source->cacheAllSubs(srcLine, srcIndex);
-        entries = source->readSubEntries(srcLine, srcIndex, dstLine, dstIndex);
+        const bool read = source->readSubEntries(srcLine, srcIndex, dstLine, dstIndex, entries);
         source->clearSubCache(srcLine);
+        if (!read)
+            return copyFailed(tr("The sub-objects of %1 cannot be read.").arg(objectText(srcLine, srcIndex)));
     }
 
     // A copy that cannot be written whole leaves the destination as it was and says so.
-    return runInTransaction([&]() {
-        (void)deleteIndex(dstLine, dstIndex, keepConnections);
-        if (!addIndex(dstLine, dstIndex, record))
+    const bool written = runInTransaction([&]() {
+        if (!deleteIndex(dstLine, dstIndex, keepConnections) || !addIndex(dstLine, dstIndex, record))
             return false;
         for (const SubEntry &entry : std::as_const(entries)) {
             if (!addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data))
@@ -107,6 +177,9 @@ bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint
         }
         return true;
     });
+    if (!written)
+        return copyFailed(tr("The %1 could not be written.").arg(objectText(dstLine, dstIndex)));
+    return true;
 }
 
 bool ObjectDataBase::mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex,
@@ -115,21 +188,27 @@ bool ObjectDataBase::mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quin
     if (!source || isBlockUpdates() || !source->hasIndex(srcLine, srcIndex))
         return false;
 
+    clearLastError();
+
     INDEX_DATA_T record;
     if (!source->getIndex(srcLine, srcIndex, record))
-        return true;
+        return copyFailed(tr("The %1 cannot be read.").arg(objectText(srcLine, srcIndex)));
+    source->cacheAllSubs(srcLine, srcIndex);
+    QList<SubEntry> entries;
+    const bool read = source->readSubEntries(srcLine, srcIndex, dstLine, dstIndex, entries);
+    source->clearSubCache(srcLine);
+    if (!read)
+        return copyFailed(tr("The sub-objects of %1 cannot be read.").arg(objectText(srcLine, srcIndex)));
     INDEX_DATA_T existing;
     if (getIndex(dstLine, dstIndex, existing))
         record.description = existing.description;
 
-    source->cacheAllSubs(srcLine, srcIndex);
-    const QList<SubEntry> entries = source->readSubEntries(srcLine, srcIndex, dstLine, dstIndex);
-    source->clearSubCache(srcLine);
-
-    runInTransaction([&]() {
-        (void)addIndex(dstLine, dstIndex, record);
+    // All or nothing: a half-merged object would be neither the user's nor the wizard's.
+    const bool merged = runInTransaction([&]() {
+        if (!addIndex(dstLine, dstIndex, record))
+            return false;
         QList<quint8> kept;
-        for (SubEntry entry : entries) {
+        for (SubEntry entry : std::as_const(entries)) {
             SUBINDEX_DATA_T current;
             // What the user wrote into the project wins over the wizard's proposal.
             if (getSubIndex(dstLine, dstIndex, entry.subIndex, current) && current.changedbyuser) {
@@ -137,16 +216,19 @@ bool ObjectDataBase::mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quin
                 entry.data.description = current.description;
                 entry.data.changedbyuser = true;
             }
-            (void)addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data);
+            if (!addSubIndex(dstLine, dstIndex, entry.subIndex, entry.data))
+                return false;
             kept.append(entry.subIndex);
         }
         const QList<quint8> present = getSubIndexList(dstLine, dstIndex, 0);
         for (const quint8 sub : present) {
-            if (!kept.contains(sub))
-                (void)deleteSubIndex(dstLine, dstIndex, sub, false);
+            if (!kept.contains(sub) && !deleteSubIndex(dstLine, dstIndex, sub, false))
+                return false;
         }
         return true;
     });
+    if (!merged)
+        return copyFailed(tr("The %1 could not be merged.").arg(objectText(dstLine, dstIndex)));
     return true;
 }
 
@@ -154,10 +236,13 @@ bool ObjectDataBase::copySubIndex(quint8 line, quint16 index, quint8 srcSub, qui
 {
     if (isBlockUpdates())
         return false;
+    clearLastError();
     SUBINDEX_DATA_T data;
     if (!getSubIndex(line, index, srcSub, data))
-        return false;
-    return addSubIndex(line, index, dstSub, data);
+        return copyFailed(tr("Sub-index %1 of %2 is missing or cannot be read.").arg(srcSub).arg(objectText(line, index)));
+    if (!addSubIndex(line, index, dstSub, data))
+        return copyFailed(tr("Sub-index %1 of %2 could not be written.").arg(dstSub).arg(objectText(line, index)));
+    return true;
 }
 
 bool ObjectDataBase::copySubIndexFrom(ObjectDataBase *source, quint8 srcLine, quint16 srcIndex,
@@ -166,10 +251,14 @@ bool ObjectDataBase::copySubIndexFrom(ObjectDataBase *source, quint8 srcLine, qu
 {
     if (!source || isBlockUpdates() || !source->hasIndex(srcLine, srcIndex))
         return false;
+    clearLastError();
     SUBINDEX_DATA_T data;
     if (!source->getSubIndex(srcLine, srcIndex, srcSub, data))
-        return false;
-    return addSubIndex(dstLine, dstIndex, dstSub, data);
+        return copyFailed(
+            tr("Sub-index %1 of %2 is missing or cannot be read.").arg(srcSub).arg(objectText(srcLine, srcIndex)));
+    if (!addSubIndex(dstLine, dstIndex, dstSub, data))
+        return copyFailed(tr("Sub-index %1 of %2 could not be written.").arg(dstSub).arg(objectText(dstLine, dstIndex)));
+    return true;
 }
 
 bool ObjectDataBase::copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine,
@@ -179,6 +268,7 @@ bool ObjectDataBase::copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8
         return false;
     if (source == this && srcLine == dstLine)
         return true;
+    clearLastError();
 
     // Everything is read before the first write.
     struct ObjectCopy
@@ -193,12 +283,22 @@ bool ObjectDataBase::copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8
     objects.reserve(indices.size());
     for (const quint16 index : indices) {
         ObjectCopy copy{index, INDEX_DATA_T(), {}};
-        if (!source->getIndex(srcLine, index, copy.record))
-            continue;
-        copy.subs = source->readSubEntries(srcLine, index, dstLine, index);
+        if (!source->getIndex(srcLine, index, copy.record)
+            || !source->readSubEntries(srcLine, index, dstLine, index, copy.subs)) {
+            source->clearSubCache(srcLine);
+            return copyFailed(tr("The %1 cannot be read.").arg(objectText(srcLine, index)));
+        }
         objects.append(copy);
     }
     source->clearSubCache(srcLine);
+
+    // Every PGN of both directions, whatever the object range is.
+    QList<PGNCopy> pgns;
+    for (const quint8 direction : {DirectionReceive, DirectionTransmit}) {
+        const QList<quint32> numbers = source->getPGNList(srcLine, direction, false);
+        if (!readPGNCopies(*source, srcLine, numbers, 0, 0x1FFFF, direction, pgns))
+            return copyFailed(tr("The PGNs of line %1 cannot be read.").arg(srcLine));
+    }
 
     // The UDS settings are read through the service operations, so they come from the source
     // database even when it is another one.
@@ -222,23 +322,28 @@ bool ObjectDataBase::copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8
             uds.append(wanted);
     }
 
-    runInTransaction([&]() {
+    // A line copied in part would mix two lines: one failed write takes back all of it.
+    const bool written = runInTransaction([&]() {
         for (const ObjectCopy &copy : std::as_const(objects)) {
             // The connections of the destination object stay: they link by index.
-            (void)deleteIndex(dstLine, copy.index, true);
-            (void)addIndex(dstLine, copy.index, copy.record);
+            if (!deleteIndex(dstLine, copy.index, true) || !addIndex(dstLine, copy.index, copy.record))
+                return false;
             for (const SubEntry &entry : copy.subs)
-                (void)addSubIndex(dstLine, copy.index, entry.subIndex, entry.data);
+                if (!addSubIndex(dstLine, copy.index, entry.subIndex, entry.data))
+                    return false;
         }
-        copyPGNsFrom(source, srcLine, dstLine, 0, 0x1FFFF, DirectionReceive);
-        copyPGNsFrom(source, srcLine, dstLine, 0, 0x1FFFF, DirectionTransmit);
+        if (!writePGNCopies(*this, dstLine, pgns))
+            return false;
         for (const UDSRow &row : std::as_const(uds)) {
-            (void)setUDSServiceActive(dstLine, row.sid, row.active);
-            (void)setUDSServiceSessions(dstLine, row.sid, row.sessions);
-            (void)setUDSServiceUserLevels(dstLine, row.sid, row.levels);
+            if (!setUDSServiceActive(dstLine, row.sid, row.active)
+                || !setUDSServiceSessions(dstLine, row.sid, row.sessions)
+                || !setUDSServiceUserLevels(dstLine, row.sid, row.levels))
+                return false;
         }
         return true;
     });
+    if (!written)
+        return copyFailed(tr("Line %1 could not be copied to line %2.").arg(srcLine).arg(dstLine));
     return true;
 }
 
@@ -251,10 +356,13 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
     if (source == this && srcLine == dstLine && srcDirection == dstDirection)
         return source->hasPGN(srcLine, number, srcDirection);
 
+    clearLastError();
+
     // A PGN that is missing or cannot be read is not copied, and the caller hears so.
+    const QString unreadable = tr("PGN %1 of line %2 is missing or cannot be read.").arg(number).arg(srcLine);
     PGN pgn;
     if (!source->getPGN(srcLine, number, srcDirection, pgn))
-        return false;
+        return copyFailed(unreadable);
     pgn.direction = dstDirection;
     // Each read SPN carries its own number.
     QList<SPN> spns;
@@ -262,7 +370,7 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
     for (const quint32 spnNumber : spnNumbers) {
         SPN spn;
         if (!source->getSPN(srcLine, number, srcDirection, spnNumber, spn))
-            continue;
+            return copyFailed(unreadable);
         spn.direction = dstDirection;
         spn.implementation = implementationFor(mode, spn);
         spns.append(spn);
@@ -270,7 +378,8 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
 
     // A copy that cannot be written whole leaves the destination as it was and says so.
     const bool copied = runInTransaction([&]() {
-        (void)deletePGN(dstLine, number, dstDirection);
+        if (!deletePGN(dstLine, number, dstDirection))
+            return false;
         if (!addPGN(dstLine, number, pgn)) {
             qCDebug(lcDatabase) << "addPGN() failed: " << dstLine << number << pgn.name;
             return false;
@@ -280,9 +389,11 @@ bool ObjectDataBase::copyPGNFrom(ObjectDataBase *source, quint8 srcLine, quint8 
                 return false;
         return true;
     });
-    if (copied && written)
+    if (!copied)
+        return copyFailed(tr("PGN %1 could not be copied to line %2.").arg(number).arg(dstLine));
+    if (written)
         *written = spns;
-    return copied;
+    return true;
 }
 
 bool ObjectDataBase::copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8 dstLine,
@@ -295,38 +406,13 @@ bool ObjectDataBase::copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8
         return false;
     if (source == this && srcLine == dstLine)
         return true;
+    clearLastError();
 
-    struct PGNCopy
-    {
-        quint32 number;
-        PGN pgn;
-        QList<QPair<quint32, SPN>> spns;
-    };
     QList<PGNCopy> copies;
-    for (const quint32 number : numbers) {
-        if (number < first || number > last)
-            continue;
-        PGNCopy copy{number, PGN(), {}};
-        if (!source->getPGN(srcLine, number, direction, copy.pgn))
-            continue;
-        const QList<quint32> spnNumbers = source->getSPNList(srcLine, number, direction);
-        for (const quint32 spnNumber : spnNumbers) {
-            SPN spn;
-            if (source->getSPN(srcLine, number, direction, spnNumber, spn))
-                copy.spns.append(qMakePair(spnNumber, spn));
-        }
-        copies.append(copy);
-    }
-
-    runInTransaction([&]() {
-        for (const PGNCopy &copy : std::as_const(copies)) {
-            (void)deletePGN(dstLine, copy.number, direction);
-            (void)addPGN(dstLine, copy.number, copy.pgn);
-            for (const auto &entry : copy.spns)
-                (void)addSPN(dstLine, copy.number, direction, entry.first, entry.second);
-        }
-        return true;
-    });
+    if (!readPGNCopies(*source, srcLine, numbers, first, last, direction, copies))
+        return copyFailed(tr("The PGNs of line %1 cannot be read.").arg(srcLine));
+    if (!runInTransaction([&]() { return writePGNCopies(*this, dstLine, copies); }))
+        return copyFailed(tr("The PGNs of line %1 could not be copied to line %2.").arg(srcLine).arg(dstLine));
     return true;
 }
 
@@ -339,10 +425,14 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
     if (source == this && srcLine == dstLine && srcDirection == dstDirection)
         return source->hasCANID(srcLine, canId, srcDirection);
 
+    clearLastError();
+
     // A CAN-ID that is missing or cannot be read is not copied, and the caller hears so.
+    const QString unreadable =
+        tr("CAN-ID 0x%1 of line %2 is missing or cannot be read.").arg(canId, 0, 16).arg(srcLine);
     CANID canid;
     if (!source->getCANID(srcLine, canId, srcDirection, canid))
-        return false;
+        return copyFailed(unreadable);
     canid.direction = dstDirection;
     // Each read element carries its own number (in spnnumber).
     QList<SPN> elements;
@@ -350,7 +440,7 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
     for (const quint32 number : numbers) {
         SPN element;
         if (!source->getDataElement(srcLine, canId, srcDirection, number, element))
-            continue;
+            return copyFailed(unreadable);
         element.direction = dstDirection;
         element.implementation = implementationFor(mode, element);
         elements.append(element);
@@ -358,7 +448,8 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
 
     // A copy that cannot be written whole leaves the destination as it was and says so.
     const bool copied = runInTransaction([&]() {
-        (void)deleteCANID(dstLine, canId, dstDirection);
+        if (!deleteCANID(dstLine, canId, dstDirection))
+            return false;
         if (!addCANID(dstLine, canId, canid)) {
             qCDebug(lcDatabase) << "addCANID() failed: " << dstLine << canId << canid.name;
             return false;
@@ -368,9 +459,11 @@ bool ObjectDataBase::copyCANIDFrom(ObjectDataBase *source, quint8 srcLine, quint
                 return false;
         return true;
     });
-    if (copied && written)
+    if (!copied)
+        return copyFailed(tr("CAN-ID 0x%1 could not be copied to line %2.").arg(canId, 0, 16).arg(dstLine));
+    if (written)
         *written = elements;
-    return copied;
+    return true;
 }
 
 // ---- Object clipboard ---------------------------------------------------------------------
@@ -379,31 +472,23 @@ bool ObjectDataBase::copyIndexToClipboard(quint8 line, quint16 index)
 {
     if (isBlockUpdates() || !hasIndex(line, index))
         return false;
-    // Without a fresh clipboard line nothing can be copied into it.
-    const bool ready = runInTransaction([&]() {
-        (void)removeNode(ClipboardLine);
-        return addNode(ClipboardLine, NODE_DATA_T());
+    // A fresh clipboard line with the copy in it, or the clipboard as it was.
+    return runInTransaction([&]() {
+        return removeNode(ClipboardLine) && addNode(ClipboardLine, NODE_DATA_T())
+               && copyIndex(line, index, ClipboardLine, ClipboardIndex);
     });
-    if (!ready)
-        return false;
-    copyIndex(line, index, ClipboardLine, ClipboardIndex);
-    return true;
 }
 
 bool ObjectDataBase::pasteIndexFromClipboard(quint8 line, quint16 index)
 {
     if (isBlockUpdates() || !hasIndex(ClipboardLine, ClipboardIndex))
         return false;
-    copyIndex(ClipboardLine, ClipboardIndex, line, index);
-    return true;
+    return copyIndex(ClipboardLine, ClipboardIndex, line, index);
 }
 
 bool ObjectDataBase::getClipboardIndex(INDEX_DATA_T &data)
 {
-    if (!hasIndex(ClipboardLine, ClipboardIndex))
-        return false;
-    getIndex(ClipboardLine, ClipboardIndex, data);
-    return true;
+    return hasIndex(ClipboardLine, ClipboardIndex) && getIndex(ClipboardLine, ClipboardIndex, data);
 }
 
 // ---- EnergyBus merge ----------------------------------------------------------------------

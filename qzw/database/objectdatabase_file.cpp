@@ -418,8 +418,9 @@ bool ObjectDataBase::migrateOpenedProject()
     if (formatVersion < 100) {
         for (const quint8 line : nodes) {
             // Only the exact text: older files may hold other spellings of the type.
-            if (getGeneralSetting(ProjectLines::lineTypeItem(line)) == QString::number(int(LineType::J1939)))
-                fixSPNDirections(line);
+            if (getGeneralSetting(ProjectLines::lineTypeItem(line)) == QString::number(int(LineType::J1939))
+                && !fixSPNDirections(line))
+                failures << getLastError();
         }
     }
 
@@ -483,42 +484,46 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
     QMap<quint32, quint8> directions;
     QSet<quint32> inBothDirections;
     SqlRows query;
-    if (execQuery(query, QStringLiteral("select number, direction from PGNs%1").arg(line))) {
-        while (query.next()) {
-            const quint32 number = query.value(0).toUInt();
-            if (inBothDirections.contains(number))
-                continue;
-            if (directions.contains(number)) {
-                directions.remove(number);
-                inBothDirections.insert(number);
-            } else {
-                directions.insert(number, static_cast<quint8>(query.value(1).toUInt()));
-            }
+    if (!execQuery(query, QStringLiteral("select number, direction from PGNs%1").arg(line)))
+        return setLastError(tr("The PGNs of line %1 could not be read: %2").arg(line).arg(query.lastError().text()));
+    while (query.next()) {
+        const quint32 number = query.value(0).toUInt();
+        if (inBothDirections.contains(number))
+            continue;
+        if (directions.contains(number)) {
+            directions.remove(number);
+            inBothDirections.insert(number);
+        } else {
+            directions.insert(number, static_cast<quint8>(query.value(1).toUInt()));
         }
     }
 
     std::set<quint32> wrong;
-    if (execQuery(query, QStringLiteral("select pgnnumber,direction from SPNs%1").arg(line))) {
-        while (query.next()) {
-            const quint32 number = query.value(0).toUInt();
-            const auto it = directions.constFind(number);
-            if (it != directions.constEnd() && static_cast<quint8>(query.value(1).toUInt()) != it.value())
-                wrong.insert(number);
-        }
+    if (!execQuery(query, QStringLiteral("select pgnnumber,direction from SPNs%1").arg(line)))
+        return setLastError(tr("The SPNs of line %1 could not be read: %2").arg(line).arg(query.lastError().text()));
+    while (query.next()) {
+        const quint32 number = query.value(0).toUInt();
+        const auto it = directions.constFind(number);
+        if (it != directions.constEnd() && static_cast<quint8>(query.value(1).toUInt()) != it.value())
+            wrong.insert(number);
     }
     if (wrong.empty())
         return true;
 
-    runInTransaction([&]() {
+    // All SPNs take their PGN's direction, or none does.
+    return runInTransaction([&]() {
         SqlRows update;
         const QString sql = QStringLiteral("update SPNs%1 SET direction = ? where pgnnumber = ?").arg(line);
         for (const quint32 number : wrong) {
-            if (!execBound(update, sql, {directions.value(number), number}))
+            if (!execBound(update, sql, {directions.value(number), number})) {
                 qCDebug(lcDatabase) << Q_FUNC_INFO << update.lastError().text();
+                return setLastError(tr("The SPN directions of line %1 could not be corrected: %2")
+                                        .arg(line)
+                                        .arg(update.lastError().text()));
+            }
         }
         return true;
     });
-    return true;
 }
 
 void ObjectDataBase::fixDataElementPositions()

@@ -324,7 +324,6 @@ void CODBImporter::readObjectCopy(const QString &text, int lineNumber)
         outside << tr("line %1: copy to object 0x%2").arg(lineNumber).arg(target, 4, 16, QLatin1Char('0'));
         return;
     }
-    // An object without sub-objects is copied too; copyIndex then answers false.
     if (!dataBase->copyIndex(line, source, line, target)) {
         skipLine(lineNumber, tr("object 0x%1 could not be copied to 0x%2: %3")
                                  .arg(source, 4, 16, QLatin1Char('0'))

@@ -36,14 +36,21 @@ void ZVQPImporter::doImport()
             const quint16 first = quint16(firstIndex);
             const quint16 last = quint16(lastIndex);
             const bool copied = dataBase->runInTransaction([&]() {
-                dataBase->copyLineFrom(&source, fromLine, ObjectDataBase::StagingLine, first, last);
+                if (!dataBase->copyLineFrom(&source, fromLine, ObjectDataBase::StagingLine, first, last))
+                    return false;
                 const QList<quint8> directions =
                     pgnDirection == 0 ? QList<quint8>{ObjectDataBase::DirectionReceive,
                                                       ObjectDataBase::DirectionTransmit}
                                       : QList<quint8>{pgnDirection};
-                for (const quint8 direction : directions)
-                    dataBase->copyPGNsFrom(&source, fromLine, ObjectDataBase::StagingLine, first,
-                                           last, direction);
+                for (const quint8 direction : directions) {
+                    // A line without PGNs of a direction has none to copy (the copy answers
+                    // false for that too).
+                    if (source.getPGNList(fromLine, direction, false).isEmpty())
+                        continue;
+                    if (!dataBase->copyPGNsFrom(&source, fromLine, ObjectDataBase::StagingLine, first,
+                                                last, direction))
+                        return false;
+                }
                 return true;
             });
             if (!copied)

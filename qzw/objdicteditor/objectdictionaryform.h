@@ -124,17 +124,21 @@ private:
     QList<quint16> selectedObjects() const;
     bool confirmDeletion(int count);
     bool isArrayOrRecord(quint16 index);
-    // Sub-index 0 of an ARRAY or RECORD: its value becomes the highest sub-index.
-    void updateEntryCount(quint8 line, quint16 index);
-    // Sub-index 0's value plus delta, as a decimal number.
-    void shiftEntryCount(quint16 index, int delta);
+    // Sub-index 0 of an ARRAY or RECORD: its value becomes the highest sub-index. False when
+    // that could not be written.
+    bool updateEntryCount(quint8 line, quint16 index);
+    // Sub-index 0's value plus delta, as a decimal number; false when it could not be written.
+    bool shiftEntryCount(quint16 index, int delta);
+    // Tells the user that a command could not change the project, with the database's reason.
+    void reportFailure(const QString &text);
     bool duplicateSubObject(quint16 index, quint8 subIndex);
     // After an edit that removed sub-objects of indices: names the PDO and SRDO mapping
     // entries of the line left mapping nothing and offers to remove them.
     void offerDanglingMappingRemoval(quint8 line, const QList<quint16> &indices);
     bool copyCurrentIndex();
-    // Deletes one object, in every line when it is kept in every line.
-    void removeObject(quint16 index);
+    // Deletes one object, in every line when it is kept in every line; false (the user told)
+    // when it could not be deleted.
+    bool removeObject(quint16 index);
     // The first index from start on that is free in every given line; 0 when there is none.
     quint16 freeIndexFrom(quint16 start, const QList<quint8> &lines);
     QList<quint8> projectLinesBut(quint8 line);

@@ -100,6 +100,11 @@ QString boxTitle()
     return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
 }
 
+QString hex(quint16 index)
+{
+    return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
 // ---- actions and the context menu --------------------------------------------------------------
@@ -217,7 +222,7 @@ bool ObjectDictionaryForm::isArrayOrRecord(quint16 index)
            && (object.objecttype == CANopen::OC_ARRAY || object.objecttype == CANopen::OC_RECORD);
 }
 
-void ObjectDictionaryForm::updateEntryCount(quint8 line, quint16 index)
+bool ObjectDictionaryForm::updateEntryCount(quint8 line, quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
     ObjectDataBase::SUBINDEX_DATA_T first;
@@ -225,19 +230,28 @@ void ObjectDictionaryForm::updateEntryCount(quint8 line, quint16 index)
     if (!database->getIndex(line, index, object)
         || (object.objecttype != CANopen::OC_ARRAY && object.objecttype != CANopen::OC_RECORD)
         || !database->getSubIndex(line, index, 0, first))
-        return;
+        return true;
     const QList<quint8> subIndices = database->getSubIndexList(line, index, 0);
     if (subIndices.isEmpty())
-        return;
+        return true;
     first.defaultvalue = QString::number(subIndices.last());
-    (void)database->addSubIndex(line, index, 0, first);
+    return database->addSubIndex(line, index, 0, first);
 }
 
-void ObjectDictionaryForm::shiftEntryCount(quint16 index, int delta)
+bool ObjectDictionaryForm::shiftEntryCount(quint16 index, int delta)
 {
     const quint8 count = quint8(Helper::toUInt32(database->getSubIndexDefaultValue(currentLine, index, 0)) & 0xFF);
     const int shifted = qBound(0, int(count) + delta, highestSubIndex);
-    (void)database->setSubIndexDefaultValue(currentLine, index, 0, QString::number(shifted));
+    return database->setSubIndexDefaultValue(currentLine, index, 0, QString::number(shifted));
+}
+
+void ObjectDictionaryForm::reportFailure(const QString &text)
+{
+    // While a generation reads the project, edits are refused by design and not reported.
+    if (database->isBlockUpdates())
+        return;
+    GuiHelper::showMessageBox(this, boxTitle(), text, database->getLastError(), QMessageBox::Ok,
+                              QMessageBox::Warning);
 }
 
 QList<quint8> ObjectDictionaryForm::projectLinesBut(quint8 line)
@@ -274,7 +288,10 @@ bool ObjectDictionaryForm::copyCurrentIndex()
         return false;
     setFocus();
     saveData();
-    return database->copyIndexToClipboard(currentLine, index);
+    if (database->copyIndexToClipboard(currentLine, index))
+        return true;
+    reportFailure(tr("Object %1 could not be copied.").arg(hex(index)));
+    return false;
 }
 
 void ObjectDictionaryForm::copyIndex()
@@ -316,13 +333,17 @@ void ObjectDictionaryForm::pasteIndexAt()
                != QMessageBox::Yes)
         return;
     saveData();
-    if (!database->pasteIndexFromClipboard(currentLine, destination))
-        return;
-    ObjectDataBase::INDEX_DATA_T pasted;
-    if (database->getIndex(currentLine, destination, pasted)) {
-        pasted.name = dialog.getObjectName();
-        (void)database->addIndex(currentLine, destination, pasted);
-    }
+    // Pasted with its new name, or the object standing there stays.
+    const bool pasted = database->runInTransaction([&]() {
+        ObjectDataBase::INDEX_DATA_T object;
+        if (!database->pasteIndexFromClipboard(currentLine, destination)
+            || !database->getIndex(currentLine, destination, object))
+            return false;
+        object.name = dialog.getObjectName();
+        return database->addIndex(currentLine, destination, object);
+    });
+    if (!pasted)
+        reportFailure(tr("The copied object could not be pasted at %1.").arg(hex(destination)));
 }
 
 void ObjectDictionaryForm::pasteIndex()
@@ -330,8 +351,9 @@ void ObjectDictionaryForm::pasteIndex()
     const quint16 index = currentItemIndex();
     if (!database || !passesEditGate(index))
         return;
-    if (const quint16 destination = freeIndexFrom(index, {}))
-        database->pasteIndexFromClipboard(currentLine, destination);
+    const quint16 destination = freeIndexFrom(index, {});
+    if (destination && !database->pasteIndexFromClipboard(currentLine, destination))
+        reportFailure(tr("The copied object could not be pasted at %1.").arg(hex(destination)));
 }
 
 void ObjectDictionaryForm::duplicateIndex()
@@ -345,8 +367,12 @@ void ObjectDictionaryForm::duplicateIndex()
             // Each object passes the gate on its own: a selection may span segments.
             if (!passesEditGate(index))
                 continue;
-            if (const quint16 destination = freeIndexFrom(index, {}))
-                database->copyIndex(currentLine, index, currentLine, destination);
+            const quint16 destination = freeIndexFrom(index, {});
+            // The first object that cannot be duplicated ends the command.
+            if (destination && !database->copyIndex(currentLine, index, currentLine, destination)) {
+                reportFailure(tr("Object %1 could not be duplicated to %2.").arg(hex(index), hex(destination)));
+                return;
+            }
         }
         return;
     }
@@ -358,10 +384,19 @@ void ObjectDictionaryForm::duplicateIndex()
     // An object kept in every line gets a copy at an index that is free in every line.
     const QList<quint8> otherLines = shared ? projectLinesBut(currentLine) : QList<quint8>();
     const quint16 destination = freeIndexFrom(index, otherLines);
-    if (!destination || !database->copyIndex(currentLine, index, currentLine, destination))
+    if (!destination)
         return;
-    for (const quint8 line : otherLines)
-        database->copyIndex(currentLine, destination, line, destination);
+    // The copy of a shared object comes in every line or in none.
+    const bool duplicated = database->runInTransaction([&]() {
+        if (!database->copyIndex(currentLine, index, currentLine, destination))
+            return false;
+        for (const quint8 line : otherLines)
+            if (!database->copyIndex(currentLine, destination, line, destination))
+                return false;
+        return true;
+    });
+    if (!duplicated)
+        reportFailure(tr("Object %1 could not be duplicated to %2.").arg(hex(index), hex(destination)));
 }
 
 void ObjectDictionaryForm::deleteIndex()
@@ -376,19 +411,29 @@ void ObjectDictionaryForm::deleteIndex()
         if (!passesEditGate(index))
             break;
         closeTreeForm();
-        removeObject(index);
+        if (!removeObject(index))
+            break;
     }
     offerDanglingMappingRemoval(currentLine, objects);
 }
 
-void ObjectDictionaryForm::removeObject(quint16 index)
+bool ObjectDictionaryForm::removeObject(quint16 index)
 {
     ObjectDataBase::SUBINDEX_DATA_T first;
     const bool shared = database->getSubIndex(currentLine, index, 0, first) && first.sharedlines;
-    (void)database->deleteIndex(currentLine, index);
-    if (shared)
-        for (const quint8 line : projectLinesBut(currentLine))
-            (void)database->deleteIndex(line, index);
+    // An object kept in every line goes from every line or stays in all of them.
+    const bool removed = database->runInTransaction([&]() {
+        if (!database->deleteIndex(currentLine, index))
+            return false;
+        if (shared)
+            for (const quint8 line : projectLinesBut(currentLine))
+                if (!database->deleteIndex(line, index))
+                    return false;
+        return true;
+    });
+    if (!removed)
+        reportFailure(tr("Object %1 could not be deleted.").arg(hex(index)));
+    return removed;
 }
 
 // ---- sub-object commands -------------------------------------------------------------------
@@ -398,9 +443,12 @@ bool ObjectDictionaryForm::duplicateSubObject(quint16 index, quint8 subIndex)
     const quint8 destination = database->getNextFreeSubIndex(currentLine, index, subIndex);
     if (destination == highestSubIndex)
         return false;
-    if (!database->copySubIndex(currentLine, index, subIndex, destination))
-        return true;
-    updateEntryCount(currentLine, index);
+    if (!database->copySubIndex(currentLine, index, subIndex, destination)) {
+        reportFailure(tr("Sub-index %1 of object %2 could not be duplicated.").arg(subIndex).arg(hex(index)));
+        return false;
+    }
+    if (!updateEntryCount(currentLine, index))
+        reportFailure(tr("The entry count of object %1 could not be written.").arg(hex(index)));
     ObjectDataBase::SUBINDEX_DATA_T first;
     if (database->getSubIndex(currentLine, index, 0, first) && first.sharedlines) {
         copySubIndexToAllLines(currentLine, index, destination);
@@ -473,8 +521,12 @@ void ObjectDictionaryForm::addSpecificSub()
         return;
     setFocus();
     saveData();
-    if (isArrayOrRecord(index) && database->copySubIndex(currentLine, index, subIndex, chosen))
-        updateEntryCount(currentLine, index);
+    if (!isArrayOrRecord(index))
+        return;
+    const bool added = database->runInTransaction(
+        [&]() { return database->copySubIndex(currentLine, index, subIndex, chosen) && updateEntryCount(currentLine, index); });
+    if (!added)
+        reportFailure(tr("Sub-index %1 of object %2 could not be added.").arg(chosen).arg(hex(index)));
 }
 
 void ObjectDictionaryForm::deleteSub()
@@ -496,8 +548,12 @@ void ObjectDictionaryForm::deleteSub()
             break;
         closeTreeForm();
         touched.append(objectIndex);
-        if (database->deleteSubIndex(currentLine, objectIndex, sub) && sub != 0)
-            updateEntryCount(currentLine, objectIndex);
+        if (!database->deleteSubIndex(currentLine, objectIndex, sub)) {
+            reportFailure(tr("Sub-index %1 of object %2 could not be deleted.").arg(sub).arg(hex(objectIndex)));
+            break;
+        }
+        if (sub != 0 && !updateEntryCount(currentLine, objectIndex))
+            reportFailure(tr("The entry count of object %1 could not be written.").arg(hex(objectIndex)));
     }
     offerDanglingMappingRemoval(currentLine, touched);
 }
@@ -519,10 +575,20 @@ void ObjectDictionaryForm::insertSubGapBefore()
                                       QString(), QMessageBox::Ok, QMessageBox::Information);
             return;
         }
-        for (int i = moved.last(); i >= subIndex; --i)
-            if (database->copySubIndex(currentLine, index, quint8(i), quint8(i + 1)))
-                (void)database->deleteSubIndex(currentLine, index, quint8(i));
-        shiftEntryCount(index, 1);
+        // Every sub-object moves and the count follows, or the object stays as it was: a move
+        // that went on after a failure would write over the sub-object above.
+        const bool shifted = database->runInTransaction([&]() {
+            for (auto i = moved.crbegin(); i != moved.crend(); ++i)
+                if (!database->copySubIndex(currentLine, index, *i, quint8(*i + 1))
+                    || !database->deleteSubIndex(currentLine, index, *i))
+                    return false;
+            return shiftEntryCount(index, 1);
+        });
+        if (!shifted) {
+            reportFailure(tr("The sub-indices of object %1 could not be moved up; the object is unchanged.")
+                              .arg(hex(index)));
+            return;
+        }
     }
     discardTreeForm();
     offerDanglingMappingRemoval(currentLine, {index});
@@ -545,12 +611,19 @@ void ObjectDictionaryForm::insertSubGapAfter()
                                       QString(), QMessageBox::Ok, QMessageBox::Information);
             return;
         }
-        const QList<quint8> existing = database->getSubIndexList(currentLine, index, 0);
-        const int highest = existing.isEmpty() ? -1 : existing.last();
-        for (int i = subIndex; i <= highest; ++i)
-            if (database->copySubIndex(currentLine, index, quint8(i), quint8(i - 1)))
-                (void)database->deleteSubIndex(currentLine, index, quint8(i));
-        shiftEntryCount(index, -1);
+        const QList<quint8> moved = database->getSubIndexList(currentLine, index, subIndex);
+        const bool shifted = database->runInTransaction([&]() {
+            for (const quint8 i : moved)
+                if (!database->copySubIndex(currentLine, index, i, quint8(i - 1))
+                    || !database->deleteSubIndex(currentLine, index, i))
+                    return false;
+            return shiftEntryCount(index, -1);
+        });
+        if (!shifted) {
+            reportFailure(tr("The sub-indices of object %1 could not be moved down; the object is unchanged.")
+                              .arg(hex(index)));
+            return;
+        }
     }
     discardTreeForm();
     offerDanglingMappingRemoval(currentLine, {index});
@@ -577,13 +650,19 @@ void ObjectDictionaryForm::moveSubTo()
         || (line == currentLine && destination == index && destinationSub == subIndex))
         return;
     saveData();
-    ObjectDataBase::SUBINDEX_DATA_T record;
-    if (!database->getSubIndex(currentLine, index, subIndex, record)
-        || !database->addSubIndex(line, destination, destinationSub, record))
+    // Written at the destination and gone at the source, or neither: a sub-object that could
+    // not be deleted would stand twice.
+    const bool moved = database->runInTransaction([&]() {
+        ObjectDataBase::SUBINDEX_DATA_T record;
+        return database->getSubIndex(currentLine, index, subIndex, record)
+               && database->addSubIndex(line, destination, destinationSub, record)
+               && database->deleteSubIndex(currentLine, index, subIndex) && updateEntryCount(line, destination)
+               && updateEntryCount(currentLine, index);
+    });
+    if (!moved) {
+        reportFailure(tr("Sub-index %1 of object %2 could not be moved.").arg(subIndex).arg(hex(index)));
         return;
-    (void)database->deleteSubIndex(currentLine, index, subIndex);
-    updateEntryCount(line, destination);
-    updateEntryCount(currentLine, index);
+    }
     offerDanglingMappingRemoval(currentLine, {index});
 }
 

@@ -132,16 +132,20 @@ void LinesController::addLine(uchar newLine)
     default:
         break;
     }
-    // Without its type and node there is no line to show.
+    // Without its type, node and common objects there is no line to show: the line comes
+    // whole or not at all.
     const bool fresh = !project->hasNode(newLine);
-    if (!project->setGeneralSetting(ProjectLines::lineTypeItem(newLine), QString::number(type))
-        || (fresh && !project->addNode(newLine, ObjectDataBase::NODE_DATA_T()))) {
+    const bool written = project->runInTransaction([&]() {
+        return project->setGeneralSetting(ProjectLines::lineTypeItem(newLine), QString::number(type))
+               && (!fresh
+                   || (project->addNode(newLine, ObjectDataBase::NODE_DATA_T())
+                       && (!ProjectLines::carriesCANopen(LineType(type)) || copyCommonObjects(newLine))));
+    });
+    if (!written) {
         reportWriteFailure(newLine);
         view->resetSelection(current);
         return;
     }
-    if (fresh && ProjectLines::carriesCANopen(LineType(type)) && !copyCommonObjects(newLine))
-        reportWriteFailure(newLine);
     view->retitlePages(newLine);
     current = newLine;
     view->showLinePages(newLine);
@@ -152,37 +156,47 @@ void LinesController::addLine(uchar newLine)
 bool LinesController::copyCommonObjects(uchar newLine)
 {
     // The identity objects come from line 0, or from the profile when line 0 has none; the
-    // objects shared between lines come from line 0.
-    bool written = true;
+    // objects shared between lines come from line 0. One the source lacks is no failure; the
+    // first copy that fails ends the copying.
     const bool fromLineZero = project->hasIndex(0, 0x1001);
     for (quint16 index : {0x1000, 0x1001, 0x1017, 0x1018, 0x1200}) {
-        if (fromLineZero)
-            written = project->copyIndex(0, index, newLine, index) && written;
-        else if (profile)
-            written = project->copyIndexFrom(profile, ObjectDataBase::StagingLine, index, newLine, index, true) && written;
+        if (fromLineZero) {
+            if (project->hasIndex(0, index) && !project->copyIndex(0, index, newLine, index))
+                return false;
+        } else if (profile && profile->hasIndex(ObjectDataBase::StagingLine, index)
+                   && !project->copyIndexFrom(profile, ObjectDataBase::StagingLine, index, newLine, index, true)) {
+            return false;
+        }
     }
     for (quint16 index : project->getIndexList(0, 0x2000)) {
         ObjectDataBase::SUBINDEX_DATA_T subIndex;
-        if (project->getSubIndex(0, index, 0, subIndex) && subIndex.sharedlines)
-            written = project->copyIndex(0, index, newLine, index) && written;
+        if (project->getSubIndex(0, index, 0, subIndex) && subIndex.sharedlines
+            && !project->copyIndex(0, index, newLine, index))
+            return false;
     }
-    return written;
+    return true;
 }
 
 void LinesController::duplicateLastLine(uchar lastLine, uchar newLine)
 {
     if (refuseBeyondLimit(newLine))
         return;
-    if (!project->setGeneralSetting(ProjectLines::lineTypeItem(newLine),
-                                    project->getGeneralSetting(ProjectLines::lineTypeItem(lastLine)))) {
+    // The type, the node and the copy of the line together, or the project stays as it was.
+    const bool fresh = !project->hasNode(newLine);
+    const bool written = project->runInTransaction([&]() {
+        return project->setGeneralSetting(ProjectLines::lineTypeItem(newLine),
+                                          project->getGeneralSetting(ProjectLines::lineTypeItem(lastLine)))
+               && (!fresh
+                   || (project->addNode(newLine, ObjectDataBase::NODE_DATA_T())
+                       && project->copyLineFrom(project, lastLine, newLine, 0x1000, 0xFFFF)));
+    });
+    if (!written) {
         reportWriteFailure(newLine);
+        view->refillSoon();
         return;
     }
-    if (project->hasNode(newLine))
+    if (!fresh)
         return;
-    if (!project->addNode(newLine, ObjectDataBase::NODE_DATA_T())
-        || !project->copyLineFrom(project, lastLine, newLine, 0x1000, 0xFFFF))
-        reportWriteFailure(newLine);
     current = newLine;
     Q_EMIT lineChanged(newLine);
     view->refillSoon();

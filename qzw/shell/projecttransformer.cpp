@@ -97,6 +97,7 @@ int ProjectTransformer::transform()
     outputDatabase.reset();
     metadataList.clear();
     metadataLoaded = false;
+    copyFailed = false;
     if (configFile.isEmpty())
         return errorCode = ConfigNotSet;
     if (outputFile.isEmpty())
@@ -165,6 +166,9 @@ int ProjectTransformer::processIncludes()
         if (!processObjectIni(value))
             code = IniMalformed;
     }
+    // An object that could not be copied is named where it failed; the output stays unwritten.
+    if (code == NoError && copyFailed)
+        code = OutputDatabaseError;
     return code;
 }
 
@@ -303,44 +307,52 @@ void ProjectTransformer::applyObjectIni(const QString &path, const SubSelection 
                 Q_EMIT newError(tr("Faulty object description 0x%1").arg(QString::number(index, 16)));
                 continue;
             }
-            copyObject(index, selection);
+            if (!copyObject(index, selection))
+                copyFailed = true;
         }
     }
 }
 
-void ProjectTransformer::copyObject(quint16 index, const SubSelection &selection)
+bool ProjectTransformer::copyObject(quint16 index, const SubSelection &selection)
 {
     ObjectDataBase *master = masterDatabase.get();
     ObjectDataBase *output = outputDatabase.get();
-    if (selection.isEmpty()) {
-        output->copyIndexFrom(master, 0, index, 0, index, true);
-        if (!output->hasIndex(0, index))
-            Q_EMIT newError(tr("Cannot copy 0x%1").arg(QString::number(index, 16)));
-        return;
+    const QString hex = QString::number(index, 16);
+    // An object copied before (another INI names it too) is no copy of this one: without its
+    // own copy no sub-object goes onto it.
+    if (!output->copyIndexFrom(master, 0, index, 0, index, selection.isEmpty())) {
+        Q_EMIT newError(tr("Cannot copy 0x%1: %2").arg(hex, output->getLastError()));
+        return false;
     }
-    if (!output->copyIndexFrom(master, 0, index, 0, index, false) && !output->hasIndex(0, index)) {
-        Q_EMIT newError(tr("Cannot copy 0x%1").arg(QString::number(index, 16)));
-        return;
-    }
+    if (selection.isEmpty())
+        return true;
+    bool copied = true;
     SubSelection pairs = selection;
     pairs.append({0, 0});
     for (const auto &[target, source] : std::as_const(pairs)) {
-        if (!output->copySubIndexFrom(master, 0, index, source, 0, index, target))
-            Q_EMIT newError(tr("Cannot copy 0x%1:%2 to 0x%3:%4")
-                                .arg(QString::number(index, 16))
-                                .arg(source)
-                                .arg(QString::number(index, 16))
-                                .arg(target));
+        if (output->copySubIndexFrom(master, 0, index, source, 0, index, target))
+            continue;
+        const QString text = tr("Cannot copy 0x%1:%2 to 0x%3:%4").arg(hex).arg(source).arg(hex).arg(target);
+        // A sub-object this object does not have is a selection that does not fit it; one
+        // that is there and could not be written is a failed copy.
+        if (!master->hasSubIndex(0, index, source)) {
+            Q_EMIT newError(text);
+            continue;
+        }
+        Q_EMIT newError(text + QStringLiteral(": ") + output->getLastError());
+        copied = false;
     }
     // Sub-index 0 holds the highest sub-index; an object left without sub-objects has no
     // sub-index 0 to hold it.
     const QList<quint8> subs = output->getSubIndexList(0, index);
     if (subs.contains(0)) {
         const quint8 highest = *std::max_element(subs.cbegin(), subs.cend());
-        if (!output->setSubIndexDefaultValue(0, index, 0, QString::number(highest)))
-            Q_EMIT newError(tr("Cannot set the number of entries of 0x%1: %2")
-                                .arg(QString::number(index, 16), output->getLastError()));
+        if (!output->setSubIndexDefaultValue(0, index, 0, QString::number(highest))) {
+            Q_EMIT newError(tr("Cannot set the number of entries of 0x%1: %2").arg(hex, output->getLastError()));
+            copied = false;
+        }
     }
+    return copied;
 }
 
 bool ProjectTransformer::applyInfoIni(const QString &path)

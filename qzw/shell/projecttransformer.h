@@ -66,7 +66,9 @@ private:
     SubSelection readSubIni(const QString &path);
     void readSubGroup(QSettings &ini, SubSelection &selection);
     void applyObjectIni(const QString &path, const SubSelection &selection);
-    void copyObject(quint16 index, const SubSelection &selection);
+    // False (each failure named through newError) when the object or a sub-object it has
+    // could not be written.
+    bool copyObject(quint16 index, const SubSelection &selection);
     bool applyInfoIni(const QString &path);
     bool applyCsvFile(const QString &path);
     void loadMetadata();
@@ -83,5 +85,7 @@ private:
     std::unique_ptr<ObjectDataBase> outputDatabase;
     QList<ObjectDataBase::SubIndexMetadataEntry> metadataList;
     bool metadataLoaded = false;
+    // Set when an object of the includes could not be copied; the run then ends with an error.
+    bool copyFailed = false;
     int errorCode = NoError;
 };

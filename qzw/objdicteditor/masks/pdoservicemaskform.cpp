@@ -375,8 +375,16 @@ bool PDOServiceMaskForm::saveData()
         const auto mappingIndex = quint16(communicationIndex + mappingOffset);
         if (!confirmOverwrite(line, communicationIndex))
             return false;
-        (void)templateDb->copyIndex(tl, templateCommunication, tl, communicationIndex);
-        (void)templateDb->copyIndex(tl, templateCommunication + mappingOffset, tl, mappingIndex);
+        // Prepared inside the template's working copy: without the preparation the project
+        // would get the template's own objects.
+        if (!templateDb->copyIndex(tl, templateCommunication, tl, communicationIndex)
+            || !templateDb->copyIndex(tl, templateCommunication + mappingOffset, tl, mappingIndex)) {
+            QMessageBox::warning(this, QCoreApplication::applicationName(),
+                                 tr("PDO %1 could not be written completely: %2")
+                                     .arg(number + uint(k))
+                                     .arg(templateDb->getLastError()));
+            return false;
+        }
         preparePdoObjects(templateDb, communicationIndex, mapping, 0, inhibit, event, sync);
         bool written = objects.copyLineObject(database, line, communicationIndex);
         written = objects.copyLineObject(database, line, mappingIndex) && written;

@@ -167,9 +167,13 @@ bool SRDOServiceMaskForm::saveData()
         const auto mapping = quint16(communication + mappingOffset);
         if (!confirmOverwrite(line, communication) || !confirmOverwrite(line, mapping))
             return false;
-        // Prepared inside the template's working copy, then copied over whole.
-        (void)templateDb->copyIndex(tl, templateCommunication, tl, communication);
-        (void)templateDb->copyIndex(tl, templateMapping, tl, mapping);
+        // Prepared inside the template's working copy, then copied over whole: without the
+        // preparation the project would get the template's own objects.
+        if (!templateDb->copyIndex(tl, templateCommunication, tl, communication)
+            || !templateDb->copyIndex(tl, templateMapping, tl, mapping)) {
+            ServiceTemplate::reportIncomplete(this, templateDb, tr("SRDO %1").arg(m));
+            return false;
+        }
         const QStringList values{
             transmit ? QStringLiteral("1") : QStringLiteral("2"),
             ServiceTemplate::decimalText(quint64(spSct->value())),

@@ -5,11 +5,18 @@
 
 #include "dravel/uds.h"
 
+#include <functional>
+
 using INDEX = ObjectDataBase::INDEX_DATA_T;
 using SUB = ObjectDataBase::SUBINDEX_DATA_T;
 using PGN = ObjectDataBase::PGN;
 using SPN = ObjectDataBase::SPN;
 using ChangeSet = ObjectDataBase::ChangeSet;
+// A copy into the project from itself or from the other project, and what it must have made.
+using Copy = std::function<bool(ObjectDataBase &project, ObjectDataBase &other)>;
+using Check = std::function<bool(ObjectDataBase &project)>;
+Q_DECLARE_METATYPE(Copy)
+Q_DECLARE_METATYPE(Check)
 
 namespace {
 
@@ -133,12 +140,14 @@ private Q_SLOTS:
         // Onto itself: true and unchanged.
         QVERIFY(db->copyIndex(0, 0x2000, 0, 0x2000));
         QCOMPARE(subNames(*db, 0, 0x2000).size(), 2);
-        // Without sub-objects: copied, but false.
-        QVERIFY(!db->copyIndex(0, 0x2001, 1, 0x2001));
+        // Without sub-objects: copied.
+        QVERIFY(db->copyIndex(0, 0x2001, 1, 0x2001));
         QCOMPARE(indexName(*db, 1, 0x2001), QStringLiteral("empty"));
-        // A missing source.
+        // A missing source, a line the project lacks.
         QVERIFY(!db->copyIndex(0, 0x2005, 1, 0x2005));
         QVERIFY(!db->hasIndex(1, 0x2005));
+        QVERIFY(!db->copyIndex(0, 0x2000, 9, 0x2000));
+        QVERIFY(!db->getLastError().isEmpty());
         // Blocked: false and nothing changes.
         db->setBlockUpdates(true);
         QVERIFY(!db->copyIndex(0, 0x2000, 1, 0x2000));
@@ -146,6 +155,88 @@ private Q_SLOTS:
         db->setBlockUpdates(false);
         QVERIFY(!db->hasIndex(1, 0x2000));
         QVERIFY(!db->hasSubIndex(0, 0x2000, 9));
+    }
+
+    // The plain paths of the copies, which their failure handling must leave working: objects
+    // without sub-objects, merges, lines without PGNs.
+    void plainCopiesSucceed_data()
+    {
+        QTest::addColumn<Copy>("copy");
+        QTest::addColumn<Check>("check");
+        const auto subsOf = [](ObjectDataBase &db, quint8 line, quint16 index) {
+            return db.hasIndex(line, index) ? subNames(db, line, index) : QList<QString>{QStringLiteral("missing")};
+        };
+        QTest::newRow("copyIndex without sub-objects")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2001, 0, 0x2001); })
+            << Check([=](ObjectDataBase &db) { return subsOf(db, 0, 0x2001).isEmpty(); });
+        QTest::newRow("copyIndex onto an object without sub-objects")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2000, 1, 0x2001); })
+            << Check([=](ObjectDataBase &db) { return subsOf(db, 1, 0x2001).size() == 2; });
+        QTest::newRow("copyIndexFrom without sub-objects")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return db.copyIndexFrom(&other, 1, 0x3001, 1, 0x2000, true);
+               })
+            << Check([=](ObjectDataBase &db) { return subsOf(db, 1, 0x2000).isEmpty(); });
+        QTest::newRow("mergeIndexFrom onto an object without sub-objects")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return db.mergeIndexFrom(&other, 1, 0x3000, 1, 0x2001);
+               })
+            << Check([=](ObjectDataBase &db) { return subsOf(db, 1, 0x2001).size() == 3; });
+        QTest::newRow("mergeIndexFrom of an object without sub-objects")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return db.mergeIndexFrom(&other, 1, 0x3001, 1, 0x2000);
+               })
+            << Check([=](ObjectDataBase &db) {
+                   return subsOf(db, 1, 0x2000).isEmpty() && indexName(db, 1, 0x2000) == QLatin1String("bare");
+               });
+        QTest::newRow("mergeIndexFrom of a new object")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return db.mergeIndexFrom(&other, 1, 0x3000, 1, 0x3000);
+               })
+            << Check([=](ObjectDataBase &db) { return subsOf(db, 1, 0x3000).size() == 3; });
+        QTest::newRow("copyLineFrom of a line without PGNs")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return db.copyLineFrom(&other, 1, 1, 0x1000, 0xFFFF);
+               })
+            << Check([=](ObjectDataBase &db) {
+                   return subsOf(db, 1, 0x3000).size() == 3 && subsOf(db, 1, 0x3001).isEmpty()
+                          && subsOf(db, 1, 0x2000).size() == 2;
+               });
+        QTest::newRow("copyPGNsFrom")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return other.addPGN(1, 0x100, makePGN(RX, QStringLiteral("rx")))
+                          && other.addSPN(1, 0x100, RX, 3, makeSPN(0, 1))
+                          && db.copyPGNsFrom(&other, 1, 1, 0, 0x1FFFF, RX);
+               })
+            << Check([](ObjectDataBase &db) { return db.getSPNList(1, 0x100, RX) == QList<quint32>{3}; });
+        QTest::newRow("clipboard, object without sub-objects")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) {
+                   return db.copyIndexToClipboard(1, 0x2001) && db.pasteIndexFromClipboard(0, 0x2005);
+               })
+            << Check([=](ObjectDataBase &db) {
+                   return subsOf(db, 0, 0x2005).isEmpty() && indexName(db, 0, 0x2005) == QLatin1String("empty");
+               });
+        QTest::newRow("clipboard, pasted onto an object")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) {
+                   return db.copyIndexToClipboard(1, 0x2000) && db.pasteIndexFromClipboard(1, 0x2001);
+               })
+            << Check([=](ObjectDataBase &db) {
+                   return subsOf(db, 1, 0x2001).size() == 2 && indexName(db, 1, 0x2001) == QLatin1String("full");
+               });
+    }
+
+    void plainCopiesSucceed()
+    {
+        QFETCH(Copy, copy);
+        QFETCH(Check, check);
+        auto other = newProject({1});
+        QVERIFY(addObject(*other, 1, 0x3000, QStringLiteral("theirs"), 3));
+        QVERIFY(addObject(*other, 1, 0x3001, QStringLiteral("bare"), 0));
+        QVERIFY(addObject(*db, 1, 0x2000, QStringLiteral("full"), 2));
+        QVERIFY(addObject(*db, 1, 0x2001, QStringLiteral("empty"), 0));
+
+        QVERIFY2(copy(*db, *other), qPrintable(db->getLastError()));
+        QVERIFY(check(*db));
     }
 
     void copySubIndex()

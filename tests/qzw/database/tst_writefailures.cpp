@@ -1,6 +1,6 @@
 // Every writer of the project database under an injected failure: triggers make SQLite refuse
 // the writes to the named tables. Each writer must answer false, announce nothing and leave
-// the stored data as it was.
+// the stored data as it was. The copies are also given a source they cannot read.
 
 #include "sqlhelper.h"
 
@@ -12,6 +12,8 @@
 namespace {
 
 using Writer = std::function<bool(ObjectDataBase &)>;
+// A copy into the project from itself or from the other project.
+using Copy = std::function<bool(ObjectDataBase &project, ObjectDataBase &other)>;
 constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
 
 ObjectDataBase::SUBINDEX_DATA_T sub(const QString &value)
@@ -44,6 +46,8 @@ bool buildProject(ObjectDataBase &db)
     return db.createNewDataBase() && db.addNode(1, ObjectDataBase::NODE_DATA_T())
            && db.addIndex(1, 0x2000, object) && db.addSubIndex(1, 0x2000, 0, sub(QStringLiteral("1")))
            && db.addSubIndex(1, 0x2000, 1, sub(QStringLiteral("7")))
+           // An object without sub-objects.
+           && db.addIndex(1, 0x2002, object)
            && db.addPGN(1, 0x100, pgn) && db.addSPN(1, 0x100, TX, 1, element(QStringLiteral("spn")))
            && db.addCANID(1, 0x200, canId)
            && db.addDataElement(1, 0x200, TX, 1, element(QStringLiteral("element")))
@@ -52,6 +56,26 @@ bool buildProject(ObjectDataBase &db)
            && db.setJ1939Setting(QStringLiteral("j"), QStringLiteral("1"))
            && db.setUDSServiceActive(1, UDS::ECUReset, true)
            && db.execQuery(rows, QStringLiteral("insert into Connections values (1, 8192, 1, 1, 8192, 0, 0)"));
+}
+
+// What copies come from: line 1 with an object of sub-index 0 only, a PGN and a CAN-ID on the
+// numbers the project uses, and an ECU reset service the project's line does not have.
+bool buildSource(ObjectDataBase &other)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = QStringLiteral("theirs");
+    ObjectDataBase::PGN pgn;
+    pgn.name = QStringLiteral("their pgn");
+    pgn.direction = TX;
+    ObjectDataBase::CANID canId;
+    canId.name = QStringLiteral("their frame");
+    canId.direction = TX;
+    return other.createNewDataBase() && other.addNode(1, ObjectDataBase::NODE_DATA_T())
+           && other.addIndex(1, 0x3000, object) && other.addSubIndex(1, 0x3000, 0, sub(QStringLiteral("2")))
+           && other.addPGN(1, 0x100, pgn) && other.addSPN(1, 0x100, TX, 1, element(QStringLiteral("their spn")))
+           && other.addCANID(1, 0x200, canId)
+           && other.addDataElement(1, 0x200, TX, 1, element(QStringLiteral("their element")))
+           && other.setUDSServiceActive(1, UDS::ECUReset, false);
 }
 
 // Every table but Strings (a pool of texts that may gain unused rows) as row texts.
@@ -69,13 +93,17 @@ QMap<QString, QStringList> dump(ObjectDataBase &db)
     return tables;
 }
 
+// Each entry a table, all of whose writes are refused, or "table:event" for one kind of write.
 bool refuseWrites(ObjectDataBase &db, const QStringList &tables)
 {
-    for (const QString &table : tables) {
-        for (const char *event : {"insert", "update", "delete"}) {
+    for (const QString &entry : tables) {
+        const QString table = entry.section(QLatin1Char(':'), 0, 0);
+        const QString only = entry.section(QLatin1Char(':'), 1);
+        const QStringList events = only.isEmpty() ? QStringList{"insert", "update", "delete"} : QStringList{only};
+        for (const QString &event : events) {
             if (!runSql(db, QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin "
                                            "select raise(abort, 'refused'); end")
-                                .arg(table, QLatin1String(event))))
+                                .arg(table, event)))
                 return false;
         }
     }
@@ -85,6 +113,7 @@ bool refuseWrites(ObjectDataBase &db, const QStringList &tables)
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Copy)
 
 class tst_WriteFailures : public QObject
 {
@@ -93,6 +122,8 @@ class tst_WriteFailures : public QObject
 private Q_SLOTS:
     void refusedWrites_data();
     void refusedWrites();
+    void failedCopies_data();
+    void failedCopies();
 };
 
 void tst_WriteFailures::refusedWrites_data()
@@ -220,6 +251,99 @@ void tst_WriteFailures::refusedWrites()
     ObjectDataBase::SUBINDEX_DATA_T cached;
     QVERIFY(db.getSubIndex(1, 0x2000, 1, cached));
     QCOMPARE(cached.defaultvalue, QStringLiteral("7"));
+}
+
+void tst_WriteFailures::failedCopies_data()
+{
+    QTest::addColumn<QStringList>("refused");
+    // Run on the project and on the source before the copy: a column its reads need is dropped.
+    QTest::addColumn<QString>("projectSql");
+    QTest::addColumn<QString>("otherSql");
+    QTest::addColumn<Copy>("copy");
+
+    const QStringList subObjects{QStringLiteral("SubObjects1")};
+    const QString noSubColumn = QStringLiteral("alter table SubObjects1 drop column metadata");
+    const QString noObjectColumn = QStringLiteral("alter table Objects1 drop column metadata");
+    const auto row = [](const char *name, const QStringList &refused, const QString &projectSql,
+                        const QString &otherSql, const Copy &copy) {
+        QTest::newRow(name) << refused << projectSql << otherSql << copy;
+    };
+    const Copy copyIndex = [](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2000, 1, 0x2001); };
+    const Copy ontoObject = [](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2000, 1, 0x2002); };
+    const Copy copyFrom = [](ObjectDataBase &db, ObjectDataBase &other) {
+        return db.copyIndexFrom(&other, 1, 0x3000, 1, 0x2002, true);
+    };
+    const Copy merge = [](ObjectDataBase &db, ObjectDataBase &other) {
+        return db.mergeIndexFrom(&other, 1, 0x3000, 1, 0x2000);
+    };
+    const Copy line = [](ObjectDataBase &db, ObjectDataBase &other) {
+        return db.copyLineFrom(&other, 1, 1, 0x1000, 0xFFFF);
+    };
+    const Copy pgns = [](ObjectDataBase &db, ObjectDataBase &other) {
+        return db.copyPGNsFrom(&other, 1, 1, 0, 0x1FFFF, TX);
+    };
+
+    row("copyIndex, sub-objects refused", subObjects, {}, {}, copyIndex);
+    row("copyIndex onto an object, sub-objects refused", subObjects, {}, {}, ontoObject);
+    row("copyIndex without sub-objects, object refused", {QStringLiteral("Objects1")}, {}, {},
+        [](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2002, 1, 0x2003); });
+    row("copyIndex, sub-objects unreadable", {}, noSubColumn, {}, copyIndex);
+    row("copyIndexFrom, deletion refused", {QStringLiteral("Objects1:delete")}, {}, {}, copyFrom);
+    row("copyIndexFrom, sub-objects unreadable", {}, {}, noSubColumn, copyFrom);
+    row("mergeIndexFrom, object refused", {QStringLiteral("Objects1")}, {}, {}, merge);
+    row("mergeIndexFrom, sub-objects refused", subObjects, {}, {}, merge);
+    row("mergeIndexFrom, removal of a sub-object refused", {QStringLiteral("SubObjects1:delete")}, {}, {}, merge);
+    row("mergeIndexFrom, object unreadable", {}, {}, noObjectColumn, merge);
+    row("mergeIndexFrom, sub-objects unreadable", {}, {}, noSubColumn, merge);
+    row("copyLineFrom, sub-objects refused", subObjects, {}, {}, line);
+    row("copyLineFrom, PGNs refused", {QStringLiteral("PGNs1")}, {}, {}, line);
+    row("copyLineFrom, SPNs refused", {QStringLiteral("SPNs1")}, {}, {}, line);
+    row("copyLineFrom, UDS services refused", {QStringLiteral("UDSSettings1")}, {}, {}, line);
+    row("copyLineFrom, sub-objects unreadable", {}, {}, noSubColumn, line);
+    row("copyLineFrom, PGNs unreadable", {}, {}, QStringLiteral("alter table PGNs1 drop column FD_DataID"), line);
+    row("copyPGNsFrom, PGNs refused", {QStringLiteral("PGNs1")}, {}, {}, pgns);
+    row("copyPGNsFrom, old SPNs kept", {QStringLiteral("SPNs1:delete")}, {}, {}, pgns);
+    row("copyPGNsFrom, SPNs unreadable", {}, {}, QStringLiteral("alter table SPNs1 drop column slot_df"), pgns);
+    row("copyPGNFrom, old SPNs kept", {QStringLiteral("SPNs1:delete")}, {}, {},
+        [](ObjectDataBase &db, ObjectDataBase &other) { return db.copyPGNFrom(&other, 1, 1, 0x100, TX, TX, 1); });
+    row("copyCANIDFrom, old elements kept", {QStringLiteral("DataElements1:delete")}, {}, {},
+        [](ObjectDataBase &db, ObjectDataBase &other) { return db.copyCANIDFrom(&other, 1, 1, 0x200, TX, TX, 1); });
+    row("copyIndexToClipboard, line refused", {QStringLiteral("Nodes")}, {}, {},
+        [](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndexToClipboard(1, 0x2002); });
+    row("pasteIndexFromClipboard, sub-objects refused", subObjects, {}, {},
+        [](ObjectDataBase &db, ObjectDataBase &) { return db.pasteIndexFromClipboard(1, 0x2002); });
+    // The correction of SPN directions on opening an older project is all or nothing as well.
+    row("fixSPNDirections, SPNs refused", {QStringLiteral("SPNs1")},
+        QStringLiteral("update SPNs1 set direction = 119"), {},
+        [](ObjectDataBase &db, ObjectDataBase &) { return db.fixSPNDirections(1); });
+}
+
+void tst_WriteFailures::failedCopies()
+{
+    QFETCH(QStringList, refused);
+    QFETCH(QString, projectSql);
+    QFETCH(QString, otherSql);
+    QFETCH(Copy, copy);
+
+    ObjectDataBase db;
+    QVERIFY(buildProject(db));
+    ObjectDataBase other;
+    QVERIFY(buildSource(other));
+    // The clipboard holds object 0x2000.
+    QVERIFY(db.copyIndexToClipboard(1, 0x2000));
+    if (!projectSql.isEmpty())
+        QVERIFY(runSql(db, projectSql));
+    if (!otherSql.isEmpty())
+        QVERIFY(runSql(other, otherSql));
+    QVERIFY(refuseWrites(db, refused));
+    const QMap<QString, QStringList> before = dump(db);
+    QSignalSpy changes(&db, &ObjectDataBase::updateNotify);
+
+    QVERIFY(!copy(db, other));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(dump(db), before);
+    // The caller has a reason to show.
+    QVERIFY(!db.getLastError().isEmpty());
 }
 
 QTEST_MAIN(tst_WriteFailures)

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -37,6 +38,23 @@ QString name(ObjectDataBase &db, quint16 index, quint8 subIndex, quint8 line = 0
 void pressOk(QWidget *dialog)
 {
     dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+}
+
+// Every object and sub-object of the project's lines with name and value, for comparisons.
+QStringList projectRows(ObjectDataBase &db)
+{
+    QStringList rows;
+    for (const quint8 line : db.getLineList())
+        for (const quint16 index : db.getIndexList(line, 0, 0xFFFF)) {
+            rows << QStringLiteral("%1:%2 %3").arg(line).arg(index, 0, 16).arg(db.getIndexName(line, index));
+            for (const quint8 sub : db.getSubIndexList(line, index, 0)) {
+                ObjectDataBase::SUBINDEX_DATA_T record;
+                db.getSubIndex(line, index, sub, record);
+                rows << QStringLiteral("%1:%2:%3 %4 %5").arg(line).arg(index, 0, 16).arg(sub).arg(record.name,
+                                                                                                 record.defaultvalue);
+            }
+        }
+    return rows;
 }
 
 const QStringList objectMenu = {"Copy Index", "Cut Index", "Paste Index .. ", "Duplicate Index", "-", "Remove Index"};
@@ -86,6 +104,8 @@ private Q_SLOTS:
     void cutTakesOnlyWhatItCopies();
     void sharedObjectsInEveryLine();
     void segmentWideAttributes();
+    void failedCommandKeepsObjects_data();
+    void failedCommandKeepsObjects();
     void clearCommunicationSegment();
 };
 
@@ -657,6 +677,106 @@ void TestObjectTreeCommands::clearCommunicationSegment()
     QCOMPARE(p.project.db.getIndexList(0, 0, 0xFFFF), QList<quint16>{0x2000});
     QVERIFY(p.project.db.hasIndex(1, 0x1000));
     QTRY_COMPARE(p.item("Communication Segment")->childCount(), 0);
+}
+
+using Command = std::function<void(Page &, DialogAnswerer &)>;
+Q_DECLARE_METATYPE(Command)
+
+// A write of a command refused by the project: the user is told, with the reason, and every
+// object stays as it was (no sub-object moved half-way, nothing left in one line only).
+void TestObjectTreeCommands::failedCommandKeepsObjects_data()
+{
+    QTest::addColumn<QString>("refused"); // the condition of a trigger: "<when> on <table> when <test>"
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("told");
+    const auto onSub = [](const char *object, int sub, void (ObjectDictionaryForm::*slot)()) {
+        return Command([=](Page &p, DialogAnswerer &) {
+            p.select({p.subItem(QLatin1String(object), sub)});
+            (p.page.*slot)();
+        });
+    };
+    const auto onObject = [](const char *object, void (ObjectDictionaryForm::*slot)()) {
+        return Command([=](Page &p, DialogAnswerer &) {
+            p.select({p.item(QLatin1String(object))});
+            (p.page.*slot)();
+        });
+    };
+    // 0x2000 sub-index 4 moves to 5 after 5 went to 6.
+    QTest::newRow("increment") << "insert on SubObjects0 when new.objectindex = 8192 and new.subindex = 5"
+                               << onSub("0x2000", 3, &ObjectDictionaryForm::insertSubGapBefore)
+                               << "The sub-indices of object 0x2000 could not be moved up; the object is unchanged.";
+    // 0x2002 sub-index 5 moves to 4 after 4 went to 3.
+    QTest::newRow("decrement") << "insert on SubObjects0 when new.objectindex = 8194 and new.subindex = 4"
+                               << onSub("0x2002", 4, &ObjectDictionaryForm::insertSubGapAfter)
+                               << "The sub-indices of object 0x2002 could not be moved down; the object is unchanged.";
+    QTest::newRow("move, source kept") << "delete on SubObjects0 when old.objectindex = 8192"
+                                       << Command([](Page &p, DialogAnswerer &answerer) {
+                                              answerer.answerWith([](QWidget *dialog) {
+                                                  auto *lines = dialog->findChild<QComboBox *>("cbLine");
+                                                  lines->setCurrentIndex(lines->findText("0"));
+                                                  auto *indices = dialog->findChild<QComboBox *>("cbIndex");
+                                                  indices->setCurrentIndex(indices->findText("0x2001", Qt::MatchStartsWith));
+                                                  QMetaObject::invokeMethod(dialog, "on_cbIndex_activated",
+                                                                            Q_ARG(int, indices->currentIndex()));
+                                                  auto *subs = dialog->findChild<QComboBox *>("cbSub");
+                                                  subs->setCurrentIndex(subs->findText("2 free sub"));
+                                                  pressOk(dialog);
+                                              });
+                                              p.select({p.subItem("0x2000", 2)});
+                                              p.page.moveSubTo();
+                                          })
+                                       << "Sub-index 2 of object 0x2000 could not be moved.";
+    QTest::newRow("duplicate shared, other line refused")
+        << "insert on Objects1" << onObject("0x2100", &ObjectDictionaryForm::duplicateIndex)
+        << "Object 0x2100 could not be duplicated to 0x2101.";
+    QTest::newRow("delete shared, other line refused")
+        << "delete on Objects1" << onObject("0x2100", &ObjectDictionaryForm::deleteIndex)
+        << "Object 0x2100 could not be deleted.";
+    QTest::newRow("duplicate sub") << "insert on SubObjects0 when new.subindex = 6"
+                                   << onSub("0x2000", 2, &ObjectDictionaryForm::duplicateSub)
+                                   << "Sub-index 2 of object 0x2000 could not be duplicated.";
+    QTest::newRow("paste") << "insert on SubObjects0 when new.objectindex = 8195"
+                           << onObject("0x2000", &ObjectDictionaryForm::pasteIndex)
+                           << "The copied object could not be pasted at 0x2003.";
+    QTest::newRow("cut, copy refused") << "delete on Nodes" << onObject("0x2000", &ObjectDictionaryForm::cutIndex)
+                                       << "Object 0x2000 could not be copied.";
+}
+
+void TestObjectTreeCommands::failedCommandKeepsObjects()
+{
+    QFETCH(QString, refused);
+    QFETCH(Command, command);
+    QFETCH(QString, told);
+    Page p;
+    QVERIFY(p.open({0, 1}));
+    ObjectDataBase &db = p.project.db;
+    QVERIFY(p.project.addObject(0, 0x2000, "Record", {0, 1, 2, 3, 4, 5}, record));
+    QVERIFY(p.project.setValue(0, 0x2000, 0, "5"));
+    QVERIFY(p.project.addObject(0, 0x2001, "Target", {0, 1}, record));
+    QVERIFY(p.project.addObject(0, 0x2002, "Gap", {0, 1, 2, 4, 5}, record));
+    QVERIFY(p.project.setValue(0, 0x2002, 0, "5"));
+    for (const quint8 line : {0, 1}) {
+        QVERIFY(p.project.addObject(line, 0x2100, "Shared", {0, 1}, record));
+        QVERIFY(p.project.setValue(line, 0x2100, 1, "7"));
+        ObjectDataBase::SUBINDEX_DATA_T first;
+        QVERIFY(db.getSubIndex(line, 0x2100, 0, first));
+        first.sharedlines = true;
+        QVERIFY(db.addSubIndex(line, 0x2100, 0, first));
+    }
+    QVERIFY(db.copyIndexToClipboard(0, 0x2000));
+    p.page.lineHandle(0);
+    p.page.handleExpertMode(false);
+    SqlRows rows;
+    QVERIFY(db.execQuery(rows, QStringLiteral("create trigger refuse before %1 begin select raise(abort, 'refused'); end")
+                                   .arg(refused)));
+    const QStringList before = projectRows(db);
+
+    DialogAnswerer answerer;
+    command(p, answerer);
+    QVERIFY(answerer.count() >= 1);
+    QCOMPARE(answerer.seen().last().text, told);
+    QVERIFY(!answerer.seen().last().informativeText.isEmpty());
+    QCOMPARE(projectRows(db), before);
 }
 
 QTEST_MAIN(TestObjectTreeCommands)

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void addLine();
     void refusedAddChangesNothing_data();
     void refusedAddChangesNothing();
+    void copiedLineComesWhole_data();
+    void copiedLineComesWhole();
     void retypeKeepsObjects();
     void deleteLastLine();
     void entriesPerEdition_data();
@@ -155,6 +157,54 @@ void TestLinesController::refusedAddChangesNothing()
     QVERIFY(project->getGeneralSetting(QStringLiteral("line%1type").arg(highest + 1)).isEmpty());
     QCOMPARE(lines->currentLine(), uchar(0));
     QCOMPARE(changed.count(), 0);
+}
+
+// A new line gets its objects copied from line 0: when that copy fails, the user is told and
+// no half-made line is left; when it works, the line is there with its objects.
+void TestLinesController::copiedLineComesWhole_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QList<quint16>>("objects");
+    const QList<quint16> common{0x1000, 0x1001, 0x1018, 0x2100};
+    QTest::newRow("add, line 0 unreadable") << int(LinesController::AddLine) << true << QList<quint16>{};
+    QTest::newRow("duplicate, line 0 unreadable") << int(LinesController::DuplicateLine) << true << QList<quint16>{};
+    QTest::newRow("add") << int(LinesController::AddLine) << false << common;
+    QTest::newRow("duplicate") << int(LinesController::DuplicateLine) << false << common + QList<quint16>{0x2200};
+}
+
+void TestLinesController::copiedLineComesWhole()
+{
+    QFETCH(int, command);
+    QFETCH(bool, unreadable);
+    QFETCH(QList<quint16>, objects);
+    QCoreApplication::setApplicationName("CANopen Zymoplan");
+    // Line 0 lacks 0x1017 and 0x1200: what it does not have is not copied, and no failure.
+    for (quint16 index : {0x1000, 0x1001, 0x1018, 0x2200})
+        addObject(*project, 0, index);
+    addObject(*project, 0, 0x2100, true);
+    if (unreadable) {
+        SqlRows rows;
+        QVERIFY(project->execQuery(rows, "alter table SubObjects0 drop column metadata"));
+    }
+    const QList<quint8> nodes = project->getNodeList();
+    QSignalSpy changed(lines.get(), &LinesController::lineChanged);
+
+    lines->choose(command);
+    QCOMPARE(project->getIndexList(1), objects);
+    if (unreadable) {
+        QCOMPARE(reporter->said.last().text, QStringLiteral("Line 1 could not be written to the project."));
+        QVERIFY(reporter->said.last().informativeText.contains("0x1000"));
+        QCOMPARE(project->getNodeList(), nodes);
+        QVERIFY(project->getGeneralSetting("line1type").isEmpty());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(lines->currentLine(), uchar(0));
+    } else {
+        QCOMPARE(reporter->said.last().kind, QStringLiteral("ask"));
+        QCOMPARE(project->getGeneralSetting("line1type"), QStringLiteral("1"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(lines->currentLine(), uchar(1));
+    }
 }
 
 void TestLinesController::retypeKeepsObjects()

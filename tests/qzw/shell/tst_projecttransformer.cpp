@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +35,33 @@ ObjectDataBase::SUBINDEX_DATA_T sub(const QString &name, const QString &value, c
     return data;
 }
 
+// Makes the newest project database of the process (the output of a run in progress) refuse
+// the writes to each table, or to "table:event" for one kind of write.
+bool refuseOutputWrites(const QStringList &tables)
+{
+    static const QRegularExpression connection(QStringLiteral("^db(\\d+)$"));
+    QString newest;
+    int number = -1;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QRegularExpressionMatch match = connection.match(name);
+        if (match.hasMatch() && match.captured(1).toInt() > number) {
+            number = match.captured(1).toInt();
+            newest = name;
+        }
+    }
+    QSqlQuery query(QSqlDatabase::database(newest, false));
+    for (const QString &entry : tables) {
+        const QString table = entry.section(':', 0, 0);
+        const QString only = entry.section(':', 1);
+        for (const QString &event : only.isEmpty() ? QStringList{"insert", "update", "delete"} : QStringList{only})
+            if (!query.exec(QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin "
+                                           "select raise(abort, 'refused'); end")
+                                .arg(table, event)))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestProjectTransformer : public QObject
@@ -49,6 +79,9 @@ private Q_SLOTS:
     void callersMasterWins();
     void infoAndCsvReachOutput();
     void failedSaveIsOutputError();
+    void failedObjectCopyIsNamed_data();
+    void failedObjectCopyIsNamed();
+    void csvCopiesObjectWithoutSubObjects();
     void secondRunStartsAfresh();
 
 private:
@@ -88,6 +121,10 @@ void TestProjectTransformer::init()
     for (quint8 i = 0; i <= 3; ++i)
         QVERIFY(master.addSubIndex(0, 0x1018, i, sub(QStringLiteral("Identity %1").arg(i), "0")));
     QVERIFY(master.setIndexMetadata(0, 0x1018, {{QStringLiteral("Group_obj"), QStringLiteral("Identity")}}));
+    // A legal object without sub-objects.
+    ObjectDataBase::INDEX_DATA_T bare = motor;
+    bare.name = QStringLiteral("Bare");
+    QVERIFY(master.addIndex(0, 0x2300, bare));
     QVERIFY(master.setDescriptionSetting(QStringLiteral("FileName"), QStringLiteral("master.eds")));
     masterPath = dir->filePath("master.zvqp");
     QVERIFY(master.saveDatabase(masterPath));
@@ -276,6 +313,73 @@ void TestProjectTransformer::failedSaveIsOutputError()
              8);
     QCOMPARE(transformer->getErrorString(), QStringLiteral("Output database error."));
     QVERIFY(!errors->isEmpty());
+}
+
+// Object 0x2000 is copied by a first object INI; a second names an object of another group, and
+// from its error on the output refuses the given writes; a third copies 0x2000 again. A copy
+// that fails is named, nothing is copied onto the object of the first copy, and the run ends
+// with the output's error and writes nothing.
+void TestProjectTransformer::failedObjectCopyIsNamed_data()
+{
+    QTest::addColumn<QString>("again");
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("named");
+    const QString subs = "[SUB_AUSWAHL]\nSub1=entry5\n[Motors]\n0x2000=x\n";
+    const QStringList objectRefused{"Objects0", "SubObjects0"};
+    QTest::newRow("with sub-objects, object refused")
+        << "[Motors]\n0x2000=x\n" << objectRefused << 8 << QStringList{"Cannot copy 0x2000: "};
+    QTest::newRow("selected sub-objects, object refused") << subs << objectRefused << 8
+                                                          << QStringList{"Cannot copy 0x2000: "};
+    QTest::newRow("selected sub-objects, sub-object refused")
+        << subs << QStringList{"SubObjects0:insert"} << 8
+        << QStringList{"Cannot copy 0x2000:5 to 0x2000:1: ", "Cannot copy 0x2000:0 to 0x2000:0: "};
+    // Plain paths: an object named twice is copied twice; a sub-object it lacks is named only.
+    QTest::newRow("named twice") << "[Motors]\n0x2000=x\n" << QStringList() << 0 << QStringList();
+    QTest::newRow("selected sub-object missing")
+        << "[SUB_AUSWAHL]\nSub1=entry5\n[Motors]\n0x2300=x\n" << QStringList() << 0
+        << QStringList{"Cannot copy 0x2300:5 to 0x2300:1", "Cannot copy 0x2300:0 to 0x2300:0"};
+}
+
+void TestProjectTransformer::failedObjectCopyIsNamed()
+{
+    QFETCH(QString, again);
+    QFETCH(QStringList, refused);
+    QFETCH(int, code);
+    QFETCH(QStringList, named);
+    bool refusing = false;
+    connect(transformer.get(), &ProjectTransformer::newError, this, [&](const QString &text) {
+        if (!refusing && text.startsWith("Faulty object description"))
+            refusing = refuseOutputWrites(refused);
+    });
+    QCOMPARE(run("[Project]\nmasterproject=master.zvqp\n[Includes]\na=first.ini\nb=faulty.ini\nc=again.ini\n",
+                 {{"first.ini", "[Motors]\n0x2000=x\n"}, {"faulty.ini", "[Pumps]\n0x2000=x\n"}, {"again.ini", again}}),
+             code);
+    QVERIFY(refusing);
+    QStringList said;
+    for (const QList<QVariant> &error : std::as_const(*errors))
+        said << error.first().toString();
+    QCOMPARE(said.first(), QStringLiteral("Faulty object description 0x2000"));
+    QCOMPARE(said.size(), named.size() + 1);
+    // A failed write comes with its reason.
+    for (qsizetype i = 0; i < named.size(); ++i)
+        QVERIFY2(said.at(i + 1).startsWith(named.at(i)) && (code == 0 || said.at(i + 1).size() > named.at(i).size()),
+                 qPrintable(said.at(i + 1)));
+    QCOMPARE(QFile::exists(outputPath), code == 0);
+}
+
+// A copy line of the project's CSV list copies an object that has no sub-objects like any other.
+void TestProjectTransformer::csvCopiesObjectWithoutSubObjects()
+{
+    const QString config = "[Project]\nmasterproject=master.zvqp\ncsv1=objects.csv\n[Includes]\na=objects.ini\n";
+    const QString csv = "index,sub,objectcode,datatype,edsname,value\n"
+                        "0x2100,0,VARIABLE,UNSIGNED8,Extra,5\n"
+                        "c,0x2301,0x2300\n";
+    QCOMPARE(run(config, {{"objects.ini", "[Motors]\n0x2300=x\n"}, {"objects.csv", csv}}), 0);
+    auto out = output();
+    QVERIFY(out);
+    QCOMPARE(out->getIndexName(0, 0x2301), QStringLiteral("Bare"));
+    QVERIFY(out->getSubIndexList(0, 0x2301).isEmpty());
 }
 
 void TestProjectTransformer::secondRunStartsAfresh()

@@ -173,6 +173,15 @@ void TestStartOptions::pgnCopyFillsTheProjectsLines()
     }
     // A line only the other project has is not made.
     QVERIFY(!project.hasNode(2));
+
+    // A write the project refuses fails the copy of that line, which "-j" ends with its code;
+    // the line keeps its PGNs.
+    SqlRows rows;
+    QVERIFY(project.execQuery(rows, "create trigger refuse before delete on PGNs1 begin select raise(abort, 'refused'); end"));
+    QVERIFY(!StartOptions::copyPgns(&project, otherPath, &error));
+    QVERIFY2(error.contains(otherPath) && error.contains("line(s) 1 "), qPrintable(error));
+    QCOMPARE(project.getPGNList(1, 0x77), QList<quint32>{0xFE01u});
+    QCOMPARE(project.getPGNList(1, 0x55), QList<quint32>{0xFF01u});
 }
 
 void TestStartOptions::failuresNameTheFile_data()
