@@ -435,8 +435,9 @@ bool ImportHandler::processImport(actionSetting &action)
 
     const QList<quint16> before = projectDataBase->getIndexList(action.targetLine, 0x1000, 0xFFFF);
     const QList<quint16> imported = stagingDataBase->getIndexList(ObjectDataBase::StagingLine, 0x1000, 0xFFFF);
-    if (imported.isEmpty() && deleteObjects) {
-        // A line the other project does not have reads as empty; it must not empty this one.
+    if (imported.isEmpty()) {
+        // A line the other project does not have reads as empty: the action would do nothing
+        // (or, with delete_objects, empty this line), so it is named instead of passing.
         actionFailure = tr("Line %1 of %2 holds no objects from 0x1000 up; line %3 is kept as it is.")
                             .arg(action.sourceLine)
                             .arg(action.projectPath)

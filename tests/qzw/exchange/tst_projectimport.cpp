@@ -368,6 +368,8 @@ private Q_SLOTS:
             << QByteArray("a1=import 7:0 to 0\n") << QString() << "import 7:0 to 0 failed: " << false;
         QTest::newRow("import of an unreadable project")
             << QByteArray("a1=import 2:0 to 0\n") << QString() << "import 2:0 to 0 failed: " << false;
+        QTest::newRow("import of a line the other project lacks")
+            << QByteArray("a1=import 1:5 to 0\n") << QString() << "import 1:5 to 0 failed: " << false;
         QTest::newRow("import of a line the other project lacks, deleting")
             << QByteArray("a1=import 1:5 to 0\n") << QString() << "import 1:5 to 0 failed: " << true;
         QTest::newRow("copy of an empty range, then a delete")

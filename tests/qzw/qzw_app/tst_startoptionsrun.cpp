@@ -231,6 +231,9 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode()
             QVERIFY(other.createNewDataBase());
             QVERIFY(other.addNode(0, ObjectDataBase::NODE_DATA_T()));
             QVERIFY(other.addPGN(0, 0xFE00, pgn(0x77)));
+            // The script imports this object; a line without objects would fail the import.
+            QVERIFY(other.addIndex(0, 0x2300, ObjectDataBase::INDEX_DATA_T()));
+            QVERIFY(other.addSubIndex(0, 0x2300, 0, ObjectDataBase::SUBINDEX_DATA_T()));
             QVERIFY(other.saveDatabase(run.folder + "/other.zvqp"));
             ObjectDataBase unchecked;
             QVERIFY(unchecked.createNewDataBase());
