@@ -349,7 +349,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     if (!known && !objectCode.trimmed().isEmpty())
         unknown << tr("the object code \"%1\" is no object code").arg(objectCode);
     const QString typeText = value("datatype").trimmed();
-    const quint16 rowType = COHelper::mapDataTypeString(typeText.toLower());
+    const quint16 rowType = CsvFormat::dataTypeCode(typeText);
     if (rowType == 0 && !typeText.isEmpty())
         unknown << tr("the data type \"%1\" is no data type").arg(typeText);
     const QString accessText = value("access").trimmed();
