@@ -422,6 +422,16 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
                              .arg(index, 4, 16, QLatin1Char('0')));
         return true;
     }
+    if (subIndex == 0 && rowType == 0 && !objectRow) {
+        // A VAR object's type comes from its row alone; no type is guessed for it.
+        ObjectDataBase::INDEX_DATA_T existing;
+        const bool var = dataBase->getIndex(target, index, existing) ? existing.objecttype == CANopen::OC_VAR
+                                                                     : code == CANopen::OC_VAR;
+        if (var) {
+            skip(lineNumber, tr("%1 has no data type; the row was left out").arg(place));
+            return true;
+        }
+    }
     firstRows.insert(key, lineNumber);
     yielded = true;
 

@@ -519,6 +519,12 @@ void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut_data()
     QTest::newRow("data type 0")
         << "0x2000,0,VARIABLE,0,A,rw,1,\n" + kept << I{0x2001} << 2
         << QStringList{"the data type \"0\" is no data type"} << QString() << quint16(0);
+    QTest::newRow("VAR row without data type")
+        << "0x2000,0,VARIABLE,,A,rw,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"object 0x2000 sub-index 0 has no data type; the row was left out"} << QString() << quint16(0);
+    QTest::newRow("VAR row without object code and data type")
+        << "0x2000,0,,,A,rw,1,\n" + kept << I{0x2001} << 2 << QStringList{"object 0x2000 sub-index 0 has no data type"}
+        << QString() << quint16(0);
     QTest::newRow("every unknown value of a row is named")
         << "0x2000,0,FOOBAR,UNSIGNED99,A,zz,1,BadImpl\n" + kept << I{0x2001} << 2
         << QStringList{"FOOBAR", "UNSIGNED99", "\"zz\"", "BadImpl"} << QString() << quint16(0);
@@ -528,6 +534,9 @@ void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut_data()
         << QByteArray("0x2000,,RECORD,,Rec,,,\n0x2000,0x00,,UNSIGNED8,Highest,ro,1,\n"
                       "0x2000,0x01,,UNSIGNED16,A,rw,1,ManagedVariable\n")
         << I{0x2000} << 0 << QStringList() << "Rec" << quint16(5);
+    QTest::newRow("ARRAY's sub-index 0 row without data type")
+        << QByteArray("0x2000,,ARRAY,UNSIGNED16,Arr,,,\n0x2000,0x00,,,Count,ro,1,\n0x2000,0x01,,,E,rw,1,\n")
+        << I{0x2000} << 0 << QStringList() << "Arr" << quint16(5);
     QTest::newRow("known values in any case")
         << QByteArray("0x2000,0,variable,unsigned8,A,RW,1,managedconst\n") << I{0x2000} << 0 << QStringList()
         << "A" << quint16(5);
