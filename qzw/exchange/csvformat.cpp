@@ -15,6 +15,21 @@ QString subIndexText(quint8 subIndex)
     return QStringLiteral("0x%1").arg(subIndex, 2, 16, QLatin1Char('0'));
 }
 
+QString dataTypeText(quint16 code)
+{
+    if (code == 0)
+        return QString();
+    const QString name = COHelper::index2DataTypeString(code);
+    return name.isEmpty() ? QStringLiteral("0x%1").arg(code, 4, 16, QLatin1Char('0')) : name;
+}
+
+quint16 dataTypeCode(const QString &text)
+{
+    if (const quint16 code = COHelper::mapDataTypeString(text); code != 0)
+        return code;
+    return quint16(Helper::toUnsignedAtMost(text.trimmed(), 0xFFFF));
+}
+
 QString implementationText(quint8 code)
 {
     switch (code) {

@@ -12,6 +12,13 @@ namespace CsvFormat {
 QString indexText(quint16 index);
 QString subIndexText(quint8 subIndex);
 
+// The data type field: the type's name, or for a code the table has no name for (a
+// manufacturer's type of a device file) "0x" and the code as 4 hex digits; empty for 0.
+QString dataTypeText(quint16 code);
+// The code of a data type field: a name or short name in any letter case, or a C-style number
+// from 1 to 0xFFFF; 0 for anything else, a blank field included.
+quint16 dataTypeCode(const QString &text);
+
 // "ManagedVariable", "ManagedConst", "Variable", "VirtualObject"; empty for other codes.
 QString implementationText(quint8 code);
 // The code of one of those texts in any letter case; -1 for any other text.

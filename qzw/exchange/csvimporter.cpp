@@ -349,7 +349,7 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
     if (!known && !objectCode.trimmed().isEmpty())
         unknown << tr("the object code \"%1\" is no object code").arg(objectCode);
     const QString typeText = value("datatype").trimmed();
-    const quint16 rowType = COHelper::mapDataTypeString(typeText.toLower());
+    const quint16 rowType = CsvFormat::dataTypeCode(typeText);
     if (rowType == 0 && !typeText.isEmpty())
         unknown << tr("the data type \"%1\" is no data type").arg(typeText);
     const QString accessText = value("access").trimmed();
@@ -421,6 +421,16 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
                              .arg(place)
                              .arg(index, 4, 16, QLatin1Char('0')));
         return true;
+    }
+    if (subIndex == 0 && rowType == 0 && !objectRow) {
+        // A VAR object's type comes from its row alone; no type is guessed for it.
+        ObjectDataBase::INDEX_DATA_T existing;
+        const bool var = dataBase->getIndex(target, index, existing) ? existing.objecttype == CANopen::OC_VAR
+                                                                     : code == CANopen::OC_VAR;
+        if (var) {
+            skip(lineNumber, tr("%1 has no data type; the row was left out").arg(place));
+            return true;
+        }
     }
     firstRows.insert(key, lineNumber);
     yielded = true;

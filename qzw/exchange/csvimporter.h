@@ -27,10 +27,11 @@ struct SubAddress
 // collected for the caller, who applies them after the import: the copy list in pairs
 // (target, source), the delete list entry by entry. Objects outside the importer's index range
 // are left out and named. A row is left out, and named with its line, when it repeats an
-// object or sub-object, when it names a sub-object of an object the list has not created, or
-// when a value of an enumerated column (object code, data type, access, implementation,
-// mapable) or of a yes-no column (hasdefault, haslimit, nvstorage; CsvFormat::readBoolean) is
-// none of its values. A file from which nothing could be read is refused.
+// object or sub-object, when it names a sub-object of an object the list has not created, when
+// it is the row of a VAR object and gives no data type, or when a value of an enumerated column
+// (object code, data type (a name or its code), access, implementation, mapable) or of a
+// yes-no column (hasdefault, haslimit, nvstorage; CsvFormat::readBoolean) is none of its
+// values. A file from which nothing could be read is refused.
 class CsvImporter : public BaseDataImporter
 {
     Q_OBJECT

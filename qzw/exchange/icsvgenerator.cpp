@@ -3,7 +3,6 @@
 #include "csvformat.h"
 
 #include "odlane/canopentypes.h"
-#include "odlane/cohelper.h"
 
 #include "atomicfile.h"
 #include "helper.h"
@@ -111,7 +110,7 @@ void ICSVGenerator::writeObjectRow(QTextStream &out, quint16 index, const Object
     else if (object.objecttype == CANopen::OC_RECORD)
         code = QStringLiteral("RECORD");
     QStringList fields = {CsvFormat::indexText(index), QString(), code,
-                          COHelper::index2DataTypeString(object.datatype),
+                          CsvFormat::dataTypeText(object.datatype),
                           ObjectDataBase::outputName(object.name, object.metadata, index, 0, 0)};
     for (int i = 0; i < 6; ++i)
         fields.append(QString());
@@ -132,7 +131,7 @@ void ICSVGenerator::writeSubObjectRow(QTextStream &out, quint16 index, quint8 su
         CsvFormat::indexText(index),
         CsvFormat::subIndexText(subIndex),
         varSub0 ? QStringLiteral("VARIABLE") : QString(),
-        COHelper::index2DataTypeString(arraySub0 ? object.datatype : sub.datatype),
+        CsvFormat::dataTypeText(arraySub0 ? object.datatype : sub.datatype),
         ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, 0),
         sub.implementation == 2 ? Helper::substituteVariables(sub.varname, index, subIndex, 0) : QString(),
         sub.accesstype,

@@ -1,6 +1,7 @@
 #include "xddgenerator.h"
 
 #include "odlane/canopentypes.h"
+#include "odlane/edsparser.h"
 
 #include "atomicfile.h"
 #include "helper.h"
@@ -221,12 +222,13 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
             xml.writeAttribute(QStringLiteral("accessPDO"), sub.pdomapping.getXDDStringValue());
             const bool writeDefault = sub.writedefaulttoeds == 2
                                       || (sub.writedefaulttoeds == 1 && sub.defaultineds);
+            // Node-ID terms in the one form the EDS file writes too, "$NODEID+offset".
             if (!sub.defaultvalue.isEmpty() && writeDefault)
-                xml.writeAttribute(QStringLiteral("defaultValue"), sub.defaultvalue);
+                xml.writeAttribute(QStringLiteral("defaultValue"), EdsParser::normalizeNodeIdExpression(sub.defaultvalue));
             // The reader takes both limits as a pair and turns the check on with them.
             if (sub.limitineds && (!sub.lowlimit.isEmpty() || !sub.uplimit.isEmpty())) {
-                xml.writeAttribute(QStringLiteral("lowLimit"), sub.lowlimit);
-                xml.writeAttribute(QStringLiteral("highLimit"), sub.uplimit);
+                xml.writeAttribute(QStringLiteral("lowLimit"), EdsParser::normalizeNodeIdExpression(sub.lowlimit));
+                xml.writeAttribute(QStringLiteral("highLimit"), EdsParser::normalizeNodeIdExpression(sub.uplimit));
             }
         }
         xml.writeEndElement();

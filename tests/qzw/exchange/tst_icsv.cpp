@@ -516,6 +516,15 @@ void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut_data()
         << QStringList{"the implementation \"BadImpl\" is none of ManagedVariable, ManagedConst, Variable, "
                        "VirtualObject"}
         << QString() << quint16(0);
+    QTest::newRow("data type 0")
+        << "0x2000,0,VARIABLE,0,A,rw,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"the data type \"0\" is no data type"} << QString() << quint16(0);
+    QTest::newRow("VAR row without data type")
+        << "0x2000,0,VARIABLE,,A,rw,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"object 0x2000 sub-index 0 has no data type; the row was left out"} << QString() << quint16(0);
+    QTest::newRow("VAR row without object code and data type")
+        << "0x2000,0,,,A,rw,1,\n" + kept << I{0x2001} << 2 << QStringList{"object 0x2000 sub-index 0 has no data type"}
+        << QString() << quint16(0);
     QTest::newRow("every unknown value of a row is named")
         << "0x2000,0,FOOBAR,UNSIGNED99,A,zz,1,BadImpl\n" + kept << I{0x2001} << 2
         << QStringList{"FOOBAR", "UNSIGNED99", "\"zz\"", "BadImpl"} << QString() << quint16(0);
@@ -525,9 +534,15 @@ void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut_data()
         << QByteArray("0x2000,,RECORD,,Rec,,,\n0x2000,0x00,,UNSIGNED8,Highest,ro,1,\n"
                       "0x2000,0x01,,UNSIGNED16,A,rw,1,ManagedVariable\n")
         << I{0x2000} << 0 << QStringList() << "Rec" << quint16(5);
+    QTest::newRow("ARRAY's sub-index 0 row without data type")
+        << QByteArray("0x2000,,ARRAY,UNSIGNED16,Arr,,,\n0x2000,0x00,,,Count,ro,1,\n0x2000,0x01,,,E,rw,1,\n")
+        << I{0x2000} << 0 << QStringList() << "Arr" << quint16(5);
     QTest::newRow("known values in any case")
         << QByteArray("0x2000,0,variable,unsigned8,A,RW,1,managedconst\n") << I{0x2000} << 0 << QStringList()
         << "A" << quint16(5);
+    QTest::newRow("data type by its code")
+        << QByteArray("0x2000,0,VARIABLE,0x0040,A,rw,1,\n0x2001,0,VARIABLE,7,B,rw,1,\n") << (I{0x2000, 0x2001}) << 0
+        << QStringList() << "A" << quint16(0x40);
     QTest::newRow("two objects")
         << QByteArray("0x2000,0,VARIABLE,UNSIGNED8,A,rw,1,\n") + kept << (I{0x2000, 0x2001}) << 0
         << QStringList() << "A" << quint16(5);
@@ -755,13 +770,9 @@ QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
         db->getSubIndex(from, index, 0, sub0);
         const QString where = QStringLiteral("0x%1: ").arg(index, 4, 16, QLatin1Char('0'));
         const QString objectName = compound ? o.name : sub0.name;
-        // A type without a name is written as an empty field and read as the default, or as
-        // none for an ARRAY or RECORD.
-        auto known = [compound](quint16 type) {
-            return COHelper::isKnownDataType(type) ? type : quint16(compound ? 0 : 5);
-        };
+        // A type without a name travels as its code.
         if (b.name != Helper::substituteVariables(objectName, index, 0, 0) || b.objecttype != o.objecttype
-            || b.datatype != known(compound ? o.datatype : sub0.datatype)
+            || b.datatype != (compound ? o.datatype : sub0.datatype)
             || b.description != expectedDescription(o.description))
             return where + QStringLiteral("object %1 %2 %3 \"%4\"").arg(b.name).arg(b.objecttype).arg(b.datatype).arg(b.description);
         if (db->getSubIndexList(from, index) != db->getSubIndexList(to, index))
@@ -795,7 +806,7 @@ QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
                 // The implementation column says how the sub-object was kept.
                 e.implementation = original.implementation;
             }
-            if (!COHelper::isKnownDataType(e.datatype))
+            if (e.datatype == 0)
                 e.datatype = s == 0 ? 5 : r.datatype; // a sub-object takes the array's type then
             e.defaultvalue = CsvFormat::normalizedValue(original.datatype, original.defaultvalue, false);
             e.description = s == 0 ? QString() : expectedDescription(e.description);
@@ -828,7 +839,8 @@ void tst_Icsv::roundTripFixture()
 {
     QVERIFY(buildFixture(db));
     // What the fixture lacks: separators and quotes in names and descriptions, a line break
-    // in a name, every implementation, non-volatile storage, sizes and large values.
+    // in a name, every implementation, non-volatile storage, sizes, large values, and a
+    // manufacturer's data type, which has no name.
     QVERIFY(db->addIndex(0, 0x2200, object(QStringLiteral("Tricky, \"quoted\" record"), 9,
                                            QStringLiteral("Line one,\r\nline \"two\"\n\n  spaced   out  "))));
     QVERIFY(db->addSubIndex(0, 0x2200, 0, sub(QStringLiteral("Count"), 5, QStringLiteral("ro"), QStringLiteral("4"))));
@@ -853,8 +865,12 @@ void tst_Icsv::roundTripFixture()
     Sub d = sub(QStringLiteral("Constant"), 8, QStringLiteral("const"), QStringLiteral("2.5"));
     d.implementation = 1;
     QVERIFY(db->addSubIndex(0, 0x2200, 4, d));
+    QVERIFY(db->addIndex(0, 0x2300, object(QStringLiteral("Complex"), 7, QString())));
+    QVERIFY(db->addSubIndex(0, 0x2300, 0, sub(QStringLiteral("Complex"), 0x40, QStringLiteral("rw"), QStringLiteral("0x0"))));
 
-    QVERIFY(!writeIcsv().startsWith(QLatin1String("<error")));
+    const QString text = writeIcsv();
+    QVERIFY(!text.startsWith(QLatin1String("<error")));
+    QCOMPARE(row(text, "0x2300", "0x00").value(3), QStringLiteral("0x0040"));
     const CsvImport run = importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1, 0, 0xFFFF);
     QVERIFY(run.succeeded);
     const QString difference = compareRoundTrip(0, 1);

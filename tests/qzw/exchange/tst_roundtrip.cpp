@@ -181,10 +181,11 @@ void tst_RoundTrip::writtenFilesReadBackEqual()
     const QString again = writeFile(format, &readBack, second.path());
     QVERIFY2(!again.isEmpty(), qPrintable(again));
     const QString difference = firstDifference(comparable(format, written), comparable(format, again));
-    // The object list names data types by their names only, so a manufacturer's complex type
-    // (object 0x2020, DataType 0x40) is written without one and read back as UNSIGNED8.
-    QEXPECT_FAIL("sample.eds icsv", "the list writes no name for data type 0x40", Continue);
-    QEXPECT_FAIL("sample.eds csv", "the list writes no name for data type 0x40", Continue);
+    // What the object list has no row for: an ARRAY without sub-objects (object 0x3003) is
+    // written as a separator line alone and not read back, and the sub-index 0 of a RECORD
+    // (object 0x3010, REAL32) is read as UNSIGNED8, as every ARRAY's and RECORD's is.
+    QEXPECT_FAIL("sample.eds icsv", "an ARRAY without sub-objects is not read back", Continue);
+    QEXPECT_FAIL("sample.eds csv", "a RECORD's sub-index 0 is read as UNSIGNED8", Continue);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

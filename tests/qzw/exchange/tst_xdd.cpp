@@ -268,6 +268,57 @@ private Q_SLOTS:
         }
     }
 
+    // Node-ID terms go into the XDD in the form the EDS file writes, and come back so.
+    void nodeIdTermsAsInEds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("CiA 306 form") << u"$NODEID+0x180"_s << u"$NODEID+0x180"_s;
+        QTest::newRow("offset first") << u"0x180+$NODEID"_s << u"$NODEID+0x180"_s;
+        QTest::newRow("blanks and lower case") << u"$nodeid + 0x180"_s << u"$NODEID+0x180"_s;
+        QTest::newRow("offset first with blanks") << u"0x180 + $NodeId"_s << u"$NODEID+0x180"_s;
+        QTest::newRow("node-ID alone") << u"$NODEID"_s << u"$NODEID"_s;
+        QTest::newRow("plain number as stored") << u"0x180"_s << u"0x180"_s;
+    }
+
+    void nodeIdTermsAsInEds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        fillProject();
+        SUB limited;
+        QVERIFY(db->getSubIndex(2, 0x2100, 1, limited));
+        limited.defaultvalue = stored;
+        limited.lowlimit = stored;
+        QVERIFY(db->addSubIndex(2, 0x2100, 1, limited));
+
+        const QString path = generate();
+        QVERIFY(!path.isEmpty());
+        const QStringList elements = objectList(path).filter(QLatin1String("name=\"limited\""));
+        QCOMPARE(elements.size(), 1);
+        QVERIFY2(elements.first().contains(u"defaultValue=\"%1\" lowLimit=\"%1\""_s.arg(written)),
+                 qPrintable(elements.first()));
+
+        const EdsTest::GeneratorRun eds = EdsTest::generate(db.get(), dir.path(), QStringLiteral("nodeid"), 2);
+        QVERIFY(!eds.error);
+        const QString edsText = EdsTest::readText(eds.path);
+        const qsizetype section = edsText.indexOf(QLatin1String("[2100sub1]"));
+        QVERIFY(section >= 0);
+        const QString edsSection = edsText.mid(section, edsText.indexOf(QLatin1String("\n["), section + 1) - section);
+        QVERIFY2(edsSection.contains(u"DefaultValue=%1\n"_s.arg(written))
+                     && edsSection.contains(u"LowLimit=%1\n"_s.arg(written)),
+                 qPrintable(edsSection));
+
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+        const Run run = importXdd(*target, path, 0);
+        QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
+        SUB back;
+        QVERIFY(target->getSubIndex(0, 0x2100, 1, back));
+        QCOMPARE(back.defaultvalue, written);
+        QCOMPARE(back.lowlimit, written);
+    }
+
     void importRules()
     {
         const QString path = writeFile(QStringLiteral("rules.xdd"),
