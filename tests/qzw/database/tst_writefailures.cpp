@@ -2,6 +2,7 @@
 // the writes to the named tables. Each writer must answer false, announce nothing and leave
 // the stored data as it was.
 
+#include "refusedwrites.h"
 #include "sqlhelper.h"
 
 #include <QSignalSpy>
@@ -62,24 +63,9 @@ QMap<QString, QStringList> dump(ObjectDataBase &db)
     runSql(db, QStringLiteral("select name from sqlite_master where type = 'table' and name <> 'Strings'"), &names);
     for (QString name : std::as_const(names)) {
         name = name.trimmed();
-        QStringList rows;
-        runSql(db, QStringLiteral("select * from %1 order by rowid").arg(name), &rows);
-        tables.insert(name, rows);
+        tables.insert(name, tableRows(db, name));
     }
     return tables;
-}
-
-bool refuseWrites(ObjectDataBase &db, const QStringList &tables)
-{
-    for (const QString &table : tables) {
-        for (const char *event : {"insert", "update", "delete"}) {
-            if (!runSql(db, QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin "
-                                           "select raise(abort, 'refused'); end")
-                                .arg(table, QLatin1String(event))))
-                return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -207,7 +193,8 @@ void tst_WriteFailures::refusedWrites()
 
     ObjectDataBase db;
     QVERIFY(buildProject(db));
-    QVERIFY(refuseWrites(db, tables));
+    for (const QString &table : std::as_const(tables))
+        QVERIFY(refuseWrites(db, table));
     // Cached records must not outlive a refused write either.
     db.cacheAllSubs(1, 0);
     const QMap<QString, QStringList> before = dump(db);
