@@ -32,7 +32,9 @@ public:
     // name and per run. failure, when given and empty, receives the first expression that
     // failed with the engine's error ("{x}: ReferenceError: x is not defined"; one stopped at
     // its time limit is none); the result then holds that error text in place of it.
-    static QString substituteVariables(const QString &text, quint16 index, quint8 subIndex,
+    // index and subIndex take a PGN or CAN-ID and an SPN number whole; "$I" and "$S" are at
+    // least four and two digits wide.
+    static QString substituteVariables(const QString &text, quint32 index, quint32 subIndex,
                                        quint8 line, QString *failure = nullptr);
     // Starts a run of substitutions (a generation, an import, a pass of a page): a clean
     // engine, so nothing an earlier run assigned is seen, and a full time budget.

@@ -63,7 +63,7 @@ bool Helper::substitutionBudgetSpent()
     return budgetLeftMs.load() <= 0;
 }
 
-QString Helper::substituteVariables(const QString &text, quint16 index, quint8 subIndex, quint8 line,
+QString Helper::substituteVariables(const QString &text, quint32 index, quint32 subIndex, quint8 line,
                                    QString *failure)
 {
     const QString hex4 = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
@@ -77,7 +77,7 @@ QString Helper::substituteVariables(const QString &text, quint16 index, quint8 s
     result.replace(QLatin1String("$S"), hex2Sub, Qt::CaseSensitive);
     result.replace(QLatin1String("$l"), QString::number(line), Qt::CaseSensitive);
     result.replace(QLatin1String("$L"), hex2Line, Qt::CaseSensitive);
-    result.replace(QLatin1String("$z"), QString::number(int(subIndex) - 1), Qt::CaseSensitive);
+    result.replace(QLatin1String("$z"), QString::number(qint64(subIndex) - 1), Qt::CaseSensitive);
 
     if (!result.contains(QLatin1Char('{')) || !result.contains(QLatin1Char('}')))
         return result;

@@ -459,7 +459,8 @@ void DbcReaderPrivate::readMessage(const std::vector<Token> &t)
     }
     DbcMessage m;
     bool dlcOk = false;
-    m.dlc = t[4].text.toUInt(&dlcOk, 0);
+    // Decimal as every DBC number: "010" is 10 bytes, "0x8" is no length.
+    m.dlc = t[4].text.toUInt(&dlcOk, 10);
     if (!parseId(t[1].text, m.id) || !dlcOk) {
         warn(line, QStringLiteral("the message's identifier or length is no number; it was skipped with its signals"));
         return;

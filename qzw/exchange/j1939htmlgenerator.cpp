@@ -111,7 +111,7 @@ void J1939HTMLGenerator::writeSPNTable(QTextStream &out, quint8 direction, quint
                      escaped(COHelper::implementation2String(spn.implementation)));
         if (spn.implementation == 2)
             writeDataRow(out, "    <td>Variable Name</td>\n",
-                         escaped(Helper::substituteVariables(spn.varname, quint16(pgn), quint8(number), 0)));
+                         escaped(Helper::substituteVariables(spn.varname, pgn, number, 0)));
     }
     out << "  </table>\n";
 }

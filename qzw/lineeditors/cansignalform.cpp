@@ -410,7 +410,8 @@ void CANSignalForm::saveDataElements()
         const bool exists = database->getDataElement(currentLine, currentCANID, currentDirection, quint32(row),
                                                      storedElement);
         ObjectDataBase::SPN element;
-        element.pos = quint8(row);
+        // As wide as the model keeps it: a byte would wrap past row 255.
+        element.pos = quint16(row);
         element.spnnumber = quint32(row);
         element.pgnnumber = currentCANID;
         element.slot_df = quint16(Helper::toUnsignedDecimal(cellText(tableDataElement, row, ColPosition)));

@@ -90,13 +90,19 @@ bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, Q
     if (!importer->start())
         return fail(tr("The import of %1 could not be started.").arg(path));
     importer->wait();
-    if (importer->lastImportSucceeded()) {
-        if (remarks)
-            *remarks = problems;
-        return true;
+    if (!importer->lastImportSucceeded())
+        return fail(tr("The import of %1 failed.").arg(path)
+                    + (problems.isEmpty() ? QString() : QLatin1Char(' ') + problems.join(QLatin1Char(' '))));
+    // The copy and delete lines of a CSV object list (not ICSV) apply as in qzw_cli -import.
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
+        QStringList failures;
+        if (!applyCsvCopyAndDeleteLists(importer.get(), project, 0, &failures))
+            return fail(tr("The line(s) %1 of %2 could not be applied.")
+                            .arg(failures.join(QStringLiteral(", ")), path));
     }
-    return fail(tr("The import of %1 failed.").arg(path)
-                + (problems.isEmpty() ? QString() : QLatin1Char(' ') + problems.join(QLatin1Char(' '))));
+    if (remarks)
+        *remarks = problems;
+    return true;
 }
 
 bool StartOptions::copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error)

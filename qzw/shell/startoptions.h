@@ -32,7 +32,8 @@ public:
     // "-i": the importer for the file's suffix (CSV, ICSV, EDS or DCF), null for others.
     static std::unique_ptr<BaseDataImporter> importerFor(const QString &path);
     // Each returns false with a message naming the file when nothing or not all was done.
-    // "-i": objects of the file into line 0, blocking until the importer's thread has ended;
+    // "-i": objects of the file into line 0, blocking until the importer's thread has ended,
+    // then the copy and delete lines of a CSV object list (error names each that failed);
     // remarks gets what the importer said about an import that went through (skipped lines).
     static bool importObjects(ObjectDataBase *project, const QString &path, QString *error,
                               QStringList *remarks = nullptr);

@@ -236,7 +236,7 @@ bool IndicesGenerator::writeCanIdDefines(quint8 lineNumber, quint32 canId, quint
         return false;
     const QString prefix = linePrefix(lineNumber);
     const QString value = QStringLiteral("\t%1u").arg(position + 1);
-    QString name = shapeName(Helper::substituteVariables(record.name, quint16(canId & 0xFFFF), 0, lineNumber),
+    QString name = shapeName(Helper::substituteVariables(record.name, canId, 0, lineNumber),
                              QStringLiteral("ID_"));
     writeItemDefine(prefix, uniqueName(name, Kind::CanId, 0, canId, canId), value);
     writeItemDefine(prefix, QStringLiteral("ID_") + hex4(canId), value);
@@ -262,7 +262,7 @@ bool IndicesGenerator::writePgnDefines(quint8 lineNumber, quint32 pgn, quint8 di
     ObjectDataBase::PGN record;
     if (!outputFile || !dataBase->getPGN(lineNumber, pgn, direction, record))
         return false;
-    QString name = shapeName(Helper::substituteVariables(record.name, quint16(pgn & 0xFFFF), 0, lineNumber),
+    QString name = shapeName(Helper::substituteVariables(record.name, pgn, 0, lineNumber),
                              QStringLiteral("PGN_"));
     writeItemDefine(linePrefix(lineNumber), uniqueName(name, Kind::Pgn, 0, pgn, 0),
                     QStringLiteral("\t%1u /* 0x%2 */").arg(pgn).arg(hex4(pgn)));

@@ -34,6 +34,8 @@ private Q_SLOTS:
         QTest::newRow("sub hex") << "$S" << 0x1A00 << 10 << 0 << "0a";
         QTest::newRow("line hex") << "$L" << 0x1A00 << 10 << 0 << "00";
         QTest::newRow("line hex 2") << "$L" << 0x1A00 << 10 << 0x2b << "2b";
+        // A PGN and an SPN number stand whole where an index and a sub-index would.
+        QTest::newRow("PGN and SPN whole") << "v_$I_$i_$S_$s_$z" << 0x1FECA << 520000 << 0 << "v_1feca_130762_7ef40_520000_519999";
         QTest::newRow("case-sensitive") << "$x$Z$i$I" << 0x2000 << 3 << 1 << "$x$Z81922000";
         QTest::newRow("empty expression") << "{}" << 0 << 0 << 0 << "undefined";
         QTest::newRow("string and fraction") << "{'a'+'b'}_{1/2}" << 0 << 0 << 0 << "ab_0.5";
@@ -51,7 +53,7 @@ private Q_SLOTS:
         QFETCH(int, subIndex);
         QFETCH(int, line);
         const QString original = text;
-        QTEST(Helper::substituteVariables(text, quint16(index), quint8(subIndex), quint8(line)), "expected");
+        QTEST(Helper::substituteVariables(text, quint32(index), quint32(subIndex), quint8(line)), "expected");
         QCOMPARE(text, original);
     }
 

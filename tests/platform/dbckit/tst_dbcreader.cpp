@@ -132,6 +132,13 @@ void tst_DbcReader::parse_data()
                        "test.dbc:11: the signal stands outside a message and was skipped",
                        "test.dbc:12: \"GARBAGE\" is no DBC statement"}
         << "BO 1 One 8\n SG c 0|8@1+ low0";
+    QTest::newRow("lengths are decimal")
+        << QByteArray("BO_ 1 One: 010 A\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" B\n"
+                      "BO_ 2 Two: 0x8 A\n SG_ b : 0|8@1+ (1,0) [0|0] \"\" B\nBO_ 3 Three: -1 A\n")
+        << int(DbcReader::NoError)
+        << QStringList{"test.dbc:3: the message's identifier or length is no number; it was skipped with its signals",
+                       "test.dbc:5: the message's identifier or length is no number; it was skipped with its signals"}
+        << "BO 1 One 10\n SG a 0|8@1+ low0";
     QTest::newRow("statement cut short by the next one")
         << QByteArray("BO_ 1 One: 8 A\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" B\n\nBA_ \"SPN\" SG_ 1 a 5\nBA_ \"SPN\" SG_ 1 a 6;\n")
         << int(DbcReader::NoError)

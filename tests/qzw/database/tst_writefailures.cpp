@@ -2,6 +2,7 @@
 // the writes to the named tables. Each writer must answer false, announce nothing and leave
 // the stored data as it was. The copies are also given a source they cannot read.
 
+#include "refusedwrites.h"
 #include "sqlhelper.h"
 
 #include <QSignalSpy>
@@ -86,9 +87,7 @@ QMap<QString, QStringList> dump(ObjectDataBase &db)
     runSql(db, QStringLiteral("select name from sqlite_master where type = 'table' and name <> 'Strings'"), &names);
     for (QString name : std::as_const(names)) {
         name = name.trimmed();
-        QStringList rows;
-        runSql(db, QStringLiteral("select * from %1 order by rowid").arg(name), &rows);
-        tables.insert(name, rows);
+        tables.insert(name, tableRows(db, name));
     }
     return tables;
 }
@@ -97,15 +96,11 @@ QMap<QString, QStringList> dump(ObjectDataBase &db)
 bool refuseWrites(ObjectDataBase &db, const QStringList &tables)
 {
     for (const QString &entry : tables) {
-        const QString table = entry.section(QLatin1Char(':'), 0, 0);
         const QString only = entry.section(QLatin1Char(':'), 1);
-        const QStringList events = only.isEmpty() ? QStringList{"insert", "update", "delete"} : QStringList{only};
-        for (const QString &event : events) {
-            if (!runSql(db, QStringLiteral("create trigger refuse_%1_%2 before %2 on %1 begin "
-                                           "select raise(abort, 'refused'); end")
-                                .arg(table, event)))
-                return false;
-        }
+        const bool made = only.isEmpty() ? ::refuseWrites(db, entry.section(QLatin1Char(':'), 0, 0))
+                                         : ::refuseWrites(db, entry.section(QLatin1Char(':'), 0, 0), {only});
+        if (!made)
+            return false;
     }
     return true;
 }
@@ -238,7 +233,8 @@ void tst_WriteFailures::refusedWrites()
 
     ObjectDataBase db;
     QVERIFY(buildProject(db));
-    QVERIFY(refuseWrites(db, tables));
+    for (const QString &table : std::as_const(tables))
+        QVERIFY(refuseWrites(db, table));
     // Cached records must not outlive a refused write either.
     db.cacheAllSubs(1, 0);
     const QMap<QString, QStringList> before = dump(db);

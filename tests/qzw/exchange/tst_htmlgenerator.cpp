@@ -171,6 +171,10 @@ void tst_HtmlGenerator::implementationRows()
     QVERIFY(db->addIndex(0, 0x2000, object(QStringLiteral("O"), 7)));
     QVERIFY(db->addSubIndex(0, 0x2000, 0, variable));
     QVERIFY(buildJ1939Fixture(db));
+    // A PGN beyond 16 bits with an SPN beyond a byte: both are named whole.
+    const quint8 tx = ObjectDataBase::DirectionTransmit;
+    QVERIFY(db->addPGN(0, 0x1FECA, pgn(0x1FECA, tx, QStringLiteral("Page 1"), 100, 6)));
+    QVERIFY(db->addSPN(0, 0x1FECA, tx, 520000, spn(0, QStringLiteral("Wide"), 7, 0, QStringLiteral("w_$I_$s_$S"))));
     for (int implinfo : {0, 1}) {
         setImplInfo(implinfo);
         HTMLGenerator objects;
@@ -182,8 +186,10 @@ void tst_HtmlGenerator::implementationRows()
         QCOMPARE(page.contains(QLatin1String("    <td>Variable Name</td>\n    <td>var_2000</td>\n")), implinfo == 1);
         QCOMPARE(page.contains(QLatin1String("    <td>Size in bytes </td>\n    <td>4</td>\n")), implinfo == 1);
         QCOMPARE(pgnPage.contains(QLatin1String("<td>Implementation Type</td>")), implinfo == 1);
-        // The PGN's low 16 bits and the SPN's low 8 bits stand in for index and sub-index.
+        // The PGN and the SPN number stand in for index and sub-index.
         QCOMPARE(pgnPage.contains(QLatin1String("    <td>Variable Name</td>\n    <td>red_feca</td>\n")), implinfo == 1);
+        QCOMPARE(pgnPage.contains(QLatin1String("    <td>Variable Name</td>\n    <td>w_1feca_520000_7ef40</td>\n")),
+                 implinfo == 1);
     }
 }
 

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void mvBoxStoresImplementation();
     void earlyCanIdChangeBuildsTree();
     void unlistedDataTypeSurvivesSave();
+    void orderBeyondAByteIsKept();
 
 private:
     QTreeWidgetItem *branchItem(int branch, quint32 id) const;
@@ -376,6 +377,30 @@ void TestCANSignalForm::unlistedDataTypeSurvivesSave()
     QCOMPARE(element.name, QStringLiteral("renamed"));
     QCOMPARE(element.datatype, quint16(110));
     QCOMPARE(element.desc, QStringLiteral("from the import"));
+}
+
+// An imported frame may hold more elements than a byte counts; their rows are saved with
+// their own order, not wrapped to row mod 256.
+void TestCANSignalForm::orderBeyondAByteIsKept()
+{
+    ObjectDataBase::CANID record;
+    record.direction = TX;
+    QVERIFY(db->addCANID(0, 0x200, record));
+    // Numbered apart from their rows, so the save writes each row as a new element.
+    for (quint32 i = 0; i < 300; ++i) {
+        ObjectDataBase::SPN element = spnRecord(QStringLiteral("e%1").arg(i), 1, 0);
+        element.slot_df = quint16(i);
+        QVERIFY(db->addDataElement(0, 0x200, TX, 1000 + i, element));
+    }
+    show(0, 0x200);
+    page->saveData();
+    QCOMPARE(db->getDataElementList(0, 0x200, TX).size(), 300);
+    for (const quint32 row : {0u, 255u, 256u, 299u}) {
+        ObjectDataBase::SPN element;
+        QVERIFY(db->getDataElement(0, 0x200, TX, row, element));
+        QCOMPARE(element.pos, quint16(row));
+        QCOMPARE(element.name, QStringLiteral("e%1").arg(row));
+    }
 }
 
 QTEST_MAIN(TestCANSignalForm)

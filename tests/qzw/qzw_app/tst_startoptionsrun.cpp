@@ -190,6 +190,7 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode_data()
                                                  "-qyk", "-s"}
                                   << 0;
     QTest::newRow("-i missing") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/missing.csv", "-s"} << 5;
+    QTest::newRow("-i copy line fails") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/lines.csv", "-s"} << 5;
     QTest::newRow("-j missing") << QStringList{"<dir>/p.zvqt", "-j", "<dir>/missing.zvqp", "-qyk"} << 12;
     QTest::newRow("--importfile failing") << QStringList{"<dir>/p.zvqt", "--importfile", "<dir>/bad.ini"} << 13;
     // The failed first action counts, though the second one works.
@@ -241,6 +242,8 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode()
             QVERIFY(unchecked.saveDatabase(run.folder + "/j1939.zvqp"));
         }
         QVERIFY(writeFile(run.folder + "/a.CSV", "Index;Sub;DataType;EDSname;Access\n0x2100;0;UNSIGNED32;Counter;rw\n"));
+        QVERIFY(writeFile(run.folder + "/lines.csv", "index,sub,objectcode,datatype,edsname,access,value\n"
+                                                     "0x2345,0x00,VARIABLE,UNSIGNED8,Copied,rw,7\nc,0x3041,0x2999\n"));
         QVERIFY(writeFile(run.folder + "/script.ini", "[Projects]\np1=other.zvqp\n[Actions]\na1=import 1:0 to 0\n"));
         QVERIFY(writeFile(run.folder + "/bad.ini", "[Projects]\np1=missing.zvqp\n[Actions]\na1=import 1:0 to 0\n"));
         QVERIFY(writeFile(run.folder + "/line9.ini",

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void failuresNameTheFile_data();
     void failuresNameTheFile();
     void importRemarksReachTheCaller();
+    void csvCopyAndDeleteLines_data();
+    void csvCopyAndDeleteLines();
 };
 
 void TestStartOptions::optionValues_data()
@@ -252,6 +254,45 @@ void TestStartOptions::importRemarksReachTheCaller()
     QCOMPARE(remarks.size(), 1);
     QVERIFY2(remarks.first().contains(path) && remarks.first().contains(QLatin1String("line 3: ")),
              qPrintable(remarks.first()));
+}
+
+// "-i" of a CSV object list applies its copy and delete lines as qzw_cli -import does; one
+// that fails is named with the file, so the run ends as a failed import.
+void TestStartOptions::csvCopyAndDeleteLines_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("failed"); // empty: every line applied
+    QTest::newRow("applied") << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
+    QTest::newRow("copy of a missing object") << QByteArray("c,0x3041,0x2999\nd,0x2346\n") << "c,0x3041,0x2999";
+    QTest::newRow("copy of a missing sub-object") << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
+}
+
+void TestStartOptions::csvCopyAndDeleteLines()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, failed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.CSV"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("index,sub,objectcode,datatype,edsname,access,value\n"
+               "0x2345,0x00,VARIABLE,UNSIGNED8,Imported value,rw,7\n"
+               "0x2346,0x00,VARIABLE,UNSIGNED8,Doomed,rw,1\n"
+               + lines);
+    file.close();
+    ObjectDataBase project;
+    QVERIFY(project.createNewDataBase());
+    QString error;
+    const bool done = StartOptions::importObjects(&project, path, &error);
+    if (!failed.isEmpty()) {
+        QVERIFY(!done);
+        QVERIFY2(error.contains(failed) && error.contains(path), qPrintable(error));
+        return;
+    }
+    QVERIFY2(done, qPrintable(error));
+    QCOMPARE(project.getIndexName(0, 0x3041), QStringLiteral("Imported value"));
+    QVERIFY(project.hasIndex(0, 0x2345));
+    QVERIFY(!project.hasIndex(0, 0x2346));
 }
 
 QTEST_GUILESS_MAIN(TestStartOptions)

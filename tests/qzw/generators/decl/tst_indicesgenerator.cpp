@@ -205,7 +205,13 @@ void tst_IndicesGenerator::canIdsPgnsAndSpns()
     ObjectDataBase::PGN unnamed;
     unnamed.direction = ObjectDataBase::DirectionTransmit;
     QVERIFY(db.addPGN(0, 0x1FECA, unnamed));
+    // "$I" of a PGN beyond 16 bits and of an extended CAN-ID is the whole number.
+    ObjectDataBase::PGN page = unnamed;
+    page.name = QStringLiteral("P$I");
+    QVERIFY(db.addPGN(0, 0x3FECA, page));
+    QVERIFY(addCanId(db, 0, 0x20012345, ObjectDataBase::DirectionTransmit, "Frame $I"));
     const QString text = generate(db, false);
+    QVERIFY2(text.contains(QLatin1String("#define ID_FRAME_20012345")), qPrintable(text));
 
     const QString canIds = define("ID_MOTOR", "1u") + define("ID_0100", "1u") + define("S_SPEED", "1u")
                            + define("S_SPEED_0100", "2u") + define("S_SPEED_0100_2", "3u")
@@ -219,7 +225,8 @@ void tst_IndicesGenerator::canIdsPgnsAndSpns()
                          + define("PGN_DM11", "65227u /* 0xfecb */") + "\n"
                          + define("PGN_DM11_2", "65228u /* 0xfecc */") + "\n"
                          + define("PGN_DM12", "65226u /* 0xfeca */") + "\n"
-                         + define("PGN", "130762u /* 0x1feca */") + "\n" + footer;
+                         + define("PGN", "130762u /* 0x1feca */") + "\n"
+                         + define("PGN_P3FECA", "261834u /* 0x3feca */") + "\n" + footer;
     QVERIFY2(text.endsWith(pgns), qPrintable(text));
 }
 
