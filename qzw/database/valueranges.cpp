@@ -614,6 +614,24 @@ QStringList ValueRanges::totalRefusals(ObjectDataBase *db)
                             .arg(translated(range->page), QLatin1String(key), range->name())
                             .arg(total));
     }
+    // EB_VIRTUAL_DEV_CNT counts the devices but a security extension: with no device left
+    // beside it the define would wrap to 255.
+    const QStringList energyBusItems = db->getEnergyBusSettingItems();
+    const bool securityExtension = std::any_of(energyBusItems.cbegin(), energyBusItems.cend(), [db](const QString &item) {
+        // As the generator reads it: a kind that is no number is 0 too.
+        return item.startsWith(QLatin1String("sec_")) && item.endsWith(QLatin1String("_kind"))
+               && Helper::toDecimal(db->getEnergyBusSetting(item)) == 0;
+    });
+    if (securityExtension && energyBusItems.contains(QStringLiteral("device_cnt"))) {
+        bool ok = false;
+        const quint64 devices = Helper::toUnsignedDecimal(db->getEnergyBusSetting(QStringLiteral("device_cnt")), &ok);
+        if (ok && devices == 0) {
+            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                         "%1, device_cnt: a security extension needs a device beside "
+                                                         "it; the device count 0 would be generated as 255."))
+                                .arg(translated(energyBusPage)));
+        }
+    }
     // UDS_CLIENT_CNT: the stack counts the clients of all lines in one byte.
     if (Helper::toUnsignedDecimal(db->getGeneralSetting(QStringLiteral("udsclient_supported"))) == 1) {
         const QString key = QStringLiteral("uds_client_cnt");

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void inRange_data();
     void inRange();
     void exampleProjectInRange();
+    void energyBusDeviceCount_data();
+    void energyBusDeviceCount();
     void udsServices_data();
     void udsServices();
 };
@@ -267,6 +269,23 @@ void TestModelCheckerRanges::inRange_data()
         << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")},
                     {QStringLiteral("co_node_id_fct"), QStringLiteral("readDipSwitch")}}
         << Settings();
+    // What EnergyBus Apply and the line creators write on their own.
+    QTest::newRow("written by the program")
+        << QList<int>{1}
+        << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")},
+                    {QStringLiteral("new_init_structure"), QStringLiteral("1")},
+                    {QStringLiteral("event_pdo"), QStringLiteral("1")},
+                    {QStringLiteral("event_lss"), QStringLiteral("1")},
+                    {QStringLiteral("sdo_client_queue_size"), QStringLiteral("20")},
+                    {QStringLiteral("canindication_cnt"), QStringLiteral("0")},
+                    {QStringLiteral("sleep_wait_time"), QStringLiteral("500")},
+                    {QStringLiteral("srdo_loop_counter"), QStringLiteral("10")},
+                    {QStringLiteral("special_virtual_objects"), QStringLiteral("0")},
+                    {QStringLiteral("user_tx_cob"), QStringLiteral("0")}}
+        << Settings{{QStringLiteral("bamcycletime"), QStringLiteral("50")},
+                    {QStringLiteral("sdm_rec_addr_cnt"), QStringLiteral("1")},
+                    {QStringLiteral("txindication_cnt"), QStringLiteral("0")},
+                    {QStringLiteral("dm_receivesize"), QStringLiteral("200")}};
     QTest::newRow("macro names the generator copies")
         << canopen
         << Settings{{QStringLiteral("co_timer_interval"), QStringLiteral("CPU_TIMER_US")},
@@ -332,6 +351,37 @@ void TestModelCheckerRanges::exampleProjectInRange()
     QVERIFY2(db.openDataBase(example), qPrintable(db.getLastError()));
     QCOMPARE(ValueRanges::storedRefusals(&db), QStringList());
     QCOMPARE(ValueRanges::totalRefusals(&db), QStringList());
+}
+
+// The EnergyBus device count as the generator writes it: one byte, and minus the security
+// extension.
+void TestModelCheckerRanges::energyBusDeviceCount_data()
+{
+    QTest::addColumn<QString>("devices");
+    QTest::addColumn<QString>("securityKind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two devices and a security extension") << "2" << "0" << QString();
+    QTest::newRow("no device, no security extension") << "0" << "5" << QString();
+    QTest::newRow("no device beside the security extension, once 255") << "0" << "0" << "device_cnt: a security extension";
+    QTest::newRow("256 devices") << "256" << "5" << "Number of devices: &quot;256&quot; is refused";
+    QTest::newRow("device count that is no number") << "two" << "5" << "&quot;two&quot; is refused";
+}
+
+void TestModelCheckerRanges::energyBusDeviceCount()
+{
+    QFETCH(QString, devices);
+    QFETCH(QString, securityKind);
+    QFETCH(QString, expected);
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(fill(*db, {1}, Settings(), Settings()));
+    QVERIFY(db->setEnergyBusSetting(QStringLiteral("device_cnt"), devices));
+    QVERIFY(db->setEnergyBusSetting(QStringLiteral("sec_1_kind"), securityKind));
+    ModelChecker checker;
+    Messages messages(checker);
+    QCOMPARE(checker.checkSettingRanges(db.get()), expected.isEmpty() ? 0u : 1u);
+    if (!expected.isEmpty())
+        QVERIFY2(messages.list.first().contains(expected), qPrintable(messages.list.first()));
 }
 
 // The sessions and security levels of an active UDS service are bytes of the generated tables.
