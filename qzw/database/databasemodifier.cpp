@@ -52,24 +52,10 @@ const char *const knownJ1939Items[] = {
     "propsupport", "recalladdrclaims", "requestsupport", "safetysupport", "spnchanged"
 };
 
-bool names(const char *pattern, const QString &item)
-{
-    const QLatin1String text(pattern);
-    const qsizetype hole = text.indexOf(QLatin1String("%1"));
-    if (hole < 0)
-        return item == text;
-    const QLatin1String head = text.left(hole);
-    const QLatin1String tail = text.sliced(hole + 2);
-    if (item.size() <= head.size() + tail.size() || !item.startsWith(head) || !item.endsWith(tail))
-        return false;
-    const QStringView digits = QStringView(item).sliced(head.size(), item.size() - head.size() - tail.size());
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
-}
-
 template <std::size_t N>
 bool listed(const char *const (&items)[N], const QString &item)
 {
-    return std::any_of(std::begin(items), std::end(items), [&item](const char *pattern) { return names(pattern, item); });
+    return std::any_of(std::begin(items), std::end(items), [&item](const char *pattern) { return ValueRanges::namesItem(pattern, item); });
 }
 
 } // namespace

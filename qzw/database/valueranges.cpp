@@ -300,19 +300,9 @@ constexpr ValueRange signalField(const char *label, quint64 maximum, bool showHe
     return {nullptr, nullptr, nullptr, label, 0, maximum, -1, -1, reading, Lines::Whole, showHex};
 }
 
-// Whether key names the item of range; "%1" in a range's key stands for a number.
 bool names(const ValueRange &range, const QString &key)
 {
-    const QLatin1String pattern(range.key);
-    const qsizetype hole = pattern.indexOf(QLatin1String("%1"));
-    if (hole < 0)
-        return key == pattern;
-    const QLatin1String head = pattern.left(hole);
-    const QLatin1String tail = pattern.sliced(hole + 2);
-    if (key.size() <= head.size() + tail.size() || !key.startsWith(head) || !key.endsWith(tail))
-        return false;
-    const QStringView digits = QStringView(key).sliced(head.size(), key.size() - head.size() - tail.size());
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    return ValueRanges::namesItem(range.key, key);
 }
 
 const ValueRange *find(const char *table, const QString &key)
@@ -468,6 +458,20 @@ const QList<ValueRange> &ValueRanges::settings()
 const ValueRange *ValueRanges::generalSetting(const QString &key)
 {
     return find(general_, key);
+}
+
+bool ValueRanges::namesItem(const char *pattern, const QString &item)
+{
+    const QLatin1String text(pattern);
+    const qsizetype hole = text.indexOf(QLatin1String("%1"));
+    if (hole < 0)
+        return item == text;
+    const QLatin1String head = text.left(hole);
+    const QLatin1String tail = text.sliced(hole + 2);
+    if (item.size() <= head.size() + tail.size() || !item.startsWith(head) || !item.endsWith(tail))
+        return false;
+    const QStringView digits = QStringView(item).sliced(head.size(), item.size() - head.size() - tail.size());
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
 }
 
 const ValueRange *ValueRanges::setting(const QString &table, const QString &key)

@@ -58,6 +58,9 @@ const QList<ValueRange> &settings();
 const ValueRange *generalSetting(const QString &key);
 const ValueRange *j1939Setting(const QString &key);
 const ValueRange *setting(const QString &table, const QString &key);
+// Whether item is the settings item pattern names; "%1" in pattern stands for a number
+// ("targetsettings_%1_timer").
+bool namesItem(const char *pattern, const QString &item);
 // The number a stored text stands for, read as its range reads it: the one reading of the model
 // check and of the generators (0 with ok false for a text that is no number or for an item
 // without a range, read C-style then).

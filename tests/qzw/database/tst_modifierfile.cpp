@@ -232,6 +232,12 @@ private Q_SLOTS:
         QTest::newRow("J1939 address 300 of the J1939 line") << QByteArray("J1939Settings:startaddress:0,300\n")
                                                              << "J1939Settings:startaddress:0,300"
                                                              << "Address (start address): \"300\"";
+        QTest::newRow("numbered item that is no number") << QByteArray("GeneralSettings:targetsettings_x_name:XMC\n")
+                                                         << "GeneralSettings:targetsettings_x_name:XMC"
+                                                         << "no setting GeneralSettings \"targetsettings_x_name\"";
+        QTest::newRow("target timer that is a macro") << QByteArray("GeneralSettings:targetsettings_2_timer:T_US\n")
+                                                      << "GeneralSettings:targetsettings_2_timer:T_US"
+                                                      << "Timer interval of a target in µs: \"T_US\" is refused";
         QTest::newRow("BAM cycle time 300") << QByteArray("J1939Settings:bamcycletime:300\n")
                                             << "J1939Settings:bamcycletime:300" << "\"300\" is refused";
     }
@@ -283,6 +289,13 @@ private Q_SLOTS:
         QTest::newRow("timer interval macro") << QByteArray("GeneralSettings:co_timer_interval:TIMER_US\n")
                                               << "co_timer_interval" << "TIMER_US";
         QTest::newRow("stored item without range") << QByteArray("GeneralSettings:a:/x\n") << "a" << "/x";
+        // Items the program reads are known before the project holds them.
+        QTest::newRow("user defines") << QByteArray("GeneralSettings:user_defines:#define A 1\n") << "user_defines"
+                                      << "#define A 1";
+        QTest::newRow("numbered target item") << QByteArray("GeneralSettings:targetsettings_2_name:XMC\n")
+                                              << "targetsettings_2_name" << "XMC";
+        QTest::newRow("numbered target timer") << QByteArray("GeneralSettings:targetsettings_2_timer:0x400\n")
+                                               << "targetsettings_2_timer" << "0x400";
         QTest::newRow("node-ID 0 of a J1939 line") << QByteArray("GeneralSettings:co_node_id:5,0\n") << "co_node_id"
                                                    << "5,0";
     }
