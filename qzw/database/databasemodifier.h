@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class ObjectDataBase;
 
@@ -19,19 +20,26 @@ public:
 
     // Accepts a readable file larger than 10 bytes.
     bool setModifierFile(QString path);
-    // True when at least one setting line was applied and none failed; stops at the first
-    // failing line (see getErrorLine), keeping the lines applied before it. A line that is no
-    // setting line of either table fails.
+    // True when at least one setting line was applied and none failed. Every line is checked
+    // before any is written: a line that is no setting line of either table, names an item the
+    // project does not have, or holds a value outside the item's range refuses the whole file
+    // (see getErrorLine). A write that fails stops there, keeping the lines applied before it.
     bool applyModifierFile();
     QString getErrorLine() const;
     // Why applyModifierFile failed, as a sentence: the failing line, or that no line applied.
     QString failureReason() const;
 
 private:
+    // Why fields cannot be applied (an unknown item, a value refused); empty when they can, or
+    // when they are no setting line at all (noSettingLine set).
+    QString refusalOf(const QStringList &fields, bool *noSettingLine) const;
+
     QPointer<ObjectDataBase> database;
     QString modifierFile;
     QString errorLine;
     int errorNumber = 0;
     // The failing line is no setting line (rather than one whose write failed).
     bool malformed = false;
+    // Why the failing line was refused (an unknown item, a value out of range).
+    QString refusal;
 };

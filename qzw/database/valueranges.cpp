@@ -7,16 +7,21 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 using Reading = ValueRange::Reading;
 using Lines = ValueRange::Lines;
 
-constexpr const char *general = "GeneralSettings";
+constexpr const char *general_ = "GeneralSettings";
 constexpr const char *j1939 = "J1939Settings";
+constexpr const char *energyBus = "EnergyBusSettings";
 constexpr const char *commonPage = QT_TRANSLATE_NOOP("ValueRange", "Common Settings");
 constexpr const char *stackPage = QT_TRANSLATE_NOOP("ValueRange", "CANopen Stack Settings");
 constexpr const char *j1939Page = QT_TRANSLATE_NOOP("ValueRange", "J1939 Configuration");
+constexpr const char *canPage = QT_TRANSLATE_NOOP("ValueRange", "CAN Configuration");
+constexpr const char *energyBusPage = QT_TRANSLATE_NOOP("ValueRange", "EnergyBus");
 
 QString translated(const char *text)
 {
@@ -25,47 +30,216 @@ QString translated(const char *text)
 
 // The ranges come from what the stack keeps: a CANopen node-ID (255 leaves it to LSS), the
 // widths of the J1939 NAME fields and address, the 8-bit and 16-bit counts the generators
-// cut the values to, 29-bit CAN identifiers.
-const QList<ValueRange> settingRanges = {
-    {general, "co_node_id", stackPage, QT_TRANSLATE_NOOP("ValueRange", "CANopen Default Node-ID"), 1, 127, 255, 0,
-     Reading::CStyle, Lines::CANopen, false},
-    {general, "sdo_blocktransfer_block_size", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Block Transfer Block Size"),
+// cut the values to, 29-bit CAN identifiers. A number the generators write into a define as
+// it is keeps to the C type they write it as: an int read as decimal and written unsigned
+// (0 to 0x7FFFFFFF), an unsigned int (0 to 0xFFFFFFFF).
+constexpr quint64 intMax = 0x7FFFFFFF;
+constexpr quint64 uintMax = 0xFFFFFFFF;
+
+ValueRange number(const char *table, const char *key, const char *page, const char *label, quint64 minimum,
+                  quint64 maximum, Reading reading, Lines lines = Lines::Whole)
+{
+    return {table, key, page, label, minimum, maximum, -1, -1, reading, lines, false};
+}
+
+ValueRange macroOrNumber(const char *table, const char *key, const char *page, const char *label, quint64 minimum,
+                         quint64 maximum)
+{
+    ValueRange range = number(table, key, page, label, minimum, maximum, Reading::CStyle);
+    range.macroName = true;
+    return range;
+}
+
+// The dynamic call-back counts of the indication tables: read as decimal ints, written as they are.
+QList<ValueRange> indicationCounts()
+{
+    struct Count
+    {
+        const char *key;
+        const char *label;
+    };
+    static const Count general[] = {
+        {"event_can", QT_TRANSLATE_NOOP("ValueRange", "CAN Event")},
+        {"event_sdo_server_read", QT_TRANSLATE_NOOP("ValueRange", "SDO Server Read")},
+        {"event_sdo_server_write", QT_TRANSLATE_NOOP("ValueRange", "SDO Server Write")},
+        {"event_sdo_server_check_write", QT_TRANSLATE_NOOP("ValueRange", "SDO Server Check Write")},
+        {"event_ssdo_domain_write", QT_TRANSLATE_NOOP("ValueRange", "SDO Server Domain Write")},
+        {"event_ssdo_domain_read", QT_TRANSLATE_NOOP("ValueRange", "SDO Server Domain Read")},
+        {"event_sdo_client_read", QT_TRANSLATE_NOOP("ValueRange", "SDO Client Read")},
+        {"event_sdo_client_write", QT_TRANSLATE_NOOP("ValueRange", "SDO Client Write")},
+        {"event_sdorouter", QT_TRANSLATE_NOOP("ValueRange", "SDO Network Client Event")},
+        {"event_srd", QT_TRANSLATE_NOOP("ValueRange", "SDO Requesting Device (SRD) event")},
+        {"event_pdo", QT_TRANSLATE_NOOP("ValueRange", "PDO Event")},
+        {"event_pdo_update", QT_TRANSLATE_NOOP("ValueRange", "PDO Update Event")},
+        {"event_mpdo", QT_TRANSLATE_NOOP("ValueRange", "MPDO Event")},
+        {"event_nmt", QT_TRANSLATE_NOOP("ValueRange", "NMT Event")},
+        {"event_errctrl", QT_TRANSLATE_NOOP("ValueRange", "NMT Error Control Event")},
+        {"event_store", QT_TRANSLATE_NOOP("ValueRange", "Store/Restore/LOAD Event")},
+        {"event_gfc", QT_TRANSLATE_NOOP("ValueRange", "GFC Event")},
+        {"event_sync", QT_TRANSLATE_NOOP("ValueRange", "SYNC Event")},
+        {"event_sync_finished", QT_TRANSLATE_NOOP("ValueRange", "SYNC Event finished")},
+        {"event_finished", QT_TRANSLATE_NOOP("ValueRange", "Finished Event")},
+        {"event_led", QT_TRANSLATE_NOOP("ValueRange", "LED Event")},
+        {"event_emcy", QT_TRANSLATE_NOOP("ValueRange", "Emergency Producer Event")},
+        {"event_emcy_consumer", QT_TRANSLATE_NOOP("ValueRange", "Emergency Consumer Event")},
+        {"event_time", QT_TRANSLATE_NOOP("ValueRange", "Time Stamp Consumer Event")},
+        {"event_lss", QT_TRANSLATE_NOOP("ValueRange", "LSS Event")},
+        {"event_manager", QT_TRANSLATE_NOOP("ValueRange", "NMT Bootup Manager Event")},
+        {"event_cfg", QT_TRANSLATE_NOOP("ValueRange", "Configuration Manager Event")},
+        {"event_flyma", QT_TRANSLATE_NOOP("ValueRange", "Flying Master Event")},
+        {"event_idnego", QT_TRANSLATE_NOOP("ValueRange", "ID Negotiation Event")},
+        {"object_changed_event", QT_TRANSLATE_NOOP("ValueRange", "Object Changed Event")},
+        {"usdo_server_ind_read_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Server Read")},
+        {"usdo_server_ind_read_finished_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Server Read Finished")},
+        {"usdo_server_ind_write_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Server Write")},
+        {"usdo_server_ind_check_write_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Server Check Write")},
+        {"usdo_server_ind_domain_read_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Server Domain Read")},
+        {"usdo_server_ind_domain_write_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Server Domain Write")},
+        {"usdo_client_ind_read_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Client Read")},
+        {"usdo_client_ind_write_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Client Write")},
+        {"usdo_client_ind_domain_read_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Client Domain Read")},
+        {"usdo_client_ind_domain_write_cnt", QT_TRANSLATE_NOOP("ValueRange", "USDO Client Domain Write")},
+        {"rxindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Raw CAN receive indications")},
+        {"txindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Raw CAN transmit indications")},
+        {"changedindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Raw CAN changed indications")},
+        {"canindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "CAN indications")},
+    };
+    static const Count j1939Counts[] = {
+        {"rxindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Receive PGN indications")},
+        {"rxcheckindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Receive PGN check indications")},
+        {"txindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Transmit PGN indications")},
+        {"requestindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Request PGN indications")},
+        {"acknowledgeindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "Acknowledge PGN indications")},
+        {"nmea2000groupindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "NMEA 2000 group indications")},
+        {"canindication_cnt", QT_TRANSLATE_NOOP("ValueRange", "CAN indications")},
+    };
+    QList<ValueRange> ranges;
+    // The raw CAN counts are edited on the CAN line's page, the others on the stack page.
+    const auto pageOf = [](const char *key) {
+        return qstrcmp(key, "rxindication_cnt") == 0 || qstrcmp(key, "txindication_cnt") == 0
+                       || qstrcmp(key, "changedindication_cnt") == 0
+                   ? canPage
+               : qstrcmp(key, "canindication_cnt") == 0 ? j1939Page
+                                                         : stackPage;
+    };
+    // The domain transfer counts are message counts of 16 bits.
+    const auto maximumOf = [](const char *key) {
+        return qstrncmp(key, "event_ssdo_domain_", 18) == 0 ? quint64(0xFFFF) : intMax;
+    };
+    for (const Count &count : general)
+        ranges.append(number(general_, count.key, pageOf(count.key), count.label, 0, maximumOf(count.key), Reading::Decimal));
+    for (const Count &count : j1939Counts)
+        ranges.append(number(j1939, count.key, j1939Page, count.label, 0, intMax, Reading::Decimal));
+    return ranges;
+}
+
+QList<ValueRange> makeSettingRanges()
+{
+    ValueRange nodeId = {general_, "co_node_id", stackPage, QT_TRANSLATE_NOOP("ValueRange", "CANopen Default Node-ID"),
+                         1, 127, 255, 0, Reading::CStyle, Lines::CANopen, false};
+    // 0 is the node-ID of a line whose node-ID function gives it at run time.
+    nodeId.unsetWith = "co_node_id_fct";
+    QList<ValueRange> ranges = {
+    nodeId,
+    {general_, "sdo_blocktransfer_block_size", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Block Transfer Block Size"),
      1, 127, -1, -1, Reading::CStyle, Lines::Whole, false},
-    {general, "max_slave_assignment", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Max. Slave Assignment Count"), 0, 127,
+    {general_, "max_slave_assignment", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Max. Slave Assignment Count"), 0, 127,
      -1, -1, Reading::Decimal, Lines::Whole, false},
-    {general, "usdo_server_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Server Connection count"), 0, 0xFFFF,
+    {general_, "usdo_server_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Server Connection count"), 0, 0xFFFF,
      -1, -1, Reading::CStyle, Lines::CANopen, false},
-    {general, "usdo_client_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Client Connection Count"), 0, 0xFFFF,
+    {general_, "usdo_client_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Client Connection Count"), 0, 0xFFFF,
      -1, -1, Reading::CStyle, Lines::CANopen, false},
-    {general, "receivebuffersize", commonPage, QT_TRANSLATE_NOOP("ValueRange", "CAN receive buffer size"), 1, 0xFFFF,
+    {general_, "receivebuffersize", commonPage, QT_TRANSLATE_NOOP("ValueRange", "CAN receive buffer size"), 1, 0xFFFF,
      -1, -1, Reading::Decimal, Lines::Any, false},
-    {general, "transmitbuffersize", commonPage, QT_TRANSLATE_NOOP("ValueRange", "CAN transmit buffer size"), 1, 0xFFFF,
+    {general_, "transmitbuffersize", commonPage, QT_TRANSLATE_NOOP("ValueRange", "CAN transmit buffer size"), 1, 0xFFFF,
      -1, -1, Reading::Decimal, Lines::Any, false},
-    {general, "co_timer_interval", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Interval of CPU timer in µs"), 1,
-     0xFFFFFFFF, -1, -1, Reading::CStyle, Lines::Whole, false},
-    {general, "isotp_client_con", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of ISO-TP Client Connections"), 0,
+    macroOrNumber(general_, "co_timer_interval", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Interval of CPU timer in µs"),
+                  1, uintMax),
+    number(general_, "targetsettings_%1_timer", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Timer interval of a target in µs"),
+           1, uintMax, Reading::CStyle),
+    {general_, "isotp_client_con", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of ISO-TP Client Connections"), 0,
      0xFF, -1, -1, Reading::Decimal, Lines::Any, false},
-    {general, "isotp_server_con", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of ISO-TP Server Connections"), 0,
+    {general_, "isotp_server_con", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of ISO-TP Server Connections"), 0,
      0xFF, -1, -1, Reading::Decimal, Lines::Any, false},
-    {general, "uds_physical_request_id", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Physical address request CAN-ID"),
+    {general_, "uds_physical_request_id", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Physical address request CAN-ID"),
      0, 0x1FFFFFFF, -1, -1, Reading::CStyle, Lines::Any, true},
-    {general, "uds_physical_response_id", commonPage,
+    {general_, "uds_physical_response_id", commonPage,
      QT_TRANSLATE_NOOP("ValueRange", "Physical address response CAN-ID"), 0, 0x1FFFFFFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
-    {general, "uds_functional_request_id", commonPage,
+    {general_, "uds_functional_request_id", commonPage,
      QT_TRANSLATE_NOOP("ValueRange", "Functional address request CAN-ID"), 0, 0x1FFFFFFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
-    {general, "uds_physical_request_ext_addr", commonPage,
+    {general_, "uds_physical_request_ext_addr", commonPage,
      QT_TRANSLATE_NOOP("ValueRange", "Physical address request: device address"), 0, 0xFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
-    {general, "uds_physical_response_ext_addr", commonPage,
+    {general_, "uds_physical_response_ext_addr", commonPage,
      QT_TRANSLATE_NOOP("ValueRange", "Physical address response: tool address"), 0, 0xFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
-    {general, "uds_functional_request_ext_addr", commonPage,
+    {general_, "uds_functional_request_ext_addr", commonPage,
      QT_TRANSLATE_NOOP("ValueRange", "Functional address request: device address"), 0, 0xFF, -1, -1, Reading::CStyle,
      Lines::Any, true},
-    {general, "uds_client_cnt", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of UDS Clients"), 0, 0xFF, -1, -1,
+    {general_, "uds_client_cnt", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of UDS Clients"), 0, 0xFF, -1, -1,
      Reading::CStyle, Lines::Any, false},
+    // The read-by-periodic-identifier CAN-ID: 0x3FFFFFFF is the "none" the generator writes
+    // for an empty element.
+    {general_, "uds_rdbip_canid", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Read Data by Periodic Identifier CAN-ID"),
+     0, 0x1FFFFFFF, 0x3FFFFFFF, -1, Reading::CStyle, Lines::Any, true},
+    // Normal, normal fixed and extended addressing: any other value leaves a member out.
+    number(general_, "uds_ext_addressing", commonPage, QT_TRANSLATE_NOOP("ValueRange", "ISO-TP address format"), 0, 2,
+           Reading::Decimal, Lines::Any),
+    number(general_, "uds_seedkey_length", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Security Seed/Key Length"), 0,
+           uintMax, Reading::Decimal),
+    number(general_, "uds_session_timeout", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Session Timeout (ms)"), 0,
+           uintMax, Reading::Decimal),
+    // The structure version is one byte.
+    number(general_, "udsserver_version", commonPage, QT_TRANSLATE_NOOP("ValueRange", "UDS Server API Version"), 0, 0xFF,
+           Reading::CStyle),
+    number(general_, "isotp_dyn_server_ind", commonPage, QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic server indications"),
+           0, 0xFF, Reading::Decimal),
+    number(general_, "isotp_dyn_client_ind", commonPage, QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic client indications"),
+           0, 0xFF, Reading::Decimal),
+    number(general_, "isotp_dyn_split_ind", commonPage, QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic split indications"),
+           0, 0xFF, Reading::Decimal),
+    number(general_, "isotp_dyn_client_txack_ind", commonPage,
+           QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic client transmit acknowledge indications"), 0, 0xFF,
+           Reading::Decimal),
+    // Counts of CAN message objects: the generators add an 8-bit element per line.
+    number(general_, "additional_cob_count", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Additional COB objects"), 0, 0xFF,
+           Reading::CStyle, Lines::Any),
+    number(general_, "user_tx_cob", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Additional user transmit messages"), 0,
+           intMax, Reading::Decimal),
+    number(general_, "user_rx_cob", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Additional user receive messages"), 0,
+           intMax, Reading::Decimal),
+    number(general_, "special_virtual_objects", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Special virtual object definition"),
+           0, 0xFF, Reading::Decimal),
+    number(general_, "sleep_wait_time", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Sleep Mode Waiting Time (ms)"), 0, intMax,
+           Reading::Decimal),
+    number(general_, "sdo_blocktransfer_min_data", stackPage,
+           QT_TRANSLATE_NOOP("ValueRange", "SDO Block Transfer use for data of [n] bytes or larger"), 0, 0xFFFF,
+           Reading::Decimal),
+    number(general_, "sdo_client_queue_size", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Client Queue Length"), 0,
+           intMax, Reading::Decimal),
+    number(general_, "event_ssdo_domain_counter", stackPage,
+           QT_TRANSLATE_NOOP("ValueRange", "SDO Domain Indication Size (at SDO server read/write access)"), 0, 0xFFFF,
+           Reading::CStyle),
+    number(general_, "usdo_server_domain_write_ind_size", stackPage,
+           QT_TRANSLATE_NOOP("ValueRange", "USDO Domain Indication size in multiple of 60 bytes"), 0, uintMax,
+           Reading::CStyle),
+    number(general_, "isotp_connection_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "ISO-TP Connection Count"), 0, 0xFF,
+           Reading::CStyle),
+    // The loop counter is copied into the define as typed, so it is a C number.
+    number(general_, "srdo_loop_counter", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SRDO Loop Counter"), 0, uintMax,
+           Reading::CStyle),
+    macroOrNumber(general_, "co_srdo_interval", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SRDO Timer Interval in µs"), 1,
+                  uintMax),
+    // Choices of a box: a stored value it has no entry for is kept by the page and named here.
+    number(general_, "endian", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Endianess (Byte-Order)"), 0, 1,
+           Reading::CStyle),
+    number(general_, "sleep_mode_selection", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Sleep Mode Support"), 0, 2,
+           Reading::Decimal),
+    // Copied into the define as stored; 0 is no network.
+    number(general_, "co_network_id", stackPage, QT_TRANSLATE_NOOP("ValueRange", "CANopen Network-ID"), 0, 127,
+           Reading::CStyle),
     {j1939, "startaddress", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Address (start address)"), 0, 253, -1, -1,
      Reading::CStyle, Lines::J1939, true},
     {j1939, "identitynumber", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Identity Number"), 0, 0x1FFFFF, -1, -1,
@@ -84,20 +258,89 @@ const QList<ValueRange> settingRanges = {
      Reading::CStyle, Lines::J1939, false},
     {j1939, "industrygroup", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Industry Group"), 0, 7, -1, -1, Reading::CStyle,
      Lines::J1939, false},
-};
+    number(j1939, "sdm_rec_addr_cnt", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM receive address count"), 0, 0xFF,
+           Reading::CStyle),
+    macroOrNumber(j1939, "sdm_timer_interval", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM timer interval"), 0, intMax),
+    number(j1939, "sdm_loop_counter", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM loop counter"), 0, uintMax,
+           Reading::CStyle),
+    // The generator keeps the low byte. The packet count, the buffer sizes and the loop counter
+    // are copied into their defines as typed, so they read as the C compiler reads them; a
+    // diagnostic buffer size may be a macro name too.
+    number(j1939, "bamcycletime", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "BAM cycle time"), 0, 0xFF, Reading::CStyle),
+    number(j1939, "cmdtpackets", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "CMDT packet count"), 0, 0xFF, Reading::CStyle),
+    number(j1939, "j1939fd_multipgbuffer", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "J1939 FD multi-PG buffers"), 0, 0xFF,
+           Reading::CStyle, Lines::Any),
+    macroOrNumber(j1939, "dm_receivesize", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "DM receive buffer size"),
+                  0, 0xFFFF),
+    macroOrNumber(j1939, "dm_transmitsize", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "DM transmit buffer size"),
+                  0, 0xFFFF),
+    macroOrNumber(j1939, "dmtool_receivesize", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "DM tool receive buffer size"),
+                  0, 0xFFFF),
+    macroOrNumber(j1939, "dmtool_transmitsize", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "DM tool transmit buffer size"),
+                  0, 0xFFFF),
+    // Switches that the generators compare with 1.
+    number(j1939, "cia510serversupport", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "CiA 510 SDO server support"), 0, 1,
+           Reading::CStyle),
+    number(j1939, "cia510clientsupport", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "CiA 510 SDO client support"), 0, 1,
+           Reading::CStyle),
+    // The device count is written as one byte.
+    number(energyBus, "device_cnt", energyBusPage, QT_TRANSLATE_NOOP("ValueRange", "Number of devices"), 0, 0xFF,
+           Reading::Decimal),
+    number(energyBus, "ebc_max_dev_number", energyBusPage, QT_TRANSLATE_NOOP("ValueRange", "Maximum number of devices"), 0,
+           0xFF, Reading::CStyle),
+    };
+    ranges.append(indicationCounts());
+    return ranges;
+}
+
+const QList<ValueRange> settingRanges = makeSettingRanges();
 
 constexpr ValueRange signalField(const char *label, quint64 maximum, bool showHex, Reading reading = Reading::CStyle)
 {
     return {nullptr, nullptr, nullptr, label, 0, maximum, -1, -1, reading, Lines::Whole, showHex};
 }
 
+bool names(const ValueRange &range, const QString &key)
+{
+    return ValueRanges::namesItem(range.key, key);
+}
+
 const ValueRange *find(const char *table, const QString &key)
 {
     for (const ValueRange &range : settingRanges) {
-        if (qstrcmp(range.table, table) == 0 && key == QLatin1String(range.key))
+        if (qstrcmp(range.table, table) == 0 && names(range, key))
             return &range;
     }
     return nullptr;
+}
+
+// A C macro name: a letter or "_", then letters, digits and "_".
+bool isMacroName(const QString &text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == QLatin1Char('_')))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+    });
+}
+
+QString storedText(ObjectDataBase *db, const char *table, const QString &key)
+{
+    if (qstrcmp(table, j1939) == 0)
+        return db->getJ1939Setting(key);
+    if (qstrcmp(table, energyBus) == 0)
+        return db->getEnergyBusSetting(key);
+    return db->getGeneralSetting(key);
+}
+
+QStringList storedItems(ObjectDataBase *db, const char *table)
+{
+    if (qstrcmp(table, j1939) == 0)
+        return db->getJ1939SettingItems();
+    if (qstrcmp(table, energyBus) == 0)
+        return db->getEnergyBusSettingItems();
+    return db->getGeneralSettingItems();
 }
 
 bool applies(const ValueRange &range, LineType type)
@@ -118,6 +361,38 @@ bool checksElement(ObjectDataBase *db, const ValueRange &range, const QList<quin
     if (range.lines == Lines::Any || k >= lines.size() || !db)
         return true;
     return applies(range, db->getLineType(lines.at(k)));
+}
+
+// Whether the unset value is taken for element k: everywhere, or on a line whose unsetWith
+// element is set.
+bool unsetTaken(ObjectDataBase *db, const ValueRange &range, const QList<quint8> &lines, int k)
+{
+    if (range.unset < 0)
+        return false;
+    if (!range.unsetWith)
+        return true;
+    if (!db || k >= lines.size())
+        return false;
+    return !db->getGeneralSettingList(QLatin1String(range.unsetWith)).storedElement(lines.at(k)).trimmed().isEmpty();
+}
+
+// The refusal of the first element of a per-line value outside its range, element 0 landing
+// on lines[first]; empty when every element is taken.
+QString elementRefusal(ObjectDataBase *db, const ValueRange &range, const QList<quint8> &lines, int first,
+                       const QString &value, int *refused = nullptr)
+{
+    const QStringList elements = value.split(QLatin1Char(','));
+    for (int j = 0; j < elements.size(); ++j) {
+        const QString &element = elements.at(j);
+        const int k = first + j;
+        if (element.trimmed().isEmpty() || !checksElement(db, range, lines, k)
+            || range.accepts(element, unsetTaken(db, range, lines, k)))
+            continue;
+        if (refused)
+            *refused = k;
+        return range.refusal(element);
+    }
+    return QString();
 }
 
 } // namespace
@@ -150,15 +425,27 @@ quint64 ValueRange::read(const QString &text, bool *ok) const
 
 bool ValueRange::accepts(const QString &text) const
 {
+    return accepts(text, !unsetWith);
+}
+
+bool ValueRange::accepts(const QString &text, bool unsetTaken) const
+{
+    if (macroName && isMacroName(text))
+        return true;
     bool ok = false;
     const quint64 value = read(text, &ok);
     return ok
            && ((value >= minimum && value <= maximum) || (alsoAllowed >= 0 && value == quint64(alsoAllowed))
-               || (unset >= 0 && value == quint64(unset)));
+               || (unsetTaken && unset >= 0 && value == quint64(unset)));
 }
 
 QString ValueRange::refusal(const QString &text) const
 {
+    if (macroName) {
+        return translated(QT_TRANSLATE_NOOP("ValueRange",
+                                             "%1: \"%2\" is refused; the value must be a number from %3 or a macro name."))
+            .arg(name(), text.trimmed(), rangeText());
+    }
     return translated(QT_TRANSLATE_NOOP("ValueRange", "%1: \"%2\" is refused; the value must be a number from %3."))
         .arg(name(), text.trimmed(), rangeText());
 }
@@ -170,7 +457,42 @@ const QList<ValueRange> &ValueRanges::settings()
 
 const ValueRange *ValueRanges::generalSetting(const QString &key)
 {
-    return find(general, key);
+    return find(general_, key);
+}
+
+bool ValueRanges::namesItem(const char *pattern, const QString &item)
+{
+    const QLatin1String text(pattern);
+    const qsizetype hole = text.indexOf(QLatin1String("%1"));
+    if (hole < 0)
+        return item == text;
+    const QLatin1String head = text.left(hole);
+    const QLatin1String tail = text.sliced(hole + 2);
+    if (item.size() <= head.size() + tail.size() || !item.startsWith(head) || !item.endsWith(tail))
+        return false;
+    const QStringView digits = QStringView(item).sliced(head.size(), item.size() - head.size() - tail.size());
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+}
+
+const ValueRange *ValueRanges::setting(const QString &table, const QString &key)
+{
+    for (const char *name : {general_, j1939, energyBus}) {
+        if (table == QLatin1String(name))
+            return find(name, key);
+    }
+    return nullptr;
+}
+
+quint64 ValueRanges::generalNumber(const QString &key, const QString &text, bool *ok)
+{
+    const ValueRange *range = generalSetting(key);
+    return range ? range->read(text, ok) : Helper::toUInt64(text, ok);
+}
+
+quint64 ValueRanges::j1939Number(const QString &key, const QString &text, bool *ok)
+{
+    const ValueRange *range = j1939Setting(key);
+    return range ? range->read(text, ok) : Helper::toUInt64(text, ok);
 }
 
 const ValueRange *ValueRanges::j1939Setting(const QString &key)
@@ -262,6 +584,115 @@ const ValueRange &ValueRanges::manufacturerSession()
     return range;
 }
 
+quint64 ValueRanges::lineTotal(ObjectDataBase *db, const QString &key)
+{
+    quint64 total = 0;
+    if (!db)
+        return total;
+    const QStringList elements = db->getGeneralSettingList(key).elements();
+    for (const QString &element : elements) {
+        bool ok = false;
+        const quint64 value = generalNumber(key, element, &ok);
+        if (ok)
+            total += value;
+    }
+    return total;
+}
+
+QStringList ValueRanges::totalRefusals(ObjectDataBase *db)
+{
+    QStringList refusals;
+    if (!db)
+        return refusals;
+    // The stack counts its CAN queues in 16 bits.
+    for (const char *key : {"receivebuffersize", "transmitbuffersize"}) {
+        const ValueRange *range = generalSetting(QLatin1String(key));
+        const quint64 total = lineTotal(db, QLatin1String(key));
+        // A size out of range is named on its own.
+        const QString item = QLatin1String(key);
+        if (total <= 0xFFFF || !storedRefusal(db, QLatin1String(general_), item, db->getGeneralSetting(item)).isEmpty())
+            continue;
+        refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                     "%1, %2: the %3 of all lines add up to %4; the stack counts them in "
+                                                     "16 bits, at most 65535."))
+                            .arg(translated(range->page), QLatin1String(key), range->name())
+                            .arg(total));
+    }
+    // EB_VIRTUAL_DEV_CNT counts the devices but a security extension: with no device left
+    // beside it the define would wrap to 255.
+    const QStringList energyBusItems = db->getEnergyBusSettingItems();
+    const bool securityExtension = std::any_of(energyBusItems.cbegin(), energyBusItems.cend(), [db](const QString &item) {
+        // As the generator reads it: a kind that is no number is 0 too.
+        return item.startsWith(QLatin1String("sec_")) && item.endsWith(QLatin1String("_kind"))
+               && Helper::toDecimal(db->getEnergyBusSetting(item)) == 0;
+    });
+    if (securityExtension && energyBusItems.contains(QStringLiteral("device_cnt"))) {
+        bool ok = false;
+        const quint64 devices = Helper::toUnsignedDecimal(db->getEnergyBusSetting(QStringLiteral("device_cnt")), &ok);
+        if (ok && devices == 0) {
+            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                         "%1, device_cnt: a security extension needs a device beside "
+                                                         "it; the device count 0 would be generated as 255."))
+                                .arg(translated(energyBusPage)));
+        }
+    }
+    // UDS_CLIENT_CNT: the stack counts the clients of all lines in one byte.
+    if (Helper::toUnsignedDecimal(db->getGeneralSetting(QStringLiteral("udsclient_supported"))) == 1) {
+        const QString key = QStringLiteral("uds_client_cnt");
+        quint64 total = 0;
+        for (quint8 line : db->getLineList())
+            total += generalNumber(key, db->getGeneralSettingForLine(key, line));
+        if (total > 0xFF && storedRefusal(db, QLatin1String(general_), key, db->getGeneralSetting(key)).isEmpty()) {
+            const ValueRange *range = generalSetting(key);
+            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                         "%1, %2: the %3 of all lines add up to %4; the stack counts "
+                                                         "them in 8 bits, at most 255."))
+                                .arg(translated(range->page), key, range->name())
+                                .arg(total));
+        }
+    }
+    return refusals;
+}
+
+const ValueRange &ValueRanges::udsSession()
+{
+    static const ValueRange range = {nullptr, nullptr, nullptr, QT_TRANSLATE_NOOP("ValueRange", "Sessions"),
+                                     1, 0xFF, -1, -1, Reading::CStyle, Lines::Any, true};
+    return range;
+}
+
+const ValueRange &ValueRanges::securityLevel()
+{
+    // Copied into the security level table as typed: a C number of one byte.
+    static const ValueRange range = {nullptr, nullptr, nullptr, QT_TRANSLATE_NOOP("ValueRange", "Security Levels"),
+                                     0, 0xFF, -1, -1, Reading::CStyle, Lines::Any, true};
+    return range;
+}
+
+QStringList ValueRanges::udsServiceRefusals(ObjectDataBase *db)
+{
+    QStringList refusals;
+    if (!db)
+        return refusals;
+    for (quint8 line : db->getLineList()) {
+        for (int sid = 0x10; sid <= 0xFE; ++sid) {
+            const UDS::SID id = UDS::SID(sid);
+            if (!db->isUDSServiceActive(line, id))
+                continue;
+            const QString where = translated(QT_TRANSLATE_NOOP("ValueRange", "UDS Services, line %1, service 0x%2"))
+                                      .arg(line)
+                                      .arg(QString::number(sid, 16).toUpper());
+            for (const auto &[range, stored] : {std::pair{&udsSession(), db->getUDSServiceSessions(line, id)},
+                                                std::pair{&securityLevel(), db->getUDSServiceUserLevels(line, id)}}) {
+                const QString refusal = elementRefusal(nullptr, *range, QList<quint8>(), 0, stored);
+                if (!refusal.isEmpty())
+                    refusals.append(QStringLiteral("%1: %2").arg(where, refusal));
+            }
+        }
+    }
+    return refusals;
+}
+
 QString ValueRanges::typedRefusal(ObjectDataBase *db, const ValueRange &range, const QString &typed, quint8 line)
 {
     if (typed.trimmed().isEmpty())
@@ -269,16 +700,17 @@ QString ValueRanges::typedRefusal(ObjectDataBase *db, const ValueRange &range, c
     if (range.lines == Lines::Whole)
         return range.accepts(typed) ? QString() : range.refusal(typed);
     const QList<quint8> lines = db ? db->getLineList() : QList<quint8>();
-    const int first = PerLineList::position(lines, line);
-    const QStringList elements = typed.split(QLatin1Char(','));
-    for (int j = 0; j < elements.size(); ++j) {
-        const QString &element = elements.at(j);
-        if (element.trimmed().isEmpty() || !checksElement(db, range, lines, first + j))
-            continue;
-        if (!range.accepts(element))
-            return range.refusal(element);
-    }
-    return QString();
+    return elementRefusal(db, range, lines, PerLineList::position(lines, line), typed);
+}
+
+QString ValueRanges::storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value)
+{
+    const ValueRange *range = setting(table, key);
+    if (!range || value.trimmed().isEmpty())
+        return QString();
+    if (range->lines == Lines::Whole)
+        return range->accepts(value) ? QString() : range->refusal(value);
+    return elementRefusal(db, *range, db ? db->getLineList() : QList<quint8>(), 0, value);
 }
 
 QStringList ValueRanges::storedRefusals(ObjectDataBase *db)
@@ -288,24 +720,35 @@ QStringList ValueRanges::storedRefusals(ObjectDataBase *db)
         return refusals;
     const QList<quint8> lines = db->getLineList();
     for (const ValueRange &range : settingRanges) {
-        const QString key = QLatin1String(range.key);
-        const QString stored =
-            qstrcmp(range.table, j1939) == 0 ? db->getJ1939Setting(key) : db->getGeneralSetting(key);
-        const QString where = translated(range.page) + QStringLiteral(", ") + key;
-        if (range.lines == Lines::Whole) {
-            if (!stored.trimmed().isEmpty() && !range.accepts(stored))
-                refusals.append(QStringLiteral("%1: %2").arg(where, range.refusal(stored)));
-            continue;
+        QStringList keys;
+        if (QLatin1String(range.key).contains(QLatin1String("%1"))) {
+            const QStringList items = storedItems(db, range.table);
+            for (const QString &item : items) {
+                if (names(range, item))
+                    keys.append(item);
+            }
+        } else {
+            keys.append(QLatin1String(range.key));
         }
-        const QStringList elements = stored.split(QLatin1Char(','));
-        for (int k = 0; k < elements.size(); ++k) {
-            const QString &element = elements.at(k);
-            if (element.trimmed().isEmpty() || !checksElement(db, range, lines, k) || range.accepts(element))
+        for (const QString &key : std::as_const(keys)) {
+            const QString stored = storedText(db, range.table, key);
+            const QString where = translated(range.page) + QStringLiteral(", ") + key;
+            if (range.lines == Lines::Whole) {
+                if (!stored.trimmed().isEmpty() && !range.accepts(stored))
+                    refusals.append(QStringLiteral("%1: %2").arg(where, range.refusal(stored)));
                 continue;
-            const QString line = k < lines.size()
-                                     ? translated(QT_TRANSLATE_NOOP("ValueRange", " of line %1")).arg(lines.at(k))
-                                     : translated(QT_TRANSLATE_NOOP("ValueRange", " (element %1, beyond the lines)")).arg(k + 1);
-            refusals.append(QStringLiteral("%1%2: %3").arg(where, line, range.refusal(element)));
+            }
+            const QStringList elements = stored.split(QLatin1Char(','));
+            for (int k = 0; k < elements.size(); ++k) {
+                const QString &element = elements.at(k);
+                if (element.trimmed().isEmpty() || !checksElement(db, range, lines, k)
+                    || range.accepts(element, unsetTaken(db, range, lines, k)))
+                    continue;
+                const QString line = k < lines.size()
+                                         ? translated(QT_TRANSLATE_NOOP("ValueRange", " of line %1")).arg(lines.at(k))
+                                         : translated(QT_TRANSLATE_NOOP("ValueRange", " (element %1, beyond the lines)")).arg(k + 1);
+                refusals.append(QStringLiteral("%1%2: %3").arg(where, line, range.refusal(element)));
+            }
         }
     }
     return refusals;

@@ -31,6 +31,11 @@ struct ValueRange
     Reading reading;
     Lines lines;
     bool showHex;  // the range is named in hexadecimal too
+    // A C macro name is taken too: the generator copies the text into the define as it is.
+    bool macroName = false;
+    // The per-line item whose element, when set, makes unset taken on that line (the node-ID
+    // function that gives the node-ID at run time); nullptr: unset is taken everywhere.
+    const char *unsetWith = nullptr;
 
     QString name() const;
     // "1 to 127 or 255", "0 to 0x7FFFF (0 to 524287)".
@@ -38,6 +43,8 @@ struct ValueRange
     // The number text reads as (ok false when it is none).
     quint64 read(const QString &text, bool *ok) const;
     bool accepts(const QString &text) const;
+    // accepts, and the value unset taken too (a whole setting, or a line that may leave it so).
+    bool accepts(const QString &text, bool unsetTaken) const;
     // Names the field, the value and the range: the one message of a refused value.
     QString refusal(const QString &text) const;
 };
@@ -46,9 +53,19 @@ namespace ValueRanges {
 
 // Every setting with a range.
 const QList<ValueRange> &settings();
-// nullptr when the item has no range.
+// nullptr when the item has no range. A key numbered per target ("targetsettings_2_timer")
+// finds the range of its pattern.
 const ValueRange *generalSetting(const QString &key);
 const ValueRange *j1939Setting(const QString &key);
+const ValueRange *setting(const QString &table, const QString &key);
+// Whether item is the settings item pattern names; "%1" in pattern stands for a number
+// ("targetsettings_%1_timer").
+bool namesItem(const char *pattern, const QString &item);
+// The number a stored text stands for, read as its range reads it: the one reading of the model
+// check and of the generators (0 with ok false for a text that is no number or for an item
+// without a range, read C-style then).
+quint64 generalNumber(const QString &key, const QString &text, bool *ok = nullptr);
+quint64 j1939Number(const QString &key, const QString &text, bool *ok = nullptr);
 
 // Signal fields.
 const ValueRange &spnNumber();
@@ -66,6 +83,19 @@ const ValueRange &slot();
 const ValueRange &elementPosition();
 // A comma list of UDS manufacturer sessions.
 const ValueRange &manufacturerSession();
+// A comma list of the sessions, and of the security levels, a UDS service is allowed in: each
+// one byte of the generated tables.
+const ValueRange &udsSession();
+const ValueRange &securityLevel();
+// One message per session or security level of an active UDS service outside its range.
+QStringList udsServiceRefusals(ObjectDataBase *db);
+
+// The sum of the elements, one per project line, of a ranged GeneralSettings list (an empty one
+// taking the item's default), each read as its range reads it: wide, so that the check sees a
+// total its define cannot hold. An element that is no number counts 0 (the check names it).
+quint64 lineTotal(ObjectDataBase *db, const QString &key);
+// One message per total the generators write from settings that its define cannot hold.
+QStringList totalRefusals(ObjectDataBase *db);
 
 // The refusal of a value typed for line; empty when it is taken. A per-line setting may be
 // typed as a comma list that begins at line: each element is checked for the line it lands
@@ -74,5 +104,8 @@ const ValueRange &manufacturerSession();
 QString typedRefusal(ObjectDataBase *db, const ValueRange &range, const QString &typed, quint8 line);
 // One message per stored setting element outside its range, naming page, field, item and line.
 QStringList storedRefusals(ObjectDataBase *db);
+// The refusal of a value about to be stored in table (a modifier file, Import Settings) for
+// the whole project: a per-line list is checked element by element from the first line.
+QString storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value);
 
 } // namespace ValueRanges

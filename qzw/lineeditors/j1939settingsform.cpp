@@ -419,12 +419,31 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         const auto number = [this](const char *item) {
             return Helper::toInt32(database->getJ1939Setting(QLatin1String(item)));
         };
+        // A count the box cannot show (beyond its limits, no number) stays stored as it is
+        // until the box is changed; the model check names it.
+        unshownCounts.clear();
+        const auto showCount = [this](const char *item, QSpinBox *box, const QString &stored, bool ok, qint64 value) {
+            box->setValue(int(qBound(qint64(box->minimum()), value, qint64(box->maximum()))));
+            if (!stored.trimmed().isEmpty() && (!ok || value < box->minimum() || value > box->maximum()))
+                unshownCounts.insert(QLatin1String(item), box->value());
+        };
+        const auto showJ1939Count = [this, &showCount](const char *item, QSpinBox *box) {
+            const QString stored = database->getJ1939Setting(QLatin1String(item));
+            bool ok = false;
+            const qint64 value = Helper::toInt32(stored, &ok);
+            showCount(item, box, stored, ok, value);
+        };
         cbAddressClaiming->setChecked(number("addresscapable") != 0);
         cbBam->setChecked(flag("bamsupport"));
-        const quint8 cycle = quint8(Helper::toUInt32(database->getJ1939Setting(QStringLiteral("bamcycletime"))));
-        spBamCycleTime->setValue(cycle == 0 ? 50 : cycle);
+        {
+            // No cycle time yet shows the stack's 50 ms, which the next save stores.
+            const QString stored = database->getJ1939Setting(QStringLiteral("bamcycletime"));
+            bool ok = false;
+            const quint32 cycle = Helper::toUInt32(stored, &ok);
+            showCount("bamcycletime", spBamCycleTime, stored, ok, cycle == 0 ? 50 : qint64(cycle));
+        }
         cbCMDT->setChecked(flag("cmdtsupport"));
-        spCMDTMax->setValue(number("cmdtpackets"));
+        showJ1939Count("cmdtpackets", spCMDTMax);
         cbJ1939Safety->setChecked(flag("safetysupport"));
         cbNmea2000->setChecked(flag("nmea2000support"));
         cbDiag->setChecked(flag("diagsupport"));
@@ -437,19 +456,29 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         cbBitwiseMapping->setChecked(flag("bitwisemapping"));
         cbRecAllAddrClaims->setChecked(flag("recalladdrclaims"));
         cbSPNChanged->setChecked(flag("spnchanged"));
-        spTxInd->setValue(number("txindication_cnt"));
-        spRxInd->setValue(number("rxindication_cnt"));
-        spCanInd->setValue(Helper::toInt32(database->getGeneralSetting(QStringLiteral("canindication_cnt"))));
-        spReqInd->setValue(number("requestindication_cnt"));
-        spAckInd->setValue(number("acknowledgeindication_cnt"));
-        spNmeaGroupInd->setValue(number("nmea2000groupindication_cnt"));
+        showJ1939Count("txindication_cnt", spTxInd);
+        showJ1939Count("rxindication_cnt", spRxInd);
+        {
+            const QString stored = database->getGeneralSetting(QStringLiteral("canindication_cnt"));
+            bool ok = false;
+            const qint64 value = Helper::toInt32(stored, &ok);
+            showCount("canindication_cnt", spCanInd, stored, ok, value);
+        }
+        showJ1939Count("requestindication_cnt", spReqInd);
+        showJ1939Count("acknowledgeindication_cnt", spAckInd);
+        showJ1939Count("nmea2000groupindication_cnt", spNmeaGroupInd);
         if (!cbNmea2000->isChecked()) {
             lblNmeaGroupInd->setEnabled(false);
             spNmeaGroupInd->setEnabled(false);
         }
         edtSDGLoopCounter->setText(database->getJ1939Setting(QStringLiteral("sdm_loop_counter")));
         edtSDGTimer->setText(database->getJ1939Setting(QStringLiteral("sdm_timer_interval")));
-        spRecAddrCnt->setValue(int(Helper::toUInt32(database->getJ1939Setting(QStringLiteral("sdm_rec_addr_cnt")))));
+        {
+            const QString stored = database->getJ1939Setting(QStringLiteral("sdm_rec_addr_cnt"));
+            bool ok = false;
+            const qint64 value = Helper::toUInt32(stored, &ok);
+            showCount("sdm_rec_addr_cnt", spRecAddrCnt, stored, ok, value);
+        }
         loadDiagnostics();
         loaded = true;
         const bool canFD = Helper::toDecimal(database->getGeneralSetting(QStringLiteral("canfd_supported"))) == 1;
@@ -488,9 +517,42 @@ void J1939SettingsForm::loadDiagnostics()
 
 bool J1939SettingsForm::write(const QString &item, const QString &value)
 {
-    // A refused write (updates blocked while generating) leaves the stored value; the widget
-    // keeps the edit until the next refill.
-    return database->setJ1939Setting(item, value);
+    // A value outside its range is refused and named; a refused write (updates blocked while
+    // generating) leaves the stored value. The widget keeps the edit until the next refill.
+    const QString refusal = ValueRanges::storedRefusal(database, QStringLiteral("J1939Settings"), item, value);
+    if (!refusal.isEmpty()) {
+        refusals.append(refusal);
+        refusedItems.append(item);
+        return false;
+    }
+    if (database->setJ1939Setting(item, value))
+        return true;
+    refusedItems.append(item);
+    writeFailed = true;
+    return false;
+}
+
+bool J1939SettingsForm::writeCount(const QString &item, const QSpinBox *box)
+{
+    const auto unshown = unshownCounts.constFind(item);
+    if (unshown != unshownCounts.cend() && *unshown == box->value())
+        return true;
+    return write(item, QString::number(box->value()));
+}
+
+bool J1939SettingsForm::reportRefusals()
+{
+    if (refusedItems.isEmpty())
+        return true;
+    QStringList reasons = refusals;
+    if (writeFailed)
+        reasons.append(database->getLastError());
+    const QString items = refusedItems.join(QLatin1String(", "));
+    refusedItems.clear();
+    refusals.clear();
+    writeFailed = false;
+    reportRefusedWrite(this, tr("The settings %1 have not been stored.").arg(items), reasons.join(QLatin1Char('\n')));
+    return false;
 }
 
 void J1939SettingsForm::saveData()
@@ -498,13 +560,15 @@ void J1939SettingsForm::saveData()
     // Nothing shown belongs to a line the project no longer has.
     if (!database || !loaded || !database->hasNode(currentLine))
         return;
-    for (int row = 0; row < tableWidget->rowCount(); ++row)
-        (void)database->setJ1939SettingForLine(QLatin1String(identityItems[row]), tableWidget->item(row, 0)->text(),
-                                               currentLine);
+    for (int row = 0; row < tableWidget->rowCount(); ++row) {
+        const QString item = QLatin1String(identityItems[row]);
+        if (!database->setJ1939SettingForLine(item, tableWidget->item(row, 0)->text(), currentLine)) {
+            refusedItems.append(item);
+            writeFailed = true;
+        }
+    }
     const auto flag = [this](const char *item, const QCheckBox *box) { write(QLatin1String(item), flagText(box->isChecked())); };
-    const auto count = [this](const char *item, const QSpinBox *box) {
-        write(QLatin1String(item), QString::number(box->value()));
-    };
+    const auto count = [this](const char *item, const QSpinBox *box) { writeCount(QLatin1String(item), box); };
     flag("addresscapable", cbAddressClaiming);
     flag("bamsupport", cbBam);
     count("bamcycletime", spBamCycleTime);
@@ -527,13 +591,21 @@ void J1939SettingsForm::saveData()
     flag("spnchanged", cbSPNChanged);
     count("txindication_cnt", spTxInd);
     count("rxindication_cnt", spRxInd);
-    (void)database->setGeneralSetting(QStringLiteral("canindication_cnt"), QString::number(spCanInd->value()));
+    // The CAN indication count is kept in GeneralSettings.
+    const QString canIndications = QStringLiteral("canindication_cnt");
+    const auto unshown = unshownCounts.constFind(canIndications);
+    if ((unshown == unshownCounts.cend() || *unshown != spCanInd->value())
+        && !database->setGeneralSetting(canIndications, QString::number(spCanInd->value()))) {
+        refusedItems.append(canIndications);
+        writeFailed = true;
+    }
     count("requestindication_cnt", spReqInd);
     count("acknowledgeindication_cnt", spAckInd);
     count("nmea2000groupindication_cnt", spNmeaGroupInd);
     saveDiagnostics();
     write(QStringLiteral("j1939fd_multipgbuffer"), edtMPGBuffer->text());
     write(QStringLiteral("j1939fd_11bitmultipg"), flagText(cbFD11bitMulti->isChecked()));
+    reportRefusals();
 }
 
 void J1939SettingsForm::saveDiagnostics()

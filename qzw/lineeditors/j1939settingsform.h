@@ -2,6 +2,9 @@
 
 #include "basemainform.h"
 
+#include <QHash>
+#include <QStringList>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -56,11 +59,23 @@ private:
     void saveDiagnostics();
     // The "Supported" item of a message row.
     static QTableWidgetItem *supportedItem(QTableWidget *table, int row);
+    // Stores one J1939 setting; a value outside its range or a failed write is noted for
+    // reportRefusals and answers false.
     bool write(const QString &item, const QString &value);
+    // A count box: a stored count the box could not show is kept while the box is unchanged.
+    bool writeCount(const QString &item, const QSpinBox *box);
+    // Names every setting the last save did not store, with the reasons; true when none.
+    bool reportRefusals();
 
     quint8 currentLine = 0;
     // Nothing is saved before the first refill: the form's own start values are no edits.
     bool loaded = false;
+    // Settings not stored by the save in progress, why (a range), and whether a write failed.
+    QStringList refusedItems;
+    QStringList refusals;
+    bool writeFailed = false;
+    // Counts the boxes could not show, with the value shown instead.
+    QHash<QString, int> unshownCounts;
 
     QTabWidget *tabWidget;
     QTableWidget *tableWidget;

@@ -359,6 +359,8 @@ void CANopenStackSettingsFormV4::buildIndicationRows()
                 (column == 0 ? indicationCells : functionCells).append({table, row, column, QLatin1String(key)});
         };
         makeCell(0, spec.countKey, spec.countTip ? QString::fromLatin1(spec.countTip) : QString());
+        if (spec.countKey && *spec.countKey)
+            checkRange(table, row, 0, QLatin1String(spec.countKey));
         makeCell(1, spec.functionKey, functionTips.value(row));
     }
     indicationCells.append(functionCells);
@@ -389,6 +391,8 @@ void CANopenStackSettingsFormV4::buildIndicationRows()
             usdoTable->setItem(row, column, new QTableWidgetItem);
             usdoIndicationCells.append(
                 {usdoTable, row, column, QLatin1String(column == 0 ? usdo[row].countKey : usdo[row].functionKey)});
+            if (column == 0)
+                checkRange(usdoTable, row, 0, QLatin1String(usdo[row].countKey));
         }
     }
 }
@@ -423,6 +427,7 @@ void CANopenStackSettingsFormV4::buildUsdoTab()
         item->setData(Qt::AccessibleDescriptionRole, headers.at(row));
         domain->setItem(row, 0, item);
     }
+    checkRange(domain, 0, 0, QStringLiteral("usdo_server_domain_write_ind_size"));
     auto *split = new QCheckBox;
     split->setAccessibleName(headers.at(2));
     domain->setCellWidget(2, 0, split);
@@ -430,7 +435,12 @@ void CANopenStackSettingsFormV4::buildUsdoTab()
 
 void CANopenStackSettingsFormV4::checkRange(QTableWidget *table, int row, const QString &key)
 {
-    refuseOutOfRange(table, row, 1, ValueRanges::generalSetting(key), [this] { return currentLine; });
+    checkRange(table, row, 1, key);
+}
+
+void CANopenStackSettingsFormV4::checkRange(QTableWidget *table, int row, int column, const QString &key)
+{
+    refuseOutOfRange(table, row, column, ValueRanges::generalSetting(key), [this] { return currentLine; });
 }
 
 // ---- Loading and saving ------------------------------------------------------------------------
@@ -498,6 +508,9 @@ void CANopenStackSettingsFormV4::saveSettingRow(const Row &row)
     } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
         value = flagText(box->isChecked());
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        // Nothing chosen: the stored value the box cannot show is kept as it is.
+        if (combo->currentIndex() < 0)
+            return;
         value = QString::number(combo->currentIndex());
     } else {
         return;

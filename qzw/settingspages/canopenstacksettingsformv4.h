@@ -77,6 +77,7 @@ private:
     void buildUsdoTab();
     // The value cell of a setting with a range refuses a number outside it.
     void checkRange(QTableWidget *table, int row, const QString &key);
+    void checkRange(QTableWidget *table, int row, int column, const QString &key);
     void loadSettingRow(const Row &row);
     void saveSettingRow(const Row &row);
     void load();

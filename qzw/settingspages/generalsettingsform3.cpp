@@ -208,8 +208,12 @@ void GeneralSettingsForm3::loadRow(const Row &row)
         }
         return;
     case Value::Combo:
-        if (auto *box = qobject_cast<QComboBox *>(valueWidget(row)))
-            box->setCurrentIndex(int(Helper::toUInt32(stored)));
+        // A value the box has no entry for selects none; it stays stored until one is chosen.
+        if (auto *box = qobject_cast<QComboBox *>(valueWidget(row))) {
+            bool ok = false;
+            const quint32 index = Helper::toUInt32(stored, &ok);
+            box->setCurrentIndex(stored.trimmed().isEmpty() || (ok && index < quint32(box->count())) ? int(index) : -1);
+        }
         return;
     }
 }
@@ -232,6 +236,9 @@ void GeneralSettingsForm3::saveRow(const Row &row)
     case Value::Combo: {
         auto *box = qobject_cast<QComboBox *>(valueWidget(row));
         if (!box)
+            return;
+        // Nothing chosen: the stored value the box cannot show is kept as it is.
+        if (box->currentIndex() < 0)
             return;
         value = QString::number(box->currentIndex());
         break;

@@ -1,6 +1,7 @@
 #include "settingsimport.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 #include "guihelper.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,22 @@ bool SettingsImport::copyGeneralSettings(QWidget *parent, ObjectDataBase *target
         GuiHelper::showMessageBox(parent, boxTitle(), tr("The settings could not be imported."),
                                   tr("%1 cannot be opened as a project.").arg(QDir::toNativeSeparators(path))
                                       + (reason.isEmpty() ? QString() : QStringLiteral(" ") + reason),
+                                  QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    // The other project's values are checked as typed ones: a value out of range imports
+    // nothing, so the project never holds half of the other one's settings.
+    QStringList refusals;
+    for (const QString &key : keys) {
+        const QString refusal =
+            ValueRanges::storedRefusal(target, QStringLiteral("GeneralSettings"), key, other.getGeneralSetting(key));
+        if (!refusal.isEmpty())
+            refusals.append(QStringLiteral("%1: %2").arg(key, refusal));
+    }
+    if (!refusals.isEmpty()) {
+        GuiHelper::showMessageBox(parent, boxTitle(), tr("The settings were not imported."),
+                                  tr("%1 holds values out of range:\n%2")
+                                      .arg(QDir::toNativeSeparators(path), refusals.join(QLatin1Char('\n'))),
                                   QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }

@@ -9,7 +9,8 @@ class QWidget;
 // last one chosen), opens it as a project of its own and copies whole GeneralSettings items
 // from it into target. The file is outside input: nothing is copied unless it opens as a
 // project, and its values reach the project through the database's setters. Failures are
-// shown to the user. False when nothing was imported (cancelled, or the file did not open).
+// shown to the user. A value outside its range (checked for the target's lines) imports
+// nothing. False when nothing was imported (cancelled, the file did not open, a value refused).
 namespace SettingsImport {
 
 QString boxTitle();

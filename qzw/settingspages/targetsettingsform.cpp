@@ -35,8 +35,8 @@ TargetSettingsForm::TargetSettingsForm(QWidget *parent)
     table->item(0, 0)->setFlags(Qt::ItemIsEnabled);
 
     table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("10000")));
-    // The same timer as the first target's.
-    RangeCheckDelegate::forField(table, 0, 1, *ValueRanges::generalSetting(QStringLiteral("co_timer_interval")));
+    // A target's own timer is stored as a number: no macro name, unlike the first target's.
+    RangeCheckDelegate::forField(table, 0, 1, *ValueRanges::generalSetting(QStringLiteral("targetsettings_1_timer")));
     endianBox = new QComboBox;
     endianBox->addItems({QStringLiteral("Little Endian"), QStringLiteral("Big Endian")});
     GuiHelper::setAccessibleLabel(endianBox, tr("Endianess (Byte-Order)"));

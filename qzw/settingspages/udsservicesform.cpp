@@ -20,6 +20,9 @@ UDSServicesForm::UDSServicesForm(QWidget *parent)
     // A session outside a byte, or a standard one, would be cut or dropped from the list.
     RangeCheckDelegate::forField(ui->tvUDSServices, -1, UDSServicesModel::ManufacturerSessionsColumn,
                                  ValueRanges::manufacturerSession());
+    // The levels are copied into the security level table as typed.
+    RangeCheckDelegate::forField(ui->tvUDSServices, -1, UDSServicesModel::SecurityLevelsColumn,
+                                 ValueRanges::securityLevel());
 }
 
 UDSServicesForm::~UDSServicesForm()

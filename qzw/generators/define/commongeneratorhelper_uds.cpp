@@ -1,6 +1,7 @@
 #include "commongeneratorhelper_p.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include "helper.h"
 
@@ -206,8 +207,10 @@ QString initVars(ObjectDataBase *database, QMap<UDS::SID, QString> &names, bool 
 
     QStringList clientCounts;
     for (quint8 line : lines) {
-        const quint8 count = clients ? quint8(Helper::toUnsignedDecimal(database->getGeneralSettingForLine(
-                                               QStringLiteral("uds_client_cnt"), line)))
+        // Read as the check reads it: "0x2" is two clients.
+        const quint8 count = clients ? quint8(ValueRanges::generalNumber(
+                                               QStringLiteral("uds_client_cnt"),
+                                               database->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), line)))
                                      : 0;
         clientCounts << QString::number(count);
     }

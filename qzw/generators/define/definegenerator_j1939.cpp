@@ -1,5 +1,7 @@
 #include "definegeneratorbase.h"
 
+#include "database/valueranges.h"
+
 #include "database/objectdatabase.h"
 
 #include "atomicfile.h"
@@ -165,11 +167,11 @@ bool DefineGeneratorBase::writeStaticIndicationDefines()
         if (v4 && qstrcmp(row.item, "object_changed_event") == 0)
             stream << "#define CORE_OBJECT_CHANGED\t1u\n";
     }
-    // Domain transfers: the decimal reading switches, the C-style reading is the number.
+    // Domain transfers: one decimal reading switches and is the number, as the check reads it.
     for (const IndicationRow &row : {IndicationRow{"event_ssdo_domain_write", "CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE"},
                                      IndicationRow{"event_ssdo_domain_read", "CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ"}}) {
         if (count(row.item) > 0)
-            stream << "#define " << row.define << "\t" << quint16(Helper::toUInt32(setting(row.item))) << "u\n";
+            stream << "#define " << row.define << "\t" << count(row.item) << "u\n";
     }
     for (const IndicationRow &row : {IndicationRow{"isotp_server_event", "ISOTP_EVENT_DYNAMIC_SERVER"},
                                      IndicationRow{"isotp_client_event", "ISOTP_EVENT_DYNAMIC_CLIENT"}}) {
@@ -187,8 +189,8 @@ bool DefineGeneratorBase::writeBufferDefines()
 {
     QTextStream &stream = out();
     const QString core = v4 ? QStringLiteral("CORE_") : QStringLiteral("CO_");
-    const QString receive = bufferSetting(QStringLiteral("receivebuffersize"));
-    const QString transmit = bufferSetting(QStringLiteral("transmitbuffersize"));
+    const QString receive = QStringLiteral("receivebuffersize");
+    const QString transmit = QStringLiteral("transmitbuffersize");
 
     const int userTransmit = decimalSetting(QStringLiteral("user_tx_cob"));
     const int userReceive = decimalSetting(QStringLiteral("user_rx_cob"));
@@ -203,8 +205,8 @@ bool DefineGeneratorBase::writeBufferDefines()
     if (decimalSetting(QStringLiteral("only_one_hb_buffer")) > 0)
         stream << "#define CO_ONE_HB_CONSUMER_COB\t1u\n";
     stream << "/* Definition of CAN queue sizes */\n";
-    stream << "#define " << core << "CONFIG_REC_BUFFER_CNT\t" << sumNumberList(receive) << "u\n";
-    stream << "#define " << core << "CONFIG_TRANS_BUFFER_CNT\t" << sumNumberList(transmit) << "u\n";
+    stream << "#define " << core << "CONFIG_REC_BUFFER_CNT\t" << ValueRanges::lineTotal(dataBase, receive) << "u\n";
+    stream << "#define " << core << "CONFIG_TRANS_BUFFER_CNT\t" << ValueRanges::lineTotal(dataBase, transmit) << "u\n";
     if (canFdSupported)
         stream << "#define " << core << "CANFD_SUPPORTED\t1u\n";
     stream << "\n";
@@ -296,10 +298,12 @@ bool DefineGeneratorBase::writeMultiLineDefines()
     if (!bufferCountsWritten) {
         const char *core = v4 ? "CORE_" : "CO_";
         stream << "#define " << core << "REC_BUFFER_COUNTS\t"
-               << numberListLiteral(dataBase->getGeneralSettingList(QStringLiteral("receivebuffersize")).elements())
+               << rangedListLiteral(QStringLiteral("receivebuffersize"),
+                                    dataBase->getGeneralSettingList(QStringLiteral("receivebuffersize")).elements())
                << "\n";
         stream << "#define " << core << "TR_BUFFER_COUNTS\t"
-               << numberListLiteral(dataBase->getGeneralSettingList(QStringLiteral("transmitbuffersize")).elements())
+               << rangedListLiteral(QStringLiteral("transmitbuffersize"),
+                                    dataBase->getGeneralSettingList(QStringLiteral("transmitbuffersize")).elements())
                << "\n";
         bufferCountsWritten = true;
     }
@@ -327,27 +331,30 @@ bool DefineGeneratorBase::writeCobDefines()
     QTextStream &stream = out();
     const char *core = v4 ? "CORE_" : "CO_";
     stream << "/* COB Definitions */\n";
-    const quint16 additional = quint16(qMax(0, decimalSetting(QStringLiteral("additional_cob_count"))));
+    // Read as the check reads it; a per-line list adds nothing here (its elements are counted per line).
+    const quint64 additional = rangedSetting(QStringLiteral("additional_cob_count"));
     const bool isoTp = decimalSetting(QStringLiteral("isotp_supported")) == 1;
     const bool udsServer = decimalSetting(QStringLiteral("udsserver_supported")) == 1;
     const bool udsClient = decimalSetting(QStringLiteral("udsclient_supported")) == 1;
 
     const QList<quint8> lines = projectLines();
-    quint16 total = 0;
+    // Computed wide: a count is written as the number it is, never wrapped.
+    quint64 total = 0;
     QStringList values;
     for (quint8 l : lines) {
-        quint8 services = 0;
+        quint64 services = 0;
         if (isoTp) {
-            const quint32 clients = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_client_con"), l));
-            const quint32 servers = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_server_con"), l));
-            services = quint8(2 * clients + 2 * servers);
+            const quint64 clients = rangedSettingForLine(QStringLiteral("isotp_client_con"), l);
+            const quint64 servers = rangedSettingForLine(QStringLiteral("isotp_server_con"), l);
+            services = 2 * clients + 2 * servers;
         }
         if (udsServer && dataBase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), l) == QLatin1String("1"))
-            services = quint8(services + (v4 ? 7 : 6));
+            services += v4 ? 7 : 6;
         if (udsClient)
-            services = quint8(services + 3 * Helper::toUInt32(dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l)));
+            services += 3 * ValueRanges::generalNumber(QStringLiteral("uds_client_cnt"),
+                                                       dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l));
 
-        quint32 value = 0;
+        quint64 value = 0;
         switch (lineType(l)) {
         case LineType::CANopen:
             value = getCANopenCobCount(l) + services + additional;
@@ -367,7 +374,7 @@ bool DefineGeneratorBase::writeCobDefines()
             // a line of no known type needs no message object; its element must not be empty
             break;
         }
-        total = quint16(total + value);
+        total += value;
         values << QString::number(value);
     }
     stream << "#define " << core << "COB_COUNTS " << values.join(QStringLiteral(", ")) << "\n";
@@ -722,32 +729,34 @@ bool DefineGeneratorBase::writeJ1939Defines()
         const bool isoTp = decimalSetting(QStringLiteral("isotp_supported")) == 1;
         const bool udsServer = decimalSetting(QStringLiteral("udsserver_supported")) == 1;
         const bool udsClient = decimalSetting(QStringLiteral("udsclient_supported")) == 1;
-        QList<quint16> entries;
+        // Computed wide: a count is written as the number it is, never wrapped.
+        QList<quint64> entries;
         for (quint8 l : lines) {
-            quint8 uds = 0;
+            quint64 uds = 0;
             if (v4) {
                 if (dataBase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), l) == QLatin1String("1"))
                     uds = 7;
                 if (udsClient)
-                    uds = quint8(uds + 3 * quint8(Helper::toUInt32(
-                                               dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l))));
+                    uds += 3 * ValueRanges::generalNumber(
+                                   QStringLiteral("uds_client_cnt"),
+                                   dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l));
             } else if (udsServer) {
                 uds = 6;
             }
-            quint8 isoTpPart = 0;
+            quint64 isoTpPart = 0;
             if (isoTp) {
-                const quint32 clients = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_client_con"), l));
-                const quint32 servers = Helper::toUInt32(getPerLineSetting(QStringLiteral("isotp_server_con"), l));
-                isoTpPart = quint8(2 * clients + 2 * servers);
+                const quint64 clients = rangedSettingForLine(QStringLiteral("isotp_client_con"), l);
+                const quint64 servers = rangedSettingForLine(QStringLiteral("isotp_server_con"), l);
+                isoTpPart = 2 * clients + 2 * servers;
             }
-            entries << quint16(uds + getJ1939CobCount(l) + isoTpPart);
+            entries << uds + getJ1939CobCount(l) + isoTpPart;
         }
         stream << "/* COB definitions */\n";
         if (multi) {
-            quint16 sum = 0;
+            quint64 sum = 0;
             QStringList texts;
-            for (quint16 entry : entries) {
-                sum = quint16(sum + entry);
+            for (quint64 entry : entries) {
+                sum += entry;
                 texts << QString::number(entry);
             }
             stream << "#define " << core << "COB_CNT \t" << sum << "u" << "\n";
@@ -762,10 +771,14 @@ bool DefineGeneratorBase::writeJ1939Defines()
         const QStringList receive = dataBase->getGeneralSettingList(QStringLiteral("receivebuffersize")).elements();
         const QStringList transmit = dataBase->getGeneralSettingList(QStringLiteral("transmitbuffersize")).elements();
         stream << "\n" << "/* Number of receive/transmit buffer entries per line */\n";
-        stream << "#define " << core << "REC_BUFFER_CNT\t" << sumNumberList(receive.join(QLatin1Char(','))) << "u\n";
-        stream << "#define " << core << "TR_BUFFER_CNT\t" << sumNumberList(transmit.join(QLatin1Char(','))) << "u\n";
-        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << numberListLiteral(receive) << "\n";
-        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << numberListLiteral(transmit) << "\n";
+        stream << "#define " << core << "REC_BUFFER_CNT\t"
+               << ValueRanges::lineTotal(dataBase, QStringLiteral("receivebuffersize")) << "u\n";
+        stream << "#define " << core << "TR_BUFFER_CNT\t"
+               << ValueRanges::lineTotal(dataBase, QStringLiteral("transmitbuffersize")) << "u\n";
+        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << rangedListLiteral(QStringLiteral("receivebuffersize"), receive)
+               << "\n";
+        stream << "#define " << core << "TR_BUFFER_COUNTS\t"
+               << rangedListLiteral(QStringLiteral("transmitbuffersize"), transmit) << "\n";
         bufferCountsWritten = true;
     }
     return true;

@@ -52,8 +52,8 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CANOPEN_SUPPORTED\t1u\n";
         stream << "/* Number of receive/transmit buffer entries per line */\n";
         const char *core = v4 ? "CORE_" : "CO_";
-        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << numberListLiteral(receiveBuffers) << "\n";
-        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << numberListLiteral(transmitBuffers) << "\n";
+        stream << "#define " << core << "REC_BUFFER_COUNTS\t" << rangedListLiteral(QStringLiteral("receivebuffersize"), receiveBuffers) << "\n";
+        stream << "#define " << core << "TR_BUFFER_COUNTS\t" << rangedListLiteral(QStringLiteral("transmitbuffersize"), transmitBuffers) << "\n";
         bufferCountsWritten = true;
 
         stream << "/* Number of objects per line */\n";
@@ -441,7 +441,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
 
     if (decimal("sdo_blocktransfer_supported") == 1) {
         stream << "#define CO_SDO_BLOCK\t\t1u\n";
-        const quint8 blockSize = quint8(decimal("sdo_blocktransfer_block_size"));
+        const quint8 blockSize = quint8(rangedSetting(QStringLiteral("sdo_blocktransfer_block_size")));
         stream << "#define CO_SDO_BLOCK_SIZE\t" << (blockSize != 0 ? blockSize : 32) << "u\n";
         const quint16 minData = quint16(decimal("sdo_blocktransfer_min_data"));
         stream << "#define CO_SDO_BLOCK_MIN_SIZE\t" << (minData != 0 ? minData : 64) << "u\n";

@@ -3,6 +3,7 @@
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include "atomicfile.h"
 #include "helper.h"
@@ -17,11 +18,11 @@ constexpr quint8 VirtualObject = 3;
 
 // A count from a comma list as C: the decimal value; an empty element or one that is no
 // number stands as 0, the value it counts with.
-QString countElement(const QString &element, quint16 &total)
+QString countElement(const QString &element, quint64 &total)
 {
     bool ok = false;
     const qint64 value = Helper::toDecimal(element, &ok);
-    total = quint16(total + (ok ? value : 0));
+    total += quint64(ok ? value : 0);
     return QString::number(ok ? value : 0);
 }
 
@@ -38,14 +39,16 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     const QList<quint8> lines = projectLines();
     const int lineCount = int(lines.size());
 
-    quint8 clientTotal = 0;
+    // Computed wide and read as the check reads the count: written as the number it is.
+    const QString clientItem = QStringLiteral("uds_client_cnt");
+    quint64 clientTotal = 0;
     if (client) {
         for (quint8 l : lines)
-            clientTotal += quint8(Helper::toUnsignedDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l)));
+            clientTotal += ValueRanges::generalNumber(clientItem, dataBase->getGeneralSettingForLine(clientItem, l));
     }
     const quint8 uds = (client || server) ? 1 : 0;
-    const quint8 extraClients = quint8(2 * clientTotal + (server ? 1 : 0));
-    const quint8 extraServers = quint8((server ? 2 : 0) + clientTotal);
+    const quint64 extraClients = 2 * clientTotal + (server ? 1 : 0);
+    const quint64 extraServers = (server ? 2 : 0) + clientTotal;
 
     if (isoTp == 1 || server || client) {
         stream << "\n/* ISO-TP Defines */\n" << "#define ISOTP_SUPPORTED\t1u\n";
@@ -53,8 +56,8 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
         const QStringList clientConnections = dataBase->getGeneralSettingList(QStringLiteral("isotp_client_con")).elements();
         const QStringList serverConnections = dataBase->getGeneralSettingList(QStringLiteral("isotp_server_con")).elements();
         if (lineCount == 0) {
-            const qint64 clients = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("isotp_client_con"))) + extraClients;
-            const qint64 servers = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("isotp_server_con"))) + extraServers;
+            const quint64 clients = rangedSetting(QStringLiteral("isotp_client_con")) + extraClients;
+            const quint64 servers = rangedSetting(QStringLiteral("isotp_server_con")) + extraServers;
             stream << "#define ISOTP_CLIENT_CONNECTION_CNT\t" << clients << "u\n";
             stream << "#define ISOTP_SERVER_CONNECTION_CNT\t" << servers << "u\n";
             stream << "#define ISOTP_CLIENT_COUNTS\t" << clients << "u\n";
@@ -70,27 +73,28 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
             } else if (isoTp == 0) {
                 // only the UDS client asked for ISO-TP
                 for (quint8 l : lines) {
-                    const QString count = dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), l);
-                    clientList << count;
-                    serverList << QString::number(2 * Helper::toDecimal(count));
+                    const quint64 count =
+                        ValueRanges::generalNumber(clientItem, dataBase->getGeneralSettingForLine(clientItem, l));
+                    clientList << QString::number(count);
+                    serverList << QString::number(2 * count);
                 }
             } else if (isoTp == 1 && server) {
                 for (const QString &element : clientConnections)
-                    clientList << QString::number(Helper::toDecimal(element) + 1);
+                    clientList << QString::number(ValueRanges::generalNumber(QStringLiteral("isotp_client_con"), element) + 1);
                 for (const QString &element : serverConnections)
-                    serverList << QString::number(Helper::toDecimal(element) + 2);
+                    serverList << QString::number(ValueRanges::generalNumber(QStringLiteral("isotp_server_con"), element) + 2);
             } else {
                 clientList = clientConnections;
                 serverList = serverConnections;
             }
-            auto countText = [](const QStringList &elements, quint16 &total) {
+            auto countText = [](const QStringList &elements, quint64 &total) {
                 QStringList written;
                 for (const QString &element : elements)
                     written << countElement(element, total) + QLatin1Char('u');
                 return written.join(QLatin1Char(','));
             };
-            quint16 clientSum = 0;
-            quint16 serverSum = 0;
+            quint64 clientSum = 0;
+            quint64 serverSum = 0;
             const QString clientText = countText(clientList, clientSum);
             const QString serverText = countText(serverList, serverSum);
             stream << "#define ISOTP_CLIENT_CONNECTION_CNT\t" << clientSum << "u\n";

@@ -5,6 +5,7 @@
 #include "database/objectdatabase.h"
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "helper.h"
 #include "generators/generatorslog.h"
 
@@ -104,12 +105,6 @@ void DefineGeneratorBase::forEachSubIndex(
     }
 }
 
-QString DefineGeneratorBase::bufferSetting(const QString &item)
-{
-    // One element per project line; unset and empty elements take the item's default (10, 5).
-    return dataBase->getGeneralSettingList(item).elements().join(QLatin1Char(','));
-}
-
 QString DefineGeneratorBase::sumNumberList(const QString &text)
 {
     // The sizes may carry their unsigned suffix in either case; every element is a C number.
@@ -121,6 +116,27 @@ QString DefineGeneratorBase::sumNumberList(const QString &text)
     for (const QString &element : cleaned.split(QLatin1Char(',')))
         sum = quint16(sum + Helper::toUInt32(element));
     return QString::number(sum);
+}
+
+QString DefineGeneratorBase::rangedListLiteral(const QString &item, const QStringList &elements)
+{
+    QStringList entries;
+    for (const QString &element : elements) {
+        bool ok = false;
+        const quint64 value = ValueRanges::generalNumber(item, element, &ok);
+        entries << (ok ? QString::number(value) + QLatin1Char('u') : element.trimmed());
+    }
+    return entries.join(QStringLiteral(", "));
+}
+
+quint64 DefineGeneratorBase::rangedSetting(const QString &item)
+{
+    return ValueRanges::generalNumber(item, dataBase->getGeneralSetting(item));
+}
+
+quint64 DefineGeneratorBase::rangedSettingForLine(const QString &item, quint8 lineNumber)
+{
+    return ValueRanges::generalNumber(item, getPerLineSetting(item, lineNumber));
 }
 
 QString DefineGeneratorBase::countList(const QList<quint32> &values)
@@ -389,14 +405,13 @@ quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
     const bool flyingMaster = !v4 && decimalSetting(QStringLiteral("flyma_supported")) == 1;
     // UDS and ISO-TP have message objects of their own in a multi-protocol project.
     const bool isoTp = !multiProtocol && decimalSetting(QStringLiteral("isotp_supported")) == 1;
-    quint8 uds = 0;
+    quint32 uds = 0;
     if (!multiProtocol) {
         if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
             uds += v4 ? 7 : 6;
         if (decimalSetting(QStringLiteral("udsclient_supported")) == 1) {
-            const quint8 clients = quint8(Helper::toUInt32(
-                dataBase->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), 0)));
-            uds += quint8(3 * clients);
+            const QString clientItem = QStringLiteral("uds_client_cnt");
+            uds += quint32(3 * ValueRanges::generalNumber(clientItem, dataBase->getGeneralSettingForLine(clientItem, 0)));
         }
     }
 
@@ -447,8 +462,8 @@ quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
             count += 1;
         count += 2 * indexCount(l, 0x1301, 0x137F);
 
-        // The line's element, tested and added with the same (C-style) reading.
-        count += quint16(Helper::toUInt32(additional.element(l)));
+        // The line's element, read as the check reads it.
+        count += quint16(ValueRanges::generalNumber(QStringLiteral("additional_cob_count"), additional.element(l)));
 
         if (v4) {
             if (Helper::toUInt32(dataBase->getSubIndexDefaultValue(l, 0x1F80, 0)) & 0x20)
@@ -458,9 +473,9 @@ quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
         }
 
         if (isoTp) {
-            const quint8 clients = quint8(Helper::toUInt32(isoTpClients.element(l)));
-            const quint8 servers = quint8(Helper::toUInt32(isoTpServers.element(l)));
-            count += quint8(2 * clients + 2 * servers);
+            const quint64 clients = ValueRanges::generalNumber(QStringLiteral("isotp_client_con"), isoTpClients.element(l));
+            const quint64 servers = ValueRanges::generalNumber(QStringLiteral("isotp_server_con"), isoTpServers.element(l));
+            count += quint16(2 * clients + 2 * servers);
         }
         count += uds;
     }
@@ -523,7 +538,7 @@ quint16 DefineGeneratorBase::getJ1939CobCount(quint8 lineNumber)
     if (prefixedJ1939Setting(QStringLiteral("cia510clientsupport")) == 1)
         count += 2;
     // The line's element, read as the CANopen count reads it.
-    count += quint16(Helper::toUInt32(getPerLineSetting(QStringLiteral("additional_cob_count"), lineNumber)));
+    count += quint16(rangedSettingForLine(QStringLiteral("additional_cob_count"), lineNumber));
     if (quint8(decimalJ1939Setting(QStringLiteral("j1939fd_11bitmultipg"))) == 1)
         count += 1;
     return count;

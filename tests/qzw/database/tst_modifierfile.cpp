@@ -84,24 +84,26 @@ private Q_SLOTS:
         QTest::newRow("other table")
             << QByteArray("MiscSettings:a:b\nGeneralSettings:b:2\n") << false << "MiscSettings:a:b"
             << QStringList{"a", "orig a", "b", "orig b"} << QStringList();
+        // Every line is checked before any is written.
         QTest::newRow("line after settings")
             << QByteArray("GeneralSettings:b:2\n\nco_node_id=5\n") << false << "co_node_id=5"
-            << QStringList{"b", "2", "co_node_id", "1"} << QStringList();
+            << QStringList{"b", "orig b", "co_node_id", "1"} << QStringList();
         QTest::newRow("value keeps blanks")
-            << QByteArray("GeneralSettings:user_defines: x \n") << true << QString()
-            << QStringList{"user_defines", " x "} << QStringList();
+            << QByteArray("GeneralSettings:a: x \n") << true << QString()
+            << QStringList{"a", " x "} << QStringList();
         QTest::newRow("CR LF line ends")
-            << QByteArray("GeneralSettings:a:1\r\nJ1939Settings:sa:0x80\r\n") << true << QString()
-            << QStringList{"a", "1"} << QStringList{"sa", "0x80"};
+            << QByteArray("GeneralSettings:a:1\r\nJ1939Settings:startaddress:0x80\r\n") << true << QString()
+            << QStringList{"a", "1"} << QStringList{"startaddress", "0x80"};
         QTest::newRow("quote changes exactly one item")
             << QByteArray("GeneralSettings:a:a' where 1=1 --\n") << true << QString()
             << QStringList{"a", "a' where 1=1 --", "b", "orig b", "co_node_id", "1"} << QStringList();
+        // An item the project does not hold is no setting: refused, nothing stored.
         QTest::newRow("quote in item name")
-            << QByteArray("GeneralSettings:b' or '1'='1:x\n") << true << QString()
-            << QStringList{"a", "orig a", "b", "orig b", "b' or '1'='1", "x"} << QStringList();
+            << QByteArray("GeneralSettings:b' or '1'='1:x\n") << false << "GeneralSettings:b' or '1'='1:x"
+            << QStringList{"a", "orig a", "b", "orig b", "b' or '1'='1", ""} << QStringList();
         QTest::newRow("UTF-8 value")
-            << QByteArray("GeneralSettings:vendor:M\xc3\xbcller\n") << true << QString()
-            << QStringList{"vendor", QString::fromUtf8("M\xc3\xbcller")} << QStringList();
+            << QByteArray("GeneralSettings:a:M\xc3\xbcller\n") << true << QString()
+            << QStringList{"a", QString::fromUtf8("M\xc3\xbcller")} << QStringList();
     }
 
     void apply()
@@ -175,12 +177,12 @@ private Q_SLOTS:
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
         db.setBlockUpdates(true);
-        QVERIFY(!db.setJ1939Setting(QStringLiteral("sa"), QStringLiteral("1")));
+        QVERIFY(!db.setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("1")));
         DatabaseModifier modifier(&db);
-        QVERIFY(modifier.setModifierFile(writeFile("J1939Settings:sa:0x80\n")));
+        QVERIFY(modifier.setModifierFile(writeFile("J1939Settings:startaddress:0x80\n")));
         QVERIFY(modifier.applyModifierFile());
         QVERIFY(!db.isBlockUpdates());
-        QCOMPARE(db.getJ1939Setting(QStringLiteral("sa")), QStringLiteral("0x80"));
+        QCOMPARE(db.getJ1939Setting(QStringLiteral("startaddress")), QStringLiteral("0x80"));
     }
 
     void stopsAtFailingLine()
@@ -190,14 +192,129 @@ private Q_SLOTS:
         SqlRows query;
         QVERIFY(db.execQuery(query, QStringLiteral("drop table GeneralSettings")));
         DatabaseModifier modifier(&db);
+        // Items with a range are known without being stored.
         QVERIFY(modifier.setModifierFile(
-            writeFile("J1939Settings:before:1\nGeneralSettings:g:2\nJ1939Settings:after:3\n")));
+            writeFile("J1939Settings:bamcycletime:100\nGeneralSettings:sleep_wait_time:2\nJ1939Settings:cmdtpackets:3\n")));
         QVERIFY(!modifier.applyModifierFile());
-        QCOMPARE(modifier.getErrorLine(), QStringLiteral("GeneralSettings:g:2"));
-        QVERIFY2(modifier.failureReason().contains(QLatin1String("\"GeneralSettings:g:2\"")),
+        QCOMPARE(modifier.getErrorLine(), QStringLiteral("GeneralSettings:sleep_wait_time:2"));
+        QVERIFY2(modifier.failureReason().contains(QLatin1String("\"GeneralSettings:sleep_wait_time:2\"")),
                  qPrintable(modifier.failureReason()));
-        QCOMPARE(db.getJ1939Setting(QStringLiteral("before")), QStringLiteral("1"));
-        QVERIFY(db.getJ1939Setting(QStringLiteral("after")).isEmpty());
+        QCOMPARE(db.getJ1939Setting(QStringLiteral("bamcycletime")), QStringLiteral("100"));
+        QVERIFY(db.getJ1939Setting(QStringLiteral("cmdtpackets")).isEmpty());
+    }
+
+    // A line the pages would refuse refuses the whole file: no line of it is stored.
+    void refused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("errorLine");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("node-ID 999") << QByteArray("GeneralSettings:co_node_id:999\n") << "GeneralSettings:co_node_id:999"
+                                     << "CANopen Default Node-ID: \"999\" is refused";
+        QTest::newRow("node-ID 0 of the CANopen line") << QByteArray("GeneralSettings:co_node_id:0\n")
+                                                       << "GeneralSettings:co_node_id:0" << "\"0\" is refused";
+        QTest::newRow("after a line that is taken")
+            << QByteArray("GeneralSettings:a:new\nGeneralSettings:co_node_id:999\n") << "GeneralSettings:co_node_id:999"
+            << "must be a number from 1 to 127 or 255.";
+        QTest::newRow("unknown item name") << QByteArray("GeneralSettings:stackpth:/x\n") << "GeneralSettings:stackpth:/x"
+                                           << "The project has no setting GeneralSettings \"stackpth\".";
+        QTest::newRow("unknown J1939 item") << QByteArray("J1939Settings:adress:5\n") << "J1939Settings:adress:5"
+                                            << "no setting J1939Settings \"adress\"";
+        QTest::newRow("sleep time abc") << QByteArray("GeneralSettings:sleep_wait_time:abc\n")
+                                        << "GeneralSettings:sleep_wait_time:abc" << "\"abc\" is refused";
+        QTest::newRow("block minimum -5") << QByteArray("GeneralSettings:sdo_blocktransfer_min_data:-5\n")
+                                          << "GeneralSettings:sdo_blocktransfer_min_data:-5" << "\"-5\" is refused";
+        QTest::newRow("queue length beyond 64 bits")
+            << QByteArray("GeneralSettings:sdo_client_queue_size:99999999999999999999\n")
+            << "GeneralSettings:sdo_client_queue_size:99999999999999999999" << "is refused";
+        QTest::newRow("buffer size 0 of the second line") << QByteArray("GeneralSettings:receivebuffersize:5,0\n")
+                                                          << "GeneralSettings:receivebuffersize:5,0" << "\"0\" is refused";
+        QTest::newRow("J1939 address 300 of the J1939 line") << QByteArray("J1939Settings:startaddress:0,300\n")
+                                                             << "J1939Settings:startaddress:0,300"
+                                                             << "Address (start address): \"300\"";
+        QTest::newRow("numbered item that is no number") << QByteArray("GeneralSettings:targetsettings_x_name:XMC\n")
+                                                         << "GeneralSettings:targetsettings_x_name:XMC"
+                                                         << "no setting GeneralSettings \"targetsettings_x_name\"";
+        QTest::newRow("target timer that is a macro") << QByteArray("GeneralSettings:targetsettings_2_timer:T_US\n")
+                                                      << "GeneralSettings:targetsettings_2_timer:T_US"
+                                                      << "Timer interval of a target in µs: \"T_US\" is refused";
+        QTest::newRow("BAM cycle time 300") << QByteArray("J1939Settings:bamcycletime:300\n")
+                                            << "J1939Settings:bamcycletime:300" << "\"300\" is refused";
+    }
+
+    void refused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, errorLine);
+        QFETCH(QString, reason);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("5")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("a"), QStringLiteral("orig a")));
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2")));
+        const QStringList general = db.getGeneralSettingItems();
+        QMap<QString, QString> before;
+        for (const QString &item : general)
+            before.insert(item, db.getGeneralSetting(item));
+        QMap<QString, QString> beforeJ1939;
+        for (const QString &item : db.getJ1939SettingItems())
+            beforeJ1939.insert(item, db.getJ1939Setting(item));
+
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(writeFile(content + QByteArray("\n\n\n\n\n\n\n\n\n\n"))));
+        QVERIFY(!modifier.applyModifierFile());
+        QCOMPARE(modifier.getErrorLine(), errorLine);
+        QVERIFY2(modifier.failureReason().contains(reason), qPrintable(modifier.failureReason()));
+        QMap<QString, QString> after;
+        for (const QString &item : db.getGeneralSettingItems())
+            after.insert(item, db.getGeneralSetting(item));
+        QCOMPARE(after, before);
+        QMap<QString, QString> afterJ1939;
+        for (const QString &item : db.getJ1939SettingItems())
+            afterJ1939.insert(item, db.getJ1939Setting(item));
+        QCOMPARE(afterJ1939, beforeJ1939);
+    }
+
+    // What a modifier file sets in range, on items the pages edit, is taken.
+    void taken_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("node-ID 5") << QByteArray("GeneralSettings:co_node_id:5\n") << "co_node_id" << "5";
+        QTest::newRow("node-ID 255 for LSS") << QByteArray("GeneralSettings:co_node_id:255\n") << "co_node_id" << "255";
+        QTest::newRow("sleep time") << QByteArray("GeneralSettings:sleep_wait_time:500\n") << "sleep_wait_time" << "500";
+        QTest::newRow("timer interval macro") << QByteArray("GeneralSettings:co_timer_interval:TIMER_US\n")
+                                              << "co_timer_interval" << "TIMER_US";
+        QTest::newRow("stored item without range") << QByteArray("GeneralSettings:a:/x\n") << "a" << "/x";
+        // Items the program reads are known before the project holds them.
+        QTest::newRow("user defines") << QByteArray("GeneralSettings:user_defines:#define A 1\n") << "user_defines"
+                                      << "#define A 1";
+        QTest::newRow("numbered target item") << QByteArray("GeneralSettings:targetsettings_2_name:XMC\n")
+                                              << "targetsettings_2_name" << "XMC";
+        QTest::newRow("numbered target timer") << QByteArray("GeneralSettings:targetsettings_2_timer:0x400\n")
+                                               << "targetsettings_2_timer" << "0x400";
+        QTest::newRow("node-ID 0 of a J1939 line") << QByteArray("GeneralSettings:co_node_id:5,0\n") << "co_node_id"
+                                                   << "5,0";
+    }
+
+    void taken()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, item);
+        QFETCH(QString, value);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("a"), QStringLiteral("orig a")));
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line1type"), QStringLiteral("2")));
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(writeFile(content + QByteArray("\n\n\n\n\n\n\n\n\n\n"))));
+        QVERIFY2(modifier.applyModifierFile(), qPrintable(modifier.failureReason()));
+        QCOMPARE(db.getGeneralSetting(item), value);
     }
 
     void withoutDatabase()

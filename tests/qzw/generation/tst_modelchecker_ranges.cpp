@@ -3,6 +3,8 @@
 
 #include "modelcheckerfixture.h"
 
+#include "database/valueranges.h"
+
 using namespace fixture;
 
 namespace {
@@ -49,6 +51,11 @@ private Q_SLOTS:
     void outOfRange();
     void inRange_data();
     void inRange();
+    void exampleProjectInRange();
+    void energyBusDeviceCount_data();
+    void energyBusDeviceCount();
+    void udsServices_data();
+    void udsServices();
 };
 
 void TestModelCheckerRanges::outOfRange_data()
@@ -104,6 +111,92 @@ void TestModelCheckerRanges::outOfRange_data()
         << QStringLiteral("from 0 to 0x7FF (0 to 2047)");
     QTest::newRow("industry group 8") << j1939 << Settings() << Settings{{QStringLiteral("industrygroup"), QStringLiteral("8")}}
                                       << QStringLiteral("Industry Group: &quot;8&quot;");
+    // Node-ID 0 on a line that runs CANopen and has no node-ID function gives CO_NODE_IDS 0.
+    QTest::newRow("node-ID 0 of a CANopen line")
+        << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")}} << Settings()
+        << QStringLiteral("co_node_id of line 0: CANopen Default Node-ID: &quot;0&quot; is refused");
+    QTest::newRow("node-ID 0 of a CANopen and J1939 line")
+        << QList<int>{5} << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")}} << Settings()
+        << QStringLiteral("co_node_id of line 0");
+    // Settings that reached gen_define.h as another number, or as text the compiler refuses.
+    const auto one = [](const char *key, const char *value) {
+        return Settings{{QLatin1String(key), QLatin1String(value)}};
+    };
+    QTest::newRow("sleep time abc") << canopen << one("sleep_wait_time", "abc") << Settings()
+                                    << QStringLiteral("Sleep Mode Waiting Time (ms): &quot;abc&quot; is refused");
+    QTest::newRow("block transfer minimum -5") << canopen << one("sdo_blocktransfer_min_data", "-5") << Settings()
+                                               << QStringLiteral("from 0 to 65535.");
+    QTest::newRow("client queue beyond 64 bits") << canopen << one("sdo_client_queue_size", "99999999999999999999")
+                                                 << Settings() << QStringLiteral("sdo_client_queue_size");
+    QTest::newRow("SRDO interval -1") << canopen << one("co_srdo_interval", "-1") << Settings()
+                                      << QStringLiteral("or a macro name.");
+    QTest::newRow("SRDO loop counter abc") << canopen << one("srdo_loop_counter", "abc") << Settings()
+                                           << QStringLiteral("srdo_loop_counter");
+    QTest::newRow("domain counter beyond 16 bits") << canopen << one("event_ssdo_domain_counter", "0x10000")
+                                                   << Settings() << QStringLiteral("event_ssdo_domain_counter");
+    QTest::newRow("special virtual objects 256") << canopen << one("special_virtual_objects", "256") << Settings()
+                                                 << QStringLiteral("special_virtual_objects");
+    QTest::newRow("additional COBs abc") << canopen << one("additional_cob_count", "abc") << Settings()
+                                         << QStringLiteral("additional_cob_count of line 0");
+    QTest::newRow("user transmit messages -1") << canopen << one("user_tx_cob", "-1") << Settings()
+                                               << QStringLiteral("user_tx_cob");
+    QTest::newRow("dynamic PDO events abc") << canopen << one("event_pdo", "abc") << Settings()
+                                            << QStringLiteral("PDO Event: &quot;abc&quot;");
+    QTest::newRow("USDO indications -1") << canopen << one("usdo_server_ind_read_cnt", "-1") << Settings()
+                                         << QStringLiteral("usdo_server_ind_read_cnt");
+    QTest::newRow("raw CAN indications abc") << canopen << one("rxindication_cnt", "abc") << Settings()
+                                             << QStringLiteral("CAN Configuration, rxindication_cnt");
+    QTest::newRow("ISO-TP connection count 256") << canopen << one("isotp_connection_cnt", "256") << Settings()
+                                                 << QStringLiteral("isotp_connection_cnt");
+    QTest::newRow("ISO-TP dynamic indications -1") << canopen << one("isotp_dyn_server_ind", "-1") << Settings()
+                                                   << QStringLiteral("isotp_dyn_server_ind");
+    QTest::newRow("target timer that is a macro") << canopen << one("targetsettings_2_timer", "TIMER") << Settings()
+                                                  << QStringLiteral("targetsettings_2_timer");
+    QTest::newRow("network-ID 128") << canopen << one("co_network_id", "128") << Settings()
+                                    << QStringLiteral("co_network_id");
+    QTest::newRow("UDS addressing 3 drops a member") << canopen << one("uds_ext_addressing", "3") << Settings()
+                                                     << QStringLiteral("ISO-TP address format: &quot;3&quot;");
+    QTest::newRow("UDS seed length abc") << canopen << one("uds_seedkey_length", "abc") << Settings()
+                                         << QStringLiteral("uds_seedkey_length");
+    QTest::newRow("UDS session timeout beyond 32 bits") << canopen << one("uds_session_timeout", "4294967296")
+                                                        << Settings() << QStringLiteral("uds_session_timeout");
+    QTest::newRow("UDS server version 256") << canopen << one("udsserver_version", "256") << Settings()
+                                            << QStringLiteral("udsserver_version");
+    QTest::newRow("UDS periodic CAN-ID abc") << canopen << one("uds_rdbip_canid", "abc") << Settings()
+                                             << QStringLiteral("uds_rdbip_canid of line 0");
+    QTest::newRow("byte order 2, which its box cannot show") << canopen << one("endian", "2") << Settings()
+                                                             << QStringLiteral("Endianess (Byte-Order)");
+    QTest::newRow("sleep mode 5, which its box cannot show") << canopen << one("sleep_mode_selection", "5")
+                                                             << Settings() << QStringLiteral("sleep_mode_selection");
+    QTest::newRow("SDM receive addresses 256") << j1939 << Settings() << one("sdm_rec_addr_cnt", "256")
+                                               << QStringLiteral("sdm_rec_addr_cnt");
+    QTest::newRow("SDM timer -1") << j1939 << Settings() << one("sdm_timer_interval", "-1")
+                                  << QStringLiteral("sdm_timer_interval");
+    QTest::newRow("SDM loop counter abc") << j1939 << Settings() << one("sdm_loop_counter", "abc")
+                                          << QStringLiteral("sdm_loop_counter");
+    QTest::newRow("BAM cycle time 300, written as 44") << j1939 << Settings() << one("bamcycletime", "300")
+                                                       << QStringLiteral("bamcycletime");
+    QTest::newRow("CMDT packets abc") << j1939 << Settings() << one("cmdtpackets", "abc")
+                                      << QStringLiteral("cmdtpackets");
+    QTest::newRow("multi-PG buffers -1") << j1939 << Settings() << one("j1939fd_multipgbuffer", "-1")
+                                         << QStringLiteral("j1939fd_multipgbuffer of line 0");
+    QTest::newRow("DM receive size -1") << j1939 << Settings() << one("dm_receivesize", "-1")
+                                         << QStringLiteral("dm_receivesize");
+    QTest::newRow("DM tool transmit size 70000") << j1939 << Settings() << one("dmtool_transmitsize", "70000")
+                                                 << QStringLiteral("dmtool_transmitsize");
+    QTest::newRow("receive PGN indications -1") << j1939 << Settings() << one("rxindication_cnt", "-1")
+                                                << QStringLiteral("J1939 Configuration, rxindication_cnt");
+    QTest::newRow("CiA 510 server support 2") << j1939 << Settings() << one("cia510serversupport", "2")
+                                              << QStringLiteral("cia510serversupport");
+    // Totals the generators write wrap in the types the stack keeps them in.
+    QTest::newRow("receive buffers of two lines add up beyond 16 bits")
+        << QList<int>{1, 1} << one("receivebuffersize", "40000,40000") << Settings()
+        << QStringLiteral("receivebuffersize: the CAN receive buffer size of all lines add up to 80000");
+    QTest::newRow("UDS clients of two lines add up beyond a byte")
+        << QList<int>{1, 1}
+        << Settings{{QStringLiteral("udsclient_supported"), QStringLiteral("1")},
+                    {QStringLiteral("uds_client_cnt"), QStringLiteral("200,100")}}
+        << Settings() << QStringLiteral("uds_client_cnt: the No of UDS Clients of all lines add up to 300");
     QTest::newRow("J1939 address of a J1939 line after a CANopen line")
         << QList<int>{1, 2} << Settings() << Settings{{QStringLiteral("startaddress"), QStringLiteral("0,255")}}
         << QStringLiteral("startaddress of line 1");
@@ -170,10 +263,52 @@ void TestModelCheckerRanges::inRange_data()
                                         {QStringLiteral("uds_client_cnt"), QStringLiteral("255")},
                                         {QStringLiteral("uds_physical_request_id"), QStringLiteral("0x1FFFFFFF")}}
                             << Settings();
-    // The page shows, and its first save stores, 0 for a line without node-ID; the generators
-    // write 0 for an empty element.
-    QTest::newRow("node-ID 0, not set") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")}}
-                                        << Settings();
+    // A node-ID function gives the node-ID at run time: 0 stands for none there.
+    QTest::newRow("node-ID 0 with a node-ID function")
+        << canopen
+        << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")},
+                    {QStringLiteral("co_node_id_fct"), QStringLiteral("readDipSwitch")}}
+        << Settings();
+    // What EnergyBus Apply and the line creators write on their own.
+    QTest::newRow("written by the program")
+        << QList<int>{1}
+        << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")},
+                    {QStringLiteral("new_init_structure"), QStringLiteral("1")},
+                    {QStringLiteral("event_pdo"), QStringLiteral("1")},
+                    {QStringLiteral("event_lss"), QStringLiteral("1")},
+                    {QStringLiteral("sdo_client_queue_size"), QStringLiteral("20")},
+                    {QStringLiteral("canindication_cnt"), QStringLiteral("0")},
+                    {QStringLiteral("sleep_wait_time"), QStringLiteral("500")},
+                    {QStringLiteral("srdo_loop_counter"), QStringLiteral("10")},
+                    {QStringLiteral("special_virtual_objects"), QStringLiteral("0")},
+                    {QStringLiteral("user_tx_cob"), QStringLiteral("0")}}
+        << Settings{{QStringLiteral("bamcycletime"), QStringLiteral("50")},
+                    {QStringLiteral("sdm_rec_addr_cnt"), QStringLiteral("1")},
+                    {QStringLiteral("txindication_cnt"), QStringLiteral("0")},
+                    {QStringLiteral("dm_receivesize"), QStringLiteral("200")}};
+    QTest::newRow("macro names the generator copies")
+        << canopen
+        << Settings{{QStringLiteral("co_timer_interval"), QStringLiteral("CPU_TIMER_US")},
+                    {QStringLiteral("co_srdo_interval"), QStringLiteral("SRDO_TIMER_US")}}
+        << Settings{{QStringLiteral("sdm_timer_interval"), QStringLiteral("SDG_TIMER")},
+                    {QStringLiteral("dm_receivesize"), QStringLiteral("BUF_SIZE")}};
+    QTest::newRow("counts at their limits")
+        << QList<int>{1, 1}
+        << Settings{{QStringLiteral("sleep_wait_time"), QStringLiteral("2147483647")},
+                    {QStringLiteral("sdo_blocktransfer_min_data"), QStringLiteral("65535")},
+                    {QStringLiteral("event_ssdo_domain_counter"), QStringLiteral("0xFFFF")},
+                    {QStringLiteral("additional_cob_count"), QStringLiteral("0x10,255")},
+                    {QStringLiteral("receivebuffersize"), QStringLiteral("32768,32767")},
+                    {QStringLiteral("udsclient_supported"), QStringLiteral("1")},
+                    {QStringLiteral("uds_client_cnt"), QStringLiteral("200,55")},
+                    {QStringLiteral("uds_ext_addressing"), QStringLiteral("2,0")},
+                    {QStringLiteral("uds_rdbip_canid"), QStringLiteral("0x3FFFFFFF,0x7FF")},
+                    {QStringLiteral("targetsettings_1_timer"), QStringLiteral("1000")},
+                    {QStringLiteral("endian"), QStringLiteral("1")},
+                    {QStringLiteral("sleep_mode_selection"), QStringLiteral("2")}}
+        << Settings{{QStringLiteral("bamcycletime"), QStringLiteral("255")},
+                    {QStringLiteral("cia510serversupport"), QStringLiteral("1")},
+                    {QStringLiteral("j1939fd_multipgbuffer"), QStringLiteral("3,3")}};
     QTest::newRow("node-ID 255 leaves it to LSS") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")}}
                                                   << Settings();
     QTest::newRow("node-ID 0 of a J1939 line, as the row's help shows")
@@ -206,6 +341,79 @@ void TestModelCheckerRanges::inRange()
     Messages messages(checker);
     QCOMPARE(checker.checkSettingRanges(db.get()), 0u);
     QCOMPARE(messages.list, QStringList());
+}
+
+// The bundled example holds no setting out of range.
+void TestModelCheckerRanges::exampleProjectInRange()
+{
+    ObjectDataBase db;
+    const QString example = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
+    QVERIFY2(db.openDataBase(example), qPrintable(db.getLastError()));
+    QCOMPARE(ValueRanges::storedRefusals(&db), QStringList());
+    QCOMPARE(ValueRanges::totalRefusals(&db), QStringList());
+}
+
+// The EnergyBus device count as the generator writes it: one byte, and minus the security
+// extension.
+void TestModelCheckerRanges::energyBusDeviceCount_data()
+{
+    QTest::addColumn<QString>("devices");
+    QTest::addColumn<QString>("securityKind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two devices and a security extension") << "2" << "0" << QString();
+    QTest::newRow("no device, no security extension") << "0" << "5" << QString();
+    QTest::newRow("no device beside the security extension, once 255") << "0" << "0" << "device_cnt: a security extension";
+    QTest::newRow("256 devices") << "256" << "5" << "Number of devices: &quot;256&quot; is refused";
+    QTest::newRow("device count that is no number") << "two" << "5" << "&quot;two&quot; is refused";
+}
+
+void TestModelCheckerRanges::energyBusDeviceCount()
+{
+    QFETCH(QString, devices);
+    QFETCH(QString, securityKind);
+    QFETCH(QString, expected);
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(fill(*db, {1}, Settings(), Settings()));
+    QVERIFY(db->setEnergyBusSetting(QStringLiteral("device_cnt"), devices));
+    QVERIFY(db->setEnergyBusSetting(QStringLiteral("sec_1_kind"), securityKind));
+    ModelChecker checker;
+    Messages messages(checker);
+    QCOMPARE(checker.checkSettingRanges(db.get()), expected.isEmpty() ? 0u : 1u);
+    if (!expected.isEmpty())
+        QVERIFY2(messages.list.first().contains(expected), qPrintable(messages.list.first()));
+}
+
+// The sessions and security levels of an active UDS service are bytes of the generated tables.
+void TestModelCheckerRanges::udsServices_data()
+{
+    QTest::addColumn<QString>("sessions");
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("standard and manufacturer sessions, levels") << "1,3,0x40" << "1,3" << QString();
+    QTest::newRow("nothing set") << "" << "" << QString();
+    QTest::newRow("session beyond a byte, once cut to 1")
+        << "0x101" << "" << QStringLiteral("UDS Services, line 0, service 0x22: Sessions: &quot;0x101&quot; is refused");
+    QTest::newRow("level that is no number, once copied into the C")
+        << "1" << "1,abc" << QStringLiteral("Security Levels: &quot;abc&quot; is refused");
+}
+
+void TestModelCheckerRanges::udsServices()
+{
+    QFETCH(QString, sessions);
+    QFETCH(QString, levels);
+    QFETCH(QString, expected);
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(fill(*db, {1}, Settings(), Settings()));
+    QVERIFY(db->setUDSServiceActive(0, UDS::ReadDataByIdentifier, true));
+    QVERIFY(db->setUDSServiceSessions(0, UDS::ReadDataByIdentifier, sessions));
+    QVERIFY(db->setUDSServiceUserLevels(0, UDS::ReadDataByIdentifier, levels));
+    ModelChecker checker;
+    Messages messages(checker);
+    QCOMPARE(checker.checkSettingRanges(db.get()), expected.isEmpty() ? 0u : 1u);
+    if (!expected.isEmpty())
+        QVERIFY2(messages.list.first().contains(expected), qPrintable(messages.list.first()));
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerRanges)

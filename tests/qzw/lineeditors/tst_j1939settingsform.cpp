@@ -1,5 +1,8 @@
+#include "dialoganswerer.h"
 #include "j1939settingsform.h"
 #include "linefixture.h"
+
+#include "database/valueranges.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,6 +25,10 @@ private Q_SLOTS:
     void nmeaEnablesGroupIndication();
     void diagnosticTabs();
     void textsWithSeparatorsStayInTheirItem();
+    void refusedValuesNamed_data();
+    void refusedValuesNamed();
+    void unshownCountKept_data();
+    void unshownCountKept();
 
 private:
     static bool supported(J1939SettingsForm &page, const char *table, int dm)
@@ -46,7 +53,11 @@ void TestJ1939SettingsForm::newProjectShowsDefaultsAndSavesThem()
     QCOMPARE(page.findChild<QSpinBox *>("spRecAddrCnt")->value(), 1);
     QCOMPARE(page.findChild<QSpinBox *>("spTxInd")->value(), 0);
     QCOMPARE(page.findChild<QSpinBox *>("spCanInd")->value(), 0);
+    DialogAnswerer answerer;
     page.saveData();
+    QCOMPARE(answerer.count(), 0);
+    // What the page stores on its own passes the check.
+    QCOMPARE(ValueRanges::storedRefusals(db.get()), QStringList());
     QCOMPARE(db->getJ1939Setting("bamcycletime"), QStringLiteral("50"));
     QCOMPARE(db->getJ1939Setting("sdm_rec_addr_cnt"), QStringLiteral("1"));
     QCOMPARE(db->getJ1939Setting("txindication_cnt"), QStringLiteral("0"));
@@ -221,12 +232,99 @@ void TestJ1939SettingsForm::textsWithSeparatorsStayInTheirItem()
     J1939SettingsForm page;
     page.setDatabase(db.get());
     page.lineHandle(0);
+    // A ranged field refuses the text and names it; the identity cell was set past its check.
     page.findChild<QLineEdit *>("edtSDGTimer")->setText("1'0;\"");
     identity(page, 2)->setText("it's;\"x\"");
+    DialogAnswerer answerer;
     page.saveData();
-    QCOMPARE(db->getJ1939Setting("sdm_timer_interval"), QStringLiteral("1'0;\""));
+    QTRY_COMPARE(answerer.count(), 1);
+    QVERIFY(answerer.seen().at(0).informativeText.contains(QLatin1String("\"1'0;\"\" is refused")));
+    QCOMPARE(db->getJ1939Setting("sdm_timer_interval"), QString());
     QCOMPARE(db->getJ1939Setting("manufacturercode"), QStringLiteral("it's;\"x\""));
     QCOMPARE(db->getJ1939Setting("startaddress"), QString());
+}
+
+// A value out of range typed into a field is not stored: the save names the settings and why.
+void TestJ1939SettingsForm::refusedValuesNamed_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("SDG loop counter abc") << "edtSDGLoopCounter" << "sdm_loop_counter" << "abc"
+                                          << "SDM loop counter: \"abc\" is refused";
+    QTest::newRow("SDG timer -1") << "edtSDGTimer" << "sdm_timer_interval" << "-1"
+                                  << "SDM timer interval: \"-1\" is refused";
+    QTest::newRow("diagnostic buffer -1") << "leReceiveSize" << "dm_receivesize" << "-1"
+                                          << "DM receive buffer size: \"-1\" is refused";
+    QTest::newRow("tool buffer beyond 16 bits") << "leTransmitSizeTool" << "dmtool_transmitsize" << "70000"
+                                                << "\"70000\" is refused";
+    QTest::newRow("multi-PG buffers 256") << "edtMPGBuffer" << "j1939fd_multipgbuffer" << "256"
+                                          << "J1939 FD multi-PG buffers: \"256\" is refused";
+}
+
+void TestJ1939SettingsForm::refusedValuesNamed()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, item);
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    auto db = newLineProject();
+    QVERIFY(db->setGeneralSetting("canfd_supported", "1"));
+    QVERIFY(db->setJ1939Setting(item, "7"));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    page.findChild<QLineEdit *>(field)->setText(typed);
+    DialogAnswerer answerer;
+    page.saveData();
+    QTRY_COMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("The settings %1 have not been stored.").arg(item));
+    QVERIFY2(answerer.seen().at(0).informativeText.contains(reason), qPrintable(answerer.seen().at(0).informativeText));
+    QCOMPARE(db->getJ1939Setting(item), QStringLiteral("7"));
+    // The other settings of the save are stored.
+    QCOMPARE(db->getJ1939Setting("bamcycletime"), QStringLiteral("50"));
+}
+
+// A stored count its box cannot show is shown at the box's limit and kept as stored until
+// the box is changed; the check names it.
+void TestJ1939SettingsForm::unshownCountKept_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("BAM cycle time 250") << "bamcycletime" << "spBamCycleTime" << "250" << false;
+    QTest::newRow("BAM cycle time 300") << "bamcycletime" << "spBamCycleTime" << "300" << true;
+    QTest::newRow("CMDT packets 300") << "cmdtpackets" << "spCMDTMax" << "300" << true;
+    QTest::newRow("receive indications abc") << "rxindication_cnt" << "spRxInd" << "abc" << true;
+    QTest::newRow("receive addresses 0") << "sdm_rec_addr_cnt" << "spRecAddrCnt" << "0" << false;
+}
+
+void TestJ1939SettingsForm::unshownCountKept()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, box);
+    QFETCH(QString, stored);
+    QFETCH(bool, named);
+    auto db = newLineProject();
+    QVERIFY(db->setJ1939Setting(item, stored));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    DialogAnswerer answerer;
+    page.saveData();
+    QCOMPARE(answerer.count(), 0);
+    QCOMPARE(db->getJ1939Setting(item), stored);
+    bool found = false;
+    for (const QString &refusal : ValueRanges::storedRefusals(db.get()))
+        found |= refusal.contains(item);
+    QCOMPARE(found, named);
+    // A change of the box is stored.
+    auto *spin = page.findChild<QSpinBox *>(box);
+    spin->setValue(spin->value() == spin->minimum() ? spin->minimum() + 1 : spin->minimum());
+    page.saveData();
+    QCOMPARE(db->getJ1939Setting(item), QString::number(spin->value()));
 }
 
 QTEST_MAIN(TestJ1939SettingsForm)

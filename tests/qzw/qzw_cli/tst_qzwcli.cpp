@@ -1112,14 +1112,14 @@ void tst_QzwCli::modifierApplied()
     const QString project = copyExample(folder);
     QVERIFY(!project.isEmpty());
     const QString modifier = folder + QStringLiteral("/mod.txt");
-    QVERIFY(writeFile(modifier, "# build server settings\nGeneralSettings:buildserver_item:42\n"));
+    QVERIFY(writeFile(modifier, "# build server settings\nGeneralSettings:user_defines:#define BUILD 42\n"));
 
     const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-dbmod"), modifier,
                                QStringLiteral("-save")});
     QVERIFY2(result.exitCode == 0, qPrintable(result.out));
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(project));
-    QCOMPARE(saved.getGeneralSetting(QStringLiteral("buildserver_item")), QStringLiteral("42"));
+    QCOMPARE(saved.getGeneralSetting(QStringLiteral("user_defines")), QStringLiteral("#define BUILD 42"));
 }
 
 void tst_QzwCli::modifierSettingInRange_data()
@@ -1128,11 +1128,17 @@ void tst_QzwCli::modifierSettingInRange_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("node-ID 999") << QByteArray("GeneralSettings:co_node_id:999") << 7
-                                 << QStringLiteral("co_node_id of line 0: CANopen Default Node-ID: \"999\" is refused; "
+    // Refused before anything is written: nothing generated, nothing saved.
+    QTest::newRow("node-ID 999") << QByteArray("GeneralSettings:co_node_id:999") << 11
+                                 << QStringLiteral("CANopen Default Node-ID: \"999\" is refused; "
                                                    "the value must be a number from 1 to 127 or 255.");
-    QTest::newRow("receive buffer 0") << QByteArray("GeneralSettings:receivebuffersize:0") << 7
-                                      << QStringLiteral("receivebuffersize of line 0");
+    QTest::newRow("node-ID 0") << QByteArray("GeneralSettings:co_node_id:0") << 11 << QStringLiteral("\"0\" is refused");
+    QTest::newRow("receive buffer 0") << QByteArray("GeneralSettings:receivebuffersize:0") << 11
+                                      << QStringLiteral("CAN receive buffer size: \"0\" is refused");
+    QTest::newRow("sleep time abc") << QByteArray("GeneralSettings:sleep_wait_time:abc") << 11
+                                    << QStringLiteral("\"abc\" is refused");
+    QTest::newRow("unknown item") << QByteArray("GeneralSettings:stackpth:/x") << 11
+                                  << QStringLiteral("The project has no setting GeneralSettings \"stackpth\".");
     QTest::newRow("node-ID 100") << QByteArray("GeneralSettings:co_node_id:100") << 0
                                  << QStringLiteral("#define CO_NODE_IDS\t100");
     QTest::newRow("node-ID 255") << QByteArray("GeneralSettings:co_node_id:255") << 0
@@ -1155,13 +1161,16 @@ void tst_QzwCli::modifierSettingInRange()
     const QString modifier = folder + QStringLiteral("/mod.txt");
     QVERIFY(writeFile(modifier, "# a setting typed on a build server\n" + line + "\n"));
 
-    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-dbmod"), modifier});
+    const QByteArray original = checksum(project);
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-dbmod"), modifier,
+                               QStringLiteral("-save")});
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.out));
     QFile define(folder + QStringLiteral("/gen_define.h"));
     if (exitCode != 0) {
         QVERIFY2(result.out.contains(output), qPrintable(result.out));
-        QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
+        QCOMPARE(lastLine(result.out), QStringLiteral("Error - Database modification failed."));
         QVERIFY(!define.exists());
+        QCOMPARE(checksum(project), original);
         return;
     }
     QVERIFY(define.open(QIODevice::ReadOnly));

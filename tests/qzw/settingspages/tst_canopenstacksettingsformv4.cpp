@@ -102,6 +102,8 @@ private Q_SLOTS:
     void hiddenCheckWriteRowKept();
     void usdoPerLine();
     void importSettings();
+    void importRefusesOutOfRange_data();
+    void importRefusesOutOfRange();
     void importReloadsOtherLine();
     void importRefusesUnreadableFile();
     void importCancelled();
@@ -322,9 +324,10 @@ void TestCANopenStackSettingsForm::storedValuesShown_data()
     QTest::addColumn<QString>("saved");
     QTest::newRow("NMT master") << "nmtmaster" << "1" << "tblCANopenLine" << nmtRow << "NMT Master" << "1";
     QTest::newRow("NMT 257 is a byte 1") << "nmtmaster" << "257" << "tblCANopenLine" << nmtRow << "NMT Master" << "1";
-    QTest::newRow("NMT 3 selects nothing") << "nmtmaster" << "3" << "tblCANopenLine" << nmtRow << "" << "-1";
+    // A value the box has no entry for is kept as stored; the check names it.
+    QTest::newRow("NMT 3 selects nothing") << "nmtmaster" << "3" << "tblCANopenLine" << nmtRow << "" << "3";
     QTest::newRow("sleep empty") << "sleep_mode_selection" << "" << "tblOptional" << sleepRow << "No" << "0";
-    QTest::newRow("sleep 5") << "sleep_mode_selection" << "5" << "tblOptional" << sleepRow << "" << "-1";
+    QTest::newRow("sleep 5") << "sleep_mode_selection" << "5" << "tblOptional" << sleepRow << "" << "5";
     QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << "tblCANopenLine" << overwriteRow << "checked" << "1";
     QTest::newRow("overwrite 256") << "overwrite_predef" << "256" << "tblCANopenLine" << overwriteRow << "unchecked"
                                    << "0";
@@ -351,7 +354,8 @@ void TestCANopenStackSettingsForm::storedValuesShown()
     } else {
         QCOMPARE(cellWidget(page, name.constData(), row)->isChecked(), shown == QLatin1String("checked"));
     }
-    // The first save stored it as shown.
+    // The first save stored it as shown, or kept what the page cannot show.
+    page.saveData();
     QCOMPARE(project->getGeneralSettingForLine(key, 0), saved);
 }
 
@@ -537,7 +541,7 @@ void TestCANopenStackSettingsForm::importSettings()
         QVERIFY(source.createNewDataBase());
         QVERIFY(source.addNode(1, ObjectDataBase::NODE_DATA_T()));
         QVERIFY(source.setGeneralSetting("co_node_id", "33,34"));
-        QVERIFY(source.setGeneralSetting("event_led", "1'); DROP TABLE GeneralSettings; --"));
+        QVERIFY(source.setGeneralSetting("applicationheader", "1'); DROP TABLE GeneralSettings; --"));
         QVERIFY(source.setGeneralSetting("sleep_wait_time", "250"));
         QVERIFY(source.setGeneralSetting("sorted_coblist", "1"));
         QVERIFY(source.saveDatabase(other));
@@ -549,12 +553,55 @@ void TestCANopenStackSettingsForm::importSettings()
     page->findChild<QPushButton *>("btnImportSettings")->click();
     QCOMPARE(answerer->count(), 1);
     QCOMPARE(project->getGeneralSetting("co_node_id"), QStringLiteral("33,34"));
-    QCOMPARE(project->getGeneralSetting("event_led"), QStringLiteral("1'); DROP TABLE GeneralSettings; --"));
+    QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("1'); DROP TABLE GeneralSettings; --"));
     // A key the other project lacks is copied as empty; keys outside the list are not copied.
     QCOMPARE(project->getGeneralSetting("event_finished"), QString());
     QVERIFY(project->getGeneralSetting("sorted_coblist") != QLatin1String("1"));
     QCOMPARE(text(*page, "tblOptional", 3), QStringLiteral("250"));
     QCOMPARE(GuiHelper::restoreSetting("General", "importpath").toString(), other);
+}
+
+void TestCANopenStackSettingsForm::importRefusesOutOfRange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("node-ID 999") << "co_node_id" << "999" << "co_node_id: CANopen Default Node-ID: \"999\"";
+    QTest::newRow("node-ID 0 of a CANopen line") << "co_node_id" << "0,5" << "\"0\" is refused";
+    QTest::newRow("receive buffer 0 of the second line") << "receivebuffersize" << "10,0" << "\"0\" is refused";
+    QTest::newRow("transmit buffer beyond 16 bits") << "transmitbuffersize" << "70000" << "transmitbuffersize";
+    QTest::newRow("block size 200") << "sdo_blocktransfer_block_size" << "200" << "SDO Block Transfer Block Size";
+    QTest::newRow("sleep time that is no number") << "sleep_wait_time" << "abc" << "\"abc\" is refused";
+    QTest::newRow("minimum block data -5") << "sdo_blocktransfer_min_data" << "-5" << "\"-5\" is refused";
+    QTest::newRow("event count no number") << "event_led" << "1'); DROP TABLE GeneralSettings; --" << "event_led";
+}
+
+// Values of the other project out of range import nothing and are named.
+void TestCANopenStackSettingsForm::importRefusesOutOfRange()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, named);
+    QTemporaryDir folder;
+    const QString other = folder.filePath("other.zvqp");
+    {
+        ObjectDataBase source;
+        QVERIFY(source.createNewDataBase());
+        QVERIFY(source.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(source.setGeneralSetting("applicationheader", "other.h"));
+        QVERIFY(source.setGeneralSetting(key, value));
+        QVERIFY(source.saveDatabase(other));
+    }
+    QVERIFY(project->setGeneralSetting("applicationheader", "mine.h"));
+    auto page = open();
+    page->handleExpertMode(true);
+    const auto before = settings(*project);
+    chooseFile(other);
+    page->findChild<QPushButton *>("btnImportSettings")->click();
+    QTRY_COMPARE(answerer->count(), 2);
+    QCOMPARE(answerer->seen().at(1).text, QStringLiteral("The settings were not imported."));
+    QVERIFY2(answerer->seen().at(1).informativeText.contains(named), qPrintable(answerer->seen().at(1).informativeText));
+    QCOMPARE(settings(*project), before);
 }
 
 void TestCANopenStackSettingsForm::importReloadsOtherLine()

@@ -2,8 +2,11 @@
 #include "generalsettingsform3.h"
 #include "targetsettingsform.h"
 
+#include "database/valueranges.h"
+
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +62,8 @@ private Q_SLOTS:
     void flags_data();
     void flags();
     void saveWritesFixedItemsAndHiddenRows();
+    void byteOrder_data();
+    void byteOrder();
     void refusedWritesShownOnce();
     void definesKeepApostrophes();
     void firstLoadSavesOnceOtherLinesIgnored();
@@ -162,6 +167,42 @@ void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
     QCOMPARE(project->getGeneralSetting("init_default_value"), QStringLiteral("0x55"));
     QCOMPARE(project->getGeneralSetting("drv_group_filter"), QStringLiteral("0"));
     QCOMPARE(project->getGeneralSetting("generate_cpp_output"), QStringLiteral("0"));
+    QCOMPARE(project->getGeneralSetting("endian"), QStringLiteral("0"));
+}
+
+// The byte order box: a stored value it has no entry for shows no entry and stays stored
+// (the check names it) until an entry is chosen; an empty item is the first entry.
+void TestGeneralSettingsForm3::byteOrder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("big endian") << "1" << 1 << "1" << false;
+    QTest::newRow("empty") << "" << 0 << "0" << false;
+    QTest::newRow("2 on two entries") << "2" << -1 << "2" << true;
+    QTest::newRow("no number") << "big" << -1 << "big" << true;
+}
+
+void TestGeneralSettingsForm3::byteOrder()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, shown);
+    QFETCH(QString, saved);
+    QFETCH(bool, named);
+    QVERIFY(project->setGeneralSetting("endian", stored));
+    auto page = open();
+    auto *box = qobject_cast<QComboBox *>(page->findChild<QTableWidget *>("tblHardware")->cellWidget(1, 1));
+    QVERIFY(box);
+    QCOMPARE(box->currentIndex(), shown);
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("endian"), saved);
+    bool found = false;
+    for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
+        found |= refusal.contains(QLatin1String("endian"));
+    QCOMPARE(found, named);
+    box->setCurrentIndex(0);
+    page->saveData();
     QCOMPARE(project->getGeneralSetting("endian"), QStringLiteral("0"));
 }
 

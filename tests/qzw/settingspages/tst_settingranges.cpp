@@ -152,7 +152,56 @@ void TestSettingRanges::refused_data()
         << "CAN transmit buffer size: \"0x10\" is refused; the value must be a number from 1 to 65535.";
     QTest::newRow("timer interval 0") << Page::Common << "tblHardware" << 0 << 1 << "0" << "co_timer_interval"
                                       << "Interval of CPU timer in µs: \"0\" is refused; the value must be a number "
-                                         "from 1 to 4294967295.";
+                                         "from 1 to 4294967295 or a macro name.";
+    QTest::newRow("timer interval, no number and no macro name")
+        << Page::Common << "tblHardware" << 0 << 1 << "10 ms" << "co_timer_interval"
+        << "Interval of CPU timer in µs: \"10 ms\" is refused; the value must be a number from 1 to 4294967295 or a "
+           "macro name.";
+    // The values that reached gen_define.h changed or wrapped.
+    QTest::newRow("node-ID 0 of a CANopen line without node-ID function")
+        << Page::Stack << "tblCANopenLine" << 1 << 1 << "0,0,5" << "co_node_id"
+        << "CANopen Default Node-ID: \"0\" is refused" + nodeIdRange;
+    QTest::newRow("sleep time that is no number") << Page::Stack << "tblOptional" << 3 << 1 << "abc" << "sleep_wait_time"
+                                                  << "Sleep Mode Waiting Time (ms): \"abc\" is refused; the value must "
+                                                     "be a number from 0 to 2147483647.";
+    QTest::newRow("block transfer minimum -5") << Page::Stack << "tblOptional" << 6 << 1 << "-5"
+                                               << "sdo_blocktransfer_min_data"
+                                               << "SDO Block Transfer use for data of [n] bytes or larger: \"-5\" is "
+                                                  "refused; the value must be a number from 0 to 65535.";
+    QTest::newRow("client queue length beyond 64 bits")
+        << Page::Stack << "tblOptional" << 9 << 1 << "99999999999999999999" << "sdo_client_queue_size"
+        << "SDO Client Queue Length: \"99999999999999999999\" is refused; the value must be a number from 0 to "
+           "2147483647.";
+    QTest::newRow("SRDO interval -1") << Page::Stack << "tblOptional" << 20 << 1 << "-1" << "co_srdo_interval"
+                                      << "SRDO Timer Interval in µs: \"-1\" is refused; the value must be a number "
+                                         "from 1 to 4294967295 or a macro name.";
+    QTest::newRow("SRDO loop counter that is no number")
+        << Page::Stack << "tblOptional" << 19 << 1 << "abc" << "srdo_loop_counter"
+        << "SRDO Loop Counter: \"abc\" is refused; the value must be a number from 0 to 4294967295.";
+    QTest::newRow("domain indication size beyond 16 bits")
+        << Page::Stack << "tblOptional" << 12 << 1 << "0x10000" << "event_ssdo_domain_counter"
+        << "SDO Domain Indication Size (at SDO server read/write access): \"0x10000\" is refused; the value must be "
+           "a number from 0 to 65535.";
+    QTest::newRow("dynamic CAN event count -1") << Page::Stack << "tblIndications" << 0 << 0 << "-1" << "event_can"
+                                                << "CAN Event: \"-1\" is refused; the value must be a number from 0 "
+                                                   "to 2147483647.";
+    QTest::newRow("USDO client read count abc") << Page::Stack << "tblUSDOIndications" << 4 << 0 << "abc"
+                                                << "usdo_client_ind_read_cnt"
+                                                << "USDO Client Read: \"abc\" is refused; the value must be a number "
+                                                   "from 0 to 2147483647.";
+    QTest::newRow("USDO domain size -1") << Page::Stack << "tblUsdoDomain" << 0 << 0 << "-1"
+                                         << "usdo_server_domain_write_ind_size"
+                                         << "USDO Domain Indication size in multiple of 60 bytes: \"-1\" is refused; "
+                                            "the value must be a number from 0 to 4294967295.";
+    QTest::newRow("additional COBs 256") << Page::Common << "tblCommon" << 0 << 1 << "256" << "additional_cob_count"
+                                         << "Additional COB objects: \"256\" is refused; the value must be a number "
+                                            "from 0 to 255.";
+    QTest::newRow("user transmit messages -1") << Page::Common << "tblCommon" << 1 << 1 << "-1" << "user_tx_cob"
+                                               << "Additional user transmit messages: \"-1\" is refused; the value "
+                                                  "must be a number from 0 to 2147483647.";
+    QTest::newRow("user receive messages abc") << Page::Common << "tblCommon" << 2 << 1 << "abc" << "user_rx_cob"
+                                               << "Additional user receive messages: \"abc\" is refused; the value "
+                                                  "must be a number from 0 to 2147483647.";
     QTest::newRow("ISO-TP clients 256") << Page::Common << "tblISOTPLine" << 0 << 0 << "256" << "isotp_client_con"
                                         << "No of ISO-TP Client Connections: \"256\" is refused; the value must be a "
                                            "number from 0 to 255.";
@@ -168,8 +217,12 @@ void TestSettingRanges::refused_data()
         << Page::Common << "tblUDSClientline" << 0 << 0 << "300" << "uds_client_cnt"
         << "No of UDS Clients: \"300\" is refused; the value must be a number from 0 to 255.";
     QTest::newRow("target timer 0") << Page::Target << "tblTarget" << 0 << 1 << "0" << QString()
-                                    << "Interval of CPU timer in µs: \"0\" is refused; the value must be a number "
-                                       "from 1 to 4294967295.";
+                                    << "Timer interval of a target in µs: \"0\" is refused; the value must be a "
+                                       "number from 1 to 4294967295.";
+    // A target's timer is stored as a number: a macro name would be generated as 0.
+    QTest::newRow("target timer macro") << Page::Target << "tblTarget" << 0 << 1 << "TIMER_US" << QString()
+                                        << "Timer interval of a target in µs: \"TIMER_US\" is refused; the value "
+                                           "must be a number from 1 to 4294967295.";
 }
 
 void TestSettingRanges::refused()
@@ -214,18 +267,28 @@ void TestSettingRanges::taken_data()
         << Page::Stack << "tblCANopenLine" << 1 << 1 << "111,0,5" << "co_node_id" << "111";
     QTest::newRow("block size 127") << Page::Stack << "tblOptional" << 5 << 1 << "127"
                                     << "sdo_blocktransfer_block_size" << "127";
-    QTest::newRow("sleep time, no range") << Page::Stack << "tblOptional" << 3 << 1 << "99999999" << "sleep_wait_time"
-                                          << "99999999";
+    QTest::newRow("sleep time") << Page::Stack << "tblOptional" << 3 << 1 << "99999999" << "sleep_wait_time"
+                                << "99999999";
+    QTest::newRow("node-ID 0 of the J1939 line in a list")
+        << Page::Stack << "tblCANopenLine" << 1 << 1 << "5,0,6" << "co_node_id" << "5";
+    QTest::newRow("SRDO interval as a macro name") << Page::Stack << "tblOptional" << 20 << 1 << "SRDO_TIMER_US"
+                                                   << "co_srdo_interval" << "SRDO_TIMER_US";
+    QTest::newRow("dynamic CAN event count") << Page::Stack << "tblIndications" << 0 << 0 << "4" << "event_can" << "4";
+    QTest::newRow("static function name of a ranged count")
+        << Page::Stack << "tblIndications" << 0 << 1 << "myCanInd" << "fct_can" << "myCanInd";
     QTest::newRow("editable label of a ranged row") << Page::Stack << "tblOptional" << 5 << 0 << "block size"
                                                     << QString() << QString();
     QTest::newRow("USDO server connections") << Page::Stack << "tblServer" << 0 << 1 << "65535" << "usdo_server_cnt"
                                              << "65535";
     QTest::newRow("receive buffer") << Page::Common << "tblCommonLine" << 0 << 1 << "65535" << "receivebuffersize"
                                     << "65535";
-    QTest::newRow("additional COBs, no range") << Page::Common << "tblCommon" << 0 << 1 << "100000"
-                                               << "additional_cob_count" << "100000";
+    QTest::newRow("additional COBs") << Page::Common << "tblCommon" << 0 << 1 << "255" << "additional_cob_count"
+                                     << "255";
     QTest::newRow("timer interval") << Page::Common << "tblHardware" << 0 << 1 << "0x10" << "co_timer_interval"
                                     << "0x10";
+    // gen_define.h takes a macro for the first target's timer.
+    QTest::newRow("timer interval as a macro name") << Page::Common << "tblHardware" << 0 << 1 << "CPU_TIMER_US"
+                                                    << "co_timer_interval" << "CPU_TIMER_US";
     QTest::newRow("ISO-TP clients") << Page::Common << "tblISOTPLine" << 0 << 0 << "255" << "isotp_client_con"
                                     << "255";
     QTest::newRow("UDS request CAN-ID as the page writes it")

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void withoutDatabase();
     void formRefusesSessionOutsideByte_data();
     void formRefusesSessionOutsideByte();
+    void formRefusesLevelOutsideByte_data();
+    void formRefusesLevelOutsideByte();
 
 private:
     int rowOf(UDS::SID sid) const { return int(UDSSIDDefinitions::getSIDNames().keys().indexOf(sid)); }
@@ -250,6 +252,44 @@ void TestUDSServicesModel::formRefusesSessionOutsideByte()
         QCOMPARE(answerer.seen().at(0).text, refusal);
     }
     QCOMPARE(sessions(freeService), storedAfter);
+}
+
+// The security levels are copied into the generated table as typed: each a C number of a byte.
+void TestUDSServicesModel::formRefusesLevelOutsideByte_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("storedAfter");
+    const QString range = QStringLiteral("; the value must be a number from 0 to 0xFF (0 to 255).");
+    QTest::newRow("beyond a byte") << "1,0x100" << QStringLiteral("Security Levels: \"0x100\" is refused") + range << "1";
+    QTest::newRow("no number, once copied into the C")
+        << "level 'two'" << QStringLiteral("Security Levels: \"level 'two'\" is refused") + range << "1";
+    QTest::newRow("levels in a list") << "1, 3,0x11" << QString() << "1, 3,0x11";
+    QTest::newRow("emptied") << "" << QString() << "";
+}
+
+void TestUDSServicesModel::formRefusesLevelOutsideByte()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, storedAfter);
+    QVERIFY(project->setUDSServiceUserLevels(0, freeService, QStringLiteral("1")));
+    UDSServicesForm form;
+    form.setDatabase(project.get());
+    auto *view = form.findChild<QTableView *>("tvUDSServices");
+    const QModelIndex cell = view->model()->index(rowOf(freeService), UDSServicesModel::SecurityLevelsColumn);
+    DialogAnswerer answerer;
+    QLineEdit editor;
+    editor.setText(typed);
+    view->itemDelegateForIndex(cell)->setModelData(&editor, view->model(), cell);
+    if (refusal.isEmpty()) {
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.count(), 0);
+    } else {
+        QTRY_COMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.seen().at(0).text, refusal);
+    }
+    QCOMPARE(project->getUDSServiceUserLevels(0, freeService), storedAfter);
 }
 
 void TestUDSServicesModel::withoutDatabase()

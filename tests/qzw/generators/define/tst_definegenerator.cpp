@@ -596,6 +596,15 @@ void tst_DefineGenerator::cobCounts_data()
     // tested and added with the same reading
     QTest::newRow("additional count in hexadecimal") << false << withSettings(lines(1), {{"additional_cob_count", "0x10"}})
                                                      << false << firstLine << QList<int>{8 + 16};
+    // ISO-TP connections as the check reads them ("010" is ten), counted wide: 2 * 200 + 2 * 200
+    // is no byte.
+    QTest::newRow("ISO-TP connections in decimal")
+        << false << withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_client_con", "010"}, {"isotp_server_con", "0"}})
+        << false << firstLine << QList<int>{8 + 20};
+    QTest::newRow("ISO-TP connections beyond a byte")
+        << false
+        << withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_client_con", "200"}, {"isotp_server_con", "200"}})
+        << false << firstLine << QList<int>{8 + 800};
     QTest::newRow("heartbeat consumers and slaves")
         << false
         << ProjectSetup([](ObjectDataBase &db) {
@@ -772,6 +781,13 @@ void tst_DefineGenerator::sections_data()
                        "#define ISOTP_CLIENT_COUNTS\t3u,3u\n#define ISOTP_SERVER_COUNTS\t6u,6u\n",
                        "#define UDS_CLIENT_SUPPORTED\t1u\n#define UDS_CLIENT_CNT\t6\n"}
         << QStringList{"#define UDS_SERVER", "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD"};
+    // The count as the check reads it: "0x2" is two clients, written as a number.
+    QTest::newRow("UDS client count in hexadecimal")
+        << false << withSettings(lines(1), {{"udsclient_supported", "1"}, {"uds_client_cnt", "0x2"}}) << false
+        << QString()
+        << QStringList{"#define ISOTP_CLIENT_CONNECTION_CNT\t2u\n#define ISOTP_SERVER_CONNECTION_CNT\t4u\n",
+                       "#define UDS_CLIENT_SUPPORTED\t1u\n#define UDS_CLIENT_CNT\t2\n"}
+        << QStringList();
     QTest::newRow("V4 UDS client with partial download")
         << true << withSettings(lines(1), {{"udsclient_supported", "1"}, {"uds_client_partial_download", "1"}})
         << false << QString()
@@ -993,6 +1009,7 @@ void tst_DefineGenerator::countSections_data()
         QTest::newRow(qPrintable(variant + "dynamic counts"))
             << v4
             << withSettings(lines(1), {{"event_nmt", "007"}, {"event_pdo", "-2"}, {"event_sync", "abc"},
+                                       // one decimal reading switches and is the count: "010" is ten
                                        {"event_ssdo_domain_write", "010"}, {"event_ssdo_domain_read", "0x10"},
                                        {"isotp_server_event", "257"}, {"isotp_client_event", "256"},
                                        {"event_can", "2"}, {"canfd_supported", "1"},
@@ -1005,7 +1022,7 @@ void tst_DefineGenerator::countSections_data()
                            "#define CO_EVENT_DYNAMIC_NMT\t7u\n",
                            QString(v4 ? "#define CORE_EVENT_DYNAMIC_CAN\t2u\n" : "#define CO_EVENT_DYNAMIC_CAN\t2u\n"),
                            "#define CO_EVENT_DYNAMIC_OBJECT_CHANGED\t1u\n" + QString(v4 ? "#define CORE_OBJECT_CHANGED\t1u\n" : "")
-                               + "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t8u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t1u\n\n"}
+                               + "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t10u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t1u\n\n"}
             << (QStringList{"#define CO_EVENT_DYNAMIC_PDO", "#define CO_EVENT_DYNAMIC_SYNC", "#define CO_SLEEP_4",
                             "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ", "#define ISOTP_EVENT_DYNAMIC_CLIENT"}
                 << (v4 ? QStringList{"#define CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE"} : QStringList()));
@@ -1026,7 +1043,7 @@ void tst_DefineGenerator::countSections_data()
         << QStringList{"#define USER_", "#define CO_USER_EXTENSION_SUPPORTED", "#define CO_CANFD_SUPPORTED"};
     QTest::newRow("V4: queue sizes from lists, user messages")
         << true
-        << withSettings(lines(1), {{"receivebuffersize", "10u, 0x10"}, {"transmitbuffersize", "12U"},
+        << withSettings(lines(1), {{"receivebuffersize", "10, 16"}, {"transmitbuffersize", "12"},
                                    {"user_rx_cob", "3"}, {"sorted_coblist", "1"}, {"only_one_hb_buffer", "1"}})
         << false << false << QString()
         << QStringList{"#define USER_RECEIVE_MSG_CNT\t3u\n#define CORE_USER_EXTENSION_SUPPORTED\t1u\n"
@@ -1124,13 +1141,21 @@ void tst_DefineGenerator::countSections_data()
     QTest::newRow("V4: destination buffers per used line")
         << true
         << withSettings(withJ1939(threeJ1939, {{"j1939fd_multipgbuffer", "4"}}),
-                        {{"canfd_supported", "1"}, {"receivebuffersize", "10u,12"}, {"transmitbuffersize", "6,,7U"}})
+                        {{"canfd_supported", "1"}, {"receivebuffersize", "10,12"}, {"transmitbuffersize", "6,,7"}})
         << true << false << QString()
         << QStringList{"#define J1939_DEST_BUFFER_CNT\t12u\n#define J1939_DEST_BUFFER_COUNTS\t4u, 4u, 4u\n",
                        "#define J1939_RECEIVE_PGN_CFG_CNT\t1u\n#define J1939_RECEIVE_PGN_CNT\t1u\n",
                        "#define CORE_CONFIG_REC_BUFFER_CNT\t34u\n#define CORE_CONFIG_TRANS_BUFFER_CNT\t18u\n",
-                       "#define CORE_REC_BUFFER_COUNTS\t10u, 12u, 12u\n#define CORE_TR_BUFFER_COUNTS\t6u, 5u, 7U\n"}
+                       "#define CORE_REC_BUFFER_COUNTS\t10u, 12u, 12u\n#define CORE_TR_BUFFER_COUNTS\t6u, 5u, 7u\n"}
         << QStringList();
+    // Each size is read as the check reads it, and the total is written as it is: no octal 8
+    // from "010", no 16-bit wrap of two lines of 40000.
+    QTest::newRow("classic: queue sizes read in decimal and added wide")
+        << false << withSettings(lines(2), {{"receivebuffersize", "40000,40000"}, {"transmitbuffersize", "010,5"}})
+        << false << false << QString()
+        << QStringList{"#define CO_CONFIG_REC_BUFFER_CNT\t80000u\n#define CO_CONFIG_TRANS_BUFFER_CNT\t15u\n",
+                       "#define CO_REC_BUFFER_COUNTS\t40000u, 40000u\n#define CO_TR_BUFFER_COUNTS\t10u, 5u\n"}
+        << QStringList{"14464"};
     QTest::newRow("classic: destination buffer list with a hole")
         << false << withSettings(withJ1939(twoJ1939, {{"j1939fd_multipgbuffer", "2,,3"}}), {{"canfd_supported", "1"}})
         << true << false << QString()
