@@ -443,18 +443,24 @@ bool ObjectDictionaryForm::duplicateSubObject(quint16 index, quint8 subIndex)
     const quint8 destination = database->getNextFreeSubIndex(currentLine, index, subIndex);
     if (destination == highestSubIndex)
         return false;
-    if (!database->copySubIndex(currentLine, index, subIndex, destination)) {
+    bool counted = true;
+    // A shared object gets the new entry, and counts it, on every line or on none.
+    const bool duplicated = database->runInTransaction([&]() {
+        if (!database->copySubIndex(currentLine, index, subIndex, destination))
+            return false;
+        counted = updateEntryCount(currentLine, index);
+        ObjectDataBase::SUBINDEX_DATA_T first;
+        if (!database->getSubIndex(currentLine, index, 0, first) || !first.sharedlines)
+            return true;
+        return copySubIndexToAllLines(currentLine, index, destination)
+            && copySubIndexToAllLines(currentLine, index, 0);
+    });
+    if (!duplicated) {
         reportFailure(tr("Sub-index %1 of object %2 could not be duplicated.").arg(subIndex).arg(hex(index)));
         return false;
     }
-    if (!updateEntryCount(currentLine, index))
+    if (!counted)
         reportFailure(tr("The entry count of object %1 could not be written.").arg(hex(index)));
-    ObjectDataBase::SUBINDEX_DATA_T first;
-    if (database->getSubIndex(currentLine, index, 0, first) && first.sharedlines) {
-        copySubIndexToAllLines(currentLine, index, destination);
-        // The other lines count the new entry too.
-        copySubIndexToAllLines(currentLine, index, 0);
-    }
     return true;
 }
 

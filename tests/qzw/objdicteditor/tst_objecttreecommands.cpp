@@ -740,6 +740,9 @@ void TestObjectTreeCommands::failedCommandKeepsObjects_data()
                            << "The copied object could not be pasted at 0x2003.";
     QTest::newRow("cut, copy refused") << "delete on Nodes" << onObject("0x2000", &ObjectDictionaryForm::cutIndex)
                                        << "Object 0x2000 could not be copied.";
+    QTest::newRow("duplicate shared sub, other line refused")
+        << "insert on SubObjects1" << onSub("0x2100", 1, &ObjectDictionaryForm::duplicateSub)
+        << "Sub-index 1 of object 0x2100 could not be duplicated.";
 }
 
 void TestObjectTreeCommands::failedCommandKeepsObjects()
