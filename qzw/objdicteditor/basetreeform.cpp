@@ -104,17 +104,26 @@ bool BaseTreeForm::updateMappingLength(quint16 index, quint8 subIndex, quint8 bi
     return written;
 }
 
-void BaseTreeForm::copySubIndexToOtherLines(quint8 sourceLine, quint16 index, quint8 subIndex)
+bool BaseTreeForm::copySubIndexToOtherLines(quint8 sourceLine, quint16 index, quint8 subIndex)
 {
     const quint16 shownType = dataType;
-    BaseMainForm::copySubIndexToAllLines(
+    const bool copied = BaseMainForm::copySubIndexToAllLines(
         database, sourceLine, index, subIndex,
         [this, shownType, index, subIndex](quint8 target, const ObjectDataBase::SUBINDEX_DATA_T &record) {
             if (record.datatype == shownType || !database->isMappedInPDO(target, index, subIndex))
-                return;
+                return true;
             const quint8 ownLine = line;
             line = target;
-            updateMappingLength(index, subIndex, COHelper::getDataLengthBits(record.datatype));
+            const bool written = updateMappingLength(index, subIndex, COHelper::getDataLengthBits(record.datatype));
             line = ownLine;
+            return written;
         });
+    // While a generation reads the project, edits are refused by design and not reported.
+    if (!copied && database && !database->isBlockUpdates())
+        BaseMainForm::reportRefusedWrite(this,
+                                         tr("Sub-index %1 of object 0x%2 has not been copied to the other lines.")
+                                             .arg(subIndex)
+                                             .arg(index, 4, 16, QLatin1Char('0')),
+                                         database->getLastError());
+    return copied;
 }

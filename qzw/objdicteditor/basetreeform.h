@@ -43,8 +43,9 @@ public:
     // sub-object; false when a write failed.
     bool updateMappingLength(quint16 index, quint8 subIndex, quint8 bitLength);
     // Copies one sub-object of line into the other project lines up to 32, fixing the mapping
-    // lengths there when its data type changed.
-    void copySubIndexToOtherLines(quint8 line, quint16 index, quint8 subIndex);
+    // lengths there when its data type changed. All lines or none; a refusal is shown with
+    // the database's reason and answers false.
+    bool copySubIndexToOtherLines(quint8 line, quint16 index, quint8 subIndex);
 
     quint8 getLine() const { return line; }
     bool isExpert() const { return expertFlag; }

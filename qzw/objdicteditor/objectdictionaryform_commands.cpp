@@ -443,18 +443,24 @@ bool ObjectDictionaryForm::duplicateSubObject(quint16 index, quint8 subIndex)
     const quint8 destination = database->getNextFreeSubIndex(currentLine, index, subIndex);
     if (destination == highestSubIndex)
         return false;
-    if (!database->copySubIndex(currentLine, index, subIndex, destination)) {
+    bool counted = true;
+    // A shared object gets the new entry, and counts it, on every line or on none.
+    const bool duplicated = database->runInTransaction([&]() {
+        if (!database->copySubIndex(currentLine, index, subIndex, destination))
+            return false;
+        counted = updateEntryCount(currentLine, index);
+        ObjectDataBase::SUBINDEX_DATA_T first;
+        if (!database->getSubIndex(currentLine, index, 0, first) || !first.sharedlines)
+            return true;
+        return copySubIndexToAllLines(currentLine, index, destination)
+            && copySubIndexToAllLines(currentLine, index, 0);
+    });
+    if (!duplicated) {
         reportFailure(tr("Sub-index %1 of object %2 could not be duplicated.").arg(subIndex).arg(hex(index)));
         return false;
     }
-    if (!updateEntryCount(currentLine, index))
+    if (!counted)
         reportFailure(tr("The entry count of object %1 could not be written.").arg(hex(index)));
-    ObjectDataBase::SUBINDEX_DATA_T first;
-    if (database->getSubIndex(currentLine, index, 0, first) && first.sharedlines) {
-        copySubIndexToAllLines(currentLine, index, destination);
-        // The other lines count the new entry too.
-        copySubIndexToAllLines(currentLine, index, 0);
-    }
     return true;
 }
 
@@ -710,37 +716,45 @@ void ObjectDictionaryForm::handleHiddenExtraCommand()
     if (!database || command < SetDefault || command > ManagedVariables)
         return;
     saveData();
-    QHash<quint16, bool> containers;
-    for (const quint32 pair : database->getSubIndexListWhere(currentLine, QStringLiteral("1"), QStringLiteral("1"))) {
-        const quint16 index = quint16(pair & 0xFFFF);
-        const quint8 subIndex = quint8(pair >> 16);
-        ObjectDataBase::SUBINDEX_DATA_T record;
-        if (!database->getSubIndex(currentLine, index, subIndex, record))
-            continue;
-        const ObjectDataBase::SUBINDEX_DATA_T stored = record;
-        switch (command) {
-        case SetDefault: record.defaultineds = true; break;
-        case ClearDefault: record.defaultineds = false; break;
-        case SetLimitCheck: record.limitineds = true; break;
-        case ClearLimitCheck: record.limitineds = false; break;
-        case SetDefaultInEds: record.writedefaulttoeds = 1; break;
-        case ClearDefaultInEds: record.writedefaulttoeds = 0; break;
-        case ManagedVariables:
-            // The entry count of an ARRAY or RECORD keeps its implementation.
-            if (subIndex == 0) {
-                if (!containers.contains(index))
-                    containers.insert(index, isArrayOrRecord(index));
-                if (containers.value(index))
-                    continue;
+    // Every sub-object or none.
+    const bool written = database->runInTransaction([&]() {
+        QHash<quint16, bool> containers;
+        for (const quint32 pair : database->getSubIndexListWhere(currentLine, QStringLiteral("1"), QStringLiteral("1"))) {
+            const quint16 index = quint16(pair & 0xFFFF);
+            const quint8 subIndex = quint8(pair >> 16);
+            ObjectDataBase::SUBINDEX_DATA_T record;
+            if (!database->getSubIndex(currentLine, index, subIndex, record))
+                continue;
+            const ObjectDataBase::SUBINDEX_DATA_T stored = record;
+            switch (command) {
+            case SetDefault: record.defaultineds = true; break;
+            case ClearDefault: record.defaultineds = false; break;
+            case SetLimitCheck: record.limitineds = true; break;
+            case ClearLimitCheck: record.limitineds = false; break;
+            case SetDefaultInEds: record.writedefaulttoeds = 1; break;
+            case ClearDefaultInEds: record.writedefaulttoeds = 0; break;
+            case ManagedVariables:
+                // The entry count of an ARRAY or RECORD keeps its implementation.
+                if (subIndex == 0) {
+                    if (!containers.contains(index))
+                        containers.insert(index, isArrayOrRecord(index));
+                    if (containers.value(index))
+                        continue;
+                }
+                record.implementation = 0;
+                break;
+            default: break;
             }
-            record.implementation = 0;
-            break;
-        default: break;
+            if (!(record == stored) && !database->addSubIndex(currentLine, index, subIndex, record))
+                return false;
         }
-        if (!(record == stored))
-            (void)database->addSubIndex(currentLine, index, subIndex, record);
-    }
-    // The open form shows the new attributes, so that a later save does not write old ones back.
+        return true;
+    });
+    if (!written)
+        reportFailure(tr("\"%1\" was not carried out; the objects of line %2 are unchanged.")
+                          .arg(actions.value(command) ? actions.value(command)->text() : QString())
+                          .arg(currentLine));
+    // The open form shows the stored attributes, so that a later save does not write others back.
     if (auto *form = treeForm())
         form->loadData();
 }
@@ -752,6 +766,15 @@ void ObjectDictionaryForm::clearSegment()
     // Only the communication, manufacturer and device profile segments can be cleared.
     if (!database || !segmentRange(treeWidget->currentItem(), first, last))
         return;
-    for (const quint16 index : database->getIndexList(currentLine, first, last))
-        (void)database->deleteIndex(currentLine, index);
+    // All objects of the segment or none.
+    const bool cleared = database->runInTransaction([&]() {
+        for (const quint16 index : database->getIndexList(currentLine, first, last))
+            if (!database->deleteIndex(currentLine, index))
+                return false;
+        return true;
+    });
+    if (!cleared)
+        reportFailure(tr("The objects %1 to %2 of line %3 could not be deleted; the segment is unchanged.")
+                          .arg(hex(first), hex(last))
+                          .arg(currentLine));
 }

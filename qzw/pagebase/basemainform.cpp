@@ -68,42 +68,45 @@ void BaseMainForm::updateTimerSlot()
     updateData(change);
 }
 
-void BaseMainForm::copySubIndexToAllLines(uchar line, ushort index, uchar subIndex)
+bool BaseMainForm::copySubIndexToAllLines(uchar line, ushort index, uchar subIndex)
 {
-    copySubIndexToAllLines(database, line, index, subIndex);
+    return copySubIndexToAllLines(database, line, index, subIndex);
 }
 
-void BaseMainForm::copySubIndexToAllLines(ObjectDataBase *database, uchar line, ushort index, uchar subIndex,
+bool BaseMainForm::copySubIndexToAllLines(ObjectDataBase *database, uchar line, ushort index, uchar subIndex,
                                           const BeforeLineWrite &beforeWrite)
 {
     if (!database)
-        return;
+        return false;
     ObjectDataBase::SUBINDEX_DATA_T subObject;
     // Nothing to copy rather than a made-up record.
     if (!database->getSubIndex(line, index, subIndex, subObject))
-        return;
+        return true;
     const QList<quint8> nodes = database->getNodeList();
-    for (const quint8 target : nodes) {
-        if (target > lastLineTarget || target == line)
-            continue;
-        if (!database->hasIndex(target, index)) {
-            ObjectDataBase::INDEX_DATA_T object;
-            // No sub-object without its object: a line that cannot get the object is skipped.
-            if (!database->getIndex(0, index, object))
+    return database->runInTransaction([&]() {
+        for (const quint8 target : nodes) {
+            if (target > lastLineTarget || target == line)
                 continue;
-            if (!database->addIndex(target, index, object))
-                return;
+            if (!database->hasIndex(target, index)) {
+                ObjectDataBase::INDEX_DATA_T object;
+                // No sub-object without its object: a line that cannot get the object is skipped.
+                if (!database->getIndex(0, index, object))
+                    continue;
+                if (!database->addIndex(target, index, object))
+                    return false;
+            }
+            if (beforeWrite && !beforeWrite(target, subObject))
+                return false;
+            if (!database->addSubIndex(target, index, subIndex, subObject))
+                return false;
+            if (subIndex == 0) {
+                ObjectDataBase::INDEX_DATA_T object;
+                if (database->getIndex(0, index, object) && !database->addIndex(target, index, object))
+                    return false;
+            }
         }
-        if (beforeWrite)
-            beforeWrite(target, subObject);
-        if (!database->addSubIndex(target, index, subIndex, subObject))
-            return;
-        if (subIndex == 0) {
-            ObjectDataBase::INDEX_DATA_T object;
-            if (database->getIndex(0, index, object) && !database->addIndex(target, index, object))
-                return;
-        }
-    }
+        return true;
+    });
 }
 
 ObjectDataBase::ChangeSet BaseMainForm::lineChange(qint32 type, quint8 line)

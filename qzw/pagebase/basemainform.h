@@ -32,10 +32,13 @@ public:
 
     // Copies one sub-object into every other line from 0 to 32 (never the clipboard or the
     // staging node), giving a line the object record of line 0 where it lacks the object.
-    void copySubIndexToAllLines(uchar line, ushort index, uchar subIndex);
-    // The same for any database; beforeWrite runs for each target line before its write.
-    using BeforeLineWrite = std::function<void(quint8 target, const ObjectDataBase::SUBINDEX_DATA_T &record)>;
-    static void copySubIndexToAllLines(ObjectDataBase *db, uchar line, ushort index, uchar subIndex,
+    // All lines or none, in one transaction: false when a write was refused, with the reason
+    // in the database's getLastError().
+    bool copySubIndexToAllLines(uchar line, ushort index, uchar subIndex);
+    // The same for any database; beforeWrite runs for each target line before its write and
+    // answers false when a write of its own was refused.
+    using BeforeLineWrite = std::function<bool(quint8 target, const ObjectDataBase::SUBINDEX_DATA_T &record)>;
+    static bool copySubIndexToAllLines(ObjectDataBase *db, uchar line, ushort index, uchar subIndex,
                                        const BeforeLineWrite &beforeWrite = {});
 
     // The one route of every page and mask for a write the project refused: a modal warning

@@ -1,14 +1,47 @@
 #include "dialoganswerer.h"
 #include "linefixture.h"
 #include "pgnimportdialog.h"
+#include "refusedwrites.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Makes the dialog's J1939 reference refuse new PGNs once it is open, so that merging the
+// NMEA 2000 PGNs into it fails. The reference is the dialog's first database child; a child
+// is announced while its constructor runs, so it is found complete when the next one comes.
+class RefuseMerge : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ChildAdded || reference)
+            return false;
+        for (QObject *child : watched->children()) {
+            reference = qobject_cast<ObjectDataBase *>(child);
+            if (!reference)
+                continue;
+            connect(reference, &ObjectDataBase::updateNotify, this, [this](ObjectDataBase::ChangeSet change) {
+                if (change.type == ObjectDataBase::ProjectReplaced)
+                    installed = refuseWrites(*reference, "PGNs0", {"insert"});
+            });
+            break;
+        }
+        return false;
+    }
+
+    QPointer<ObjectDataBase> reference;
+    bool installed = false;
+};
+
+} // namespace
 
 class TestPGNImportDialog : public QObject
 {
@@ -25,6 +58,7 @@ private Q_SLOTS:
     void copyOverExistingWarns();
     void refusedWriteKeepsProject_data();
     void refusedWriteKeepsProject();
+    void refusedMergeWarnsAndKeepsProject();
 
 private:
     // Selects the first row whose text starts with prefix and presses OK.
@@ -191,6 +225,31 @@ void TestPGNImportDialog::refusedWriteKeepsProject()
              qPrintable(answerer.seen().first().text));
     QVERIFY(!db->hasPGN(1, 61444, TX));
     QVERIFY(db->getSPNList(1, 61444, TX).isEmpty());
+}
+
+// The NMEA 2000 PGNs that cannot be merged into the list are said; the list keeps the J1939
+// ones only, and the project is not touched.
+void TestPGNImportDialog::refusedMergeWarnsAndKeepsProject()
+{
+    auto db = newLineProject(LineType::J1939, 2);
+    QVERIFY(db);
+    const QStringList before = tableRows(*db, "PGNs1") + tableRows(*db, "SPNs1");
+    PGNImportDialog dialog;
+    RefuseMerge refuse;
+    dialog.installEventFilter(&refuse);
+    DialogAnswerer answerer;
+    dialog.setDatabase(db.get());
+    QVERIFY(refuse.installed);
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("PGN Import"));
+    const QString text = answerer.seen().first().text;
+    // With the reason the list gave.
+    QVERIFY2(text.startsWith(QStringLiteral("The NMEA 2000 PGNs of ")) && !text.endsWith(QStringLiteral(": ")),
+             qPrintable(text));
+    const QStringList texts = rows(dialog);
+    QVERIFY(texts.contains(QStringLiteral("65226\t0xfeca\tDM1 Active Diagnostic Trouble Codes\t8")));
+    QVERIFY(texts.indexOf(QRegularExpression("^127250\t")) < 0);
+    QCOMPARE(tableRows(*db, "PGNs1") + tableRows(*db, "SPNs1"), before);
 }
 
 QTEST_MAIN(TestPGNImportDialog)

@@ -1,6 +1,8 @@
+#include "dialoganswerer.h"
 #include "emtytreeform.h"
 #include "odlane/cohelper.h"
 #include "projectfixture.h"
+#include "refusedwrites.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void hasIndexMask();
     void updateMappingLength();
     void copySubIndexToOtherLines();
+    void refusedCopyChangesNoLine_data();
+    void refusedCopyChangesNoLine();
     void emptyFormTouchesNothing();
 };
 
@@ -155,6 +159,43 @@ void TestBaseTreeForm::copySubIndexToOtherLines()
     ObjectDataBase::SUBINDEX_DATA_T source;
     QVERIFY(p.db.getSubIndex(1, 0x2000, 1, source));
     QVERIFY(source == lineOne);
+}
+
+void TestBaseTreeForm::refusedCopyChangesNoLine_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("when");
+    // Line 0 (sub-object and mapping length) is written before line 2 is refused.
+    QTest::newRow("last line refused") << "SubObjects2" << QString();
+    QTest::newRow("mapping length refused") << "SubObjects0" << "new.objectindex = 6656";
+}
+
+void TestBaseTreeForm::refusedCopyChangesNoLine()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, when);
+    ProjectFixture p;
+    QVERIFY(p.open({0, 1, 2}));
+    for (quint8 line : {0, 1, 2})
+        QVERIFY(p.addObject(line, 0x2000, "Shared", {0, 1}));
+    QVERIFY(p.addObject(0, 0x1A00, "TPDO mapping", {0, 1}, 9));
+    QVERIFY(p.setValue(0, 0x1A00, 1, "0x20000108"));
+    ObjectDataBase::SUBINDEX_DATA_T record;
+    record.name = "Now 16 bits";
+    record.datatype = 6;
+    QVERIFY(p.db.addSubIndex(1, 0x2000, 1, record));
+    QVERIFY(refuseWrites(p.db, table, {"insert", "update"}, when));
+    const QStringList before = tableRows(p.db, "SubObjects0") + tableRows(p.db, "SubObjects2");
+
+    Form form(&p.db, 1, 5);
+    DialogAnswerer answerer;
+    QVERIFY(!form.copySubIndexToOtherLines(1, 0x2000, 1));
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().text,
+             QStringLiteral("Sub-index 1 of object 0x2000 has not been copied to the other lines."));
+    QVERIFY(answerer.seen().first().informativeText.contains("refused"));
+    QCOMPARE(tableRows(p.db, "SubObjects0") + tableRows(p.db, "SubObjects2"), before);
+    QCOMPARE(p.db.getSubIndexName(2, 0x2000, 1, false), QStringLiteral("Sub 1"));
 }
 
 void TestBaseTreeForm::emptyFormTouchesNothing()

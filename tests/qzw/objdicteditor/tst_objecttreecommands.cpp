@@ -51,7 +51,12 @@ QStringList projectRows(ObjectDataBase &db)
                 ObjectDataBase::SUBINDEX_DATA_T record;
                 db.getSubIndex(line, index, sub, record);
                 rows << QStringLiteral("%1:%2:%3 %4 %5").arg(line).arg(index, 0, 16).arg(sub).arg(record.name,
-                                                                                                 record.defaultvalue);
+                                                                                                 record.defaultvalue)
+                     + QStringLiteral(" %1%2%3%4")
+                           .arg(record.defaultineds)
+                           .arg(record.limitineds)
+                           .arg(record.writedefaulttoeds)
+                           .arg(record.implementation);
             }
         }
     return rows;
@@ -740,6 +745,23 @@ void TestObjectTreeCommands::failedCommandKeepsObjects_data()
                            << "The copied object could not be pasted at 0x2003.";
     QTest::newRow("cut, copy refused") << "delete on Nodes" << onObject("0x2000", &ObjectDictionaryForm::cutIndex)
                                        << "Object 0x2000 could not be copied.";
+    QTest::newRow("duplicate shared sub, other line refused")
+        << "insert on SubObjects1" << onSub("0x2100", 1, &ObjectDictionaryForm::duplicateSub)
+        << "Sub-index 1 of object 0x2100 could not be duplicated.";
+    const auto onSegment = [](const char *segment, const char *caption) {
+        return Command([=](Page &p, DialogAnswerer &) {
+            p.select({p.item(QLatin1String(segment))});
+            p.page.treeAction(QLatin1String(caption))->trigger();
+        });
+    };
+    // 0x2000 and 0x2001 come first and would change on their own.
+    QTest::newRow("segment attribute")
+        << "insert on SubObjects0 when new.objectindex = 8194"
+        << onSegment("Manufacturer Segment", "Set 'limit check' attribute for all objects")
+        << "\"Set 'limit check' attribute for all objects\" was not carried out; the objects of line 0 are unchanged.";
+    QTest::newRow("clear segment") << "delete on Objects0 when old.objectindex = 8194"
+                                   << onSegment("Manufacturer Segment", "Clear segment (delete all objects)")
+                                   << "The objects 0x2000 to 0x5fff of line 0 could not be deleted; the segment is unchanged.";
 }
 
 void TestObjectTreeCommands::failedCommandKeepsObjects()

@@ -1,5 +1,6 @@
 #include "basemainform.h"
 #include "dialoganswerer.h"
+#include "refusedwrites.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void copySubIndexToAllLines();
     void copySubIndexZeroTakesLineZeroObject();
     void copyOfMissingSubObjectCopiesNothing();
+    void refusedCopyWritesNoLine();
 };
 
 void TestBaseMainForm::equalChangesCollapse()
@@ -226,6 +228,28 @@ void TestBaseMainForm::copyOfMissingSubObjectCopiesNothing()
     ObjectDataBase::SUBINDEX_DATA_T read;
     QVERIFY(!p.db.getSubIndex(2, 0x2200, 1, read));
     QVERIFY(!p.db.hasIndex(2, 0x2200));
+}
+
+void TestBaseMainForm::refusedCopyWritesNoLine()
+{
+    Project p;
+    QVERIFY(p.open({1, 2, 3}));
+    ObjectDataBase::INDEX_DATA_T object;
+    QVERIFY(p.db.addIndex(0, 0x2300, object));
+    QVERIFY(p.db.addIndex(1, 0x2300, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.name = "copied";
+    QVERIFY(p.db.addSubIndex(1, 0x2300, 1, sub));
+    // Lines 0 and 2 would be written before line 3 is refused.
+    QVERIFY(refuseWrites(p.db, "SubObjects3", {"insert"}));
+
+    QVERIFY(!p.page.copySubIndexToAllLines(1, 0x2300, 1));
+    QVERIFY(p.db.getLastError().contains("refused"));
+    ObjectDataBase::SUBINDEX_DATA_T read;
+    QVERIFY(!p.db.getSubIndex(0, 0x2300, 1, read));
+    QVERIFY(!p.db.hasIndex(2, 0x2300));
+    QVERIFY(!p.db.hasIndex(3, 0x2300));
+    QVERIFY(p.page.copySubIndexToAllLines(1, 0x2300, 5));
 }
 
 QTEST_MAIN(TestBaseMainForm)

@@ -47,14 +47,24 @@ QStringList visibleTopLevels()
 
 // Runs steps inside the application's event loop, as the program runs them, and gives the
 // loop's exit code: 0 once Quit has ended it, -1 when it is still running after the steps.
+// Its timers belong to the call and stop with it, so none is left to end a later test's loop.
 int runInEventLoop(const std::function<void()> &steps)
 {
-    QTimer::singleShot(0, qApp, [steps] {
+    QTimer start;
+    QTimer end;
+    start.setSingleShot(true);
+    end.setSingleShot(true);
+    // The steps end with a Quit: its exit has been asked for. Otherwise the loop ends here.
+    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    QObject::connect(&start, &QTimer::timeout, [&steps, &end] {
         steps();
-        // The steps end with a Quit: its exit has been asked for. Otherwise the loop ends here.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(-1); });
+        end.start(0);
     });
-    return QApplication::exec();
+    start.start(0);
+    const int code = QApplication::exec();
+    start.stop();
+    end.stop();
+    return code;
 }
 
 } // namespace
