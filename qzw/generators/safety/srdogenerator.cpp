@@ -28,6 +28,15 @@ void SrdoGenerator::doJob()
     busy = true;
     buildLineList();
 
+    // The counter is copied into the define as typed: an empty one would leave a lone "u" there.
+    if (dataBase->getGeneralSetting(QStringLiteral("srdo_loop_counter")).trimmed().isEmpty()) {
+        error = true;
+        errorText = QCoreApplication::translate("SrdoGenerator",
+                                                "The SRDO Loop Counter (srdo_loop_counter) is empty; "
+                                                "gen_srdo.c needs a number for SRDO_LOOP_COUNTER.");
+        return;
+    }
+
     std::unique_ptr<AtomicFile> file = openOutputFile(outputPath());
     if (!file)
         return;

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void templateLookup();
     void oversizedTemplateIsRefused();
     void failedWriteIsRunError();
+    void emptyLoopCounterIsRunError();
     void codeGeneratorConfigurationValid_data();
     void codeGeneratorConfigurationValid();
     void codeGeneratorMultiLine();
@@ -523,6 +524,20 @@ void tst_SrdoGenerator::failedWriteIsRunError()
     SrdoGenerator fromCode;
     QVERIFY(runGenerator(fromCode, db, output));
     QVERIFY(fromCode.hasError());
+}
+
+// The counter goes into the C as typed: an empty one is no number, and no file is written.
+void tst_SrdoGenerator::emptyLoopCounterIsRunError()
+{
+    ObjectDataBase db;
+    QVERIFY(project(db, 1));
+    QVERIFY(addSrdo(db, 0, 1, QStringLiteral("1"), {{Unsigned8, "a"}, {Unsigned8, "b"}}, 0x2101));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("srdo_loop_counter"), QStringLiteral(" ")));
+    SrdoGenerator generator;
+    QVERIFY(runGenerator(generator, db, output));
+    QVERIFY(generator.hasError());
+    QVERIFY2(generator.getErrorText().contains(QLatin1String("srdo_loop_counter")), qPrintable(generator.getErrorText()));
+    QVERIFY(!QFile::exists(QDir(output).filePath(QStringLiteral("gen_srdo.c"))));
 }
 
 // ---- code generator ------------------------------------------------------------------------------
