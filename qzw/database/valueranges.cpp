@@ -133,6 +133,69 @@ QList<ValueRange> indicationCounts()
     return ranges;
 }
 
+// The switches of the check boxes: the boxes show 0 and 1, and keep any other stored value for
+// the check to name. They read the number as the box does; the program writes 0, 1 or nothing.
+QList<ValueRange> switches()
+{
+    struct Switch
+    {
+        const char *key;
+        const char *page;
+        const char *label;
+        Reading reading;
+    };
+    static const Switch all[] = {
+        {"canfd_supported", commonPage, QT_TRANSLATE_NOOP("ValueRange", "CAN FD supported"), Reading::Decimal},
+        {"init_static_variables", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Initialization of managed variables"),
+         Reading::Decimal},
+        {"compact_array_description", commonPage,
+         QT_TRANSLATE_NOOP("ValueRange", "Use compact array definitions if applicable"), Reading::Decimal},
+        {"generate_generation_counter", commonPage,
+         QT_TRANSLATE_NOOP("ValueRange", "Generate generation counter in gen_define.h"), Reading::Decimal},
+        {"generate_string_defaults", commonPage,
+         QT_TRANSLATE_NOOP("ValueRange", "Generate default values for variable strings"), Reading::Decimal},
+        {"generate_cpp_output", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Generate cpp output file"), Reading::Decimal},
+        {"drv_filter", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Filter (FullCAN)"), Reading::CStyle},
+        {"drv_group_filter", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Group Filter"), Reading::CStyle},
+        {"sorted_coblist", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Sorted COB List"), Reading::Decimal},
+        {"only_one_hb_buffer", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Only one COB for HB Consumer"), Reading::Decimal},
+        {"lss_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "LSS supported"), Reading::Decimal},
+        {"lss_inquiry_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "LSS Inquiry services supported"),
+         Reading::Decimal},
+        {"sdo_blocktransfer_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Block Transfer supported"),
+         Reading::Decimal},
+        {"sdo_blocktransfer_crc_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Block Transfer CRC Support"),
+         Reading::Decimal},
+        {"sdo_client_queue_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Client Queue Support"),
+         Reading::Decimal},
+        {"limit_check", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Limit Check"), Reading::Decimal},
+        {"csdo_write_special", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Client Domain Write with special callback"),
+         Reading::Decimal},
+        {"emcy_routing", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Routing for Emergency supported"), Reading::Decimal},
+        {"sdo_routing", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Routing for SDO supported"), Reading::Decimal},
+        {"bootup_manager", stackPage, QT_TRANSLATE_NOOP("ValueRange", "NMT Bootup Manager supported"), Reading::Decimal},
+        {"config_manager", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Configuration Manager supported"), Reading::Decimal},
+        {"sdo_split", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SDO Split Indication supported"), Reading::Decimal},
+        {"ask_gen_srdo", stackPage, QT_TRANSLATE_NOOP("ValueRange", "ask before each gen_srdo.c generation"),
+         Reading::Decimal},
+        {"dynod", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Dynamic Object Dictionary supported"), Reading::Decimal},
+        {"bitwise_mapping", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Bitwise PDO Mapping"), Reading::Decimal},
+        {"idnego_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "ID Negotiation supported"), Reading::Decimal},
+        {"1010autostore_by_application", stackPage,
+         QT_TRANSLATE_NOOP("ValueRange", "0x1010 auto-store handled by application"), Reading::Decimal},
+        {"flyma_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Flying Master supported"), Reading::Decimal},
+    };
+    QList<ValueRange> ranges;
+    for (const Switch &entry : all)
+        ranges.append(number(general_, entry.key, entry.page, entry.label, 0, 1, entry.reading));
+    // The generator keeps the low byte of the ISO-TP event counts.
+    ranges.append(number(general_, "isotp_server_event", commonPage,
+                         QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic server events"), 0, 0xFF, Reading::CStyle));
+    ranges.append(number(general_, "isotp_client_event", commonPage,
+                         QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic client events"), 0, 0xFF, Reading::CStyle));
+    return ranges;
+}
+
 QList<ValueRange> makeSettingRanges()
 {
     ValueRange nodeId = {general_, "co_node_id", stackPage, QT_TRANSLATE_NOOP("ValueRange", "CANopen Default Node-ID"),
@@ -290,6 +353,7 @@ QList<ValueRange> makeSettingRanges()
            0xFF, Reading::CStyle),
     };
     ranges.append(indicationCounts());
+    ranges.append(switches());
     return ranges;
 }
 

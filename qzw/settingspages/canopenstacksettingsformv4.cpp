@@ -4,6 +4,7 @@
 #include "guihelper.h"
 #include "helper.h"
 #include "settingsimport.h"
+#include "storedflag.h"
 
 #include "database/valueranges.h"
 #include "ui_canopenstacksettingsformv4.h"
@@ -247,6 +248,7 @@ void CANopenStackSettingsFormV4::buildSettingRows()
             auto *box = new QCheckBox;
             box->setToolTip(spec.valueTip);
             box->setAccessibleName(name);
+            StoredFlag::watch(box);
             spec.table->setCellWidget(spec.row, 1, box);
             if (spec.table == opt && spec.row == blockTransferRow)
                 blockTransferBox = box;
@@ -477,7 +479,7 @@ void CANopenStackSettingsFormV4::loadSettingRow(const Row &row)
         return;
     case Kind::Flag:
         if (auto *box = qobject_cast<QCheckBox *>(widget))
-            box->setChecked(ok && number == 1);
+            StoredFlag::show(box, ok && number == 1, database, row.key, stored);
         return;
     case Kind::ByteFlag:
         if (auto *box = qobject_cast<QCheckBox *>(widget))
@@ -506,6 +508,8 @@ void CANopenStackSettingsFormV4::saveSettingRow(const Row &row)
     if (row.kind == Kind::Text) {
         value = row.table->item(row.row, 1)->text();
     } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+        if (StoredFlag::kept(box))
+            return;
         value = flagText(box->isChecked());
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         // Nothing chosen: the stored value the box cannot show is kept as it is.

@@ -8,6 +8,7 @@
 #include "database/valueranges.h"
 #include "settingsimport.h"
 #include "settingstexts.h"
+#include "storedflag.h"
 #include "targetsettingsform.h"
 #include "udsservicesform.h"
 #include "ui_generalsettingsform3.h"
@@ -163,6 +164,7 @@ void GeneralSettingsForm3::buildRows()
             auto *box = new QCheckBox;
             box->setToolTip(spec.valueTip);
             box->setAccessibleName(name);
+            StoredFlag::watch(box);
             spec.table->setCellWidget(row, 1, box);
             if (spec.key == QLatin1String("canfd_supported"))
                 canFdBox = box;
@@ -198,13 +200,15 @@ void GeneralSettingsForm3::loadRow(const Row &row)
     case Value::Flag:
         if (auto *box = qobject_cast<QCheckBox *>(valueWidget(row))) {
             bool ok = false;
-            box->setChecked(Helper::toDecimal(stored, &ok) == 1 && ok);
+            const bool checked = Helper::toDecimal(stored, &ok) == 1 && ok;
+            StoredFlag::show(box, checked, database, row.key, stored);
         }
         return;
     case Value::FlagBase0:
         if (auto *box = qobject_cast<QCheckBox *>(valueWidget(row))) {
             bool ok = false;
-            box->setChecked(Helper::toUInt32(stored, &ok) == 1 && ok);
+            const bool checked = Helper::toUInt32(stored, &ok) == 1 && ok;
+            StoredFlag::show(box, checked, database, row.key, stored);
         }
         return;
     case Value::Combo:
@@ -228,7 +232,7 @@ void GeneralSettingsForm3::saveRow(const Row &row)
     case Value::Flag:
     case Value::FlagBase0: {
         auto *box = qobject_cast<QCheckBox *>(valueWidget(row));
-        if (!box)
+        if (!box || StoredFlag::kept(box))
             return;
         value = box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
         break;

@@ -168,6 +168,15 @@ void TestModelCheckerRanges::outOfRange_data()
                                                              << QStringLiteral("Endianess (Byte-Order)");
     QTest::newRow("sleep mode 5, which its box cannot show") << canopen << one("sleep_mode_selection", "5")
                                                              << Settings() << QStringLiteral("sleep_mode_selection");
+    QTest::newRow("CAN FD 2, which its check box cannot show") << canopen << one("canfd_supported", "2") << Settings()
+                                                               << QStringLiteral("Common Settings, canfd_supported");
+    QTest::newRow("sorted COB list true, which its check box cannot show")
+        << canopen << one("sorted_coblist", "true") << Settings()
+        << QStringLiteral("CANopen Stack Settings, sorted_coblist");
+    QTest::newRow("ISO-TP server events 300, which the generator cuts to 44")
+        << canopen << one("isotp_server_event", "300") << Settings() << QStringLiteral("isotp_server_event");
+    QTest::newRow("ISO-TP client events 300, which the generator cuts to 44")
+        << canopen << one("isotp_client_event", "300") << Settings() << QStringLiteral("isotp_client_event");
     QTest::newRow("SDM receive addresses 256") << j1939 << Settings() << one("sdm_rec_addr_cnt", "256")
                                                << QStringLiteral("sdm_rec_addr_cnt");
     QTest::newRow("SDM timer -1") << j1939 << Settings() << one("sdm_timer_interval", "-1")
@@ -286,6 +295,17 @@ void TestModelCheckerRanges::inRange_data()
                     {QStringLiteral("sdm_rec_addr_cnt"), QStringLiteral("1")},
                     {QStringLiteral("txindication_cnt"), QStringLiteral("0")},
                     {QStringLiteral("dm_receivesize"), QStringLiteral("200")}};
+    // The switches as their check boxes write them, and the ISO-TP events at a byte's limit.
+    QTest::newRow("switches as the pages write them")
+        << canopen
+        << Settings{{QStringLiteral("canfd_supported"), QStringLiteral("1")},
+                    {QStringLiteral("sorted_coblist"), QStringLiteral("0")},
+                    {QStringLiteral("lss_supported"), QString()},
+                    {QStringLiteral("drv_filter"), QStringLiteral("1")},
+                    {QStringLiteral("limit_check"), QStringLiteral("0")},
+                    {QStringLiteral("isotp_server_event"), QStringLiteral("255")},
+                    {QStringLiteral("isotp_client_event"), QStringLiteral("0")}}
+        << Settings();
     QTest::newRow("macro names the generator copies")
         << canopen
         << Settings{{QStringLiteral("co_timer_interval"), QStringLiteral("CPU_TIMER_US")},

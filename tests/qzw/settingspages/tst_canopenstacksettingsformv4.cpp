@@ -1,6 +1,7 @@
 #include "canopenstacksettingsformv4.h"
 #include "dialoganswerer.h"
 #include "guihelper.h"
+#include "database/valueranges.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -322,18 +323,28 @@ void TestCANopenStackSettingsForm::storedValuesShown_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("shown"); // combo text, or "checked"/"unchecked"
     QTest::addColumn<QString>("saved");
-    QTest::newRow("NMT master") << "nmtmaster" << "1" << "tblCANopenLine" << nmtRow << "NMT Master" << "1";
-    QTest::newRow("NMT 257 is a byte 1") << "nmtmaster" << "257" << "tblCANopenLine" << nmtRow << "NMT Master" << "1";
-    // A value the box has no entry for is kept as stored; the check names it.
-    QTest::newRow("NMT 3 selects nothing") << "nmtmaster" << "3" << "tblCANopenLine" << nmtRow << "" << "3";
-    QTest::newRow("sleep empty") << "sleep_mode_selection" << "" << "tblOptional" << sleepRow << "No" << "0";
-    QTest::newRow("sleep 5") << "sleep_mode_selection" << "5" << "tblOptional" << sleepRow << "" << "5";
-    QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << "tblCANopenLine" << overwriteRow << "checked" << "1";
+    QTest::addColumn<bool>("named"); // by the model check
+    QTest::newRow("NMT master") << "nmtmaster" << "1" << "tblCANopenLine" << nmtRow << "NMT Master" << "1" << false;
+    QTest::newRow("NMT 257 is a byte 1") << "nmtmaster" << "257" << "tblCANopenLine" << nmtRow << "NMT Master" << "1"
+                                         << false;
+    // A value the box has no entry for is kept as stored.
+    QTest::newRow("NMT 3 selects nothing") << "nmtmaster" << "3" << "tblCANopenLine" << nmtRow << "" << "3" << false;
+    QTest::newRow("sleep empty") << "sleep_mode_selection" << "" << "tblOptional" << sleepRow << "No" << "0" << false;
+    QTest::newRow("sleep 5") << "sleep_mode_selection" << "5" << "tblOptional" << sleepRow << "" << "5" << true;
+    QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << "tblCANopenLine" << overwriteRow << "checked" << "1"
+                                 << false;
     QTest::newRow("overwrite 256") << "overwrite_predef" << "256" << "tblCANopenLine" << overwriteRow << "unchecked"
-                                   << "0";
-    QTest::newRow("sorted 2") << "sorted_coblist" << "2" << "tblCANopen" << sortedRow << "unchecked" << "0";
-    QTest::newRow("sorted 1") << "sorted_coblist" << "1" << "tblCANopen" << sortedRow << "checked" << "1";
-    QTest::newRow("sorted true") << "sorted_coblist" << "true" << "tblCANopen" << sortedRow << "unchecked" << "0";
+                                   << "0" << false;
+    // A switch shows 0 and 1; any other stored value is kept until the box is clicked.
+    QTest::newRow("sorted 2") << "sorted_coblist" << "2" << "tblCANopen" << sortedRow << "unchecked" << "2" << true;
+    QTest::newRow("sorted true") << "sorted_coblist" << "true" << "tblCANopen" << sortedRow << "unchecked" << "true"
+                                 << true;
+    QTest::newRow("block transfer hex") << "sdo_blocktransfer_supported" << "0x1" << "tblOptional" << blockRow
+                                        << "unchecked" << "0x1" << true;
+    QTest::newRow("sorted 1") << "sorted_coblist" << "1" << "tblCANopen" << sortedRow << "checked" << "1" << false;
+    QTest::newRow("sorted 0") << "sorted_coblist" << "0" << "tblCANopen" << sortedRow << "unchecked" << "0" << false;
+    QTest::newRow("sorted empty") << "sorted_coblist" << "" << "tblCANopen" << sortedRow << "unchecked" << "0" << false;
+    QTest::newRow("sorted 01") << "sorted_coblist" << "01" << "tblCANopen" << sortedRow << "checked" << "1" << false;
 }
 
 void TestCANopenStackSettingsForm::storedValuesShown()
@@ -344,6 +355,7 @@ void TestCANopenStackSettingsForm::storedValuesShown()
     QFETCH(int, row);
     QFETCH(QString, shown);
     QFETCH(QString, saved);
+    QFETCH(bool, named);
     QVERIFY(project->setGeneralSetting(key, stored));
     CANopenStackSettingsFormV4 page(0);
     page.setDatabase(project.get());
@@ -357,6 +369,17 @@ void TestCANopenStackSettingsForm::storedValuesShown()
     // The first save stored it as shown, or kept what the page cannot show.
     page.saveData();
     QCOMPARE(project->getGeneralSettingForLine(key, 0), saved);
+    bool found = false;
+    for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
+        found |= refusal.contains(QStringLiteral(", %1").arg(key));
+    QCOMPARE(found, named);
+    // The user's click writes the box's 0 or 1.
+    if (auto *box = qobject_cast<QCheckBox *>(cellWidget(page, name.constData(), row))) {
+        const bool wasChecked = box->isChecked();
+        box->click();
+        page.saveData();
+        QCOMPARE(project->getGeneralSettingForLine(key, 0), wasChecked ? QStringLiteral("0") : QStringLiteral("1"));
+    }
 }
 
 void TestCANopenStackSettingsForm::blockTransferRule()

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void buffersDefaultPerLine();
     void flags_data();
     void flags();
+    void isoTpEventsKeptOnOpen();
     void saveWritesFixedItemsAndHiddenRows();
     void byteOrder_data();
     void byteOrder();
@@ -122,6 +123,8 @@ void TestGeneralSettingsForm3::buffersDefaultPerLine()
     QCOMPARE(cell(*page, "tblCommonLine", 0), stored);
 }
 
+// A switch shows 0 and 1. Any other stored value is kept on open, unchecked, and named by the
+// check until the user clicks the box.
 void TestGeneralSettingsForm3::flags_data()
 {
     QTest::addColumn<QString>("key");
@@ -129,12 +132,18 @@ void TestGeneralSettingsForm3::flags_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("checked");
-    QTest::newRow("CAN FD decimal 01") << "canfd_supported" << "01" << "tblCommon" << 3 << true;
-    QTest::newRow("CAN FD hex") << "canfd_supported" << "0x1" << "tblCommon" << 3 << false;
-    QTest::newRow("CAN FD 2") << "canfd_supported" << "2" << "tblCommon" << 3 << false;
-    QTest::newRow("filter hex") << "drv_filter" << "0x1" << "tblHardware" << 2 << true;
-    QTest::newRow("filter text") << "drv_filter" << "on" << "tblHardware" << 2 << false;
-    QTest::newRow("string defaults") << "generate_string_defaults" << "1" << "tblGeneration" << 5 << true;
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("CAN FD decimal 01") << "canfd_supported" << "01" << "tblCommon" << 3 << true << "1" << false;
+    QTest::newRow("CAN FD 1") << "canfd_supported" << "1" << "tblCommon" << 3 << true << "1" << false;
+    QTest::newRow("CAN FD 0") << "canfd_supported" << "0" << "tblCommon" << 3 << false << "0" << false;
+    QTest::newRow("CAN FD empty") << "canfd_supported" << "" << "tblCommon" << 3 << false << "0" << false;
+    QTest::newRow("CAN FD hex kept") << "canfd_supported" << "0x1" << "tblCommon" << 3 << false << "0x1" << true;
+    QTest::newRow("CAN FD 2 kept") << "canfd_supported" << "2" << "tblCommon" << 3 << false << "2" << true;
+    QTest::newRow("filter hex") << "drv_filter" << "0x1" << "tblHardware" << 2 << true << "1" << false;
+    QTest::newRow("filter text kept") << "drv_filter" << "on" << "tblHardware" << 2 << false << "on" << true;
+    QTest::newRow("string defaults") << "generate_string_defaults" << "1" << "tblGeneration" << 5 << true << "1"
+                                     << false;
 }
 
 void TestGeneralSettingsForm3::flags()
@@ -144,10 +153,37 @@ void TestGeneralSettingsForm3::flags()
     QFETCH(QString, table);
     QFETCH(int, row);
     QFETCH(bool, checked);
+    QFETCH(QString, saved);
+    QFETCH(bool, named);
     QVERIFY(project->setGeneralSetting(key, stored));
     auto page = open();
-    QCOMPARE(box(*page, qPrintable(table), row)->isChecked(), checked);
-    QCOMPARE(project->getGeneralSetting(key), checked ? QStringLiteral("1") : QStringLiteral("0"));
+    QCheckBox *shown = box(*page, qPrintable(table), row);
+    QCOMPARE(shown->isChecked(), checked);
+    QCOMPARE(project->getGeneralSetting(key), saved);
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting(key), saved);
+    bool found = false;
+    for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
+        found |= refusal.contains(QStringLiteral(", %1:").arg(key));
+    QCOMPARE(found, named);
+    // The user's click writes the box's 0 or 1.
+    shown->click();
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting(key), checked ? QStringLiteral("0") : QStringLiteral("1"));
+    QVERIFY(ValueRanges::storedRefusal(project.get(), "GeneralSettings", key, project->getGeneralSetting(key)).isEmpty());
+}
+
+// The ISO-TP event counts have no row; opening and saving the page leaves them as stored.
+void TestGeneralSettingsForm3::isoTpEventsKeptOnOpen()
+{
+    QVERIFY(project->setGeneralSetting("isotp_server_event", "300"));
+    auto page = open();
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("isotp_server_event"), QStringLiteral("300"));
+    bool found = false;
+    for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
+        found |= refusal.contains(QLatin1String("isotp_server_event"));
+    QVERIFY(found);
 }
 
 void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
@@ -371,9 +407,10 @@ void TestGeneralSettingsForm3::importSettings()
     {
         ObjectDataBase source;
         QVERIFY(source.createNewDataBase());
-        QVERIFY(source.setGeneralSetting("applicationheader", "app's.h"));
+        // A switch takes 0 or 1 only; a text takes the quote as typed.
+        QVERIFY(source.setGeneralSetting("applicationheader", "app's.h'); DROP TABLE GeneralSettings; --"));
         QVERIFY(source.setGeneralSetting("generate_generation_counter", "1"));
-        QVERIFY(source.setGeneralSetting("generate_string_defaults", "1'); DROP TABLE GeneralSettings; --"));
+        QVERIFY(source.setGeneralSetting("generate_string_defaults", "1"));
         QVERIFY(source.saveDatabase(other));
     }
     auto page = open();
@@ -385,9 +422,9 @@ void TestGeneralSettingsForm3::importSettings()
         DialogAnswerer::chooseFile(dialog, other);
     });
     page->findChild<QPushButton *>("btnImportSettings")->click();
-    QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("app's.h"));
+    QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("app's.h'); DROP TABLE GeneralSettings; --"));
     QCOMPARE(project->getGeneralSetting("generate_generation_counter"), QStringLiteral("1"));
-    QCOMPARE(project->getGeneralSetting("generate_string_defaults"), QStringLiteral("1'); DROP TABLE GeneralSettings; --"));
+    QCOMPARE(project->getGeneralSetting("generate_string_defaults"), QStringLiteral("1"));
     QVERIFY(project->hasGeneralSetting("targetsettings_cnt"));
     QTRY_VERIFY(box(*page, "tblGeneration", 3)->isChecked());
 }
