@@ -188,6 +188,11 @@ QList<ValueRange> switches()
     QList<ValueRange> ranges;
     for (const Switch &entry : all)
         ranges.append(number(general_, entry.key, entry.page, entry.label, 0, 1, entry.reading));
+    // The filter switches of the further targets, which the generator compares with 1.
+    ranges.append(number(general_, "targetsettings_%1_fullcan", commonPage,
+                         QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Filter (FullCAN) of a target"), 0, 1, Reading::CStyle));
+    ranges.append(number(general_, "targetsettings_%1_groupfilter", commonPage,
+                         QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Group Filter of a target"), 0, 1, Reading::CStyle));
     // The generator keeps the low byte of the ISO-TP event counts.
     ranges.append(number(general_, "isotp_server_event", commonPage,
                          QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic server events"), 0, 0xFF, Reading::CStyle));

@@ -374,6 +374,11 @@ void GeneralSettingsForm3::loadTargets()
         form->setSettings(Helper::toUInt32(item("timer")), quint8(Helper::toUInt32(item("endianess"))),
                           (Helper::toUInt32(item("fullcan")) & 0xFF) != 0,
                           (Helper::toUInt32(item("groupfilter")) & 0xFF) != 0, item("defines"), item("targetid"));
+        const auto refused = [this, tab, &item](const char *suffix) {
+            return StoredFlag::refused(database, QStringLiteral("targetsettings_%1_%2").arg(tab).arg(QLatin1String(suffix)),
+                                       item(suffix));
+        };
+        form->keepStoredFilters(refused("fullcan"), refused("groupfilter"));
     }
 }
 
@@ -400,8 +405,13 @@ void GeneralSettingsForm3::saveTargets()
         write(key("defines"), defines);
         write(key("timer"), QString::number(timer));
         write(key("endianess"), QString::number(endianness));
-        write(key("fullcan"), filter ? QStringLiteral("1") : QStringLiteral("0"));
-        write(key("groupfilter"), groupFilter ? QStringLiteral("1") : QStringLiteral("0"));
+        bool filterKept = false;
+        bool groupFilterKept = false;
+        form->keptFilters(filterKept, groupFilterKept);
+        if (!filterKept)
+            write(key("fullcan"), filter ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!groupFilterKept)
+            write(key("groupfilter"), groupFilter ? QStringLiteral("1") : QStringLiteral("0"));
         write(key("targetid"), targetId);
     }
 }

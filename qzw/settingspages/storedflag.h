@@ -17,11 +17,20 @@ inline void watch(QCheckBox *box)
     QObject::connect(box, &QCheckBox::toggled, box, [box] { box->setProperty(keptProperty, false); });
 }
 
+inline bool refused(ObjectDataBase *db, const QString &key, const QString &stored)
+{
+    return !ValueRanges::storedRefusal(db, QStringLiteral("GeneralSettings"), key, stored).isEmpty();
+}
+
+inline void keep(QCheckBox *box, bool kept)
+{
+    box->setProperty(keptProperty, kept);
+}
+
 inline void show(QCheckBox *box, bool checked, ObjectDataBase *db, const QString &key, const QString &stored)
 {
     box->setChecked(checked);
-    box->setProperty(keptProperty,
-                     !ValueRanges::storedRefusal(db, QStringLiteral("GeneralSettings"), key, stored).isEmpty());
+    keep(box, refused(db, key, stored));
 }
 
 inline bool kept(const QCheckBox *box)

@@ -5,6 +5,7 @@
 #include "helper.h"
 #include "rangecheckdelegate.h"
 #include "settingstexts.h"
+#include "storedflag.h"
 #include "ui_targetsettingsform.h"
 
 #include "database/valueranges.h"
@@ -46,10 +47,12 @@ TargetSettingsForm::TargetSettingsForm(QWidget *parent)
     table->setItem(2, 1, filterItem);
     filterBox = new QCheckBox;
     filterBox->setAccessibleName(tr("Enable CAN Filter (FullCAN)"));
+    StoredFlag::watch(filterBox);
     table->setCellWidget(2, 1, filterBox);
     table->setItem(3, 1, new QTableWidgetItem);
     groupFilterBox = new QCheckBox;
     groupFilterBox->setAccessibleName(tr("Enable CAN Group Filter"));
+    StoredFlag::watch(groupFilterBox);
     table->setCellWidget(3, 1, groupFilterBox);
     auto *idItem = new QTableWidgetItem;
     idItem->setToolTip(tr("<html><head/><body><p>Unique ID for this target. No white spaces. Used to identify the "
@@ -68,6 +71,22 @@ TargetSettingsForm::TargetSettingsForm(QWidget *parent)
 TargetSettingsForm::~TargetSettingsForm()
 {
     delete ui;
+}
+
+void TargetSettingsForm::keepStoredFilters(bool filter, bool groupFilter)
+{
+    for (const auto &[box, kept] : {std::pair{filterBox.data(), filter}, std::pair{groupFilterBox.data(), groupFilter}}) {
+        if (!box || !kept)
+            continue;
+        box->setChecked(false);
+        StoredFlag::keep(box, true);
+    }
+}
+
+void TargetSettingsForm::keptFilters(bool &filter, bool &groupFilter) const
+{
+    filter = filterBox && StoredFlag::kept(filterBox);
+    groupFilter = groupFilterBox && StoredFlag::kept(groupFilterBox);
 }
 
 void TargetSettingsForm::getSettings(quint32 &timer, quint8 &endianness, bool &filter, bool &groupFilter,
@@ -92,10 +111,14 @@ void TargetSettingsForm::setSettings(quint32 timer, quint8 endianness, bool filt
     ui->tblTarget->item(0, 1)->setText(QString::number(timer));
     if (endianBox)
         endianBox->setCurrentIndex(endianness < endianBox->count() ? int(endianness) : -1);
-    if (filterBox)
+    if (filterBox) {
         filterBox->setChecked(filter);
-    if (groupFilterBox)
+        StoredFlag::keep(filterBox, false);
+    }
+    if (groupFilterBox) {
         groupFilterBox->setChecked(groupFilter);
+        StoredFlag::keep(groupFilterBox, false);
+    }
     ui->tblTarget->item(4, 1)->setText(targetId);
     ui->txtTargetDefines->setPlainText(defines);
 }

@@ -28,6 +28,9 @@ public:
                      QString &targetId) const;
     void setSettings(quint32 timer, quint8 endianness, bool filter, bool groupFilter, const QString &defines,
                      const QString &targetId);
+    // A filter switch whose stored value the box cannot show is kept until the box is clicked.
+    void keepStoredFilters(bool filter, bool groupFilter);
+    void keptFilters(bool &filter, bool &groupFilter) const;
 
 private:
     Ui::TargetSettingsForm *ui;

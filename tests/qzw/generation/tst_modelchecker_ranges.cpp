@@ -173,6 +173,8 @@ void TestModelCheckerRanges::outOfRange_data()
     QTest::newRow("sorted COB list true, which its check box cannot show")
         << canopen << one("sorted_coblist", "true") << Settings()
         << QStringLiteral("CANopen Stack Settings, sorted_coblist");
+    QTest::newRow("target filter 2, which the generator reads as off")
+        << canopen << one("targetsettings_1_fullcan", "2") << Settings() << QStringLiteral("targetsettings_1_fullcan");
     QTest::newRow("ISO-TP server events 300, which the generator cuts to 44")
         << canopen << one("isotp_server_event", "300") << Settings() << QStringLiteral("isotp_server_event");
     QTest::newRow("ISO-TP client events 300, which the generator cuts to 44")
@@ -304,7 +306,9 @@ void TestModelCheckerRanges::inRange_data()
                     {QStringLiteral("drv_filter"), QStringLiteral("1")},
                     {QStringLiteral("limit_check"), QStringLiteral("0")},
                     {QStringLiteral("isotp_server_event"), QStringLiteral("255")},
-                    {QStringLiteral("isotp_client_event"), QStringLiteral("0")}}
+                    {QStringLiteral("isotp_client_event"), QStringLiteral("0")},
+                    {QStringLiteral("targetsettings_1_fullcan"), QStringLiteral("1")},
+                    {QStringLiteral("targetsettings_1_groupfilter"), QStringLiteral("0")}}
         << Settings();
     QTest::newRow("macro names the generator copies")
         << canopen

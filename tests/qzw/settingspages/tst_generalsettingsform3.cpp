@@ -62,6 +62,8 @@ private Q_SLOTS:
     void flags_data();
     void flags();
     void isoTpEventsKeptOnOpen();
+    void targetFilterKept_data();
+    void targetFilterKept();
     void saveWritesFixedItemsAndHiddenRows();
     void byteOrder_data();
     void byteOrder();
@@ -184,6 +186,46 @@ void TestGeneralSettingsForm3::isoTpEventsKeptOnOpen()
     for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
         found |= refusal.contains(QLatin1String("isotp_server_event"));
     QVERIFY(found);
+}
+
+// A further target's filter switch: the generator compares its byte with 1, so "2" is off and
+// "257" on; the page keeps either until the box is clicked, and the check names it.
+void TestGeneralSettingsForm3::targetFilterKept_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("2 kept") << "2" << false << "2" << true;
+    QTest::newRow("257 kept") << "257" << false << "257" << true;
+    QTest::newRow("1") << "1" << true << "1" << false;
+    QTest::newRow("0") << "0" << false << "0" << false;
+    QTest::newRow("empty") << "" << false << "0" << false;
+}
+
+void TestGeneralSettingsForm3::targetFilterKept()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, checked);
+    QFETCH(QString, saved);
+    QFETCH(bool, named);
+    QVERIFY(project->setGeneralSetting("targetsettings_cnt", "2"));
+    QVERIFY(project->setGeneralSetting("targetsettings_1_fullcan", stored));
+    auto page = open();
+    auto *form = qobject_cast<TargetSettingsForm *>(targets(*page)->widget(1));
+    QVERIFY(form);
+    auto *box = qobject_cast<QCheckBox *>(form->findChild<QTableWidget *>("tblTarget")->cellWidget(2, 1));
+    QVERIFY(box);
+    QCOMPARE(box->isChecked(), checked);
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_fullcan"), saved);
+    bool found = false;
+    for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
+        found |= refusal.contains(QLatin1String("targetsettings_1_fullcan"));
+    QCOMPARE(found, named);
+    box->click();
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_fullcan"), checked ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
