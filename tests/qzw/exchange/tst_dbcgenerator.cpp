@@ -279,7 +279,8 @@ void tst_DbcGenerator::fieldsBeyondTheIdentifier()
     QVERIFY(db->addPGN(0, quint32(pgn), DocTest::pgn(quint32(pgn), TX, QStringLiteral("P"), 0, quint8(priority))));
 
     if (refusal.isEmpty()) {
-        const DbcMessage *m = byName(generate(), QStringLiteral("P"));
+        const DbcDatabase file = generate();
+        const DbcMessage *m = byName(file, QStringLiteral("P"));
         QVERIFY(m);
         QCOMPARE(m->id, identifier | Extended);
         return;

@@ -618,7 +618,11 @@ void TestGenerateFromWindow::programExitCode()
     gui.start(program, {path, "-hidden", "-g"});
     QVERIFY(gui.waitForFinished(120000));
     QCOMPARE(gui.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(gui.exitCode(), exitCode);
+    // Another exit code shows what the program wrote (a sanitizer's report among it).
+    QVERIFY2(gui.exitCode() == exitCode, qPrintable(QStringLiteral("exit code %1, not %2; standard error: %3")
+                                                         .arg(gui.exitCode())
+                                                         .arg(exitCode)
+                                                         .arg(QString::fromLocal8Bit(gui.readAllStandardError()).right(4000))));
     QVERIFY(QFileInfo(dir->filePath("p/gen_define.h")).size() > 0 || srdo);
 }
 
