@@ -44,6 +44,8 @@ private Q_SLOTS:
 private:
     int rowOf(UDS::SID sid) const { return int(UDSSIDDefinitions::getSIDNames().keys().indexOf(sid)); }
     QModelIndex at(UDS::SID sid, int column) const { return model->index(rowOf(sid), column); }
+    // Types into the form's cell of the free service and column; refusal: the box it must show.
+    void typeIntoForm(int column, const QString &typed, const QString &refusal);
     bool check(UDS::SID sid, int column, bool on)
     {
         return model->setData(at(sid, column), int(on ? Qt::Checked : Qt::Unchecked), Qt::CheckStateRole);
@@ -230,16 +232,12 @@ void TestUDSServicesModel::formRefusesSessionOutsideByte_data()
     QTest::newRow("highest, in decimal") << "255" << QString() << "0x1,0xff";
 }
 
-void TestUDSServicesModel::formRefusesSessionOutsideByte()
+void TestUDSServicesModel::typeIntoForm(int column, const QString &typed, const QString &refusal)
 {
-    QFETCH(QString, typed);
-    QFETCH(QString, refusal);
-    QFETCH(QString, storedAfter);
-    QVERIFY(model->setSession(freeService, 1, true));
     UDSServicesForm form;
     form.setDatabase(project.get());
     auto *view = form.findChild<QTableView *>("tvUDSServices");
-    const QModelIndex cell = view->model()->index(rowOf(freeService), UDSServicesModel::ManufacturerSessionsColumn);
+    const QModelIndex cell = view->model()->index(rowOf(freeService), column);
     DialogAnswerer answerer;
     QLineEdit editor;
     editor.setText(typed);
@@ -251,6 +249,17 @@ void TestUDSServicesModel::formRefusesSessionOutsideByte()
         QTRY_COMPARE(answerer.count(), 1);
         QCOMPARE(answerer.seen().at(0).text, refusal);
     }
+}
+
+void TestUDSServicesModel::formRefusesSessionOutsideByte()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, storedAfter);
+    QVERIFY(model->setSession(freeService, 1, true));
+    typeIntoForm(UDSServicesModel::ManufacturerSessionsColumn, typed, refusal);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(sessions(freeService), storedAfter);
 }
 
@@ -274,21 +283,9 @@ void TestUDSServicesModel::formRefusesLevelOutsideByte()
     QFETCH(QString, refusal);
     QFETCH(QString, storedAfter);
     QVERIFY(project->setUDSServiceUserLevels(0, freeService, QStringLiteral("1")));
-    UDSServicesForm form;
-    form.setDatabase(project.get());
-    auto *view = form.findChild<QTableView *>("tvUDSServices");
-    const QModelIndex cell = view->model()->index(rowOf(freeService), UDSServicesModel::SecurityLevelsColumn);
-    DialogAnswerer answerer;
-    QLineEdit editor;
-    editor.setText(typed);
-    view->itemDelegateForIndex(cell)->setModelData(&editor, view->model(), cell);
-    if (refusal.isEmpty()) {
-        QCoreApplication::processEvents();
-        QCOMPARE(answerer.count(), 0);
-    } else {
-        QTRY_COMPARE(answerer.count(), 1);
-        QCOMPARE(answerer.seen().at(0).text, refusal);
-    }
+    typeIntoForm(UDSServicesModel::SecurityLevelsColumn, typed, refusal);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(project->getUDSServiceUserLevels(0, freeService), storedAfter);
 }
 
