@@ -207,25 +207,16 @@ QString BaseDataImporter::rawValuesRemark(const QString &file, const QStringList
     return items.isEmpty() ? remark : remark + QLatin1Char('\n') + listed(items);
 }
 
-QString BaseDataImporter::outsideRangeRemark(const QStringList &places) const
+void BaseDataImporter::reportOutsideRange(const QStringList &places)
 {
     if (places.isEmpty())
-        return QString();
-    return tr("%n line(s) of %1 lie outside the objects 0x%2 to 0x%3 and were left out:\n%4", nullptr,
-              int(places.size()))
-        .arg(importFile)
-        .arg(firstIndex, 4, 16, QLatin1Char('0'))
-        .arg(lastIndex, 4, 16, QLatin1Char('0'))
-        .arg(listed(places));
-}
-
-bool BaseDataImporter::isOutsideRangeRemark(const QString &text) const
-{
-    // The remark's first line holds the count, the file and the range; the places follow.
-    const QString head = text.section(QLatin1Char('\n'), 0, 0);
-    bool ok = false;
-    const int count = head.section(QLatin1Char(' '), 0, 0).toInt(&ok);
-    if (!ok || count <= 0 || !head.contains(importFile))
-        return false;
-    return head == outsideRangeRemark(QStringList(count, QString())).section(QLatin1Char('\n'), 0, 0);
+        return;
+    const QString remark = tr("%n line(s) of %1 lie outside the objects 0x%2 to 0x%3 and were left out:\n%4", nullptr,
+                              int(places.size()))
+                               .arg(importFile)
+                               .arg(firstIndex, 4, 16, QLatin1Char('0'))
+                               .arg(lastIndex, 4, 16, QLatin1Char('0'))
+                               .arg(listed(places));
+    Q_EMIT outsideRange(remark);
+    Q_EMIT importError(remark);
 }

@@ -60,11 +60,10 @@ public:
     // value texts): parts name each loss with its count, items (listed) where they are.
     static QString rawValuesRemark(const QString &file, const QStringList &parts,
                                    const QStringList &items = QStringList());
-    // The remark on what the run left out for lying outside its index range; places are
-    // "line N: ..." items of importFile. Empty when there are none.
-    QString outsideRangeRemark(const QStringList &places) const;
-    // Whether text is this importer's remark of outsideRangeRemark, whatever places it lists.
-    bool isOutsideRangeRemark(const QString &text) const;
+    // Reports what the run left out for lying outside its index range (places are "line N:
+    // ..." items of importFile): outsideRange, then importError with the same remark, so a
+    // listener that takes the range as the user's own choice can tell the remark apart.
+    void reportOutsideRange(const QStringList &places);
 
     // Read only by the project importer.
     uchar sourceLine = 0;
@@ -74,6 +73,7 @@ Q_SIGNALS:
     void progress(uchar progress);
     void importError(const QString &errorString);
     void importError(uint line, ushort index, uchar sub);
+    void outsideRange(const QString &remark);
 
 public Q_SLOTS:
     virtual void doImport() = 0;

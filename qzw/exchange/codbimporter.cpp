@@ -218,8 +218,7 @@ void CODBImporter::doImport()
         if (!remarks.isEmpty())
             Q_EMIT importError(tr("%n line(s) of %1 were left out:\n%2", nullptr, int(remarks.size()))
                                    .arg(importFile, listed(remarks)));
-        if (!outside.isEmpty())
-            Q_EMIT importError(outsideRangeRemark(outside));
+        reportOutsideRange(outside);
     }
     finishImport();
 }

@@ -163,8 +163,7 @@ void CsvImporter::doImport()
             Q_EMIT importError(tr("%n line(s) of %1 could not be read and were skipped:\n%2", nullptr,
                                   int(skipped.size()))
                                    .arg(importFile, listed(skipped)));
-        if (!outOfRange.isEmpty())
-            Q_EMIT importError(outsideRangeRemark(outOfRange));
+        reportOutsideRange(outOfRange);
     }
     finishImport();
 }

@@ -71,8 +71,7 @@ void EDSImporter::doImport()
             Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
                                   int(remarks.size()))
                                    .arg(importFile, listed(remarks)));
-        if (const QStringList places = outsideSections(); !places.isEmpty())
-            Q_EMIT importError(outsideRangeRemark(places));
+        reportOutsideRange(outsideSections());
     }
 
     dataBase->setThreadLock(false);

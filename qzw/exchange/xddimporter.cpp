@@ -438,8 +438,7 @@ void XDDImporter::doImport()
             Q_EMIT importError(tr("%n element(s) of %1 lack an attribute and were completed as named:\n%2", nullptr,
                                   int(changed.size()))
                                    .arg(importFile, listed(changed)));
-        if (!outside.isEmpty())
-            Q_EMIT importError(outsideRangeRemark(outside));
+        reportOutsideRange(outside);
     }
     finishImport();
 }

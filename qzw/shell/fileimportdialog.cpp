@@ -318,6 +318,8 @@ void FileImportDialog::on_btnRead_clicked()
     ui->lbObjects->clear();
     ui->btnRead->setEnabled(false);
     connect(importer.get(), &BaseDataImporter::progress, this, &FileImportDialog::progressHandler);
+    // The range remark comes first, then as importError: held for a line, not a box.
+    connect(importer.get(), &BaseDataImporter::outsideRange, this, [this](const QString &remark) { rangeRemark = remark; });
     connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), this,
             &FileImportDialog::importErrorString);
     if (!importer->start()) {
@@ -391,10 +393,8 @@ void FileImportDialog::markPresentObjects()
 
 void FileImportDialog::importErrorString(QString errorString)
 {
-    if (importer && sender() == importer.get() && importer->isOutsideRangeRemark(errorString)) {
-        rangeRemark = errorString;
+    if (importer && sender() == importer.get() && !rangeRemark.isEmpty() && errorString == rangeRemark)
         return;
-    }
     // One box per report, none waiting for the next: the read goes on meanwhile.
     auto *box =
         new QMessageBox(QMessageBox::Critical, QStringLiteral("Import error"), errorString, QMessageBox::Ok, this);
