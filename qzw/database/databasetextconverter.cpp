@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -280,13 +281,17 @@ class DatabaseTextConverter::IniWriter
 public:
     void beginGroup(const QString &group)
     {
-        groups.append(group);
-        prefix = groups.join(QLatin1Char('/'));
+        // The groups joined by '/', kept as one text: a row's group costs no join.
+        depths.append(prefix.size());
+        if (depths.size() > 1)
+            prefix += QLatin1Char('/');
+        prefix += group;
+        prefixChanged = true;
     }
     void endGroup()
     {
-        groups.removeLast();
-        prefix = groups.join(QLatin1Char('/'));
+        prefix.truncate(depths.takeLast());
+        prefixChanged = true;
     }
 
     void setValue(const QString &key, const QVariant &value)
@@ -298,30 +303,42 @@ public:
             endGroup();
             return;
         }
-        // The keys of one group form one block, escaped and sorted once the group is done:
-        // a large project is held as its text, not as a list of keys and values.
-        if (!open || openPrefix != prefix)
+        // The keys of one group form one block of lines in its section's text. Rows come with
+        // their keys in order, so the lines are written final at once; a block given out of
+        // order is sorted when it is closed.
+        if (!blockOpen || (prefixChanged && openPrefix != prefix))
             startBlock();
-        const qsizetype at = open->values.size();
-        escapeValue(value, open->values);
-        open->keys.append({key, at, open->values.size() - at});
+        prefixChanged = false;
+        if (!openHasKeys) {
+            openFirst = key;
+            openHasKeys = true;
+        } else if (openSorted && !(openLast < key)) {
+            openSorted = false;
+        }
+        openLast = key;
+        QByteArray &out = sections[openSection].chunks.last();
+        // The escapes resize the text by what they add, which would copy it each time: room for
+        // the usual line is made ahead (only a block larger than its piece grows it).
+        const qsizetype room = openBase.size() + 256;
+        if (out.capacity() - out.size() < room)
+            out.reserve(std::max(2 * out.capacity(), out.size() + room));
+        out += openBase;
+        escapeKey(key, out);
+        out += '=';
+        escapeValue(value, out);
+        out += '\n';
     }
 
-    QByteArray text()
+    // Writes the text to file, each section's text freed once it is written: the text is not
+    // held twice.
+    bool writeTo(AtomicFile &file)
     {
         closeBlock();
         std::sort(sections.begin(), sections.end(),
                   [](const Section &a, const Section &b) { return a.name < b.name; });
-        // The lines go straight into the file's text, each block freed once it is in there:
-        // the text is not held twice.
-        qsizetype size = 0;
-        for (const Section &section : std::as_const(sections)) {
-            size += 3 * section.name.size() + 16;
-            for (const Block &block : section.blocks)
-                size += block.lines.size();
-        }
-        QByteArray out;
-        out.reserve(size);
+        sectionIndex.clear();
+        openSection = -1;
+        Output output(file);
         bool first = true;
         for (Section &section : sections) {
             QByteArray header;
@@ -331,13 +348,15 @@ public:
             else if (header.compare("general", Qt::CaseInsensitive) == 0)
                 header = "%General";
             if (!first)
-                out += '\n';
+                output.append("\n");
             first = false;
-            out += '[' + header + "]\n";
-            appendSectionText(section, out);
-            section.blocks.clear();
+            output.append('[' + header + "]\n");
+            appendSectionText(section, output);
+            section = Section();
+            if (!output.ok)
+                return false;
         }
-        return out;
+        return output.flush();
     }
 
 private:
@@ -346,81 +365,151 @@ private:
         QString group;       // below the section
         QString firstKey;    // full keys below the section, for the order of the blocks
         QString lastKey;
-        QByteArray lines;
-        // While the group is written: its keys, each with its escaped value in values.
-        struct Value
-        {
-            QString key;
-            qsizetype at;
-            qsizetype size;
-        };
-        QList<Value> keys;
-        QByteArray values;
+        qsizetype chunk = 0; // the block's lines in the section's text
+        qsizetype at = 0;
+        qsizetype size = 0;
     };
     struct Section
     {
         QString name;
         QList<Block> blocks;
+        // The text in pieces that keep their place once made: a growing text is not copied.
+        // Each block lies within one piece.
+        QList<QByteArray> chunks;
+    };
+    // The file's text gathered into writes of a fair size.
+    struct Output
+    {
+        explicit Output(AtomicFile &file) : file(file) { chunk.reserve(chunkSize); }
+        void append(QByteArrayView text)
+        {
+            if (chunk.size() + text.size() > chunkSize && !flush())
+                return;
+            if (text.size() >= chunkSize) {
+                if (ok)
+                    ok = file.write(QByteArray::fromRawData(text.data(), text.size()));
+                return;
+            }
+            chunk.append(text);
+        }
+        bool flush()
+        {
+            if (ok && !chunk.isEmpty())
+                ok = file.write(chunk);
+            chunk.truncate(0);
+            return ok;
+        }
+        static constexpr qsizetype chunkSize = 1 << 16;
+        AtomicFile &file;
+        QByteArray chunk;
+        bool ok = true;
     };
 
     void startBlock()
     {
         closeBlock();
         const qsizetype slash = prefix.indexOf(QLatin1Char('/'));
-        const QString section = slash < 0 ? prefix : prefix.left(slash);
+        const QStringView section = slash < 0 ? QStringView(prefix) : QStringView(prefix).left(slash);
+        // Rows of one table follow each other: their section is the last one's.
+        if (openSection < 0 || sections.at(openSection).name != section) {
+            const QString name = section.toString();
+            auto found = sectionIndex.constFind(name);
+            if (found == sectionIndex.cend()) {
+                found = sectionIndex.insert(name, sections.size());
+                sections.append({name, {}, {}});
+            }
+            openSection = *found;
+        }
+        Section &open = sections[openSection];
+        constexpr qsizetype firstChunk = 4096;
+        constexpr qsizetype largestChunk = 1 << 20;
+        if (open.chunks.isEmpty()) {
+            open.chunks.append(QByteArray());
+            open.chunks.last().reserve(firstChunk);
+        } else if (open.chunks.last().capacity() - open.chunks.last().size() < largestChunk / 16) {
+            const qsizetype size = std::min(2 * open.chunks.last().capacity(), largestChunk);
+            open.chunks.append(QByteArray());
+            open.chunks.last().reserve(size);
+        }
         Block block;
         block.group = slash < 0 ? QString() : prefix.mid(slash + 1);
-        auto found = sectionIndex.constFind(section);
-        if (found == sectionIndex.cend()) {
-            found = sectionIndex.insert(section, sections.size());
-            sections.append({section, {}});
+        block.chunk = open.chunks.size() - 1;
+        block.at = open.chunks.last().size();
+        openBase.truncate(0);
+        if (!block.group.isEmpty()) {
+            escapeKey(block.group, openBase);
+            openBase += '\\';
         }
-        sections[*found].blocks.append(std::move(block));
-        open = &sections[*found].blocks.last();
-        openPrefix = prefix;
+        open.blocks.append(std::move(block));
+        openPrefix.resize(0);
+        openPrefix.append(QStringView(prefix));
+        openFirst = QString();
+        openLast = QString();
+        openHasKeys = false;
+        openSorted = true;
+        blockOpen = true;
     }
 
     void closeBlock()
     {
-        if (!open)
+        if (!blockOpen)
             return;
-        Block &block = *open;
-        // The last value of a key set twice counts, as in QSettings. Rows mostly come with their
-        // keys in order already, which a stable sort would keep as they are.
-        const auto byKey = [](const Block::Value &a, const Block::Value &b) { return a.key < b.key; };
-        if (!std::is_sorted(block.keys.cbegin(), block.keys.cend(), byKey))
-            std::stable_sort(block.keys.begin(), block.keys.end(), byKey);
-        const QString base = block.group.isEmpty() ? QString() : block.group + QLatin1Char('/');
-        QByteArray escapedBase;
-        escapeKey(base, escapedBase);
-        qsizetype size = block.lines.size();
-        for (const Block::Value &key : std::as_const(block.keys))
-            size += escapedBase.size() + key.key.size() + key.size + 2;
-        block.lines.reserve(size);
-        for (qsizetype i = 0; i < block.keys.size(); ++i) {
-            const Block::Value &key = block.keys.at(i);
-            if (i + 1 < block.keys.size() && block.keys.at(i + 1).key == key.key)
+        Section &section = sections[openSection];
+        Block &block = section.blocks.last();
+        QByteArray &text = section.chunks[block.chunk];
+        if (openSorted) {
+            const QString base = block.group.isEmpty() ? QString() : block.group + QLatin1Char('/');
+            block.firstKey = base + openFirst;
+            block.lastKey = base + openLast;
+        } else {
+            // The last value of a key set twice counts, as in QSettings.
+            const QByteArray lines = text.mid(block.at);
+            text.truncate(block.at);
+            const QList<Line> sorted = sortedLines(lines);
+            for (const Line &line : sorted) {
+                text += line.text;
+                text += '\n';
+            }
+            block.firstKey = sorted.first().key;
+            block.lastKey = sorted.last().key;
+        }
+        block.size = text.size() - block.at;
+        blockOpen = false;
+    }
+
+    struct Line
+    {
+        QString key;           // in full below the section
+        QByteArrayView text;   // without its line end
+    };
+    // The lines in the order of their keys, of a key given more than once only the last.
+    static QList<Line> sortedLines(QByteArrayView text)
+    {
+        QList<Line> lines;   // in the order they were given
+        qsizetype from = 0;
+        while (from < text.size()) {
+            qsizetype end = text.indexOf('\n', from);
+            if (end < 0)
+                end = text.size();
+            const QByteArrayView line = text.sliced(from, end - from);
+            if (!line.isEmpty())
+                lines.append({decodeIniKey(line.first(line.indexOf('='))), line});
+            from = end + 1;
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.key < b.key; });
+        QList<Line> kept;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i + 1 < lines.size() && lines.at(i + 1).key == lines.at(i).key)
                 continue;
-            block.lines += escapedBase;
-            escapeKey(key.key, block.lines);
-            block.lines += '=';
-            block.lines.append(block.values.constData() + key.at, key.size);
-            block.lines += '\n';
+            kept.append(lines.at(i));
         }
-        if (!block.keys.isEmpty()) {
-            block.firstKey = base + block.keys.first().key;
-            block.lastKey = base + block.keys.last().key;
-        }
-        block.keys.clear();
-        block.keys.squeeze();
-        block.values = QByteArray();
-        open = nullptr;
+        return kept;
     }
 
     // The section's lines in the order of their keys. Blocks of different groups do not
     // interleave (all keys of a group sort together); should they (a key of a group given
     // apart from it, or a group given twice), the lines are sorted one by one.
-    static void appendSectionText(Section &section, QByteArray &out)
+    static void appendSectionText(Section &section, Output &out)
     {
         QList<Block> &blocks = section.blocks;
         std::stable_sort(blocks.begin(), blocks.end(),
@@ -428,25 +517,24 @@ private:
         bool ordered = true;
         for (qsizetype i = 1; i < blocks.size() && ordered; ++i)
             ordered = blocks.at(i - 1).lastKey < blocks.at(i).firstKey;
+        const QList<QByteArray> &chunks = section.chunks;
         if (ordered) {
-            for (Block &block : blocks) {
-                out += block.lines;
-                block.lines = QByteArray();
+            // Blocks that follow each other in the text as well are written in one piece.
+            for (qsizetype i = 0; i < blocks.size();) {
+                const Block &block = blocks.at(i);
+                qsizetype end = block.at + block.size;
+                for (++i; i < blocks.size() && blocks.at(i).chunk == block.chunk && blocks.at(i).at == end; ++i)
+                    end += blocks.at(i).size;
+                out.append(QByteArrayView(chunks.at(block.chunk)).sliced(block.at, end - block.at));
             }
             return;
         }
-        QList<std::pair<QString, QByteArray>> lines;   // in the order they were given
-        for (const Block &block : std::as_const(blocks)) {
-            for (const QByteArray &line : block.lines.split('\n')) {
-                if (!line.isEmpty())
-                    lines.append({decodeIniKey(QByteArrayView(line).first(line.indexOf('='))), line});
-            }
-        }
-        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i + 1 < lines.size() && lines.at(i + 1).first == lines.at(i).first)
-                continue;
-            out += lines.at(i).second + '\n';
+        QByteArray lines;
+        for (const Block &block : std::as_const(blocks))
+            lines += QByteArrayView(chunks.at(block.chunk)).sliced(block.at, block.size);
+        for (const Line &line : sortedLines(lines)) {
+            out.append(line.text);
+            out.append("\n");
         }
     }
     static void escapeKey(const QString &key, QByteArray &out)
@@ -487,6 +575,27 @@ private:
 
     static void escapeValue(const QVariant &value, QByteArray &out)
     {
+        // Integers and texts that need no marker, nearly every value of a project, go in as
+        // they are, without a text made of them first.
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value.toLongLong()).ptr;
+            out.append(digits, end - digits);
+            return;
+        }
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            if (!text.startsWith(QLatin1Char('@')) && !text.contains(QChar::Null)) {
+                escapeText(text, false, out);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
         QString text;
         if (!value.isValid())
             text = QStringLiteral("@Invalid()");
@@ -499,6 +608,11 @@ private:
         const bool plainBytes = text.startsWith(QLatin1String("@ByteArray("))
                                 || text.startsWith(QLatin1String("@Variant("))
                                 || text.startsWith(QLatin1String("@DateTime("));
+        escapeText(text, plainBytes, out);
+    }
+
+    static void escapeText(QStringView text, bool plainBytes, QByteArray &out)
+    {
         // Quoted when it holds ';', ',' or '=' or begins or ends with a blank (which no escape
         // does).
         const bool quote = std::any_of(text.cbegin(), text.cend(),
@@ -519,11 +633,9 @@ private:
                 break;
             *to++ = char(code);
         }
-        if (plain < text.size()) {
+        if (plain < text.size())
             out.truncate(start + plain);
-            out.reserve(start + text.size() + 16);
-        }
-        for (const QChar c : QStringView(text).sliced(plain)) {
+        for (const QChar c : text.sliced(plain)) {
             const char16_t code = c.unicode();
             const bool hex = (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'f')
                              || (code >= u'A' && code <= u'F');
@@ -576,12 +688,20 @@ private:
             out += '"';
     }
 
-    QStringList groups;
+    QList<qsizetype> depths;   // the length of prefix before each group
     QString prefix;
+    bool prefixChanged = false;
     QList<Section> sections;
     QHash<QString, qsizetype> sectionIndex;
-    Block *open = nullptr;   // the block of the group being written; blocks grow only after it
+    // The section of the last block; the block being written, when open, is its last one.
+    qsizetype openSection = -1;
+    bool blockOpen = false;
     QString openPrefix;
+    QByteArray openBase;   // its group, escaped, that begins each of its lines
+    QString openFirst;
+    QString openLast;
+    bool openHasKeys = false;
+    bool openSorted = true;
 };
 
 using GroupScope = Scope<DatabaseTextConverter::IniWriter>;
@@ -639,8 +759,9 @@ QList<DatabaseTextConverter::OutColumn> DatabaseTextConverter::outColumns(const 
 // The row's columns; string ids are written as their texts.
 void DatabaseTextConverter::writeRow(const QList<OutColumn> &columns, const QVariantList &row)
 {
+    static const QVariant none;
     for (const OutColumn &column : columns) {
-        const QVariant value = row.value(column.index);
+        const QVariant &value = column.index < row.size() ? row.at(column.index) : none;
         switch (column.kind) {
         case OutColumn::Metadata:
         case OutColumn::ObjectMetadata: {
@@ -658,32 +779,45 @@ void DatabaseTextConverter::writeRow(const QList<OutColumn> &columns, const QVar
             writer->setValue(column.name, objectDataBase->getString(value.toUInt()));
             break;
         case OutColumn::Plain:
-            writer->setValue(column.name, textOf(value));
+            // As text; integers and texts are written as they come.
+            if (!value.isNull() && (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::QString))
+                writer->setValue(column.name, value);
+            else
+                writer->setValue(column.name, textOf(value));
             break;
         }
     }
 }
 
 // Every row of table in a group of its own, named by groupOf.
-bool DatabaseTextConverter::exportRecords(const QString &table, const QString &order,
+bool DatabaseTextConverter::exportRecords(const QString &table, const QStringList &order,
                                           const QStringList &keyColumns,
                                           const std::function<QString(const RowView &)> &groupOf)
 {
     const QString kind = classify(table).kind;
     GroupScope group(writer.get(), table);
-    // Read in pages, so that a large table is not held twice, as rows and as text; one
-    // transaction keeps the pages one state of the table, as a single read would.
+    // Read in pages, so that a large table is not held twice, as rows and as text. A page goes
+    // on after the order columns of the last row before it (the order is unique), so no page
+    // steps over the earlier rows again; they come after the table's columns. One transaction
+    // keeps the pages one state of the table, as a single read would.
     constexpr int pageRows = 4096;
-    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY %2 LIMIT %3 OFFSET ?").arg(table, order).arg(pageRows);
+    const QString orderList = order.join(QStringLiteral(", "));
+    const QString marks = QStringList(order.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    const QString firstPage = QStringLiteral("SELECT *, %2 FROM %1 ORDER BY %2 LIMIT %3").arg(table, orderList).arg(pageRows);
+    const QString nextPage = QStringLiteral("SELECT *, %2 FROM %1 WHERE (%2) > (%3) ORDER BY %2 LIMIT %4")
+                                 .arg(table, orderList, marks)
+                                 .arg(pageRows);
     QList<OutColumn> columns;
     QStringList columnNames;
     return objectDataBase->runInTransaction([&]() {
-        for (qsizetype offset = 0;; offset += pageRows) {
+        QVariantList after;
+        for (;;) {
             SqlRows query;
-            if (!run(query, sql, {offset}))
+            if (!run(query, after.isEmpty() ? firstPage : nextPage, after))
                 return false;
-            if (query.columnNames() != columnNames) {
-                columnNames = query.columnNames();
+            const QStringList names = query.columnNames().mid(0, query.columnNames().size() - order.size());
+            if (names != columnNames) {
+                columnNames = names;
                 columns = outColumns(kind, columnNames, keyColumns);
             }
             for (const QVariantList &values : query.rows()) {
@@ -692,6 +826,7 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QString &o
             }
             if (query.size() < pageRows)
                 return true;
+            after = query.rows().last().mid(columnNames.size());
         }
     });
 }
@@ -765,8 +900,6 @@ bool DatabaseTextConverter::convertSqlToText()
             return false;
     }
 
-    const QByteArray content = writer->text();
-    writer.reset();
     QString writeError;
     // As the SQLite save does, the previous file is kept as a complete ".bak" before the
     // target is replaced.
@@ -784,8 +917,13 @@ bool DatabaseTextConverter::convertSqlToText()
         if (!AtomicFile::writeFile(backup, old, &writeError))
             return fail(tr("Could not write %1: %2").arg(backup, writeError));
     }
-    if (!AtomicFile::writeFile(outputPath, content, &writeError))
-        return fail(tr("Could not write %1: %2").arg(outputPath, writeError));
+    // The text goes from the writer straight into the file, which replaces the target only
+    // once complete.
+    AtomicFile file(outputPath);
+    const bool written = file.open() && writer->writeTo(file) && file.commit();
+    writer.reset();
+    if (!written)
+        return fail(tr("Could not write %1: %2").arg(outputPath, file.errorString()));
     if (!hadFile)
         QFile::remove(backup);   // a backup of an earlier file of that name is stale
     return true;
@@ -852,7 +990,7 @@ bool DatabaseTextConverter::exportSettingsTable(const QString &table)
 
 bool DatabaseTextConverter::exportNodes()
 {
-    return exportRecords(nodesTable, QStringLiteral("nodeId"), {QStringLiteral("nodeId")},
+    return exportRecords(nodesTable, {QStringLiteral("nodeId")}, {QStringLiteral("nodeId")},
                          [](const RowView &record) {
                              return QString::number(record.value(QStringLiteral("nodeId")).toUInt());
                          });
@@ -860,7 +998,7 @@ bool DatabaseTextConverter::exportNodes()
 
 bool DatabaseTextConverter::exportObjects(const QString &table)
 {
-    return exportRecords(table, QStringLiteral("objectindex"), {QStringLiteral("objectindex")},
+    return exportRecords(table, {QStringLiteral("objectindex")}, {QStringLiteral("objectindex")},
                          [](const RowView &record) {
                              const uint index = record.value(QStringLiteral("objectindex")).toUInt();
                              return QStringLiteral("0x") + QString::number(index, 16);
@@ -869,7 +1007,7 @@ bool DatabaseTextConverter::exportObjects(const QString &table)
 
 bool DatabaseTextConverter::exportSubObjects(const QString &table)
 {
-    return exportRecords(table, QStringLiteral("objectindex, subindex"),
+    return exportRecords(table, {QStringLiteral("objectindex"), QStringLiteral("subindex")},
                          {QStringLiteral("objectindex"), QStringLiteral("subindex")},
                          [](const RowView &record) {
                              const uint index = record.value(QStringLiteral("objectindex")).toUInt();
@@ -923,7 +1061,7 @@ bool DatabaseTextConverter::exportDirectedTable(const QString &table, const QStr
 
 bool DatabaseTextConverter::exportUDSSettings(const QString &table)
 {
-    return exportRecords(table, QStringLiteral("sid"), {QStringLiteral("sid")},
+    return exportRecords(table, {QStringLiteral("sid")}, {QStringLiteral("sid")},
                          [](const RowView &record) {
                              return QStringLiteral("sid/") + textOf(record.value(QStringLiteral("sid")));
                          });
@@ -933,7 +1071,7 @@ bool DatabaseTextConverter::exportUDSSettings(const QString &table)
 bool DatabaseTextConverter::exportRows(const QString &table)
 {
     int number = 0;
-    return exportRecords(table, QStringLiteral("rowid"), {}, [&number](const RowView &) {
+    return exportRecords(table, {QStringLiteral("rowid")}, {}, [&number](const RowView &) {
         return QString::number(++number);
     });
 }

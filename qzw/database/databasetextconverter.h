@@ -121,7 +121,8 @@ private:
     QList<OutColumn> outColumns(const QString &kind, const QStringList &names,
                                 const QStringList &keyColumns) const;
     void writeRow(const QList<OutColumn> &columns, const QVariantList &row);
-    bool exportRecords(const QString &table, const QString &order, const QStringList &keyColumns,
+    // order: the columns that order the rows, unique for each row.
+    bool exportRecords(const QString &table, const QStringList &order, const QStringList &keyColumns,
                        const std::function<QString(const RowView &)> &groupOf);
     bool run(SqlRows &query, const QString &sql, const QVariantList &values = {});
     QList<ColumnInfo> columnInfo(const QString &table);

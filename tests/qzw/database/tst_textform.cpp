@@ -218,6 +218,7 @@ private Q_SLOTS:
     void valuesReadAsQSettingsReadsThem();
     void largerProjectRoundTripIsByteIdentical();
     void writtenAsQSettingsWritesIt();
+    void tablesLargerThanAReadKeepEveryRow();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -863,6 +864,44 @@ void TestTextForm::writtenAsQSettingsWritesIt()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(reference.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), reference.readAll());
+}
+
+// Large tables are read in parts: rows on either side of a part's end are written once each,
+// numbered rows keep their numbers.
+void TestTextForm::tablesLargerThanAReadKeepEveryRow()
+{
+    ObjectDataBase source;
+    buildRichProject(source);
+    if (QTest::currentTestFailed())
+        return;
+    // 8,192 sub-objects (two parts exactly) and 4,097 connections (one row past a part).
+    QVERIFY(exec(source, QStringLiteral(
+                             "INSERT INTO SubObjects0 (objectindex, subindex, name, datatype, accesstype, "
+                             "implementation, varname) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 8189) SELECT 8192 + i / 17, i % 17, 0, 7, 'rw', 0, 'v' || i FROM n")));
+    QVERIFY(exec(source, QStringLiteral(
+                             "INSERT INTO Connections WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 4094) SELECT 0, 4096 + i / 256, i % 256, 1, 8192, i % 256, i % 7 FROM n")));
+    const QString path = dir.filePath(QStringLiteral("parts.zvqt"));
+    QVERIFY2(source.saveDatabaseAsText(path), qPrintable(source.getLastError()));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QCOMPARE(text.count("\\varname=v"), qsizetype(8190));
+    QVERIFY(text.contains("\n0x2000\\0x0\\varname=v0\n"));
+    QVERIFY(text.contains("\n0x21e1\\0x0\\varname=v8177\n"));
+    QVERIFY(text.contains("\n0x21e1\\0xc\\varname=v8189\n"));
+    QVERIFY(text.contains("\n4097\\prodindex=4111\n"));
+    QVERIFY(!text.contains("\n4098\\"));
+
+    ObjectDataBase reopened;
+    QVERIFY2(reopened.openTextDataBase(path), qPrintable(reopened.getLastError()));
+    const QMap<QString, QStringList> expected = dump(source);
+    const QMap<QString, QStringList> actual = dump(reopened);
+    QCOMPARE(actual.value(QStringLiteral("SubObjects0")).size(), 8192);
+    QCOMPARE(actual.value(QStringLiteral("Connections")).size(), 4097);
+    QCOMPARE(actual, expected);
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)
