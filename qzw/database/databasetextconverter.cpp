@@ -726,6 +726,29 @@ qsizetype columnAt(const QStringList &names, const QString &column)
 
 } // namespace
 
+// Whether normalizeEmptyValues would give the value its normal form: NULL, and for integers
+// the empty text, for texts one of blanks only (as SQLite reads a blob, bytes).
+bool DatabaseTextConverter::isBlank(const QVariant &value, ColumnInfo::NormalForm form)
+{
+    if (value.isNull())
+        return true;
+    const auto blank = [](auto c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (form == ColumnInfo::Zero)
+            return text.isEmpty();
+        return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [&](QChar c) { return blank(c.unicode()); });
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        return form == ColumnInfo::EmptyText && !bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), blank);
+    }
+    default:
+        return false;
+    }
+}
+
 QVariant DatabaseTextConverter::RowView::value(const QString &column) const
 {
     const qsizetype at = columnAt(names, column);
@@ -809,8 +832,20 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QStringLis
                                  .arg(pageRows);
     QList<OutColumn> columns;
     QStringList columnNames;
+    // Blank values are written in their normal form, which the table is given as well when it
+    // has any (as normalizeEmptyValues does for the other tables before they are written): a
+    // save of a project without blanks does not go over every row twice.
+    struct Normalized
+    {
+        qsizetype at;
+        QString name;
+        ColumnInfo::NormalForm form;
+        bool blanks = false;
+    };
+    QList<Normalized> normalized;
     return objectDataBase->runInTransaction([&]() {
         QVariantList after;
+        QVariantList normal;
         for (;;) {
             SqlRows query;
             if (!run(query, after.isEmpty() ? firstPage : nextPage, after))
@@ -819,13 +854,38 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QStringLis
             if (names != columnNames) {
                 columnNames = names;
                 columns = outColumns(kind, columnNames, keyColumns);
+                normalized.clear();
+                for (const ColumnInfo &column : columnInfo(table)) {
+                    const qsizetype at = columnAt(columnNames, column.name);
+                    if (at >= 0 && column.normalForm() != ColumnInfo::Kept)
+                        normalized.append({at, column.name, column.normalForm()});
+                }
             }
             for (const QVariantList &values : query.rows()) {
-                GroupScope row(writer.get(), groupOf(RowView{columnNames, values}));
-                writeRow(columns, values);
+                const QVariantList *row = &values;
+                for (Normalized &column : normalized) {
+                    const ColumnInfo::NormalForm form = column.form;
+                    if (column.at >= row->size() || !isBlank(row->at(column.at), form))
+                        continue;
+                    if (row != &normal) {
+                        normal = values;
+                        row = &normal;
+                    }
+                    normal[column.at] = form == ColumnInfo::Zero ? QVariant(qlonglong(0)) : QVariant(QString(QLatin1String("")));
+                    column.blanks = true;
+                }
+                GroupScope rowGroup(writer.get(), groupOf(RowView{columnNames, *row}));
+                writeRow(columns, *row);
             }
-            if (query.size() < pageRows)
-                return true;
+            if (query.size() < pageRows) {
+                // Only the columns that have blanks are looked at.
+                QStringList blankColumns;
+                for (const Normalized &column : std::as_const(normalized)) {
+                    if (column.blanks)
+                        blankColumns.append(column.name);
+                }
+                return blankColumns.isEmpty() || normalizeEmptyValues({table}, blankColumns);
+            }
             after = query.rows().last().mid(columnNames.size());
         }
     });
@@ -861,9 +921,13 @@ bool DatabaseTextConverter::convertSqlToText()
 
     // The texts of Strings are names and descriptions as the user wrote them; a blank one is
     // a text of its own (and turning it into '' would collide with the empty text's row).
+    // The tables written row by row get it as they are written (see exportRecords).
     QStringList names;
     for (const TableName &table : std::as_const(tables)) {
-        if (table.kind != stringsTable)
+        const bool records = table.kind == nodesTable || rowTables.contains(table.kind)
+                             || table.kind == QLatin1String("Objects") || table.kind == QLatin1String("SubObjects")
+                             || table.kind == QLatin1String("UDSSettings");
+        if (table.kind != stringsTable && !(records && (table.line < 0 || lines.contains(table.line))))
             names.append(table.name());
     }
     if (!normalizeEmptyValues(names))
@@ -931,7 +995,7 @@ bool DatabaseTextConverter::convertSqlToText()
 
 // NULL and blank values are stored as 0 or '' in the project itself, so that file and project
 // agree and every integer in the file is a number.
-bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
+bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables, const QStringList &onlyColumns)
 {
     static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
     SqlRows query;
@@ -943,12 +1007,14 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables)
         QVariantList values;
         QVariantList conditionValues;
         for (const ColumnInfo &column : columnInfo(table)) {
+            if (!onlyColumns.isEmpty() && !onlyColumns.contains(column.name))
+                continue;
             const QString name = quoted(column.name);
-            if (column.type.contains(QLatin1String("integer"))) {
+            if (column.normalForm() == ColumnInfo::Zero) {
                 const QString empty = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
                 sets.append(QStringLiteral("%1 = CASE WHEN %2 THEN 0 ELSE %1 END").arg(name, empty));
                 conditions.append(empty);
-            } else if (column.type.contains(QLatin1String("text"))) {
+            } else if (column.normalForm() == ColumnInfo::EmptyText) {
                 // Only a text that begins with a blank can be blank: the first character is
                 // looked at before trim() copies the text.
                 const QString empty = QStringLiteral("(%1 IS NULL OR (%1 <> '' AND unicode(%1) IN (9, 10, 11, 12, 13, 32) "

@@ -58,10 +58,20 @@ private:
         QString type;   // declared type, lower case; empty when untyped
         bool stringId = false;   // holds ids of the Strings table
         bool isInteger() const { return type.contains(QLatin1String("int")); }
+        // What a NULL or blank value of the column is stored as when the project is saved.
+        enum NormalForm { Kept, Zero, EmptyText };
+        NormalForm normalForm() const
+        {
+            if (type.contains(QLatin1String("integer")))
+                return Zero;
+            return type.contains(QLatin1String("text")) ? EmptyText : Kept;
+        }
     };
+    static bool isBlank(const QVariant &value, ColumnInfo::NormalForm form);
 
     // Writer.
-    bool normalizeEmptyValues(const QStringList &tables);
+    // onlyColumns: when given, the columns of the tables looked at (the others have no blanks).
+    bool normalizeEmptyValues(const QStringList &tables, const QStringList &onlyColumns = {});
     bool exportSettingsTable(const QString &table);
     bool exportNodes();
     bool exportObjects(const QString &table);

@@ -218,6 +218,8 @@ private Q_SLOTS:
     void valuesReadAsQSettingsReadsThem();
     void largerProjectRoundTripIsByteIdentical();
     void writtenAsQSettingsWritesIt();
+    void blankValuesTakeTheirNormalForm_data();
+    void blankValuesTakeTheirNormalForm();
     void tablesLargerThanAReadKeepEveryRow();
 
 private:
@@ -864,6 +866,84 @@ void TestTextForm::writtenAsQSettingsWritesIt()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(reference.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), reference.readAll());
+}
+
+void TestTextForm::blankValuesTakeTheirNormalForm_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");      // SQL expression stored before the save
+    QTest::addColumn<QByteArray>("line");    // the column's line in the file, below its section
+    QTest::addColumn<QString>("type");       // stored after the save
+    QTest::addColumn<QString>("stored");
+
+    // Blank: written and stored as 0 or ''.
+    QTest::newRow("integer NULL, sub-object") << "SubObjects0" << "pdomapping" << "NULL"
+                                              << QByteArray("0x1000\\0x0\\pdomapping=0") << "integer" << "0";
+    QTest::newRow("integer empty text, object") << "Objects0" << "category" << "''"
+                                                << QByteArray("0x1000\\category=0") << "integer" << "0";
+    QTest::newRow("text of every blank, sub-object") << "SubObjects0" << "lowlimit" << "char(32, 9, 10, 11, 12, 13)"
+                                                     << QByteArray("0x1000\\0x0\\lowlimit=") << "text" << "";
+    QTest::newRow("text NULL, node") << "Nodes" << "prefix" << "NULL" << QByteArray("1\\prefix=") << "text" << "";
+    QTest::newRow("blob of blanks, text of a service") << "UDSSettings1" << "sessions" << "X'2009'"
+                                                       << QByteArray("sid\\39\\sessions=") << "text" << "";
+    QTest::newRow("integer NULL, numbered row") << "Connections" << "priority" << "NULL"
+                                                << QByteArray("1\\priority=0") << "integer" << "0";
+    QTest::newRow("integer NULL, directed table") << "PGNs1" << "priority" << "NULL"
+                                                  << QByteArray("65226_85\\priority=0") << "integer" << "0";
+    QTest::newRow("integer NULL, string id") << "SubObjects0" << "name" << "NULL"
+                                             << QByteArray("0x1000\\0x0\\name=") << "integer" << "0";
+    // Not blank: kept as they are.
+    QTest::newRow("text beginning with a blank") << "SubObjects0" << "varname" << "' a'"
+                                                 << QByteArray("0x1000\\0x0\\varname=\" a\"") << "text" << " a";
+    QTest::newRow("empty text") << "SubObjects0" << "varname" << "''" << QByteArray("0x1000\\0x0\\varname=")
+                                << "text" << "";
+    QTest::newRow("blank in an integer column") << "SubObjects0" << "size" << "' '"
+                                                << QByteArray("0x1000\\0x0\\size=\" \"") << "text" << " ";
+    QTest::newRow("empty blob in a text column") << "Nodes" << "prefix" << "X''" << QByteArray("1\\prefix=")
+                                                 << "blob" << "";
+    QTest::newRow("control character") << "SubObjects0" << "lowlimit" << "char(1)"
+                                        << QByteArray("0x1000\\0x0\\lowlimit=\\x1") << "text" << "\x01";
+    QTest::newRow("blank then text") << "UDSSettings1" << "sessions" << "char(9) || 'x'"
+                                     << QByteArray("sid\\39\\sessions=\\tx") << "text" << "\tx";
+}
+
+// NULL and blank values are written and stored in their normal form, whichever way the
+// table is written; other values stay as they are.
+void TestTextForm::blankValuesTakeTheirNormalForm()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, type);
+    QFETCH(QString, stored);
+    ObjectDataBase db;
+    buildRichProject(db);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(exec(db, QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, column, value)));
+    const QString path = dir.filePath(QStringLiteral("blanks.zvqt"));
+    QVERIFY2(db.saveDatabaseAsText(path), qPrintable(db.getLastError()));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QByteArray header = '[' + table.toLatin1() + "]\n";
+    const qsizetype section = text.indexOf(header);
+    QVERIFY(section >= 0);
+    qsizetype end = text.indexOf("\n[", section);
+    if (end < 0)
+        end = text.size();
+    const QByteArray lines = '\n' + text.mid(section + header.size(), end - section - header.size()) + '\n';
+    QVERIFY2(lines.contains('\n' + line + '\n'), lines.constData());
+
+    SqlRows query;
+    QVERIFY(db.execQuery(query, QStringLiteral("SELECT DISTINCT typeof(%2), CAST(%2 AS TEXT) FROM %1").arg(table, column)));
+    QCOMPARE(query.size(), 1);
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), type);
+    QCOMPARE(query.value(1).toString(), stored);
 }
 
 // Large tables are read in parts: rows on either side of a part's end are written once each,
