@@ -821,15 +821,23 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QStringLis
     GroupScope group(writer.get(), table);
     // Read in pages, so that a large table is not held twice, as rows and as text. A page goes
     // on after the order columns of the last row before it (the order is unique), so no page
-    // steps over the earlier rows again; they come after the table's columns. One transaction
-    // keeps the pages one state of the table, as a single read would.
+    // steps over the earlier rows again; those the table's columns lack (rowid) are read after
+    // them. One transaction keeps the pages one state of the table, as a single read would.
     constexpr int pageRows = 4096;
+    const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr);
+    QStringList extra;
+    for (const QString &column : order) {
+        if (!known || !known->column(column))
+            extra.append(column);
+    }
+    const QString selected = (QStringList{QStringLiteral("*")} + extra).join(QStringLiteral(", "));
     const QString orderList = order.join(QStringLiteral(", "));
     const QString marks = QStringList(order.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    const QString firstPage = QStringLiteral("SELECT *, %2 FROM %1 ORDER BY %2 LIMIT %3").arg(table, orderList).arg(pageRows);
-    const QString nextPage = QStringLiteral("SELECT *, %2 FROM %1 WHERE (%2) > (%3) ORDER BY %2 LIMIT %4")
-                                 .arg(table, orderList, marks)
+    const QString firstPage = QStringLiteral("SELECT %2 FROM %1 ORDER BY %3 LIMIT %4").arg(table, selected, orderList).arg(pageRows);
+    const QString nextPage = QStringLiteral("SELECT %2 FROM %1 WHERE (%3) > (%4) ORDER BY %3 LIMIT %5")
+                                 .arg(table, selected, orderList, marks)
                                  .arg(pageRows);
+    QList<qsizetype> orderAt;   // where the order columns are in a row
     QList<OutColumn> columns;
     QStringList columnNames;
     // Blank values are written in their normal form, which the table is given as well when it
@@ -850,10 +858,15 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QStringLis
             SqlRows query;
             if (!run(query, after.isEmpty() ? firstPage : nextPage, after))
                 return false;
-            const QStringList names = query.columnNames().mid(0, query.columnNames().size() - order.size());
+            const QStringList names = query.columnNames().mid(0, query.columnNames().size() - extra.size());
             if (names != columnNames) {
                 columnNames = names;
                 columns = outColumns(kind, columnNames, keyColumns);
+                orderAt.clear();
+                for (const QString &column : order) {
+                    const qsizetype at = extra.indexOf(column);
+                    orderAt.append(at >= 0 ? columnNames.size() + at : columnAt(columnNames, column));
+                }
                 normalized.clear();
                 for (const ColumnInfo &column : columnInfo(table)) {
                     const qsizetype at = columnAt(columnNames, column.name);
@@ -868,7 +881,9 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QStringLis
                     if (column.at >= row->size() || !isBlank(row->at(column.at), form))
                         continue;
                     if (row != &normal) {
-                        normal = values;
+                        // Copied into the list of the rows before: no new list for each row.
+                        normal.resize(values.size());
+                        std::copy(values.cbegin(), values.cend(), normal.begin());
                         row = &normal;
                     }
                     normal[column.at] = form == ColumnInfo::Zero ? QVariant(qlonglong(0)) : QVariant(QString(QLatin1String("")));
@@ -886,7 +901,9 @@ bool DatabaseTextConverter::exportRecords(const QString &table, const QStringLis
                 }
                 return blankColumns.isEmpty() || normalizeEmptyValues({table}, blankColumns);
             }
-            after = query.rows().last().mid(columnNames.size());
+            after.clear();
+            for (const qsizetype at : std::as_const(orderAt))
+                after.append(query.rows().last().value(at));
         }
     });
 }
