@@ -115,19 +115,30 @@ bool knownObjectType(const QString &text)
 
 } // namespace
 
+namespace {
+
+// A string that borrows the file's text, for the readers of numbers and keywords, which keep
+// nothing of it; null for a missing key, as EdsIniFile::value gives it.
+QString borrowed(QStringView text)
+{
+    return text.isNull() ? QString() : QString::fromRawData(text.data(), text.size());
+}
+
+} // namespace
+
 QString EdsParser::faultOf(int section, bool dataTypeNeeded) const
 {
-    const QString objectType = ini.value(section, QStringLiteral("ObjectType"));
-    if (!knownObjectType(objectType))
+    const QStringView objectType = ini.valueView(section, u"ObjectType");
+    if (!knownObjectType(borrowed(objectType)))
         return tr("ObjectType \"%1\" is no object type").arg(objectType);
     // An access type it cannot name would be read as "ro"; a missing one stays the default.
-    const QString accessType = ini.value(section, QStringLiteral("AccessType"));
+    const QStringView accessType = ini.valueView(section, u"AccessType");
     bool knownAccess = false;
-    COHelper::normalizeAccessType(accessType, &knownAccess);
+    COHelper::normalizeAccessType(borrowed(accessType), &knownAccess);
     if (!knownAccess && !accessType.trimmed().isEmpty())
         return tr("AccessType \"%1\" is no access type").arg(accessType);
     if (dataTypeNeeded && readDataType(section) == 0) {
-        const QString dataType = ini.value(section, QStringLiteral("DataType"));
+        const QStringView dataType = ini.valueView(section, u"DataType");
         return dataType.isEmpty() ? tr("it has no DataType")
                                   : tr("DataType \"%1\" is no data type").arg(dataType);
     }
@@ -141,7 +152,7 @@ void EdsParser::note(const QString &section, const QString &what)
 
 quint16 EdsParser::readDataType(int section) const
 {
-    const QString text = ini.value(section, QStringLiteral("DataType"));
+    const QString text = borrowed(ini.valueView(section, u"DataType"));
     bool ok = false;
     const quint32 code = Helper::toUInt32(text, &ok);
     if (ok)
@@ -155,28 +166,30 @@ CANopenSubindex EdsParser::readSubObject(int section, quint16 index, quint8 subI
     sub.index = index;
     sub.subIndex = subIndex;
     sub.dataType = readDataType(section);
-    sub.accessType = COHelper::normalizeAccessType(ini.value(section, QStringLiteral("AccessType")));
-    sub.parameterName = ini.value(section, QStringLiteral("ParameterName"));
-    sub.hasDefaultValue = ini.contains(section, QStringLiteral("DefaultValue"));
-    sub.defaultValue = normalizeNodeIdExpression(ini.value(section, QStringLiteral("DefaultValue")));
-    sub.hasParameterValue = ini.contains(section, QStringLiteral("ParameterValue"));
-    sub.parameterValue = normalizeNodeIdExpression(ini.value(section, QStringLiteral("ParameterValue")));
-    sub.denotation = ini.value(section, QStringLiteral("Denotation"));
-    sub.pdoMapping = Helper::toUInt32(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
+    sub.accessType = COHelper::normalizeAccessType(borrowed(ini.valueView(section, u"AccessType")));
+    sub.parameterName = ini.valueView(section, u"ParameterName").toString();
+    const QStringView defaultValue = ini.valueView(section, u"DefaultValue");
+    sub.hasDefaultValue = !defaultValue.isNull();
+    sub.defaultValue = normalizeNodeIdExpression(defaultValue.toString());
+    const QStringView parameterValue = ini.valueView(section, u"ParameterValue");
+    sub.hasParameterValue = !parameterValue.isNull();
+    sub.parameterValue = normalizeNodeIdExpression(parameterValue.toString());
+    sub.denotation = ini.valueView(section, u"Denotation").toString();
+    sub.pdoMapping = Helper::toUInt32(borrowed(ini.valueView(section, u"PDOMapping"))) != 0;
 
-    const quint32 flags = Helper::toUInt32(ini.value(section, QStringLiteral("ObjFlags")));
+    const quint32 flags = Helper::toUInt32(borrowed(ini.valueView(section, u"ObjFlags")));
     sub.refuseWrite = flags & 0x1;
     sub.refuseRead = flags & 0x2;
 
-    const QString low = ini.value(section, QStringLiteral("LowLimit"));
-    const QString high = ini.value(section, QStringLiteral("HighLimit"));
+    const QStringView low = ini.valueView(section, u"LowLimit");
+    const QStringView high = ini.valueView(section, u"HighLimit");
     if (!low.isEmpty() || !high.isEmpty()) {
         sub.hasLimits = true;
         QString typeLow;
         QString typeHigh;
         COHelper::getDefaultLimits(sub.dataType, typeLow, typeHigh);
-        sub.lowLimit = low.isEmpty() ? typeLow : normalizeNodeIdExpression(low);
-        sub.highLimit = high.isEmpty() ? typeHigh : normalizeNodeIdExpression(high);
+        sub.lowLimit = low.isEmpty() ? typeLow : normalizeNodeIdExpression(low.toString());
+        sub.highLimit = high.isEmpty() ? typeHigh : normalizeNodeIdExpression(high.toString());
     }
     return sub;
 }
@@ -211,9 +224,9 @@ bool EdsParser::LoadEds(const QString &path)
         }
         // A data type number beyond 16 bits would be cut to another type.
         bool number = false;
-        const QString dataType = ini.value(at, QStringLiteral("DataType"));
-        if (Helper::toUInt64(dataType, &number) > 0xFFFF && number) {
-            error = tr("[%1] DataType=%2 is no data type: the numbers end at 0xFFFF.").arg(section, dataType);
+        const QStringView dataType = ini.valueView(at, u"DataType");
+        if (Helper::toUInt64(borrowed(dataType), &number) > 0xFFFF && number) {
+            error = tr("[%1] DataType=%2 is no data type: the numbers end at 0xFFFF.").arg(section, dataType.toString());
             return false;
         }
         if (subIndex < 0) {
@@ -236,11 +249,12 @@ bool EdsParser::LoadEds(const QString &path)
     // Listed objects whose section is missing are not invented.
     for (const char *list : {"MandatoryObjects", "OptionalObjects", "ManufacturerObjects"}) {
         const QString listName = QLatin1String(list);
+        const int listAt = ini.section(listName);
         for (const QString &key : ini.keys(listName)) {
             if (key.compare(QLatin1String("SupportedObjects"), Qt::CaseInsensitive) == 0)
                 continue;
             bool ok = false;
-            const quint64 index = Helper::toUInt64(ini.value(listName, key), &ok);
+            const quint64 index = Helper::toUInt64(borrowed(ini.valueView(listAt, key)), &ok);
             if (ok && index <= 0xFFFF && objectAt.at(qsizetype(index)) >= 0)
                 continue;
             notes << tr("line %1: [%2] lists %3, which has no section; it was left out.")
@@ -270,7 +284,7 @@ bool EdsParser::LoadEds(const QString &path)
 
         CANopen::CANopenIndex object;
         object.index = quint16(index);
-        object.objectType = COHelper::string2objectCode(ini.value(at, QStringLiteral("ObjectType")));
+        object.objectType = COHelper::string2objectCode(borrowed(ini.valueView(at, u"ObjectType")));
         const bool structured = object.objectType == CANopen::OC_ARRAY
                                 || object.objectType == CANopen::OC_RECORD;
         // A section that is no object must not replace the object the project holds.
@@ -279,17 +293,18 @@ bool EdsParser::LoadEds(const QString &path)
             continue;
         }
         object.dataType = readDataType(at);
-        object.parameterName = ini.value(at, QStringLiteral("ParameterName"));
-        object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(ini.value(at, QStringLiteral("SubNumber"))), 255));
-        const quint32 compact = Helper::toUInt32(ini.value(at, QStringLiteral("CompactSubObj")));
+        object.parameterName = ini.valueView(at, u"ParameterName").toString();
+        object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(borrowed(ini.valueView(at, u"SubNumber"))), 255));
+        const QStringView compactText = ini.valueView(at, u"CompactSubObj");
+        const quint32 compact = Helper::toUInt32(borrowed(compactText));
         if (compact > maxCompactEntries)
             note(section, tr("has CompactSubObj=%1, more than the %2 entries an array can hold; %2 were read")
-                              .arg(ini.value(at, QStringLiteral("CompactSubObj")))
+                              .arg(compactText)
                               .arg(maxCompactEntries));
         object.compactSubObj = quint8(qMin(compact, maxCompactEntries));
-        object.accessType = COHelper::normalizeAccessType(ini.value(at, QStringLiteral("AccessType")));
-        object.defaultValue = normalizeNodeIdExpression(ini.value(at, QStringLiteral("DefaultValue")));
-        object.pdoMapping = Helper::toUInt32(ini.value(at, QStringLiteral("PDOMapping"))) != 0;
+        object.accessType = COHelper::normalizeAccessType(borrowed(ini.valueView(at, u"AccessType")));
+        object.defaultValue = normalizeNodeIdExpression(ini.valueView(at, u"DefaultValue").toString());
+        object.pdoMapping = Helper::toUInt32(borrowed(ini.valueView(at, u"PDOMapping"))) != 0;
         Q_EMIT newIndex(object);
 
         if (!structured) {
