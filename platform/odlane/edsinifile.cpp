@@ -175,6 +175,19 @@ bool EdsIniFile::parse(const QByteArray &data)
 
     content = decode(data);
     const QStringView text = content;
+    // Room for the sections at once: a large file has tens of thousands, and growing the list
+    // and the index step by step moves and rehashes them again and again. A line of its own
+    // that starts with '[' may be a section; no real section is shorter than 32 characters,
+    // which bounds what a file of nothing but headers can make us reserve.
+    qsizetype headers = text.startsWith(QLatin1Char('[')) ? 1 : 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('['), 1); at > 0; at = text.indexOf(QLatin1Char('['), at + 1)) {
+        const char16_t before = text[at - 1].unicode();
+        if (before == u'\n' || before == u'\r')
+            ++headers;
+    }
+    headers = qMin(headers, text.size() / 32);
+    sections.reserve(headers);
+    sectionIndex.reserve(headers);
     int current = -1;
     int lineNumber = 0;
     forEachLine(text, [&](QStringView rawLine) {
