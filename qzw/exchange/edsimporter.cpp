@@ -213,10 +213,13 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
 {
     if (!dataBase || !inIndexRange(sub.index))
         return;
-    // Each sub-object comes from a section of its own: the file's sections bound their number,
-    // and the entry is filled where it stays.
-    if (subEntries.isEmpty())
-        subEntries.reserve(parser->iniFile().sectionCount());
+    // Each sub-object comes from a section of its own: the file's sections bound their number.
+    // A real section takes far more than 64 characters, which bounds what a file of bare
+    // headers can make us reserve. The entry is filled where it stays.
+    if (subEntries.isEmpty()) {
+        const EdsIniFile &ini = parser->iniFile();
+        subEntries.reserve(qMin(ini.sectionCount(), ini.text().size() / 64));
+    }
     ObjectDataBase::SUBINDEX_DATA_T &data =
         subEntries.emplaceBack(line, sub.index, sub.subIndex, ObjectDataBase::SUBINDEX_DATA_T()).data;
     data.datatype = sub.dataType;
