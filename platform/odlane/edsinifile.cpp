@@ -36,26 +36,23 @@ auto withLowerCase(QStringView text, Use &&use)
     return use(text.toString().toLower());
 }
 
-// One copy of each key name and short value: a large file repeats the same few dozen of them
-// in every section.
-class TextPool
+// Whether two ASCII texts of the same length are equal without regard to case.
+bool sameAsciiText(const QChar *a, const QChar *b, qsizetype size)
 {
-public:
-    QString text(QStringView view)
-    {
-        if (view.size() > 32)
-            return view.toString();
-        const auto found = pool.constFind(QString::fromRawData(view.data(), view.size()));
-        if (found != pool.cend())
-            return *found;
-        const QString copy = view.toString();
-        pool.insert(copy);
-        return copy;
+    for (qsizetype i = 0; i < size; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= u'A' && x <= u'Z')
+            x += 32;
+        if (y >= u'A' && y <= u'Z')
+            y += 32;
+        if (x != y)
+            return false;
     }
-
-private:
-    QSet<QString> pool;
-};
+    return true;
+}
 
 } // namespace
 
@@ -63,8 +60,7 @@ bool EdsIniFile::load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        sections.clear();
-        sectionIndex.clear();
+        clear();
         error = file.errorString();
         return false;
     }
@@ -99,15 +95,17 @@ bool EdsIniFile::holdsNumber(QStringView section, QStringView key)
         QStringLiteral("compactpdo"), QStringLiteral("vendornumber"), QStringLiteral("productnumber"),
         QStringLiteral("revisionnumber"), QStringLiteral("fileversion"), QStringLiteral("filerevision"),
         QStringLiteral("edsversion")};
-    const QString lowerKey = key.toString().toLower();
-    const QString lowerSection = section.toString().toLower();
-    if (numberKeys.contains(lowerKey) || lowerKey.startsWith(QLatin1String("baudrate_"))
-        || lowerSection == QLatin1String("dummyusage"))
-        return true;
-    if (lowerSection == QLatin1String("comments"))
-        return lowerKey == QLatin1String("lines");
-    // The entries of the object lists are indices.
-    return lowerSection.endsWith(QLatin1String("objects"));
+    return withLowerCase(key, [section](const QString &lowerKey) {
+        return withLowerCase(section, [&lowerKey](const QString &lowerSection) {
+            if (numberKeys.contains(lowerKey) || lowerKey.startsWith(QLatin1String("baudrate_"))
+                || lowerSection == QLatin1String("dummyusage"))
+                return true;
+            if (lowerSection == QLatin1String("comments"))
+                return lowerKey == QLatin1String("lines");
+            // The entries of the object lists are indices.
+            return lowerSection.endsWith(QLatin1String("objects"));
+        });
+    });
 }
 
 QString EdsIniFile::unifyLineEnds(QString text)
@@ -120,57 +118,83 @@ QString EdsIniFile::unifyLineEnds(QString text)
 QList<QStringView> EdsIniFile::lines(QStringView text)
 {
     QList<QStringView> result;
-    const QChar *data = text.data();
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c != u'\n' && c != u'\r')
-            continue;
-        result.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    result.append(text.sliced(start));
+    forEachLine(text, [&result](QStringView line) { result.append(line); });
     return result;
 }
 
-qsizetype EdsIniFile::entryAt(const Section &section, QStringView key)
+QString EdsIniFile::lowerKeyOf(const Entry &entry) const
 {
-    return withLowerCase(key, [&section](const QString &lower) -> qsizetype {
-        if (!section.index.isEmpty())
-            return section.index.value(lower, -1);
-        for (qsizetype i = 0; i < section.entries.size(); ++i) {
-            if (section.entries.at(i).lower == lower)
-                return i;
-        }
-        return -1;
-    });
+    return withLowerCase(keyOf(entry), [](const QString &lower) { return QString(lower.constData(), lower.size()); });
 }
 
-const EdsIniFile::Entry *EdsIniFile::findEntry(const Section &section, QStringView key)
+qsizetype EdsIniFile::entryAt(const Section &section, QStringView key) const
+{
+    if (!section.index.isEmpty())
+        return withLowerCase(key, [&section](const QString &lower) { return section.index.value(lower, -1); });
+    // Both ASCII (the names of every real file): equal without regard to case at equal length;
+    // otherwise as their toLower() texts compare.
+    if (isAscii(key)) {
+        for (qsizetype i = section.first; i >= 0; i = entries.at(i).next) {
+            const Entry &entry = entries.at(i);
+            if (entry.asciiKey) {
+                if (entry.keySize == key.size() && sameAsciiText(content.constData() + entry.keyAt, key.data(), key.size()))
+                    return i;
+            } else if (lowerKeyOf(entry) == key.toString().toLower()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    const QString lower = key.toString().toLower();
+    for (qsizetype i = section.first; i >= 0; i = entries.at(i).next) {
+        if (lowerKeyOf(entries.at(i)) == lower)
+            return i;
+    }
+    return -1;
+}
+
+const EdsIniFile::Entry *EdsIniFile::findEntry(const Section &section, QStringView key) const
 {
     const qsizetype at = entryAt(section, key);
-    return at < 0 ? nullptr : &section.entries.at(at);
+    return at < 0 ? nullptr : &entries.at(at);
+}
+
+void EdsIniFile::clear()
+{
+    content.clear();
+    entries.clear();
+    sections.clear();
+    sectionIndex.clear();
 }
 
 bool EdsIniFile::parse(const QByteArray &data)
 {
-    sections.clear();
-    sectionIndex.clear();
+    clear();
     error.clear();
     notes.clear();
 
-    TextPool pool;
+    content = decode(data);
+    const QStringView text = content;
+    // Room for the sections at once: a large file has tens of thousands, and growing the list
+    // and the index step by step moves and rehashes them again and again. A line of its own
+    // that starts with '[' may be a section; no real section is shorter than 32 characters,
+    // which bounds what a file of nothing but headers can make us reserve.
+    qsizetype headers = text.startsWith(QLatin1Char('[')) ? 1 : 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('['), 1); at > 0; at = text.indexOf(QLatin1Char('['), at + 1)) {
+        const char16_t before = text[at - 1].unicode();
+        if (before == u'\n' || before == u'\r')
+            ++headers;
+    }
+    headers = qMin(headers, text.size() / 32);
+    sections.reserve(headers);
+    sectionIndex.reserve(headers);
     int current = -1;
-    const QString text = decode(data);
     int lineNumber = 0;
-    for (const QStringView rawLine : lines(text)) {
+    forEachLine(text, [&](QStringView rawLine) {
         ++lineNumber;
         const QStringView line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
+            return;
         if (line.startsWith(QLatin1Char('['))) {
             qsizetype close = line.indexOf(QLatin1Char(']'));
             if (close < 0)
@@ -182,7 +206,10 @@ bool EdsIniFile::parse(const QByteArray &data)
             if (known < 0) {
                 current = int(sections.size());
                 sectionIndex.insert(name.toLower(), current);
-                sections.append(Section{name, {}, {}, lineNumber});
+                Section section;
+                section.name = name;
+                section.line = lineNumber;
+                sections.append(std::move(section));
             } else {
                 current = known;
                 notes << QStringLiteral("line %1: section [%2] repeats line %3; its keys were joined to it.")
@@ -190,48 +217,61 @@ bool EdsIniFile::parse(const QByteArray &data)
                              .arg(name)
                              .arg(sections.at(current).line);
             }
-            continue;
+            return;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (current < 0 || equals <= 0) {
             notes << (current >= 0 ? QStringLiteral("line %1: neither a section, a key nor a comment; skipped.")
                                    : QStringLiteral("line %1: stands before the first section; skipped."))
                          .arg(lineNumber);
-            continue;
+            return;
         }
         Section &section = sections[current];
         const QStringView key = line.first(equals).trimmed();
         QStringView value = line.sliced(equals + 1).trimmed();
         // A comment after a number or keyword ("PDOMapping=1 ; mappable") is no part of it.
         if (const qsizetype comment = value.indexOf(QLatin1Char(';'));
-            comment >= 0 && holdsNumber(sections.at(current).name, key))
+            comment >= 0 && holdsNumber(section.name, key))
             value = value.first(comment).trimmed();
         const qsizetype seen = entryAt(section, key);
         if (seen >= 0) {
-            Entry &entry = section.entries[seen];
-            if (entry.value == value) {
+            Entry &entry = entries[seen];
+            if (valueOf(entry) == value) {
                 notes << QStringLiteral("line %1: repeats line %2 and was read once.").arg(lineNumber).arg(entry.line);
-                continue;
+                return;
             }
             notes << QStringLiteral("line %1: %2 was given before, on line %3, with another value; the value "
                                     "of line %1 was taken.")
                          .arg(lineNumber)
                          .arg(key.toString())
                          .arg(entry.line);
-            entry.value = pool.text(value);
+            entry.valueAt = value.data() - text.data();
+            entry.valueSize = value.size();
             entry.line = lineNumber;
-            continue;
+            return;
         }
-        const QString name = pool.text(key);
-        const QString lower = withLowerCase(key, [&pool](const QString &text) { return pool.text(text); });
-        section.entries.append(Entry{name, lower, pool.text(value), lineNumber});
-        if (section.entries.size() == indexedFrom) {
-            for (qsizetype i = 0; i < section.entries.size(); ++i)
-                section.index.insert(section.entries.at(i).lower, i);
-        } else if (section.entries.size() > indexedFrom) {
-            section.index.insert(lower, section.entries.size() - 1);
+        Entry entry;
+        entry.keyAt = key.data() - text.data();
+        entry.keySize = key.size();
+        entry.valueAt = value.data() - text.data();
+        entry.valueSize = value.size();
+        entry.line = lineNumber;
+        entry.asciiKey = isAscii(key);
+        const qsizetype at = entries.size();
+        entries.append(entry);
+        if (section.last >= 0)
+            entries[section.last].next = at;
+        else
+            section.first = at;
+        section.last = at;
+        ++section.size;
+        if (section.size == indexedFrom) {
+            for (qsizetype i = section.first; i >= 0; i = entries.at(i).next)
+                section.index.insert(lowerKeyOf(entries.at(i)), i);
+        } else if (section.size > indexedFrom) {
+            section.index.insert(lowerKeyOf(entry), at);
         }
-    }
+    });
 
     if (sections.isEmpty()) {
         error = QStringLiteral("The file holds no section.");
@@ -298,16 +338,24 @@ QString EdsIniFile::value(int section, const QString &key, const QString &fallba
     if (section < 0 || section >= sections.size())
         return fallback;
     const Entry *entry = findEntry(sections.at(section), key);
-    return entry ? entry->value : fallback;
+    return entry ? valueOf(*entry).toString() : fallback;
+}
+
+QStringView EdsIniFile::valueView(int section, QStringView key) const
+{
+    if (section < 0 || section >= sections.size())
+        return QStringView();
+    const Entry *entry = findEntry(sections.at(section), key);
+    return entry ? valueOf(*entry) : QStringView();
 }
 
 QStringList EdsIniFile::keys(const QString &section) const
 {
     QStringList names;
     if (const Section *s = findSection(section)) {
-        names.reserve(s->entries.size());
-        for (const Entry &entry : s->entries)
-            names.append(entry.key);
+        names.reserve(s->size);
+        for (qsizetype i = s->first; i >= 0; i = entries.at(i).next)
+            names.append(keyOf(entries.at(i)).toString());
     }
     return names;
 }

@@ -44,6 +44,12 @@ public:
     int section(const QString &name) const;
     bool contains(int section, const QString &key) const;
     QString value(int section, const QString &key, const QString &fallback = QString()) const;
+    // The value as a view into the file's text, which holds until the next load or parse; a
+    // null view when the key is missing (an empty value is an empty view that is not null).
+    QStringView valueView(int section, QStringView key) const;
+    qsizetype sectionCount() const { return sections.size(); }
+    // The file's text, as decode gave it.
+    QStringView text() const { return content; }
 
     // Text of the file's bytes: UTF-8, else Latin-1, without a byte-order mark either way.
     static QString decode(const QByteArray &data);
@@ -54,27 +60,61 @@ public:
     // The lines of the text, each without its end (CR LF, LF or a lone CR), as unifyLineEnds
     // and a split at LF would give them.
     static QList<QStringView> lines(QStringView text);
+    // Calls use with each line of lines(text) in turn, without building the list.
+    template<typename Use>
+    static void forEachLine(QStringView text, Use &&use)
+    {
+        const QChar *data = text.data();
+        const qsizetype size = text.size();
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = data[i].unicode();
+            if (c != u'\n' && c != u'\r')
+                continue;
+            use(text.sliced(start, i - start));
+            if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        use(text.sliced(start));
+    }
 
 private:
+    // Keys and values are positions in the text: a large file has a hundred thousand of them,
+    // which as strings of their own would cost an allocation each.
     struct Entry
     {
-        QString key;   // as written
-        QString lower; // key.toLower()
-        QString value;
+        qsizetype keyAt = 0;
+        qsizetype keySize = 0;
+        qsizetype valueAt = 0;
+        qsizetype valueSize = 0;
+        qsizetype next = -1; // the section's next entry in file order; -1 after its last
         int line = 0;
+        bool asciiKey = true;
     };
     struct Section
     {
         QString name;
-        QList<Entry> entries;          // in file order
+        qsizetype first = -1; // its entries, linked by next: a repeated section adds to them
+        qsizetype last = -1;
+        qsizetype size = 0;
         QHash<QString, qsizetype> index; // by lower-case key; only for sections with many keys
         int line = 0;
     };
 
     const Section *findSection(const QString &section) const;
-    static const Entry *findEntry(const Section &section, QStringView key);
-    static qsizetype entryAt(const Section &section, QStringView key);
+    const Entry *findEntry(const Section &section, QStringView key) const;
+    qsizetype entryAt(const Section &section, QStringView key) const;
+    QStringView keyOf(const Entry &entry) const { return QStringView(content).sliced(entry.keyAt, entry.keySize); }
+    QStringView valueOf(const Entry &entry) const
+    {
+        return QStringView(content).sliced(entry.valueAt, entry.valueSize);
+    }
+    QString lowerKeyOf(const Entry &entry) const;
+    void clear();
 
+    QString content;
+    QList<Entry> entries; // of all sections, in file order
     QList<Section> sections;
     QHash<QString, int> sectionIndex; // by lower-case name
     QString error;

@@ -4,7 +4,10 @@
 
 #include "helper.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,20 +115,30 @@ bool knownObjectType(const QString &text)
 
 } // namespace
 
-QString EdsParser::faultOf(const QString &name, bool dataTypeNeeded) const
+namespace {
+
+// A string that borrows the file's text, for the readers of numbers and keywords, which keep
+// nothing of it; null for a missing key, as EdsIniFile::value gives it.
+QString borrowed(QStringView text)
 {
-    const int section = ini.section(name);
-    const QString objectType = ini.value(section, QStringLiteral("ObjectType"));
-    if (!knownObjectType(objectType))
+    return text.isNull() ? QString() : QString::fromRawData(text.data(), text.size());
+}
+
+} // namespace
+
+QString EdsParser::faultOf(int section, bool dataTypeNeeded) const
+{
+    const QStringView objectType = ini.valueView(section, u"ObjectType");
+    if (!knownObjectType(borrowed(objectType)))
         return tr("ObjectType \"%1\" is no object type").arg(objectType);
     // An access type it cannot name would be read as "ro"; a missing one stays the default.
-    const QString accessType = ini.value(section, QStringLiteral("AccessType"));
+    const QStringView accessType = ini.valueView(section, u"AccessType");
     bool knownAccess = false;
-    COHelper::normalizeAccessType(accessType, &knownAccess);
+    COHelper::normalizeAccessType(borrowed(accessType), &knownAccess);
     if (!knownAccess && !accessType.trimmed().isEmpty())
         return tr("AccessType \"%1\" is no access type").arg(accessType);
     if (dataTypeNeeded && readDataType(section) == 0) {
-        const QString dataType = ini.value(section, QStringLiteral("DataType"));
+        const QStringView dataType = ini.valueView(section, u"DataType");
         return dataType.isEmpty() ? tr("it has no DataType")
                                   : tr("DataType \"%1\" is no data type").arg(dataType);
     }
@@ -139,7 +152,7 @@ void EdsParser::note(const QString &section, const QString &what)
 
 quint16 EdsParser::readDataType(int section) const
 {
-    const QString text = ini.value(section, QStringLiteral("DataType"));
+    const QString text = borrowed(ini.valueView(section, u"DataType"));
     bool ok = false;
     const quint32 code = Helper::toUInt32(text, &ok);
     if (ok)
@@ -147,35 +160,36 @@ quint16 EdsParser::readDataType(int section) const
     return COHelper::mapDataTypeString(text);
 }
 
-CANopenSubindex EdsParser::readSubObject(const QString &name, quint16 index, quint8 subIndex) const
+CANopenSubindex EdsParser::readSubObject(int section, quint16 index, quint8 subIndex) const
 {
-    const int section = ini.section(name);
     CANopenSubindex sub;
     sub.index = index;
     sub.subIndex = subIndex;
     sub.dataType = readDataType(section);
-    sub.accessType = COHelper::normalizeAccessType(ini.value(section, QStringLiteral("AccessType")));
-    sub.parameterName = ini.value(section, QStringLiteral("ParameterName"));
-    sub.hasDefaultValue = ini.contains(section, QStringLiteral("DefaultValue"));
-    sub.defaultValue = normalizeNodeIdExpression(ini.value(section, QStringLiteral("DefaultValue")));
-    sub.hasParameterValue = ini.contains(section, QStringLiteral("ParameterValue"));
-    sub.parameterValue = normalizeNodeIdExpression(ini.value(section, QStringLiteral("ParameterValue")));
-    sub.denotation = ini.value(section, QStringLiteral("Denotation"));
-    sub.pdoMapping = Helper::toUInt32(ini.value(section, QStringLiteral("PDOMapping"))) != 0;
+    sub.accessType = COHelper::normalizeAccessType(borrowed(ini.valueView(section, u"AccessType")));
+    sub.parameterName = ini.valueView(section, u"ParameterName").toString();
+    const QStringView defaultValue = ini.valueView(section, u"DefaultValue");
+    sub.hasDefaultValue = !defaultValue.isNull();
+    sub.defaultValue = normalizeNodeIdExpression(defaultValue.toString());
+    const QStringView parameterValue = ini.valueView(section, u"ParameterValue");
+    sub.hasParameterValue = !parameterValue.isNull();
+    sub.parameterValue = normalizeNodeIdExpression(parameterValue.toString());
+    sub.denotation = ini.valueView(section, u"Denotation").toString();
+    sub.pdoMapping = Helper::toUInt32(borrowed(ini.valueView(section, u"PDOMapping"))) != 0;
 
-    const quint32 flags = Helper::toUInt32(ini.value(section, QStringLiteral("ObjFlags")));
+    const quint32 flags = Helper::toUInt32(borrowed(ini.valueView(section, u"ObjFlags")));
     sub.refuseWrite = flags & 0x1;
     sub.refuseRead = flags & 0x2;
 
-    const QString low = ini.value(section, QStringLiteral("LowLimit"));
-    const QString high = ini.value(section, QStringLiteral("HighLimit"));
+    const QStringView low = ini.valueView(section, u"LowLimit");
+    const QStringView high = ini.valueView(section, u"HighLimit");
     if (!low.isEmpty() || !high.isEmpty()) {
         sub.hasLimits = true;
         QString typeLow;
         QString typeHigh;
         COHelper::getDefaultLimits(sub.dataType, typeLow, typeHigh);
-        sub.lowLimit = low.isEmpty() ? typeLow : normalizeNodeIdExpression(low);
-        sub.highLimit = high.isEmpty() ? typeHigh : normalizeNodeIdExpression(high);
+        sub.lowLimit = low.isEmpty() ? typeLow : normalizeNodeIdExpression(low.toString());
+        sub.highLimit = high.isEmpty() ? typeHigh : normalizeNodeIdExpression(high.toString());
     }
     return sub;
 }
@@ -190,13 +204,17 @@ bool EdsParser::LoadEds(const QString &path)
     }
     notes = ini.remarks();
 
-    // index -> section name, and index -> (sub-index -> section name), both sorted.
-    QMap<quint16, QString> objects;
-    QMap<quint16, QMap<quint8, QString>> subObjects;
+    // The section of each object by index (-1: none), and the sub-objects' sections by
+    // (index << 8 | sub-index), sorted.
     const QStringList sections = ini.sectionNames();
+    QList<int> objectAt(0x10000, -1);
+    QList<std::pair<quint32, int>> subObjects;
+    QHash<quint32, int> subObjectAt;
+    subObjectAt.reserve(sections.size());
     static const QRegularExpression objectLike(QStringLiteral("^[0-9a-f]{4}sub"),
                                                QRegularExpression::CaseInsensitiveOption);
-    for (const QString &section : sections) {
+    for (int at = 0; at < int(sections.size()); ++at) {
+        const QString &section = sections.at(at);
         quint16 index = 0;
         int subIndex = -1;
         if (!parseObjectSectionName(section, index, subIndex)) {
@@ -206,103 +224,119 @@ bool EdsParser::LoadEds(const QString &path)
         }
         // A data type number beyond 16 bits would be cut to another type.
         bool number = false;
-        const QString dataType = ini.value(section, QStringLiteral("DataType"));
-        if (Helper::toUInt64(dataType, &number) > 0xFFFF && number) {
-            error = tr("[%1] DataType=%2 is no data type: the numbers end at 0xFFFF.").arg(section, dataType);
+        const QStringView dataType = ini.valueView(at, u"DataType");
+        if (Helper::toUInt64(borrowed(dataType), &number) > 0xFFFF && number) {
+            error = tr("[%1] DataType=%2 is no data type: the numbers end at 0xFFFF.").arg(section, dataType.toString());
             return false;
         }
         if (subIndex < 0) {
-            objects.insert(index, section);
-        } else if (subObjects.value(index).contains(quint8(subIndex))) {
+            objectAt[index] = at;
+            continue;
+        }
+        const quint32 key = quint32(index) << 8 | quint8(subIndex);
+        if (const auto seen = subObjectAt.constFind(key); seen != subObjectAt.cend()) {
             // "1018sub1" and "1018sub01" name the same entry.
             note(section, tr("repeats section [%1] of line %2 and was left out")
-                              .arg(subObjects.value(index).value(quint8(subIndex)))
-                              .arg(ini.sectionLine(subObjects.value(index).value(quint8(subIndex)))));
+                              .arg(sections.at(*seen))
+                              .arg(ini.sectionLine(sections.at(*seen))));
         } else {
-            subObjects[index].insert(quint8(subIndex), section);
+            subObjectAt.insert(key, at);
+            subObjects.append({key, at});
         }
     }
+    std::sort(subObjects.begin(), subObjects.end());
 
     // Listed objects whose section is missing are not invented.
     for (const char *list : {"MandatoryObjects", "OptionalObjects", "ManufacturerObjects"}) {
         const QString listName = QLatin1String(list);
+        const int listAt = ini.section(listName);
         for (const QString &key : ini.keys(listName)) {
             if (key.compare(QLatin1String("SupportedObjects"), Qt::CaseInsensitive) == 0)
                 continue;
             bool ok = false;
-            const quint64 index = Helper::toUInt64(ini.value(listName, key), &ok);
-            if (ok && index <= 0xFFFF && objects.contains(quint16(index)))
+            const quint64 index = Helper::toUInt64(borrowed(ini.valueView(listAt, key)), &ok);
+            if (ok && index <= 0xFFFF && objectAt.at(qsizetype(index)) >= 0)
                 continue;
             notes << tr("line %1: [%2] lists %3, which has no section; it was left out.")
                          .arg(ini.keyLine(listName, key))
                          .arg(listName, ini.value(listName, key));
         }
     }
-    for (auto it = subObjects.constBegin(); it != subObjects.constEnd(); ++it) {
-        if (objects.contains(it.key()))
+    for (const auto &[key, at] : std::as_const(subObjects)) {
+        const quint16 index = quint16(key >> 8);
+        if (objectAt.at(index) >= 0)
             continue;
-        for (const QString &section : it.value())
-            note(section, tr("has no object section [%1] and was left out")
-                              .arg(QStringLiteral("%1").arg(it.key(), 4, 16, QLatin1Char('0')).toUpper()));
+        note(sections.at(at), tr("has no object section [%1] and was left out")
+                                  .arg(QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0')).toUpper()));
     }
 
-    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
-        const quint16 index = it.key();
-        const QString &section = it.value();
+    qsizetype firstSub = 0; // of the object in hand, in subObjects
+    for (quint32 index = 0; index <= 0xFFFF; ++index) {
+        const int at = objectAt.at(index);
+        if (at < 0)
+            continue;
+        while (firstSub < subObjects.size() && subObjects.at(firstSub).first >> 8 < index)
+            ++firstSub;
+        qsizetype endSub = firstSub;
+        while (endSub < subObjects.size() && subObjects.at(endSub).first >> 8 == index)
+            ++endSub;
+        const QString &section = sections.at(at);
 
-        const int at = ini.section(section);
         CANopen::CANopenIndex object;
-        object.index = index;
-        object.objectType = COHelper::string2objectCode(ini.value(at, QStringLiteral("ObjectType")));
+        object.index = quint16(index);
+        object.objectType = COHelper::string2objectCode(borrowed(ini.valueView(at, u"ObjectType")));
         const bool structured = object.objectType == CANopen::OC_ARRAY
                                 || object.objectType == CANopen::OC_RECORD;
         // A section that is no object must not replace the object the project holds.
-        if (const QString fault = faultOf(section, !structured); !fault.isEmpty()) {
+        if (const QString fault = faultOf(at, !structured); !fault.isEmpty()) {
             note(section, tr("was left out: %1").arg(fault));
             continue;
         }
         object.dataType = readDataType(at);
-        object.parameterName = ini.value(at, QStringLiteral("ParameterName"));
-        object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(ini.value(at, QStringLiteral("SubNumber"))), 255));
-        const quint32 compact = Helper::toUInt32(ini.value(at, QStringLiteral("CompactSubObj")));
+        object.parameterName = ini.valueView(at, u"ParameterName").toString();
+        object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(borrowed(ini.valueView(at, u"SubNumber"))), 255));
+        const QStringView compactText = ini.valueView(at, u"CompactSubObj");
+        const quint32 compact = Helper::toUInt32(borrowed(compactText));
         if (compact > maxCompactEntries)
             note(section, tr("has CompactSubObj=%1, more than the %2 entries an array can hold; %2 were read")
-                              .arg(ini.value(at, QStringLiteral("CompactSubObj")))
+                              .arg(compactText)
                               .arg(maxCompactEntries));
         object.compactSubObj = quint8(qMin(compact, maxCompactEntries));
-        object.accessType = COHelper::normalizeAccessType(ini.value(at, QStringLiteral("AccessType")));
-        object.defaultValue = normalizeNodeIdExpression(ini.value(at, QStringLiteral("DefaultValue")));
-        object.pdoMapping = Helper::toUInt32(ini.value(at, QStringLiteral("PDOMapping"))) != 0;
+        object.accessType = COHelper::normalizeAccessType(borrowed(ini.valueView(at, u"AccessType")));
+        object.defaultValue = normalizeNodeIdExpression(ini.valueView(at, u"DefaultValue").toString());
+        object.pdoMapping = Helper::toUInt32(borrowed(ini.valueView(at, u"PDOMapping"))) != 0;
         Q_EMIT newIndex(object);
 
-        const QMap<quint8, QString> subs = subObjects.value(index);
         if (!structured) {
-            Q_EMIT newSubIndex(readSubObject(section, index, 0));
-            for (const QString &sub : subs)
-                note(sub, tr("belongs to an object that is no ARRAY or RECORD and was left out"));
+            Q_EMIT newSubIndex(readSubObject(at, object.index, 0));
+            for (qsizetype sub = firstSub; sub < endSub; ++sub)
+                note(sections.at(subObjects.at(sub).second),
+                     tr("belongs to an object that is no ARRAY or RECORD and was left out"));
             continue;
         }
         // The entries of a compact ARRAY all have its type: a section of its own that gives
         // an entry another one would make a mixed array.
         const bool compactArray = object.objectType == CANopen::OC_ARRAY && object.compactSubObj > 0;
         if (compactArray)
-            noteNamesBeyond(index, object.compactSubObj);
-        for (auto sub = subs.constBegin(); sub != subs.constEnd(); ++sub) {
-            if (const QString fault = faultOf(sub.value(), true); !fault.isEmpty()) {
-                note(sub.value(), tr("was left out: %1").arg(fault));
+            noteNamesBeyond(object.index, object.compactSubObj);
+        for (qsizetype sub = firstSub; sub < endSub; ++sub) {
+            const quint8 subIndex = quint8(subObjects.at(sub).first);
+            const int subAt = subObjects.at(sub).second;
+            if (const QString fault = faultOf(subAt, true); !fault.isEmpty()) {
+                note(sections.at(subAt), tr("was left out: %1").arg(fault));
                 continue;
             }
-            if (const quint16 type = readDataType(ini.section(sub.value()));
-                compactArray && sub.key() > 0 && type != object.dataType) {
-                note(sub.value(), tr("gives DataType 0x%1 against the DataType 0x%2 of its compact ARRAY [%3] "
-                                     "(CompactSubObj=%4); the ARRAY's type was kept and the section left out")
-                                      .arg(type, 4, 16, QLatin1Char('0'))
-                                      .arg(object.dataType, 4, 16, QLatin1Char('0'))
-                                      .arg(section)
-                                      .arg(object.compactSubObj));
+            if (const quint16 type = readDataType(subAt); compactArray && subIndex > 0 && type != object.dataType) {
+                note(sections.at(subAt),
+                     tr("gives DataType 0x%1 against the DataType 0x%2 of its compact ARRAY [%3] "
+                        "(CompactSubObj=%4); the ARRAY's type was kept and the section left out")
+                         .arg(type, 4, 16, QLatin1Char('0'))
+                         .arg(object.dataType, 4, 16, QLatin1Char('0'))
+                         .arg(section)
+                         .arg(object.compactSubObj));
                 continue;
             }
-            Q_EMIT newSubIndex(readSubObject(sub.value(), index, sub.key()));
+            Q_EMIT newSubIndex(readSubObject(subAt, object.index, subIndex));
         }
     }
     return true;

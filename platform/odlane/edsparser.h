@@ -51,12 +51,12 @@ Q_SIGNALS:
     void newSubIndex(const CANopenSubindex &subIndex);
 
 private:
-    CANopenSubindex readSubObject(const QString &name, quint16 index, quint8 subIndex) const;
     // section: its position in the INI file's sections.
+    CANopenSubindex readSubObject(int section, quint16 index, quint8 subIndex) const;
     quint16 readDataType(int section) const;
     // Why the section cannot stand for an entry; empty when it can. dataTypeNeeded: a VAR's
     // or a sub-object's section, whose entry is nothing without its data type.
-    QString faultOf(const QString &section, bool dataTypeNeeded) const;
+    QString faultOf(int section, bool dataTypeNeeded) const;
     void note(const QString &section, const QString &what);
     // Names the entries of the section [xxxxName] that lie beyond a compact ARRAY's entries.
     void noteNamesBeyond(quint16 index, quint8 entries);

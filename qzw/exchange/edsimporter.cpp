@@ -9,7 +9,6 @@
 
 #include "helper.h"
 
-#include <QFile>
 
 #include <functional>
 #include <tuple>
@@ -214,7 +213,15 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
 {
     if (!dataBase || !inIndexRange(sub.index))
         return;
-    ObjectDataBase::SUBINDEX_DATA_T data;
+    // Each sub-object comes from a section of its own: the file's sections bound their number.
+    // A real section takes far more than 64 characters, which bounds what a file of bare
+    // headers can make us reserve. The entry is filled where it stays.
+    if (subEntries.isEmpty()) {
+        const EdsIniFile &ini = parser->iniFile();
+        subEntries.reserve(qMin(ini.sectionCount(), ini.text().size() / 64));
+    }
+    ObjectDataBase::SUBINDEX_DATA_T &data =
+        subEntries.emplaceBack(line, sub.index, sub.subIndex, ObjectDataBase::SUBINDEX_DATA_T()).data;
     data.datatype = sub.dataType;
     data.accesstype = sub.accessType;
     data.name = sub.parameterName;
@@ -270,8 +277,6 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
         data.implementation = 1;
         data.size = quint32(ObjectDataBase::defaultValueBytes(data.defaultvalue).size());
     }
-
-    subEntries.append(ObjectDataBase::SubEntry(line, sub.index, sub.subIndex, data));
 }
 
 bool EDSImporter::importDescriptionSettings()
@@ -456,16 +461,11 @@ bool EDSImporter::addPdoMappingObject(quint16 index)
 
 bool EDSImporter::importDescriptionComments()
 {
-    QFile file(importFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return true; // the parse has read it; without a second look there are no comments
-
-    const QString text = EdsIniFile::decode(file.readAll());
-    file.close();
+    // The text the parse read: the comment lines are the ones it passed over.
     bool ok = true;
     QString header;  // the line that opened the current section
     QString comment; // its ";;" lines, each with its line end
-    for (const QStringView current : EdsIniFile::lines(text)) {
+    EdsIniFile::forEachLine(parser->iniFile().text(), [&](QStringView current) {
         if (current.startsWith(QLatin1String(";;"))) {
             comment += current.sliced(2);
             comment += QLatin1Char('\n');
@@ -474,7 +474,7 @@ bool EDSImporter::importDescriptionComments()
             header = current.toString();
             comment.clear();
         }
-    }
+    });
     return storeDescription(header, comment) && ok;
 }
 

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void iniReader_data();
     void iniReader();
     void iniReaderFailures();
+    void iniReaderRepeats_data();
+    void iniReaderRepeats();
     void nodeIdExpressions_data();
     void nodeIdExpressions();
     void deliveryOrderAndObjects();
@@ -123,6 +125,73 @@ void tst_EdsParser::iniReaderFailures()
     QVERIFY(!parser.LoadEds(dir.filePath(QStringLiteral("missing.eds"))));
     QVERIFY(!parser.errorString().isEmpty());
     QCOMPARE(objects.size(), 0);
+}
+
+void tst_EdsParser::iniReaderRepeats_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("key"); // looked up as written here
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QStringList>("remarks");
+
+    QTest::newRow("joined section keeps file order")
+        << QByteArray("[A]\nX=1\n[B]\nZ=0\n[a]\nY=2\n") << "a" << QStringList{"X", "Y"} << "y" << "2" << 6
+        << QStringList{"line 5: section [a] repeats line 1; its keys were joined to it."};
+    QTest::newRow("key repeated in a joined section")
+        << QByteArray("[A]\nX=1\n[B]\nZ=0\n[a]\nx=2\n") << "A" << QStringList{"X"} << "X" << "2" << 6
+        << QStringList{"line 5: section [a] repeats line 1; its keys were joined to it.",
+                       "line 6: x was given before, on line 2, with another value; the value of line 6 was taken."};
+    QTest::newRow("same line twice")
+        << QByteArray("[A]\nX=1 ; c\nx = 1\n") << "A" << QStringList{"X"} << "X" << "1" << 3
+        << QStringList{"line 3: x was given before, on line 2, with another value; the value of line 3 was taken."};
+    QTest::newRow("same value twice") << QByteArray("[A]\nX=1\r\nx = 1\r\n") << "A" << QStringList{"X"} << "x" << "1" << 2
+                                      << QStringList{"line 3: repeats line 2 and was read once."};
+    // Sections of many keys are looked up through an index of their own.
+    QByteArray many = "[Many]\n";
+    QStringList manyKeys;
+    for (int i = 1; i <= 14; ++i) {
+        many += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        manyKeys << QStringLiteral("Key%1").arg(i);
+    }
+    QTest::newRow("many keys") << many + "[B]\n[MANY]\nKEY13=new\nKEY13=new\n" << "many" << manyKeys << "key13" << "new" << 18
+                               << QStringList{"line 17: section [MANY] repeats line 1; its keys were joined to it.",
+                                              "line 18: KEY13 was given before, on line 14, with another value; the "
+                                              "value of line 18 was taken.",
+                                              "line 19: repeats line 18 and was read once."};
+    QTest::newRow("many keys, one more") << many + "Last=x\n" << "Many" << manyKeys + QStringList{"Last"} << "LAST" << "x"
+                                         << 16 << QStringList();
+    // toLower() makes the Kelvin sign a 'k'.
+    QTest::newRow("non-ASCII key") << QByteArray("[A]\n\xE2\x84\xAA" "ey=1\n") << "A" << QStringList{"\u212Aey"} << "KEY"
+                                   << "1" << 2 << QStringList();
+    QTest::newRow("skipped lines") << QByteArray("X=1\n[A]\nplain\n=1\nY=\n") << "A" << QStringList{"Y"} << "y" << ""
+                                   << 5
+                                   << QStringList{"line 1: stands before the first section; skipped.",
+                                                  "line 3: neither a section, a key nor a comment; skipped.",
+                                                  "line 4: neither a section, a key nor a comment; skipped."};
+}
+
+void tst_EdsParser::iniReaderRepeats()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, line);
+    QFETCH(QStringList, remarks);
+    EdsIniFile ini;
+    QVERIFY(ini.parse(content));
+    QCOMPARE(ini.keys(section), keys);
+    QCOMPARE(ini.value(section, key), value);
+    QVERIFY(!ini.value(section, key).isNull());
+    QCOMPARE(ini.value(ini.section(section), key), value);
+    QCOMPARE(ini.valueView(ini.section(section), key), QStringView(value));
+    QVERIFY(ini.valueView(ini.section(section), QStringLiteral("missing")).isNull());
+    QCOMPARE(ini.keyLine(section, key), line);
+    QCOMPARE(ini.remarks(), remarks);
 }
 
 void tst_EdsParser::nodeIdExpressions_data()
