@@ -82,9 +82,13 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     checkEmergencyConsumer();
 
-    for (const quint16 index : indexList(0x1000, 0xFFFF)) {
-        checkArrays(index, corrected);
-        checkNameExpressions(index);
+    {
+        // The corrections of this pass rewrite existing sub-objects only.
+        const LineSnapshotScope snapshot(*this, true);
+        for (const quint16 index : indexList(0x1000, 0xFFFF)) {
+            checkArrays(index, corrected);
+            checkNameExpressions(index);
+        }
     }
 
     checkPdos(state, corrected);

@@ -53,8 +53,7 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
         corrected = &correctedLocal;
 
     ObjectDataBase::INDEX_DATA_T object;
-    if (database)
-        database->getIndex(line, index, object);
+    readIndex(index, object);
     const QList<quint8> subs = subIndexList(index, 0);
     const QString idx = hex4(index);
 
@@ -129,7 +128,7 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
 void ModelChecker::checkNameExpressions(quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
-    if (!database || !database->getIndex(line, index, object))
+    if (!database || !readIndex(index, object))
         return;
     const QString idx = hex4(index);
     QString failure;
