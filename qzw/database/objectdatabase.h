@@ -836,7 +836,7 @@ private:
     void setCachedSubName(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &data);
     // "1" and other plain numbers stand for themselves; names must be columns of table.
     bool isSearchColumn(const QString &table, const QString &column);
-    QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> subCache;
+    QMap<quint8, QHash<quint32, SUBINDEX_DATA_T>> subCache;
     QHash<quint32, QString> subIndexNameCache;
     QPair<QString, QString> metaDataClipboard;
     // (private: pgn)

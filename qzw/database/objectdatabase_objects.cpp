@@ -527,7 +527,7 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
     // held statement path keeps writers from landing between the read and the swap. Each row
     // goes into its record as it is stepped, so the line is never held twice over.
     acquireStatementPath();
-    QMap<quint32, SUBINDEX_DATA_T> entries;
+    QHash<quint32, SUBINDEX_DATA_T> entries;
     const bool ok = forEachSubObjectRow(
         line, index, QLatin1String(subObjectColumns) + QStringLiteral(", objectindex, subindex"),
         [&](const SqlRows &row) {
