@@ -110,6 +110,9 @@ private:
     void checkIdentity();
     void checkEmergencyConsumer();
     void checkEmcyRouting();
+    // checkArrays and checkNameExpressions of every object from 0x1000 up, their corrections
+    // in one transaction.
+    void checkEveryObject(bool *corrected);
 
     // Counted and uncounted messages.
     void error(const QString &text);
@@ -153,6 +156,9 @@ private:
     };
     std::optional<QHash<quint16, ObjectDataBase::INDEX_DATA_T>> snapshotObjects;
     std::optional<QHash<quint16, QList<quint8>>> snapshotSubIndexLists;
+    // The objects corrected in the transaction of checkEveryObject, while it runs.
+    QList<quint16> passCorrections;
+    bool collectCorrections = false;
 
 public:
     // Numbers are read with Helper's C-style and decimal readings.

@@ -83,6 +83,8 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
                     report(tr("<i>Corrected: Object 0x%1</i>: The value of subindex 0 does not fit to the highest subindex.")
                                .arg(idx));
                     *corrected = true;
+                    if (collectCorrections)
+                        passCorrections.append(index);
                     sub0 = ObjectDataBase::SUBINDEX_DATA_T();
                     sub0Read = readSub(index, 0, sub0);
                 } else {
@@ -104,6 +106,8 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
                         report(tr("<i>Corrected: Object 0x%1-0</i>:'Managed Const' is used as implementation type for this subindex.")
                                    .arg(idx));
                         *corrected = true;
+                        if (collectCorrections)
+                            passCorrections.append(index);
                     } else {
                         error(tr("<strong>Error: </strong>Object 0x%1: The correction could not be written to the project.")
                                   .arg(idx));
