@@ -674,6 +674,12 @@ const QString &ObjectDataBase::stringInsert()
     return sql;
 }
 
+bool ObjectDataBase::hasAllStrings() const
+{
+    CacheLock locker(cacheMutex);
+    return stringCacheComplete;
+}
+
 void ObjectDataBase::cacheAllStrings()
 {
     // Held until the caches are swapped: no new string may land between the read and the swap.

@@ -157,6 +157,9 @@ public:
     QString getString(quint32 id);
     quint32 getStringId(const QString &text);
     void cacheAllStrings();
+    // Whether the string cache holds every text of the table (cacheAllStrings would read
+    // nothing new).
+    bool hasAllStrings() const;
 
     // ---- Settings tables -------------------------------------------------------------------
     // (project settings tables)
@@ -367,7 +370,8 @@ public:
 
     // Read caches for read-only passes; index 0 caches the whole line. Every write of this
     // section keeps cached entries equal to the stored rows.
-    void cacheAllSubs(quint8 line, quint16 index);
+    // withNames also fills the name cache from the same rows, as cacheSubIndexNames would.
+    void cacheAllSubs(quint8 line, quint16 index, bool withNames = false);
     void clearSubCache(quint8 line);
     void clearAllSubCaches();
     void cacheSubIndexNames(quint8 line, quint16 index);

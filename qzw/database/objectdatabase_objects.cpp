@@ -521,13 +521,14 @@ bool ObjectDataBase::forEachSubObjectRow(quint8 line, quint16 index, const QStri
     return false;
 }
 
-void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
+void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index, bool withNames)
 {
     // Read first, swap in afterwards: readers on other threads keep what they copied, and the
     // held statement path keeps writers from landing between the read and the swap. Each row
     // goes into its record as it is stepped, so the line is never held twice over.
     acquireStatementPath();
     QHash<quint32, SUBINDEX_DATA_T> entries;
+    QHash<quint32, QString> names;
     const bool ok = forEachSubObjectRow(
         line, index, QLatin1String(subObjectColumns) + QStringLiteral(", objectindex, subindex"),
         [&](const SqlRows &row) {
@@ -535,6 +536,10 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
             subIndexFromQuery(row, data);
             const quint16 rowIndex = quint16(row.value(subObjectColumnCount).toUInt());
             const quint8 rowSub = quint8(row.value(subObjectColumnCount + 1).toUInt());
+            if (withNames) {
+                names.insert(nameCacheKey(line, rowIndex, rowSub),
+                             data.denotation.isEmpty() ? data.name : data.denotation);
+            }
             entries[subCacheKey(rowIndex, rowSub)] = std::move(data);
         },
         Q_FUNC_INFO);
@@ -544,6 +549,8 @@ void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
             subCache.insert(line, entries);
         else
             subCache.remove(line);
+        if (ok && withNames)
+            subIndexNameCache.insert(names);
     }
     releaseStatementPath();
 }

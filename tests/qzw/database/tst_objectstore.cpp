@@ -108,6 +108,7 @@ private Q_SLOTS:
     void cacheStaysConsistent_data();
     void cacheStaysConsistent();
     void subIndexNames();
+    void cachesReadTextsTheStoreHasNotSeen_data();
     void cachesReadTextsTheStoreHasNotSeen();
     void cachesDroppedWithTheirTables();
 
@@ -544,9 +545,18 @@ void tst_ObjectStore::cacheStaysConsistent()
 }
 
 // The caches are filled while the rows are stepped; texts the store has not cached yet are
-// read in between, on the same connection.
+// read in between, on the same connection. The names come alike from their own read and from
+// the records' read.
+void tst_ObjectStore::cachesReadTextsTheStoreHasNotSeen_data()
+{
+    QTest::addColumn<bool>("namesWithRecords");
+    QTest::newRow("names read on their own") << false;
+    QTest::newRow("names read with the records") << true;
+}
+
 void tst_ObjectStore::cachesReadTextsTheStoreHasNotSeen()
 {
+    QFETCH(bool, namesWithRecords);
     SubData early;
     early.name = QStringLiteral("early");
     for (int sub = 0; sub < 40; ++sub)
@@ -555,8 +565,12 @@ void tst_ObjectStore::cachesReadTextsTheStoreHasNotSeen()
     QVERIFY(runSql(*db, QStringLiteral("update SubObjects0 set name = (select id from Strings where string = 'late name'), "
                                        "denotation = (select id from Strings where string = 'late denotation') "
                                        "where subindex % 2 = 1")));
-    db->cacheAllSubs(0, 0);
-    db->cacheSubIndexNames(0, 0);
+    if (namesWithRecords) {
+        db->cacheAllSubs(0, 0, true);
+    } else {
+        db->cacheAllSubs(0, 0);
+        db->cacheSubIndexNames(0, 0);
+    }
     // The table changed behind the store's back: reads from here on come from the caches.
     QVERIFY(runSql(*db, QStringLiteral("delete from SubObjects0")));
     for (int sub = 0; sub < 40; ++sub) {
