@@ -206,7 +206,8 @@ QSqlRecord SqlRows::record() const
     return record;
 }
 
-bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVariantList *values)
+bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVariantList *values,
+                                  const RowSink *eachRow)
 {
     result = SqlRows();
     acquireStatementPath();
@@ -215,8 +216,10 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
     bool strings = false;
     {
         // The query lives and dies inside the lock: SQLite's connection does no locking of its
-        // own, so no step, read or finalisation may happen outside.
-        PreparedStatement *cached = values ? preparedStatement(sql, values->size()) : nullptr;
+        // own, so no step, read or finalisation may happen outside. A statement whose rows go
+        // to eachRow is not a kept one: the statements eachRow runs may add to or clear the
+        // kept ones while this one still steps.
+        PreparedStatement *cached = values && !eachRow ? preparedStatement(sql, values->size()) : nullptr;
         std::optional<QSqlQuery> uncached;
         if (!cached) {
             uncached.emplace(db);
@@ -255,12 +258,27 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
                 }
             }
             const int columns = int(result.names.size());
-            while (query.next()) {
-                QVariantList row;
-                row.reserve(columns);
-                for (int column = 0; column < columns; ++column)
-                    row.append(query.value(column));
-                result.rowList.append(row);
+            if (eachRow) {
+                // One row held and overwritten in place: no list per row, nothing kept.
+                result.rowList.resize(1);
+                result.rowList.first().resize(columns);
+                while (query.next()) {
+                    QVariantList &row = result.rowList.first();
+                    for (int column = 0; column < columns; ++column)
+                        row[column] = query.value(column);
+                    result.position = 0;
+                    (*eachRow)(result);
+                }
+                result.rowList.clear();
+                result.position = -1;
+            } else {
+                while (query.next()) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int column = 0; column < columns; ++column)
+                        row.append(query.value(column));
+                    result.rowList.append(std::move(row));
+                }
             }
             // A step that failed half-way (a damaged page) is a failure, not a shorter answer.
             if (query.lastError().isValid())
@@ -654,6 +672,12 @@ const QString &ObjectDataBase::stringInsert()
 {
     static const QString sql = QStringLiteral("insert or ignore into Strings (string) values(?)");
     return sql;
+}
+
+bool ObjectDataBase::hasAllStrings() const
+{
+    CacheLock locker(cacheMutex);
+    return stringCacheComplete;
 }
 
 void ObjectDataBase::cacheAllStrings()

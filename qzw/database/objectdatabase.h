@@ -157,6 +157,9 @@ public:
     QString getString(quint32 id);
     quint32 getStringId(const QString &text);
     void cacheAllStrings();
+    // Whether the string cache holds every text of the table (cacheAllStrings would read
+    // nothing new).
+    bool hasAllStrings() const;
 
     // ---- Settings tables -------------------------------------------------------------------
     // (project settings tables)
@@ -357,12 +360,18 @@ public:
     bool hasSubIndex(quint8 line, quint16 index, quint8 subIndex);
     QList<quint16> getIndexList(quint8 line, quint16 from = 0, quint16 to = 0xFFFF);
     QList<quint8> getSubIndexList(quint8 line, quint16 index, quint8 from = 0);
+    // Every object of the line as getIndex reads it, and every object's sub-indices as
+    // getSubIndexList(line, index) lists them, each in one statement for passes over the whole
+    // line; false (the map left as it was) when the table cannot be read.
+    bool getAllIndices(quint8 line, QHash<quint16, INDEX_DATA_T> &objects);
+    bool getAllSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &lists);
     [[nodiscard]] bool deleteIndex(quint8 line, quint16 index, bool keepConnections = false);
     [[nodiscard]] bool deleteSubIndex(quint8 line, quint16 index, quint8 subIndex, bool keepConnections = false);
 
     // Read caches for read-only passes; index 0 caches the whole line. Every write of this
     // section keeps cached entries equal to the stored rows.
-    void cacheAllSubs(quint8 line, quint16 index);
+    // withNames also fills the name cache from the same rows, as cacheSubIndexNames would.
+    void cacheAllSubs(quint8 line, quint16 index, bool withNames = false);
     void clearSubCache(quint8 line);
     void clearAllSubCaches();
     void cacheSubIndexNames(quint8 line, quint16 index);
@@ -695,7 +704,16 @@ private:
     void releaseStatementPath();
     bool holdsThreadLockLocked() const;
     // The one body of execQuery/execBound; values null for a statement without values.
-    bool runStatement(SqlRows &result, const QString &sql, const QVariantList *values);
+    // With eachRow, the rows are not collected: eachRow sees each in turn as result's only
+    // row while the statement runs (it may run statements of its own), and result ends
+    // without rows.
+    using RowSink = std::function<void(const SqlRows &)>;
+    bool runStatement(SqlRows &result, const QString &sql, const QVariantList *values,
+                      const RowSink *eachRow = nullptr);
+    // Runs "select <columns> from SubObjects<line>" (of one object when index is not 0) with
+    // each row to eachRow; false, logged, when it fails.
+    bool forEachSubObjectRow(quint8 line, quint16 index, const QString &columns,
+                             const RowSink &eachRow, const char *caller);
     // The prepared statement of sql for valueCount values, kept for the next run of the same
     // text; null when it cannot be prepared or kept. Called and used under the statement path.
     struct PreparedStatement;
@@ -812,6 +830,7 @@ private:
     bool readSubIndexRow(quint8 line, quint16 index, quint8 subIndex, SUBINDEX_DATA_T &data);
     // Fills data from a row of the sub-object column list, which starts at column 0.
     void subIndexFromQuery(const SqlRows &query, SUBINDEX_DATA_T &data);
+    void indexFromQuery(const SqlRows &query, INDEX_DATA_T &data);
     // Writes one sub-object row (insert or replace) and its metadata; the statement's result.
     bool writeSubIndexRow(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &data,
                           const char *caller);
@@ -821,7 +840,7 @@ private:
     void setCachedSubName(quint8 line, quint16 index, quint8 subIndex, const SUBINDEX_DATA_T &data);
     // "1" and other plain numbers stand for themselves; names must be columns of table.
     bool isSearchColumn(const QString &table, const QString &column);
-    QMap<quint8, QMap<quint32, SUBINDEX_DATA_T>> subCache;
+    QMap<quint8, QHash<quint32, SUBINDEX_DATA_T>> subCache;
     QHash<quint32, QString> subIndexNameCache;
     QPair<QString, QString> metaDataClipboard;
     // (private: pgn)

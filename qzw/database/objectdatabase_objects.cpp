@@ -15,6 +15,11 @@ const char subObjectColumns[] =
     "wizardsource,denotation,sharedlines,managedbyqyk,signalid,nvstorage,metadata";
 constexpr int subObjectColumnCount = 29;
 
+// Column order of every object read; indexFromQuery relies on it.
+const char objectColumns[] =
+    "name,datatype,objecttype,description,category,device_class,fwsupported,metadata";
+constexpr int objectColumnCount = 8;
+
 inline quint32 subCacheKey(quint16 index, quint8 subIndex)
 {
     return quint32(index) * 256u + subIndex;
@@ -33,22 +38,6 @@ QString objectsTable(quint8 line)
 QString subObjectsTable(quint8 line)
 {
     return QLatin1String("SubObjects") + QString::number(line);
-}
-
-// Runs "select <columns> from SubObjects<line>" forward only; of one object when index is not 0.
-bool selectSubObjectRows(ObjectDataBase *odb, SqlRows &query, const QString &columns,
-                         quint8 line, quint16 index, const char *caller)
-{
-    QString sql = QStringLiteral("select %1 from %2").arg(columns, subObjectsTable(line));
-    QVariantList values;
-    if (index != 0) {
-        sql += QStringLiteral(" where objectindex = ?");
-        values.append(index);
-    }
-    if (odb->execBound(query, sql, values))
-        return true;
-    qCDebug(lcDatabase) << caller << query.lastError().text();
-    return false;
 }
 
 // A NULL or empty metadata column is not decoded: the caller's map stays as it was.
@@ -269,12 +258,65 @@ bool ObjectDataBase::addSubIndices(const QList<SubEntry> &entries)
 bool ObjectDataBase::getIndex(quint8 line, quint16 index, INDEX_DATA_T &data)
 {
     SqlRows query;
-    const QString sql = QStringLiteral("select name,datatype,objecttype,description,category,"
-                                       "device_class,fwsupported,metadata from %1 "
-                                       "where objectindex = ?")
-                            .arg(objectsTable(line));
+    const QString sql = QLatin1String("select ") + QLatin1String(objectColumns)
+                        + QLatin1String(" from ") + objectsTable(line)
+                        + QLatin1String(" where objectindex = ?");
     if (!execBound(query, sql, {index}) || !query.next())
         return false;
+    indexFromQuery(query, data);
+    return true;
+}
+
+bool ObjectDataBase::getAllIndices(quint8 line, QHash<quint16, INDEX_DATA_T> &objects)
+{
+    QHash<quint16, INDEX_DATA_T> read;
+    SqlRows query;
+    const QString sql = QLatin1String("select ") + QLatin1String(objectColumns)
+                        + QLatin1String(", objectindex from ") + objectsTable(line);
+    const RowSink eachRow = [&](const SqlRows &row) {
+        // The index is the table's row id: always an integer, each at most once.
+        const uint index = row.value(objectColumnCount).toUInt();
+        if (index > 0xFFFF)
+            return;
+        INDEX_DATA_T data;
+        indexFromQuery(row, data);
+        read.insert(quint16(index), data);
+    };
+    if (!runStatement(query, sql, nullptr, &eachRow)) {
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    objects.swap(read);
+    return true;
+}
+
+bool ObjectDataBase::getAllSubIndexLists(quint8 line, QHash<quint16, QList<quint8>> &lists)
+{
+    QHash<quint16, QList<quint8>> read;
+    SqlRows query;
+    const QString sql = QLatin1String("select objectindex, subindex from ") + subObjectsTable(line)
+                        + QLatin1String(" order by objectindex asc, subindex asc");
+    const RowSink eachRow = [&](const SqlRows &row) {
+        // Only what "objectindex = ?" with an index would find: an integer of the range.
+        const QVariant index = row.value(0);
+        if (index.typeId() != QMetaType::LongLong || index.toLongLong() < 0
+            || index.toLongLong() > 0xFFFF)
+            return;
+        QList<quint8> &list = read[quint16(index.toLongLong())];
+        const uint subIndex = row.value(1).toUInt();
+        if (subIndex <= 0xFF)
+            list.append(quint8(subIndex));
+    };
+    if (!runStatement(query, sql, nullptr, &eachRow)) {
+        qCDebug(lcDatabase) << Q_FUNC_INFO << query.lastError().text();
+        return false;
+    }
+    lists.swap(read);
+    return true;
+}
+
+void ObjectDataBase::indexFromQuery(const SqlRows &query, INDEX_DATA_T &data)
+{
     data.name = getString(query.value(0).toUInt());
     data.datatype = quint16(query.value(1).toUInt());
     data.objecttype = query.value(2).toInt();
@@ -283,7 +325,6 @@ bool ObjectDataBase::getIndex(quint8 line, quint16 index, INDEX_DATA_T &data)
     data.device_class = getString(query.value(5).toUInt());
     data.fwsupported = query.value(6).toInt() != 0;
     readMetadataColumn(query.value(7), data.metadata);
-    return true;
 }
 
 void ObjectDataBase::subIndexFromQuery(const SqlRows &query, SUBINDEX_DATA_T &data)
@@ -464,31 +505,52 @@ bool ObjectDataBase::deleteSubIndex(quint8 line, quint16 index, quint8 subIndex,
 
 // ---- Caches -------------------------------------------------------------------------------
 
-void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index)
+bool ObjectDataBase::forEachSubObjectRow(quint8 line, quint16 index, const QString &columns,
+                                         const RowSink &eachRow, const char *caller)
+{
+    QString sql = QStringLiteral("select %1 from %2").arg(columns, subObjectsTable(line));
+    QVariantList values;
+    if (index != 0) {
+        sql += QStringLiteral(" where objectindex = ?");
+        values.append(index);
+    }
+    SqlRows query;
+    if (runStatement(query, sql, &values, &eachRow))
+        return true;
+    qCDebug(lcDatabase) << caller << query.lastError().text();
+    return false;
+}
+
+void ObjectDataBase::cacheAllSubs(quint8 line, quint16 index, bool withNames)
 {
     // Read first, swap in afterwards: readers on other threads keep what they copied, and the
-    // held statement path keeps writers from landing between the read and the swap.
+    // held statement path keeps writers from landing between the read and the swap. Each row
+    // goes into its record as it is stepped, so the line is never held twice over.
     acquireStatementPath();
-    SqlRows query;
-    QMap<quint32, SUBINDEX_DATA_T> entries;
-    const bool ok = selectSubObjectRows(
-        this, query, QLatin1String(subObjectColumns) + QStringLiteral(", objectindex, subindex"),
-        line, index, Q_FUNC_INFO);
-    if (ok) {
-        while (query.next()) {
+    QHash<quint32, SUBINDEX_DATA_T> entries;
+    QHash<quint32, QString> names;
+    const bool ok = forEachSubObjectRow(
+        line, index, QLatin1String(subObjectColumns) + QStringLiteral(", objectindex, subindex"),
+        [&](const SqlRows &row) {
             SUBINDEX_DATA_T data;
-            subIndexFromQuery(query, data);
-            const quint16 rowIndex = quint16(query.value(subObjectColumnCount).toUInt());
-            const quint8 rowSub = quint8(query.value(subObjectColumnCount + 1).toUInt());
-            entries.insert(subCacheKey(rowIndex, rowSub), data);
-        }
-    }
+            subIndexFromQuery(row, data);
+            const quint16 rowIndex = quint16(row.value(subObjectColumnCount).toUInt());
+            const quint8 rowSub = quint8(row.value(subObjectColumnCount + 1).toUInt());
+            if (withNames) {
+                names.insert(nameCacheKey(line, rowIndex, rowSub),
+                             data.denotation.isEmpty() ? data.name : data.denotation);
+            }
+            entries[subCacheKey(rowIndex, rowSub)] = std::move(data);
+        },
+        Q_FUNC_INFO);
     {
         CacheLock locker(cacheMutex);
         if (ok)
             subCache.insert(line, entries);
         else
             subCache.remove(line);
+        if (ok && withNames)
+            subIndexNameCache.insert(names);
     }
     releaseStatementPath();
 }
@@ -508,18 +570,19 @@ void ObjectDataBase::clearAllSubCaches()
 void ObjectDataBase::cacheSubIndexNames(quint8 line, quint16 index)
 {
     acquireStatementPath();
-    SqlRows query;
-    if (selectSubObjectRows(this, query, QStringLiteral("denotation, name, objectindex, subindex"),
-                            line, index, Q_FUNC_INFO)) {
-        QHash<quint32, QString> names;
-        while (query.next()) {
-            QString text = getString(query.value(0).toUInt());
+    QHash<quint32, QString> names;
+    const bool ok = forEachSubObjectRow(
+        line, index, QStringLiteral("denotation, name, objectindex, subindex"),
+        [&](const SqlRows &row) {
+            QString text = getString(row.value(0).toUInt());
             if (text.isEmpty())
-                text = getString(query.value(1).toUInt());
-            names.insert(nameCacheKey(line, quint16(query.value(2).toUInt()),
-                                      quint8(query.value(3).toUInt())),
+                text = getString(row.value(1).toUInt());
+            names.insert(nameCacheKey(line, quint16(row.value(2).toUInt()),
+                                      quint8(row.value(3).toUInt())),
                          text);
-        }
+        },
+        Q_FUNC_INFO);
+    if (ok) {
         CacheLock locker(cacheMutex);
         subIndexNameCache.insert(names);
     }

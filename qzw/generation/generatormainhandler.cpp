@@ -199,12 +199,12 @@ GeneratorMainHandler::RunLines GeneratorMainHandler::takeLineInventory()
             run.hasRawCan = true;
     }
     multiLine = run.lines.size() > 1;
-    for (quint8 l : std::as_const(run.lines)) {
-        dataBase->cacheAllSubs(l, 0);
-        dataBase->cacheSubIndexNames(l, 0);
-    }
-    // The string table is the project's, not a line's: one read serves every line.
-    if (!run.lines.isEmpty())
+    // The names come from the same read as the records.
+    for (quint8 l : std::as_const(run.lines))
+        dataBase->cacheAllSubs(l, 0, true);
+    // The string table is the project's, not a line's: one read serves every line, and none
+    // is needed while the cache holds every text already.
+    if (!run.lines.isEmpty() && !dataBase->hasAllStrings())
         dataBase->cacheAllStrings();
     return run;
 }

@@ -97,7 +97,54 @@ QList<quint16> ModelChecker::indexList(quint16 from, quint16 to) const
 
 QList<quint8> ModelChecker::subIndexList(quint16 index, quint8 from) const
 {
+    if (snapshotSubIndexLists) {
+        QList<quint8> list = snapshotSubIndexLists->value(index);
+        if (from != 0)
+            list.removeIf([from](quint8 subIndex) { return subIndex < from; });
+        return list;
+    }
     return database ? database->getSubIndexList(line, index, from) : QList<quint8>();
+}
+
+bool ModelChecker::readIndex(quint16 index, ObjectDataBase::INDEX_DATA_T &object) const
+{
+    if (snapshotObjects) {
+        const auto it = snapshotObjects->constFind(index);
+        if (it == snapshotObjects->constEnd())
+            return false;
+        object = it.value();
+        return true;
+    }
+    return database && database->getIndex(line, index, object);
+}
+
+ModelChecker::LineSnapshotScope::LineSnapshotScope(ModelChecker &checker, bool withObjects)
+    : checker(checker)
+{
+    if (!checker.database)
+        return;
+    if (withObjects && !checker.snapshotObjects) {
+        QHash<quint16, ObjectDataBase::INDEX_DATA_T> objects;
+        if (checker.database->getAllIndices(checker.line, objects)) {
+            checker.snapshotObjects = std::move(objects);
+            ownsObjects = true;
+        }
+    }
+    if (!checker.snapshotSubIndexLists) {
+        QHash<quint16, QList<quint8>> lists;
+        if (checker.database->getAllSubIndexLists(checker.line, lists)) {
+            checker.snapshotSubIndexLists = std::move(lists);
+            ownsLists = true;
+        }
+    }
+}
+
+ModelChecker::LineSnapshotScope::~LineSnapshotScope()
+{
+    if (ownsObjects)
+        checker.snapshotObjects.reset();
+    if (ownsLists)
+        checker.snapshotSubIndexLists.reset();
 }
 
 QString ModelChecker::subDefault(quint16 index, quint8 subIndex) const
@@ -216,6 +263,8 @@ quint32 ModelChecker::checkDefaultValues()
 
     const quint8 nodeId = database->valueNodeId(line);
 
+    // Reads only.
+    const LineSnapshotScope snapshot(*this, false);
     const QList<quint16> indices = indexList(0x1000, 0xFFFF);
     for (const quint16 index : indices) {
         for (const quint8 sub : subIndexList(index, 0)) {

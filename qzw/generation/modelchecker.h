@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 struct ModelCheckerLineState;
 struct ValueRange;
 
@@ -108,6 +110,9 @@ private:
     void checkIdentity();
     void checkEmergencyConsumer();
     void checkEmcyRouting();
+    // checkArrays and checkNameExpressions of every object from 0x1000 up, their corrections
+    // in one transaction.
+    void checkEveryObject(bool *corrected);
 
     // Counted and uncounted messages.
     void error(const QString &text);
@@ -129,6 +134,31 @@ private:
     QString subDefault(quint16 index, quint8 subIndex) const;
     // One read of a whole sub-object (from the cache when there is one); false when missing.
     bool readSub(quint16 index, quint8 subIndex, ObjectDataBase::SUBINDEX_DATA_T &record) const;
+    // One object as getIndex reads it; false when missing.
+    bool readIndex(quint16 index, ObjectDataBase::INDEX_DATA_T &object) const;
+
+    // For a pass over every object of the line that adds and deletes neither objects nor
+    // sub-objects: the objects (withObjects) and sub-index lists are read in one statement
+    // each and answer readIndex and subIndexList until the scope ends. Where a table cannot
+    // be read, the reads go to the database one by one as outside such a pass.
+    class LineSnapshotScope
+    {
+    public:
+        LineSnapshotScope(ModelChecker &checker, bool withObjects);
+        ~LineSnapshotScope();
+        LineSnapshotScope(const LineSnapshotScope &) = delete;
+        LineSnapshotScope &operator=(const LineSnapshotScope &) = delete;
+
+    private:
+        ModelChecker &checker;
+        bool ownsObjects = false;
+        bool ownsLists = false;
+    };
+    std::optional<QHash<quint16, ObjectDataBase::INDEX_DATA_T>> snapshotObjects;
+    std::optional<QHash<quint16, QList<quint8>>> snapshotSubIndexLists;
+    // The objects corrected in the transaction of checkEveryObject, while it runs.
+    QList<quint16> passCorrections;
+    bool collectCorrections = false;
 
 public:
     // Numbers are read with Helper's C-style and decimal readings.

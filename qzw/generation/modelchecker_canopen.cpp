@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include <utility>
+
 quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bool *corrected)
 {
     bool correctedLocal = false;
@@ -19,6 +21,8 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
     limitCheck = false;
     granularity = 8;
     ModelCheckerLineState state;
+    // The line check rewrites existing sub-objects only; it adds and deletes none.
+    const LineSnapshotScope snapshot(*this, true);
 
     errorCount += checkDefaultValues();
 
@@ -82,10 +86,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     checkEmergencyConsumer();
 
-    for (const quint16 index : indexList(0x1000, 0xFFFF)) {
-        checkArrays(index, corrected);
-        checkNameExpressions(index);
-    }
+    checkEveryObject(corrected);
 
     checkPdos(state, corrected);
     checkMappingFlags(state);
@@ -101,6 +102,39 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
     checkPredefinedCobId(line, database);
 
     return errorCount;
+}
+
+void ModelChecker::checkEveryObject(bool *corrected)
+{
+    bool passRan = false;
+    const auto pass = [&]() {
+        passRan = true;
+        for (const quint16 index : indexList(0x1000, 0xFFFF)) {
+            checkArrays(index, corrected);
+            checkNameExpressions(index);
+        }
+        return true;
+    };
+    if (!database) {
+        pass();
+        return;
+    }
+    // The corrections of the pass are committed together rather than each on its own. One
+    // that fails is reported where it fails and leaves the others as they are; a commit that
+    // fails takes them all back, so each is then reported as not written.
+    passCorrections.clear();
+    collectCorrections = true;
+    const bool committed = database->runInTransaction(pass);
+    collectCorrections = false;
+    const QList<quint16> written = std::exchange(passCorrections, {});
+    if (!committed && passRan) {
+        for (const quint16 index : written)
+            error(tr("<strong>Error: </strong>Object 0x%1: The correction could not be written to the project.")
+                      .arg(hex4(index)));
+    }
+    // Without a transaction they are written one by one.
+    if (!passRan)
+        pass();
 }
 
 void ModelChecker::checkNodeId()

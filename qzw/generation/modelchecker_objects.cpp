@@ -53,8 +53,7 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
         corrected = &correctedLocal;
 
     ObjectDataBase::INDEX_DATA_T object;
-    if (database)
-        database->getIndex(line, index, object);
+    readIndex(index, object);
     const QList<quint8> subs = subIndexList(index, 0);
     const QString idx = hex4(index);
 
@@ -84,6 +83,8 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
                     report(tr("<i>Corrected: Object 0x%1</i>: The value of subindex 0 does not fit to the highest subindex.")
                                .arg(idx));
                     *corrected = true;
+                    if (collectCorrections)
+                        passCorrections.append(index);
                     sub0 = ObjectDataBase::SUBINDEX_DATA_T();
                     sub0Read = readSub(index, 0, sub0);
                 } else {
@@ -105,6 +106,8 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
                         report(tr("<i>Corrected: Object 0x%1-0</i>:'Managed Const' is used as implementation type for this subindex.")
                                    .arg(idx));
                         *corrected = true;
+                        if (collectCorrections)
+                            passCorrections.append(index);
                     } else {
                         error(tr("<strong>Error: </strong>Object 0x%1: The correction could not be written to the project.")
                                   .arg(idx));
@@ -129,7 +132,7 @@ void ModelChecker::checkArrays(quint16 index, bool *corrected)
 void ModelChecker::checkNameExpressions(quint16 index)
 {
     ObjectDataBase::INDEX_DATA_T object;
-    if (!database || !database->getIndex(line, index, object))
+    if (!database || !readIndex(index, object))
         return;
     const QString idx = hex4(index);
     QString failure;

@@ -424,10 +424,13 @@ private Q_SLOTS:
         QCOMPARE(db.getStringId(text), id);
         QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {text}), 1);
         QCOMPARE(db.getString(id), text);
+        // Texts added through getStringId keep the cache whole; others do not.
+        QVERIFY(db.hasAllStrings());
 
         // Present in the table but not in the cache: that row answers, no second one is made.
         SqlRows query;
         QVERIFY(db.execBound(query, "insert into Strings values(NULL, ?)", {"outside"}));
+        QVERIFY(!db.hasAllStrings());
         const quint32 outside = query.lastInsertId().toUInt();
         QCOMPARE(db.getStringId("outside"), outside);
         QCOMPARE(rowCount(db, "select count(*) from Strings where string = ?", {"outside"}), 1);
@@ -441,6 +444,7 @@ private Q_SLOTS:
 
         // A full reload answers with the same ids.
         db.cacheAllStrings();
+        QVERIFY(db.hasAllStrings());
         QCOMPARE(db.getStringId("outside"), outside);
         QCOMPARE(db.getStringId(text), id);
         QCOMPARE(db.getStringId("late"), quint32(999999));

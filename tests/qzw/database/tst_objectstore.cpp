@@ -100,6 +100,7 @@ private Q_SLOTS:
     void addSubIndicesBatch();
     void writersRefusedWhileBlocked();
     void listsAndExistence();
+    void wholeLineReads();
     void deletesAndNotifications();
 
     // Caches
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void cacheStaysConsistent_data();
     void cacheStaysConsistent();
     void subIndexNames();
+    void cachesReadTextsTheStoreHasNotSeen_data();
+    void cachesReadTextsTheStoreHasNotSeen();
     void cachesDroppedWithTheirTables();
 
     // Metadata
@@ -420,6 +423,57 @@ void tst_ObjectStore::cacheAnswersWithoutStatement()
     QCOMPARE(read.defaultvalue, QStringLiteral("later"));
 }
 
+// The whole-line reads answer as the per-object reads do, also for rows those never find.
+void tst_ObjectStore::wholeLineReads()
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = QStringLiteral("Speed");
+    object.objecttype = 8;
+    object.description = QStringLiteral("desc");
+    object.device_class = QStringLiteral("drive");
+    object.fwsupported = true;
+    object.metadata = {{QStringLiteral("k"), QStringLiteral("v")}};
+    QVERIFY(db->addIndex(0, 0x2000, object));
+    addObject(0x2001);
+    addObject(0x1000);
+    addSub(0x2000, 3);
+    addSub(0x2000, 0);
+    addSub(0x2000, 1);
+    addSub(0x3000, 0); // sub-objects without their object
+    // Neither an index as text nor a sub-index beyond a byte is listed.
+    QVERIFY(runSql(*db, QStringLiteral("insert into SubObjects0 (objectindex, subindex, name, datatype, "
+                                       "accesstype, implementation) "
+                                       "values('x2000', 4, 0, 7, 'rw', 0), (8192, 300, 0, 7, 'rw', 0)")));
+
+    QHash<quint16, ObjectDataBase::INDEX_DATA_T> objects;
+    QVERIFY(db->getAllIndices(0, objects));
+    QCOMPARE(objects.size(), 3);
+    for (const quint16 index : {0x1000, 0x2000, 0x2001}) {
+        ObjectDataBase::INDEX_DATA_T single;
+        QVERIFY(db->getIndex(0, index, single));
+        const ObjectDataBase::INDEX_DATA_T &whole = objects.value(index);
+        QCOMPARE(whole.name, single.name);
+        QCOMPARE(whole.objecttype, single.objecttype);
+        QCOMPARE(whole.description, single.description);
+        QCOMPARE(whole.device_class, single.device_class);
+        QCOMPARE(whole.fwsupported, single.fwsupported);
+        QCOMPARE(whole.metadata, single.metadata);
+    }
+    QCOMPARE(objects.value(0x2000).name, QStringLiteral("Speed"));
+
+    QHash<quint16, QList<quint8>> lists;
+    QVERIFY(db->getAllSubIndexLists(0, lists));
+    for (const quint16 index : {0x1000, 0x2000, 0x2001, 0x3000})
+        QCOMPARE(lists.value(index), db->getSubIndexList(0, index));
+    QCOMPARE(lists.value(0x2000), (QList<quint8>{0, 1, 3}));
+
+    // A table that cannot be read leaves the maps as they were.
+    QVERIFY(!db->getAllIndices(7, objects));
+    QVERIFY(!db->getAllSubIndexLists(7, lists));
+    QCOMPARE(objects.size(), 3);
+    QCOMPARE(lists.value(0x2000), (QList<quint8>{0, 1, 3}));
+}
+
 void tst_ObjectStore::cacheStaysConsistent_data()
 {
     QTest::addColumn<int>("operation");
@@ -487,6 +541,45 @@ void tst_ObjectStore::cacheStaysConsistent()
     if (storedFound) {
         compareAllFields(cached, stored);
         QVERIFY(stored != SubData());
+    }
+}
+
+// The caches are filled while the rows are stepped; texts the store has not cached yet are
+// read in between, on the same connection. The names come alike from their own read and from
+// the records' read.
+void tst_ObjectStore::cachesReadTextsTheStoreHasNotSeen_data()
+{
+    QTest::addColumn<bool>("namesWithRecords");
+    QTest::newRow("names read on their own") << false;
+    QTest::newRow("names read with the records") << true;
+}
+
+void tst_ObjectStore::cachesReadTextsTheStoreHasNotSeen()
+{
+    QFETCH(bool, namesWithRecords);
+    SubData early;
+    early.name = QStringLiteral("early");
+    for (int sub = 0; sub < 40; ++sub)
+        addSub(0x2000, quint8(sub), early);
+    QVERIFY(runSql(*db, QStringLiteral("insert into Strings (string) values('late name'), ('late denotation')")));
+    QVERIFY(runSql(*db, QStringLiteral("update SubObjects0 set name = (select id from Strings where string = 'late name'), "
+                                       "denotation = (select id from Strings where string = 'late denotation') "
+                                       "where subindex % 2 = 1")));
+    if (namesWithRecords) {
+        db->cacheAllSubs(0, 0, true);
+    } else {
+        db->cacheAllSubs(0, 0);
+        db->cacheSubIndexNames(0, 0);
+    }
+    // The table changed behind the store's back: reads from here on come from the caches.
+    QVERIFY(runSql(*db, QStringLiteral("delete from SubObjects0")));
+    for (int sub = 0; sub < 40; ++sub) {
+        SubData read;
+        QVERIFY(db->getSubIndex(0, 0x2000, quint8(sub), read));
+        QCOMPARE(read.name, sub % 2 ? QStringLiteral("late name") : QStringLiteral("early"));
+        QCOMPARE(read.denotation, sub % 2 ? QStringLiteral("late denotation") : QString());
+        QCOMPARE(db->getSubIndexName(0, 0x2000, quint8(sub), true),
+                 sub % 2 ? QStringLiteral("late denotation") : QStringLiteral("early"));
     }
 }
 

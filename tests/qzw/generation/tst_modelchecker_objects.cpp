@@ -17,6 +17,8 @@ private Q_SLOTS:
     void checks();
     void correctionReachesCacheAndStore();
     void disabledCorrectionLeavesProject();
+    void correctionsCommittedTogether_data();
+    void correctionsCommittedTogether();
 };
 
 void TestModelCheckerObjects::checks_data()
@@ -352,6 +354,84 @@ void TestModelCheckerObjects::disabledCorrectionLeavesProject()
     Sub constEntry;
     QVERIFY(db->getSubIndex(0, 0x2001, 0, constEntry));
     QCOMPARE(constEntry.implementation, quint8(0));
+}
+
+// The corrections of the pass over the objects are committed together: one the project
+// refuses is reported and leaves the others written; a commit the project refuses takes them
+// all back, and each is reported as not written.
+void TestModelCheckerObjects::correctionsCommittedTogether_data()
+{
+    QTest::addColumn<QStringList>("refusal");
+    QTest::addColumn<QList<int>>("written");
+    QTest::newRow("all written") << QStringList() << QList<int>{1, 1, 1};
+    QTest::newRow("one refused")
+        << QStringList{QStringLiteral("create trigger refuse before insert on SubObjects0 "
+                                      "when new.objectindex = 8193 and new.implementation = 1 "
+                                      "begin select raise(abort, 'refused'); end")}
+        << QList<int>{1, 0, 1};
+    QTest::newRow("commit refused")
+        << QStringList{QStringLiteral("PRAGMA foreign_keys = ON"),
+                       QStringLiteral("create table Parent (id integer primary key)"),
+                       QStringLiteral("create table Guard (ref integer references Parent(id) "
+                                      "deferrable initially deferred)"),
+                       QStringLiteral("create trigger dangle after insert on SubObjects0 "
+                                      "when new.objectindex = 8193 and new.implementation = 1 "
+                                      "begin insert into Guard values(1); end")}
+        << QList<int>{0, 0, 0};
+}
+
+void TestModelCheckerObjects::correctionsCommittedTogether()
+{
+    QFETCH(QStringList, refusal);
+    QFETCH(QList<int>, written);
+
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(addCleanCanopenLine(*db, 0));
+    const Sub u8 = sub(5, QStringLiteral("rw"), QStringLiteral("0"));
+    const QList<quint16> indices = {0x2000, 0x2001, 0x2002};
+    for (const quint16 index : indices)
+        QVERIFY(addObject(*db, 0, index, 8, {{0, sub(5, QStringLiteral("const"), QStringLiteral("1"), 0)}, {1, u8}}));
+    for (const QString &sql : refusal) {
+        SqlRows result;
+        QVERIFY2(db->execQuery(result, sql), qPrintable(result.lastError().text()));
+    }
+    db->cacheAllSubs(0, 0);
+
+    ModelChecker checker;
+    Messages messages(checker);
+    bool corrected = false;
+    const quint32 count = checker.checkCANopenLine(0, db.get(), &corrected);
+    QVERIFY(corrected);
+
+    QStringList expected;
+    QStringList notWritten;
+    for (int i = 0; i < indices.size(); ++i) {
+        const QString idx = ModelChecker::hex4(indices.at(i));
+        const QString failed = errorPrefix + QStringLiteral("Object 0x%1: The correction could not be written to the project.").arg(idx);
+        // Refused on its own: reported in place of the correction.
+        if (written.at(i) == 0 && written.contains(1))
+            expected.append(failed);
+        else
+            expected.append(QStringLiteral("<i>Corrected: Object 0x%1-0</i>:'Managed Const' is used as implementation type for this subindex.").arg(idx));
+        if (!written.contains(1))
+            notWritten.append(failed);
+    }
+    expected += notWritten;
+    compareFindings(messages, count, expected, quint32(written.count(0)));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The caches answer as the stored project does.
+    for (const bool cached : {true, false}) {
+        if (!cached)
+            db->clearAllSubCaches();
+        for (int i = 0; i < indices.size(); ++i) {
+            Sub entry;
+            QVERIFY(db->getSubIndex(0, indices.at(i), 0, entry));
+            QCOMPARE(int(entry.implementation), written.at(i));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerObjects)

@@ -26,6 +26,13 @@ void tst_CLIOutputHandler::stripsTagsOnly_data()
     QTest::newRow("line break tag") << "one<br/>two" << "onetwo";
     QTest::newRow("escaped value") << "<strong>Error: </strong>&quot;a&lt;b&quot; &amp; &#39;c&#39; &amp;lt;"
                                    << "Error: \"a<b\" & 'c' &lt;";
+    // Where a '<' starts no tag the scan goes on after it, so a tag right behind still goes.
+    QTest::newRow("tag after open bracket") << "<a <b>x" << "<a x";
+    QTest::newRow("unclosed tag") << "x <b y" << "x <b y";
+    QTest::newRow("no name after slash") << "</ b>x</1>" << "</ b>x</1>";
+    QTest::newRow("digit starts no tag") << "<1>x" << "<1>x";
+    QTest::newRow("tag over lines") << "a<b\nc>d" << "ad";
+    QTest::newRow("tags back to back") << "<i><b>Corrected</b></i>: x>y" << "Corrected: x>y";
 }
 
 void tst_CLIOutputHandler::stripsTagsOnly()
