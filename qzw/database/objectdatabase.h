@@ -773,10 +773,12 @@ private:
         QString table;
         QStringList columns;
         QStringList sqlNames;
+        // Every column but metadata has a known SQL name, and no two the same.
+        bool distinct = false;
     };
     QList<RowShape> rowShapes;
-    QHash<QString, QString> upsertStatements;
-    QStringList knownColumnSql(const QString &table, const QStringList &columns);
+    QHash<std::pair<QString, QStringList>, QString> upsertStatements;
+    QStringList knownColumnSql(const QString &table, const QStringList &columns, bool &distinct);
     QString rowUpsertSql(const QString &table, const QStringList &sqlNames, const std::function<QString()> &make);
     void clearColumnCaches()
     {

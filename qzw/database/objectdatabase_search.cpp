@@ -66,6 +66,20 @@ int lineOfTable(const QString &table, const QString &prefix)
     return ok && line <= 255 ? int(line) : -1;
 }
 
+// "Objects<line>" / "SubObjects<line>", formatted once: the text form names one for every row.
+const QString &lineTableName(bool subObjects, int line)
+{
+    static const QList<QStringList> names = [] {
+        QList<QStringList> lists(2);
+        for (int i = 0; i <= 255; ++i) {
+            lists[0].append(QStringLiteral("Objects%1").arg(i));
+            lists[1].append(QStringLiteral("SubObjects%1").arg(i));
+        }
+        return lists;
+    }();
+    return names.at(subObjects ? 1 : 0).at(line);
+}
+
 } // namespace
 
 bool ObjectDataBase::isSearchColumn(const QString &table, const QString &column)
@@ -113,13 +127,16 @@ struct RowColumns
 // False with an empty error for a value without content, else with the reason. skipEmpty
 // leaves out columns whose text is empty (they stay as they are).
 // known: the SQL names of the columns as far as they are known columns of the table (see
-// ObjectDataBase::knownColumnSql); the others are checked here.
-bool collectRowColumns(ObjectDataBase *odb, const QString &tableName, const QString &rowName,
-                       const QStringList &columns, const QStringList &known, const QVariantList &values,
-                       const QStringList &exact, bool skipEmpty, RowColumns &row, QString &error)
+// ObjectDataBase::knownColumnSql); the others are checked here. distinct: known names them all,
+// each once, so none can be given twice. row.texts may hold the row's keys already; the
+// columns' texts follow them. The row is named "index" or "index subIndex" in errors.
+bool collectRowColumns(ObjectDataBase *odb, const QString &tableName, const QString &index,
+                       const QString &subIndex, const QStringList &columns, const QStringList &known,
+                       bool distinct, const QVariantList &values, const QStringList &exact, bool skipEmpty,
+                       RowColumns &row, QString &error)
 {
     row.sqlNames.reserve(columns.size());
-    row.texts.reserve(columns.size() + 2);
+    row.texts.reserve(row.texts.size() + columns.size());
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString &column = columns.at(i);
         if (column == QLatin1String("metadata")) {
@@ -137,7 +154,8 @@ bool collectRowColumns(ObjectDataBase *odb, const QString &tableName, const QStr
             }
             sqlName = columnSql(odb, tableName, column);
         }
-        if (row.sqlNames.contains(sqlName)) {
+        if (!distinct && row.sqlNames.contains(sqlName)) {
+            const QString rowName = subIndex.isNull() ? index : index + QLatin1Char(' ') + subIndex;
             error = ObjectDataBase::tr("%1 is given twice for %2 %3.").arg(column, tableName, rowName);
             return false;
         }
@@ -627,13 +645,15 @@ bool ObjectDataBase::setObjectIndexSqlValue(const QString &table, const QString 
     return true;
 }
 
-QStringList ObjectDataBase::knownColumnSql(const QString &table, const QStringList &columns)
+QStringList ObjectDataBase::knownColumnSql(const QString &table, const QStringList &columns, bool &distinct)
 {
     {
         CacheLock locker(cacheMutex);
         for (const RowShape &shape : std::as_const(rowShapes)) {
-            if (shape.table == table && shape.columns == columns)
+            if (shape.table == table && shape.columns == columns) {
+                distinct = shape.distinct;
                 return shape.sqlNames;
+            }
         }
     }
     const QStringList tableNames = tableColumns(table);
@@ -644,18 +664,27 @@ QStringList ObjectDataBase::knownColumnSql(const QString &table, const QStringLi
                            && (tableNames.contains(column) || tableNames.contains(column, Qt::CaseInsensitive));
         sqlNames.append(known ? columnSql(this, table, column) : QString());
     }
+    distinct = true;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < columns.size() && distinct; ++i) {
+        if (columns.at(i) == QLatin1String("metadata"))
+            continue;
+        const QString &sqlName = sqlNames.at(i);
+        distinct = !sqlName.isEmpty() && !seen.contains(sqlName);
+        seen.insert(sqlName);
+    }
     CacheLock locker(cacheMutex);
     // Readers of a project write a few tables with the same columns, row after row.
     if (rowShapes.size() >= 8)
         rowShapes.removeFirst();
-    rowShapes.append({table, columns, sqlNames});
+    rowShapes.append({table, columns, sqlNames, distinct});
     return sqlNames;
 }
 
 QString ObjectDataBase::rowUpsertSql(const QString &table, const QStringList &sqlNames,
                                      const std::function<QString()> &make)
 {
-    const QString key = table + QLatin1Char(' ') + sqlNames.join(QLatin1Char(','));
+    const std::pair<QString, QStringList> key(table, sqlNames);
     {
         CacheLock locker(cacheMutex);
         const auto found = upsertStatements.constFind(key);
@@ -682,14 +711,17 @@ bool ObjectDataBase::setObjectIndexSqlValues(const QString &table, const QString
     if (line < 0 || !ok || objectIndex > 0xFFFF) {
         return setLastError(tr("%1 %2 names no object of a line.").arg(table, index));
     }
-    const QString tableName = QStringLiteral("Objects%1").arg(line);
+    const QString &tableName = lineTableName(false, line);
 
     // A new row gets 0 in every column the text does not give, as setObjectIndexSqlValue
     // creates it; an existing row keeps those columns.
     RowColumns row;
+    row.texts.append(objectIndex);
     QString error;
-    if (!collectRowColumns(this, tableName, index, columns, knownColumnSql(tableName, columns), values, exact, false,
-                           row, error))
+    bool distinct = false;
+    const QStringList known = knownColumnSql(tableName, columns, distinct);
+    if (!collectRowColumns(this, tableName, index, QString(), columns, known, distinct, values, exact, false, row,
+                           error))
         return error.isEmpty() ? false : setLastError(error);
     if (!row.sqlNames.isEmpty()) {
         SqlRows query;
@@ -698,7 +730,6 @@ bool ObjectDataBase::setObjectIndexSqlValues(const QString &table, const QString
                              {"name", "datatype", "objecttype", "description", "category", "device_class",
                               "fwsupported", "metadata"});
         });
-        row.texts.prepend(objectIndex);
         if (!execBound(query, sql, row.texts)) {
             qCWarning(lcDatabase) << Q_FUNC_INFO << sql << query.lastError().text();
             return setLastError(query.lastError().text());
@@ -786,12 +817,16 @@ bool ObjectDataBase::setSubindexSqlValues(const QString &table, const QString &i
     if (line < 0 || !indexOk || !subOk || objectIndex > 0xFFFF || sub > 0xFF) {
         return setLastError(tr("%1 %2 %3 names no sub-object of a line.").arg(table, index, subIndex));
     }
-    const QString tableName = QStringLiteral("SubObjects%1").arg(line);
+    const QString &tableName = lineTableName(true, line);
 
     RowColumns row;
+    row.texts.append(objectIndex);
+    row.texts.append(sub);
     QString error;
-    if (!collectRowColumns(this, tableName, index + QLatin1Char(' ') + subIndex, columns,
-                           knownColumnSql(tableName, columns), values, exact, true, row, error))
+    bool distinct = false;
+    const QStringList known = knownColumnSql(tableName, columns, distinct);
+    if (!collectRowColumns(this, tableName, index, subIndex, columns, known, distinct,
+                           values, exact, true, row, error))
         return error.isEmpty() ? false : setLastError(error);
 
     bool ok = true;
@@ -802,8 +837,6 @@ bool ObjectDataBase::setSubindexSqlValues(const QString &table, const QString &i
             return upsertSql(tableName, {QStringLiteral("objectindex"), QStringLiteral("subindex")}, row.sqlNames,
                              {"datatype", "accesstype", "implementation"});
         });
-        row.texts.prepend(sub);
-        row.texts.prepend(objectIndex);
         SqlRows query;
         ok = execBound(query, sql, row.texts);
         if (!ok) {

@@ -983,6 +983,31 @@ void tst_ObjectStore::rowSetters()
                                       {QStringLiteral("lowlimit"), QStringLiteral("LOWLIMIT")},
                                       {QStringLiteral("1"), QStringLiteral("2")}, {}));
     QVERIFY(!db->hasSubIndex(0, 0x3000, 3));
+
+    // A set of columns seen before is checked as the first time, and the message names the row.
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY(!db->setSubindexSqlValues(subs, QStringLiteral("0x3000"), QStringLiteral("3"),
+                                          {QStringLiteral("lowlimit"), QStringLiteral("LOWLIMIT")},
+                                          {QStringLiteral("1"), QStringLiteral("2")}, {}));
+        QCOMPARE(db->getLastError(), QStringLiteral("LOWLIMIT is given twice for SubObjects0 0x3000 3."));
+        QVERIFY(!db->setObjectIndexSqlValues(objects, QStringLiteral("0x3001"),
+                                             {QStringLiteral("category"), QStringLiteral("Category")}, {1, 2}, {}));
+        QCOMPARE(db->getLastError(), QStringLiteral("Category is given twice for Objects0 0x3001."));
+    }
+    QVERIFY(!db->hasSubIndex(0, 0x3000, 3));
+
+    // Rows of the same columns that leave out different empty values each write their own.
+    const QStringList limits = {QStringLiteral("lowlimit"), QStringLiteral("uplimit")};
+    QVERIFY(db->setSubindexSqlValues(subs, QStringLiteral("0x3000"), QStringLiteral("4"), limits,
+                                     {QStringLiteral("1"), QStringLiteral("")}, {}));
+    QVERIFY(db->setSubindexSqlValues(subs, QStringLiteral("0x3000"), QStringLiteral("5"), limits,
+                                     {QStringLiteral(""), QStringLiteral("2")}, {}));
+    QVERIFY(db->setSubindexSqlValues(subs, QStringLiteral("0x3000"), QStringLiteral("6"), limits,
+                                     {QStringLiteral("3"), QStringLiteral("4")}, {}));
+    QCOMPARE(column("select group_concat(subindex || ':' || ifnull(lowlimit, '-') || '/' || ifnull(uplimit, '-'), ' ') "
+                    "from SubObjects0 where objectindex = 12288 and subindex > 3")
+                 .toString(),
+             QStringLiteral("4:1/- 5:-/2 6:3/4"));
 }
 
 void tst_ObjectStore::columnSetters()
