@@ -1361,8 +1361,8 @@ struct DatabaseTextConverter::TextTree
         int name = 0;   // in names
         int line = 0;
         qsizetype start = 0;
-        qsizetype length = 0;
-        bool wrapped = false;
+        quint64 length : 63;
+        quint64 wrapped : 1;
     };
     // Taken from the tree's pool: a malloc for each of tens of thousands of rows is slow.
     using Keys = std::pmr::vector<Key>;
@@ -1446,7 +1446,7 @@ struct DatabaseTextConverter::TextTree
         }
     }
 
-    QByteArrayView rawValue(const Key &key) const { return QByteArrayView(text).sliced(key.start, key.length); }
+    QByteArrayView rawValue(const Key &key) const { return QByteArrayView(text).sliced(key.start, qsizetype(key.length)); }
 
     int current() const { return path.last(); }
 
@@ -1542,7 +1542,7 @@ struct DatabaseTextConverter::TextTree
     QVariant value(const QString &relative) const
     {
         const Key *key = findKey(relative);
-        return key ? decodeIniValue(rawValue(*key), key->wrapped) : QVariant();
+        return key ? decodeIniValue(rawValue(*key), bool(key->wrapped)) : QVariant();
     }
 
     // File line of a key of the current group, or of the group's first key.
@@ -1806,7 +1806,7 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         key.name = name;
         key.line = lineNumber;
         key.start = value.data() - text.data();
-        key.length = value.size();
+        key.length = quint64(value.size());
         key.wrapped = wrapped;
         row.keys.push_back(key);
     }
@@ -2244,7 +2244,7 @@ bool DatabaseTextConverter::objectColumnValue(const KeyColumn &column, int posit
 {
     const TextTree::Key &key = tree->nodes[size_t(tree->current())].keys[size_t(position)];
     exactText = false;
-    const QVariant raw = decodeIniValue(tree->rawValue(key), key.wrapped);
+    const QVariant raw = decodeIniValue(tree->rawValue(key), bool(key.wrapped));
     switch (column.kind) {
     case KeyColumn::Metadata:
         value = raw.toByteArray();
