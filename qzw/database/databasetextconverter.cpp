@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <memory_resource>
 
 namespace {
 
@@ -255,6 +257,10 @@ bool DatabaseTextConverter::startRun(const QString &path)
     error.clear();
     warningList.clear();
     foundColumns.clear();
+    keyColumnsTable.clear();
+    keyColumnOf.clear();
+    keyColumns.clear();
+    metadataName.clear();
     lastPercent = -1;
     tree.reset();
     currentKey.clear();
@@ -1355,24 +1361,32 @@ struct DatabaseTextConverter::TextTree
         int name = 0;   // in names
         int line = 0;
         qsizetype start = 0;
-        qsizetype length = 0;
-        bool wrapped = false;
+        quint64 length : 63;
+        quint64 wrapped : 1;
     };
+    // Taken from the tree's pool: a malloc for each of tens of thousands of rows is slow.
+    using Keys = std::pmr::vector<Key>;
     struct Group
     {
+        explicit Group(std::pmr::memory_resource *memory) : keys(memory) { }
         QString name;
         int parent = -1;
         int line = 0;   // of the first key below it
-        QList<Key> keys;
+        Keys keys;
         QList<int> groups;
         QHash<QString, int> groupIndex;   // only for groups with many children
     };
     // Groups up to this many children are searched child by child.
     static constexpr qsizetype indexedFrom = 12;
 
+    TextTree() { nodes.emplace_back(&keyMemory); }
+
     QByteArray text;
     QStringList names;   // of the keys
-    std::vector<Group> nodes = std::vector<Group>(1);
+    // Outlives the nodes, whose keys it holds.
+    std::pmr::monotonic_buffer_resource keyMemory;
+    // A deque: a large project has tens of thousands of groups, which are not moved as it grows.
+    std::deque<Group> nodes;
     QList<int> path{0};
     QStringList pathNames;
     // Told how far the reading has come, in groups entered.
@@ -1401,11 +1415,10 @@ struct DatabaseTextConverter::TextTree
         if (found >= 0)
             return found;
         const int added = int(nodes.size());
-        Group group;
+        Group &group = nodes.emplace_back(&keyMemory);
         group.name = name;
         group.parent = node;
         group.line = line;
-        nodes.push_back(std::move(group));
         Group &parentGroup = nodes[size_t(node)];
         parentGroup.groups.append(added);
         if (parentGroup.groups.size() == indexedFrom) {
@@ -1420,24 +1433,34 @@ struct DatabaseTextConverter::TextTree
     // Keys by name, groups as QSettings lists them.
     void sort()
     {
+        // A written file lists both in this order already.
+        const auto keyBefore = [this](const Key &a, const Key &b) { return nameOf(a) < nameOf(b); };
+        const auto childBefore = [this](int a, int b) {
+            return groupBefore(nodes[size_t(a)].name, nodes[size_t(b)].name);
+        };
         for (Group &group : nodes) {
-            std::stable_sort(group.keys.begin(), group.keys.end(),
-                             [this](const Key &a, const Key &b) { return nameOf(a) < nameOf(b); });
-            std::sort(group.groups.begin(), group.groups.end(), [this](int a, int b) {
-                return groupBefore(nodes[size_t(a)].name, nodes[size_t(b)].name);
-            });
+            if (!std::is_sorted(group.keys.cbegin(), group.keys.cend(), keyBefore))
+                std::stable_sort(group.keys.begin(), group.keys.end(), keyBefore);
+            if (!std::is_sorted(group.groups.cbegin(), group.groups.cend(), childBefore))
+                std::sort(group.groups.begin(), group.groups.end(), childBefore);
         }
     }
 
-    QByteArrayView rawValue(const Key &key) const { return QByteArrayView(text).sliced(key.start, key.length); }
+    QByteArrayView rawValue(const Key &key) const { return QByteArrayView(text).sliced(key.start, qsizetype(key.length)); }
 
     int current() const { return path.last(); }
 
     void beginGroup(const QString &name)
     {
         int node = current();
-        for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-            node = childGroup(node, part);
+        if (!name.contains(QLatin1Char('/'))) {
+            // A child's name, the usual case.
+            if (!name.isEmpty())
+                node = childGroup(node, name);
+        } else {
+            for (const QString &part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                node = childGroup(node, part);
+        }
         path.append(node);
         pathNames.append(name);
         if (progress && (++entered & 0xFF) == 0)
@@ -1496,7 +1519,7 @@ struct DatabaseTextConverter::TextTree
             const int node = current();
             if (node < 0)
                 return nullptr;
-            const QList<Key> &keys = nodes[size_t(node)].keys;
+            const Keys &keys = nodes[size_t(node)].keys;
             const auto at = std::lower_bound(keys.begin(), keys.end(), relative,
                                              [this](const Key &key, const QString &wanted) { return nameOf(key) < wanted; });
             return at != keys.end() && nameOf(*at) == relative ? &*at : nullptr;
@@ -1510,7 +1533,7 @@ struct DatabaseTextConverter::TextTree
             node = childGroup(node, part);
         if (node < 0)
             return nullptr;
-        const QList<Key> &keys = nodes[size_t(node)].keys;
+        const Keys &keys = nodes[size_t(node)].keys;
         const auto at = std::lower_bound(keys.begin(), keys.end(), name,
                                          [this](const Key &key, const QString &wanted) { return nameOf(key) < wanted; });
         return at != keys.end() && nameOf(*at) == name ? &*at : nullptr;
@@ -1519,7 +1542,7 @@ struct DatabaseTextConverter::TextTree
     QVariant value(const QString &relative) const
     {
         const Key *key = findKey(relative);
-        return key ? decodeIniValue(rawValue(*key), key->wrapped) : QVariant();
+        return key ? decodeIniValue(rawValue(*key), bool(key->wrapped)) : QVariant();
     }
 
     // File line of a key of the current group, or of the group's first key.
@@ -1569,20 +1592,27 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
     // Keys before the first group header stand at the top.
     QList<QList<Row>> rowsOf{QList<Row>()};
     QList<QString> sectionNames{QString()};
-    QHash<int, int> rowSectionOf;   // node -> section id it was listed under
+    std::vector<int> rowSectionOf;   // by node: the section id it was listed under, or -1
     // The row of the previous key: a row's keys follow each other in a written file.
     QByteArray lastRawRow;
     int lastRowNode = -1;
     QHash<QByteArray, int> names;   // key names in the tree's list, shared between the rows
+    // The groups of the previous row's plain parts: where each part ends and its node.
+    std::vector<std::pair<qsizetype, int>> lastRowParts;
+    // The name the last row had at each place, as written and in the tree's list.
+    std::vector<std::pair<QByteArrayView, int>> nameHints;
 
     qsizetype position = 0;
     int lineNumber = 0;
     const qsizetype size = text.size();
     while (position < size) {
         ++lineNumber;
-        qsizetype end = position;
-        while (end < size && text.at(end) != '\n' && text.at(end) != '\r')
-            ++end;
+        // The line ends at the first LF or CR.
+        qsizetype end = indexIn(text, '\n', position);
+        if (end < 0)
+            end = size;
+        if (const qsizetype cr = indexIn(text.first(end), '\r', position); cr >= 0)
+            end = cr;
         const QByteArrayView lineText = text.sliced(position, end - position);
         position = end;
         if (position < size && text.at(position) == '\r' && position + 1 < size && text.at(position + 1) == '\n')
@@ -1700,35 +1730,85 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
         } else {
             if (lastRowNode >= 0 && rawRow == QByteArrayView(lastRawRow)) {
                 rowNode = lastRowNode;
+            } else if (indexIn(rawRow, '%') < 0) {
+                // Plain parts: the groups this row shares with the previous one are known.
+                const auto separator = [](char c) { return c == '\\' || c == '/'; };
+                size_t shared = 0;
+                if (lastRowNode >= 0) {
+                    for (; shared < lastRowParts.size(); ++shared) {
+                        const qsizetype partEnd = lastRowParts[shared].first;
+                        if (partEnd > rawRow.size()
+                            || (partEnd < rawRow.size() && !separator(rawRow.at(partEnd)))
+                            || rawRow.first(partEnd) != QByteArrayView(lastRawRow).first(partEnd))
+                            break;
+                    }
+                }
+                qsizetype at = 0;
+                if (shared > 0) {
+                    at = lastRowParts[shared - 1].first;
+                    rowNode = lastRowParts[shared - 1].second;
+                }
+                lastRowParts.resize(shared);
+                while (at < rawRow.size()) {
+                    if (separator(rawRow.at(at))) {
+                        ++at;
+                        continue;
+                    }
+                    qsizetype end = at + 1;
+                    while (end < rawRow.size() && !separator(rawRow.at(end)))
+                        ++end;
+                    rowNode = tree->addGroup(rowNode, QString::fromUtf8(rawRow.sliced(at, end - at)), lineNumber);
+                    lastRowParts.emplace_back(end, rowNode);
+                    at = end;
+                }
+                lastRawRow = rawRow.toByteArray();
+                lastRowNode = rowNode;
             } else {
                 for (const QString &part : decodeIniKey(rawRow).split(QLatin1Char('/'), Qt::SkipEmptyParts))
                     rowNode = tree->addGroup(rowNode, part, lineNumber);
+                lastRowParts.clear();
                 lastRawRow = rawRow.toByteArray();
                 lastRowNode = rowNode;
             }
-            const QByteArray lookup = QByteArray::fromRawData(rawName.data(), rawName.size());
-            auto known = names.constFind(lookup);
-            if (known == names.cend()) {
-                known = names.insert(rawName.toByteArray(), int(tree->names.size()));
-                tree->names.append(decodeIniKey(rawName));
+            // Rows of a table list the same keys in the same order: most names are the one the
+            // previous row had at this place.
+            const size_t place = size_t(tree->nodes[size_t(rowNode)].keys.size());
+            if (place < nameHints.size() && nameHints[place].first == rawName) {
+                name = nameHints[place].second;
+            } else {
+                const QByteArray lookup = QByteArray::fromRawData(rawName.data(), rawName.size());
+                auto known = names.constFind(lookup);
+                if (known == names.cend()) {
+                    known = names.insert(rawName.toByteArray(), int(tree->names.size()));
+                    tree->names.append(decodeIniKey(rawName));
+                }
+                name = known.value();
+                if (place >= nameHints.size())
+                    nameHints.resize(place + 1);
+                nameHints[place] = {rawName, name};
             }
-            name = known.value();
         }
         if (tree->names.at(name).isEmpty())
             return reject(lineNumber, tr("the line has no valid key."));
 
         TextTree::Group &row = tree->nodes[size_t(rowNode)];
-        if (row.keys.isEmpty() || rowSectionOf.value(rowNode, -1) != sectionId) {
-            rowSectionOf.insert(rowNode, sectionId);
-            rowsOf[sectionId].append(Row{rowNode, lineNumber, sectionNode});
+        if (rowSectionOf.size() < tree->nodes.size())
+            rowSectionOf.resize(tree->nodes.size(), -1);
+        if (row.keys.empty() || rowSectionOf[size_t(rowNode)] != sectionId) {
+            rowSectionOf[size_t(rowNode)] = sectionId;
+            QList<Row> &sectionRows = rowsOf[sectionId];
+            // The rows of a table carry the same keys: room for as many as the last one had.
+            if (row.keys.empty() && !sectionRows.isEmpty())
+                row.keys.reserve(tree->nodes[size_t(sectionRows.last().node)].keys.size());
+            sectionRows.append(Row{rowNode, lineNumber, sectionNode});
         }
         TextTree::Key key;
         key.name = name;
         key.line = lineNumber;
         key.start = value.data() - text.data();
-        key.length = value.size();
+        key.length = quint64(value.size());
         key.wrapped = wrapped;
-        row.keys.append(key);
+        row.keys.push_back(key);
     }
     tree->sort();
 
@@ -1742,20 +1822,20 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
     };
     QList<Repeat> repeats;
     for (TextTree::Group &group : tree->nodes) {
-        QList<TextTree::Key> kept;
+        std::vector<TextTree::Key> kept;
         kept.reserve(group.keys.size());
         for (const TextTree::Key &key : std::as_const(group.keys)) {
-            if (!kept.isEmpty() && tree->nameOf(kept.last()) == tree->nameOf(key)) {
-                const TextTree::Key &first = kept.last();
+            if (!kept.empty() && tree->nameOf(kept.back()) == tree->nameOf(key)) {
+                const TextTree::Key &first = kept.back();
                 repeats.append({key.line, first.line,
                                 first.wrapped == key.wrapped && tree->rawValue(first) == tree->rawValue(key),
                                 tree->nameOf(key)});
                 continue;
             }
-            kept.append(key);
+            kept.push_back(key);
         }
         if (kept.size() != group.keys.size())
-            group.keys = kept;
+            group.keys.assign(kept.begin(), kept.end());
     }
     std::sort(repeats.begin(), repeats.end(), [](const Repeat &a, const Repeat &b) { return a.line < b.line; });
     for (const Repeat &repeat : std::as_const(repeats)) {
@@ -1778,8 +1858,8 @@ bool DatabaseTextConverter::scanText(const QByteArray &content)
                 all.insert(tree->nameOf(key));
         }
         for (const Row &row : rows) {
-            const QList<TextTree::Key> &keys = tree->nodes[size_t(row.node)].keys;
-            if (keys.size() == all.size())
+            const TextTree::Keys &keys = tree->nodes[size_t(row.node)].keys;
+            if (qsizetype(keys.size()) == all.size())
                 continue;
             QSet<QString> missing = all;
             for (const TextTree::Key &key : keys)
@@ -2057,43 +2137,148 @@ bool DatabaseTextConverter::importSettings(const QString &table)
     return true;
 }
 
-QStringList DatabaseTextConverter::keysMetadataLast() const
+const std::vector<int> &DatabaseTextConverter::keysMetadataLast()
 {
-    QStringList keys = tree->childKeys();
     // The metadata needs the row, which the other columns create.
-    std::stable_partition(keys.begin(), keys.end(), [](const QString &key) {
-        return key.compare(metadataColumn, Qt::CaseInsensitive) != 0;
-    });
-    return keys;
+    if (metadataName.size() != size_t(tree->names.size())) {
+        metadataName.resize(size_t(tree->names.size()));
+        for (qsizetype i = 0; i < tree->names.size(); ++i)
+            metadataName[size_t(i)] = tree->names.at(i).compare(metadataColumn, Qt::CaseInsensitive) == 0;
+    }
+    keyOrder.clear();
+    if (tree->current() < 0)
+        return keyOrder;
+    const TextTree::Keys &keys = tree->nodes[size_t(tree->current())].keys;
+    for (const bool metadata : {false, true}) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (bool(metadataName[size_t(keys.at(i).name)]) == metadata)
+                keyOrder.push_back(int(i));
+        }
+    }
+    return keyOrder;
 }
 
-bool DatabaseTextConverter::objectColumnValue(const QString &table, const QString &key,
-                                              const QString &where, QString &column,
-                                              QVariant &value, bool &exactText)
+bool DatabaseTextConverter::objectRowValues(const QString &table, const QString &where,
+                                            QStringList &columns, QVariantList &values,
+                                            QStringList &exact)
 {
-    ColumnInfo info;
-    if (!findColumn(table, key, info) || info.name == QLatin1String("objectindex")
-        || info.name == QLatin1String("subindex"))
-        return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, key, where));
-    column = info.name;
-    exactText = false;
-    const QVariant raw = tree->value(key);
-    if (info.name == metadataColumn) {
-        value = raw.toByteArray();
-    } else if (info.name == QLatin1String("name") || info.name == QLatin1String("description")) {
-        value = raw.toString();   // the setter turns these into string ids itself
-    } else {
-        // What remains of the string id columns: device_class or denotation.
-        const bool stringId = info.stringId;
-        if (!columnValue(info, where, raw, stringId, value))
-            return false;
-        value = value.toString();
-        // The setters simplify white space; a text such as a string default value is kept
-        // exactly as saved.
-        const QString text = value.toString();
-        exactText = !info.isInteger() && !stringId
-                    && text != Helper::simplified(text);
+    // Each key name is looked up once per table, not once per row.
+    if (keyColumnsTable != table || keyColumnOf.size() != size_t(tree->names.size())) {
+        keyColumnsTable = table;
+        keyColumnOf.assign(size_t(tree->names.size()), -1);
+        keyColumns.clear();
+        slotSeenInRow.clear();
     }
+    ++rowNumber;
+    const std::vector<int> &order = keysMetadataLast();
+    columns.reserve(qsizetype(order.size()));
+    values.reserve(qsizetype(order.size()));
+    for (const int position : order) {
+        const TextTree::Key &key = tree->nodes[size_t(tree->current())].keys[size_t(position)];
+        currentKey = tree->nameOf(key);
+        int &known = keyColumnOf[size_t(key.name)];
+        if (known < 0) {
+            ColumnInfo info;
+            if (!findColumn(table, currentKey, info) || info.name == QLatin1String("objectindex")
+                || info.name == QLatin1String("subindex"))
+                return fail(tr("Table %1 has no column %2 (in [%3]).").arg(table, currentKey, where));
+            KeyColumn column;
+            column.slot = int(slotSeenInRow.size());
+            for (const KeyColumn &other : std::as_const(keyColumns)) {
+                if (other.info.name == info.name)
+                    column.slot = other.slot;
+            }
+            if (column.slot == int(slotSeenInRow.size()))
+                slotSeenInRow.push_back(0);
+            if (info.name == metadataColumn)
+                column.kind = KeyColumn::Metadata;
+            else if (info.name == QLatin1String("name") || info.name == QLatin1String("description"))
+                column.kind = KeyColumn::SetterText;
+            else if (info.stringId)
+                column.kind = KeyColumn::StringId;
+            else if (info.isInteger())
+                column.kind = KeyColumn::Integer;
+            column.maximum = ProjectSchema::valueMaximum(info.name);
+            column.info = info;
+            known = int(keyColumns.size());
+            keyColumns.append(column);
+        }
+        const KeyColumn &column = keyColumns.at(known);
+        QVariant value;
+        bool exactText = false;
+        if (!objectColumnValue(column, position, where, value, exactText))
+            return false;
+        if (slotSeenInRow[size_t(column.slot)] == rowNumber)
+            return fail(tr("Column %1 is given twice in [%2].").arg(column.info.name, where));
+        slotSeenInRow[size_t(column.slot)] = rowNumber;
+        columns.append(column.info.name);
+        values.append(value);
+        if (exactText)
+            exact.append(column.info.name);
+    }
+    currentKey.clear();
+    return true;
+}
+
+namespace {
+
+// A number as the writer writes it (decimal, no sign, no leading zeros) that fits a qint64.
+bool isPlainDecimal(QStringView text, qint64 &number)
+{
+    if (text.isEmpty() || text.size() > 18 || (text.size() > 1 && text.front() == QLatin1Char('0')))
+        return false;
+    number = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        number = number * 10 + (c.unicode() - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+bool DatabaseTextConverter::objectColumnValue(const KeyColumn &column, int position,
+                                              const QString &where, QVariant &value,
+                                              bool &exactText)
+{
+    const TextTree::Key &key = tree->nodes[size_t(tree->current())].keys[size_t(position)];
+    exactText = false;
+    const QVariant raw = decodeIniValue(tree->rawValue(key), bool(key.wrapped));
+    switch (column.kind) {
+    case KeyColumn::Metadata:
+        value = raw.toByteArray();
+        return true;
+    case KeyColumn::SetterText:
+        value = raw.toString();   // the setter turns these into string ids itself
+        return true;
+    case KeyColumn::Integer:
+        // Most numbers stand as the writer wrote them, which is the text the setter is given.
+        if (raw.typeId() == QMetaType::QString) {
+            qint64 number = 0;
+            if (isPlainDecimal(*static_cast<const QString *>(raw.constData()), number)
+                && (column.maximum < 0 || number <= column.maximum)) {
+                value = raw;
+                return true;
+            }
+        }
+        break;
+    case KeyColumn::Text:
+    case KeyColumn::StringId:
+        break;
+    }
+    // What remains of the string id columns: device_class or denotation.
+    const bool stringId = column.kind == KeyColumn::StringId;
+    if (!columnValue(column.info, where, raw, stringId, value))
+        return false;
+    if (column.kind != KeyColumn::Text) {
+        value = value.toString();
+        return true;
+    }
+    // The setters simplify white space; a text such as a string default value is kept
+    // exactly as saved.
+    const QString &text = *static_cast<const QString *>(value.constData());
+    exactText = text != Helper::simplified(text);
     return true;
 }
 
@@ -2115,21 +2300,8 @@ bool DatabaseTextConverter::importObjects(const QString &table)
         QStringList columns;
         QVariantList values;
         QStringList exact;
-        for (const QString &key : keysMetadataLast()) {
-            QString column;
-            QVariant value;
-            bool exactText = false;
-            currentKey = key;
-            if (!objectColumnValue(table, key, where, column, value, exactText))
-                return false;
-            if (columns.contains(column))
-                return fail(tr("Column %1 is given twice in [%2].").arg(column, where));
-            columns.append(column);
-            values.append(value);
-            if (exactText)
-                exact.append(column);
-        }
-        currentKey.clear();
+        if (!objectRowValues(table, where, columns, values, exact))
+            return false;
         if (!objectDataBase->setObjectIndexSqlValues(table, QString::number(index), columns, values, exact))
             return fail(tr("Values of [%1] could not be stored: %2")
                             .arg(where, objectDataBase->getLastError()));
@@ -2163,21 +2335,8 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
             QStringList columns;
             QVariantList values;
             QStringList exact;
-            for (const QString &key : keysMetadataLast()) {
-                QString column;
-                QVariant value;
-                bool exactText = false;
-                currentKey = key;
-                if (!objectColumnValue(table, key, where, column, value, exactText))
-                    return false;
-                if (columns.contains(column))
-                    return fail(tr("Column %1 is given twice in [%2].").arg(column, where));
-                columns.append(column);
-                values.append(value);
-                if (exactText)
-                    exact.append(column);
-            }
-            currentKey.clear();
+            if (!objectRowValues(table, where, columns, values, exact))
+                return false;
             if (!objectDataBase->setSubindexSqlValues(table, QString::number(index),
                                                       QString::number(subIndex), columns, values, exact))
                 return fail(tr("Values of [%1] could not be stored: %2")

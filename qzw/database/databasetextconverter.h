@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ObjectDataBase;
 class QTemporaryDir;
@@ -98,12 +99,24 @@ private:
                    bool replace);
     bool expectNoKeys(const QString &where);
     bool expectNoGroups(const QString &where);
-    // The current group's keys with the metadata key last.
-    QStringList keysMetadataLast() const;
-    // Column and value of key for the object and sub-object setters; the key columns are
-    // refused.
-    bool objectColumnValue(const QString &table, const QString &key, const QString &where,
-                           QString &column, QVariant &value, bool &exactText);
+    // A column of the object or sub-object table as its keys are read.
+    struct KeyColumn
+    {
+        enum Kind { Metadata, Text, Integer, StringId, SetterText };
+        ColumnInfo info;
+        Kind kind = Text;
+        qint64 maximum = -1;   // of an integer column, -1 when unbounded
+        int slot = 0;          // the same for keys naming the same column
+    };
+    // Positions of the current group's keys with the metadata key last.
+    const std::vector<int> &keysMetadataLast();
+    // Columns, values and exactly kept columns of the current group for the object and
+    // sub-object setters; the key columns are refused.
+    bool objectRowValues(const QString &table, const QString &where, QStringList &columns,
+                         QVariantList &values, QStringList &exact);
+    // Value of the key at position in the current group.
+    bool objectColumnValue(const KeyColumn &column, int position, const QString &where,
+                           QVariant &value, bool &exactText);
     // Reads the file into the tree, checking it line by line: an unterminated quote, a key
     // given twice with different values or a row lacking columns refuse it.
     bool scanText(const QByteArray &content);
@@ -150,6 +163,15 @@ private:
     QHash<QString, QList<ColumnInfo>> columnCache;
     // Reader: the column of every key met so far, by table.
     QHash<QString, QHash<QString, ColumnInfo>> foundColumns;
+    // Reader: for the object or sub-object table being read, the column of each key name of
+    // the tree (an index in keyColumns, -1 before its first use), looked up once per table.
+    QString keyColumnsTable;
+    std::vector<int> keyColumnOf;
+    QList<KeyColumn> keyColumns;
+    std::vector<int> slotSeenInRow;   // the last row that gave each slot
+    int rowNumber = 0;
+    std::vector<char> metadataName;   // by key name of the tree
+    std::vector<int> keyOrder;
     // Reader: the file's groups and keys.
     std::unique_ptr<TextTree> tree;
     QString currentKey;

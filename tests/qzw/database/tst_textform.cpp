@@ -395,6 +395,14 @@ void TestTextForm::malformedFileIsRefused_data()
     QTest::newRow("data type above 16 bits")
         << QByteArray("[Objects0]\n0x2000\\datatype=65543\n") << "line 2: Value 65543 of datatype";
     QTest::newRow("negative direction") << QByteArray("[CANIDs0]\n291\\direction=-1\n") << "is outside 0 to 255";
+    QTest::newRow("sub-object column given twice")
+        << QByteArray("[SubObjects0]\n0x1000\\0x0\\name=a\n0x1000\\0x0\\NAME=b\n")
+        << "Column name is given twice in [SubObjects0/0x1000/0x0]";
+    QTest::newRow("sub-object number above its field")
+        << QByteArray("[SubObjects0]\n0x1000\\0x0\\datatype=65536\n") << "is outside 0 to 65535";
+    QTest::newRow("sub-object number beyond 64 bits")
+        << QByteArray("[SubObjects0]\n0x1000\\0x0\\size=99999999999999999999\n") << "is no number";
+    QTest::newRow("sub-object key column") << QByteArray("[SubObjects0]\n0x1000\\0x0\\subindex=1\n") << "no column subindex";
     QTest::newRow("sub-object text in integer")
         << QByteArray("[SubObjects0]\n0x1000\\0x0\\datatype=seven\n") << "is no number";
     QTest::newRow("UDS two groups") << QByteArray("[UDSSettings0]\nsid\\16\\active=1\nfoo\\1\\active=1\n") << "exactly one group";
@@ -533,6 +541,40 @@ void TestTextForm::damagedCopy_data()
     QTest::newRow("unquoted semicolon") << Mutation([](const QByteArray &c) {
         return QByteArray(c).replace("\n0x1000\\name=Device type\n", "\n0x1000\\name=Device; type\n");
     }) << true << QStringLiteral("Device; type");
+    // Hand-written spellings of the same rows: the reader groups keys by their decoded paths.
+    const auto rewriteSubObjectKeys = [](const std::function<QByteArray(int, const QByteArray &)> &edit) {
+        return [edit](const QByteArray &c) {
+            int n = 0;
+            return mapLines(c, [&](const QByteArray &section, const QByteArray &line) {
+                if (section == "[SubObjects0]" && line.contains('='))
+                    return QList<QByteArray>{edit(++n, line)};
+                return QList<QByteArray>{line};
+            });
+        };
+    };
+    QTest::newRow("row paths with slashes and empty parts") << Mutation(rewriteSubObjectKeys([](int n, const QByteArray &line) {
+        const qsizetype first = line.indexOf('\\');
+        if (n % 3 == 0)
+            return QByteArray(line).replace(first, 1, "/");
+        if (n % 3 == 1)
+            return QByteArray(line).replace(first, 1, "\\\\");
+        return line;
+    })) << true << same;
+    QTest::newRow("row paths with escapes") << Mutation(rewriteSubObjectKeys([](int n, const QByteArray &line) {
+        // "%30" is '0': the same row spelt otherwise on every other line.
+        return n % 2 == 0 && line.startsWith('0') ? "%30" + line.mid(1) : line;
+    })) << true << same;
+    QTest::newRow("keys of a row in another order") << Mutation([](const QByteArray &c) {
+        QList<QByteArray> lines = c.split('\n');
+        const qsizetype first = lines.indexOf("0x1000\\0x0\\accesstype=ro");
+        if (first < 0)
+            return c;
+        qsizetype last = first;
+        while (last + 1 < lines.size() && lines.at(last + 1).startsWith("0x1000\\0x0\\"))
+            ++last;
+        std::reverse(lines.begin() + first, lines.begin() + last + 1);
+        return lines.join('\n');
+    }) << true << same;
     QTest::newRow("line 254") << Mutation([](const QByteArray &c) {
         return mapLines(c, [&](const QByteArray &section, const QByteArray &line) {
             if (section == "[Nodes]" && line.startsWith("0\\"))
