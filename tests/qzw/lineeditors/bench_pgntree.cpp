@@ -28,7 +28,9 @@ static QByteArray generate(int messages)
     DbcDatabase db;
     for (int m = 0; m < messages; ++m) {
         DbcMessage message;
-        message.id = DbcMessage::ExtendedFlag | (6u << 26) | (quint32(0x10000 + m) << 8);
+        // PDU2 groups (PF 0xF0 and up): in a PDU1 group the low byte is the destination
+        // address, no part of the PGN, and all messages would fall into two PGNs.
+        message.id = DbcMessage::ExtendedFlag | (6u << 26) | (quint32(0x1F000 + m) << 8);
         message.name = QStringLiteral("Message%1").arg(m);
         message.dlc = 8;
         // 2,400 signals over 360 messages: six or seven each.
