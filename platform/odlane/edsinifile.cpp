@@ -115,13 +115,6 @@ QString EdsIniFile::unifyLineEnds(QString text)
     return text;
 }
 
-QList<QStringView> EdsIniFile::lines(QStringView text)
-{
-    QList<QStringView> result;
-    forEachLine(text, [&result](QStringView line) { result.append(line); });
-    return result;
-}
-
 QString EdsIniFile::lowerKeyOf(const Entry &entry) const
 {
     return withLowerCase(keyOf(entry), [](const QString &lower) { return QString(lower.constData(), lower.size()); });

@@ -57,10 +57,8 @@ public:
     static bool holdsNumber(QStringView section, QStringView key);
     // The text with every CR LF and every lone CR turned into LF.
     static QString unifyLineEnds(QString text);
-    // The lines of the text, each without its end (CR LF, LF or a lone CR), as unifyLineEnds
-    // and a split at LF would give them.
-    static QList<QStringView> lines(QStringView text);
-    // Calls use with each line of lines(text) in turn, without building the list.
+    // Calls use with each line of the text in turn, without its end (CR LF, LF or a lone CR),
+    // as unifyLineEnds and a split at LF would give them.
     template<typename Use>
     static void forEachLine(QStringView text, Use &&use)
     {

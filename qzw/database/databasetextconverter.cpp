@@ -33,6 +33,12 @@ const QString stringsTable = QStringLiteral("Strings");
 const QString directionColumn = QStringLiteral("direction");
 const QString metadataColumn = QStringLiteral("metadata");
 
+// The white space of trim() and of the stored normal form: space, tab, LF, VT, FF and CR.
+constexpr bool isBlankChar(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
 const QStringList settingsTables = {
     QStringLiteral("DescriptionSettings"), QStringLiteral("EnergyBusSettings"),
     QStringLiteral("GeneralSettings"),     QStringLiteral("J1939Settings"),
@@ -738,17 +744,16 @@ bool DatabaseTextConverter::isBlank(const QVariant &value, ColumnInfo::NormalFor
 {
     if (value.isNull())
         return true;
-    const auto blank = [](auto c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     switch (value.typeId()) {
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
         if (form == ColumnInfo::Zero)
             return text.isEmpty();
-        return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [&](QChar c) { return blank(c.unicode()); });
+        return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isBlankChar(c.unicode()); });
     }
     case QMetaType::QByteArray: {
         const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-        return form == ColumnInfo::EmptyText && !bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), blank);
+        return form == ColumnInfo::EmptyText && !bytes.isEmpty() && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return isBlankChar(uchar(c)); });
     }
     default:
         return false;
@@ -1320,10 +1325,9 @@ QByteArrayView trimmedView(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (begin < end && blank(text.at(begin)))
+    while (begin < end && isBlankChar(uchar(text.at(begin))))
         ++begin;
-    while (end > begin && blank(text.at(end - 1)))
+    while (end > begin && isBlankChar(uchar(text.at(end - 1))))
         --end;
     return text.sliced(begin, end - begin);
 }

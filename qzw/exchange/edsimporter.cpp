@@ -9,7 +9,6 @@
 
 #include "helper.h"
 
-
 #include <functional>
 #include <tuple>
 
