@@ -467,6 +467,10 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
         data.defaultineds = hasDefault;
         data.writedefaulttoeds = writeDefault;
     } else {
+        // A VAR's row is its object's and its sub-index 0's: both take the description, as
+        // both take the name. An ARRAY's or RECORD's own row is the object's alone.
+        if (!objectRow)
+            data.description = description;
         if (!dataBase->hasIndex(target, index)) {
             ObjectDataBase::INDEX_DATA_T object;
             object.name = name;

@@ -1,5 +1,6 @@
 #include "edsimporter.h"
 
+#include "devicefilestorage.h"
 #include "edsdescriptionkeys.h"
 
 #include "odlane/canopentypes.h"
@@ -264,18 +265,7 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
         }
     }
 
-    if (sub.dataType == CAN::DT_DOMAIN) {
-        data.implementation = 2;
-        data.varname = QStringLiteral("v_%1%2").arg(sub.index).arg(sub.subIndex);
-    } else if (COHelper::isString(sub.dataType)
-               && (data.accesstype == QLatin1String("const")
-                   || (data.accesstype == QLatin1String("ro") && !data.defaultvalue.isEmpty()))) {
-        // The stack keeps no managed string variables: a constant string, or a read-only one
-        // with its value given (device name, versions), is a managed constant, which the model
-        // check accepts. Its storage holds the value as it is.
-        data.implementation = 1;
-        data.size = quint32(ObjectDataBase::defaultValueBytes(data.defaultvalue).size());
-    }
+    DeviceFileStorage::deriveImplementation(data, sub.index, sub.subIndex);
 }
 
 bool EDSImporter::importDescriptionSettings()

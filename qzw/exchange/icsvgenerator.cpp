@@ -140,8 +140,11 @@ void ICSVGenerator::writeSubObjectRow(QTextStream &out, quint16 index, quint8 su
         QString::number(sub.writedefaulttoeds),
         CsvFormat::normalizedValue(sub.datatype, sub.defaultvalue, false),
     };
+    // A VAR's one row carries its description from wherever the project keeps it: the
+    // object's (the editor's place), or else its sub-index 0's.
     if (descriptionColumn)
-        fields.append(descriptionField(varSub0 ? object.description : sub.description));
+        fields.append(descriptionField(varSub0 && !object.description.isEmpty() ? object.description
+                                                                                : sub.description));
     fields << QString::number(sub.size) << CsvFormat::implementationText(sub.implementation)
            << CsvFormat::yesNo(sub.limitineds) << sub.lowlimit << sub.uplimit << CsvFormat::yesNo(sub.nvstorage);
     out << CsvFormat::joinFields(fields) << "\n";

@@ -20,6 +20,17 @@ QString hex(uint value, int digits)
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
 }
 
+// The ids that tie an object or sub-object to the parameter holding its description.
+QString objectParameterId(quint16 index)
+{
+    return QStringLiteral("UID_OBJ_%1").arg(hex(index, 4));
+}
+
+QString subParameterId(quint16 index, quint8 subIndex)
+{
+    return QStringLiteral("UID_SUB_%1_%2").arg(hex(index, 4), hex(subIndex, 2));
+}
+
 // "ro" for const and ro, "wo" for wo, "rw" for every other access type.
 QString accessUSDO(const QString &access)
 {
@@ -180,6 +191,43 @@ void XDDGenerator::writeDeviceProfile(QXmlStreamWriter &xml)
     xml.writeEndElement(); // capabilities
     xml.writeEndElement(); // DeviceFunction
 
+    // The descriptions of objects and sub-objects: each is a parameter whose uniqueID the
+    // object or data element names in its uniqueIDRef.
+    bool listOpen = false;
+    const auto parameter = [&](const QString &id, const QString &name, const QString &description) {
+        if (!listOpen) {
+            xml.writeStartElement(QStringLiteral("ApplicationProcess"));
+            xml.writeStartElement(QStringLiteral("parameterList"));
+            listOpen = true;
+        }
+        xml.writeStartElement(QStringLiteral("parameter"));
+        xml.writeAttribute(QStringLiteral("uniqueID"), id);
+        label(name);
+        xml.writeStartElement(QStringLiteral("description"));
+        xml.writeAttribute(QStringLiteral("lang"), QStringLiteral("en"));
+        xml.writeCharacters(description);
+        xml.writeEndElement();
+        xml.writeEndElement();
+    };
+    for (const quint16 index : dataBase->getIndexList(line, 0x1000, 0xBFFF)) {
+        ObjectDataBase::INDEX_DATA_T object;
+        dataBase->getIndex(line, index, object);
+        if (!object.description.isEmpty())
+            parameter(objectParameterId(index),
+                      ObjectDataBase::outputName(object.name, object.metadata, index, 0, line), object.description);
+        for (const quint8 subIndex : dataBase->getSubIndexList(line, index, 0)) {
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            dataBase->getSubIndex(line, index, subIndex, sub);
+            if (!sub.description.isEmpty())
+                parameter(subParameterId(index, subIndex),
+                          ObjectDataBase::outputName(sub.name, sub.metadata, index, subIndex, line), sub.description);
+        }
+    }
+    if (listOpen) {
+        xml.writeEndElement(); // parameterList
+        xml.writeEndElement(); // ApplicationProcess
+    }
+
     xml.writeEndElement(); // ProfileBody
     xml.writeEndElement(); // ISO15745Profile
 }
@@ -205,6 +253,8 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
         xml.writeAttribute(QStringLiteral("objectType"), QString::number(object.objecttype));
         if (object.objecttype != CANopen::OC_RECORD)
             xml.writeAttribute(QStringLiteral("dataType"), hex(object.datatype, 2));
+        if (!object.description.isEmpty())
+            xml.writeAttribute(QStringLiteral("uniqueIDRef"), objectParameterId(index));
 
         const QList<quint8> subs = dataBase->getSubIndexList(line, index, 0);
         for (const quint8 subIndex : subs) {
@@ -230,6 +280,13 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
                 xml.writeAttribute(QStringLiteral("lowLimit"), EdsParser::normalizeNodeIdExpression(sub.lowlimit));
                 xml.writeAttribute(QStringLiteral("highLimit"), EdsParser::normalizeNodeIdExpression(sub.uplimit));
             }
+            // What a DCF holds as ParameterValue and Denotation.
+            if (!sub.currentvalue.isEmpty())
+                xml.writeAttribute(QStringLiteral("actualValue"), EdsParser::normalizeNodeIdExpression(sub.currentvalue));
+            if (!sub.denotation.isEmpty())
+                xml.writeAttribute(QStringLiteral("denotation"), sub.denotation);
+            if (!sub.description.isEmpty())
+                xml.writeAttribute(QStringLiteral("uniqueIDRef"), subParameterId(index, subIndex));
         }
         xml.writeEndElement();
     }

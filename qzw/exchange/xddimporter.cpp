@@ -1,5 +1,7 @@
 #include "xddimporter.h"
 
+#include "devicefilestorage.h"
+
 #include "database/objectdatabase.h"
 #include "odlane/canopentypes.h"
 #include "helper.h"
@@ -56,8 +58,8 @@ bool readBoolean(const QString &text, bool fallback, bool &known)
 // The attributes of a data element (or of a VAR object that has none) that its sub-object is
 // made of. What the reader cannot take goes into unknown (the sub-object is left out); what it
 // reads with a choice of its own goes into changes.
-bool readElement(const QXmlStreamAttributes &attributes, ObjectDataBase::SUBINDEX_DATA_T &sub, QStringList &unknown,
-                 QStringList &changes)
+bool readElement(const QXmlStreamAttributes &attributes, quint16 index, quint8 subIndex,
+                 ObjectDataBase::SUBINDEX_DATA_T &sub, QStringList &unknown, QStringList &changes)
 {
     const QString dataTypeText = attribute(attributes, "dataType");
     uint dataType = 0;
@@ -85,8 +87,8 @@ bool readElement(const QXmlStreamAttributes &attributes, ObjectDataBase::SUBINDE
     sub.name = attribute(attributes, "name");
     sub.datatype = quint16(dataType);
     sub.defaultvalue = attribute(attributes, "defaultValue");
-    sub.defaultineds = !sub.defaultvalue.isEmpty();
-    sub.writedefaulttoeds = sub.defaultvalue.isEmpty() ? 0 : 1;
+    // As the EDS reader: a default given goes back into the files.
+    sub.writedefaulttoeds = attributes.hasAttribute(QLatin1String("defaultValue")) ? 1 : 0;
     // The actual value is what a DCF holds as ParameterValue.
     sub.currentvalue = attribute(attributes, "actualValue");
     sub.dcfcomponent = !sub.currentvalue.isEmpty();
@@ -102,9 +104,7 @@ bool readElement(const QXmlStreamAttributes &attributes, ObjectDataBase::SUBINDE
         sub.pdomapping = PDOMapping(PDOMapping::NoMapping);
     if (constant) {
         sub.accesstype = QStringLiteral("const");
-        sub.implementation = 1;
     } else {
-        sub.implementation = 0;
         if (access.isEmpty())
             changes << XDDImporter::tr("it has no accessUSDO and was read as ro");
         if (access == QLatin1String("wo"))
@@ -126,7 +126,47 @@ bool readElement(const QXmlStreamAttributes &attributes, ObjectDataBase::SUBINDE
         sub.uplimit = high;
         sub.limitineds = true;
     }
+    // What the file cannot say, by the rule of the EDS reader.
+    DeviceFileStorage::deriveImplementation(sub, index, subIndex);
     return true;
+}
+
+// The description of each parameter by its uniqueID (the English one when there are several),
+// which objects and data elements name in their uniqueIDRef. The file is read once for them
+// ahead of the objects, so a reference may stand before its parameter; an XML error ends this
+// pass quietly and is reported by the reading of the objects.
+QHash<QString, QString> readParameterDescriptions(QIODevice &file)
+{
+    QHash<QString, QString> descriptions;
+    QXmlStreamReader xml(&file);
+    QString id;
+    bool english = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            break;
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("parameter")) {
+            id.clear();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("parameter")) {
+            id = xml.attributes().value(QLatin1String("uniqueID")).toString();
+            english = false;
+            if (!id.isEmpty() && !descriptions.contains(id))
+                descriptions.insert(id, QString());
+        } else if (xml.name() == QLatin1String("description") && !id.isEmpty()) {
+            const bool isEnglish = xml.attributes().value(QLatin1String("lang")) == QLatin1String("en");
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            QString &description = descriptions[id];
+            if (!english && (isEnglish || description.isEmpty())) {
+                description = text;
+                english = isEnglish;
+            }
+        }
+    }
+    return descriptions;
 }
 
 // An object read so far: it is written when the next object starts or the document ends, once
@@ -141,6 +181,8 @@ struct PendingObject
     ObjectDataBase::INDEX_DATA_T object;
     QXmlStreamAttributes attributes;
     QList<std::pair<quint8, ObjectDataBase::SUBINDEX_DATA_T>> subs;
+    // Data elements met, those left out included.
+    int elements = 0;
 };
 
 } // namespace
@@ -174,6 +216,13 @@ void XDDImporter::doImport()
         return;
     }
 
+    const QHash<QString, QString> descriptions = readParameterDescriptions(file);
+    if (!file.seek(0)) {
+        failImport(tr("The file %1 could not be read: %2").arg(importFile, file.errorString()));
+        finishImport();
+        return;
+    }
+
     dataBase->setThreadLock(true);
     bool sawObject = false;
     bool stored = false;
@@ -184,6 +233,8 @@ void XDDImporter::doImport()
     QStringList remarks;
     QStringList changed;
     QStringList outside;
+    // "line N: ..." of every uniqueIDRef that names no parameter of the file.
+    QStringList dangling;
     const QString objectPlace = tr("object 0x%1");
     const QString subPlace = tr("sub-index %2 of object 0x%1");
     const bool committed = dataBase->runInTransaction([&]() {
@@ -200,6 +251,19 @@ void XDDImporter::doImport()
             remarks << tr("line %1: %2").arg(xml.lineNumber()).arg(what);
         };
         const auto hexText = [](uint value, int width) { return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')); };
+        // The description a uniqueIDRef names; one naming no parameter is remarked.
+        const auto description = [&](const QXmlStreamAttributes &attributes, const QString &place) {
+            const QString id = attribute(attributes, "uniqueIDRef");
+            if (id.isEmpty())
+                return QString();
+            const auto found = descriptions.constFind(id);
+            if (found != descriptions.constEnd())
+                return found.value();
+            dangling << tr("line %1: %2 refers to the parameter \"%3\", which the file does not hold")
+                            .arg(xml.lineNumber())
+                            .arg(place, id);
+            return QString();
+        };
         // Writes the pending object; false when the database refused it.
         const auto flush = [&]() {
             if (!pending.active)
@@ -210,12 +274,18 @@ void XDDImporter::doImport()
             };
             const bool isVar = pending.object.objecttype == CANopen::OC_VAR;
             if (pending.subs.isEmpty()) {
+                if (isVar && pending.elements > 0) {
+                    // What was named as left out stays out: no value is made up in its place.
+                    noteAt(remarks, tr("%1 was left out with its data elements, none of which could be read")
+                                        .arg(pending.place));
+                    return true;
+                }
                 if (isVar) {
                     // A VAR may describe its value on the object itself, with no data element.
                     ObjectDataBase::SUBINDEX_DATA_T sub;
                     QStringList unknown;
                     QStringList changes;
-                    if (!readElement(pending.attributes, sub, unknown, changes)) {
+                    if (!readElement(pending.attributes, pending.index, 0, sub, unknown, changes)) {
                         noteAt(remarks, tr("%1 has no data element, and its own attributes make none: %2; it was "
                                            "left out")
                                             .arg(pending.place, unknown.join(QLatin1String("; "))));
@@ -358,15 +428,18 @@ void XDDImporter::doImport()
                 pending.typed = typed;
                 pending.attributes = attributes;
                 pending.object.name = attribute(attributes, "name");
+                pending.object.description = description(attributes, place);
                 pending.object.objecttype = int(objectType);
-                // A RECORD has no type of its own; the generator writes none for it.
-                pending.object.datatype = quint16(typed ? dataType : uint(CAN::DT_UNSIGNED8));
+                // A RECORD has no type of its own; the generator writes none for it, and, as
+                // from an EDS without DataType, it is kept as none.
+                pending.object.datatype = quint16(typed ? dataType : 0u);
                 current = Current::Stored;
             } else if (name == QLatin1String("CANopenFDDataElement")) {
                 if (current == Current::None)
                     leaveOut(tr("a CANopenFDDataElement before any CANopenFDDataObject was left out"));
                 if (current != Current::Stored)
                     continue;
+                ++pending.elements;
                 const QString subText = attribute(attributes, "subIndex");
                 if (subText.isEmpty()) {
                     leaveOut(tr("a CANopenFDDataElement of %1 without subIndex was left out")
@@ -393,10 +466,11 @@ void XDDImporter::doImport()
                 QStringList unknown;
                 QStringList changes;
                 // A text the reader cannot name would become a default.
-                if (!readElement(attributes, sub, unknown, changes)) {
+                if (!readElement(attributes, pending.index, quint8(subIndex), sub, unknown, changes)) {
                     leaveOut(tr("%1: %2; it was left out").arg(place, unknown.join(QLatin1String("; "))));
                     continue;
                 }
+                sub.description = description(attributes, place);
                 for (const QString &change : std::as_const(changes))
                     changed << tr("line %1: %2: %3").arg(xml.lineNumber()).arg(place, change);
                 pending.subs.append({quint8(subIndex), sub});
@@ -438,6 +512,11 @@ void XDDImporter::doImport()
             Q_EMIT importError(tr("%n element(s) of %1 lack an attribute and were completed as named:\n%2", nullptr,
                                   int(changed.size()))
                                    .arg(importFile, listed(changed)));
+        if (!dangling.isEmpty())
+            Q_EMIT importError(tr("%n uniqueIDRef(s) of %1 name no parameter of the file; the description was left "
+                                  "empty:\n%2",
+                                  nullptr, int(dangling.size()))
+                                   .arg(importFile, listed(dangling)));
         reportOutsideRange(outside);
     }
     finishImport();

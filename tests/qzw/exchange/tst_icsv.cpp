@@ -770,10 +770,14 @@ QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
         db->getSubIndex(from, index, 0, sub0);
         const QString where = QStringLiteral("0x%1: ").arg(index, 4, 16, QLatin1Char('0'));
         const QString objectName = compound ? o.name : sub0.name;
+        // A VAR's one row carries the object's description, or else its sub-index 0's, and
+        // gives it to both.
+        const QString varDescription =
+            expectedDescription(!o.description.isEmpty() || compound ? o.description : sub0.description);
         // A type without a name travels as its code.
         if (b.name != Helper::substituteVariables(objectName, index, 0, 0) || b.objecttype != o.objecttype
             || b.datatype != (compound ? o.datatype : sub0.datatype)
-            || b.description != expectedDescription(o.description))
+            || b.description != varDescription)
             return where + QStringLiteral("object %1 %2 %3 \"%4\"").arg(b.name).arg(b.objecttype).arg(b.datatype).arg(b.description);
         if (db->getSubIndexList(from, index) != db->getSubIndexList(to, index))
             return where + QStringLiteral("different sub-index lists");
@@ -809,7 +813,7 @@ QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)
             if (e.datatype == 0)
                 e.datatype = s == 0 ? 5 : r.datatype; // a sub-object takes the array's type then
             e.defaultvalue = CsvFormat::normalizedValue(original.datatype, original.defaultvalue, false);
-            e.description = s == 0 ? QString() : expectedDescription(e.description);
+            e.description = s == 0 && !compound ? varDescription : expectedDescription(e.description);
             QString low, high;
             COHelper::getDefaultLimits(e.datatype, low, high);
             if (e.lowlimit.isEmpty())

@@ -216,7 +216,8 @@ private Q_SLOTS:
             QVERIFY(db->getIndex(2, index, mine));
             QVERIFY(target->getIndex(1, index, theirs));
             QCOMPARE(theirs.objecttype, mine.objecttype);
-            QCOMPARE(theirs.datatype, mine.objecttype == 9 ? quint16(5) : mine.datatype);
+            // A RECORD is written without a type and, as from an EDS without DataType, read as none.
+            QCOMPARE(theirs.datatype, mine.objecttype == 9 ? quint16(0) : mine.datatype);
             QCOMPARE(theirs.name, mine.name);
         }
         SUB sub;
@@ -226,7 +227,8 @@ private Q_SLOTS:
         QCOMPARE(sub.accesstype, QStringLiteral("ro"));
         QVERIFY(target->getSubIndex(1, 0x1018, 0, sub));
         QCOMPARE(sub.accesstype, QStringLiteral("const"));
-        QCOMPARE(sub.implementation, quint8(1));
+        // What the file cannot say is derived as from an EDS: a constant number is managed.
+        QCOMPARE(sub.implementation, quint8(0));
         QVERIFY(target->getSubIndex(1, 0x2000, 1, sub));
         QCOMPARE(sub.accesstype, QStringLiteral("rww"));
         QVERIFY(sub.pdomapping == PDOMapping(PDOMapping::RPDO));
@@ -456,12 +458,12 @@ private Q_SLOTS:
             << record + "<CANopenFDDataElement subIndex=\"01\" accessUSDO=\"rw\" defaultValue=\"-5\"/>\n"
                         "<CANopenFDDataElement subIndex=\"02\" dataType=\"03\" accessUSDO=\"rw\" defaultValue=\"-5\"/>\n"
                         "</CANopenFDDataObject>\n"
-            << "2000 t0005; 2000/2 t0003 rw no -5 ||" << QStringList{"line 4: sub-index 01 of object 0x2000: it has no dataType"}
+            << "2000 t0000; 2000/2 t0003 rw no -5 ||" << QStringList{"line 4: sub-index 01 of object 0x2000: it has no dataType"}
             << QStringList();
         QTest::newRow("actualValue and denotation kept")
             << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" accessUSDO=\"rw\" defaultValue=\"1\" "
                         "actualValue=\"0x20\" denotation=\"Speed\"/>\n</CANopenFDDataObject>\n"
-            << "2000 t0005; 2000/1 t0007 rw no 1 |0x20|Speed" << QStringList() << QStringList();
+            << "2000 t0000; 2000/1 t0007 rw no 1 |0x20|Speed" << QStringList() << QStringList();
         QTest::newRow("ARRAY without dataType takes its entries'")
             << "<CANopenFDDataObject index=\"2001\" objectType=\"8\">\n"
                "<CANopenFDDataElement subIndex=\"00\" dataType=\"05\" modification=\"false\" defaultValue=\"1\"/>\n"
@@ -485,20 +487,20 @@ private Q_SLOTS:
         QTest::newRow("missing accessUSDO read as ro and named")
             << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"05\" modification=\"true\"/>\n"
                         "<CANopenFDDataElement subIndex=\"02\" dataType=\"05\" modification=\"false\"/>\n</CANopenFDDataObject>\n"
-            << "2000 t0005; 2000/1 t0005 ro no  ||; 2000/2 t0005 const no  ||" << QStringList()
+            << "2000 t0000; 2000/1 t0005 ro no  ||; 2000/2 t0005 const no  ||" << QStringList()
             << QStringList{"line 4: sub-index 01 of object 0x2000: it has no accessUSDO and was read as ro"};
         QTest::newRow("modification as xsd:boolean")
             << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"05\" modification=\"0\" accessUSDO=\"ro\"/>\n"
                         "<CANopenFDDataElement subIndex=\"02\" dataType=\"05\" modification=\"1\" accessUSDO=\"rw\"/>\n"
                         "<CANopenFDDataElement subIndex=\"03\" dataType=\"05\" modification=\"no\" accessUSDO=\"rw\"/>\n"
                         "</CANopenFDDataObject>\n"
-            << "2000 t0005; 2000/1 t0005 const no  ||; 2000/2 t0005 rw no  ||"
+            << "2000 t0000; 2000/1 t0005 const no  ||; 2000/2 t0005 rw no  ||"
             << QStringList{"line 6: sub-index 03 of object 0x2000: the modification \"no\" is neither true nor false"}
             << QStringList();
         QTest::newRow("constant keeps its PDO mapping")
             << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" modification=\"false\" accessUSDO=\"ro\" "
                         "accessPDO=\"tr\" defaultValue=\"7\"/>\n</CANopenFDDataObject>\n"
-            << "2000 t0005; 2000/1 t0007 const tr 7 ||" << QStringList() << QStringList();
+            << "2000 t0000; 2000/1 t0007 const tr 7 ||" << QStringList() << QStringList();
     }
 
     void attributesReadOrNamed()
