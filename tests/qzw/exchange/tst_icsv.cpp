@@ -92,6 +92,8 @@ private Q_SLOTS:
     void headAndColumns_data();
     void headAndColumns();
     void objectAndSubObjectRows();
+    void varDescriptionWhereverKept_data();
+    void varDescriptionWhereverKept();
     void separatorLines_data();
     void separatorLines();
     void values_data();
@@ -742,6 +744,47 @@ void tst_Icsv::failedWriteLeavesProjectAsItWas()
     QVERIFY2(run.errors.first().contains(QLatin1String("in.csv")), qPrintable(run.errors.first()));
     QCOMPARE(db->getIndexList(0), QList<quint16>{0x2100});
     QVERIFY(run.copyList.isEmpty());
+}
+
+// A VAR's one row carries its description from the object or, when that has none, from its
+// sub-index 0; reading gives it to both, as it gives them the name. A sub-index 0 row of a
+// RECORD keeps its own.
+void tst_Icsv::varDescriptionWhereverKept_data()
+{
+    QTest::addColumn<QString>("onObject");
+    QTest::addColumn<QString>("onSub");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("on sub-index 0 only") << QString() << "Seconds powered" << "Seconds powered";
+    QTest::newRow("on the object only") << "Of the motor" << QString() << "Of the motor";
+    QTest::newRow("on both, the object's wins") << "Of the motor" << "own text" << "Of the motor";
+}
+
+void tst_Icsv::varDescriptionWhereverKept()
+{
+    QFETCH(QString, onObject);
+    QFETCH(QString, onSub);
+    QFETCH(QString, written);
+    QVERIFY(db->addIndex(0, 0x2102, object(QStringLiteral("Operating time"), 7, onObject)));
+    Sub time = sub(QStringLiteral("Operating time"), 7, QStringLiteral("ro"), QStringLiteral("0"));
+    time.description = onSub;
+    QVERIFY(db->addSubIndex(0, 0x2102, 0, time));
+    QVERIFY(db->addIndex(0, 0x2103, object(QStringLiteral("Record"), 9)));
+    Sub count = sub(QStringLiteral("Count"), 5, QStringLiteral("ro"), QStringLiteral("1"));
+    count.description = QStringLiteral("entries");
+    QVERIFY(db->addSubIndex(0, 0x2103, 0, count));
+    QVERIFY(db->addSubIndex(0, 0x2103, 1, sub(QStringLiteral("Entry"), 5, QStringLiteral("ro"), QStringLiteral("1"))));
+
+    const QString text = writeIcsv();
+    QCOMPARE(row(text, "0x2102", "0x00").value(11), written);
+    QVERIFY(importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1).succeeded);
+    Object backObject;
+    Sub back;
+    QVERIFY(db->getIndex(1, 0x2102, backObject));
+    QVERIFY(db->getSubIndex(1, 0x2102, 0, back));
+    QCOMPARE(backObject.description, written);
+    QCOMPARE(back.description, written);
+    QVERIFY(db->getSubIndex(1, 0x2103, 0, back));
+    QCOMPARE(back.description, QStringLiteral("entries"));
 }
 
 QString tst_Icsv::compareRoundTrip(quint8 from, quint8 to)

@@ -404,6 +404,15 @@ private Q_SLOTS:
                 << QStringList{"1 line(s)", "lie outside the objects 0x1000 to 0xbfff and were left out:\nline 6: object 0x"
                                                 + QString::fromLatin1(index).toLower()};
         }
+        // What is named as left out stays out: the VAR is not rebuilt from its own attributes.
+        QTest::newRow("VAR whose only element is left out")
+            << good + "<CANopenFDDataObject index=\"2001\" name=\"var\" objectType=\"7\" dataType=\"05\" accessUSDO=\"rw\">\n"
+                      "<CANopenFDDataElement subIndex=\"00\" name=\"b\" dataType=\"05\" modification=\"FALSE\"/>\n"
+                      "</CANopenFDDataObject>\n"
+            << "2000/0 a"
+            << QStringList{"2 element(s)",
+                           "line 7: sub-index 00 of object 0x2001: the modification \"FALSE\" is neither true nor false",
+                           "line 6: object 0x2001 was left out with its data elements"};
         // Plain paths: what the generator writes and the edges of the range.
         QTest::newRow("plain object") << good << "2000/0 a" << QStringList();
         QTest::newRow("range edges")
@@ -434,6 +443,67 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(found.join(QLatin1String(", ")), kept);
+        if (named.isEmpty()) {
+            QCOMPARE(run.errors, QStringList());
+            return;
+        }
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().contains(path), qPrintable(run.errors.first()));
+        for (const QString &part : named)
+            QVERIFY2(run.errors.first().contains(part), qPrintable(run.errors.first()));
+    }
+
+    // Descriptions are the parameters that objects and data elements name in uniqueIDRef,
+    // wherever in the file the parameter stands; a reference to none is named.
+    void descriptionsByReference_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("kept");       // "index description; index/sub description"
+        QTest::addColumn<QStringList>("named"); // parts of the remark; empty: no remark
+        const auto var = [](const char *objectRef, const char *elementRef) {
+            return "<CANopenFDDataObject index=\"2000\" name=\"v\" objectType=\"7\" dataType=\"07\" uniqueIDRef=\""_ba
+                   + objectRef + "\">\n<CANopenFDDataElement subIndex=\"00\" name=\"v\" dataType=\"07\" accessUSDO=\"rw\" "
+                   "uniqueIDRef=\"" + elementRef + "\"/>\n</CANopenFDDataObject>\n";
+        };
+        const QByteArray parameters = "<parameterList>\n<parameter uniqueID=\"P_OBJ\"><label lang=\"en\">v</label>"
+                                      "<description lang=\"de\">Zeit</description><description lang=\"en\">Time</description>"
+                                      "</parameter>\n<parameter uniqueID=\"P_SUB\"><description>Seconds\nsince start"
+                                      "</description></parameter>\n<parameter uniqueID=\"P_BARE\"><label>x</label></parameter>\n"
+                                      "</parameterList>\n";
+        QTest::newRow("references to no parameter")
+            << parameters + var("P_GONE", "P_ALSO_GONE") << "2000 ; 2000/0 "
+            << QStringList{"2 uniqueIDRef(s)", "line 9: object 0x2000 refers to the parameter \"P_GONE\"",
+                           "line 10: sub-index 00 of object 0x2000 refers to the parameter \"P_ALSO_GONE\""};
+        QTest::newRow("parameters before their references")
+            << parameters + var("P_OBJ", "P_SUB") << "2000 Time; 2000/0 Seconds\nsince start" << QStringList();
+        QTest::newRow("parameters after their references")
+            << var("P_OBJ", "P_SUB") + parameters << "2000 Time; 2000/0 Seconds\nsince start" << QStringList();
+        QTest::newRow("parameter without description") << parameters + var("P_BARE", "P_BARE") << "2000 ; 2000/0 "
+                                                        << QStringList();
+    }
+
+    void descriptionsByReference()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, named);
+        const QString path = writeFile(QStringLiteral("described.xdd"), "<?xml version=\"1.0\"?>\n<root>\n" + body + "</root>\n");
+        auto target = std::make_unique<ObjectDataBase>();
+        QVERIFY(target->createNewDataBase());
+        const Run run = importXdd(*target, path, 0);
+        QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
+        QStringList found;
+        for (const quint16 index : target->getIndexList(0)) {
+            INDEX object;
+            QVERIFY(target->getIndex(0, index, object));
+            found << QStringLiteral("%1 %2").arg(index, 4, 16, QLatin1Char('0')).arg(object.description);
+            for (const quint8 subIndex : target->getSubIndexList(0, index)) {
+                SUB sub;
+                QVERIFY(target->getSubIndex(0, index, subIndex, sub));
+                found << QStringLiteral("%1/%2 %3").arg(index, 4, 16, QLatin1Char('0')).arg(subIndex).arg(sub.description);
+            }
+        }
+        QCOMPARE(found.join(QLatin1String("; ")), kept);
         if (named.isEmpty()) {
             QCOMPARE(run.errors, QStringList());
             return;
