@@ -131,39 +131,63 @@ bool readElement(const QXmlStreamAttributes &attributes, quint16 index, quint8 s
     return true;
 }
 
-// The description of each parameter by its uniqueID (the English one when there are several),
-// which objects and data elements name in their uniqueIDRef. The file is read once for them
-// ahead of the objects, so a reference may stand before its parameter; an XML error ends this
-// pass quietly and is reported by the reading of the objects.
-QHash<QString, QString> readParameterDescriptions(QIODevice &file)
+// The description of each parameter by its uniqueID (its own "description" child, the English
+// one when there are several; of two parameters of one uniqueID the first, the other named in
+// repeats), which objects and data elements name in their uniqueIDRef. The file is read once for them ahead of the
+// objects, so a reference may stand before its parameter; an XML error ends this pass quietly
+// and is reported by the reading of the objects.
+QHash<QString, QString> readParameterDescriptions(QIODevice &file, QStringList &repeats)
 {
     QHash<QString, QString> descriptions;
+    QHash<QString, qint64> lines;
     QXmlStreamReader xml(&file);
-    QString id;
+    bool inParameter = false;
+    int depth = 0;            // elements open inside the current parameter
+    QString taken;            // its uniqueID; empty when it has none or repeats an earlier one
     bool english = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD)
             break;
-        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("parameter")) {
-            id.clear();
+        if (token == QXmlStreamReader::EndElement && inParameter) {
+            if (depth == 0)
+                inParameter = false;
+            else
+                --depth;
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == QLatin1String("parameter")) {
-            id = xml.attributes().value(QLatin1String("uniqueID")).toString();
+        if (!inParameter) {
+            if (xml.name() != QLatin1String("parameter"))
+                continue;
+            inParameter = true;
+            depth = 0;
             english = false;
-            if (!id.isEmpty() && !descriptions.contains(id))
-                descriptions.insert(id, QString());
-        } else if (xml.name() == QLatin1String("description") && !id.isEmpty()) {
+            const QString id = xml.attributes().value(QLatin1String("uniqueID")).toString();
+            taken.clear();
+            if (id.isEmpty())
+                continue;
+            if (const auto first = lines.constFind(id); first != lines.constEnd()) {
+                repeats << XDDImporter::tr("line %1: the parameter \"%2\" repeats the uniqueID of line %3 and was "
+                                           "left out")
+                               .arg(xml.lineNumber())
+                               .arg(id)
+                               .arg(first.value());
+                continue;
+            }
+            lines.insert(id, xml.lineNumber());
+            taken = id;
+            descriptions.insert(taken, QString());
+        } else if (depth == 0 && xml.name() == QLatin1String("description")) {
             const bool isEnglish = xml.attributes().value(QLatin1String("lang")) == QLatin1String("en");
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            QString &description = descriptions[id];
-            if (!english && (isEnglish || description.isEmpty())) {
-                description = text;
+            if (!taken.isEmpty() && !english && (isEnglish || descriptions.value(taken).isEmpty())) {
+                descriptions.insert(taken, text);
                 english = isEnglish;
             }
+        } else {
+            ++depth;
         }
     }
     return descriptions;
@@ -216,7 +240,11 @@ void XDDImporter::doImport()
         return;
     }
 
-    const QHash<QString, QString> descriptions = readParameterDescriptions(file);
+    // "line N: ..." of every element left out (parameters of a repeated uniqueID first), of
+    // every one read with a choice of the reader's own, and of every object outside the index
+    // range.
+    QStringList remarks;
+    const QHash<QString, QString> descriptions = readParameterDescriptions(file, remarks);
     if (!file.seek(0)) {
         failImport(tr("The file %1 could not be read: %2").arg(importFile, file.errorString()));
         finishImport();
@@ -228,9 +256,6 @@ void XDDImporter::doImport()
     bool stored = false;
     bool writeFailed = false;
     QString xmlError;
-    // "line N: ..." of every element left out, of every one read with a choice of the reader's
-    // own, and of every object outside the index range.
-    QStringList remarks;
     QStringList changed;
     QStringList outside;
     // "line N: ..." of every uniqueIDRef that names no parameter of the file.

@@ -7,7 +7,8 @@
 // version (description settings). Only the element and attribute names the XDD
 // generator writes are read (plus lowLimit and highLimit); everything else is passed over.
 // Descriptions come from the parameters that objects and data elements name in uniqueIDRef; a
-// reference to no parameter of the file is named. What the file cannot say (implementation,
+// reference to no parameter of the file, and a parameter repeating a uniqueID (the first is
+// kept), are named. What the file cannot say (implementation,
 // string size) is derived as the EDS reader derives it. A VAR without data elements takes its
 // value from its own attributes; one whose data elements were all left out is left out too.
 // DTDs are refused, so no entity of the file is ever expanded. An XML error refuses the file,

@@ -480,6 +480,14 @@ private Q_SLOTS:
             << var("P_OBJ", "P_SUB") + parameters << "2000 Time; 2000/0 Seconds\nsince start" << QStringList();
         QTest::newRow("parameter without description") << parameters + var("P_BARE", "P_BARE") << "2000 ; 2000/0 "
                                                         << QStringList();
+        // Only a parameter's own description counts, and the first parameter of an id.
+        QTest::newRow("nested description, repeated parameter")
+            << "<parameterList>\n<parameter uniqueID=\"P_NEST\"><allowedValues><value><description lang=\"en\">inner"
+               "</description></value></allowedValues><description lang=\"en\">own</description></parameter>\n"
+               "<parameter uniqueID=\"P_NEST\"><description lang=\"en\">again</description></parameter>\n"
+               "</parameterList>\n"_ba + var("P_NEST", "P_NEST")
+            << "2000 own; 2000/0 own"
+            << QStringList{"1 element(s)", "line 5: the parameter \"P_NEST\" repeats the uniqueID of line 4 and was left out"};
     }
 
     void descriptionsByReference()
