@@ -464,8 +464,11 @@ void tst_RoundTrip::projectFieldsReadBackEqual()
     // The program's own file reads without a remark.
     QCOMPARE(errors, QStringList());
     const QStringList differences = projectDifferences(original, readBack, format);
-    QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 difference(s):\n").arg(differences.size())
-                                               + differences.mid(0, 12).join(QLatin1Char('\n'))));
+    // A failure message is cut at about a kilobyte: the first differences go to the log whole.
+    for (const QString &difference : differences.mid(0, 12))
+        qWarning().noquote() << difference;
+    QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 difference(s), the first:\n").arg(differences.size())
+                                               + differences.value(0)));
 }
 
 // The example written as XDD and read back into its own line passes the model check.

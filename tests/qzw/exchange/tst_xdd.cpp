@@ -168,6 +168,17 @@ private Q_SLOTS:
     void generatedFile()
     {
         fillProject();
+        // Descriptions of an object and its sub-object, and what a DCF holds.
+        INDEX heartbeat;
+        QVERIFY(db->getIndex(2, 0x1017, heartbeat));
+        heartbeat.description = QStringLiteral("Cycle & more");
+        QVERIFY(db->addIndex(2, 0x1017, heartbeat));
+        SUB value;
+        QVERIFY(db->getSubIndex(2, 0x1017, 0, value));
+        value.description = QStringLiteral("In ms");
+        value.currentvalue = QStringLiteral("250");
+        value.denotation = QStringLiteral("Beat");
+        QVERIFY(db->addSubIndex(2, 0x1017, 0, value));
         const QString path = generate();
         QVERIFY(!path.isEmpty());
         QFile file(path);
@@ -192,6 +203,13 @@ private Q_SLOTS:
             "name=\"Highest\" dataType=\"05\" modification=\"false\" accessUSDO=\"ro\"")));
         QVERIFY(text.contains(QLatin1String("name=\"hidden default\" dataType=\"05\" modification=\"true\" accessUSDO=\"rw\" accessPDO=\"no\"/>")));
         QVERIFY(text.contains(QLatin1String("name=\"forced default\" dataType=\"05\" modification=\"true\" accessUSDO=\"rw\" accessPDO=\"no\" defaultValue=\"9\"/>")));
+        QVERIFY(text.contains(QLatin1String(
+            "<parameter uniqueID=\"UID_OBJ_1017\">\n                        <label lang=\"en\">Heartbeat</label>\n"
+            "                        <description lang=\"en\">Cycle &amp; more</description>")));
+        QVERIFY(text.contains(QLatin1String("<parameter uniqueID=\"UID_SUB_1017_00\">")));
+        QVERIFY(text.contains(QLatin1String("objectType=\"7\" dataType=\"06\" uniqueIDRef=\"UID_OBJ_1017\">")));
+        QVERIFY(text.contains(QLatin1String(
+            "defaultValue=\"100\" actualValue=\"250\" denotation=\"Beat\" uniqueIDRef=\"UID_SUB_1017_00\"/>")));
         QVERIFY(!text.contains(QLatin1String("index=\"c000\"")));
         QVERIFY(!text.contains(QLatin1String("line zero")));
     }
