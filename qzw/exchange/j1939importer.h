@@ -14,7 +14,8 @@
 // "dummy" SPNs in the bits no parameter covers. The SPNs of a group are laid out by the
 // positions their records give, whatever the records' order and wherever in the file they
 // stand; what cannot be laid out so (shared bits, bits beyond the group's data length, no
-// position) and a PGN written in two ways are named. Also the base of the workbook import,
+// position), a PGN written in two ways, an SPN without a label and an SPN a group gives twice
+// (the first record is kept) are named. Also the base of the workbook import,
 // which shares the rate, length and position rules and the layout. The whole import is one
 // transaction.
 class J1939Importer : public BaseDataImporter
@@ -120,6 +121,7 @@ private:
         QString spelling; // the PGN as its first record writes it
         int spellingLine = 0;
         QSet<QString> otherSpellings;
+        QHash<quint32, int> spnLines; // SPN number -> record that gave it first
     };
 
     bool importText(const QString &text, QStringList &remarks);
@@ -141,6 +143,8 @@ private:
     QStringList beyondLength;
     QStringList overfull;
     QStringList unnumbered;
+    QStringList unlabelled;
+    QStringList repeatedSpns;
     QStringList priorities;
     QStringList rates;
 };
