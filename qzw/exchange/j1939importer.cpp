@@ -244,7 +244,7 @@ void J1939Importer::prepareGroups()
     currentGroup = -1;
     currentPGN = 0xFFFFFFFF;
     for (QStringList *items : {&spellings, &unplaced, &unreadLengths, &moved, &beyondLength, &overfull,
-                               &unnumbered, &unlabelled, &repeatedSpns, &priorities, &rates})
+                               &unnumbered, &unlabelled, &repeatedSpns, &heldAlready, &priorities, &rates})
         items->clear();
 }
 
@@ -484,6 +484,9 @@ bool J1939Importer::layOut(const Group &group, bool known)
         const SpnRow *row;
         quint32 start;
     };
+    // New SPNs come after those the group has; the bits are counted from the group's start.
+    const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
+    QSet<quint32> used(existing.cbegin(), existing.cend());
     QList<Placed> placed;
     placed.reserve(group.rows.size());
     quint32 previousEnd = 0;
@@ -494,13 +497,17 @@ bool J1939Importer::layOut(const Group &group, bool known)
         if (row.bits == 0 && !row.variable && !row.lengthText.contains(QLatin1String("Variable")))
             unreadLengths << tr("%1 (length \"%2\")").arg(named(row), row.lengthText);
         previousEnd = start + row.bits;
+        // An SPN the line's group holds already stays as it is, where it is: the record's
+        // would replace it and move it behind the group's other SPNs.
+        if (used.contains(row.number)) {
+            heldAlready << named(row);
+            continue;
+        }
         placed << Placed{&row, start};
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed &a, const Placed &b) { return a.start < b.start; });
 
-    // New SPNs come after those the group has; the bits are counted from the group's start.
-    const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
     // Positions are 16 bits: SPNs beyond them are left out, not wrapped onto the first ones.
     quint32 position = quint32(existing.size());
     const auto full = [&](const SpnRow &row) {
@@ -509,7 +516,6 @@ bool J1939Importer::layOut(const Group &group, bool known)
         overfull << tr("%1: PGN %2").arg(recordAt(row.sourceLine)).arg(pgn);
         return true;
     };
-    QSet<quint32> used(existing.cbegin(), existing.cend());
     for (const SpnRow &row : group.rows)
         used.insert(row.number);
 
@@ -610,6 +616,10 @@ QStringList J1939Importer::layoutRemarks() const
         remarks << tr("%n SPN(s) of %1 repeat an SPN of the same PGN; the first record of each was "
                       "kept, these were not imported:\n%2", nullptr, int(repeatedSpns.size()))
                        .arg(importFile, listed(repeatedSpns));
+    if (!heldAlready.isEmpty())
+        remarks << tr("%n SPN(s) of %1 are held by their PGN in the line already; the line's were kept, "
+                      "these were not imported:\n%2", nullptr, int(heldAlready.size()))
+                       .arg(importFile, listed(heldAlready));
     if (!priorities.isEmpty())
         remarks << tr("%n parameter group(s) of %1 have no default priority that can be read and were "
                       "given priority %2, the default of J1939:\n%3", nullptr, int(priorities.size()))

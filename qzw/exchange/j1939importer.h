@@ -14,8 +14,9 @@
 // "dummy" SPNs in the bits no parameter covers. The SPNs of a group are laid out by the
 // positions their records give, whatever the records' order and wherever in the file they
 // stand; what cannot be laid out so (shared bits, bits beyond the group's data length, no
-// position), a PGN written in two ways, an SPN without a label and an SPN a group gives twice
-// (the first record is kept) are named. Also the base of the workbook import,
+// position), a PGN written in two ways, an SPN without a label, an SPN a group gives twice
+// (the first record is kept) and an SPN the line's PGN holds already (the line's is kept) are
+// named. Also the base of the workbook import,
 // which shares the rate, length and position rules and the layout. The whole import is one
 // transaction.
 class J1939Importer : public BaseDataImporter
@@ -145,6 +146,7 @@ private:
     QStringList unnumbered;
     QStringList unlabelled;
     QStringList repeatedSpns;
+    QStringList heldAlready;
     QStringList priorities;
     QStringList rates;
 };

@@ -482,8 +482,13 @@ void tst_J1939Importer::groupComingAgainAndOldPGNs()
         record(QStringLiteral("65100"), QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("1 byte")),
         record(QStringLiteral("65000"), QStringLiteral("3"), QStringLiteral("C"), QStringLiteral("2"), QStringLiteral("1 byte")),
         record(QStringLiteral("65200"), QStringLiteral("4"), QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65100"), QStringLiteral("7"), QStringLiteral("New"), QStringLiteral("3"), QStringLiteral("1 byte")),
     });
     QVERIFY(result.succeeded);
+    // An SPN the line's group holds keeps its record and its place.
+    QCOMPARE(result.errors, QStringList{QStringLiteral("1 SPN(s) of %1 are held by their PGN in the line already; the line's "
+                                                       "were kept, these were not imported:\nline 5: PGN 65100, SPN 7 New")
+                                            .arg(dir.filePath(QStringLiteral("annex.csv")))});
     QVERIFY(!db->hasPGN(Staging, 65000, ObjectDataBase::DirectionReceive));
     // New SPNs come after those the line had; the gap is counted from the group's start. A
     // group that comes back in the file continues its own layout.
