@@ -5,9 +5,8 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
-#include <QXmlStreamReader>
-
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
