@@ -58,7 +58,8 @@ void BoatXMLImporter::doImport()
 
     QXmlStreamReader reader(&file);
     for (QStringList *items : {&variableFields, &splitFields, &replacedDefinitions, &unsignedFields,
-                               &integerFloats, &rawValueFields, &withoutNumber, &noNumberFields, &overlapping})
+                               &integerFloats, &rawValueFields, &withoutNumber, &noNumberFields, &overlapping,
+                               &outsideFields, &repeatedElements})
         items->clear();
     queued.clear();
     scaled = withUnit = withLookup = 0;
@@ -107,6 +108,14 @@ QStringList BoatXMLImporter::remarks(const QStringList &removed) const
         out << tr("%n parameter group(s) of %1 have no PGN number that can be used and were not "
                   "imported:\n%2", nullptr, int(withoutNumber.size()))
                    .arg(importFile, listed(withoutNumber));
+    if (!outsideFields.isEmpty())
+        out << tr("%n field(s) of %1 stand outside any parameter group and were not imported:\n%2",
+                  nullptr, int(outsideFields.size()))
+                   .arg(importFile, listed(outsideFields));
+    if (!repeatedElements.isEmpty())
+        out << tr("%n element(s) of %1 are given again in their parameter group or field; the first "
+                  "of each was taken, these were not:\n%2", nullptr, int(repeatedElements.size()))
+                   .arg(importFile, listed(repeatedElements));
     if (!variableFields.isEmpty())
         out << tr("%n field(s) of %1 have no bit length and were taken as texts of variable "
                   "length:\n%2", nullptr, int(variableFields.size()))
@@ -165,6 +174,7 @@ QStringList BoatXMLImporter::remarks(const QStringList &removed) const
 bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
 {
     quint32 pgn = 0;
+    bool inGroup = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD) {
@@ -174,6 +184,7 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
         }
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PGNInfo")) {
             pgn = 0; // a field outside a group belongs to none
+            inGroup = false;
             if (!writeFields(reader))
                 return false;
             continue;
@@ -186,11 +197,19 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
                 return false;
             pgn = readPGNInfo(reader, ok);
             // readPGNInfo stops at the group's first field or at its end.
-            if (reader.isEndElement())
+            inGroup = !reader.isEndElement();
+            if (!inGroup)
                 pgn = 0;
         }
-        if (ok && reader.isStartElement() && reader.name() == QLatin1String("Field") && pgn != 0)
-            readField(reader, pgn, ok);
+        if (ok && reader.isStartElement() && reader.name() == QLatin1String("Field")) {
+            if (pgn != 0) {
+                readField(reader, pgn, ok);
+            } else if (!inGroup) {
+                // The fields of a group without a number go with the group's remark.
+                outsideFields << tr("line %1").arg(reader.lineNumber());
+                reader.skipCurrentElement();
+            }
+        }
         if (!ok)
             return false;
     }
@@ -205,6 +224,7 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
     QString pgnText;
     bool hasPgn = false;
     QString description;
+    bool hasDescription = false;
     QStringList repeats;
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -214,6 +234,12 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
             continue;
         const QStringView name = reader.name();
         if (name == QLatin1String("PGN")) {
+            // One group, one number: the first counts, a second is named.
+            if (hasPgn) {
+                repeatedElements << tr("line %1: PGN \"%2\" (first \"%3\")")
+                                        .arg(reader.lineNumber()).arg(reader.readElementText(), pgnText);
+                continue;
+            }
             pgnText = reader.readElementText();
             hasPgn = true;
             bool number = false;
@@ -226,8 +252,13 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
             }
             pgn = number ? quint32(read) : 0;
         }
-        else if (name == QLatin1String("Description"))
+        else if (name == QLatin1String("Description") && hasDescription)
+            repeatedElements << tr("line %1: Description \"%2\" (first \"%3\")")
+                                    .arg(reader.lineNumber()).arg(reader.readElementText(), description);
+        else if (name == QLatin1String("Description")) {
             description = reader.readElementText();
+            hasDescription = true;
+        }
         else if (name == QLatin1String("Field"))
             break;
         else if (name == QLatin1String("RepeatingFields") || name.startsWith(QLatin1String("RepeatingFieldSet"))) {
@@ -261,6 +292,9 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
             replacedDefinitions << tr("line %1: %2 (%3), by line %4")
                                        .arg(definedPgns.value(pgn)).arg(pgn)
                                        .arg(dataBase->getPGNName(line, pgn, transmit)).arg(groupLine);
+        else
+            replacedDefinitions << tr("%1 (%2), which the line held before, by line %3")
+                                       .arg(pgn).arg(dataBase->getPGNName(line, pgn, transmit)).arg(groupLine);
         if (!dataBase->deletePGN(line, pgn, transmit)) {
             ok = false;
             return pgn;
@@ -285,6 +319,14 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     // next field's.
     const qint64 fieldLine = reader.lineNumber();
     QHash<QString, QString> texts;
+    struct RepeatedElement
+    {
+        qint64 line;
+        QString name;
+        QString text;
+        QString first;
+    };
+    QList<RepeatedElement> repeatedInField;
     bool hasLookup = false;
     int depth = 0;
     static const QStringList read = {
@@ -297,7 +339,14 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
         if (token == QXmlStreamReader::StartElement) {
             const QString name = reader.name().toString();
             if (depth == 0 && read.contains(name)) {
-                texts.insert(name, reader.readElementText());
+                // An element given twice keeps its first text; the second is named.
+                const qint64 at = reader.lineNumber();
+                const QString text = reader.readElementText();
+                const auto first = texts.constFind(name);
+                if (first == texts.constEnd())
+                    texts.insert(name, text);
+                else
+                    repeatedInField << RepeatedElement{at, name, text, *first};
                 continue;
             }
             // Value texts inline ("EnumValues") or by the name of a list ("Lookup...").
@@ -328,6 +377,9 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
         return fieldCounter;
     }
     const QString where = tr("line %1: %2 %3").arg(fieldLine).arg(pgn).arg(name);
+    for (const RepeatedElement &element : std::as_const(repeatedInField))
+        repeatedElements << tr("line %1: %2 %3, %4 \"%5\" (first \"%6\")")
+                                .arg(element.line).arg(pgn).arg(name, element.name, element.text, element.first);
     fieldHasOffset = texts.contains(QStringLiteral("BitOffset"));
     bool offsetRead = !fieldHasOffset;
     const quint64 bitOffset = fieldHasOffset ? Helper::toUnsignedDecimal(texts.value(QStringLiteral("BitOffset")), &offsetRead) : 0;

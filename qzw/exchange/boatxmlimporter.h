@@ -18,9 +18,11 @@ class QXmlStreamReader;
 // that hold no number (BINARY, ...) an integer type, named; a field's description becomes
 // its SPN's. A field without a bit length is a text of variable length; a field whose width
 // has no data type of its own becomes several SPNs that together cover it; a group defined
-// again replaces the earlier definition; a set of fields that repeats is imported once; a
-// group without a PGN number is left out. Each of these, and the resolution, unit and value
-// texts a line does not keep, is named in a remark with the file and the lines. Afterwards
+// again replaces the earlier definition (or the line's own); a set of fields that repeats is
+// imported once; a group without a PGN number, and a field outside any group, is left out; an
+// element given twice in a group or field keeps its first text. Each of these, and the
+// resolution, unit and value texts a line does not keep, is named in a remark with the file
+// and the lines. Afterwards
 // every transmit PGN of the line without SPNs, or with an SPN without a data type, is
 // removed, and the removed groups are named in one message. Everything happens in one
 // transaction: a broken document, or one without a group, changes nothing.
@@ -75,6 +77,8 @@ private:
     QStringList withoutNumber;
     QStringList noNumberFields;
     QStringList overlapping;
+    QStringList outsideFields;
+    QStringList repeatedElements;
     int scaled = 0;
     int withUnit = 0;
     int withLookup = 0;

@@ -55,15 +55,18 @@ void DOCTXTImporter::doImport()
     bool readFailed = false;
     QList<int> skipped;
     QStringList unread;
-    int pgnLines = 0;
+    int readPgns = 0;
     currentPgn = 0xFFFFFFFF;
     currentDirection = 0;
     const bool committed = dataBase->runInTransaction([&]() {
         QTextStream in(&file);
         in.setEncoding(QStringConverter::Utf8);
         int lineNumber = 0;
+        pgnLines.clear();
+        spnLines.clear();
         for (QString text = in.readLine(); !text.isNull(); text = in.readLine()) {
             ++lineNumber;
+            currentLine = lineNumber;
             qCDebug(lcExchange) << text;
             bool ok = true;
             outOfRange = false;
@@ -72,14 +75,15 @@ void DOCTXTImporter::doImport()
                 continue;
             } else if (text.startsWith(QLatin1String("PGN:"))) {
                 bool valid = false;
-                ok = parsePGNLine(text, valid);
+                ok = parsePGNLine(text, valid, problem);
                 if (valid) {
                     spnPosition = 0;
-                    ++pgnLines;
+                    ++readPgns;
                 } else {
                     currentPgn = 0xFFFFFFFF;
                     currentDirection = 0;
-                    problem = tr("a PGN line that cannot be read; it was skipped");
+                    if (problem.isEmpty())
+                        problem = tr("a PGN line that cannot be read; it was skipped");
                     qCDebug(lcExchange) << "invalid pgn: " << text;
                 }
             } else if (!text.startsWith(QLatin1String("\tDescription:")) && !text.startsWith(QLatin1String("\tSPN:"))) {
@@ -119,7 +123,7 @@ void DOCTXTImporter::doImport()
                               int(unread.size()))
                                .arg(importFile, listed(unread)));
     // As a description file without a section: nothing to import is no import.
-    if (committed && pgnLines == 0)
+    if (committed && readPgns == 0)
         failImport(tr("The file %1 holds no PGN that can be read; nothing was imported.").arg(importFile));
     if (!committed) {
         if (readFailed)
@@ -131,7 +135,7 @@ void DOCTXTImporter::doImport()
     finishImport();
 }
 
-bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
+bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid, QString &problem)
 {
     valid = false;
     const QStringList fields = text.split(QLatin1Char('\t'));
@@ -141,6 +145,19 @@ bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
     quint32 number = 0;
     if (slash < 0 || !decimal(fields.at(1).mid(slash + 1), number, 0x3FFFF, &outOfRange))
         return true;
+    // The number is written twice; when the two disagree, neither can be trusted.
+    const QString hex = fields.at(1).left(slash).trimmed();
+    bool hexRead = hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const quint64 hexNumber = hexRead ? Helper::toUInt64(hex, &hexRead) : 0;
+    if (!hexRead) {
+        problem = tr("the PGN is written \"%1\", without its hexadecimal number before the \"/\"; the line was "
+                     "skipped").arg(fields.at(1));
+        return true;
+    }
+    if (hexNumber != number) {
+        problem = tr("the PGN is written \"%1\", whose two numbers differ; the line was skipped").arg(fields.at(1));
+        return true;
+    }
     currentPgn = number;
 
     ObjectDataBase::PGN pgn;
@@ -155,6 +172,16 @@ bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
         return true;
     }
     pgn.direction = currentDirection;
+    // A PGN is written once per direction: a second block of it would mix its SPNs into the
+    // first one's positions, so the first counts and the second is skipped whole.
+    const quint64 key = (quint64(number) << 8) | currentDirection;
+    const auto first = pgnLines.constFind(key);
+    if (first != pgnLines.constEnd()) {
+        problem = tr("PGN %1 %2 repeats the PGN of line %3; the line was skipped")
+                      .arg(number).arg(fields.at(5)).arg(*first);
+        currentDirection = 0;
+        return true;
+    }
     quint32 cycle = 0;
     quint32 priority = 0;
     quint32 inhibit = 0;
@@ -166,6 +193,9 @@ bool DOCTXTImporter::parsePGNLine(const QString &text, bool &valid)
     pgn.priority = quint8(priority);
     pgn.inhibittime_ms = quint16(inhibit);
     valid = true;
+    pgnLines.insert(key, currentLine);
+    spnLines.clear();
+    descriptionLine = 0;
     return dataBase->addPGN(line, number, pgn);
 }
 
@@ -179,7 +209,14 @@ bool DOCTXTImporter::parseDescriptionLine(const QString &text, QString &problem)
     }
     if (!dataBase->getPGN(line, currentPgn, currentDirection, pgn))
         return false;
-    pgn.desc = fields.at(2);
+    // As the generator writes one description a PGN, a second one is an edit: it counts,
+    // and the one it replaces is named.
+    if (descriptionLine != 0)
+        problem = tr("a second description of the PGN; it replaced that of line %1").arg(descriptionLine);
+    descriptionLine = currentLine;
+    // The whole text after the label, tabs and all: the generator writes none, but an edited
+    // file may, and the description must not end at one.
+    pgn.desc = text.section(QLatin1Char('\t'), 2);
     return dataBase->addPGN(line, currentPgn, pgn);
 }
 
@@ -193,6 +230,13 @@ bool DOCTXTImporter::parseSPNLine(const QString &text, QString &problem)
     quint32 number = 0;
     if (!decimal(fields.at(2), number, 0x7FFFF, &outOfRange)) {
         problem = tr("the SPN number \"%1\" is no number; the line was skipped").arg(fields.at(2));
+        return true;
+    }
+    // An SPN is one parameter of its PGN: the first line counts, a later one of the same
+    // number is skipped rather than moved onto the first one's position.
+    const auto first = spnLines.constFind(number);
+    if (first != spnLines.constEnd()) {
+        problem = tr("the SPN %1 repeats the SPN of line %2; the line was skipped").arg(number).arg(*first);
         return true;
     }
     // Positions are 16 bits.
@@ -236,5 +280,6 @@ bool DOCTXTImporter::parseSPNLine(const QString &text, QString &problem)
     spn.pgnnumber = currentPgn;
     spn.spnnumber = number;
     ++spnPosition;
+    spnLines.insert(number, currentLine);
     return dataBase->addSPN(line, currentPgn, currentDirection, number, spn);
 }

@@ -244,7 +244,7 @@ void J1939Importer::prepareGroups()
     currentGroup = -1;
     currentPGN = 0xFFFFFFFF;
     for (QStringList *items : {&spellings, &unplaced, &unreadLengths, &moved, &beyondLength, &overfull,
-                               &unnumbered, &priorities, &rates})
+                               &unnumbered, &unlabelled, &repeatedSpns, &heldAlready, &priorities, &rates})
         items->clear();
 }
 
@@ -380,16 +380,34 @@ void J1939Importer::noteSpelling(const QString &spelling, int sourceLine)
 
 void J1939Importer::addSpnRow(const SpnRow &row)
 {
-    if (currentGroup < 0 || !currentAdds || row.name.isEmpty())
+    if (currentGroup < 0 || !currentAdds)
         return;
+    Group &group = groups[currentGroup];
+    // A record without SPN and label only describes its group. One with an SPN but no label
+    // adds no SPN, as a made-up name would pass for the annex's; its bits are filled like any
+    // other gap, so the SPNs behind it keep their place.
+    if (row.name.isEmpty()) {
+        if (!row.numberText.trimmed().isEmpty())
+            unlabelled << tr("%1: PGN %2, SPN %3").arg(recordAt(row.sourceLine)).arg(group.pgn).arg(row.numberText.trimmed());
+        return;
+    }
     // SPN 0 is no stand-in for a number not given: the parameter is left out, and its bits
     // are filled like any other gap.
     if (!row.hasNumber) {
         unnumbered << tr("%1: PGN %2, %3 (SPN \"%4\")")
-                          .arg(recordAt(row.sourceLine)).arg(groups.at(currentGroup).pgn).arg(row.name, row.numberText);
+                          .arg(recordAt(row.sourceLine)).arg(group.pgn).arg(row.name, row.numberText);
         return;
     }
-    groups[currentGroup].rows << row;
+    // An SPN is one parameter of its group: the first record of it counts, a later one is
+    // left out and its bits filled, not laid over the first.
+    const auto first = group.spnLines.constFind(row.number);
+    if (first != group.spnLines.constEnd()) {
+        repeatedSpns << tr("%1: PGN %2, SPN %3 %4 (first in %5)")
+                            .arg(recordAt(row.sourceLine)).arg(group.pgn).arg(row.number).arg(row.name, recordAt(*first));
+        return;
+    }
+    group.spnLines.insert(row.number, row.sourceLine);
+    group.rows << row;
 }
 
 quint8 J1939Importer::takePriority(bool read, quint32 value, const QString &text, quint32 pgn, int sourceLine)
@@ -466,6 +484,9 @@ bool J1939Importer::layOut(const Group &group, bool known)
         const SpnRow *row;
         quint32 start;
     };
+    // New SPNs come after those the group has; the bits are counted from the group's start.
+    const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
+    QSet<quint32> used(existing.cbegin(), existing.cend());
     QList<Placed> placed;
     placed.reserve(group.rows.size());
     quint32 previousEnd = 0;
@@ -476,13 +497,17 @@ bool J1939Importer::layOut(const Group &group, bool known)
         if (row.bits == 0 && !row.variable && !row.lengthText.contains(QLatin1String("Variable")))
             unreadLengths << tr("%1 (length \"%2\")").arg(named(row), row.lengthText);
         previousEnd = start + row.bits;
+        // An SPN the line's group holds already stays as it is, where it is: the record's
+        // would replace it and move it behind the group's other SPNs.
+        if (used.contains(row.number)) {
+            heldAlready << named(row);
+            continue;
+        }
         placed << Placed{&row, start};
     }
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed &a, const Placed &b) { return a.start < b.start; });
 
-    // New SPNs come after those the group has; the bits are counted from the group's start.
-    const QList<quint32> existing = known ? dataBase->getSPNList(line, pgn, transmit) : QList<quint32>();
     // Positions are 16 bits: SPNs beyond them are left out, not wrapped onto the first ones.
     quint32 position = quint32(existing.size());
     const auto full = [&](const SpnRow &row) {
@@ -491,7 +516,6 @@ bool J1939Importer::layOut(const Group &group, bool known)
         overfull << tr("%1: PGN %2").arg(recordAt(row.sourceLine)).arg(pgn);
         return true;
     };
-    QSet<quint32> used(existing.cbegin(), existing.cend());
     for (const SpnRow &row : group.rows)
         used.insert(row.number);
 
@@ -584,6 +608,18 @@ QStringList J1939Importer::layoutRemarks() const
         remarks << tr("%n SPN(s) of %1 have no SPN number that can be read and were not "
                       "imported:\n%2", nullptr, int(unnumbered.size()))
                        .arg(importFile, listed(unnumbered));
+    if (!unlabelled.isEmpty())
+        remarks << tr("%n SPN(s) of %1 have no SP label and were not imported; the SPNs behind them "
+                      "keep their bits:\n%2", nullptr, int(unlabelled.size()))
+                       .arg(importFile, listed(unlabelled));
+    if (!repeatedSpns.isEmpty())
+        remarks << tr("%n SPN(s) of %1 repeat an SPN of the same PGN; the first record of each was "
+                      "kept, these were not imported:\n%2", nullptr, int(repeatedSpns.size()))
+                       .arg(importFile, listed(repeatedSpns));
+    if (!heldAlready.isEmpty())
+        remarks << tr("%n SPN(s) of %1 are held by their PGN in the line already; the line's were kept, "
+                      "these were not imported:\n%2", nullptr, int(heldAlready.size()))
+                       .arg(importFile, listed(heldAlready));
     if (!priorities.isEmpty())
         remarks << tr("%n parameter group(s) of %1 have no default priority that can be read and were "
                       "given priority %2, the default of J1939:\n%3", nullptr, int(priorities.size()))

@@ -14,7 +14,9 @@
 // "dummy" SPNs in the bits no parameter covers. The SPNs of a group are laid out by the
 // positions their records give, whatever the records' order and wherever in the file they
 // stand; what cannot be laid out so (shared bits, bits beyond the group's data length, no
-// position) and a PGN written in two ways are named. Also the base of the workbook import,
+// position), a PGN written in two ways, an SPN without a label, an SPN a group gives twice
+// (the first record is kept) and an SPN the line's PGN holds already (the line's is kept) are
+// named. Also the base of the workbook import,
 // which shares the rate, length and position rules and the layout. The whole import is one
 // transaction.
 class J1939Importer : public BaseDataImporter
@@ -120,6 +122,7 @@ private:
         QString spelling; // the PGN as its first record writes it
         int spellingLine = 0;
         QSet<QString> otherSpellings;
+        QHash<quint32, int> spnLines; // SPN number -> record that gave it first
     };
 
     bool importText(const QString &text, QStringList &remarks);
@@ -141,6 +144,9 @@ private:
     QStringList beyondLength;
     QStringList overfull;
     QStringList unnumbered;
+    QStringList unlabelled;
+    QStringList repeatedSpns;
+    QStringList heldAlready;
     QStringList priorities;
     QStringList rates;
 };

@@ -110,9 +110,14 @@ bool J1939XLSXImporter::importRows(QString &error, QStringList &remarks)
 {
     prepareGroups();
     const XlsxDocument::Range range = workbook->dimension();
-    for (int r = range.firstRow; r <= range.lastRow && r > 0; ++r) {
-        if (workbook->cellAt(r, 1).value_or(QString()) == QLatin1String("Revised")) {
-            headingRow = quint32(r);
+    // Only the rows that hold cells are visited: the time goes with the file, not with the
+    // number of its last row.
+    const QList<int> rows = workbook->rows();
+    qsizetype firstRecord = rows.size();
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (workbook->cellAt(rows.at(k), 1).value_or(QString()) == QLatin1String("Revised")) {
+            headingRow = quint32(rows.at(k));
+            firstRecord = k + 1;
             break;
         }
     }
@@ -150,7 +155,8 @@ bool J1939XLSXImporter::importRows(QString &error, QStringList &remarks)
     const auto above = [this](int row, Column column, quint32 maximum) {
         return columns[column] != 0 && workbook->unsignedAt(row, columns[column]).value_or(0) > maximum;
     };
-    for (int r = int(headingRow) + 1; r <= range.lastRow; ++r) {
+    for (qsizetype k = firstRecord; k < rows.size(); ++k) {
+        const int r = rows.at(k);
         const std::optional<quint32> pgn = workbook->unsignedAt(r, columns[Pgn]);
         if (!pgn) {
             // Rows without a PGN (notes, blank rows) are no records.

@@ -9,7 +9,8 @@ class XlsxDocument;
 // Imports the J1939 digital annex workbook (sheet "SPs & PGs", or "SPNs & PGNs" in older
 // annexes): columns are found by their headings in the row whose first cell reads
 // "Revised"; parameter groups that the annex defines in other documents ("See document")
-// are left out; variable-length parameters become strings with their bits.
+// are left out; variable-length parameters become strings with their bits. Only the rows that
+// hold cells are read, and a cell beyond the last row or column of a sheet refuses the file.
 class J1939XLSXImporter : public J1939Importer
 {
     Q_OBJECT

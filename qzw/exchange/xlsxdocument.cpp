@@ -5,8 +5,10 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -17,25 +19,48 @@ quint64 cellKey(int row, int column)
     return (quint64(quint32(row)) << 32) | quint32(column);
 }
 
-// "BC12" -> row 12, column 55.
-bool parseCellReference(QStringView ref, int &row, int &column)
+enum class Reference { Read, None, Beyond };
+
+// "BC12" -> row 12, column 55. A row or column beyond the last of a sheet is no cell of one,
+// and stopping there keeps every later step within int.
+Reference parseCellReference(QStringView ref, int &row, int &column)
 {
-    int k = 0;
-    int c = 0;
+    qsizetype k = 0;
+    qint64 c = 0;
     while (k < ref.size() && ref[k].isLetter()) {
         const char16_t ch = ref[k].toUpper().unicode();
-        if (ch < u'A' || ch > u'Z' || c > 0xFFFF)
-            return false;
-        c = c * 26 + (ch - u'A' + 1);
+        if (ch < u'A' || ch > u'Z')
+            return Reference::None;
+        if (c <= XlsxDocument::maxColumn)
+            c = c * 26 + (ch - u'A' + 1);
         ++k;
     }
-    bool ok = false;
-    const int r = ref.mid(k).toInt(&ok);
-    if (!ok || c == 0 || r <= 0)
-        return false;
-    row = r;
-    column = c;
-    return true;
+    const QStringView digits = ref.mid(k);
+    if (c == 0 || digits.isEmpty())
+        return Reference::None;
+    qint64 r = 0;
+    for (const QChar d : digits) {
+        if (d < QLatin1Char('0') || d > QLatin1Char('9'))
+            return Reference::None;
+        if (r <= XlsxDocument::maxRow)
+            r = r * 10 + (d.unicode() - u'0');
+    }
+    if (r == 0)
+        return Reference::None;
+    if (r > XlsxDocument::maxRow || c > XlsxDocument::maxColumn)
+        return Reference::Beyond;
+    row = int(r);
+    column = int(c);
+    return Reference::Read;
+}
+
+// "BC" of column 55.
+QString columnName(qint64 column)
+{
+    QString letters;
+    for (qint64 c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + char16_t((c - 1) % 26)));
+    return letters;
 }
 
 // Joins the entry's folder and a relationship target ("worksheets/sheet1.xml" or
@@ -198,6 +223,7 @@ bool XlsxDocument::selectSheet(const QString &name)
         return false;
     cells.clear();
     mergedFrom.clear();
+    rowList.clear();
     range = Range();
     QStringList merges;
 
@@ -207,25 +233,57 @@ bool XlsxDocument::selectSheet(const QString &name)
     QString text;
     bool inValue = false;
     bool inCell = false;
-    bool bad = false;
+    QString bad;    // a reference that is none
+    QString beyond; // a cell beyond the last row or column of a sheet
+    QString rowBeyond; // the number of a row beyond the last, until its first cell names it
     const bool ok = readEntry(path, *entry, totalRead, error, [&](QXmlStreamReader &r) {
+        if (!bad.isEmpty() || !beyond.isEmpty())
+            return;
         if (r.isStartElement()) {
             const QStringView n = r.name();
             if (n == QLatin1String("row")) {
                 const QStringView ref = r.attributes().value(QLatin1String("r"));
-                row = ref.isEmpty() ? row + 1 : ref.toInt();
+                int refRow = 0;
+                int refColumn = 0;
+                if (ref.isEmpty()) {
+                    if (row >= maxRow)
+                        beyond = QStringLiteral("the row after row %1").arg(row);
+                    else
+                        ++row;
+                } else {
+                    const Reference read = ref.front().isDigit()
+                                               ? parseCellReference(QStringLiteral("A%1").arg(ref), refRow, refColumn)
+                                               : Reference::None;
+                    switch (read) {
+                    case Reference::Read: row = refRow; break;
+                    case Reference::None: bad = QStringLiteral("row \"%1\"").arg(ref); break;
+                    // Named by its first cell when it has one, else when it ends.
+                    case Reference::Beyond: rowBeyond = ref.toString(); break;
+                    }
+                }
                 column = 0;
             } else if (n == QLatin1String("c")) {
                 inCell = true;
                 text.clear();
                 type = r.attributes().value(QLatin1String("t")).toString();
                 const QStringView ref = r.attributes().value(QLatin1String("r"));
-                int refRow = row;
-                int refColumn = column + 1;
-                if (!ref.isEmpty() && !parseCellReference(ref, refRow, refColumn))
-                    bad = true;
-                row = refRow;
-                column = refColumn;
+                if (!rowBeyond.isEmpty()) {
+                    beyond = QStringLiteral("the cell %1")
+                                 .arg(ref.isEmpty() ? columnName(qint64(column) + 1) + rowBeyond : ref.toString());
+                } else if (ref.isEmpty()) {
+                    if (column >= maxColumn)
+                        beyond = QStringLiteral("the cell %1%2").arg(columnName(qint64(column) + 1)).arg(row);
+                    else
+                        ++column;
+                } else {
+                    int refRow = 0;
+                    int refColumn = 0;
+                    switch (parseCellReference(ref, refRow, refColumn)) {
+                    case Reference::Read: row = refRow; column = refColumn; break;
+                    case Reference::None: bad = QStringLiteral("cell \"%1\"").arg(ref); break;
+                    case Reference::Beyond: beyond = QStringLiteral("the cell %1").arg(ref); break;
+                    }
+                }
             } else if (inCell && (n == QLatin1String("v") || n == QLatin1String("t"))) {
                 inValue = true;
             } else if (n == QLatin1String("mergeCell")) {
@@ -235,6 +293,8 @@ bool XlsxDocument::selectSheet(const QString &name)
             const QStringView n = r.name();
             if (n == QLatin1String("v") || n == QLatin1String("t")) {
                 inValue = false;
+            } else if (n == QLatin1String("row") && !rowBeyond.isEmpty()) {
+                beyond = QStringLiteral("row %1").arg(rowBeyond);
             } else if (n == QLatin1String("c")) {
                 inCell = false;
                 if (row <= 0 || column <= 0)
@@ -259,11 +319,27 @@ bool XlsxDocument::selectSheet(const QString &name)
             text += r.text();
         }
     });
-    if (ok && bad) {
-        error = QStringLiteral("the sheet %1 has a cell reference that is none").arg(name);
+    if (ok && !bad.isEmpty()) {
+        error = QStringLiteral("the sheet %1 has a %2 that is no cell reference").arg(name, bad);
         return false;
     }
-    return ok && mergeCells(name, merges);
+    if (ok && !beyond.isEmpty()) {
+        error = QStringLiteral("the sheet %1 has %2, beyond row %3 or column XFD, the last of a sheet")
+                    .arg(name, beyond).arg(maxRow);
+        return false;
+    }
+    if (!ok || !mergeCells(name, merges))
+        return false;
+    // The rows that hold a cell, once each and in order: the readers visit these only, so
+    // a lone cell far down costs no more than any other.
+    QSet<int> present;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        present.insert(int(it.key() >> 32));
+    for (auto it = mergedFrom.cbegin(); it != mergedFrom.cend(); ++it)
+        present.insert(int(it.key() >> 32));
+    rowList = QList<int>(present.cbegin(), present.cend());
+    std::sort(rowList.begin(), rowList.end());
+    return true;
 }
 
 bool XlsxDocument::mergeCells(const QString &sheet, const QStringList &merges)
@@ -277,8 +353,14 @@ bool XlsxDocument::mergeCells(const QString &sheet, const QStringList &merges)
         int bottom = 0;
         int right = 0;
         const qsizetype colon = merge.indexOf(QLatin1Char(':'));
-        if (colon < 0 || !parseCellReference(QStringView(merge).left(colon), top, left)
-            || !parseCellReference(QStringView(merge).mid(colon + 1), bottom, right) || bottom < top || right < left) {
+        const Reference from = colon < 0 ? Reference::None : parseCellReference(QStringView(merge).left(colon), top, left);
+        const Reference to = colon < 0 ? Reference::None : parseCellReference(QStringView(merge).mid(colon + 1), bottom, right);
+        if (from == Reference::Beyond || to == Reference::Beyond) {
+            error = QStringLiteral("the sheet %1 has a merged range \"%2\" beyond row %3 or column XFD, the last of a sheet")
+                        .arg(sheet, merge).arg(maxRow);
+            return false;
+        }
+        if (from != Reference::Read || to != Reference::Read || bottom < top || right < left) {
             error = QStringLiteral("the sheet %1 has a merged range \"%2\" that is none").arg(sheet, merge);
             return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ public:
     static constexpr qint64 maxTotalSize = 512 * 1024 * 1024;
     // Cells that merged ranges may cover beside their first cell, in all.
     static constexpr qint64 maxMergedCells = 1024 * 1024;
+    // The last row and column (XFD) of a sheet; a cell beyond refuses the sheet.
+    static constexpr int maxRow = 1048576;
+    static constexpr int maxColumn = 16384;
 
     struct Range
     {
@@ -35,10 +39,13 @@ public:
     QString errorString() const { return error; }
     QStringList sheetNames() const { return sheetOrder; }
 
-    // Reads the cells of the sheet; false when there is no such sheet or it cannot be read.
+    // Reads the cells of the sheet; false when there is no such sheet or it cannot be read
+    // (with errorString() for the latter, naming a cell beyond the last row or column).
     bool selectSheet(const QString &name);
     // Rows and columns that hold cells (1-based; all 0 for an empty sheet).
     Range dimension() const { return range; }
+    // The rows that hold a cell or part of a merged range, ascending.
+    QList<int> rows() const { return rowList; }
     // Text of the cell (a shared or inline string, or a number as written); nothing when the
     // sheet has no such cell. A cell of a merged range reads as the range's first cell.
     std::optional<QString> cellAt(int row, int column) const;
@@ -58,5 +65,6 @@ private:
     QStringList sharedStrings;
     QHash<quint64, QString> cells;
     QHash<quint64, quint64> mergedFrom; // cell of a merged range -> the range's first cell
+    QList<int> rowList;
     Range range;
 };

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void remarksFixture();
     void typesAndLosses_data();
     void typesAndLosses();
+    void definitionReplacesTheLinesOwn();
     void brokenDocumentsChangeNothing_data();
     void brokenDocumentsChangeNothing();
     void corpus();
@@ -266,6 +267,25 @@ void tst_BoatXMLImporter::typesAndLosses_data()
         << true << "1 0 Bits 5 8 2 bits"
         << QStringList{"1 field(s) of F hold no number and were imported as unsigned integers of their width:\n"
                        "line 3: 130000 Bits (field 1, BINARY, 8 bits)"};
+    QTest::newRow("an element of a field given twice keeps the first")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength><BitLength>16</BitLength><Name>B</Name></Field>\n"
+                  "<Field><Name>C</Name><BitLength>8</BitLength></Field>\n" + tail
+        << true << "1 0 A 5 8 2 a\n2 1 C 5 8 2 c"
+        << QStringList{"2 element(s) of F are given again in their parameter group or field; the first of each was "
+                       "taken, these were not:\nline 3: 130000 A, BitLength \"16\" (first \"8\")\n"
+                       "line 3: 130000 A, Name \"B\" (first \"A\")"};
+    QTest::newRow("a group's number and description given twice keep the first")
+        << QByteArray("<PGNInfo><PGN>130000</PGN><Description>T</Description>\n<PGN>130001</PGN><Description>U</Description>\n"
+                      "<Fields><Field><Name>N</Name><BitLength>8</BitLength></Field></Fields></PGNInfo>\n")
+        << true << "1 0 N 5 8 2 n"
+        << QStringList{"2 element(s) of F are given again in their parameter group or field; the first of each was "
+                       "taken, these were not:\nline 3: PGN \"130001\" (first \"130000\")\n"
+                       "line 3: Description \"U\" (first \"T\")"};
+    QTest::newRow("a field outside any group")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength></Field>\n" + tail
+               + "<Field><Name>Stray</Name><BitLength>8</BitLength></Field>\n"
+        << true << "1 0 A 5 8 2 a"
+        << QStringList{"1 field(s) of F stand outside any parameter group and were not imported:\nline 5"};
     QTest::newRow("a PGN that is no number")
         << head + "<Field><Name>A</Name><BitLength>8</BitLength></Field>\n" + tail
                + "<PGNInfo><PGN>abc</PGN><Description>Bad</Description><Fields>\n"
@@ -291,10 +311,32 @@ void tst_BoatXMLImporter::typesAndLosses()
     Run result = import("<PGNDefinitions><PGNs>\n" + groups + "</PGNs></PGNDefinitions>\n");
     QCOMPARE(result.succeeded, succeeded);
     QCOMPARE(describeSPNs(db.get(), 130000), spns);
+    if (succeeded)
+        QCOMPARE(db->getPGNList(Staging, TX), QList<quint32>{130000});
     result.errors.replaceInStrings(dir.filePath(QStringLiteral("pgns.xml")), QStringLiteral("F"));
     QCOMPARE(result.errors, remarks);
     if (!succeeded)
         QVERIFY(db->getPGNList(Staging, TX).isEmpty());
+}
+
+// A group of the file replaces the line's own of that number whole, and says so.
+void tst_BoatXMLImporter::definitionReplacesTheLinesOwn()
+{
+    ObjectDataBase::PGN old;
+    old.name = QStringLiteral("Old");
+    old.direction = TX;
+    QVERIFY(db->addPGN(Staging, 130000, old));
+    ObjectDataBase::SPN field;
+    field.name = QStringLiteral("Old field");
+    field.datatype = 5;
+    QVERIFY(db->addSPN(Staging, 130000, TX, 7, field));
+    Run result = import("<PGNDefinitions><PGNs>\n<PGNInfo><PGN>130000</PGN><Description>New</Description><Fields>\n"
+                        "<Field><Name>A</Name><BitLength>8</BitLength></Field></Fields></PGNInfo></PGNs></PGNDefinitions>\n");
+    QVERIFY(result.succeeded);
+    QCOMPARE(describeSPNs(db.get(), 130000), QStringLiteral("1 0 A 5 8 2 a"));
+    result.errors.replaceInStrings(dir.filePath(QStringLiteral("pgns.xml")), QStringLiteral("F"));
+    QCOMPARE(result.errors, QStringList{"1 definition(s) of F were replaced by a later definition of the same PGN:\n"
+                                        "130000 (Old), which the line held before, by line 2"});
 }
 
 void tst_BoatXMLImporter::brokenDocumentsChangeNothing_data()
@@ -353,6 +395,11 @@ void tst_BoatXMLImporter::corpus()
                         && text.contains(QLatin1String("the resolution and offset of"));
              }),
              qPrintable(result.errors.join(QLatin1Char('\n'))));
+    // A real list gives no element twice and no field outside a group.
+    for (const QString &text : result.errors) {
+        QVERIFY2(!text.contains(QLatin1String("are given again in their")) && !text.contains(QLatin1String("outside any parameter group")),
+                 qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_BoatXMLImporter)

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void groupsAndRecords();
     void layout_data();
     void layout();
+    void recordsLeftOutKeepThePositions();
     void nothingToImport_data();
     void nothingToImport();
     void gapsAndNumbers();
@@ -293,6 +294,16 @@ void tst_J1939Importer::layout_data()
         << "1 0 A 5 0 2 a\n10000 1 dummy16 6 0 2 dummy16\n4 2 D 5 0 2 d"
         << "2 SPN(s) of annex.csv have no SPN number that can be read and were not imported:"
            "\nline 2: PGN 65000, B (SPN \"\")\nline 3: PGN 65000, C (SPN \"n/a\")";
+    QTest::newRow("an SPN given twice when its group comes again")
+        << QStringList{"65000|1|A|1|1 byte", "65001|9|X|1|1 byte", "65000|1|Again|2|1 byte", "65000|2|B|3|1 byte"}
+        << 65000u << "1 0 A 5 0 2 a\n10000 1 dummy8 5 0 2 dummy8\n2 2 B 5 0 2 b"
+        << "1 SPN(s) of annex.csv repeat an SPN of the same PGN; the first record of each was kept, these were "
+           "not imported:\nline 3: PGN 65000, SPN 1 Again (first in line 1)";
+    QTest::newRow("a record with an SPN that is no number and no label")
+        << QStringList{"65000|1|A|1|1 byte", "65000|n/a||2|1 byte", "65000|3|C|3|1 byte"} << 65000u
+        << "1 0 A 5 0 2 a\n10000 1 dummy8 5 0 2 dummy8\n3 2 C 5 0 2 c"
+        << "1 SPN(s) of annex.csv have no SP label and were not imported; the SPNs behind them keep their bits:\n"
+           "line 2: PGN 65000, SPN n/a";
     QTest::newRow("records not read are named")
         << QStringList{"65000|1|A|1|1 byte", "abc|2|B|2|1 byte", "|3|C|2|1 byte", "65000|4|D|2|1 byte||J1939-21"}
         << 65000u << "1 0 A 5 0 2 a"
@@ -311,6 +322,29 @@ void tst_J1939Importer::layout()
     QCOMPARE(describeSPNs(db.get(), pgn), spns);
     result.errors.replaceInStrings(dir.path() + QLatin1Char('/'), QString());
     QCOMPARE(result.errors, remark.isEmpty() ? QStringList() : QStringList{remark});
+}
+
+// Records as the annex writes them: an SPN without a label, and an SPN given twice in one
+// group. Neither moves another SPN off the bits its record gives.
+void tst_J1939Importer::recordsLeftOutKeepThePositions()
+{
+    QStringList lines = {
+        QStringLiteral("§§§§65140§Blank label§BL§§§§§§100 ms§8§6§§1§5401§§1 byte§§§§§§§§§§J1939DA"),
+        QStringLiteral("§§§§65140§Blank label§BL§§§§§§100 ms§8§6§§2§5402§Has label§1 byte§§§§§§§§§§J1939DA"),
+        QStringLiteral("§§§§65142§Dup SPN§DS§§§§§§100 ms§8§6§§1§5404§First§1 byte§§§§§§§§§§J1939DA"),
+        QStringLiteral("§§§§65142§Dup SPN§DS§§§§§§100 ms§8§6§§2§5404§Second same number§1 byte§§§§§§§§§§J1939DA"),
+    };
+    Run result = import(lines);
+    QVERIFY(result.succeeded);
+    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{65140, 65142}));
+    QCOMPARE(describeSPNs(db.get(), 65140), QStringLiteral("10000 0 dummy8 5 0 2 dummy8\n5402 1 Has label 5 0 2 haslabel"));
+    QCOMPARE(describeSPNs(db.get(), 65142), QStringLiteral("5404 0 First 5 0 2 first"));
+    result.errors.replaceInStrings(dir.path() + QLatin1Char('/'), QString());
+    QCOMPARE(result.errors,
+             (QStringList{"1 SPN(s) of annex.csv have no SP label and were not imported; the SPNs behind them keep "
+                          "their bits:\nline 1: PGN 65140, SPN 5401",
+                          "1 SPN(s) of annex.csv repeat an SPN of the same PGN; the first record of each was kept, "
+                          "these were not imported:\nline 4: PGN 65142, SPN 5404 Second same number (first in line 3)"}));
 }
 
 void tst_J1939Importer::nothingToImport_data()
@@ -448,8 +482,13 @@ void tst_J1939Importer::groupComingAgainAndOldPGNs()
         record(QStringLiteral("65100"), QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("1 byte")),
         record(QStringLiteral("65000"), QStringLiteral("3"), QStringLiteral("C"), QStringLiteral("2"), QStringLiteral("1 byte")),
         record(QStringLiteral("65200"), QStringLiteral("4"), QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("1 byte")),
+        record(QStringLiteral("65100"), QStringLiteral("7"), QStringLiteral("New"), QStringLiteral("3"), QStringLiteral("1 byte")),
     });
     QVERIFY(result.succeeded);
+    // An SPN the line's group holds keeps its record and its place.
+    QCOMPARE(result.errors, QStringList{QStringLiteral("1 SPN(s) of %1 are held by their PGN in the line already; the line's "
+                                                       "were kept, these were not imported:\nline 5: PGN 65100, SPN 7 New")
+                                            .arg(dir.filePath(QStringLiteral("annex.csv")))});
     QVERIFY(!db->hasPGN(Staging, 65000, ObjectDataBase::DirectionReceive));
     // New SPNs come after those the line had; the gap is counted from the group's start. A
     // group that comes back in the file continues its own layout.

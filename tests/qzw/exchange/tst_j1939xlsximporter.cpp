@@ -3,6 +3,8 @@
 #include "exchange/j1939xlsximporter.h"
 #include "xlsxtestwriter.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +68,9 @@ private Q_SLOTS:
     void mergedCells_data();
     void mergedCells();
     void mergedRangeThatIsNone();
+    void rowsBeyondTheSheet_data();
+    void rowsBeyondTheSheet();
+    void rowsFarApart();
     void missingColumnsAndSheet();
     void brokenArchives_data();
     void brokenArchives();
@@ -103,14 +108,17 @@ void tst_J1939XLSXImporter::groups()
         row(QStringLiteral("65000"), QString(), QStringLiteral("3"), QString(), QStringLiteral("1 byte"), QStringLiteral("1")),
     });
     QVERIFY(result.succeeded);
-    // The row whose PGN is no number and the SPN that shares the bits of the one before are
-    // named with their rows.
-    QCOMPARE(result.errors.size(), 2);
+    // The row whose PGN is no number, the SPN that shares the bits of the one before and the
+    // SPN without a label are named with their rows.
+    QCOMPARE(result.errors.size(), 3);
     QVERIFY2(result.errors.at(0).endsWith(QLatin1String("annex.xlsx, row(s) 6: the PGN is no number; the row was not imported.")),
              qPrintable(result.errors.at(0)));
     QVERIFY2(result.errors.at(1).endsWith(QLatin1String("share bits with the SPN before them and were moved behind it:\n"
                                                         "row 5: PGN 65226, SPN 1214 Text (bit 32 to 33)")),
              qPrintable(result.errors.at(1)));
+    QVERIFY2(result.errors.at(2).endsWith(QLatin1String("have no SP label and were not imported; the SPNs behind them keep "
+                                                        "their bits:\nrow 8: PGN 65000, SPN 3")),
+             qPrintable(result.errors.at(2)));
     QCOMPARE(result.lastProgress, 100);
     // The "See document" group is left out with its SPN rows; the last group stays without SPNs.
     QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{65000, 65226}));
@@ -143,6 +151,18 @@ void tst_J1939XLSXImporter::layout_data()
     QTest::newRow("beyond the data length")
         << QStringList{"65000|1|A|1|1 byte", "65000|2|B|2|2 bytes"} << "1 0 A 5 0 2 a\n2 1 B 6 0 2 b"
         << "reach beyond the data length of their PGN:\nrow 3: PGN 65000, SPN 2 B (bits 8 to 23 of 16)";
+    // The SPN behind keeps its bits: a filler takes those of the row left out.
+    QTest::newRow("an SPN without a label")
+        << QStringList{"65000|5401||1|1 byte", "65000|5402|Has label|2|1 byte"}
+        << "10000 0 dummy0 5 0 2 dummy0\n5402 1 Has label 5 0 2 haslabel"
+        << "have no SP label and were not imported; the SPNs behind them keep their bits:\nrow 2: PGN 65000, SPN 5401";
+    QTest::newRow("an SPN given twice keeps the first")
+        << QStringList{"65000|5404|First|1|1 byte", "65000|5404|Second same number|2|1 byte", "65000|7|C|2|1 byte"}
+        << "5404 0 First 5 0 2 first\n7 1 C 5 0 2 c"
+        << "the first record of each was kept, these were not imported:\n"
+           "row 3: PGN 65000, SPN 5404 Second same number (first in row 2)";
+    QTest::newRow("a row that only describes its group")
+        << QStringList{"65000|||1|1 byte", "65000|1|A|1|1 byte"} << "1 0 A 5 0 2 a" << QString();
 }
 
 void tst_J1939XLSXImporter::layout()
@@ -263,6 +283,95 @@ void tst_J1939XLSXImporter::mergedRangeThatIsNone()
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.at(0).contains(QLatin1String("has a merged range \"B2:A1\" that is none")), qPrintable(result.errors.at(0)));
     QVERIFY(db->getPGNList(Staging, TX).isEmpty());
+}
+
+void tst_J1939XLSXImporter::rowsBeyondTheSheet_data()
+{
+    // The sheet's XML after a heading row: each names a row or column beyond the last of a
+    // sheet, which refuses the file.
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QStringList>("merges");
+    QTest::addColumn<QString>("named");
+    const QString text = QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>x</t></is></c>");
+    QTest::newRow("a lone cell in row 1500000000")
+        << QStringLiteral("<row r=\"1500000000\">%1</row>").arg(text.arg(QLatin1String("A1500000000")))
+        << QStringList() << "has the cell A1500000000, beyond row 1048576 or column XFD";
+    QTest::newRow("the last row of int")
+        << QStringLiteral("<row r=\"2147483647\"><c><v>1</v></c></row>") << QStringList()
+        << "has the cell A2147483647, beyond row 1048576";
+    QTest::newRow("an empty row beyond the last")
+        << QStringLiteral("<row r=\"1048577\"/>") << QStringList() << "has row 1048577, beyond row 1048576";
+    QTest::newRow("a row without a number after the last row")
+        << QStringLiteral("<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row><row><c><v>2</v></c></row>")
+        << QStringList() << "has the row after row 1048576, beyond";
+    QTest::newRow("a column beyond XFD")
+        << QStringLiteral("<row r=\"3\">%1</row>").arg(text.arg(QLatin1String("XFE3"))) << QStringList()
+        << "has the cell XFE3, beyond";
+    QTest::newRow("a cell without a reference after XFD")
+        << QStringLiteral("<row r=\"3\"><c r=\"XFD3\"><v>1</v></c><c><v>2</v></c></row>") << QStringList()
+        << "has the cell XFE3, beyond";
+    QTest::newRow("a merged range to the last row of int")
+        << QStringLiteral("<row r=\"3\"><c r=\"B3\"><v>65000</v></c></row>") << QStringList{"B3:B2147483647"}
+        << "has a merged range \"B3:B2147483647\" beyond row 1048576";
+    QTest::newRow("a row number that is none")
+        << QStringLiteral("<row r=\"3x\"><c><v>1</v></c></row>") << QStringList()
+        << "has a row \"3x\" that is no cell reference";
+}
+
+void tst_J1939XLSXImporter::rowsBeyondTheSheet()
+{
+    QFETCH(QString, cells);
+    QFETCH(QStringList, merges);
+    QFETCH(QString, named);
+    const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+    QString headings = QStringLiteral("<row r=\"1\">");
+    for (int c = 0; c < currentHeadings.size(); ++c)
+        headings += QStringLiteral("<c t=\"inlineStr\"><is><t>%1</t></is></c>").arg(currentHeadings.at(c));
+    headings += QStringLiteral("</row>");
+    QVERIFY(XlsxTest::writeSheetXml(path, QStringLiteral("SPs & PGs"), headings + cells, merges));
+    QVERIFY(QFileInfo(path).size() < 4096);
+    QElapsedTimer timer;
+    timer.start();
+    J1939XLSXImporter importer;
+    const Run result = run(importer, db.get(), path);
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.lastProgress, 100);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.at(0).startsWith(QStringLiteral("The file %1 could not be read as a workbook: the sheet SPs & PGs ")
+                                                .arg(path))
+                 && result.errors.at(0).contains(named),
+             qPrintable(result.errors.at(0)));
+    QVERIFY(db->getPGNList(Staging, TX).isEmpty());
+}
+
+// Rows far apart, up to the last row and column of a sheet, are read; only the rows that
+// are there are visited.
+void tst_J1939XLSXImporter::rowsFarApart()
+{
+    const QString path = dir.filePath(QStringLiteral("apart.xlsx"));
+    QString cells = QStringLiteral("<row r=\"1\">");
+    for (int c = 0; c < currentHeadings.size(); ++c)
+        cells += QStringLiteral("<c t=\"inlineStr\"><is><t>%1</t></is></c>").arg(currentHeadings.at(c));
+    cells += QStringLiteral("</row>");
+    const auto record = [](int rowNumber, const QString &spn, const QString &name, const QString &position) {
+        const QStringList values = row(QStringLiteral("65226"), QString(), spn, name, QStringLiteral("1 byte"), position);
+        QString out = QStringLiteral("<row r=\"%1\">").arg(rowNumber);
+        for (int c = 1; c < values.size(); ++c)
+            out += QStringLiteral("<c r=\"%1%2\" t=\"inlineStr\"><is><t>%3</t></is></c>")
+                       .arg(QChar(u'A' + c)).arg(rowNumber).arg(values.at(c));
+        return out + QStringLiteral("</row>");
+    };
+    cells += record(2, QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"));
+    cells += record(1000000, QStringLiteral("2"), QStringLiteral("B"), QStringLiteral("2"));
+    // No cell, no row: a row without a reference counts on from the row before it.
+    cells += QStringLiteral("<row r=\"1048575\"/><row><c r=\"XFD1048576\"><v>7</v></c></row>");
+    QVERIFY(XlsxTest::writeSheetXml(path, QStringLiteral("SPs & PGs"), cells));
+    J1939XLSXImporter importer;
+    const Run result = run(importer, db.get(), path);
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.errors, QStringList());
+    QCOMPARE(describeSPNs(db.get(), 65226), QStringLiteral("1 0 A 5 0 2 a\n2 1 B 5 0 2 b"));
 }
 
 void tst_J1939XLSXImporter::missingColumnsAndSheet()

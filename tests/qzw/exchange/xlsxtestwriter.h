@@ -26,6 +26,11 @@ inline bool addEntry(QuaZip &zip, const QString &name, const QByteArray &data)
     return ok && file.getZipError() == 0;
 }
 
+// A workbook with one sheet whose sheetData holds cells and whose merged ranges are merges
+// (ranges such as "B3:B5"), written as given.
+inline bool writeSheetXml(const QString &path, const QString &sheet, const QString &cells,
+                          const QStringList &merges = {}, const QStringList &shared = {}, int emptyEntries = 0);
+
 // A workbook with one sheet: whole numbers become number cells, texts alternate between
 // shared and inline strings, empty texts get no cell (one with a style inside a merged range,
 // as spreadsheets write them). merges are ranges such as "B3:B5".
@@ -57,6 +62,12 @@ inline bool writeWorkbook(const QString &path, const QString &sheet, const QList
         }
         cells += QStringLiteral("</row>");
     }
+    return writeSheetXml(path, sheet, cells, merges, shared, emptyEntries);
+}
+
+inline bool writeSheetXml(const QString &path, const QString &sheet, const QString &cells,
+                          const QStringList &merges, const QStringList &shared, int emptyEntries)
+{
     QString merged;
     for (const QString &range : merges)
         merged += QStringLiteral("<mergeCell ref=\"%1\"/>").arg(range);
