@@ -822,3 +822,48 @@ QStringList ValueRanges::storedRefusals(ObjectDataBase *db)
     }
     return refusals;
 }
+
+// ---- A stored setting as generated C writes it ----------------------------------------------
+
+QString SettingCText::literal() const
+{
+    switch (form) {
+    case Form::Blank:
+        return QString();
+    case Form::Macro:
+        return text;
+    case Form::Number:
+    case Form::Refused:
+        break;
+    }
+    return text + QLatin1Char('u');
+}
+
+SettingCText ValueRanges::cText(const QString &table, const QString &key, const QString &value)
+{
+    SettingCText result;
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return result;
+    const ValueRange *range = setting(table, key);
+    if (range && range->macroName && isMacroName(trimmed)) {
+        result.form = SettingCText::Form::Macro;
+        result.text = trimmed;
+        return result;
+    }
+    bool ok = false;
+    result.value = range ? range->read(trimmed, &ok) : Helper::toUInt64(trimmed, &ok);
+    if (!ok) {
+        result.form = SettingCText::Form::Refused;
+        result.text = QStringLiteral("0");
+        return result;
+    }
+    result.form = SettingCText::Form::Number;
+    // A C-style number that begins with a digit is a C literal of the same value; a sign, or a
+    // decimal reading of a leading zero, is written as the plain number.
+    const bool cStyle = !range || range->reading == ValueRange::Reading::CStyle;
+    const QChar first = trimmed.at(0);
+    const bool literal = first >= QLatin1Char('0') && first <= QLatin1Char('9');
+    result.text = cStyle && literal ? trimmed : QString::number(result.value);
+    return result;
+}
