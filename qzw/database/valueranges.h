@@ -31,7 +31,7 @@ struct ValueRange
     Reading reading;
     Lines lines;
     bool showHex;  // the range is named in hexadecimal too
-    // A C macro name is taken too: the generator copies the text into the define as it is.
+    // A C macro name is taken too: the generator writes the name into the define.
     bool macroName = false;
     // The per-line item whose element, when set, makes unset taken on that line (the node-ID
     // function that gives the node-ID at run time); nullptr: unset is taken everywhere.
@@ -136,5 +136,7 @@ namespace ValueRanges {
 // generated C, read as its range reads it. A per-line list is given element by element. A
 // setting without a range is read C-style and takes no macro name.
 SettingCText cText(const QString &table, const QString &key, const QString &value);
+// The same for a value of a field with a range of its own (a UDS security level).
+SettingCText cText(const ValueRange &range, const QString &value);
 
 } // namespace ValueRanges
