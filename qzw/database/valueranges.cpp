@@ -295,7 +295,7 @@ QList<ValueRange> makeSettingRanges()
            Reading::CStyle),
     number(general_, "isotp_connection_cnt", stackPage, QT_TRANSLATE_NOOP("ValueRange", "ISO-TP Connection Count"), 0, 0xFF,
            Reading::CStyle),
-    // The loop counter is copied into the define as typed, so it is a C number.
+    // The loop counter is written into the define as C reads it, so it is a C number.
     number(general_, "srdo_loop_counter", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SRDO Loop Counter"), 0, uintMax,
            Reading::CStyle),
     macroOrNumber(general_, "co_srdo_interval", stackPage, QT_TRANSLATE_NOOP("ValueRange", "SRDO Timer Interval in µs"), 1,
@@ -305,7 +305,7 @@ QList<ValueRange> makeSettingRanges()
            Reading::CStyle),
     number(general_, "sleep_mode_selection", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Sleep Mode Support"), 0, 2,
            Reading::Decimal),
-    // Copied into the define as stored; 0 is no network.
+    // Written into the define as a C number; 0 is no network.
     number(general_, "co_network_id", stackPage, QT_TRANSLATE_NOOP("ValueRange", "CANopen Network-ID"), 0, 127,
            Reading::CStyle),
     {j1939, "startaddress", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "Address (start address)"), 0, 253, -1, -1,
@@ -332,7 +332,7 @@ QList<ValueRange> makeSettingRanges()
     number(j1939, "sdm_loop_counter", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM loop counter"), 0, uintMax,
            Reading::CStyle),
     // The generator keeps the low byte. The packet count, the buffer sizes and the loop counter
-    // are copied into their defines as typed, so they read as the C compiler reads them; a
+    // are written into their defines as C numbers, so they read as the C compiler reads them; a
     // diagnostic buffer size may be a macro name too.
     number(j1939, "bamcycletime", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "BAM cycle time"), 0, 0xFF, Reading::CStyle),
     number(j1939, "cmdtpackets", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "CMDT packet count"), 0, 0xFF, Reading::CStyle),
@@ -732,7 +732,7 @@ const ValueRange &ValueRanges::udsSession()
 
 const ValueRange &ValueRanges::securityLevel()
 {
-    // Copied into the security level table as typed: a C number of one byte.
+    // Written into the security level table as a C number of one byte.
     static const ValueRange range = {nullptr, nullptr, nullptr, QT_TRANSLATE_NOOP("ValueRange", "Security Levels"),
                                      0, 0xFF, -1, -1, Reading::CStyle, Lines::Any, true};
     return range;
@@ -821,4 +821,63 @@ QStringList ValueRanges::storedRefusals(ObjectDataBase *db)
         }
     }
     return refusals;
+}
+
+// ---- A stored setting as generated C writes it ----------------------------------------------
+
+QString SettingCText::literal() const
+{
+    switch (form) {
+    case Form::Blank:
+        return QString();
+    case Form::Macro:
+        return text;
+    case Form::Number:
+    case Form::Refused:
+        break;
+    }
+    return text + QLatin1Char('u');
+}
+
+namespace {
+
+// range nullptr: a setting without a range.
+SettingCText settingCText(const ValueRange *range, const QString &value)
+{
+    SettingCText result;
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return result;
+    if (range && range->macroName && isMacroName(trimmed)) {
+        result.form = SettingCText::Form::Macro;
+        result.text = trimmed;
+        return result;
+    }
+    bool ok = false;
+    result.value = range ? range->read(trimmed, &ok) : Helper::toUInt64(trimmed, &ok);
+    if (!ok) {
+        result.form = SettingCText::Form::Refused;
+        result.text = QStringLiteral("0");
+        return result;
+    }
+    result.form = SettingCText::Form::Number;
+    // A C-style number that begins with a digit is a C literal of the same value; a sign, or a
+    // decimal reading of a leading zero, is written as the plain number.
+    const bool cStyle = !range || range->reading == ValueRange::Reading::CStyle;
+    const QChar first = trimmed.at(0);
+    const bool literal = first >= QLatin1Char('0') && first <= QLatin1Char('9');
+    result.text = cStyle && literal ? trimmed : QString::number(result.value);
+    return result;
+}
+
+} // namespace
+
+SettingCText ValueRanges::cText(const QString &table, const QString &key, const QString &value)
+{
+    return settingCText(setting(table, key), value);
+}
+
+SettingCText ValueRanges::cText(const ValueRange &range, const QString &value)
+{
+    return settingCText(&range, value);
 }

@@ -31,7 +31,7 @@ struct ValueRange
     Reading reading;
     Lines lines;
     bool showHex;  // the range is named in hexadecimal too
-    // A C macro name is taken too: the generator copies the text into the define as it is.
+    // A C macro name is taken too: the generator writes the name into the define.
     bool macroName = false;
     // The per-line item whose element, when set, makes unset taken on that line (the node-ID
     // function that gives the node-ID at run time); nullptr: unset is taken everywhere.
@@ -107,5 +107,36 @@ QStringList storedRefusals(ObjectDataBase *db);
 // The refusal of a value about to be stored in table (a modifier file, Import Settings) for
 // the whole project: a per-line list is checked element by element from the first line.
 QString storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value);
+
+} // namespace ValueRanges
+
+// ---- A stored setting as generated C writes it ----------------------------------------------
+// The store keeps a setting as typed, blanks and all, and the check reads it trimmed: a copy of
+// the stored text could put "1000 u" into a define that the check took as 1000. Every value a
+// generator writes from a setting goes through this one reading instead.
+struct SettingCText
+{
+    // Blank: nothing set. Refused: neither a number nor, where the range takes one, a macro
+    // name; the check names it, and the text stands for the 0 it reads as.
+    enum class Form : quint8 { Blank, Number, Macro, Refused };
+    Form form = Form::Blank;
+    // A number in the form C reads as the range does (a C-style number as typed, so 0x3E8 stays
+    // hexadecimal; a decimal reading in decimal, since C would take "010" as octal); a macro
+    // name trimmed; "0" when refused; empty when blank.
+    QString text;
+    quint64 value = 0;  // the number; 0 for a macro name
+
+    // text with the unsigned suffix on a number ("0u" when refused); a macro name as it is.
+    QString literal() const;
+};
+
+namespace ValueRanges {
+
+// The value of a setting of table ("GeneralSettings", "J1939Settings", "EnergyBusSettings") for
+// generated C, read as its range reads it. A per-line list is given element by element. A
+// setting without a range is read C-style and takes no macro name.
+SettingCText cText(const QString &table, const QString &key, const QString &value);
+// The same for a value of a field with a range of its own (a UDS security level).
+SettingCText cText(const ValueRange &range, const QString &value);
 
 } // namespace ValueRanges

@@ -2,6 +2,7 @@
 #include "modelchecker.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include <odlane/cohelper.h>
 
@@ -164,7 +165,9 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
 
     if (longPgn && bamSupport <= 0 && cmdtSupport <= 0)
         error(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined."));
-    if (cmdtSupport > 0 && quint8(Helper::toDecimal(j1939(QStringLiteral("cmdtpackets")))) == 0)
+    // Read as the generator writes it: 0x10 is 16 packets.
+    const QString packets = QStringLiteral("cmdtpackets");
+    if (cmdtSupport > 0 && quint8(ValueRanges::j1939Number(packets, j1939(packets))) == 0)
         error(tr("<strong>Error: </strong>CMDT packet count should not be 0 in J1939 configuration."));
 
     // Names, variable names and order of the SPNs.

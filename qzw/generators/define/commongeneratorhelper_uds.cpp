@@ -175,12 +175,12 @@ QString securityLevelTable(quint8 line, const QList<Service> &services, bool v4)
     for (const Service &service : services) {
         if (service.userLevels.isEmpty())
             continue;
-        // The levels are copied as the user wrote them; an empty one would leave a hole in
-        // the initialiser and stands as 0, as an empty session does.
+        // Each level as the check reads it; an empty one would leave a hole in the initialiser
+        // and stands as 0, as an empty session does.
         QStringList parts = service.userLevels.split(QLatin1Char(','));
         for (QString &part : parts) {
-            if (part.trimmed().isEmpty())
-                part = QStringLiteral("0");
+            const SettingCText level = ValueRanges::cText(ValueRanges::securityLevel(), part);
+            part = level.form == SettingCText::Form::Number ? level.text : QStringLiteral("0");
         }
         const QString list = QLatin1Char('{') + parts.join(QStringLiteral(", "))
                              + QStringLiteral("}, %1u},\n").arg(quint8(parts.size()));

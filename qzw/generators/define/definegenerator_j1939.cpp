@@ -403,6 +403,9 @@ bool DefineGeneratorBase::writeJ1939Defines()
     auto j1939 = [&](const char *item) { return dataBase->getJ1939Setting(QLatin1String(item)); };
     auto on = [&](const char *item) { return Helper::toDecimal(j1939(item)) > 0; };
     auto isOne = [&](const char *item) { return Helper::toUInt32(j1939(item)) == 1; };
+    auto cText = [&](const QString &item, const QString &value) {
+        return ValueRanges::cText(QStringLiteral("J1939Settings"), item, value);
+    };
 
     stream << "/* J1939 Defines */\n";
     if (multi && !multiLineDefineWritten) {
@@ -426,11 +429,11 @@ bool DefineGeneratorBase::writeJ1939Defines()
             if (dataBase->hasPGNWithSafetyType(2))
                 stream << "#define J1939_SDG_TYPE_2_SUPPORTED\t1u\n";
         }
-        const QString interval = j1939("sdm_timer_interval");
-        if (!interval.isEmpty()) {
-            // a number gets its suffix; 0 or a macro name is copied as it stands
-            stream << "#define J1939_SDG_TIMER_INTERVAL\t" << interval
-                   << (Helper::toInt32(interval) != 0 ? "u\n" : "\n");
+        const SettingCText interval = cText(QStringLiteral("sdm_timer_interval"), j1939("sdm_timer_interval"));
+        if (interval.form != SettingCText::Form::Blank) {
+            // a number gets its suffix; 0 or a macro name stands as it is
+            stream << "#define J1939_SDG_TIMER_INTERVAL\t" << (interval.value != 0 ? interval.literal() : interval.text)
+                   << "\n";
         }
         if (v4) {
             quint8 addresses = quint8(Helper::toUInt32(j1939("sdm_rec_addr_cnt")));
@@ -615,11 +618,13 @@ bool DefineGeneratorBase::writeJ1939Defines()
                                   : dataBase->getJ1939SettingList(QStringLiteral("j1939fd_multipgbuffer")).elements();
         if (buffers.isEmpty())
             buffers << QStringLiteral("1");
-        const QString counts = numberListLiteral(buffers);
+        quint64 sum = 0;
+        const QString counts =
+            settingListLiteral(QStringLiteral("J1939Settings"), QStringLiteral("j1939fd_multipgbuffer"), buffers, &sum);
         if (buffers.size() == 1)
             stream << "#define J1939_DEST_BUFFER_CNT\t" << counts << "\n";
         else
-            stream << "#define J1939_DEST_BUFFER_CNT\t" << sumNumberList(buffers.join(QLatin1Char(','))) << "u\n";
+            stream << "#define J1939_DEST_BUFFER_CNT\t" << quint16(sum) << "u\n";
         stream << "#define J1939_DEST_BUFFER_COUNTS\t" << counts << "\n";
     }
 
@@ -675,9 +680,9 @@ bool DefineGeneratorBase::writeJ1939Defines()
     }
     switchLine("nmea2000support", "J1939_NMEA2000_SUPPORTED");
     if (switchLine("cmdtsupport", "J1939_CMDT_SUPPORTED")) {
-        const QString packets = j1939("cmdtpackets").trimmed();
+        const SettingCText packets = cText(QStringLiteral("cmdtpackets"), j1939("cmdtpackets"));
         stream << "#define J1939_CMDT_MAX_PACKETS\t"
-               << numberListLiteral({packets.isEmpty() ? QStringLiteral("0") : packets}) << "\n";
+               << (packets.form == SettingCText::Form::Blank ? QStringLiteral("0u") : packets.literal()) << "\n";
     }
     const int canEvents = decimalSetting(QStringLiteral("event_can"));
     if (canEvents > 0 && !dynamicCanEventWritten) {
@@ -693,11 +698,9 @@ bool DefineGeneratorBase::writeJ1939Defines()
             const QString item = QStringLiteral("%1_%2size")
                                      .arg(tool ? QStringLiteral("dmtool") : QStringLiteral("dm"),
                                           receive ? QStringLiteral("receive") : QStringLiteral("transmit"));
-            const QString size = dataBase->getJ1939Setting(item);
-            bool number = false;
-            Helper::toInt32(size, &number);
+            const SettingCText size = cText(item, dataBase->getJ1939Setting(item));
             stream << "#define " << prefix << kind << "_BUF_SIZE\t"
-                   << (size.trimmed().isEmpty() ? QStringLiteral("0u") : number ? size + QLatin1Char('u') : size) << "\n";
+                   << (size.form == SettingCText::Form::Blank ? QStringLiteral("0u") : size.literal()) << "\n";
         }
         const int last = v4 ? 32 : 64;
         for (int k = 1; k <= last; ++k) {

@@ -3,6 +3,7 @@
 #include "definegeneratorbase.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include "helper.h"
 #include "odlane/cohelper.h"
@@ -104,10 +105,13 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CO_ACT_ERR_HIST_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1032, 1); });
         stream << "#define CO_EMCY_CONS_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1028, 1); });
 
-        // Node-ids keep their own text; an unset one is 0 (the list's default).
+        // Node-ids keep their own C text (0x20 stays hexadecimal); an unset one is 0 (the list's
+        // default).
         QStringList nodeIds = dataBase->getGeneralSettingList(QStringLiteral("co_node_id")).elements();
-        for (QString &nodeId : nodeIds)
-            nodeId = nodeId.trimmed();
+        for (QString &nodeId : nodeIds) {
+            const SettingCText value = ValueRanges::cText(QStringLiteral("GeneralSettings"), QStringLiteral("co_node_id"), nodeId);
+            nodeId = value.form == SettingCText::Form::Blank ? QStringLiteral("0") : value.text;
+        }
         stream << "#define CO_NODE_IDS\t" << nodeIds.join(QStringLiteral(", ")) << "\n";
         // An empty element names no function.
         QStringList functions = dataBase->getGeneralSettingList(QStringLiteral("co_node_id_fct")).elements();
@@ -122,9 +126,10 @@ bool DefineGeneratorBase::writeLineSettings()
             stream << "#define CO_NODE_ID_FUNCTIONS\t" << functions.join(QStringLiteral(", ")) << "\n\n";
         else
             stream << "#define CO_NODE_ID_FUNCTIONS " << functions.join(QStringLiteral(", ")) << "\n";
-        const QString networkId = dataBase->getGeneralSetting(QStringLiteral("co_network_id"));
-        if (!networkId.isEmpty())
-            stream << "#define CO_NETWORK_ID\t" << networkId << "\n";
+        const SettingCText networkId = ValueRanges::cText(QStringLiteral("GeneralSettings"), QStringLiteral("co_network_id"),
+                                                          dataBase->getGeneralSetting(QStringLiteral("co_network_id")));
+        if (networkId.form != SettingCText::Form::Blank)
+            stream << "#define CO_NETWORK_ID\t" << networkId.text << "\n";
         stream << "\n";
     }
 

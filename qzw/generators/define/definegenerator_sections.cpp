@@ -336,14 +336,15 @@ bool DefineGeneratorBase::writeEnergyBusDefines()
         stream << "#define " << c.localCount << "\t" << count << "u\n";
         if (!c.localOffset)
             continue;
-        const QString offset = setting(QStringLiteral("int_offset_%1").arg(QLatin1String(key)));
+        const QString offsetItem = QStringLiteral("int_offset_%1").arg(QLatin1String(key));
+        const QString offset = setting(offsetItem);
         if (offset.isEmpty())
             continue;
-        // The offset is written as the user gave it when it is a number; anything else would
-        // leave the define without a valid value.
-        bool ok = false;
-        Helper::toUInt32(offset, &ok);
-        stream << "#define " << c.localOffset << "\t" << (ok ? offset.trimmed() : QStringLiteral("0")) << "u\n";
+        // A blank offset, or one that is no number, would leave the define without a valid
+        // value: it is 0.
+        const SettingCText value = ValueRanges::cText(QStringLiteral("EnergyBusSettings"), offsetItem, offset);
+        stream << "#define " << c.localOffset << "\t"
+               << (value.form == SettingCText::Form::Number ? value.text : QStringLiteral("0")) << "u\n";
     }
 
     bool networkSecurityWritten = false;
@@ -387,9 +388,16 @@ bool DefineGeneratorBase::writeHardwareDefines()
     const QString core = v4 ? QStringLiteral("CORE_") : QStringLiteral("CO_");
     auto setting = [&](const QString &item) { return dataBase->getGeneralSetting(item); };
     auto byteSetting = [&](const QString &item) { return quint8(Helper::toUInt32(setting(item))); };
-    // A macro name or 0 is copied as it stands; a number gets its suffix.
-    auto intervalValue = [](const QString &text) {
-        return Helper::toInt64(text) != 0 ? text + QLatin1Char('u') : text;
+    auto cText = [&](const QString &item) {
+        return ValueRanges::cText(QStringLiteral("GeneralSettings"), item, setting(item));
+    };
+    // An interval line: a number gets its suffix, 0 and a macro name stand as they are; a
+    // blank interval writes no line, as an empty one.
+    auto writeInterval = [&](const QString &define, const QString &item) {
+        const SettingCText interval = cText(item);
+        if (interval.form == SettingCText::Form::Blank)
+            return;
+        stream << "#define " << define << "\t" << (interval.value != 0 ? interval.literal() : interval.text) << "\n";
     };
 
     stream << "/* Hardware settings */\n";
@@ -421,9 +429,7 @@ bool DefineGeneratorBase::writeHardwareDefines()
         stream << "/* "
                << ObjDictGeneratorBase::commentText(setting(QStringLiteral("targetsettings_0_name")) + id)
                << " */\n";
-        const QString interval = setting(QStringLiteral("co_timer_interval"));
-        if (!interval.isEmpty())
-            stream << "#define " << core << "TIMER_INTERVAL\t" << intervalValue(interval) << "\n";
+        writeInterval(core + QStringLiteral("TIMER_INTERVAL"), QStringLiteral("co_timer_interval"));
         if (Helper::toInt64(setting(QStringLiteral("endian"))) == 1)
             stream << "#define " << core << "BIG_ENDIAN\t1u\n";
         if (Helper::toInt64(setting(QStringLiteral("drv_filter"))) == 1)
@@ -437,8 +443,8 @@ bool DefineGeneratorBase::writeHardwareDefines()
         openGuard(id, target);
         stream << "/* " << ObjDictGeneratorBase::commentText(setting(item("targetsettings_%1_name")) + QLatin1Char(' ') + id)
                << " */\n";
-        stream << "#define " << core << "TIMER_INTERVAL\t" << Helper::toUInt32(setting(item("targetsettings_%1_timer")))
-               << "u\n";
+        // Always written, in decimal, 0 when the item is empty.
+        stream << "#define " << core << "TIMER_INTERVAL\t" << cText(item("targetsettings_%1_timer")).value << "u\n";
         if (byteSetting(item("targetsettings_%1_endianess")) == 1)
             stream << "#define " << core << "BIG_ENDIAN\t1u\n";
         if (byteSetting(item("targetsettings_%1_fullcan")) == 1)
@@ -462,9 +468,7 @@ bool DefineGeneratorBase::writeHardwareDefines()
             writeTarget(active);
     }
 
-    const QString srdoInterval = setting(QStringLiteral("co_srdo_interval"));
-    if (!srdoInterval.isEmpty())
-        stream << "#define CO_SRDO_TIMER_INTERVAL\t" << intervalValue(srdoInterval) << "\n";
+    writeInterval(QStringLiteral("CO_SRDO_TIMER_INTERVAL"), QStringLiteral("co_srdo_interval"));
     stream << "\n";
     return true;
 }

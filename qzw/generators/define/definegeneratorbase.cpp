@@ -105,28 +105,23 @@ void DefineGeneratorBase::forEachSubIndex(
     }
 }
 
-QString DefineGeneratorBase::sumNumberList(const QString &text)
+QString DefineGeneratorBase::settingListLiteral(const QString &table, const QString &item, const QStringList &elements,
+                                               quint64 *sum)
 {
-    // The sizes may carry their unsigned suffix in either case; every element is a C number.
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char('u'), Qt::CaseInsensitive);
-    cleaned.remove(QLatin1Char(' '));
-    cleaned.remove(QLatin1Char('\t'));
-    quint16 sum = 0;
-    for (const QString &element : cleaned.split(QLatin1Char(',')))
-        sum = quint16(sum + Helper::toUInt32(element));
-    return QString::number(sum);
+    QStringList entries;
+    for (const QString &element : elements) {
+        const SettingCText value = ValueRanges::cText(table, item, element);
+        // A blank element (a list without a default for it) stands for 0, as it counts.
+        entries << (value.form == SettingCText::Form::Blank ? QStringLiteral("0u") : value.literal());
+        if (sum)
+            *sum += value.value;
+    }
+    return entries.join(QStringLiteral(", "));
 }
 
 QString DefineGeneratorBase::rangedListLiteral(const QString &item, const QStringList &elements)
 {
-    QStringList entries;
-    for (const QString &element : elements) {
-        bool ok = false;
-        const quint64 value = ValueRanges::generalNumber(item, element, &ok);
-        entries << (ok ? QString::number(value) + QLatin1Char('u') : element.trimmed());
-    }
-    return entries.join(QStringLiteral(", "));
+    return settingListLiteral(QStringLiteral("GeneralSettings"), item, elements);
 }
 
 quint64 DefineGeneratorBase::rangedSetting(const QString &item)
@@ -147,18 +142,6 @@ QString DefineGeneratorBase::countList(const QList<quint32> &values)
     return entries.join(QStringLiteral(", "));
 }
 
-QString DefineGeneratorBase::numberListLiteral(const QStringList &elements)
-{
-    QStringList entries;
-    for (const QString &element : elements) {
-        const QString core = element.trimmed();
-        bool plainNumber = false;
-        Helper::toUInt64(core, &plainNumber);
-        // A number gets its suffix; anything else (a macro, "12u") keeps its text.
-        entries << (plainNumber ? core + QLatin1Char('u') : core);
-    }
-    return entries.join(QStringLiteral(", "));
-}
 
 // ---- the job -----------------------------------------------------------------------------
 

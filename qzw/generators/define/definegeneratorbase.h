@@ -95,19 +95,18 @@ protected:
     int decimalJ1939Setting(const QString &item);
     quint32 prefixedJ1939Setting(const QString &item);
 
-    // Sum of a list of C numbers (suffixes and blanks ignored), 16 bits, in decimal.
-    static QString sumNumberList(const QString &text);
-    // The elements of a ranged per-line list as a C initialiser, each written as the number its
-    // range reads ("010" is 10u, never the octal 8); an element that is no number keeps its text.
+    // The elements of a per-line list of table as a C initialiser, "10u, 0x8u", each as
+    // ValueRanges::cText gives it (a decimal reading in decimal: "010" is 10u, never the octal
+    // 8); sum, when given, adds up the values.
+    static QString settingListLiteral(const QString &table, const QString &item, const QStringList &elements,
+                                      quint64 *sum = nullptr);
+    // settingListLiteral of a GeneralSettings list.
     static QString rangedListLiteral(const QString &item, const QStringList &elements);
     // A ranged GeneralSettings item read as its range reads it (0 when it is no number).
     quint64 rangedSetting(const QString &item);
     quint64 rangedSettingForLine(const QString &item, quint8 lineNumber);
     // "12u, 7u, 0u": one entry per value, each with its suffix.
     static QString countList(const QList<quint32> &values);
-    // The elements of a per-line list as a C initialiser, "10u, 8u": "u" goes onto every plain
-    // number; an element that already carries a suffix, or is no plain number, keeps its text.
-    static QString numberListLiteral(const QStringList &elements);
 
     const bool v4;
     QString dateTimeFormat;

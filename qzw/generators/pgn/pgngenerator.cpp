@@ -3,6 +3,7 @@
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "helper.h"
 #include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
@@ -424,11 +425,10 @@ QString PGNGeneratorBase::writeManagedVariableInit(bool)
             QString value = addressCapable;
             if (field.setting) {
                 // As the initialised arrays: a value that is no number (or none) starts at 0.
-                value = dataBase->getJ1939SettingForLine(QLatin1String(field.setting), lineNumber).trimmed();
-                bool ok = false;
-                Helper::toUInt64(value, &ok);
-                if (!ok)
-                    value = QStringLiteral("0");
+                const QString item = QLatin1String(field.setting);
+                const SettingCText stored = ValueRanges::cText(QStringLiteral("J1939Settings"), item,
+                                                               dataBase->getJ1939SettingForLine(item, lineNumber));
+                value = stored.form == SettingCText::Form::Number ? stored.text : QStringLiteral("0");
             }
             const int array = arrayOfType(COHelper::managedArrayType(nameFieldType(field.spn)));
             text += QStringLiteral("\tmv_%1[%2] = %3;\n").arg(arraySuffix(array)).arg(it.value()).arg(value);

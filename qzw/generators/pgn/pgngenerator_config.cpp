@@ -5,12 +5,12 @@
 #include "generators/define/commongeneratorhelper.h"
 #include "generators/define/commongeneratorhelperv4.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QTextStream>
 
 namespace {
-
 
 QString lineSuffix(bool multiLineOutput, quint8 lineNumber)
 {
@@ -20,11 +20,6 @@ QString lineSuffix(bool multiLineOutput, quint8 lineNumber)
 QString linePrefix(bool multiLineOutput, quint8 lineNumber)
 {
     return multiLineOutput ? QStringLiteral("l%1_").arg(lineNumber) : QString();
-}
-
-QString withU(const QString &text)
-{
-    return text.endsWith(QLatin1Char('u')) ? text : text + QLatin1Char('u');
 }
 
 } // namespace
@@ -197,10 +192,15 @@ bool PGNGeneratorBase::writePgnConfiguration(bool multiLineOutput)
     QString receiveCount = v4 ? QStringLiteral("J1939_RECEIVE_PGN_CFG_CNT") : QStringLiteral("J1939_RECEIVE_PGN_CNT");
     QString transmitCount = QStringLiteral("J1939_TRANSMIT_PGN_CNT");
     const QString all = dataBase->getJ1939Setting(QStringLiteral("startaddress")).trimmed();
+    const QStringList parts = all.split(QLatin1Char(','));
+    // Each element as the check reads it; a line without an address claims 254 ("no address").
+    auto address = [&](const QString &element) {
+        const SettingCText value = ValueRanges::cText(QStringLiteral("J1939Settings"), QStringLiteral("startaddress"), element);
+        return value.form == SettingCText::Form::Blank ? QStringLiteral("254") : value.text;
+    };
     QString start = QStringLiteral("254");
-    // Without a setting the line claims 254 ("no address"), as every line beyond the list does.
     if (!multiLineOutput)
-        start = withU(all.isEmpty() ? start : all);
+        start = address(parts.constFirst()) + QLatin1Char('u');
     bool written = false;
     const QList<quint8> lines = dataBase->getLineList();
     for (int k = 0; k < lines.size(); ++k) {
@@ -213,13 +213,13 @@ bool PGNGeneratorBase::writePgnConfiguration(bool multiLineOutput)
         if (multiLineOutput) {
             receiveCount = QString::number(receive.size());
             transmitCount = QString::number(transmit.size());
-            if (!all.contains(QLatin1Char(','))) {
+            // A single value serves every line, as it stands; a line beyond the list keeps the
+            // last line's address.
+            if (parts.size() == 1) {
                 if (!all.isEmpty())
-                    start = all;
-            } else {
-                const QStringList parts = all.split(QLatin1Char(','));
-                if (k < parts.size())
-                    start = withU(parts.at(k).trimmed());
+                    start = address(all);
+            } else if (k < parts.size()) {
+                start = address(parts.at(k)) + QLatin1Char('u');
             }
         }
         s << "J1939_CONFIG_T  j1939Config" << suffix << " = {\n";

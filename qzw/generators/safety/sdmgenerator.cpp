@@ -1,5 +1,6 @@
 #include "sdmgenerator.h"
 
+#include "database/valueranges.h"
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
@@ -59,6 +60,15 @@ void SDMGenerator::doJob()
     declaredNames.clear();
     arraySizes.clear();
     spnLists.clear();
+
+    // An empty counter would leave a lone "u" in the define.
+    if (dataBase->getJ1939Setting(QStringLiteral("sdm_loop_counter")).trimmed().isEmpty()) {
+        error = true;
+        errorText = QCoreApplication::translate("SDMGenerator",
+                                                "The SDG Loop Counter (sdm_loop_counter) is empty; "
+                                                "gen_sdg.c needs a number for SDG_LOOP_COUNTER.");
+        return;
+    }
 
     std::unique_ptr<AtomicFile> file = openOutputFile(outputPath());
     if (!file)
@@ -168,8 +178,10 @@ void SDMGenerator::writeHead(QTextStream &stream)
            << "* SDG_LOOP_COUNTER defines, how many SDG timer interrupts are allowed\n"
            << "* until main loop has to be called.\n"
            << "*/\n";
-    stream << "#define SDG_LOOP_COUNTER\t" << dataBase->getJ1939Setting(QStringLiteral("sdm_loop_counter")) << "u\n"
-           << "\n";
+    const QString counter = QStringLiteral("sdm_loop_counter");
+    stream << "#define SDG_LOOP_COUNTER\t"
+           << ValueRanges::cText(QStringLiteral("J1939Settings"), counter, dataBase->getJ1939Setting(counter)).literal()
+           << "\n" << "\n";
     stream << "/* local function prototypes */\n" << prototypesText() << "\n";
 }
 

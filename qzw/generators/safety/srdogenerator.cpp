@@ -1,6 +1,7 @@
 #include "srdogenerator.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
@@ -28,7 +29,7 @@ void SrdoGenerator::doJob()
     busy = true;
     buildLineList();
 
-    // The counter is copied into the define as typed: an empty one would leave a lone "u" there.
+    // An empty counter would leave a lone "u" in the define.
     if (dataBase->getGeneralSetting(QStringLiteral("srdo_loop_counter")).trimmed().isEmpty()) {
         error = true;
         errorText = QCoreApplication::translate("SrdoGenerator",
@@ -87,8 +88,10 @@ void SrdoGenerator::writeHead(QTextStream &stream)
            << "* whether the application still runs its main loop:\n"
            << "* more timer ticks without a main loop pass shut the application down.\n"
            << "*/\n";
-    stream << "#define SRDO_LOOP_COUNTER\t" << dataBase->getGeneralSetting(QStringLiteral("srdo_loop_counter"))
-           << "u\n" << "\n";
+    const QString counter = QStringLiteral("srdo_loop_counter");
+    stream << "#define SRDO_LOOP_COUNTER\t"
+           << ValueRanges::cText(QStringLiteral("GeneralSettings"), counter, dataBase->getGeneralSetting(counter)).literal()
+           << "\n" << "\n";
     stream << "/* local function prototypes */\n" << prototypesText() << "\n";
 }
 

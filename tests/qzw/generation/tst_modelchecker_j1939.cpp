@@ -172,6 +172,13 @@ void TestModelCheckerJ1939::j1939_data()
                QVERIFY(db.setJ1939Setting(QStringLiteral("cmdtpackets"), QStringLiteral("256")));
            })
         << QStringList{errorPrefix + QStringLiteral("CMDT packet count should not be 0 in J1939 configuration.")} << 1u;
+    // Read as the generator writes it into J1939_CMDT_MAX_PACKETS: 0x10 is 16 packets.
+    QTest::newRow("CMDT packets in hexadecimal, with a blank")
+        << ProjectSetup([](ObjectDataBase &db) {
+               QVERIFY(db.setJ1939Setting(QStringLiteral("cmdtsupport"), QStringLiteral("1")));
+               QVERIFY(db.setJ1939Setting(QStringLiteral("cmdtpackets"), QStringLiteral("0x10 ")));
+           })
+        << QStringList() << 0u;
 
     QTest::newRow("safe PGN without SHM support")
         << ProjectSetup([](ObjectDataBase &db) {

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void energyBusDeviceCount();
     void udsServices_data();
     void udsServices();
+    void cText_data();
+    void cText();
 };
 
 void TestModelCheckerRanges::outOfRange_data()
@@ -211,6 +213,47 @@ void TestModelCheckerRanges::outOfRange_data()
     QTest::newRow("J1939 address of a J1939 line after a CANopen line")
         << QList<int>{1, 2} << Settings() << Settings{{QStringLiteral("startaddress"), QStringLiteral("0,255")}}
         << QStringLiteral("startaddress of line 1");
+    // Values the generators would write into a define that does not compile: the check stops
+    // them before any C is written. A blank inside, or a suffix, makes a text no number, and a
+    // name is a macro only where the define takes one.
+    QTest::newRow("timer interval 10 00") << canopen << one("co_timer_interval", "10 00") << Settings()
+                                          << QStringLiteral("&quot;10 00&quot; is refused");
+    QTest::newRow("timer interval 1000u") << canopen << one("co_timer_interval", "1000u") << Settings()
+                                          << QStringLiteral("&quot;1000u&quot; is refused");
+    QTest::newRow("timer interval with a tab inside") << canopen << one("co_timer_interval", "10\t00") << Settings()
+                                                      << QStringLiteral("co_timer_interval");
+    QTest::newRow("timer interval 0x3E8 u") << canopen << one("co_timer_interval", "0x3E8 u") << Settings()
+                                            << QStringLiteral("co_timer_interval");
+    QTest::newRow("SRDO interval 500u") << canopen << one("co_srdo_interval", "500u") << Settings()
+                                        << QStringLiteral("co_srdo_interval");
+    QTest::newRow("SRDO interval of two names") << canopen << one("co_srdo_interval", "SRDO TIMER") << Settings()
+                                                << QStringLiteral("co_srdo_interval");
+    QTest::newRow("SRDO loop counter 1 0") << canopen << one("srdo_loop_counter", "1 0") << Settings()
+                                           << QStringLiteral("srdo_loop_counter");
+    QTest::newRow("SRDO loop counter, a name where none is taken")
+        << canopen << one("srdo_loop_counter", "LOOPS") << Settings() << QStringLiteral("srdo_loop_counter");
+    QTest::newRow("target timer 500u") << canopen << one("targetsettings_1_timer", "500u") << Settings()
+                                       << QStringLiteral("targetsettings_1_timer");
+    QTest::newRow("network-ID, a name where none is taken") << canopen << one("co_network_id", "NET_ID") << Settings()
+                                                            << QStringLiteral("co_network_id");
+    QTest::newRow("node-ID 0x20u") << canopen << one("co_node_id", "0x20u") << Settings()
+                                   << QStringLiteral("co_node_id of line 0");
+    QTest::newRow("receive buffer 1 0") << canopen << one("receivebuffersize", " 1 0 ") << Settings()
+                                        << QStringLiteral("receivebuffersize of line 0");
+    QTest::newRow("SDM timer 5 0") << j1939 << Settings() << one("sdm_timer_interval", "5 0")
+                                   << QStringLiteral("sdm_timer_interval");
+    QTest::newRow("SDM timer 50u") << j1939 << Settings() << one("sdm_timer_interval", "50u")
+                                   << QStringLiteral("sdm_timer_interval");
+    QTest::newRow("SDM loop counter 10u") << j1939 << Settings() << one("sdm_loop_counter", "10u")
+                                          << QStringLiteral("sdm_loop_counter");
+    QTest::newRow("DM receive size 1 6") << j1939 << Settings() << one("dm_receivesize", "1 6")
+                                         << QStringLiteral("dm_receivesize");
+    QTest::newRow("CMDT packets, a name where none is taken") << j1939 << Settings() << one("cmdtpackets", "PACKETS")
+                                                              << QStringLiteral("cmdtpackets");
+    QTest::newRow("multi-PG buffers 2u") << j1939 << Settings() << one("j1939fd_multipgbuffer", "2u")
+                                         << QStringLiteral("j1939fd_multipgbuffer");
+    QTest::newRow("J1939 address 0x80u") << j1939 << Settings() << one("startaddress", "0x80u")
+                                         << QStringLiteral("startaddress of line 0");
 }
 
 void TestModelCheckerRanges::outOfRange()
@@ -333,6 +376,20 @@ void TestModelCheckerRanges::inRange_data()
         << Settings{{QStringLiteral("bamcycletime"), QStringLiteral("255")},
                     {QStringLiteral("cia510serversupport"), QStringLiteral("1")},
                     {QStringLiteral("j1939fd_multipgbuffer"), QStringLiteral("3,3")}};
+    // Blanks and tabs around a value are no part of it: the generators write it trimmed.
+    QTest::newRow("blanks and tabs around values")
+        << QList<int>{1, 2}
+        << Settings{{QStringLiteral("co_timer_interval"), QStringLiteral("1000 ")},
+                    {QStringLiteral("co_srdo_interval"), QStringLiteral("\t0x1F4")},
+                    {QStringLiteral("srdo_loop_counter"), QStringLiteral(" 10\t")},
+                    {QStringLiteral("co_network_id"), QStringLiteral(" 2 ")},
+                    {QStringLiteral("co_node_id"), QStringLiteral(" 0x20 ,0")},
+                    {QStringLiteral("receivebuffersize"), QStringLiteral("10 ,\t8")}}
+        << Settings{{QStringLiteral("sdm_timer_interval"), QStringLiteral(" SDG_TIMER ")},
+                    {QStringLiteral("sdm_loop_counter"), QStringLiteral("5 ")},
+                    {QStringLiteral("dm_receivesize"), QStringLiteral("\t16")},
+                    {QStringLiteral("cmdtpackets"), QStringLiteral(" 0x10")},
+                    {QStringLiteral("startaddress"), QStringLiteral("0, 0x80 ")}};
     QTest::newRow("node-ID 255 leaves it to LSS") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")}}
                                                   << Settings();
     QTest::newRow("node-ID 0 of a J1939 line, as the row's help shows")
@@ -438,6 +495,74 @@ void TestModelCheckerRanges::udsServices()
     QCOMPARE(checker.checkSettingRanges(db.get()), expected.isEmpty() ? 0u : 1u);
     if (!expected.isEmpty())
         QVERIFY2(messages.list.first().contains(expected), qPrintable(messages.list.first()));
+}
+
+// The one reading of a stored setting for generated C: what the check takes is written trimmed,
+// in the form C reads as the check does; what it refuses stands as 0.
+void TestModelCheckerRanges::cText_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("literal");
+    QTest::addColumn<quint64>("value");
+
+    const QString general = QStringLiteral("GeneralSettings");
+    const QString j1939 = QStringLiteral("J1939Settings");
+    const int blank = int(SettingCText::Form::Blank);
+    const int number = int(SettingCText::Form::Number);
+    const int macro = int(SettingCText::Form::Macro);
+    const int refused = int(SettingCText::Form::Refused);
+    QTest::newRow("plain number") << general << "co_timer_interval" << "1000" << number << "1000u" << quint64(1000);
+    QTest::newRow("trailing blank") << general << "co_timer_interval" << "1000 " << number << "1000u" << quint64(1000);
+    QTest::newRow("tabs and a line break around") << general << "co_timer_interval" << "\t1000\r\n" << number << "1000u"
+                                                   << quint64(1000);
+    QTest::newRow("hexadecimal stays hexadecimal") << general << "co_timer_interval" << " 0x3E8 " << number << "0x3E8u"
+                                                   << quint64(1000);
+    QTest::newRow("C-style octal, as C reads it") << general << "co_node_id" << "010" << number << "010u" << quint64(8);
+    QTest::newRow("decimal reading of a leading zero") << general << "receivebuffersize" << " 010" << number << "10u"
+                                                       << quint64(10);
+    QTest::newRow("a sign is no part of a C literal") << general << "co_node_id" << "+5" << number << "5u" << quint64(5);
+    QTest::newRow("macro name with blanks") << general << "co_srdo_interval" << " SRDO_TICK\t" << macro << "SRDO_TICK"
+                                            << quint64(0);
+    QTest::newRow("J1939 macro name") << j1939 << "sdm_timer_interval" << "\tSDG_TICK " << macro << "SDG_TICK" << quint64(0);
+    QTest::newRow("J1939 number with a blank") << j1939 << "sdm_loop_counter" << "5 " << number << "5u" << quint64(5);
+    QTest::newRow("empty") << general << "co_timer_interval" << "" << blank << "" << quint64(0);
+    QTest::newRow("blanks and a tab") << j1939 << "sdm_timer_interval" << " \t " << blank << "" << quint64(0);
+    // Refused by the check, so never in the C as typed.
+    QTest::newRow("blank inside") << general << "co_timer_interval" << "10 00" << refused << "0u" << quint64(0);
+    QTest::newRow("tab inside") << j1939 << "sdm_timer_interval" << "5\t0" << refused << "0u" << quint64(0);
+    QTest::newRow("suffix") << general << "co_timer_interval" << "1000u" << refused << "0u" << quint64(0);
+    QTest::newRow("hexadecimal with a suffix") << j1939 << "startaddress" << "0x80u" << refused << "0u" << quint64(0);
+    QTest::newRow("name where no macro is taken") << general << "srdo_loop_counter" << "LOOPS" << refused << "0u"
+                                                  << quint64(0);
+    QTest::newRow("two names") << general << "co_timer_interval" << "CPU TICK" << refused << "0u" << quint64(0);
+    QTest::newRow("hexadecimal where decimal is read") << general << "receivebuffersize" << "0x10" << refused << "0u"
+                                                       << quint64(0);
+    // A setting without a range is read C-style.
+    QTest::newRow("setting without a range") << QStringLiteral("EnergyBusSettings") << "int_offset_bat" << " 0x2 "
+                                             << number << "0x2u" << quint64(2);
+}
+
+void TestModelCheckerRanges::cText()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(int, form);
+    QFETCH(QString, literal);
+    QFETCH(quint64, value);
+
+    const SettingCText text = ValueRanges::cText(table, key, stored);
+    QCOMPARE(int(text.form), form);
+    QCOMPARE(text.literal(), literal);
+    QCOMPARE(text.value, value);
+    // What the C gets is taken by the check exactly when the stored text is.
+    if (form != int(SettingCText::Form::Blank)) {
+        const bool taken = ValueRanges::storedRefusal(nullptr, table, key, stored).isEmpty();
+        QCOMPARE(taken, form != int(SettingCText::Form::Refused));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerRanges)

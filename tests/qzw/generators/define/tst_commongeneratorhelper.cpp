@@ -193,13 +193,15 @@ void tst_CommonGeneratorHelper::udsTablesText()
                             "\t/* DiagnosticSessionControl */\n"
                             "\t{ 0x10, 0u,\n"
                             "\t\t{UDS_SUB_SESSION_DS, UDS_SUB_SESSION_EXTDS}, 2u}\n};\n\n"));
-    // user levels are copied with their blanks
+    // each user level as the check reads it: the blanks typed around it stay out of the C
     QCOMPARE(v4.getSecurityLevelTable(0),
              QStringLiteral("/* UDS Service in security level table (line 0) */\n"
                             "static UDS_SECURITY_LEVEL_TABLE_T\tsecurityLvlTbl_0[] = {\n"
                             "\t/* DiagnosticSessionControl */\n"
                             "\t{ 0x10, 0u,\n"
-                            "\t\t{1,  3}, 2u}\n};\n\n"));
+                            "\t\t{1, 3}, 2u}\n};\n\n"));
+    db.setUDSServiceUserLevels(0, UDS::DiagnosticSessionControl, QStringLiteral("\t0x02 ,3\t, ,"));
+    QVERIFY(CommonGeneratorHelperV4(&db).getSecurityLevelTable(0).contains(QLatin1String("\t\t{0x02, 3, 0, 0}, 4u}\n")));
 }
 
 void tst_CommonGeneratorHelper::udsTables_data()

@@ -185,6 +185,8 @@ private Q_SLOTS:
     void compilesWithGcc();
     void projectNameIsEscaped_data();
     void projectNameIsEscaped();
+    void settingDefines_data();
+    void settingDefines();
 };
 
 void tst_DefineGenerator::generatedLines_data()
@@ -257,18 +259,19 @@ void tst_DefineGenerator::generatedLines_data()
         << QStringList{};
 
     // Per-line lists from the settings: one entry per line; a missing element takes the last,
-    // an empty one the default (10 and 5 buffers, 0 node-id, no function).
+    // an empty one the default (10 and 5 buffers, 0 node-id, no function). An element the check
+    // refuses ("12u" is no number) is written as the 0 it counts as in the buffer total.
     struct ListCase { const char *name; bool v4; int lines; const char *setting; const char *value; const char *line; };
     const ListCase listCases[] = {
         {"receive buffers 12", false, 1, "receivebuffersize", "12", "#define CO_REC_BUFFER_COUNTS\t12u"},
-        {"receive buffers 12u", false, 1, "receivebuffersize", "12u", "#define CO_REC_BUFFER_COUNTS\t12u"},
-        {"receive buffers 12u V4", true, 1, "receivebuffersize", "12u", "#define CORE_REC_BUFFER_COUNTS\t12u"},
+        {"receive buffers 12u", false, 1, "receivebuffersize", "12u", "#define CO_REC_BUFFER_COUNTS\t0u"},
+        {"receive buffers 12u V4", true, 1, "receivebuffersize", "12u", "#define CORE_REC_BUFFER_COUNTS\t0u"},
         {"receive buffers list", false, 2, "receivebuffersize", "10, 8", "#define CO_REC_BUFFER_COUNTS\t10u, 8u"},
         {"receive buffers list V4", true, 2, "receivebuffersize", "10, 8", "#define CORE_REC_BUFFER_COUNTS\t10u, 8u"},
         {"receive buffers longer than the lines", false, 1, "receivebuffersize", "10,8", "#define CO_REC_BUFFER_COUNTS\t10u"},
         {"receive buffers trailing comma", false, 2, "receivebuffersize", "12,", "#define CO_REC_BUFFER_COUNTS\t12u, 10u"},
         {"receive buffers gap", false, 3, "receivebuffersize", "2,,3", "#define CO_REC_BUFFER_COUNTS\t2u, 10u, 3u"},
-        {"receive buffers gap V4", true, 3, "receivebuffersize", "2,,3u", "#define CORE_REC_BUFFER_COUNTS\t2u, 10u, 3u"},
+        {"receive buffers gap V4", true, 3, "receivebuffersize", "2,,3u", "#define CORE_REC_BUFFER_COUNTS\t2u, 10u, 0u"},
         {"receive buffers missing element", false, 3, "receivebuffersize", "2,4", "#define CO_REC_BUFFER_COUNTS\t2u, 4u, 4u"},
         {"transmit buffers trailing comma", false, 2, "transmitbuffersize", "4,", "#define CO_TR_BUFFER_COUNTS\t4u, 5u"},
         {"transmit buffers empty", true, 1, "transmitbuffersize", "", "#define CORE_TR_BUFFER_COUNTS\t5u"},
@@ -1423,6 +1426,125 @@ void tst_DefineGenerator::projectNameIsEscaped()
     QString diagnostics;
     QVERIFY2(gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {QStringLiteral("-Wall")}, &diagnostics),
              qPrintable(diagnostics + header));
+}
+
+namespace {
+
+// A J1939 line with safety, CMDT, diagnostics and CAN FD switched on, and J1939 settings.
+ProjectSetup j1939With(const QMap<QString, QString> &settings, int lineCount = 1)
+{
+    QMap<QString, QString> all{{"safetysupport", "1"}, {"cmdtsupport", "1"}, {"diagsupport", "1"}};
+    all.insert(settings);
+    return withSettings(withJ1939([lineCount](ObjectDataBase &db) {
+                                      if (!db.createNewDataBase())
+                                          return false;
+                                      for (int l = 0; l < lineCount; ++l) {
+                                          if (!addJ1939Line(db, quint8(l), {0xFEF1}))
+                                              return false;
+                                      }
+                                      return true;
+                                  },
+                                  all),
+                        {{"canfd_supported", "1"}});
+}
+
+} // namespace
+
+// A setting reaches gen_define.h as the check reads it: trimmed, a number with its suffix (hex
+// stays hex, a decimal reading in decimal), a macro name where the define takes one. A stored
+// blank or tab never lands inside a define.
+void tst_DefineGenerator::settingDefines_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<bool>("hasJ1939");
+    QTest::addColumn<QStringList>("defines"); // the exact lines
+
+    const auto general = [](const char *item, const char *value, int lineCount = 1) {
+        return withSettings(lines(lineCount), {{item, value}});
+    };
+    for (bool v4 : {false, true}) {
+        const QString timer = v4 ? QStringLiteral("#define CORE_TIMER_INTERVAL\t") : QStringLiteral("#define CO_TIMER_INTERVAL\t");
+        const QString variant = v4 ? QStringLiteral("V4 ") : QStringLiteral("classic ");
+        auto row = [&](const char *name) { return (variant + QLatin1String(name)).toUtf8(); };
+        QTest::newRow(row("timer interval, trailing blank").constData())
+            << v4 << general("co_timer_interval", "1000 ") << false << QStringList{timer + "1000u"};
+        QTest::newRow(row("timer interval, tabs around").constData())
+            << v4 << general("co_timer_interval", "\t1000\t") << false << QStringList{timer + "1000u"};
+        QTest::newRow(row("timer interval, hexadecimal with blanks").constData())
+            << v4 << general("co_timer_interval", " 0x3E8 ") << false << QStringList{timer + "0x3E8u"};
+        QTest::newRow(row("timer interval, macro name with blanks").constData())
+            << v4 << general("co_timer_interval", " CPU_TICK\t") << false << QStringList{timer + "CPU_TICK"};
+        QTest::newRow(row("SRDO interval, trailing blank").constData())
+            << v4 << general("co_srdo_interval", "500 ") << false << QStringList{"#define CO_SRDO_TIMER_INTERVAL\t500u"};
+        QTest::newRow(row("SRDO interval, macro name with a tab").constData())
+            << v4 << general("co_srdo_interval", "SRDO_TICK\t") << false
+            << QStringList{"#define CO_SRDO_TIMER_INTERVAL\tSRDO_TICK"};
+        QTest::newRow(row("SDG interval, trailing blank").constData())
+            << v4 << j1939With({{"sdm_timer_interval", "50 "}}) << true
+            << QStringList{"#define J1939_SDG_TIMER_INTERVAL\t50u"};
+        QTest::newRow(row("SDG interval, hexadecimal with a tab").constData())
+            << v4 << j1939With({{"sdm_timer_interval", "\t0x10"}}) << true
+            << QStringList{"#define J1939_SDG_TIMER_INTERVAL\t0x10u"};
+        QTest::newRow(row("SDG interval, macro name with blanks").constData())
+            << v4 << j1939With({{"sdm_timer_interval", " SDG_TICK "}}) << true
+            << QStringList{"#define J1939_SDG_TIMER_INTERVAL\tSDG_TICK"};
+        QTest::newRow(row("diagnostic buffers, number and macro name with blanks").constData())
+            << v4 << j1939With({{"dm_receivesize", "16 "}, {"dm_transmitsize", " DM_BUF "}}) << true
+            << QStringList{"#define J1939_DIAG_REC_BUF_SIZE\t16u", "#define J1939_DIAG_TR_BUF_SIZE\tDM_BUF"};
+        QTest::newRow(row("CMDT packets, hexadecimal with blanks").constData())
+            << v4 << j1939With({{"cmdtpackets", " 0x10 "}}) << true << QStringList{"#define J1939_CMDT_MAX_PACKETS\t0x10u"};
+        QTest::newRow(row("multi-PG buffers, a list with blanks and a tab").constData())
+            << v4 << j1939With({{"j1939fd_multipgbuffer", " 2 ,\t0x3"}}, 2) << true
+            << QStringList{"#define J1939_DEST_BUFFER_CNT\t5u", "#define J1939_DEST_BUFFER_COUNTS\t2u, 0x3u"};
+        QTest::newRow(row("buffer sizes, decimal list with blanks").constData())
+            << v4 << general("receivebuffersize", "010 ,\t8", 2) << false
+            << QStringList{(v4 ? "#define CORE_REC_BUFFER_COUNTS\t" : "#define CO_REC_BUFFER_COUNTS\t") + QString("10u, 8u")};
+    }
+    // Values without the suffix, as they print without blanks.
+    QTest::newRow("timer interval 0") << false << general("co_timer_interval", " 0 ") << false
+                                      << QStringList{"#define CO_TIMER_INTERVAL\t0"};
+    QTest::newRow("SDG interval 0") << false << j1939With({{"sdm_timer_interval", "0\t"}}) << true
+                                    << QStringList{"#define J1939_SDG_TIMER_INTERVAL\t0"};
+    QTest::newRow("network-ID with blanks") << false << general("co_network_id", " 2 ") << false
+                                            << QStringList{"#define CO_NETWORK_ID\t2"};
+    QTest::newRow("node-IDs with blanks and a tab") << false << general("co_node_id", " 0x20 ,\t5", 2) << false
+                                                    << QStringList{"#define CO_NODE_IDS\t0x20, 5"};
+    // A single target's timer is written as its decimal value, always.
+    QTest::newRow("target timer with blanks")
+        << false << withSettings(lines(1), {{"targetsettings_cnt", "2"}, {"targetsettings_active", "1"},
+                                            {"targetsettings_1_timer", " 0x20 "}})
+        << false << QStringList{"#define CO_TIMER_INTERVAL\t32u"};
+}
+
+void tst_DefineGenerator::settingDefines()
+{
+    QFETCH(bool, v4);
+    QFETCH(ProjectSetup, setup);
+    QFETCH(bool, hasJ1939);
+    QFETCH(QStringList, defines);
+
+    QTemporaryDir dir;
+    const QString header = generate(v4, setup, dir.path(), hasJ1939);
+    QVERIFY(!header.isEmpty());
+    const QStringList headerLines = fileLines(header);
+    QString probe = QStringLiteral("#define CPU_TICK 10u\n#define SRDO_TICK 20u\n#define SDG_TICK 30u\n#define DM_BUF 40u\n"
+                                   "#include \"gen_define.h\"\n#include \"stackstub.h\"\n");
+    int n = 0;
+    for (const QString &define : defines) {
+        QVERIFY2(headerLines.contains(define), qPrintable(define + QStringLiteral("\n----\n") + header));
+        // The define in use, as the stack uses it: a list in an array, a value in an expression.
+        const QString name = define.section(QLatin1Char('\t'), 0, 0).mid(8);
+        probe += name.endsWith(QLatin1String("_COUNTS")) || name == QLatin1String("CO_NODE_IDS")
+                     ? QStringLiteral("const unsigned long probe%1[] = { %2 };\n").arg(++n).arg(name)
+                     : QStringLiteral("const unsigned long probe%1 = (%2) + 1u;\n").arg(++n).arg(name);
+    }
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    QVERIFY(writeText(dir.filePath(QStringLiteral("probe.c")), probe));
+    QString diagnostics;
+    QVERIFY2(gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {}, &diagnostics),
+             qPrintable(diagnostics + QStringLiteral("\n") + header + probe));
 }
 
 QTEST_GUILESS_MAIN(tst_DefineGenerator)

@@ -743,10 +743,17 @@ void tst_PGNGenerator::startAddresses_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QStringList>("starts");
     QTest::newRow("one line, 128") << 1 << "128" << QStringList{"128u"};
-    QTest::newRow("one line, 0x80u") << 1 << "0x80u" << QStringList{"0x80u"};
+    // Each element as the check reads it: blanks around it go, hexadecimal stays.
+    QTest::newRow("one line, blanks around 0x80") << 1 << " 0x80\t" << QStringList{"0x80u"};
+    // A suffix makes the value no number: the check refuses it, and it never reaches the C.
+    QTest::newRow("one line, 0x80u") << 1 << "0x80u" << QStringList{"0u"};
     QTest::newRow("one line, none") << 1 << "" << QStringList{"254u"};
+    QTest::newRow("one line, a blank") << 1 << " " << QStringList{"254u"};
+    QTest::newRow("one line, a list of two") << 1 << "0x21 ,0x22" << QStringList{"0x21u"};
     QTest::newRow("three lines, list") << 3 << "10,20" << QStringList{"10u", "20u", "20u"};
+    QTest::newRow("three lines, blanks and an unset line") << 3 << " 10 ,\t,30 " << QStringList{"10u", "254u", "30u"};
     QTest::newRow("two lines, one value") << 2 << "10" << QStringList{"10", "10"};
+    QTest::newRow("two lines, one value with blanks") << 2 << " 10 " << QStringList{"10", "10"};
 }
 
 void tst_PGNGenerator::startAddresses()

@@ -101,6 +101,10 @@ private Q_SLOTS:
     void lineChoice();
     void declarationsAndRecords();
     void failedWriteIsRunError();
+    void loopCounter_data();
+    void loopCounter();
+    void blankLoopCounterIsRunError_data();
+    void blankLoopCounterIsRunError();
 
 private:
     TestFolder tempDir;
@@ -353,6 +357,53 @@ void tst_SDMGenerator::failedWriteIsRunError()
     QVERIFY(runGenerator(generator, db, tempDir->path()));
     QVERIFY(generator.hasError());
     QVERIFY(!generator.getErrorText().isEmpty());
+}
+
+// The counter is written as the check reads it: blanks around it never reach the define,
+// which the timer check compares with.
+void tst_SDMGenerator::loopCounter_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("define");
+    QTest::newRow("plain") << "5" << "#define SDG_LOOP_COUNTER\t5u\n";
+    QTest::newRow("trailing blank") << "5 " << "#define SDG_LOOP_COUNTER\t5u\n";
+    QTest::newRow("tabs around") << "\t12\t" << "#define SDG_LOOP_COUNTER\t12u\n";
+    QTest::newRow("hexadecimal with a leading blank") << " 0x1F" << "#define SDG_LOOP_COUNTER\t0x1Fu\n";
+    QTest::newRow("octal, as C reads it too") << "010" << "#define SDG_LOOP_COUNTER\t010u\n";
+}
+
+void tst_SDMGenerator::loopCounter()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, define);
+    ObjectDataBase db;
+    QVERIFY(groupProject(db, {{Unsigned8, "v"}}));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("sdm_loop_counter"), stored));
+    const QString text = generate(db);
+    QVERIFY2(text.contains(QLatin1Char('\n') + define), qPrintable(text.left(2000)));
+    QVERIFY(text.contains(QLatin1String("    if (sdgLoopCounter > SDG_LOOP_COUNTER) {\n")));
+    checkCompiles(db);
+}
+
+// An empty counter would leave a lone "u" in the define: no file is written.
+void tst_SDMGenerator::blankLoopCounterIsRunError_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks and a tab") << " \t ";
+}
+
+void tst_SDMGenerator::blankLoopCounterIsRunError()
+{
+    QFETCH(QString, stored);
+    ObjectDataBase db;
+    QVERIFY(groupProject(db, {{Unsigned8, "v"}}));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("sdm_loop_counter"), stored));
+    SDMGenerator generator;
+    QVERIFY(runGenerator(generator, db, tempDir->path()));
+    QVERIFY(generator.hasError());
+    QVERIFY2(generator.getErrorText().contains(QLatin1String("sdm_loop_counter")), qPrintable(generator.getErrorText()));
+    QVERIFY(!QFile::exists(QDir(tempDir->path()).filePath(QStringLiteral("gen_sdg.c"))));
 }
 
 QTEST_GUILESS_MAIN(tst_SDMGenerator)

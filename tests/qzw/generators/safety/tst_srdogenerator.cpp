@@ -77,6 +77,8 @@ private Q_SLOTS:
     void oversizedTemplateIsRefused();
     void failedWriteIsRunError();
     void emptyLoopCounterIsRunError();
+    void loopCounter_data();
+    void loopCounter();
     void codeGeneratorConfigurationValid_data();
     void codeGeneratorConfigurationValid();
     void codeGeneratorMultiLine();
@@ -538,6 +540,30 @@ void tst_SrdoGenerator::emptyLoopCounterIsRunError()
     QVERIFY(generator.hasError());
     QVERIFY2(generator.getErrorText().contains(QLatin1String("srdo_loop_counter")), qPrintable(generator.getErrorText()));
     QVERIFY(!QFile::exists(QDir(output).filePath(QStringLiteral("gen_srdo.c"))));
+}
+
+// The counter is written as the check reads it: blanks around it never reach the define,
+// which the timer check compares with.
+void tst_SrdoGenerator::loopCounter_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("define");
+    QTest::newRow("trailing blank") << "10 " << "\n#define SRDO_LOOP_COUNTER\t10u\n";
+    QTest::newRow("tabs around") << "\t3\t" << "\n#define SRDO_LOOP_COUNTER\t3u\n";
+    QTest::newRow("hexadecimal with a leading blank") << " 0x0A" << "\n#define SRDO_LOOP_COUNTER\t0x0Au\n";
+}
+
+void tst_SrdoGenerator::loopCounter()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, define);
+    ObjectDataBase db;
+    QVERIFY(project(db, 1));
+    QVERIFY(addSrdo(db, 0, 1, QStringLiteral("1"), {{Unsigned8, "a"}, {Unsigned8, "b"}}, 0x2101));
+    QVERIFY(db.setGeneralSetting(QStringLiteral("srdo_loop_counter"), stored));
+    const QString text = runCode(db);
+    QVERIFY2(text.contains(define), qPrintable(text.left(2000)));
+    checkCompiles(db);
 }
 
 // ---- code generator ------------------------------------------------------------------------------
