@@ -533,6 +533,14 @@ public:
     bool cacheAllSPNs(quint8 line);
     void clearSPNCache();
     void recalculateSPNPositions(quint8 line, quint8 direction, quint32 pgnNumber, bool force);
+    // Start bit of each of a PGN's SPNs, given in position order, as the generated mapping
+    // tables and the DBC file place them: the stored bitposition; while the PGN's positions
+    // were never set (more than one SPN, the first two both at bit 0, which
+    // recalculateSPNPositions lays out anew), the SPNs one after another, SPN 0 keeping its own.
+    static QList<quint16> spnStartBits(const QList<SPN> &spns);
+    // Bits an SPN or data element takes in its group's data: its bitsize for the types that
+    // have no width of their own (strings, octet strings, no type), else the type's width.
+    static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);
     void updatePGNMappingCounts();
     bool hasPGNWithSafetyType(quint8 safetyType);
     // Moves PGNs with a data-page key to their full number, each in one transaction; false
@@ -902,8 +910,6 @@ private:
     // Filled only by cacheAllSPNs (one line at a time); no write touches them.
     QMap<SPNCacheKey, SPN> spnCache;
     QMap<quint8, QMap<QPair<quint32, quint8>, QList<quint32>>> spnListCache;
-    // Bit length of one SPN or data element when packing them one after another.
-    static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);
     // (private: canid)
     // (private: copy, compare)
     // The sub-objects of srcLine:srcIndex as entries addressed to dstLine:dstIndex; false when

@@ -27,11 +27,36 @@ ObjectDataBase::ChangeSet pgnChange(qint32 type, quint8 line, quint32 pgn, quint
 
 } // namespace
 
+namespace {
+
+// Positions never set: recalculateSPNPositions lays such a PGN out one SPN after another.
+bool positionsUnset(const ObjectDataBase::SPN &first, const ObjectDataBase::SPN &second)
+{
+    return first.bitposition == 0 && second.bitposition == 0;
+}
+
+} // namespace
+
 quint16 ObjectDataBase::packedLengthBits(quint16 datatype, quint16 bitsize)
 {
-    if (COHelper::hasElementWidth(datatype))
+    // The generated mapping tables give these their bitsize too.
+    if (COHelper::hasElementWidth(datatype) || datatype == CAN::DT_UNKNOWN)
         return bitsize;
     return COHelper::getDataLengthBits(datatype);
+}
+
+QList<quint16> ObjectDataBase::spnStartBits(const QList<SPN> &spns)
+{
+    QList<quint16> starts;
+    starts.reserve(spns.size());
+    const bool packed = spns.size() > 1 && positionsUnset(spns.at(0), spns.at(1));
+    quint16 offset = 0;
+    for (const SPN &spn : spns) {
+        // As packElementPositions: SPN 0 keeps its hand-set position, its length still counts.
+        starts << (packed && spn.spnnumber != 0 ? offset : spn.bitposition);
+        offset = quint16(offset + packedLengthBits(spn.datatype, spn.bitsize));
+    }
+    return starts;
 }
 
 QList<quint32> ObjectDataBase::readNumberList(const QString &sql, const QVariantList &values)
@@ -487,7 +512,7 @@ void ObjectDataBase::recalculateSPNPositions(quint8 line, quint8 direction, quin
         SPN second;
         getSPN(line, pgnNumber, direction, list.at(0), first);
         getSPN(line, pgnNumber, direction, list.at(1), second);
-        recalc = first.bitposition == 0 && second.bitposition == 0;
+        recalc = positionsUnset(first, second);
     }
     if (!recalc)
         return;

@@ -92,6 +92,17 @@ DbcSignal fixedSignal(const char *name, quint32 start, quint32 length)
     return s;
 }
 
+constexpr quint32 dm1Pgn = 0xFECA;
+
+// Lamps, then the first DTC (SPN, FMI, occurrence count, conversion method).
+QList<DbcSignal> dm1Signals()
+{
+    return {fixedSignal("Protect Lamp", 0, 2), fixedSignal("AmberWarningLamp", 2, 2),
+            fixedSignal("RedStopLamp", 4, 2),  fixedSignal("MILLamp", 6, 2),
+            fixedSignal("SPN", 8, 19),         fixedSignal("FMI", 27, 5),
+            fixedSignal("OC", 32, 7),          fixedSignal("CM", 39, 1)};
+}
+
 void setAttribute(DbcAttributeList &list, const char *name, const QString &value)
 {
     setDbcAttribute(list, QLatin1String(name), value);
@@ -153,6 +164,22 @@ quint8 DBCGenerator::sourceAddress(ObjectDataBase *db, quint8 line, bool *ok)
     if (ok)
         *ok = fits;
     return fits ? quint8(address) : 0;
+}
+
+bool DBCGenerator::isFixedDm1Message(const DbcMessage &message)
+{
+    if (((message.id >> 8) & 0x3FFFF) != dm1Pgn)
+        return false;
+    const QList<DbcSignal> fixed = dm1Signals();
+    if (message.signalList.size() != fixed.size())
+        return false;
+    for (qsizetype i = 0; i < fixed.size(); ++i) {
+        const DbcSignal &s = message.signalList.at(i);
+        if (s.startBit != fixed.at(i).startBit || s.length != fixed.at(i).length || s.bigEndian || s.isSigned
+            || !s.multiplexIndicator.isEmpty() || !dbcAttribute(s.attributes, QStringLiteral("SPN")).isNull())
+            return false;
+    }
+    return true;
 }
 
 QString DBCGenerator::outputFilePath() const
@@ -306,20 +333,31 @@ bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
         setAttribute(message.attributes, "GenMsgSendType", sendTypeNone);
     }
 
-    quint32 start = 0;
-    QSet<QString> signalNames;
+    QList<ObjectDataBase::SPN> spns;
     for (const quint32 spnNumber : dataBase->getSPNList(line, number, direction)) {
         ObjectDataBase::SPN spn;
-        if (!dataBase->getSPN(line, number, direction, spnNumber, spn))
-            continue;
+        if (dataBase->getSPN(line, number, direction, spnNumber, spn)) {
+            spn.spnnumber = spnNumber;
+            spns << spn;
+        }
+    }
+    // Each signal starts where gen_pgn.c places the SPN, gaps and all: a bus analyser then
+    // decodes the bits the device sends.
+    const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns);
+    quint32 end = 0; // of the data, for the DLC
+    QSet<QString> signalNames;
+    for (qsizetype i = 0; i < spns.size(); ++i) {
+        const ObjectDataBase::SPN &spn = spns.at(i);
+        const quint32 spnNumber = spn.spnnumber;
+        const quint32 start = startBits.at(i);
         const bool sizedBySpn = spn.datatype == stringType || spn.datatype == longFieldType;
         quint32 length = sizedBySpn ? spn.bitsize : COHelper::getDataLengthBits(spn.datatype);
         if (length == 0)
             length = spn.bitsize; // a width without a data type of its own (imported files)
-        if (isFiller(spn.name)) {
-            start += length;
+        // A string is sent as its first byte; the data still hold its whole length.
+        end = qMax(end, start + (spn.datatype == stringType ? qMax<quint32>(length, 8) : length));
+        if (isFiller(spn.name))
             continue;
-        }
         if (length == 0) {
             // A signal of no bits cannot be written; it would break the file.
             warnings << tr("SPN %1 of PGN 0x%2 has no bit length and is not in the DBC file.")
@@ -354,11 +392,10 @@ bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
                 setAttribute(signal.attributes, "vorlin_variable_name", spn.varname);
             }
         }
-        start += signal.length;
         message.signalList.append(signal);
     }
     // Whole bytes, rounded up so that the last bits stay in the frame; a classic frame has 8.
-    quint32 dlc = (start + 7) / 8;
+    quint32 dlc = (end + 7) / 8;
     if (!canFd && dlc < 8)
         dlc = 8;
     // Kept at its length, as J1939 tools expect of a group sent by the transport protocol;
@@ -390,16 +427,13 @@ void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress)
         appendMessage(db, ack);
     }
 
-    const quint32 dm1Id = 0x18FECA00u | sourceAddress;
+    const quint32 dm1Id = (((6u << 18) | dm1Pgn) << 8) | sourceAddress;
     if (!taken(dm1Id)) {
         DbcMessage dm1;
         dm1.name = QStringLiteral("Diagnostic_Message_%1").arg(1);
         dm1.id = dm1Id | DbcMessage::ExtendedFlag;
         dm1.dlc = 8;
-        dm1.signalList << fixedSignal("Protect Lamp", 0, 2) << fixedSignal("AmberWarningLamp", 2, 2)
-                       << fixedSignal("RedStopLamp", 4, 2) << fixedSignal("MILLamp", 6, 2)
-                       << fixedSignal("SPN", 8, 19) << fixedSignal("FMI", 27, 5) << fixedSignal("OC", 32, 7)
-                       << fixedSignal("CM", 39, 1);
+        dm1.signalList = dm1Signals();
         setAttribute(dm1.attributes, "VFrameFormat", frameFormatJ1939);
         appendMessage(db, dm1);
     }

@@ -12,7 +12,8 @@ struct DbcDatabase;
 struct DbcMessage;
 
 // The DBC signal database of one J1939 line, so that CAN analysis tools can decode its
-// traffic: one message per PGN and direction with one signal per SPN, the acknowledgement
+// traffic: one message per PGN and direction with one signal per SPN at the bit gen_pgn.c
+// gives it (ObjectDataBase::spnStartBits), gaps and overlaps as stored, the acknowledgement
 // and DM1 messages, and the attributes that carry cycle times, SPN numbers, the J1939 frame
 // format and (with the application setting "implinfo" 1) the variable names of the
 // generated code. DBCImporter reads the file back.
@@ -37,6 +38,9 @@ public:
     // shorter), with C number prefixes; an empty element gives 0. ok is false (and the answer
     // 0) for a text that is no number and for one beyond a byte, which is no address.
     static quint8 sourceAddress(ObjectDataBase *db, quint8 line, bool *ok = nullptr);
+    // True for the DM1 message that every file gets unless the line defines PGN 0xFECA: known
+    // by its layout, signals without SPN numbers, so that an import can leave it out.
+    static bool isFixedDm1Message(const DbcMessage &message);
 
     bool isOutputWritable() override;
     GeneratorStatus startGeneration() override;

@@ -1,6 +1,7 @@
 #include "dbcimporter.h"
 
 #include "basedbcimporter.h"
+#include "dbcgenerator.h"
 
 #include "dbckit/dbcdatabase.h"
 
@@ -10,6 +11,8 @@
 #include "odlane/canopentypes.h"
 
 #include <QDebug>
+
+#include <climits>
 
 namespace {
 
@@ -64,6 +67,14 @@ void DBCImporter::doImport()
     moved.clear();
     folded.clear();
     invalidValues.clear();
+    repeatedNumbers.clear();
+    unnumbered.clear();
+    fileGivesSpnNumbers = false;
+    for (const DbcMessage &message : std::as_const(db.messages)) {
+        for (const DbcSignal &signal : message.signalList)
+            fileGivesSpnNumbers = fileGivesSpnNumbers || !dbcAttribute(signal.attributes, QStringLiteral("SPN")).isNull();
+    }
+    QStringList beyondLength;
     QStringList stackHandled;
     QStringList repeated;
     QStringList standard;
@@ -84,6 +95,12 @@ void DBCImporter::doImport()
                 stackHandled << entry(message, tr("PGN 0x%1").arg(pgn, 0, 16));
                 continue;
             }
+            // The DM1 message a DBC file of this tool adds to every line; a DM1 group that the
+            // line defines has SPNs of its own.
+            if (DBCGenerator::isFixedDm1Message(message)) {
+                stackHandled << entry(message, tr("PGN 0x%1, the fixed DM1 message").arg(pgn, 0, 16));
+                continue;
+            }
             // Several senders of one parameter group share its PGN: the first one defines it.
             if (imported.contains(pgn)) {
                 repeated << entry(message, tr("PGN 0x%1, as %2").arg(pgn, 0, 16).arg(imported.value(pgn)));
@@ -95,6 +112,12 @@ void DBCImporter::doImport()
                 standard << entry(message, tr("identifier 0x%1, PGN 0x%2").arg(message.id, 0, 16).arg(pgn, 0, 16));
             if (message.dlc < 8)
                 short8 << entry(message, tr("DLC %1").arg(message.dlc));
+            quint64 end = 0;
+            for (const DbcSignal &signal : message.signalList)
+                end = qMax(end, quint64(BASEDBCImporter::placedStartBit(signal)) + signal.length);
+            if (end > quint64(message.dlc) * 8)
+                beyondLength << entry(message, tr("DLC %1, %n bit(s)", nullptr, int(qMin<quint64>(end, INT_MAX)))
+                                                   .arg(message.dlc));
             if (!importMessage(message, pgn))
                 return false;
             if (total > 0 && done % 256 == 0)
@@ -119,6 +142,20 @@ void DBCImporter::doImport()
                       "of its own, and on classic CAN such a group is sent and written to a DBC "
                       "file with 8 bytes:\n%2", nullptr, int(short8.size()))
                        .arg(importFile, BASEDBCImporter::listed(short8));
+    if (!beyondLength.isEmpty())
+        remarks << tr("The signals of %n message(s) of %1 reach beyond the length (DLC) the message "
+                      "gives; each signal was imported at the bits the file gives:\n%2", nullptr,
+                      int(beyondLength.size()))
+                       .arg(importFile, BASEDBCImporter::listed(beyondLength));
+    if (!repeatedNumbers.isEmpty())
+        remarks << tr("%n signal(s) of %1 give an SPN number that an earlier signal of their "
+                      "message has; the first signal in bit order keeps it, and these were not "
+                      "imported:\n%2", nullptr, int(repeatedNumbers.size()))
+                       .arg(importFile, BASEDBCImporter::listed(repeatedNumbers));
+    if (!unnumbered.isEmpty())
+        remarks << tr("%n signal(s) of %1 have no SPN attribute; each took the lowest number from 0 "
+                      "that no other SPN of its group has:\n%2", nullptr, int(unnumbered.size()))
+                       .arg(importFile, BASEDBCImporter::listed(unnumbered));
     if (!invalidValues.isEmpty())
         remarks << tr("%n attribute value(s) of %1 are not what their attribute takes; each is "
                       "named with what was imported instead:\n%2", nullptr, int(invalidValues.size()))
@@ -142,6 +179,63 @@ void DBCImporter::doImport()
     finishImport();
 }
 
+DBCImporter::SignalAttributes DBCImporter::readAttributes(const DbcMessage &message, const DbcSignal &signal)
+{
+    SignalAttributes result;
+    // "SPN" and the older "GenSigStartValue" carry the number, "SPN" first where both are
+    // given; of one attribute the first value stays unless a later one is not 0.
+    quint64 startValueNumber = 0;
+    bool haveStartValue = false;
+    // A value its attribute cannot take is named with what the signal gets instead.
+    const auto invalid = [&](const DbcAttributeValue &a, const QString &instead) {
+        invalidValues << BASEDBCImporter::atLine(
+            a.sourceLine, tr("%1 \"%2\" of %3.%4: %5").arg(a.name, a.value, message.name, signal.name, instead));
+    };
+    for (const DbcAttributeValue &a : signal.attributes) {
+        bool ok = false;
+        if (a.name == QLatin1String("SPN") || a.name == QLatin1String("GenSigStartValue")) {
+            const bool spnAttribute = a.name == QLatin1String("SPN");
+            quint64 &number = spnAttribute ? result.spnNumber : startValueNumber;
+            bool &have = spnAttribute ? result.haveNumber : haveStartValue;
+            const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
+            if (!ok) {
+                invalid(a, tr("no SPN number; the signal takes a free one"));
+                result.numberInvalid = true;
+            } else if (!have || value != 0) {
+                number = value;
+                have = true;
+            }
+        } else if (a.name == QLatin1String("SigType")) {
+            const qint64 value = Helper::toDecimal(a.value, &ok);
+            if (ok)
+                result.sigType = value;
+            else
+                invalid(a, tr("no number; the signal's type follows from its length"));
+        } else if (a.name == QLatin1String("vorlin_implementation_type")) {
+            // 0 "Managed", anything else "Variable".
+            const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
+            result.implementation = ok && value != 0 ? 2 : 0;
+            if (!ok)
+                invalid(a, tr("no number; the signal was imported as managed"));
+        } else if (a.name == QLatin1String("vorlin_bitsize")) {
+            const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
+            if (ok) {
+                result.bitSize = value;
+                result.haveBitSize = true;
+            } else {
+                invalid(a, tr("no number; the signal's bit size follows from its length"));
+            }
+        } else if (a.name == QLatin1String("vorlin_variable_name")) {
+            result.variableName = a.value;
+        }
+    }
+    if (!result.haveNumber && haveStartValue) {
+        result.spnNumber = startValueNumber;
+        result.haveNumber = true;
+    }
+    return result;
+}
+
 bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
 {
     currentPGN = pgnNumber;
@@ -154,7 +248,7 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     if (message.signalList.isEmpty())
         return addPGN(pgn);
 
-    // A PGN that the line had already keeps its SPNs; new ones take free numbers.
+    // A PGN that the line had already keeps its SPNs.
     usedSpnNumbers.clear();
     if (existingPgns.contains(pgnNumber)) {
         const QList<quint32> existing = dataBase->getSPNList(line, pgnNumber, transmit);
@@ -162,71 +256,53 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     }
     nextFreeFrom.clear();
 
-    quint32 running = 0;
-    quint32 position = 0;
-    for (const DbcSignal *signal : BASEDBCImporter::signalsInBitOrder(message)) {
-        // "SPN" and the older "GenSigStartValue" carry the number, "SPN" first where both are
-        // given; of one attribute the first value stays unless a later one is not 0.
-        quint64 spnNumber = 0;
-        bool haveNumber = false;
-        quint64 startValueNumber = 0;
-        bool haveStartValue = false;
-        qint64 sigType = 0;
-        int implementation = -1; // none given
-        quint64 bitSize = 0;
-        bool haveBitSize = false;
-        QString variableName;
-        // A value its attribute cannot take is named with what the signal gets instead.
-        const auto invalid = [&](const DbcAttributeValue &a, const QString &instead) {
-            invalidValues << BASEDBCImporter::atLine(
-                a.sourceLine, tr("%1 \"%2\" of %3.%4: %5").arg(a.name, a.value, message.name, signal->name, instead));
-        };
-        for (const DbcAttributeValue &a : signal->attributes) {
-            bool ok = false;
-            if (a.name == QLatin1String("SPN") || a.name == QLatin1String("GenSigStartValue")) {
-                const bool spnAttribute = a.name == QLatin1String("SPN");
-                quint64 &number = spnAttribute ? spnNumber : startValueNumber;
-                bool &have = spnAttribute ? haveNumber : haveStartValue;
-                const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
-                if (!ok) {
-                    invalid(a, tr("no SPN number; the signal takes a free one"));
-                } else if (!have || value != 0) {
-                    number = value;
-                    have = true;
-                }
-            } else if (a.name == QLatin1String("SigType")) {
-                const qint64 value = Helper::toDecimal(a.value, &ok);
-                if (ok)
-                    sigType = value;
-                else
-                    invalid(a, tr("no number; the signal's type follows from its length"));
-            } else if (a.name == QLatin1String("vorlin_implementation_type")) {
-                // 0 "Managed", anything else "Variable".
-                const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
-                implementation = ok && value != 0 ? 2 : 0;
-                if (!ok)
-                    invalid(a, tr("no number; the signal was imported as managed"));
-            } else if (a.name == QLatin1String("vorlin_bitsize")) {
-                const quint64 value = Helper::toUnsignedDecimal(a.value, &ok);
-                if (ok) {
-                    bitSize = value;
-                    haveBitSize = true;
-                } else {
-                    invalid(a, tr("no number; the signal's bit size follows from its length"));
-                }
-            } else if (a.name == QLatin1String("vorlin_variable_name")) {
-                variableName = a.value;
-            }
-        }
+    const QList<const DbcSignal *> ordered = BASEDBCImporter::signalsInBitOrder(message);
+    QList<SignalAttributes> attributes;
+    attributes.reserve(ordered.size());
+    // An SPN number belongs to the first signal in bit order that gives it (or to the SPN the
+    // line's PGN has already); a signal that repeats it is left out and named, never
+    // renumbered. The numbers given are kept from the free numbers of the other signals.
+    QHash<quint32, const DbcSignal *> owners;
+    for (const DbcSignal *signal : ordered) {
+        attributes << readAttributes(message, *signal);
+        const SignalAttributes &a = attributes.last();
+        if (a.haveNumber && a.spnNumber <= 0x7FFFF && !owners.contains(quint32(a.spnNumber))
+            && !usedSpnNumbers.contains(quint32(a.spnNumber)))
+            owners.insert(quint32(a.spnNumber), signal);
+    }
+    givenNumbers = QSet<quint32>(owners.keyBegin(), owners.keyEnd());
 
-        if (!haveNumber && haveStartValue)
-            spnNumber = startValueNumber;
-        if (spnNumber > 0x7FFFF || bitSize > 0xFFFF) {
+    quint32 running = 0;
+    quint32 stringEnd = 0; // of the string before, which the file gives as its first byte
+    quint32 position = 0;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const DbcSignal *signal = ordered.at(i);
+        const SignalAttributes &a = attributes.at(i);
+        const quint32 start = BASEDBCImporter::placedStartBit(*signal);
+        if (a.spnNumber > 0x7FFFF || a.bitSize > 0xFFFF) {
             outOfRange << tr("%1, line %2: the SPN number or bit size of the signal %3 is out of range; "
                              "the signal was not imported.")
                               .arg(importFile)
                               .arg(signal->sourceLine)
                               .arg(signal->name);
+            continue;
+        }
+        // An SPN's bit position is 16 bits: a later start would wrap onto another bit.
+        if (qMax(running, start) > 0xFFFF) {
+            outOfRange << tr("%1, line %2: the signal %3 starts at bit %4, beyond the last position (65535) "
+                             "of an SPN, and was not imported.")
+                              .arg(importFile)
+                              .arg(signal->sourceLine)
+                              .arg(signal->name)
+                              .arg(qMax(running, start));
+            continue;
+        }
+        if (a.haveNumber && owners.value(quint32(a.spnNumber)) != signal) {
+            const DbcSignal *owner = owners.value(quint32(a.spnNumber));
+            repeatedNumbers << BASEDBCImporter::atLine(
+                signal->sourceLine, owner ? tr("%1.%2 (SPN %3, as %4)").arg(message.name, signal->name).arg(a.spnNumber).arg(owner->name)
+                                          : tr("%1.%2 (SPN %3, which the PGN of the line has)")
+                                                .arg(message.name, signal->name).arg(a.spnNumber));
             continue;
         }
         const quint32 length = signal->length;
@@ -235,13 +311,14 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
         spn.desc = signal->comment;
         spn.defaultvalue = QStringLiteral("0");
         spn.datatype = BASEDBCImporter::signalDataType(*signal);
-        if (sigType == 8) // "StringDelimiter"
+        if (a.sigType == 8) // "StringDelimiter"
             spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
-        spn.implementation = implementation < 0 ? 2 : quint8(implementation);
-        if (haveBitSize)
-            spn.bitsize = quint16(bitSize);
+        spn.implementation = a.implementation < 0 ? 2 : quint8(a.implementation);
+        if (a.haveBitSize)
+            spn.bitsize = quint16(a.bitSize);
         else if (spn.datatype == CAN::DT_UNKNOWN || spn.datatype == CAN::DT_OCTET_STRING)
             spn.bitsize = clamp16(length); // no type of this width: the length must not get lost
+        QString variableName = a.variableName;
         if (variableName.isNull())
             variableName = makeAbbreviation(spn.name);
         spn.varname = variableName.isEmpty()
@@ -250,8 +327,9 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
 
         // A J1939 group has one layout: signals that share bits (multiplexed ones, or
         // overlapping ones) follow the signal before them instead, and are named in a remark.
-        const quint32 start = BASEDBCImporter::placedStartBit(*signal);
-        if (start > running && !addDummyEntry(start - running, position))
+        // The bits a string holds beyond its first byte are no gap.
+        const quint32 filledFrom = qMax(running, qMin(stringEnd, start));
+        if (start > filledFrom && !addDummyEntry(start - filledFrom, filledFrom, position))
             return false;
         const auto place = [&]() {
             return BASEDBCImporter::atLine(signal->sourceLine, tr("%1.%2 (bit %3 to %4)")
@@ -274,8 +352,20 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
             break;
         }
         spn.pos = quint16(position);
-        if (!addSPN(freeSpnNumber(quint32(spnNumber)), spn))
+        // The bit the file gives, which gen_pgn.c and a DBC file written again keep.
+        spn.bitposition = quint16(running);
+        quint32 number = 0;
+        if (a.haveNumber) {
+            number = quint32(a.spnNumber);
+        } else {
+            number = freeSpnNumber(0);
+            if (fileGivesSpnNumbers && !a.numberInvalid)
+                unnumbered << BASEDBCImporter::atLine(
+                    signal->sourceLine, tr("%1.%2 (SPN %3)").arg(message.name, signal->name).arg(number));
+        }
+        if (!addSPN(number, spn))
             return false;
+        stringEnd = spn.datatype == CAN::DT_VIS_STRING_ASTERIKS ? running + spn.bitsize : 0;
         running += length;
         ++position;
     }
@@ -292,7 +382,7 @@ bool DBCImporter::addPGN(const ObjectDataBase::PGN &pgn)
     return true;
 }
 
-bool DBCImporter::addDummyEntry(quint32 bits, quint32 &position)
+bool DBCImporter::addDummyEntry(quint32 bits, quint32 start, quint32 &position)
 {
     while (bits > 0 && position <= 0xFFFF) {
         ObjectDataBase::SPN spn;
@@ -313,6 +403,8 @@ bool DBCImporter::addDummyEntry(quint32 bits, quint32 &position)
             bits = rest;
         }
         spn.pos = quint16(position);
+        spn.bitposition = quint16(start);
+        start += ObjectDataBase::packedLengthBits(spn.datatype, spn.bitsize);
         if (!addSPN(freeSpnNumber(firstDummyNumber), spn))
             return false;
         ++position;
@@ -328,9 +420,10 @@ bool DBCImporter::addSPN(quint32 number, const ObjectDataBase::SPN &spn)
 
 quint32 DBCImporter::freeSpnNumber(quint32 from)
 {
-    // Every number from `from` below the remembered one is taken already.
+    // Every number from `from` below the remembered one is taken already; a number a signal
+    // of the message gives stays its own.
     quint32 number = qMax(from, nextFreeFrom.value(from, from));
-    while (usedSpnNumbers.contains(number))
+    while (usedSpnNumbers.contains(number) || givenNumbers.contains(number))
         ++number;
     nextFreeFrom.insert(from, number + 1);
     return number;

@@ -12,8 +12,12 @@ struct DbcMessage;
 struct DbcSignal;
 
 // Imports a DBC file into a J1939 line: each message becomes a transmit PGN and each signal
-// an SPN, in bit order, with managed "Dummy" SPNs of up to 64 bits in the gaps. Messages of
-// the parameter groups the J1939 stack handles itself are left out and named. Reads back the
+// an SPN at the bit the file gives, in bit order, with managed "Dummy" SPNs of up to 64 bits
+// in the gaps. Messages of the parameter groups the J1939 stack handles itself, and the fixed
+// DM1 message of the files DBCGenerator writes, are left out and named. An SPN number is
+// never changed: a signal repeating one of its message is left out and named; a signal
+// without one takes the lowest free number, named when the file gives numbers to others.
+// Signals beyond the message's length are named. Reads back the
 // attributes that the DBC file generator writes ("SPN", "SigType",
 // "vorlin_implementation_type", "vorlin_variable_name", "vorlin_bitsize", "GenMsgCycleTime");
 // a value such an attribute cannot take is named with what the signal got instead. Signed
@@ -38,9 +42,22 @@ public Q_SLOTS:
     void doImport() override;
 
 private:
+    // What the attributes of a signal give, with the values they cannot take named.
+    struct SignalAttributes
+    {
+        quint64 spnNumber = 0;
+        bool haveNumber = false;
+        bool numberInvalid = false; // named with the values their attribute cannot take
+        qint64 sigType = 0;
+        int implementation = -1; // none given
+        quint64 bitSize = 0;
+        bool haveBitSize = false;
+        QString variableName;
+    };
+    SignalAttributes readAttributes(const DbcMessage &message, const DbcSignal &signal);
     bool importMessage(const DbcMessage &message, quint32 pgnNumber);
-    // Fills a gap of bits: several SPNs when no single data type has its length.
-    bool addDummyEntry(quint32 bits, quint32 &position);
+    // Fills a gap of bits from bit start: several SPNs when no single data type has its length.
+    bool addDummyEntry(quint32 bits, quint32 start, quint32 &position);
     bool addPGN(const ObjectDataBase::PGN &pgn);
     bool addSPN(quint32 number, const ObjectDataBase::SPN &spn);
     quint32 freeSpnNumber(quint32 from);
@@ -50,6 +67,14 @@ private:
     // SPN numbers of the current PGN, and per searched start the next number to try.
     QSet<quint32> usedSpnNumbers;
     QHash<quint32, quint32> nextFreeFrom;
+    // SPN numbers the signals of the current message give; no other signal takes them.
+    QSet<quint32> givenNumbers;
+    // True when a signal of the file carries an "SPN" attribute: one without it is then named.
+    bool fileGivesSpnNumbers = false;
+    // "line: message.signal (SPN n, ...)" of signals that repeat an SPN number, and of
+    // signals without one in a file that gives them, with the number they took.
+    QStringList repeatedNumbers;
+    QStringList unnumbered;
     QSet<QString> usedVariableNames;
     // "message.signal (bit from to bit to)" of the signals that could not keep their bits.
     QStringList folded; // multiplexed

@@ -190,8 +190,8 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
     // A frame shorter than 8 bytes is as long as its elements: padding up to its length
     // keeps it. (Longer ones keep the layout of their signals only.)
     const quint64 dlcBits = quint64(reader->getDlc(dbcIdentifier)) * 8;
-    if (!truncated && !signalList.isEmpty() && dlcBits < 64) {
-        if (end < dlcBits && elements.size() < maxElements)
+    if (!truncated && !signalList.isEmpty()) {
+        if (dlcBits < 64 && end < dlcBits && elements.size() < maxElements)
             addPadding(quint32(dlcBits) - end, quint32(dlcBits));
         else if (end > dlcBits)
             longerThanDlc << messageEntry(dbcIdentifier, tr("DLC %1, %n bit(s)", nullptr, int(end))

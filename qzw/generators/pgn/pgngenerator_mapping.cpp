@@ -124,12 +124,19 @@ void PGNGeneratorBase::writeJ1939Table(QTextStream &s, quint8 lineNumber, quint8
           << ObjDictGeneratorBase::commentText(record.name) << " */\n";
         s << "static " << constText << "J1939_MAPPING_T " << tableName(prefix, direction, pgn) << "[] = {\n";
     }
+    QList<ObjectDataBase::SPN> records;
+    for (const quint32 number : spns) {
+        ObjectDataBase::SPN spn;
+        dataBase->getSPN(lineNumber, pgn, direction, number, spn);
+        spn.pgnnumber = pgn;
+        spn.spnnumber = number;
+        records << spn;
+    }
+    // The DBC file places each signal at the same bit.
+    const QList<quint16> startBits = ObjectDataBase::spnStartBits(records);
     QStringList pointers;
     for (int i = 0; i < spns.size(); ++i) {
-        ObjectDataBase::SPN spn;
-        dataBase->getSPN(lineNumber, pgn, direction, spns.at(i), spn);
-        spn.pgnnumber = pgn;
-        spn.spnnumber = spns.at(i);
+        const ObjectDataBase::SPN &spn = records.at(i);
         QString reference;
         quint32 length = 0;
         QString tag;
@@ -142,7 +149,7 @@ void PGNGeneratorBase::writeJ1939Table(QTextStream &s, quint8 lineNumber, quint8
             continue;
         }
         if (table) {
-            s << "\t{ " << spns.at(i) << ", " << spn.bitposition << "u, " << length << "u, " << tag << dyn << " }"
+            s << "\t{ " << spns.at(i) << ", " << startBits.at(i) << "u, " << length << "u, " << tag << dyn << " }"
               << nameComment(spn.name) << separator;
         }
         QString cast = QStringLiteral("(UNSIGNED8 *)");

@@ -7,10 +7,12 @@
 #include "exchange/rawcandbcimporter.h"
 #include "generation/generatorfactory.h"
 #include "generation/modelchecker.h"
+#include "generators/pgn/pgngenerator.h"
 #include "odlane/cohelper.h"
 
 #include "dbckit/dbcreader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -186,6 +188,10 @@ private Q_SLOTS:
     void messageAttributes();
     void signalLayout_data();
     void signalLayout();
+    void startBitsOfGenPgn_data();
+    void startBitsOfGenPgn();
+    void contiguousLayoutUnchanged_data();
+    void contiguousLayoutUnchanged();
     void implementationInfo();
     void fixedMessages();
     void addressClaimingAndLocks();
@@ -193,6 +199,8 @@ private Q_SLOTS:
     void failedWriteIsError();
     void pluggedIntoFactory();
     void roundTrip();
+    void ownFileReadsBackToItsGroups_data();
+    void ownFileReadsBackToItsGroups();
     void writtenGroupsReadBack_data();
     void writtenGroupsReadBack();
     void corpusKeepsTypes_data();
@@ -328,7 +336,8 @@ void tst_DbcGenerator::signalLayout_data()
     QTest::newRow("CAN FD") << "1" << "b" << 6 << 0 << "a 0/8, b 8/16, c 24/4" << 4u;
     QTest::newRow("dummy leaves a gap") << "1" << "my dummy" << 6 << 0 << "a 0/8, c 24/4" << 4u;
     QTest::newRow("importer's filler") << "1" << "Dummy" << 6 << 0 << "a 0/8, c 24/4" << 4u;
-    QTest::newRow("string") << "1" << "b" << 121 << 200 << "a 0/8, b 8/8, c 16/4" << 3u;
+    // The SPN after a string starts behind its whole length, as gen_pgn.c places it.
+    QTest::newRow("string") << "1" << "b" << 121 << 200 << "a 0/8, b 8/8, c 208/4" << 27u;
     QTest::newRow("long field") << "1" << "b" << 10 << 100 << "a 0/8, b 8/100, c 108/4" << 14u;
     // A type without a length of its own keeps its bit size.
     QTest::newRow("no type") << "0" << "b" << 0 << 12 << "a 0/8, b 8/12, c 20/4" << 8u;
@@ -364,6 +373,172 @@ void tst_DbcGenerator::signalLayout()
         QCOMPARE(DBCGenerator::sigTypeNames().value(dbcAttribute(b->attributes, QStringLiteral("SigType")).toInt()),
                  QStringLiteral("StringDelimiter"));
     }
+}
+
+void tst_DbcGenerator::startBitsOfGenPgn_data()
+{
+    // SPNs as "number name type bits position", one per item, in position order.
+    QTest::addColumn<QStringList>("spns");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<uint>("dlc");
+    QTest::newRow("contiguous") << QStringList{"7 a 5 0 0", "8 b 6 0 8", "9 c 102 0 24"} << "a 0/8, b 8/16, c 24/4" << 8u;
+    QTest::newRow("gap before the first") << QStringList{"84 Speed 6 0 48"} << "Speed 48/16" << 8u;
+    QTest::newRow("gap between") << QStringList{"7 a 5 0 0", "8 b 6 0 16", "9 c 102 0 40"} << "a 0/8, b 16/16, c 40/4" << 8u;
+    // A filler has no signal; the bits stay where gen_pgn.c has them.
+    QTest::newRow("dummy SPN") << QStringList{"7 a 5 0 0", "516400 dummy8 5 0 8", "9 c 6 0 16"} << "a 0/8, c 16/16" << 8u;
+    // A string is written as its first byte; the SPN after it starts behind its whole length.
+    QTest::newRow("string (type 121)") << QStringList{"7 a 5 0 0", "8 b 121 40 8", "9 c 5 0 48"} << "a 0/8, b 8/8, c 48/8" << 8u;
+    // Positions never set: one SPN after the other, as the signal page lays them out.
+    QTest::newRow("positions never set") << QStringList{"7 a 5 0 0", "8 b 121 40 0", "9 c 5 0 0"} << "a 0/8, b 8/8, c 48/8" << 8u;
+    QTest::newRow("typeless width") << QStringList{"7 a 5 0 0", "8 b 0 12 0", "9 c 5 0 0"} << "a 0/8, b 8/12, c 20/8" << 8u;
+    // Overlapping bits are written as stored: the file says what the device sends.
+    QTest::newRow("overlap as stored") << QStringList{"7 a 6 0 0", "8 b 5 0 8"} << "a 0/16, b 8/8" << 8u;
+    QTest::newRow("beyond a frame") << QStringList{"7 a 5 0 0", "8 b 6 0 60"} << "a 0/8, b 60/16" << 10u;
+}
+
+// Every signal of the DBC file starts at the bit that gen_pgn.c gives its SPN.
+void tst_DbcGenerator::startBitsOfGenPgn()
+{
+    QFETCH(QStringList, spns);
+    QFETCH(QString, expected);
+    QFETCH(uint, dlc);
+    QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+    QVERIFY(db->addPGN(0, 0xFF00, pgn(0xFF00, TX, QStringLiteral("M"), 0, 6)));
+    for (qsizetype i = 0; i < spns.size(); ++i) {
+        const QStringList f = spns.at(i).split(QLatin1Char(' '));
+        ObjectDataBase::SPN s = spn(quint8(i), f[1], quint16(f[2].toUInt()), quint16(f[3].toUInt()));
+        s.bitposition = quint16(f[4].toUInt());
+        QVERIFY(db->addSPN(0, 0xFF00, TX, f[0].toUInt(), s));
+    }
+
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    PGNGeneratorV4 pgnGenerator;
+    QCOMPARE(pgnGenerator.setDataBase(db.get()), AbstractGenerator::StatusOk);
+    pgnGenerator.setOutputDevice(&buffer);
+    QVERIFY(pgnGenerator.writeManagedVariables(false));
+    QVERIFY(pgnGenerator.writePgnMappingTables(false));
+    const QString genPgn = QString::fromUtf8(buffer.data());
+    const QString table = genPgn.section(QStringLiteral("tx_mapping_65280[] = {\n"), 1).section(QStringLiteral("};"), 0, 0);
+    QVERIFY2(!table.isEmpty(), qPrintable(genPgn));
+    QHash<QString, QString> startOf; // SPN number -> start bit in gen_pgn.c
+    static const QRegularExpression entry(QStringLiteral("\\{ (\\d+), (\\d+)u, "));
+    for (auto it = entry.globalMatch(table); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        startOf.insert(m.captured(1), m.captured(2));
+    }
+    QCOMPARE(startOf.size(), spns.size());
+
+    const DbcDatabase file = generate();
+    const DbcMessage *m = byName(file, QStringLiteral("M"));
+    QCOMPARE(layout(m), expected);
+    QCOMPARE(m->dlc, dlc);
+    for (const DbcSignal &s : m->signalList) {
+        const QString number = dbcAttribute(s.attributes, QStringLiteral("SPN"));
+        QCOMPARE(QString::number(s.startBit), startOf.value(number));
+    }
+}
+
+void tst_DbcGenerator::contiguousLayoutUnchanged_data()
+{
+    QTest::addColumn<QString>("source"); // empty: the reference J1939 project
+    QTest::newRow("reference J1939 project") << QString();
+    QTest::newRow("fixture line") << QStringLiteral("fixture");
+    const QDir corpus(qzwCorpusPath("/dbc"));
+    for (const char *folder : {"features", "vehicles"}) {
+        const QDir d(corpus.filePath(QLatin1String(folder)));
+        for (const QString &f : d.entryList({QStringLiteral("*.dbc"), QStringLiteral("*.DBC")}, QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(QLatin1String(folder) + QLatin1Char('/') + f)) << d.filePath(f);
+    }
+}
+
+// A line whose SPNs lie one after the other, as every imported one does, gets the layout it
+// always got: each signal behind the one before, fillers as gaps, a string as its first byte,
+// and the DLC of the bits the signals take.
+void tst_DbcGenerator::contiguousLayoutUnchanged()
+{
+    QFETCH(QString, source);
+    quint8 line = 0;
+    if (source.isEmpty()) {
+        const QString reference = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../qzw/qzw_app/reference/j1939.zvqt");
+        QVERIFY2(db->openDataBase(reference), qPrintable(db->getLastError()));
+    } else if (source == QLatin1String("fixture")) {
+        QVERIFY(buildJ1939Fixture(db.get()));
+    } else {
+        line = Staging;
+        QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+        DBCImporter importer;
+        importer.setLine(Staging);
+        importer.setDataBase(db.get());
+        importer.setFile(source);
+        QVERIFY(importer.start());
+        importer.wait();
+        if (!importer.lastImportSucceeded())
+            return; // a broken file
+    }
+    // The layout written so far: each SPN behind the one before. A group whose stored
+    // positions say the same is contiguous and must keep it; another (the reference project's
+    // acknowledgement, with its reserved bytes) now gets its stored positions.
+    const quint8 address = DBCGenerator::sourceAddress(db.get(), line);
+    QHash<quint32, QString> byId;
+    int gapped = 0;
+    for (const quint8 direction : {RX, TX}) {
+        for (const quint32 number : db->getPGNList(line, direction, false)) {
+            ObjectDataBase::PGN p;
+            QVERIFY(db->getPGN(line, number, direction, p));
+            QList<ObjectDataBase::SPN> spns;
+            for (const quint32 n : db->getSPNList(line, number, direction)) {
+                ObjectDataBase::SPN s;
+                QVERIFY(db->getSPN(line, number, direction, n, s));
+                s.spnnumber = n;
+                spns << s;
+            }
+            const QList<quint16> stored = ObjectDataBase::spnStartBits(spns);
+            bool contiguous = true;
+            quint32 start = 0;
+            QStringList out;
+            for (qsizetype i = 0; i < spns.size(); ++i) {
+                const ObjectDataBase::SPN &s = spns.at(i);
+                contiguous = contiguous && stored.at(i) == start;
+                const bool sized = s.datatype == 121 || s.datatype == 10;
+                quint32 length = sized ? s.bitsize : COHelper::getDataLengthBits(s.datatype);
+                if (length == 0)
+                    length = s.bitsize;
+                if (s.name.contains(QLatin1String("dummy")) || s.name == QLatin1String("Dummy")) {
+                    start += length;
+                    continue;
+                }
+                if (length == 0)
+                    continue;
+                const quint32 written = s.datatype == 121 ? 8 : length;
+                out << QStringLiteral("%1/%2").arg(start).arg(written);
+                start += written;
+            }
+            if (!contiguous) {
+                ++gapped;
+                continue;
+            }
+            const quint32 dlc = qMax((start + 7) / 8, 8u);
+            byId.insert(DBCGenerator::identifier(p.priority, number, direction, address) | Extended,
+                        out.join(QLatin1String(", ")) + QStringLiteral(" DLC %1").arg(dlc));
+        }
+    }
+    // Every imported line is contiguous.
+    if (!source.isEmpty())
+        QCOMPARE(gapped, 0);
+    const DbcDatabase file = generate(line);
+    QVERIFY(!file.messages.isEmpty());
+    int compared = 0;
+    for (const DbcMessage &m : file.messages) {
+        if (!byId.contains(m.id))
+            continue; // the two fixed messages, or a group with gaps
+        QStringList out;
+        for (const DbcSignal &s : m.signalList)
+            out << QStringLiteral("%1/%2").arg(s.startBit).arg(s.length);
+        QCOMPARE(out.join(QLatin1String(", ")) + QStringLiteral(" DLC %1").arg(m.dlc), byId.value(m.id));
+        ++compared;
+    }
+    QCOMPARE(compared, int(byId.size()));
 }
 
 void tst_DbcGenerator::implementationInfo()
@@ -574,9 +749,57 @@ void tst_DbcGenerator::roundTrip()
     // Generated again from the imported line: no filler signal, the same layout.
     const DbcDatabase again = generate(Staging);
     const DbcMessage *m = byName(again, QStringLiteral("CCVS"));
-    QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8, Ratio 34/32, Exact 66/64, "
-                                       "Torque 130/16, Trim 146/8"));
+    // The string holds its 200 bits; the file gives its first byte.
+    QCOMPARE(layout(m), QStringLiteral("Wheel_Speed 0/16, Brake 24/2, Text 26/8, Ratio 226/32, Exact 258/64, "
+                                       "Torque 322/16, Trim 338/8"));
     QCOMPARE(again.messages.size(), 5); // CCVS, Kept, Address Claiming, the fixed two
+}
+
+void tst_DbcGenerator::ownFileReadsBackToItsGroups_data()
+{
+    QTest::addColumn<bool>("ownDm1");
+    QTest::newRow("line without DM1") << false;
+    QTest::newRow("line with its own DM1") << true;
+}
+
+// The file read back gives the line's groups and no more: the DM1 message the file adds is
+// left out by its fixed layout, and named; a DM1 group of the line comes back with its SPNs.
+void tst_DbcGenerator::ownFileReadsBackToItsGroups()
+{
+    QFETCH(bool, ownDm1);
+    QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x21")));
+    QVERIFY(db->addPGN(0, 0xFEF1, pgn(0xFEF1, TX, QStringLiteral("CCVS"), 100, 6)));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 84, spn(0, QStringLiteral("Speed"), 6, 0)));
+    QVERIFY(db->addSPN(0, 0xFEF1, TX, 70, spn(1, QStringLiteral("Brake"), 100, 0)));
+    if (ownDm1) {
+        QVERIFY(db->addPGN(0, 0xFECA, pgn(0xFECA, TX, QStringLiteral("DM1"), 1000, 6)));
+        QVERIFY(db->addSPN(0, 0xFECA, TX, 987, spn(0, QStringLiteral("Protect Lamp"), 100, 0)));
+        QVERIFY(db->addSPN(0, 0xFECA, TX, 624, spn(1, QStringLiteral("Amber Lamp"), 100, 0)));
+    }
+    QString path;
+    QVERIFY(!generate(0, false, &path).messages.isEmpty());
+
+    DBCImporter importer;
+    QStringList remarks;
+    connect(&importer, qOverload<const QString &>(&BaseDataImporter::importError), this,
+            [&remarks](const QString &text) { remarks << text; }, Qt::DirectConnection);
+    importer.setLine(Staging);
+    importer.setDataBase(db.get());
+    importer.setFile(path);
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(importer.lastImportSucceeded());
+    QList<quint32> expected{0xFEF1};
+    if (ownDm1)
+        expected.prepend(0xFECA);
+    QCOMPARE(db->getPGNList(Staging, TX, false), expected);
+    for (const quint32 number : std::as_const(expected))
+        QCOMPARE(db->getSPNList(Staging, number, TX), db->getSPNList(0, number, TX));
+    // Only the groups the stack handles itself are named.
+    QCOMPARE(remarks.size(), 1);
+    QVERIFY2(remarks.first().contains(QLatin1String("J1939 stack handles itself")), qPrintable(remarks.first()));
+    QCOMPARE(remarks.first().contains(QLatin1String("Diagnostic_Message_1 (PGN 0xfeca, the fixed DM1 message)")), !ownDm1);
 }
 
 void tst_DbcGenerator::writtenGroupsReadBack_data()

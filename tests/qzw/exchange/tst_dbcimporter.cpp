@@ -271,12 +271,17 @@ void tst_DbcImporter::j1939Attributes()
           "BA_ \"SPN\" SG_ 2566834688 Sel 191;\n"
           "BA_ \"SPN\" SG_ 2566834688 Twice 190;\n");
     QVERIFY(run.succeeded);
+    // The repeated SPN number stays with the first signal; the file gives numbers, so the
+    // signals without one are named with the number they took.
     QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
              QStringLiteral("be 0 Number 5 0 2 n\n"
                             "0 1 Text 121 200 2 myText\n"
                             "1 2 Managed 5 0 0 m\n"
-                            "bf 3 Sel M 5 0 2 sm\n"
-                            "c0 4 Twice 5 0 2 t"));
+                            "bf 3 Sel M 5 0 2 sm"));
+    QCOMPARE(run.errors.size(), 2);
+    QVERIFY2(run.errors.at(0).contains(QLatin1String("line 15: Msg.Twice (SPN 190, as Number)")), qPrintable(run.errors.at(0)));
+    QVERIFY2(run.errors.at(1).contains(QLatin1String("line 12: Msg.Text (SPN 0)\nline 13: Msg.Managed (SPN 1)")),
+             qPrintable(run.errors.at(1)));
 }
 
 void tst_DbcImporter::j1939Comments()
@@ -306,9 +311,10 @@ void tst_DbcImporter::j1939BigEndianAndGaps()
     QVERIFY(run.succeeded);
     QCOMPARE(describeSPNs(db.get(), Staging, 0xFECA),
              QStringLiteral("0 0 Word 6 0 2 w\n1 1 Low 5 0 2 l\n7e100 2 Dummy 27 0 0 \n7e101 3 Dummy 24 0 0 \n2 4 Far 6 0 2 f"));
-    QCOMPARE(run.errors.size(), 1);
+    QCOMPARE(run.errors.size(), 2);
     QVERIFY(run.errors.at(0).contains(QLatin1String("byte order")));
     QVERIFY(run.errors.at(0).contains(QLatin1String("Word (Moto)")));
+    QVERIFY2(run.errors.at(1).contains(QLatin1String("line 10: Moto (DLC 8, 144 bit(s))")), qPrintable(run.errors.at(1)));
 }
 
 void tst_DbcImporter::j1939SharedBitsNamed()
@@ -559,6 +565,38 @@ void tst_DbcImporter::j1939Cases_data()
     QTest::newRow("attributes as written")
         << m + "BA_ \"SPN\" SG_ 2566834688 S 190;\nBA_ \"vorlin_implementation_type\" SG_ 2566834688 S 1;\n"
         << 0xFECAu << "be 0 S 5 0 2 s" << 0 << QStringList();
+
+    // SPN numbers are never changed: a repeated one stays with the first signal in bit order,
+    // and a signal without one takes a number no signal of its message gives.
+    const QByteArray ab = "BO_ 2566834688 M: 8 Vector__XXX\n SG_ B : 8|8@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+                          " SG_ A : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ C : 16|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n";
+    QTest::newRow("repeated SPN number")
+        << ab + "BA_ \"SPN\" SG_ 2566834688 A 5500;\nBA_ \"SPN\" SG_ 2566834688 B 5500;\nBA_ \"SPN\" SG_ 2566834688 C 5501;\n"
+        << 0xFECAu << "157c 0 A 5 0 2 a\n7e100 1 Dummy 5 0 0 \n157d 2 C 5 0 2 c" << 0
+        << QStringList{QStringLiteral("1 signal(s) of %1 give an SPN number that an earlier signal of their message has; the first "
+           "signal in bit order keeps it, and these were not imported:\nline 11: M.B (SPN 5500, as A)")};
+    QTest::newRow("signal without an SPN number")
+        << ab + "BA_ \"SPN\" SG_ 2566834688 A 0;\nBA_ \"SPN\" SG_ 2566834688 C 1;\n"
+        << 0xFECAu << "0 0 A 5 0 2 a\n2 1 B 5 0 2 b\n1 2 C 5 0 2 c" << 0
+        << QStringList{QStringLiteral("1 signal(s) of %1 have no SPN attribute; each took the lowest number from 0 that no other SPN "
+           "of its group has:\nline 11: M.B (SPN 2)")};
+    // A file without SPN numbers at all (as most files of other tools) numbers them silently.
+    QTest::newRow("no SPN numbers in the file") << ab << 0xFECAu << "0 0 A 5 0 2 a\n1 1 B 5 0 2 b\n2 2 C 5 0 2 c" << 0
+                                                << QStringList();
+    QTest::newRow("signal beyond the length")
+        << QByteArray("BO_ 2566834688 M: 8 Vector__XXX\n SG_ S : 60|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0xFECAu
+        << "7e100 0 Dummy 26 0 0 \n7e101 1 Dummy 102 0 0 \n0 2 S 5 0 2 s" << 0
+        << QStringList{QStringLiteral("The signals of 1 message(s) of %1 reach beyond the length (DLC) the message gives; each signal "
+           "was imported at the bits the file gives:\nline 10: M (DLC 8, 68 bit(s))")};
+    QTest::newRow("signal that ends the length")
+        << QByteArray("BO_ 2566834688 M: 8 Vector__XXX\n SG_ S : 56|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0xFECAu
+        << "7e100 0 Dummy 26 0 0 \n0 1 S 5 0 2 s" << 0 << QStringList();
+    // A DM1 group that the file defines with SPNs of its own is imported like any other.
+    QTest::newRow("DM1 of the file's own")
+        << QByteArray("BO_ 2566834688 DM1: 8 Vector__XXX\n SG_ Protect_Lamp : 0|2@1+ (1,0) [0|0] \"\" Vector__XXX\n"
+                      " SG_ Amber : 2|2@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+                      "BA_ \"SPN\" SG_ 2566834688 Protect_Lamp 987;\nBA_ \"SPN\" SG_ 2566834688 Amber 624;\n")
+        << 0xFECAu << "3db 0 Protect_Lamp 100 0 2 pl\n270 1 Amber 100 0 2 a" << 0 << QStringList();
 }
 
 void tst_DbcImporter::j1939Cases()
@@ -600,6 +638,11 @@ void tst_DbcImporter::rawCanCases_data()
     QTest::newRow("8 bytes")
         << QByteArray("BO_ 256 M: 8 Vector__XXX\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
         << "0 0 S 5 8 2 s" << 0 << QStringList();
+    QTest::newRow("signal beyond 8 bytes")
+        << QByteArray("BO_ 256 M: 8 Vector__XXX\n SG_ S : 60|8@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
+        << "0 60 padding 0 60 0 dummy60\n1 60 S 5 8 2 s" << 0
+        << QStringList{QStringLiteral("The signals of 1 message(s) of %1 reach beyond the length (DLC) the message gives; each CAN-ID is "
+           "as long as its signals:\nline 10: M (DLC 8, 68 bit(s))")};
     QTest::newRow("signals beyond the length")
         << QByteArray("BO_ 256 M: 1 Vector__XXX\n SG_ S : 4|16@1+ (1,0) [0|0] \"\" Vector__XXX\n") << 0x100u
         << "0 4 padding 102 4 0 dummy4\n1 4 S 6 16 2 s" << 0
@@ -658,6 +701,10 @@ void tst_DbcImporter::remarksFixture_data()
     QTest::newRow("J1939: group the stack handles") << true << 0xE800u << "absent"
         << "1 message(s) of %1 carry a parameter group that the J1939 stack handles itself and were not imported:\n"
            "line 31: Acknowledgement (PGN 0xe800)";
+    QTest::newRow("J1939: signals without an SPN number in a file that gives them") << true << 0xFF11u
+        << "0 0 Single 8 0 2 s\n1 1 Double 17 0 2 d\n2 2 Half 3 0 2 h"
+        << "7 signal(s) of %1 have no SPN attribute; each took the lowest number from 0 that no other SPN of its group has:\n"
+           "line 18: LongNames.Twice (SPN 0)\nline 22: Floats.Single (SPN 0)\nline 23: Floats.Double (SPN 1)";
     QTest::newRow("raw CAN: any identifier") << false << 0x38E80021u << "0 0 Control 5 8 2 c" << QString();
 }
 
@@ -686,7 +733,7 @@ void tst_DbcImporter::remarksFixture()
                  qPrintable(run.errors.join(QLatin1String("\n---\n"))));
     }
     // Every remark of the file, and each once (the nodes ECU among them).
-    QCOMPARE(run.errors.size(), j1939 ? 6 : 5);
+    QCOMPARE(run.errors.size(), j1939 ? 7 : 5);
 }
 
 void tst_DbcImporter::rawCanIdentifiers_data()
@@ -799,6 +846,19 @@ void tst_DbcImporter::corpus()
         QVERIFY(db->getPGNList(Staging, TX).isEmpty());
         QVERIFY(db->getCANIDList(0, TX).isEmpty());
         return;
+    }
+    // Files of other tools give no SPN numbers and hold no fixed DM1 message: they get none
+    // of the remarks on numbers and DM1, and only the files whose signals do run past their
+    // length (DLC) get that remark.
+    // j1939.dbc gives SPN numbers to some signals only.
+    static const QStringList pastTheirLength{QStringLiteral("bad_message_length.dbc"), QStringLiteral("FORD_CADS_64.dbc"),
+                                             QStringLiteral("vw_pq.dbc")};
+    const QString name = QFileInfo(path).fileName();
+    for (const QString &remark : first.errors + second.errors) {
+        QVERIFY2(!remark.contains(QLatin1String("an earlier signal of their")) && !remark.contains(QLatin1String("fixed DM1")),
+                 qPrintable(remark));
+        QVERIFY2(name == QLatin1String("j1939.dbc") || !remark.contains(QLatin1String("no SPN attribute")), qPrintable(remark));
+        QVERIFY2(pastTheirLength.contains(name) || !remark.contains(QLatin1String("reach beyond the length")), qPrintable(remark));
     }
     if (!vehicle)
         return;

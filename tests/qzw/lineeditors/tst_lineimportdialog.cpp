@@ -381,10 +381,10 @@ void TestLineImportDialog::remarksInOneBoxAndUngeneratableNamed()
     auto *j1939 = open<J1939ProjectImportDialog>();
     QVERIFY(read(j1939, path));
     QTRY_COMPARE(answerer->count(), 1);
-    QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 gave 6 remark(s).").arg(path));
-    QCOMPARE(details.count(QLatin1String("\n\n")), 5);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 gave 7 remark(s).").arg(path));
+    QCOMPARE(details.count(QLatin1String("\n\n")), 6);
     for (const char *part : {"already defined", "belong to no frame", "neither 32 nor 64", "raw values only", "no nodes",
-                             "stack handles"})
+                             "stack handles", "no SPN attribute"})
         QVERIFY2(details.contains(QLatin1String(part)), qPrintable(details));
     QTest::qWait(50);
     QCOMPARE(answerer->count(), 1);
