@@ -845,7 +845,15 @@ void tst_EdsImporter::compactAndSkippedSectionsNamed_data()
         << QStringList{"line 9: section [3001Name] belongs to no compact ARRAY or RECORD [3001] and was left out.",
                        "line 11: section [3003Value] belongs to no compact ARRAY or RECORD [3003] and was left out."};
 
+    QStringList valued = compactSubs;
+    valued[1] += QStringLiteral(" (0x5)");
+    QTest::newRow("value of an entry given twice")
+        << compact + "[3002Value]\nNrOfEntries=1\n1=0x5\n01=0x6\n" << valued
+        << QStringList{"line 11: [3002Value] 01 gives entry 1 again, which 1 on line 10 gives first; it was left out."};
+
     // Plain paths.
+    QTest::newRow("value of an entry with a leading zero")
+        << compact + "[3002Value]\nNrOfEntries=1\n01=0x5\n" << valued << QStringList();
     QTest::newRow("compact array with its names")
         << compact + "[3002Name]\nNrOfEntries=1\n2=Second\n"
         << QStringList{compactSubs[0], compactSubs[1], QStringLiteral("3002/2 Second=1 rw"), compactSubs[3]}
@@ -874,9 +882,10 @@ void tst_EdsImporter::compactAndSkippedSectionsNamed()
         for (const quint8 sub : db->getSubIndexList(0, index)) {
             const Sub data = subOf(index, sub);
             found << QStringLiteral("%1/%2 %3=%4 %5")
-                         .arg(index, 4, 16, QLatin1Char('0'))
-                         .arg(sub)
-                         .arg(data.name, data.defaultvalue, data.accesstype);
+                             .arg(index, 4, 16, QLatin1Char('0'))
+                             .arg(sub)
+                             .arg(data.name, data.defaultvalue, data.accesstype)
+                         + (data.currentvalue.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(data.currentvalue));
         }
     }
     QCOMPARE(found, objects);
