@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 
@@ -199,6 +198,7 @@ bool EdsParser::LoadEds(const QString &path)
 {
     error.clear();
     notes.clear();
+    deliveredAt.clear();
     if (!ini.load(path)) {
         error = ini.errorString();
         return false;
@@ -208,6 +208,7 @@ bool EdsParser::LoadEds(const QString &path)
     // The section of each object by index (-1: none), and the sub-objects' sections by
     // (index << 8 | sub-index), sorted.
     const QStringList sections = ini.sectionNames();
+    deliveredAt.fill(false, sections.size());
     QList<int> objectAt(0x10000, -1);
     QList<std::pair<quint32, int>> subObjects;
     QHash<quint32, int> subObjectAt;
@@ -316,6 +317,7 @@ bool EdsParser::LoadEds(const QString &path)
         object.accessType = COHelper::normalizeAccessType(borrowed(ini.valueView(at, u"AccessType")));
         object.defaultValue = normalizeNodeIdExpression(ini.valueView(at, u"DefaultValue").toString());
         object.pdoMapping = Helper::toUInt32(borrowed(ini.valueView(at, u"PDOMapping"))) != 0;
+        deliveredAt[at] = true;
         Q_EMIT newIndex(object);
 
         if (!structured) {
@@ -344,6 +346,7 @@ bool EdsParser::LoadEds(const QString &path)
                 continue;
             }
             if (!compactObject) {
+                deliveredAt[subAt] = true;
                 Q_EMIT newSubIndex(readSubObject(subAt, object.index, subIndex));
                 continue;
             }
@@ -382,6 +385,12 @@ bool EdsParser::LoadEds(const QString &path)
             note(section, tr("belongs to no compact ARRAY or RECORD [%1] and was left out").arg(match.captured(1)));
     }
     return true;
+}
+
+bool EdsParser::delivered(const QString &section) const
+{
+    const int at = ini.section(section);
+    return at >= 0 && at < deliveredAt.size() && deliveredAt.at(at);
 }
 
 void EdsParser::noteNamesBeyond(quint16 index, quint8 entries)

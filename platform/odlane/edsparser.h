@@ -3,6 +3,7 @@
 #include "canopenrecords.h"
 #include "edsinifile.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,10 @@ public:
     QString errorString() const { return error; }
     // "line N: ..." for each section or line of the last LoadEds that was left out or repeated.
     QStringList remarks() const { return notes; }
+
+    // Whether the last LoadEds delivered the section of that name (any case): a section left
+    // out gives nothing, its description comments neither.
+    bool delivered(const QString &section) const;
 
     // Sub-index in decimal -> entry name, from the section [xxxxName] of a compact ARRAY.
     QMap<QString, QString> getCompactSubObjNames(quint16 index) const;
@@ -67,4 +72,5 @@ private:
     EdsIniFile ini;
     QString error;
     QStringList notes;
+    QList<bool> deliveredAt; // by the section's position in the INI file
 };

@@ -498,6 +498,10 @@ bool EDSImporter::storeDescription(const QString &header, QString comment)
     if (comment.isEmpty() || close < 0
         || !EdsParser::parseObjectSectionName(header.mid(1, close - 1), index, subIndex) || !inIndexRange(index))
         return true;
+    // The comments of a section left out go with it: they must not describe what the project
+    // or the compact storage holds at that place.
+    if (!parser->delivered(header.mid(1, close - 1).trimmed()))
+        return true;
     // The last line end is not part of the description, or every round trip would add an
     // empty line.
     comment.chop(1);

@@ -1202,6 +1202,25 @@ void tst_EdsImporter::descriptionComments()
     QCOMPARE(o.description, QStringLiteral("var text"));
     QCOMPARE(subOf(0x2000, 0).description, QStringLiteral("var text"));
     QCOMPARE(subOf(0x2001, 0).description, QStringLiteral("at the end"));
+
+    // The comments of a section left out go with it, also where the project or the compact
+    // storage holds an entry.
+    Object kept;
+    kept.name = QStringLiteral("kept");
+    kept.objecttype = 7;
+    kept.description = QStringLiteral("own");
+    QVERIFY(db->addIndex(0, 0x2002, kept));
+    QVERIFY(writeText(devicePath, "[2002]\nParameterName=bad\nObjectType=0x99\n;;not taken\n"
+                                  "[3002]\nParameterName=C\nObjectType=0x8\nDataType=0x7\nCompactSubObj=2\n;;array\n"
+                                  "[3002sub1]\nParameterName=E\nDataType=0x7\n;;not taken either\n"));
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(db->getIndex(0, 0x2002, o));
+    QCOMPARE(o.description, QStringLiteral("own"));
+    QVERIFY(db->getIndex(0, 0x3002, o));
+    QCOMPARE(o.description, QStringLiteral("array"));
+    QCOMPARE(subOf(0x3002, 1).description, QString());
 }
 
 void tst_EdsImporter::indexRange()
