@@ -345,6 +345,20 @@ bool EDSImporter::importDescriptionSettings(const EdsIniFile &ini)
     for (quint32 k = 1; k <= lines; ++k)
         comment += ini.value(comments, QStringLiteral("Line%1").arg(k)) + QLatin1Char('\n');
     ok = dataBase->setDescriptionSetting(QStringLiteral("Comment"), comment, line) && ok;
+    for (const QString &key : ini.keys(comments)) {
+        if (!key.startsWith(QLatin1String("Line"), Qt::CaseInsensitive)
+            || key.compare(QLatin1String("Lines"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool isNumber = false;
+        const quint32 k = QStringView(key).sliced(4).toUInt(&isNumber);
+        if (isNumber && k >= 1 && k <= lines && key.compare(QStringLiteral("Line%1").arg(k), Qt::CaseInsensitive) == 0)
+            continue;
+        notes << tr("line %1: [Comments] %2 lies beyond the %3 comment line(s) read (Lines=%4) and was left out.")
+                     .arg(ini.keyLine(comments, key))
+                     .arg(key)
+                     .arg(lines)
+                     .arg(ini.value(comments, QStringLiteral("Lines")));
+    }
     return ok;
 }
 

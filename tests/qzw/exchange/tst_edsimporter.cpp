@@ -851,7 +851,14 @@ void tst_EdsImporter::compactAndSkippedSectionsNamed_data()
         << compact + "[3002Value]\nNrOfEntries=1\n1=0x5\n01=0x6\n" << valued
         << QStringList{"line 11: [3002Value] 01 gives entry 1 again, which 1 on line 10 gives first; it was left out."};
 
+    QTest::newRow("comment line beyond the count")
+        << QByteArray("[Comments]\nLines=1\nLine1=a\nLine2=b\nLine01=c\n") << QStringList()
+        << QStringList{"line 4: [Comments] Line2 lies beyond the 1 comment line(s) read (Lines=1) and was left out.",
+                       "line 5: [Comments] Line01 lies beyond the 1 comment line(s) read (Lines=1) and was left out."};
+
     // Plain paths.
+    QTest::newRow("comment lines as counted") << QByteArray("[Comments]\nLines=2\nLine1=a\nLine2=b\n") << QStringList()
+                                              << QStringList();
     QTest::newRow("value of an entry with a leading zero")
         << compact + "[3002Value]\nNrOfEntries=1\n01=0x5\n" << valued << QStringList();
     QTest::newRow("compact array with its names")
