@@ -309,11 +309,13 @@ bool EdsParser::LoadEds(const QString &path)
         object.dataType = readDataType(at);
         object.parameterName = ini.valueView(at, u"ParameterName").toString();
         object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(borrowed(ini.valueView(at, u"SubNumber"))), 255));
-        if (compact > maxCompactEntries)
+        if (!structured && (compact > 0 || !compactRead) && !compactText.trimmed().isEmpty())
+            note(section, tr("has CompactSubObj=%1, which only an ARRAY or RECORD has; it was not read").arg(compactText));
+        else if (compact > maxCompactEntries)
             note(section, tr("has CompactSubObj=%1, more than the %2 entries an array can hold; %2 were read")
                               .arg(compactText)
                               .arg(maxCompactEntries));
-        object.compactSubObj = quint8(qMin<quint64>(compact, maxCompactEntries));
+        object.compactSubObj = structured ? quint8(qMin<quint64>(compact, maxCompactEntries)) : 0;
         object.accessType = COHelper::normalizeAccessType(borrowed(ini.valueView(at, u"AccessType")));
         object.defaultValue = normalizeNodeIdExpression(ini.valueView(at, u"DefaultValue").toString());
         object.pdoMapping = Helper::toUInt32(borrowed(ini.valueView(at, u"PDOMapping"))) != 0;

@@ -21,8 +21,8 @@
 // A section that cannot stand for an object (an unknown ObjectType or AccessType, an entry without a data
 // type, a CompactSubObj that is no number, a sub-object section without its object) is not
 // delivered, nor are the sub-object sections of an object left out; they, an object listed
-// without a section, name and value sections of no compact object, and what the INI reader
-// skipped or read once, are named in remarks().
+// without a section, name and value sections of no compact object, a CompactSubObj of a VAR,
+// and what the INI reader skipped or read once, are named in remarks().
 class EdsParser : public QObject
 {
     Q_OBJECT

@@ -351,6 +351,9 @@ void tst_EdsParser::compactStorageKeepsItsEntries_data()
         << QByteArray(array).replace("CompactSubObj=2", "CompactSubObj=0x100000000") << QStringList{"o3004"} << 254
         << QStringList{"line 1: section [3004] has CompactSubObj=0x100000000, more than the 254 entries an array can "
                        "hold; 254 were read."};
+    QTest::newRow("count of a VAR")
+        << QByteArray("[3005]\nParameterName=V\nDataType=6\nCompactSubObj=2\n") << QStringList{"o3005", "s3005.0"} << 0
+        << QStringList{"line 1: section [3005] has CompactSubObj=2, which only an ARRAY or RECORD has; it was not read."};
     // Plain paths: a count of 0 or none leaves the sections as they are.
     QTest::newRow("count 0")
         << QByteArray(array).replace("CompactSubObj=2", "CompactSubObj=0 ; none") + "[3004sub1]\n" + own
