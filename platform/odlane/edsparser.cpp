@@ -310,7 +310,8 @@ bool EdsParser::LoadEds(const QString &path)
         object.parameterName = ini.valueView(at, u"ParameterName").toString();
         object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(borrowed(ini.valueView(at, u"SubNumber"))), 255));
         if (!structured && (compact > 0 || !compactRead) && !compactText.trimmed().isEmpty())
-            note(section, tr("has CompactSubObj=%1, which only an ARRAY or RECORD has; it was not read").arg(compactText));
+            note(section,
+                 tr("has CompactSubObj=%1, which only an ARRAY or RECORD has; it was not read").arg(compactText));
         else if (compact > maxCompactEntries)
             note(section, tr("has CompactSubObj=%1, more than the %2 entries an array can hold; %2 were read")
                               .arg(compactText)
@@ -335,7 +336,8 @@ bool EdsParser::LoadEds(const QString &path)
         // count that sub-index 0 holds, is left out, so the entries stay of one type and
         // sub-index 0 stays true.
         const bool compactObject = object.compactSubObj > 0;
-        const QString kind = object.objectType == CANopen::OC_ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("RECORD");
+        const QString kind =
+            object.objectType == CANopen::OC_ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("RECORD");
         if (compactObject) {
             compactIndices.insert(object.index);
             noteNamesBeyond(object.index, object.compactSubObj);
