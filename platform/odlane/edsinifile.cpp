@@ -80,6 +80,20 @@ QString EdsIniFile::decode(const QByteArray &data)
     return text;
 }
 
+QString EdsIniFile::wideEncodingOf(QByteArrayView data)
+{
+    // The four-byte marks first: the UTF-32 little-endian one starts with the UTF-16 one.
+    if (data.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
+        return QStringLiteral("UTF-32 little-endian");
+    if (data.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32 big-endian");
+    if (data.startsWith("\xFF\xFE"))
+        return QStringLiteral("UTF-16 little-endian");
+    if (data.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16 big-endian");
+    return QString();
+}
+
 bool EdsIniFile::holdsNumber(QStringView section, QStringView key)
 {
     // Keys whose values are numbers or keywords; names, texts, default and parameter values
@@ -166,6 +180,12 @@ bool EdsIniFile::parse(const QByteArray &data)
     error.clear();
     notes.clear();
 
+    if (const QString encoding = wideEncodingOf(data); !encoding.isEmpty()) {
+        error = QStringLiteral("The file is %1 text (by its byte-order mark); EDS and DCF files are read as "
+                               "UTF-8 or Latin-1 text: save it in UTF-8.")
+                    .arg(encoding);
+        return false;
+    }
     content = decode(data);
     const QStringView text = content;
     // Room for the sections at once: a large file has tens of thousands, and growing the list

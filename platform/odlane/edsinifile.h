@@ -12,13 +12,15 @@
 // [1018sub0]). A line that starts with ";" is a comment; so is the rest of a value that is a
 // number or keyword (holdsNumber) from its ";" on, while every other value keeps every ";",
 // comma and quote it holds. Files are read as UTF-8, or as Latin-1 when they are not valid
-// UTF-8, either without a byte-order mark; CR LF, LF and lone CR all end a line. A repeated section is joined to the first; a
-// repeated key takes its last value, as other readers of these files do. Both, and lines that are neither a section, a key nor a
+// UTF-8, either without a byte-order mark; a file that marks itself as UTF-16 or UTF-32 is
+// refused, naming its encoding, since these files are 8-bit text. CR LF, LF and lone CR all
+// end a line. A repeated section is joined to the first; a repeated key takes its last value,
+// as other readers of these files do. Both, and lines that are neither a section, a key nor a
 // comment, are named in remarks().
 class EdsIniFile
 {
 public:
-    // False when the file cannot be read or holds no section at all.
+    // False when the file cannot be read, is UTF-16 or UTF-32 text, or holds no section at all.
     bool load(const QString &path);
     bool parse(const QByteArray &data);
     QString errorString() const { return error; }
@@ -53,6 +55,10 @@ public:
 
     // Text of the file's bytes: UTF-8, else Latin-1, without a byte-order mark either way.
     static QString decode(const QByteArray &data);
+    // The encoding a UTF-16 or UTF-32 byte-order mark at the start announces ("UTF-16
+    // little-endian", ...); empty for every other start. decode would read such a file as
+    // Latin-1 with a NUL beside each character.
+    static QString wideEncodingOf(QByteArrayView data);
     // Whether the key's value is a number or keyword, which an inline comment may follow.
     static bool holdsNumber(QStringView section, QStringView key);
     // The text with every CR LF and every lone CR turned into LF.

@@ -198,6 +198,7 @@ bool EdsParser::LoadEds(const QString &path)
 {
     error.clear();
     notes.clear();
+    deliveredAt.clear();
     if (!ini.load(path)) {
         error = ini.errorString();
         return false;
@@ -207,6 +208,7 @@ bool EdsParser::LoadEds(const QString &path)
     // The section of each object by index (-1: none), and the sub-objects' sections by
     // (index << 8 | sub-index), sorted.
     const QStringList sections = ini.sectionNames();
+    deliveredAt.fill(false, sections.size());
     QList<int> objectAt(0x10000, -1);
     QList<std::pair<quint32, int>> subObjects;
     QHash<quint32, int> subObjectAt;
@@ -270,6 +272,7 @@ bool EdsParser::LoadEds(const QString &path)
                                   .arg(QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0')).toUpper()));
     }
 
+    QSet<quint16> compactIndices; // the objects delivered in compact storage
     qsizetype firstSub = 0; // of the object in hand, in subObjects
     for (quint32 index = 0; index <= 0xFFFF; ++index) {
         const int at = objectAt.at(index);
@@ -287,24 +290,37 @@ bool EdsParser::LoadEds(const QString &path)
         object.objectType = COHelper::string2objectCode(borrowed(ini.valueView(at, u"ObjectType")));
         const bool structured = object.objectType == CANopen::OC_ARRAY
                                 || object.objectType == CANopen::OC_RECORD;
-        // A section that is no object must not replace the object the project holds.
-        if (const QString fault = faultOf(at, !structured); !fault.isEmpty()) {
+        // A count that is no number would leave the array without entries; an empty one is none.
+        const QStringView compactText = ini.valueView(at, u"CompactSubObj");
+        bool compactRead = false;
+        const quint64 compact = Helper::toUInt64(borrowed(compactText), &compactRead);
+        QString fault = faultOf(at, !structured);
+        if (fault.isEmpty() && structured && !compactRead && !compactText.trimmed().isEmpty())
+            fault = tr("CompactSubObj \"%1\" is no number of entries").arg(compactText);
+        // A section that is no object must not replace the object the project holds, and
+        // its sub-objects have nothing to belong to.
+        if (!fault.isEmpty()) {
             note(section, tr("was left out: %1").arg(fault));
+            for (qsizetype sub = firstSub; sub < endSub; ++sub)
+                note(sections.at(subObjects.at(sub).second),
+                     tr("belongs to the object [%1], which was left out, and was left out with it").arg(section));
             continue;
         }
         object.dataType = readDataType(at);
         object.parameterName = ini.valueView(at, u"ParameterName").toString();
         object.subNumber = quint8(qMin<quint32>(Helper::toUInt32(borrowed(ini.valueView(at, u"SubNumber"))), 255));
-        const QStringView compactText = ini.valueView(at, u"CompactSubObj");
-        const quint32 compact = Helper::toUInt32(borrowed(compactText));
-        if (compact > maxCompactEntries)
+        if (!structured && (compact > 0 || !compactRead) && !compactText.trimmed().isEmpty())
+            note(section,
+                 tr("has CompactSubObj=%1, which only an ARRAY or RECORD has; it was not read").arg(compactText));
+        else if (compact > maxCompactEntries)
             note(section, tr("has CompactSubObj=%1, more than the %2 entries an array can hold; %2 were read")
                               .arg(compactText)
                               .arg(maxCompactEntries));
-        object.compactSubObj = quint8(qMin(compact, maxCompactEntries));
+        object.compactSubObj = structured ? quint8(qMin<quint64>(compact, maxCompactEntries)) : 0;
         object.accessType = COHelper::normalizeAccessType(borrowed(ini.valueView(at, u"AccessType")));
         object.defaultValue = normalizeNodeIdExpression(ini.valueView(at, u"DefaultValue").toString());
         object.pdoMapping = Helper::toUInt32(borrowed(ini.valueView(at, u"PDOMapping"))) != 0;
+        deliveredAt[at] = true;
         Q_EMIT newIndex(object);
 
         if (!structured) {
@@ -314,11 +330,18 @@ bool EdsParser::LoadEds(const QString &path)
                      tr("belongs to an object that is no ARRAY or RECORD and was left out"));
             continue;
         }
-        // The entries of a compact ARRAY all have its type: a section of its own that gives
-        // an entry another one would make a mixed array.
-        const bool compactArray = object.objectType == CANopen::OC_ARRAY && object.compactSubObj > 0;
-        if (compactArray)
+        // Compact storage describes sub-indices 0 to CompactSubObj in the object's section, as
+        // the importer writes them. A sub-index given twice keeps its first statement, which
+        // for these is the object's: a section of its own for one of them, or one beyond the
+        // count that sub-index 0 holds, is left out, so the entries stay of one type and
+        // sub-index 0 stays true.
+        const bool compactObject = object.compactSubObj > 0;
+        const QString kind =
+            object.objectType == CANopen::OC_ARRAY ? QStringLiteral("ARRAY") : QStringLiteral("RECORD");
+        if (compactObject) {
+            compactIndices.insert(object.index);
             noteNamesBeyond(object.index, object.compactSubObj);
+        }
         for (qsizetype sub = firstSub; sub < endSub; ++sub) {
             const quint8 subIndex = quint8(subObjects.at(sub).first);
             const int subAt = subObjects.at(sub).second;
@@ -326,20 +349,52 @@ bool EdsParser::LoadEds(const QString &path)
                 note(sections.at(subAt), tr("was left out: %1").arg(fault));
                 continue;
             }
-            if (const quint16 type = readDataType(subAt); compactArray && subIndex > 0 && type != object.dataType) {
+            if (!compactObject) {
+                deliveredAt[subAt] = true;
+                Q_EMIT newSubIndex(readSubObject(subAt, object.index, subIndex));
+                continue;
+            }
+            if (subIndex > object.compactSubObj) {
+                note(sections.at(subAt), tr("lies beyond the %1 entries of its compact %2 [%3] (CompactSubObj=%1), "
+                                            "whose sub-index 0 holds %1, and was left out")
+                                             .arg(object.compactSubObj)
+                                             .arg(kind, section));
+            } else if (const quint16 type = readDataType(subAt); subIndex > 0 && type != object.dataType) {
                 note(sections.at(subAt),
-                     tr("gives DataType 0x%1 against the DataType 0x%2 of its compact ARRAY [%3] "
-                        "(CompactSubObj=%4); the ARRAY's type was kept and the section left out")
+                     tr("gives DataType 0x%1 against the DataType 0x%2 of its compact %5 [%3] "
+                        "(CompactSubObj=%4); the %5's type was kept and the section left out")
                          .arg(type, 4, 16, QLatin1Char('0'))
                          .arg(object.dataType, 4, 16, QLatin1Char('0'))
                          .arg(section)
-                         .arg(object.compactSubObj));
-                continue;
+                         .arg(object.compactSubObj)
+                         .arg(kind));
+            } else {
+                note(sections.at(subAt), tr("gives sub-index %1 again, which its compact %2 [%3] (CompactSubObj=%4) "
+                                            "gives first; the compact entry was kept and the section left out")
+                                             .arg(subIndex)
+                                             .arg(kind, section)
+                                             .arg(object.compactSubObj));
             }
-            Q_EMIT newSubIndex(readSubObject(subAt, object.index, subIndex));
         }
     }
+
+    // The names and values of compact entries have no other place to go.
+    static const QRegularExpression entryList(QStringLiteral("^([0-9a-f]{4})(name|value)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QString &section : sections) {
+        if (section.size() != 8 && section.size() != 9)
+            continue;
+        const QRegularExpressionMatch match = entryList.match(section);
+        if (match.hasMatch() && !compactIndices.contains(quint16(match.captured(1).toUInt(nullptr, 16))))
+            note(section, tr("belongs to no compact ARRAY or RECORD [%1] and was left out").arg(match.captured(1)));
+    }
     return true;
+}
+
+bool EdsParser::delivered(const QString &section) const
+{
+    const int at = ini.section(section);
+    return at >= 0 && at < deliveredAt.size() && deliveredAt.at(at);
 }
 
 void EdsParser::noteNamesBeyond(quint16 index, quint8 entries)

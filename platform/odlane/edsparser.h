@@ -3,6 +3,7 @@
 #include "canopenrecords.h"
 #include "edsinifile.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -10,15 +11,18 @@
 // Parser of EDS and DCF files (CiA 306). LoadEds reads the whole file and, in the calling
 // thread and before it returns, delivers every object section in ascending index order:
 // newIndex for the object, then newSubIndex for each of its sub-objects in ascending order.
-// A VAR (or DOMAIN) object's own entries come as its sub-index 0; an ARRAY in compact storage
-// (CompactSubObj) comes without sub-objects, its entry names through getCompactSubObjNames;
-// a sub-object section of its that gives another data type is left out, so the ARRAY stays of
-// one type.
+// A VAR (or DOMAIN) object's own entries come as its sub-index 0; an ARRAY or RECORD in
+// compact storage (CompactSubObj) comes without sub-objects, its entry names through
+// getCompactSubObjNames. A sub-index given twice keeps its first statement: the compact
+// storage before a sub-object section of its own, which is left out (as is one beyond the
+// count), and the first of two sections that name one sub-index ("1018sub1", "1018sub01").
 // Objects are taken from their sections, listed in an object list or not (real files often
 // get the lists wrong). "$NODEID" expressions are delivered as "$NODEID+offset".
 // A section that cannot stand for an object (an unknown ObjectType or AccessType, an entry without a data
-// type, a sub-object section without its object) is not delivered; it, an object listed
-// without a section, and what the INI reader skipped or read once, are named in remarks().
+// type, a CompactSubObj that is no number, a sub-object section without its object) is not
+// delivered, nor are the sub-object sections of an object left out; they, an object listed
+// without a section, name and value sections of no compact object, a CompactSubObj of a VAR,
+// and what the INI reader skipped or read once, are named in remarks().
 class EdsParser : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,10 @@ public:
     QString errorString() const { return error; }
     // "line N: ..." for each section or line of the last LoadEds that was left out or repeated.
     QStringList remarks() const { return notes; }
+
+    // Whether the last LoadEds delivered the section of that name (any case): a section left
+    // out gives nothing, its description comments neither.
+    bool delivered(const QString &section) const;
 
     // Sub-index in decimal -> entry name, from the section [xxxxName] of a compact ARRAY.
     QMap<QString, QString> getCompactSubObjNames(quint16 index) const;
@@ -64,4 +72,5 @@ private:
     EdsIniFile ini;
     QString error;
     QStringList notes;
+    QList<bool> deliveredAt; // by the section's position in the INI file
 };

@@ -176,6 +176,14 @@ void CODBImporter::doImport()
         finishImport();
         return;
     }
+    // Read as 8-bit text, a wide one would give nothing but lines that are left out.
+    if (const QString encoding = EdsIniFile::wideEncodingOf(data); !encoding.isEmpty()) {
+        failImport(tr("The file %1 is %2 text (by its byte-order mark); profile databases are read as UTF-8 or "
+                      "Latin-1 text: save it in UTF-8.")
+                       .arg(importFile, encoding));
+        finishImport();
+        return;
+    }
     const QStringList lines =
         EdsIniFile::unifyLineEnds(EdsIniFile::decode(data)).split(QLatin1Char('\n'));
 
@@ -430,6 +438,15 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
                                  .arg(index, 4, 16, QLatin1Char('0')));
         return true;
     }
+    ObjectDataBase::INDEX_DATA_T object;
+    const bool objectRead = dataBase->getIndex(line, index, object);
+    // A VAR is its sub-index 0 alone: another sub-index would be saved and never generated.
+    if (objectRead && object.objecttype == CANopen::OC_VAR && subIndex != 0) {
+        skipLine(lineNumber, tr("sub-index %1 of object 0x%2 belongs to a VAR, which has no sub-index but 0")
+                                 .arg(subIndex)
+                                 .arg(index, 4, 16, QLatin1Char('0')));
+        return true;
+    }
     if (!firstOf(index, subIndex, lineNumber))
         return true;
     yielded = true;
@@ -453,8 +470,7 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
     }
     sub.limitineds = false;
 
-    ObjectDataBase::INDEX_DATA_T object;
-    if (dataBase->getIndex(line, index, object)) {
+    if (objectRead) {
         if (subIndex == 1 && object.objecttype == CANopen::OC_ARRAY) {
             object.datatype = sub.datatype;
             if (!dataBase->addIndex(line, index, object))

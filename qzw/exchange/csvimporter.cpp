@@ -23,6 +23,13 @@ QString implementationNames()
     return names.join(QLatin1String(", "));
 }
 
+// The columns a data row is read from.
+const char *const usedColumns[] = {
+    "index", "sub", "objectcode", "datatype", "edsname", "varname", "access", "mapable", "hasdefault",
+    "defaultineds", "value", "description", "size", "implementation", "haslimit", "lowlimit", "uplimit",
+    "nvstorage", "line",
+};
+
 } // namespace
 
 CsvImporter::CsvImporter() = default;
@@ -93,6 +100,21 @@ void CsvImporter::doImport()
                     columns.append(name.trimmed());
                 if (columns.join(QLatin1Char(',')) == CsvFormat::documentationColumnLine().toLower()) {
                     documentation = true;
+                    return false;
+                }
+                // A column read twice would leave one of its fields unread in every row.
+                for (const char *name : usedColumns) {
+                    const qsizetype first = columns.indexOf(QLatin1String(name));
+                    const qsizetype again = first < 0 ? -1 : columns.indexOf(QLatin1String(name), first + 1);
+                    if (again < 0)
+                        continue;
+                    refusal = tr("%1, line %2: the column line names the column \"%3\" twice, as columns %4 "
+                                 "and %5.")
+                                  .arg(importFile)
+                                  .arg(lineNumber)
+                                  .arg(QLatin1String(name))
+                                  .arg(first + 1)
+                                  .arg(again + 1);
                     return false;
                 }
                 if (!columns.contains(QLatin1String("index"))) {
@@ -273,11 +295,15 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
         skip(lineNumber, tr("the row has fewer than five fields"));
         return true;
     }
-    static const char *const usedColumns[] = {
-        "index", "sub", "objectcode", "datatype", "edsname", "varname", "access", "mapable", "hasdefault",
-        "defaultineds", "value", "description", "size", "implementation", "haslimit", "lowlimit", "uplimit",
-        "nvstorage", "line",
-    };
+    // A field more than the column line has (a separator inside an unquoted name) moves
+    // every value behind it into the next column.
+    if (fields.size() > columns.size()) {
+        skip(lineNumber, tr("the row has %1 fields, more than the %2 columns of the column line, so its values "
+                            "would stand under other columns; the row was left out")
+                             .arg(fields.size())
+                             .arg(columns.size()));
+        return true;
+    }
     for (const char *name : usedColumns) {
         // A short row would shift its values into the wrong fields.
         if (columns.indexOf(QLatin1String(name)) >= fields.size()) {
@@ -414,12 +440,20 @@ bool CsvImporter::parseDataRow(const QStringList &fields, int lineNumber)
         skip(lineNumber, tr("%1 repeats the row of line %2 and was left out").arg(place).arg(first.value()));
         return true;
     }
-    if (subIndex != 0 && !dataBase->hasIndex(target, index)) {
-        skip(lineNumber, tr("%1 has no object: neither the project nor a row before it creates object 0x%2; "
-                            "the row was left out")
-                             .arg(place)
-                             .arg(index, 4, 16, QLatin1Char('0')));
-        return true;
+    if (subIndex != 0) {
+        ObjectDataBase::INDEX_DATA_T owner;
+        if (!dataBase->getIndex(target, index, owner)) {
+            skip(lineNumber, tr("%1 has no object: neither the project nor a row before it creates object 0x%2; "
+                                "the row was left out")
+                                 .arg(place)
+                                 .arg(index, 4, 16, QLatin1Char('0')));
+            return true;
+        }
+        // A VAR is its sub-index 0 alone: another sub-index would be saved and never generated.
+        if (owner.objecttype == CANopen::OC_VAR) {
+            skip(lineNumber, tr("%1 belongs to a VAR, which has no sub-index but 0; the row was left out").arg(place));
+            return true;
+        }
     }
     if (subIndex == 0 && rowType == 0 && !objectRow) {
         // A VAR object's type comes from its row alone; no type is guessed for it.

@@ -33,6 +33,7 @@ void EDSImporter::doImport()
 
     subEntries.clear();
     outside.clear();
+    notes.clear();
     writtenIndex = -1;
     // One transaction for the whole run: a file that is refused, or a write that fails at any
     // step, leaves the project as it was.
@@ -66,7 +67,7 @@ void EDSImporter::doImport()
                       "was: %2")
                        .arg(importFile, dataBase->getLastError()));
     } else {
-        if (const QStringList remarks = parser->remarks(); !remarks.isEmpty())
+        if (const QStringList remarks = parser->remarks() + notes; !remarks.isEmpty())
             Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
                                   int(remarks.size()))
                                    .arg(importFile, listed(remarks)));
@@ -113,7 +114,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     // written-out entries; its NrOfEntries counts the values it lists.
     const EdsIniFile &ini = parser->iniFile();
     const QString valueSection = QStringLiteral("%1Value").arg(object.index, 4, 16, QLatin1Char('0'));
-    if (!checkValueSection(ini, valueSection, object.compactSubObj))
+    QHash<int, QString> entryKeys;
+    if (!checkValueSection(ini, valueSection, object.compactSubObj, entryKeys))
         return;
     auto applyValue = [&](ObjectDataBase::SUBINDEX_DATA_T &entry, const QString &key) {
         if (!ini.contains(valueSection, key))
@@ -151,7 +153,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
         entry.accesstype = object.accessType;
         entry.defaultvalue = object.defaultValue;
         entry.pdomapping = PDOMapping(object.pdoMapping ? PDOMapping::Optional : PDOMapping::NoMapping);
-        applyValue(entry, QString::number(sub));
+        applyValue(entry, entryKeys.value(sub));
         if (!dataBase->addSubIndex(line, object.index, quint8(sub), entry))
             writeFailed = true;
     }
@@ -172,7 +174,8 @@ QStringList EDSImporter::outsideSections() const
     return places;
 }
 
-bool EDSImporter::checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj)
+bool EDSImporter::checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj,
+                                    QHash<int, QString> &entryKeys)
 {
     if (!ini.hasSection(section))
         return true;
@@ -193,8 +196,18 @@ bool EDSImporter::checkValueSection(const EdsIniFile &ini, const QString &sectio
             continue;
         bool isNumber = false;
         const uint sub = key.toUInt(&isNumber);
-        if (!isNumber || sub == 0 || sub > uint(compactSubObj))
+        if (!isNumber || sub == 0 || sub > uint(compactSubObj)) {
             fault = tr("\"%1\" is not an entry 1 to %2 of the object").arg(key).arg(compactSubObj);
+        } else if (const auto first = entryKeys.constFind(int(sub)); first != entryKeys.cend()) {
+            notes << tr("line %1: [%2] %3 gives entry %4 again, which %5 on line %6 gives first; it was left out.")
+                         .arg(ini.keyLine(section, key))
+                         .arg(section, key)
+                         .arg(sub)
+                         .arg(*first)
+                         .arg(ini.keyLine(section, *first));
+        } else {
+            entryKeys.insert(int(sub), key);
+        }
     }
     if (fault.isEmpty())
         return true;
@@ -322,6 +335,20 @@ bool EDSImporter::importDescriptionSettings(const EdsIniFile &ini)
     for (quint32 k = 1; k <= lines; ++k)
         comment += ini.value(comments, QStringLiteral("Line%1").arg(k)) + QLatin1Char('\n');
     ok = dataBase->setDescriptionSetting(QStringLiteral("Comment"), comment, line) && ok;
+    for (const QString &key : ini.keys(comments)) {
+        if (!key.startsWith(QLatin1String("Line"), Qt::CaseInsensitive)
+            || key.compare(QLatin1String("Lines"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool isNumber = false;
+        const quint32 k = QStringView(key).sliced(4).toUInt(&isNumber);
+        if (isNumber && k >= 1 && k <= lines && key.compare(QStringLiteral("Line%1").arg(k), Qt::CaseInsensitive) == 0)
+            continue;
+        notes << tr("line %1: [Comments] %2 lies beyond the %3 comment line(s) read (Lines=%4) and was left out.")
+                     .arg(ini.keyLine(comments, key))
+                     .arg(key)
+                     .arg(lines)
+                     .arg(ini.value(comments, QStringLiteral("Lines")));
+    }
     return ok;
 }
 
@@ -474,6 +501,10 @@ bool EDSImporter::storeDescription(const QString &header, QString comment)
     int subIndex = -1;
     if (comment.isEmpty() || close < 0
         || !EdsParser::parseObjectSectionName(header.mid(1, close - 1), index, subIndex) || !inIndexRange(index))
+        return true;
+    // The comments of a section left out go with it: they must not describe what the project
+    // or the compact storage holds at that place.
+    if (!parser->delivered(header.mid(1, close - 1).trimmed()))
         return true;
     // The last line end is not part of the description, or every round trip would add an
     // empty line.

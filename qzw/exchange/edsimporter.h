@@ -5,6 +5,7 @@
 #include "database/objectdatabase.h"
 #include "odlane/canopenrecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -41,8 +42,10 @@ private:
     bool addPdoCommunicationObject(quint16 index, bool transmit);
     bool addPdoMappingObject(quint16 index);
     // Whether a compact object's "[xxxxValue]" section, if any, fits its CompactSubObj;
-    // otherwise notes the first fault for the run's error.
-    bool checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj);
+    // otherwise notes the first fault for the run's error. entryKeys: the key that gives
+    // each entry ("1" or "01"); an entry given twice keeps its first key, the other is named.
+    bool checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj,
+                           QHash<int, QString> &entryKeys);
     // Marks a name that the name substitution would change as the file's literal text.
     static void markLiteral(const QString &name, ObjectDataBase::MetadataMap &metadata);
     bool importDescriptionSettings(const EdsIniFile &ini);
@@ -66,4 +69,6 @@ private:
     ObjectDataBase::INDEX_DATA_T lastObject;
     bool writeFailed = false;
     QString formatError;
+    // "line N: ..." of what the importer itself left out, named beside the parser's remarks.
+    QStringList notes;
 };

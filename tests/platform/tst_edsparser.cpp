@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 namespace {
 
@@ -63,6 +64,10 @@ private Q_SLOTS:
     void deliveryOrderAndObjects();
     void subObjectFields();
     void compactNames();
+    void compactStorageKeepsItsEntries_data();
+    void compactStorageKeepsItsEntries();
+    void wideEncodingsNamed_data();
+    void wideEncodingsNamed();
     void corpusFiles_data();
     void corpusFiles();
 };
@@ -319,6 +324,93 @@ void tst_EdsParser::compactNames()
     QVERIFY(parser.getCompactSubObjNames(0x3005).isEmpty());
 }
 
+void tst_EdsParser::compactStorageKeepsItsEntries_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<int>("compactSubObj"); // of the first object delivered
+    QTest::addColumn<QStringList>("remarks");
+    const QByteArray array = "[3004]\nParameterName=S\nObjectType=8\nDataType=6\nAccessType=rw\nCompactSubObj=2\n";
+    const QByteArray own = "ParameterName=E\nDataType=6\nAccessType=ro\nDefaultValue=7\n";
+    QTest::newRow("own section of an entry")
+        << array + "[3004sub1]\n" + own << QStringList{"o3004"} << 2
+        << QStringList{"line 7: section [3004sub1] gives sub-index 1 again, which its compact ARRAY [3004] "
+                       "(CompactSubObj=2) gives first; the compact entry was kept and the section left out."};
+    QTest::newRow("own section beyond the count")
+        << array + "[3004sub3]\n" + own << QStringList{"o3004"} << 2
+        << QStringList{"line 7: section [3004sub3] lies beyond the 2 entries of its compact ARRAY [3004] "
+                       "(CompactSubObj=2), whose sub-index 0 holds 2, and was left out."};
+    QTest::newRow("count that is no number")
+        << QByteArray(array).replace("CompactSubObj=2", "CompactSubObj=three") + "[3004sub1]\n" + own
+               + "[3005]\nParameterName=V\nDataType=6\n"
+        << QStringList{"o3005", "s3005.0"} << 0
+        << QStringList{"line 1: section [3004] was left out: CompactSubObj \"three\" is no number of entries.",
+                       "line 7: section [3004sub1] belongs to the object [3004], which was left out, and was left out "
+                       "with it."};
+    QTest::newRow("count beyond 32 bits")
+        << QByteArray(array).replace("CompactSubObj=2", "CompactSubObj=0x100000000") << QStringList{"o3004"} << 254
+        << QStringList{"line 1: section [3004] has CompactSubObj=0x100000000, more than the 254 entries an array can "
+                       "hold; 254 were read."};
+    QTest::newRow("count of a VAR")
+        << QByteArray("[3005]\nParameterName=V\nDataType=6\nCompactSubObj=2\n") << QStringList{"o3005", "s3005.0"} << 0
+        << QStringList{"line 1: section [3005] has CompactSubObj=2, which only an ARRAY or RECORD has; it was not read."};
+    // Plain paths: a count of 0 or none leaves the sections as they are.
+    QTest::newRow("count 0")
+        << QByteArray(array).replace("CompactSubObj=2", "CompactSubObj=0 ; none") + "[3004sub1]\n" + own
+        << QStringList{"o3004", "s3004.1"} << 0 << QStringList();
+    QTest::newRow("compact alone") << array + "[3004Name]\n1=First\n" << QStringList{"o3004"} << 2 << QStringList();
+}
+
+void tst_EdsParser::compactStorageKeepsItsEntries()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, order);
+    QFETCH(int, compactSubObj);
+    QFETCH(QStringList, remarks);
+    Delivery delivery;
+    EdsParser parser(nullptr);
+    QVERIFY(load(content, delivery, parser));
+    QCOMPARE(delivery.order, order);
+    QCOMPARE(int(delivery.objects.first().compactSubObj), compactSubObj);
+    QCOMPARE(parser.remarks(), remarks);
+}
+
+void tst_EdsParser::wideEncodingsNamed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("encoding"); // empty: read
+    const QString text = QStringLiteral("[A]\nX=\u00e4\n");
+    for (const auto &[name, encoding] : {std::pair{"UTF-16 little-endian", QStringConverter::Utf16LE},
+                                         std::pair{"UTF-16 big-endian", QStringConverter::Utf16BE},
+                                         std::pair{"UTF-32 little-endian", QStringConverter::Utf32LE},
+                                         std::pair{"UTF-32 big-endian", QStringConverter::Utf32BE}}) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        QTest::newRow(name) << QByteArray(encoder.encode(text)) << QString::fromLatin1(name);
+    }
+    // Latin-1 bytes that look like the start of a mark, and UTF-8 with its own.
+    QTest::newRow("Latin-1 \u00ff") << QByteArray("[A]\nX=\xFF\xFE\n") << QString();
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[A]\nX=\xC3\xA4\n") << QString();
+}
+
+void tst_EdsParser::wideEncodingsNamed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, encoding);
+    EdsIniFile ini;
+    QCOMPARE(ini.parse(content), encoding.isEmpty());
+    QCOMPARE(EdsIniFile::wideEncodingOf(content), encoding);
+    if (encoding.isEmpty())
+        return;
+    QCOMPARE(ini.errorString(), QStringLiteral("The file is %1 text (by its byte-order mark); EDS and DCF files are "
+                                               "read as UTF-8 or Latin-1 text: save it in UTF-8.")
+                                    .arg(encoding));
+    Delivery delivery;
+    EdsParser parser(nullptr);
+    QVERIFY(!load(content, delivery, parser));
+    QCOMPARE(parser.errorString(), ini.errorString());
+    QVERIFY(delivery.order.isEmpty());
+}
+
 void tst_EdsParser::corpusFiles_data()
 {
     QTest::addColumn<QString>("path");
@@ -341,6 +433,7 @@ void tst_EdsParser::corpusFiles()
     EdsParser parser(nullptr);
     record(parser, delivery);
     QVERIFY(parser.LoadEds(path));
+    QCOMPARE(parser.remarks(), QStringList());
 
     const QRegularExpression objectName(QStringLiteral("^[0-9a-f]{4}$"), QRegularExpression::CaseInsensitiveOption);
     int sections = 0;

@@ -6,6 +6,7 @@
 #include "database/objectdatabase.h"
 
 #include <QDirIterator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -304,6 +305,10 @@ private Q_SLOTS:
         QTest::newRow("unknown category")
             << QStringList{record, zero, QStringLiteral("2001::x:sometimes::RECORD")}
             << S{0} << QStringList{"line 3: the category \"sometimes\" is none of mandatory, optional, conditional"};
+        QTest::newRow("sub-index of a VAR")
+            << QStringList{codbLine({{0, "2000"}, {2, "Var"}, {3, "optional"}, {5, "VAR"}, {7, "UNSIGNED8"}}),
+                           subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED8"))}
+            << S{0} << QStringList{"line 2: sub-index 1 of object 0x2000 belongs to a VAR, which has no sub-index but 0"};
         QTest::newRow("copy of an object not read")
             << QStringList{record, zero, QStringLiteral("$2002=2001")} << S{0}
             << QStringList{"line 3: object 0x2001 could not be copied to 0x2002: it was not read"};
@@ -356,6 +361,21 @@ private Q_SLOTS:
         Run run = runImport(*db, dir.filePath(QStringLiteral("missing.codb")), 1);
         QVERIFY(!run.succeeded);
         QCOMPARE(run.errors.size(), 1);
+
+        // A wide text is refused naming its encoding, not line by line.
+        const QString wide = dir.filePath(QStringLiteral("wide.codb"));
+        QFile wideFile(wide);
+        QVERIFY(wideFile.open(QIODevice::WriteOnly));
+        QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        wideFile.write(encoder.encode(objectLine(QStringLiteral("2000"), QStringLiteral("x"), QStringLiteral("RECORD"))));
+        wideFile.close();
+        run = runImport(*db, wide, 1);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.errors, QStringList{QStringLiteral("The file %1 is UTF-16 little-endian text (by its byte-order "
+                                                        "mark); profile databases are read as UTF-8 or Latin-1 text: "
+                                                        "save it in UTF-8.")
+                                             .arg(wide)});
+        QVERIFY(db->getIndexList(1).isEmpty());
 
         // A write that fails (the line's tables do not exist) leaves the project as it was.
         const QString path = dir.filePath(QStringLiteral("ok.codb"));

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -376,6 +377,8 @@ private Q_SLOTS:
     void malformedValueSection();
     void sectionsLeftOutAreNamed_data();
     void sectionsLeftOutAreNamed();
+    void compactAndSkippedSectionsNamed_data();
+    void compactAndSkippedSectionsNamed();
     void sectionsOutsideRangeNamed_data();
     void sectionsOutsideRangeNamed();
     void descriptionSettings();
@@ -717,11 +720,9 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
     QTest::newRow("compact entry of another type")
         << compact + "[3002sub2]\nParameterName=X\nDataType=0x6\nAccessType=rw\nDefaultValue=2\n" << compactSubs
         << QList<int>{8};
-    QStringList ownType = compactSubs;
-    ownType[3] = QStringLiteral("3002/2 X=2");
     QTest::newRow("compact entry of its own type")
-        << compact + "[3002sub2]\nParameterName=X\nDataType=0x7\nAccessType=rw\nDefaultValue=2\n" << ownType
-        << QList<int>{};
+        << compact + "[3002sub2]\nParameterName=X\nDataType=0x7\nAccessType=rw\nDefaultValue=2\n" << compactSubs
+        << QList<int>{8};
     QStringList named = compactSubs;
     named[2] = QStringLiteral("3002/1 First=1");
     QTest::newRow("compact name beyond the count")
@@ -778,6 +779,130 @@ void tst_EdsImporter::sectionsLeftOutAreNamed()
              qPrintable(remark));
     for (const int number : remarkLines)
         QVERIFY2(remark.contains(QStringLiteral("line %1: ").arg(number)), qPrintable(remark));
+}
+
+void tst_EdsImporter::compactAndSkippedSectionsNamed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // Every sub-object of the line afterwards: "index/sub name=default access".
+    QTest::addColumn<QStringList>("objects");
+    // The remark's lines, in order; none for a file that must import without one.
+    QTest::addColumn<QStringList>("remarks");
+    const QByteArray compact = "[3002]\nParameterName=C\nObjectType=0x8\nDataType=0x7\nAccessType=rw\nDefaultValue=1\n"
+                               "CompactSubObj=3\n";
+    const QStringList compactSubs = {QStringLiteral("3002/0 Highest subindex supported=3 ro"),
+                                     QStringLiteral("3002/1 C 1=1 rw"), QStringLiteral("3002/2 C 2=1 rw"),
+                                     QStringLiteral("3002/3 C 3=1 rw")};
+    const auto again = [](int sub, const char *kind) {
+        return QStringLiteral("line 8: section [3002sub%1] gives sub-index %1 again, which its compact %2 [3002] "
+                              "(CompactSubObj=3) gives first; the compact entry was kept and the section left out.")
+            .arg(sub)
+            .arg(QLatin1String(kind));
+    };
+
+    // The compact storage states sub-indices 0 to 3 first; a section of its own for one of
+    // them, or for one beyond, is left out whatever it gives.
+    QTest::newRow("compact entry with other access")
+        << compact + "[3002sub2]\nParameterName=C 2\nDataType=0x7\nAccessType=ro\nDefaultValue=1\n" << compactSubs
+        << QStringList{again(2, "ARRAY")};
+    QTest::newRow("compact entry with other default")
+        << compact + "[3002sub1]\nParameterName=C 1\nDataType=0x7\nAccessType=rw\nDefaultValue=9\n" << compactSubs
+        << QStringList{again(1, "ARRAY")};
+    QTest::newRow("compact sub-index 0 of its own")
+        << compact + "[3002sub0]\nParameterName=N\nDataType=0x5\nAccessType=rw\nDefaultValue=4\n" << compactSubs
+        << QStringList{again(0, "ARRAY")};
+    QTest::newRow("compact entry of another type")
+        << compact + "[3002sub2]\nParameterName=X\nDataType=0x6\nAccessType=rw\nDefaultValue=2\n" << compactSubs
+        << QStringList{"line 8: section [3002sub2] gives DataType 0x0006 against the DataType 0x0007 of its compact "
+                       "ARRAY [3002] (CompactSubObj=3); the ARRAY's type was kept and the section left out."};
+    QTest::newRow("section beyond CompactSubObj")
+        << compact + "[3002sub4]\nParameterName=D\nDataType=0x7\nAccessType=rw\nDefaultValue=4\n" << compactSubs
+        << QStringList{"line 8: section [3002sub4] lies beyond the 3 entries of its compact ARRAY [3002] "
+                       "(CompactSubObj=3), whose sub-index 0 holds 3, and was left out."};
+    QTest::newRow("compact RECORD with a section of its own")
+        << QByteArray(compact).replace("ObjectType=0x8", "ObjectType=0x9")
+               + "[3002sub3]\nParameterName=C 3\nDataType=0x7\nAccessType=ro\nDefaultValue=1\n"
+        << compactSubs << QStringList{again(3, "RECORD")};
+    QTest::newRow("CompactSubObj that is no number")
+        << QByteArray(compact).replace("CompactSubObj=3", "CompactSubObj=three")
+               + "[3002sub1]\nParameterName=E\nDataType=0x7\nAccessType=rw\nDefaultValue=1\n"
+        << QStringList()
+        << QStringList{"line 1: section [3002] was left out: CompactSubObj \"three\" is no number of entries.",
+                       "line 8: section [3002sub1] belongs to the object [3002], which was left out, and was left "
+                       "out with it."};
+    QTest::newRow("sub-sections of an object left out")
+        << QByteArray("[3001]\nParameterName=R\nObjectType=0x99\n"
+                      "[3001sub0]\nParameterName=N\nDataType=0x5\nAccessType=ro\nDefaultValue=1\n")
+        << QStringList()
+        << QStringList{"line 1: section [3001] was left out: ObjectType \"0x99\" is no object type.",
+                       "line 4: section [3001sub0] belongs to the object [3001], which was left out, and was left "
+                       "out with it."};
+    QTest::newRow("names and values of no compact object")
+        << QByteArray("[3001]\nParameterName=R\nObjectType=0x9\n"
+                      "[3001sub0]\nParameterName=N\nDataType=0x5\nAccessType=ro\nDefaultValue=1\n"
+                      "[3001Name]\n1=First\n[3003Value]\nNrOfEntries=1\n1=2\n")
+        << QStringList{QStringLiteral("3001/0 N=1 ro")}
+        << QStringList{"line 9: section [3001Name] belongs to no compact ARRAY or RECORD [3001] and was left out.",
+                       "line 11: section [3003Value] belongs to no compact ARRAY or RECORD [3003] and was left out."};
+
+    QStringList valued = compactSubs;
+    valued[1] += QStringLiteral(" (0x5)");
+    QTest::newRow("value of an entry given twice")
+        << compact + "[3002Value]\nNrOfEntries=1\n1=0x5\n01=0x6\n" << valued
+        << QStringList{"line 11: [3002Value] 01 gives entry 1 again, which 1 on line 10 gives first; it was left out."};
+
+    QTest::newRow("comment line beyond the count")
+        << QByteArray("[Comments]\nLines=1\nLine1=a\nLine2=b\nLine01=c\n") << QStringList()
+        << QStringList{"line 4: [Comments] Line2 lies beyond the 1 comment line(s) read (Lines=1) and was left out.",
+                       "line 5: [Comments] Line01 lies beyond the 1 comment line(s) read (Lines=1) and was left out."};
+
+    // Plain paths.
+    QTest::newRow("comment lines as counted") << QByteArray("[Comments]\nLines=2\nLine1=a\nLine2=b\n") << QStringList()
+                                              << QStringList();
+    QTest::newRow("value of an entry with a leading zero")
+        << compact + "[3002Value]\nNrOfEntries=1\n01=0x5\n" << valued << QStringList();
+    QTest::newRow("compact array with its names")
+        << compact + "[3002Name]\nNrOfEntries=1\n2=Second\n"
+        << QStringList{compactSubs[0], compactSubs[1], QStringLiteral("3002/2 Second=1 rw"), compactSubs[3]}
+        << QStringList();
+    for (const char *count : {"CompactSubObj=0", "CompactSubObj="}) {
+        QTest::newRow(count) << QByteArray(compact).replace("CompactSubObj=3", count)
+                                    + "[3002sub0]\nParameterName=N\nDataType=0x5\nAccessType=ro\nDefaultValue=1\n"
+                                      "[3002sub1]\nParameterName=E\nDataType=0x7\nAccessType=rw\nDefaultValue=5\n"
+                             << QStringList{QStringLiteral("3002/0 N=1 ro"), QStringLiteral("3002/1 E=5 rw")}
+                             << QStringList();
+    }
+}
+
+void tst_EdsImporter::compactAndSkippedSectionsNamed()
+{
+    // A sub-index the file gives twice keeps its first statement, and every section left out
+    // is named with its line and what was done, in one remark of an import that goes through.
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, objects);
+    QFETCH(QStringList, remarks);
+    QVERIFY(writeText(devicePath, text));
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.succeeded);
+    QStringList found;
+    for (const quint16 index : db->getIndexList(0)) {
+        for (const quint8 sub : db->getSubIndexList(0, index)) {
+            const Sub data = subOf(index, sub);
+            found << QStringLiteral("%1/%2 %3=%4 %5")
+                             .arg(index, 4, 16, QLatin1Char('0'))
+                             .arg(sub)
+                             .arg(data.name, data.defaultvalue, data.accesstype)
+                         + (data.currentvalue.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(data.currentvalue));
+        }
+    }
+    QCOMPARE(found, objects);
+    if (remarks.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        return;
+    }
+    QCOMPARE(run.errors, QStringList{QStringLiteral("%1 section(s) or line(s) of %2 were left out or read once:\n%3")
+                                         .arg(remarks.size())
+                                         .arg(devicePath, remarks.join(QLatin1Char('\n')))});
 }
 
 void tst_EdsImporter::sectionsOutsideRangeNamed_data()
@@ -1084,6 +1209,25 @@ void tst_EdsImporter::descriptionComments()
     QCOMPARE(o.description, QStringLiteral("var text"));
     QCOMPARE(subOf(0x2000, 0).description, QStringLiteral("var text"));
     QCOMPARE(subOf(0x2001, 0).description, QStringLiteral("at the end"));
+
+    // The comments of a section left out go with it, also where the project or the compact
+    // storage holds an entry.
+    Object kept;
+    kept.name = QStringLiteral("kept");
+    kept.objecttype = 7;
+    kept.description = QStringLiteral("own");
+    QVERIFY(db->addIndex(0, 0x2002, kept));
+    QVERIFY(writeText(devicePath, "[2002]\nParameterName=bad\nObjectType=0x99\n;;not taken\n"
+                                  "[3002]\nParameterName=C\nObjectType=0x8\nDataType=0x7\nCompactSubObj=2\n;;array\n"
+                                  "[3002sub1]\nParameterName=E\nDataType=0x7\n;;not taken either\n"));
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY(db->getIndex(0, 0x2002, o));
+    QCOMPARE(o.description, QStringLiteral("own"));
+    QVERIFY(db->getIndex(0, 0x3002, o));
+    QCOMPARE(o.description, QStringLiteral("array"));
+    QCOMPARE(subOf(0x3002, 1).description, QString());
 }
 
 void tst_EdsImporter::indexRange()
@@ -1102,15 +1246,28 @@ void tst_EdsImporter::unreadableFileFails_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("asFolder");
-    QTest::newRow("no sections") << QByteArray("just some text\nwithout = sections\n") << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("folder") << QByteArray() << true;
+    QTest::addColumn<QString>("reason"); // part of the error
+    QTest::newRow("no sections") << QByteArray("just some text\nwithout = sections\n") << false
+                                 << "The file holds no section.";
+    QTest::newRow("empty") << QByteArray() << false << "The file holds no section.";
+    QTest::newRow("folder") << QByteArray() << true << "";
+    // A wide encoding is named as the cause, not the sections it hides.
+    const QString device = QStringLiteral("[1000]\nParameterName=Device type\nObjectType=0x7\nDataType=0x0007\n"
+                                          "AccessType=ro\nDefaultValue=0\n");
+    for (const auto &[name, encoding] : {std::pair{"UTF-16 little-endian", QStringConverter::Utf16LE},
+                                         std::pair{"UTF-16 big-endian", QStringConverter::Utf16BE},
+                                         std::pair{"UTF-32 little-endian", QStringConverter::Utf32LE}}) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        QTest::newRow(name) << QByteArray(encoder.encode(device)) << false
+                            << QStringLiteral("The file is %1 text (by its byte-order mark)").arg(QLatin1String(name));
+    }
 }
 
 void tst_EdsImporter::unreadableFileFails()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, asFolder);
+    QFETCH(QString, reason);
     QVERIFY(db->setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("kept")));
     QString path = dir->filePath(QStringLiteral("bad.eds"));
     if (asFolder)
@@ -1127,7 +1284,9 @@ void tst_EdsImporter::unreadableFileFails()
     importer.wait();
     QVERIFY(!importer.lastImportSucceeded());
     QCOMPARE(errors.size(), 1);
-    QVERIFY(!errors.first().first().toString().isEmpty());
+    const QString error = errors.first().first().toString();
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(reason) && (asFolder || error.contains(path)), qPrintable(error));
     QCOMPARE(progress.last().first().value<uchar>(), uchar(100));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("kept"));
     QVERIFY(db->getIndexList(0, 0, 0xFFFF).isEmpty());
@@ -1156,7 +1315,9 @@ void tst_EdsImporter::roundTripFixture()
 
     newDataBase();
     QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("16")));
-    QVERIFY(import(db, first.path).succeeded);
+    const ImportRun firstImport = import(db, first.path);
+    QVERIFY(firstImport.succeeded);
+    QCOMPARE(firstImport.errors, QStringList());
     QTemporaryDir second;
     const GeneratorRun again = generate(db, second.path(), QStringLiteral("dev"));
     QVERIFY(!again.error);
@@ -1229,7 +1390,9 @@ void tst_EdsImporter::roundTripExampleProject()
     const QString nodeId = db->getGeneralSetting(QStringLiteral("co_node_id"));
     newDataBase();
     QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), nodeId));
-    QVERIFY(import(db, first.path).succeeded);
+    const ImportRun run = import(db, first.path);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
     QCOMPARE(db->getIndexList(0, 0x1000, 0xFFFF), objects);
     QTemporaryDir secondDir;
     const GeneratorRun again = generate(db, secondDir.path(), QStringLiteral("iodevice"));

@@ -531,6 +531,17 @@ void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut_data()
         << "0x2000,0,FOOBAR,UNSIGNED99,A,zz,1,BadImpl\n" + kept << I{0x2001} << 2
         << QStringList{"FOOBAR", "UNSIGNED99", "\"zz\"", "BadImpl"} << QString() << quint16(0);
 
+    QTest::newRow("sub-index of a VAR")
+        << QByteArray("0x2000,0,VARIABLE,UNSIGNED8,A,rw,1,\n0x2000,1,,UNSIGNED8,B,rw,2,\n") << I{0x2000} << 3
+        << QStringList{"line 3: object 0x2000 sub-index 1 belongs to a VAR, which has no sub-index but 0; the row was "
+                       "left out"}
+        << "A" << quint16(5);
+    QTest::newRow("more fields than columns")
+        << "0x2000,0,VARIABLE,UNSIGNED8,A, B,rw,1,\n" + kept << I{0x2001} << 2
+        << QStringList{"line 2: the row has 9 fields, more than the 8 columns of the column line, so its values would "
+                       "stand under other columns; the row was left out"}
+        << QString() << quint16(0);
+
     // Plain paths: what the writer writes and known values in any case.
     QTest::newRow("object row and sub-index 0 row are two rows")
         << QByteArray("0x2000,,RECORD,,Rec,,,\n0x2000,0x00,,UNSIGNED8,Highest,ro,1,\n"
@@ -595,6 +606,9 @@ void tst_Icsv::fileYieldingNothingRefused_data()
                                                      << "holds no row of objects";
     QTest::newRow("project file") << QByteArray("<project>") << "names no column \"index\"";
     QTest::newRow("no index column") << QByteArray("a,b,c\n0x2000,0,UNSIGNED8\n") << "line 1: the column line";
+    QTest::newRow("column named twice")
+        << QByteArray("# x\nindex,sub,value,datatype,Value\n0x2000,0,1,UNSIGNED8,2\n")
+        << "line 2: the column line names the column \"value\" twice, as columns 3 and 5.";
 }
 
 void tst_Icsv::fileYieldingNothingRefused()
@@ -920,6 +934,7 @@ void tst_Icsv::roundTripFixture()
     QCOMPARE(row(text, "0x2300", "0x00").value(3), QStringLiteral("0x0040"));
     const CsvImport run = importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1, 0, 0xFFFF);
     QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
     const QString difference = compareRoundTrip(0, 1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
@@ -1005,7 +1020,10 @@ void tst_Icsv::roundTripCorpus()
     QVERIFY(EdsTest::import(db, path, 0, false, 0x1000, 0xFFFF).succeeded);
     QVERIFY(!db->getIndexList(0).isEmpty());
     QVERIFY(!writeIcsv().startsWith(QLatin1String("<error")));
-    QVERIFY(importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1, 0, 0xFFFF).succeeded);
+    // The program's own list of a real device reads back without a remark.
+    const CsvImport run = importCsv(db, dir->filePath(QStringLiteral("dev.icsv")), 1, 0, 0xFFFF);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors, QStringList());
     const QString difference = compareRoundTrip(0, 1);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
