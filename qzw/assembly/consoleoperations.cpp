@@ -72,7 +72,7 @@ bool ConsoleOperations::importFile(const QString &path)
     if (kind != ImportFileKind::ObjectList || info.completeSuffix().toLower() != QLatin1String("csv"))
         return true;
     QStringList failures;
-    if (applyCsvCopyAndDeleteLists(importer.get(), dataBase, 0, &failures))
+    if (applyCsvCopyAndDeleteLists(importer.get(), dataBase, 0, &failures, true))
         return true;
     for (const QString &line : std::as_const(failures))
         driver->log(tr("The line %1 of %2 could not be applied.").arg(line, path));

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 
 #include <algorithm>
@@ -92,6 +93,8 @@ bool DatabaseModifier::applyModifierFile()
     errorNumber = 0;
     malformed = false;
     refusal.clear();
+    fileRefusals.clear();
+    commitFailure.clear();
 
     struct Setting
     {
@@ -109,6 +112,12 @@ bool DatabaseModifier::applyModifierFile()
             continue;
         settings.append({number, line, line.split(QLatin1Char(':'))});
     }
+    const auto failAt = [this](const Setting &setting, const QString &why) {
+        errorLine = setting.line;
+        errorNumber = setting.number;
+        refusal = why;
+        return false;
+    };
 
     // Every line is checked before the first is written, so a refused file changes nothing.
     for (const Setting &setting : std::as_const(settings)) {
@@ -116,25 +125,58 @@ bool DatabaseModifier::applyModifierFile()
         const QString reason = refusalOf(setting.fields, &noSettingLine);
         if (reason.isEmpty() && !noSettingLine)
             continue;
-        errorLine = setting.line;
-        errorNumber = setting.number;
         malformed = noSettingLine;
-        refusal = reason;
+        return failAt(setting, reason);
+    }
+    if (settings.isEmpty())
         return false;
-    }
 
-    bool result = false;
-    for (const Setting &setting : std::as_const(settings)) {
-        const QStringList &fields = setting.fields;
-        result = fields.at(0) == QLatin1String("GeneralSettings") ? database->setGeneralSetting(fields.at(1), fields.at(2))
-                                                                  : database->setJ1939Setting(fields.at(1), fields.at(2));
-        if (!result) {
-            errorLine = setting.line;
-            errorNumber = setting.number;
-            break;
+    // The values are checked in the project as the whole file leaves it, so that the order of
+    // the lines does not matter (a node-ID 0 and the node-ID function that allows it) and no
+    // line passes that only the project before the file allowed. Problems the project had
+    // before and the file leaves alone are the model check's to name.
+    const QStringList before = ValueRanges::settingRefusals(database);
+    const auto stored = [this](const QStringList &fields) {
+        return fields.at(0) == QLatin1String("GeneralSettings") ? database->getGeneralSetting(fields.at(1))
+                                                                : database->getJ1939Setting(fields.at(1));
+    };
+    bool writeFailed = false;
+    const bool applied = database->runInTransaction([&]() {
+        QHash<QString, qsizetype> lastLineOf;
+        for (qsizetype i = 0; i < settings.size(); ++i) {
+            const Setting &setting = settings.at(i);
+            const QStringList &fields = setting.fields;
+            lastLineOf.insert(fields.at(0) + QLatin1Char(':') + fields.at(1), i);
+            const bool written = fields.at(0) == QLatin1String("GeneralSettings")
+                                     ? database->setGeneralSetting(fields.at(1), fields.at(2))
+                                     : database->setJ1939Setting(fields.at(1), fields.at(2));
+            if (!written) {
+                writeFailed = true;
+                return failAt(setting, QString());
+            }
         }
+        // The value an item ends with is the line that set it last.
+        for (qsizetype i = 0; i < settings.size(); ++i) {
+            const QStringList &fields = settings.at(i).fields;
+            if (lastLineOf.value(fields.at(0) + QLatin1Char(':') + fields.at(1)) != i)
+                continue;
+            const QString reason = ValueRanges::storedRefusal(database, fields.at(0), fields.at(1), stored(fields));
+            if (!reason.isEmpty())
+                return failAt(settings.at(i), reason);
+        }
+        for (const QString &found : ValueRanges::settingRefusals(database)) {
+            if (!before.contains(found))
+                fileRefusals.append(found);
+        }
+        return fileRefusals.isEmpty();
+    });
+    if (!applied && !writeFailed && refusal.isEmpty() && fileRefusals.isEmpty()) {
+        // The lines were written and passed, but could not be committed.
+        commitFailure = database->getLastError();
+        if (commitFailure.isEmpty())
+            commitFailure = tr("The project did not take the changes.");
     }
-    return result;
+    return applied;
 }
 
 QString DatabaseModifier::refusalOf(const QStringList &fields, bool *noSettingLine) const
@@ -156,9 +198,10 @@ QString DatabaseModifier::refusalOf(const QStringList &fields, bool *noSettingLi
                                    : listed(knownJ1939Items, item) || database->getJ1939SettingItems().contains(item));
     if (!known)
         return tr("The project has no setting %1 \"%2\".").arg(table, item);
-    // A value that the pages refuse would be generated as another value than the one written.
-    return ValueRanges::storedRefusal(database, table, item, fields.at(2));
+    // The values are checked once the whole file is in (applyModifierFile).
+    return QString();
 }
+
 QString DatabaseModifier::getErrorLine() const
 {
     return errorLine;
@@ -166,6 +209,11 @@ QString DatabaseModifier::getErrorLine() const
 
 QString DatabaseModifier::failureReason() const
 {
+    if (!fileRefusals.isEmpty())
+        return tr("%1 is refused, nothing of it was applied: the project as its lines leave it fails the check: %2")
+            .arg(modifierFile, fileRefusals.join(QLatin1Char(' ')));
+    if (!commitFailure.isEmpty())
+        return tr("%1 could not be applied, nothing of it was kept: %2").arg(modifierFile, commitFailure);
     if (errorNumber == 0)
         return tr("%1 holds no setting line that could be applied.").arg(modifierFile);
     if (!refusal.isEmpty())
@@ -175,5 +223,7 @@ QString DatabaseModifier::failureReason() const
                   "\"J1939Settings:item:value\".")
             .arg(errorNumber)
             .arg(modifierFile, errorLine);
-    return tr("Line %1 of %2, \"%3\", could not be applied.").arg(errorNumber).arg(modifierFile, errorLine);
+    return tr("Line %1 of %2, \"%3\", could not be applied; nothing of the file was kept.")
+        .arg(errorNumber)
+        .arg(modifierFile, errorLine);
 }

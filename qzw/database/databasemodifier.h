@@ -20,18 +20,21 @@ public:
 
     // Accepts a readable file larger than 10 bytes.
     bool setModifierFile(QString path);
-    // True when at least one setting line was applied and none failed. Every line is checked
-    // before any is written: a line that is no setting line of either table, names an item the
-    // project does not have, or holds a value outside the item's range refuses the whole file
-    // (see getErrorLine). A write that fails stops there, keeping the lines applied before it.
+    // True when at least one setting line was applied and none failed; the file is applied as
+    // a whole or not at all. A line that is no setting line of either table, or names an item
+    // the project does not have, refuses the file before anything is written (see
+    // getErrorLine). The lines are then written in one transaction and the project as they
+    // leave it is checked with the model check's range table, totals and rules between
+    // settings: a value an item ends with that is out of range, or a refusal the project did
+    // not have before the file, takes every line back, as does a write that fails.
     bool applyModifierFile();
     QString getErrorLine() const;
     // Why applyModifierFile failed, as a sentence: the failing line, or that no line applied.
     QString failureReason() const;
 
 private:
-    // Why fields cannot be applied (an unknown item, a value refused); empty when they can, or
-    // when they are no setting line at all (noSettingLine set).
+    // Why fields cannot be applied (an unknown item); empty when they can, or when they are no
+    // setting line at all (noSettingLine set).
     QString refusalOf(const QStringList &fields, bool *noSettingLine) const;
 
     QPointer<ObjectDataBase> database;
@@ -42,4 +45,8 @@ private:
     bool malformed = false;
     // Why the failing line was refused (an unknown item, a value out of range).
     QString refusal;
+    // What the check refused in the project as the whole file would have left it.
+    QStringList fileRefusals;
+    // Why the written lines could not be committed.
+    QString commitFailure;
 };

@@ -290,6 +290,10 @@ bool ObjectDataBase::runStatement(SqlRows &result, const QString &sql, const QVa
         }
         else
             result.error = query.lastError();
+        if (!ok) {
+            CacheLock locker(errorMutex);
+            statementFailures.insert(QThread::currentThreadId(), result.error.text());
+        }
         query.finish();
         // A failed statement is prepared anew the next time.
         if (prepared && !ok)
@@ -394,6 +398,12 @@ QString ObjectDataBase::getLastError() const
 {
     CacheLock locker(errorMutex);
     return lastError.value(QThread::currentThreadId());
+}
+
+QString ObjectDataBase::lastStatementFailure() const
+{
+    CacheLock locker(errorMutex);
+    return statementFailures.value(QThread::currentThreadId());
 }
 
 bool ObjectDataBase::setLastError(const QString &reason)

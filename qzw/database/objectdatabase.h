@@ -736,6 +736,10 @@ private:
 
     // Failure reasons by thread; see getLastError.
     QHash<Qt::HANDLE, QString> lastError;
+    // The database's own text of the calling thread's last statement that failed, for the
+    // operations that name it (a write refused half-way through a copy).
+    QString lastStatementFailure() const;
+    QHash<Qt::HANDLE, QString> statementFailures;
     mutable std::mutex errorMutex;
     QSqlDatabase db;
     std::atomic<bool> blockUpdates{false};

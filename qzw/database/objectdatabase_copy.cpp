@@ -55,9 +55,13 @@ bool readPGNCopies(ObjectDataBase &source, quint8 line, const QList<quint32> &nu
 }
 
 // Replaces each PGN of copies in line; the caller's transaction takes it all back on false.
-bool writePGNCopies(ObjectDataBase &destination, quint8 line, const QList<PGNCopy> &copies)
+// failed (when given) receives the PGN whose write failed.
+bool writePGNCopies(ObjectDataBase &destination, quint8 line, const QList<PGNCopy> &copies,
+                    quint32 *failed = nullptr)
 {
     for (const PGNCopy &copy : copies) {
+        if (failed)
+            *failed = copy.number;
         if (!destination.deletePGN(line, copy.number, copy.direction)
             || !destination.addPGN(line, copy.number, copy.pgn))
             return false;
@@ -411,8 +415,26 @@ bool ObjectDataBase::copyPGNsFrom(ObjectDataBase *source, quint8 srcLine, quint8
     QList<PGNCopy> copies;
     if (!readPGNCopies(*source, srcLine, numbers, first, last, direction, copies))
         return copyFailed(tr("The PGNs of line %1 cannot be read.").arg(srcLine));
-    if (!runInTransaction([&]() { return writePGNCopies(*this, dstLine, copies); }))
-        return copyFailed(tr("The PGNs of line %1 could not be copied to line %2.").arg(srcLine).arg(dstLine));
+    quint32 failed = 0;
+    bool written = true;
+    QString refusal;
+    const bool copied = runInTransaction([&]() {
+        written = writePGNCopies(*this, dstLine, copies, &failed);
+        if (!written)
+            refusal = lastStatementFailure();
+        return written;
+    });
+    if (!copied) {
+        if (written)
+            return copyFailed(tr("The PGNs of line %1 could not be copied to line %2.").arg(srcLine).arg(dstLine));
+        // The database's reason, which the rows' own writes do not keep.
+        if (getLastError().isEmpty() && !refusal.trimmed().isEmpty())
+            setLastError(refusal.trimmed());
+        return copyFailed(tr("PGN %1 of line %2 could not be copied to line %3.")
+                              .arg(failed)
+                              .arg(srcLine)
+                              .arg(dstLine));
+    }
     return true;
 }
 

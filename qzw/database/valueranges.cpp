@@ -881,3 +881,44 @@ SettingCText ValueRanges::cText(const ValueRange &range, const QString &value)
 {
     return settingCText(&range, value);
 }
+
+// ---- Rules between settings ----------------------------------------------------------------
+
+QStringList ValueRanges::lssNodeIdRefusals(ObjectDataBase *db)
+{
+    QStringList refusals;
+    if (!db)
+        return refusals;
+    const ValueRange *nodeId = generalSetting(QStringLiteral("co_node_id"));
+    bool lssRead = false;
+    const QString lssText = db->getGeneralSetting(QStringLiteral("lss_supported"));
+    // As the generators read the switch: on when its number is above 0.
+    if (generalNumber(QStringLiteral("lss_supported"), lssText.trimmed(), &lssRead) > 0 && lssRead)
+        return refusals;
+    const PerLineList nodeIds = db->getGeneralSettingList(QStringLiteral("co_node_id"));
+    for (const quint8 line : db->getLineList()) {
+        if (!ProjectLines::carriesCANopen(db->getLineType(line)))
+            continue;
+        const QString element = nodeIds.storedElement(line).trimmed();
+        bool ok = false;
+        if (element.isEmpty() || nodeId->read(element, &ok) != 255 || !ok)
+            continue;
+        refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                     "%1, co_node_id of line %2: %3 255 leaves the node-ID to LSS, "
+                                                     "but LSS supported is off; switch LSS on or give a node-ID "
+                                                     "from 1 to 127."))
+                            .arg(translated(nodeId->page))
+                            .arg(line)
+                            .arg(nodeId->name()));
+    }
+    return refusals;
+}
+
+QStringList ValueRanges::settingRefusals(ObjectDataBase *db)
+{
+    QStringList refusals = storedRefusals(db);
+    refusals += totalRefusals(db);
+    refusals += udsServiceRefusals(db);
+    refusals += lssNodeIdRefusals(db);
+    return refusals;
+}

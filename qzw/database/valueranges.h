@@ -108,6 +108,14 @@ QStringList storedRefusals(ObjectDataBase *db);
 // the whole project: a per-line list is checked element by element from the first line.
 QString storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value);
 
+// ---- Rules between settings ----------------------------------------------------------------
+// One message per CANopen line whose node-ID is 255 while LSS is off: 255 leaves the node-ID to
+// LSS, and without it the stack would run with no node-ID.
+QStringList lssNodeIdRefusals(ObjectDataBase *db);
+// Every refusal the model check makes of the stored settings (ranges, totals, UDS services and
+// the rules between settings): the one list the check and the modifier file share.
+QStringList settingRefusals(ObjectDataBase *db);
+
 } // namespace ValueRanges
 
 // ---- A stored setting as generated C writes it ----------------------------------------------

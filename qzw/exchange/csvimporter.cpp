@@ -53,6 +53,8 @@ void CsvImporter::doImport()
     beginImport();
     copyList.clear();
     deleteList.clear();
+    listLinesUnread.clear();
+    listLinesOutside.clear();
     if (!dataBase) {
         failImport(tr("No project database has been given for the import."));
         finishImport();
@@ -142,12 +144,22 @@ void CsvImporter::doImport()
             // Copy and delete lines have the keyword alone in their first field: a data row
             // whose first field merely starts with the letter ("counter") is none.
             const QString keyword = fields.constFirst().trimmed();
-            if (keyword == QLatin1String("d"))
-                handleDeleteLine(fields, lineNumber);
-            else if (keyword == QLatin1String("c"))
-                handleCopyLine(fields, lineNumber);
-            else if (!parseDataRow(fields, lineNumber))
+            if (keyword == QLatin1String("d") || keyword == QLatin1String("c")) {
+                // A list line left out is kept apart too: the caller applies the lists and
+                // answers for every line of them.
+                const qsizetype unread = skipped.size();
+                const qsizetype outside = outOfRange.size();
+                if (keyword == QLatin1String("d"))
+                    handleDeleteLine(fields, lineNumber);
+                else
+                    handleCopyLine(fields, lineNumber);
+                if (skipped.size() > unread)
+                    listLinesUnread << QStringLiteral("%1 (%2)").arg(text.trimmed(), skipped.constLast());
+                if (outOfRange.size() > outside)
+                    listLinesOutside << QStringLiteral("%1 (%2)").arg(text.trimmed(), outOfRange.constLast());
+            } else if (!parseDataRow(fields, lineNumber)) {
                 return false;
+            }
         }
         if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
             readFailed = true;
@@ -169,6 +181,8 @@ void CsvImporter::doImport()
         // Nothing of the file was kept, so nothing is left to copy or delete either.
         copyList.clear();
         deleteList.clear();
+        listLinesUnread.clear();
+        listLinesOutside.clear();
         if (!refusal.isEmpty())
             failImport(refusal);
         else if (documentation)

@@ -43,6 +43,10 @@ public Q_SLOTS:
     void doImport() override;
     bool getCopyList(QList<SubAddress> &copyListRef);
     bool getDeleteList(QList<SubAddress> &deleteListRef);
+    // The copy and delete lines of the last run that are in neither list, as written with the
+    // reason: those that do not read, and those outside the index range.
+    QStringList unreadListLines() const { return listLinesUnread; }
+    QStringList outsideRangeListLines() const { return listLinesOutside; }
 
 private:
     // False when the row cannot be stored, or (with refusal set) holds a number that does not
@@ -60,6 +64,8 @@ private:
     quint16 arrayDataType = 0;
     QList<SubAddress> copyList;
     QList<SubAddress> deleteList;
+    QStringList listLinesUnread;
+    QStringList listLinesOutside;
     // Why the file was refused, naming file and line.
     QString refusal;
     // Lines left out, each with its number and reason; rows outside the index range.

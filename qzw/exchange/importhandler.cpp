@@ -91,6 +91,39 @@ bool keyNumber(const QString &key, QChar prefix, quint32 maximum, quint32 &numbe
     return ok && number <= maximum;
 }
 
+// The index an object lands on: an offset of 0x8000 or more shifts down by 0x10000 minus
+// the offset (0xF000 moves 0x2000 onto 0x1000), a smaller one shifts up. False, with the
+// reason, when that leaves 0x0001 to 0xFFFF, where a 16-bit sum would wrap to another object.
+bool shiftedIndex(quint16 index, quint16 offset, quint16 &target, QString &reason)
+{
+    const bool down = offset >= 0x8000;
+    const int shift = down ? 0x10000 - int(offset) : int(offset);
+    const int landing = down ? int(index) - shift : int(index) + shift;
+    if (landing >= 0x0001 && landing <= 0xFFFF) {
+        target = quint16(landing);
+        return true;
+    }
+    const auto hex = [](int number) { return QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0')); };
+    reason = (down ? ImportHandler::tr("Object %1 shifted down by %2 (offset %3) lands outside 0x0001 to 0xFFFF.")
+                   : ImportHandler::tr("Object %1 shifted up by %2 (offset %3) lands outside 0x0001 to 0xFFFF."))
+                 .arg(hex(index), hex(shift), hex(offset));
+    return false;
+}
+
+// The destination of each object of indices, all checked before the first write.
+bool shiftedIndices(const QList<quint16> &indices, quint16 offset, QList<quint16> &targets, QString &reason)
+{
+    targets.clear();
+    targets.reserve(indices.size());
+    for (const quint16 index : indices) {
+        quint16 target = 0;
+        if (!shiftedIndex(index, offset, target, reason))
+            return false;
+        targets.append(target);
+    }
+    return true;
+}
+
 } // namespace
 
 ImportHandler::ImportHandler(ObjectDataBase *project) : projectDataBase(project)
@@ -357,10 +390,14 @@ bool ImportHandler::processCopy(actionSetting &action)
     // overwritten before it has been copied itself.
     if (action.sourceLine == action.targetLine && action.indexOffset != 0 && action.indexOffset < 0x8000)
         std::reverse(present.begin(), present.end());
+    QList<quint16> targets;
+    if (!shiftedIndices(present, action.indexOffset, targets, actionFailure))
+        return false;
     // The copy's own answer counts: a target that was there before proves nothing.
     const bool copied = projectDataBase->runInTransaction([&]() {
-        for (const quint16 index : present) {
-            const quint16 target = quint16(index + action.indexOffset);
+        for (qsizetype i = 0; i < present.size(); ++i) {
+            const quint16 index = present.at(i);
+            const quint16 target = targets.at(i);
             if (!projectDataBase->copyIndex(action.sourceLine, index, action.targetLine, target)) {
                 actionFailure = tr("Object 0x%1 could not be copied to 0x%2: %3")
                                     .arg(index, 4, 16, QLatin1Char('0'))
@@ -444,10 +481,14 @@ bool ImportHandler::processImport(actionSetting &action)
                             .arg(action.targetLine);
         return false;
     }
+    QList<quint16> targets;
+    if (!shiftedIndices(imported, action.indexOffset, targets, actionFailure))
+        return false;
     QSet<quint16> shifted;
     const bool written = projectDataBase->runInTransaction([&]() {
-        for (const quint16 index : imported) {
-            const quint16 target = quint16(index + action.indexOffset);
+        for (qsizetype i = 0; i < imported.size(); ++i) {
+            const quint16 index = imported.at(i);
+            const quint16 target = targets.at(i);
             shifted.insert(target);
             if (!projectDataBase->copyIndexFrom(stagingDataBase, ObjectDataBase::StagingLine, index, action.targetLine,
                                                 target, true)) {

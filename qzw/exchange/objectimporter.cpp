@@ -122,11 +122,17 @@ std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path, ImportT
 }
 
 bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line,
-                                QStringList *failures)
+                                QStringList *failures, bool outsideRangeFails)
 {
     auto *csv = qobject_cast<CsvImporter *>(importer);
     if (!csv || !project)
         return false;
+    // A list line the importer left out is a copy or deletion the file asked for and did not get.
+    QStringList leftOut = csv->unreadListLines();
+    if (outsideRangeFails)
+        leftOut += csv->outsideRangeListLines();
+    if (failures)
+        *failures << leftOut;
     const auto hex = [](quint16 index) { return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0')); };
     // Each failed line is named as the file writes it, with the reason.
     const auto failed = [&](const QString &written, quint16 needed) {
@@ -137,7 +143,7 @@ bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *proj
                                    : project->getLastError();
         *failures << (reason.isEmpty() ? written : QStringLiteral("%1 (%2)").arg(written, reason));
     };
-    bool ok = true;
+    bool ok = leftOut.isEmpty();
     QList<SubAddress> copies;
     if (csv->getCopyList(copies) && copies.size() >= 2 && copies.size() % 2 == 0) {
         for (qsizetype i = 0; i + 1 < copies.size(); i += 2) {

@@ -45,8 +45,10 @@ std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind);
 std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path,
                                                     ImportTarget target = ImportTarget::StartOption);
 // Applies the copy and delete lists a CSV object list declares to one line of a project, in
-// pairs (destination, source) and entry by entry; false when any step failed. failures (when
-// given) receives each line that failed, written as in the file ("c,0x3041,0x2000", "d,0x2200")
-// with its reason.
+// pairs (destination, source) and entry by entry; false when any step failed, or when a copy
+// or delete line of the file did not read (or, with outsideRangeFails, lay outside the
+// importer's index range, a range the caller fixed rather than one the user chose). failures
+// (when given) receives each line that failed, written as in the file ("c,0x3041,0x2000",
+// "d,0x2200") with its reason.
 bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line,
-                                QStringList *failures = nullptr);
+                                QStringList *failures = nullptr, bool outsideRangeFails = false);

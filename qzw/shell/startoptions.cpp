@@ -96,7 +96,7 @@ bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, Q
     // The copy and delete lines of a CSV object list (not ICSV) apply as in qzw_cli -import.
     if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
         QStringList failures;
-        if (!applyCsvCopyAndDeleteLists(importer.get(), project, 0, &failures))
+        if (!applyCsvCopyAndDeleteLists(importer.get(), project, 0, &failures, true))
             return fail(tr("The line(s) %1 of %2 could not be applied.")
                             .arg(failures.join(QStringLiteral(", ")), path));
     }
@@ -119,23 +119,32 @@ bool StartOptions::copyPgns(ObjectDataBase *project, const QString &otherProject
     ObjectDataBase other;
     if (!other.openDataBase(otherProject, true))
         return fail(tr("The project %1 to copy PGNs from cannot be opened. %2").arg(otherProject, other.getLastError()));
-    QStringList failedLines;
-    for (const quint8 line : project->getNodeList()) {
-        if (line >= pgnCopyLineLimit)
-            continue;
-        // The copy also answers false when the other line has nothing to copy; only a copy
-        // of PGNs that exist has failed.
-        for (const quint8 direction : {quint8(0x77), quint8(0x55)}) {
-            const bool copied = project->copyPGNsFrom(&other, line, line, 0, 0x3FFFF, direction);
-            if (!copied && !other.getPGNList(line, direction).isEmpty())
-                failedLines << QString::number(line);
+    // All or nothing: a PGN that cannot be written takes back every one copied before it, so
+    // the project is never saved holding part of the other project's groups.
+    QString failure;
+    const bool copied = project->runInTransaction([&]() {
+        for (const quint8 line : project->getNodeList()) {
+            if (line >= pgnCopyLineLimit)
+                continue;
+            for (const quint8 direction : {quint8(0x77), quint8(0x55)}) {
+                // The copy also answers false when the other line has nothing to copy.
+                if (other.getPGNList(line, direction, false).isEmpty())
+                    continue;
+                if (!project->copyPGNsFrom(&other, line, line, 0, 0x3FFFF, direction)) {
+                    failure = project->getLastError();
+                    return false;
+                }
+            }
         }
-    }
-    if (failedLines.isEmpty())
         return true;
-    failedLines.removeDuplicates();
-    return fail(tr("The PGNs of line(s) %1 could not be copied from %2.").arg(failedLines.join(QStringLiteral(", ")),
-                                                                                otherProject));
+    });
+    if (copied)
+        return true;
+    if (failure.isEmpty())
+        failure = project->getLastError();
+    if (failure.isEmpty())
+        failure = tr("The project refuses changes.");
+    return fail(tr("The PGNs could not be copied from %1, none was copied: %2").arg(otherProject, failure));
 }
 
 bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &path, QString *error)

@@ -38,7 +38,8 @@ public:
     static bool importObjects(ObjectDataBase *project, const QString &path, QString *error,
                               QStringList *remarks = nullptr);
     // "-j": every PGN of both directions of the lines below 32 the open project has, from
-    // the same lines of another project.
+    // the same lines of another project, in one transaction: a write that fails leaves the
+    // project as it was, and error names the PGN and the database's reason.
     static bool copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error);
     // "--importfile": an import script; its imports are staged in a database of its own.
     static bool applyImportScript(ObjectDataBase *project, const QString &path, QString *error);

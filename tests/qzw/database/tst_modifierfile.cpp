@@ -185,6 +185,7 @@ private Q_SLOTS:
         QCOMPARE(db.getJ1939Setting(QStringLiteral("startaddress")), QStringLiteral("0x80"));
     }
 
+    // A write that fails refuses the file as a whole: the lines written before it are taken back.
     void stopsAtFailingLine()
     {
         ObjectDataBase db;
@@ -199,7 +200,9 @@ private Q_SLOTS:
         QCOMPARE(modifier.getErrorLine(), QStringLiteral("GeneralSettings:sleep_wait_time:2"));
         QVERIFY2(modifier.failureReason().contains(QLatin1String("\"GeneralSettings:sleep_wait_time:2\"")),
                  qPrintable(modifier.failureReason()));
-        QCOMPARE(db.getJ1939Setting(QStringLiteral("bamcycletime")), QStringLiteral("100"));
+        QVERIFY2(modifier.failureReason().contains(QLatin1String("nothing of the file was kept")),
+                 qPrintable(modifier.failureReason()));
+        QVERIFY(db.getJ1939Setting(QStringLiteral("bamcycletime")).isEmpty());
         QVERIFY(db.getJ1939Setting(QStringLiteral("cmdtpackets")).isEmpty());
     }
 
@@ -284,7 +287,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("value");
         QTest::newRow("node-ID 5") << QByteArray("GeneralSettings:co_node_id:5\n") << "co_node_id" << "5";
-        QTest::newRow("node-ID 255 for LSS") << QByteArray("GeneralSettings:co_node_id:255\n") << "co_node_id" << "255";
+        QTest::newRow("node-ID 255 for LSS")
+            << QByteArray("GeneralSettings:co_node_id:255\nGeneralSettings:lss_supported:1\n") << "co_node_id" << "255";
         QTest::newRow("sleep time") << QByteArray("GeneralSettings:sleep_wait_time:500\n") << "sleep_wait_time" << "500";
         QTest::newRow("timer interval macro") << QByteArray("GeneralSettings:co_timer_interval:TIMER_US\n")
                                               << "co_timer_interval" << "TIMER_US";
@@ -315,6 +319,93 @@ private Q_SLOTS:
         QVERIFY(modifier.setModifierFile(writeFile(content + QByteArray("\n\n\n\n\n\n\n\n\n\n"))));
         QVERIFY2(modifier.applyModifierFile(), qPrintable(modifier.failureReason()));
         QCOMPARE(db.getGeneralSetting(item), value);
+    }
+
+    // The file is checked as a whole, in the project as all its lines leave it, with the model
+    // check's ranges, totals and rules between settings: the order of its lines does not
+    // matter, and a file whose result the check refuses changes nothing.
+    void wholeFile_data()
+    {
+        using Settings = QMap<QString, QString>;
+        QTest::addColumn<Settings>("before");  // on two CANopen lines
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("refusal");  // empty: taken
+        QTest::addColumn<Settings>("after");   // checked when taken
+        const Settings nodeIds{{"co_node_id", "5,6"}};
+        QTest::newRow("node-ID 0, then its function")
+            << nodeIds << QByteArray("GeneralSettings:co_node_id:0,6\nGeneralSettings:co_node_id_fct:readDip\n")
+            << QString() << Settings{{"co_node_id", "0,6"}, {"co_node_id_fct", "readDip"}};
+        QTest::newRow("the function, then node-ID 0")
+            << nodeIds << QByteArray("GeneralSettings:co_node_id_fct:readDip\nGeneralSettings:co_node_id:0,6\n")
+            << QString() << Settings{{"co_node_id", "0,6"}, {"co_node_id_fct", "readDip"}};
+        QTest::newRow("the function taken from node-ID 0")
+            << Settings{{"co_node_id", "0,6"}, {"co_node_id_fct", "readDip"}}
+            << QByteArray("GeneralSettings:co_node_id_fct:\n") << "co_node_id of line 0: CANopen Default Node-ID: \"0\""
+            << Settings();
+        QTest::newRow("receive buffers adding up beyond 16 bits")
+            << Settings() << QByteArray("GeneralSettings:receivebuffersize:40000,40000\n")
+            << "the CAN receive buffer size of all lines add up to 80000" << Settings();
+        QTest::newRow("receive buffers, the last line setting them within 16 bits")
+            << Settings()
+            << QByteArray("GeneralSettings:receivebuffersize:40000,40000\nGeneralSettings:receivebuffersize:40000,20000\n")
+            << QString() << Settings{{"receivebuffersize", "40000,20000"}};
+        QTest::newRow("node-ID 255 without LSS")
+            << nodeIds << QByteArray("GeneralSettings:co_node_id:255,6\n") << "co_node_id of line 0: CANopen Default "
+                                                                                 "Node-ID 255 leaves the node-ID to LSS"
+            << Settings();
+        QTest::newRow("node-ID 255, then LSS")
+            << nodeIds << QByteArray("GeneralSettings:co_node_id:255,6\nGeneralSettings:lss_supported:1\n") << QString()
+            << Settings{{"co_node_id", "255,6"}, {"lss_supported", "1"}};
+        QTest::newRow("LSS, then node-ID 255")
+            << nodeIds << QByteArray("GeneralSettings:lss_supported:1\nGeneralSettings:co_node_id:255,6\n") << QString()
+            << Settings{{"co_node_id", "255,6"}, {"lss_supported", "1"}};
+        QTest::newRow("LSS switched off under node-ID 255")
+            << Settings{{"co_node_id", "255,6"}, {"lss_supported", "1"}} << QByteArray("GeneralSettings:lss_supported:0\n")
+            << "LSS supported is off" << Settings();
+        // What the project held before and the file leaves alone is the model check's to name.
+        QTest::newRow("an earlier refusal the file leaves alone")
+            << Settings{{"sleep_wait_time", "abc"}} << QByteArray("GeneralSettings:co_node_id:7,8\n") << QString()
+            << Settings{{"co_node_id", "7,8"}, {"sleep_wait_time", "abc"}};
+        QTest::newRow("an earlier refusal the file writes again")
+            << Settings{{"sleep_wait_time", "abc"}} << QByteArray("GeneralSettings:sleep_wait_time:abc\n")
+            << "\"abc\" is refused" << Settings();
+    }
+
+    void wholeFile()
+    {
+        using Settings = QMap<QString, QString>;
+        QFETCH(Settings, before);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, refusal);
+        QFETCH(Settings, after);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
+        for (const char *item : {"line0type", "line1type"})
+            QVERIFY(db.setGeneralSetting(QLatin1String(item), QStringLiteral("1")));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY(db.setGeneralSetting(it.key(), it.value()));
+        const auto settings = [&db]() {
+            Settings all;
+            for (const QString &item : db.getGeneralSettingItems())
+                all.insert(item, db.getGeneralSetting(item));
+            return all;
+        };
+        const Settings unchanged = settings();
+
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(writeFile(content + QByteArray("\n\n\n\n\n\n\n\n\n\n"))));
+        const bool applied = modifier.applyModifierFile();
+        if (!refusal.isEmpty()) {
+            QVERIFY(!applied);
+            const QString reason = modifier.failureReason();
+            QVERIFY2(reason.contains(refusal) && reason.endsWith(QLatin1Char('.')), qPrintable(reason));
+            QCOMPARE(settings(), unchanged);
+            return;
+        }
+        QVERIFY2(applied, qPrintable(modifier.failureReason()));
+        for (auto it = after.cbegin(); it != after.cend(); ++it)
+            QCOMPARE(db.getGeneralSetting(it.key()), it.value());
     }
 
     void withoutDatabase()

@@ -425,6 +425,71 @@ private Q_SLOTS:
         QCOMPARE(project->getSubIndexList(0, 0x2001), (QList<quint8>{0}));
     }
 
+    // An offset of 0x8000 or more shifts down. A destination outside 0x0001 to 0xFFFF, where
+    // the 16-bit sum would wrap onto another object, fails the action before it writes
+    // anything; a shift that stays inside replaces what is there, as every copy does.
+    void shiftedDestinations_data()
+    {
+        QTest::addColumn<QByteArray>("actions");
+        QTest::addColumn<QString>("failed"); // the error's start; empty: the script applies
+        QTest::addColumn<QList<quint16>>("objects");
+        const QList<quint16> unchanged{0x2000, 0xF000};
+        QTest::newRow("copy shifted down onto 0x0000")
+            << QByteArray("a1=copy 0:0x2000 to 0 offset 0xE000\n") << "copy 0:0x2000 to 0 offset 0xE000 failed: "
+            << unchanged;
+        QTest::newRow("copy shifted up beyond 0xFFFF")
+            << QByteArray("a1=copy 0:0xF000 to 0 offset 0x2000\n") << "copy 0:0xF000 to 0 offset 0x2000 failed: "
+            << unchanged;
+        QTest::newRow("copy of a range whose last object leaves it")
+            << QByteArray("a1=copy 0:0x2000-0xF000 to 0 offset 0x1000\n")
+            << "copy 0:0x2000-0xF000 to 0 offset 0x1000 failed: " << unchanged;
+        QTest::newRow("import shifted down onto 0x0000")
+            << QByteArray("a1=import 1:0 to 0 offset 0xF000\n") << "import 1:0 to 0 offset 0xF000 failed: "
+            << unchanged;
+        QTest::newRow("import shifted up beyond 0xFFFF")
+            << QByteArray("a1=import 1:0 to 0 offset 0x2000\n") << "import 1:0 to 0 offset 0x2000 failed: "
+            << unchanged;
+        QTest::newRow("copy shifted down onto an object") << QByteArray("a1=copy 0:0x2000 to 0 offset 0xF000\n")
+                                                          << QString() << QList<quint16>{0x1000, 0x2000, 0xF000};
+        QTest::newRow("copy shifted up onto 0xFFFF") << QByteArray("a1=copy 0:0xF000 to 0 offset 0x0FFF\n")
+                                                     << QString() << QList<quint16>{0x2000, 0xF000, 0xFFFF};
+        QTest::newRow("import shifted down onto 0x0001")
+            << QByteArray("a1=import 1:0 to 0 offset 0xF001\n") << QString()
+            << QList<quint16>{0x0001, 0x2000, 0xE001, 0xF000};
+    }
+
+    void shiftedDestinations()
+    {
+        QFETCH(QByteArray, actions);
+        QFETCH(QString, failed);
+        QFETCH(QList<quint16>, objects);
+        {
+            auto source = newProject();
+            QVERIFY(source);
+            QVERIFY(addObject(*source, 0, 0x1000, QStringLiteral("low")));
+            QVERIFY(addObject(*source, 0, 0xF000, QStringLiteral("high")));
+            QVERIFY(source->saveDatabase(dir.filePath(QStringLiteral("shifted.zvqp"))));
+        }
+        auto project = newProject();
+        auto staging = newProject();
+        QVERIFY(addObject(*project, 0, 0x2000, QStringLiteral("a")));
+        QVERIFY(addObject(*project, 0, 0xF000, QStringLiteral("z")));
+        ImportHandler handler(project.get());
+        handler.setStagingDataBase(staging.get());
+        QVERIFY(handler.setImportFile(
+            writeScript(QStringLiteral("shifted.ini"), "[Projects]\np1=shifted.zvqp\n[Actions]\n" + actions)));
+        const bool applied = handler.applyImportFile();
+        const QString error = handler.getErrorString();
+        QCOMPARE(project->getIndexList(0, 0, 0xFFFF), objects);
+        if (failed.isEmpty()) {
+            QVERIFY2(applied, qPrintable(error));
+            return;
+        }
+        QVERIFY(!applied);
+        QVERIFY2(error.startsWith(failed) && error.contains(QLatin1String("lands outside 0x0001 to 0xFFFF")),
+                 qPrintable(error));
+    }
+
     void copyShiftsWithinLine()
     {
         auto project = newProject();

@@ -73,6 +73,15 @@ void TestModelCheckerRanges::outOfRange_data()
         << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("999")}} << Settings()
         << QStringLiteral("CANopen Stack Settings, co_node_id of line 0: CANopen Default Node-ID: &quot;999&quot; is "
                           "refused; the value must be a number from 1 to 127 or 255.");
+    // 255 leaves the node-ID to LSS: without it the stack would start with none.
+    QTest::newRow("node-ID 255 without LSS")
+        << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")}} << Settings()
+        << QStringLiteral("CANopen Stack Settings, co_node_id of line 0: CANopen Default Node-ID 255 leaves the "
+                          "node-ID to LSS, but LSS supported is off");
+    QTest::newRow("node-ID 255 of the second line, LSS off")
+        << QList<int>{1, 1}
+        << Settings{{QStringLiteral("co_node_id"), QStringLiteral("5,255")}, {QStringLiteral("lss_supported"), QStringLiteral("0")}}
+        << Settings() << QStringLiteral("co_node_id of line 1: CANopen Default Node-ID 255");
     QTest::newRow("node-ID 200") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("200")}}
                                  << Settings() << QStringLiteral("co_node_id of line 0");
     QTest::newRow("node-ID 128") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("128")}}
@@ -327,6 +336,7 @@ void TestModelCheckerRanges::inRange_data()
     QTest::newRow("written by the program")
         << QList<int>{1}
         << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")},
+                    {QStringLiteral("lss_supported"), QStringLiteral("1")},
                     {QStringLiteral("new_init_structure"), QStringLiteral("1")},
                     {QStringLiteral("event_pdo"), QStringLiteral("1")},
                     {QStringLiteral("event_lss"), QStringLiteral("1")},
@@ -390,8 +400,12 @@ void TestModelCheckerRanges::inRange_data()
                     {QStringLiteral("dm_receivesize"), QStringLiteral("\t16")},
                     {QStringLiteral("cmdtpackets"), QStringLiteral(" 0x10")},
                     {QStringLiteral("startaddress"), QStringLiteral("0, 0x80 ")}};
-    QTest::newRow("node-ID 255 leaves it to LSS") << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")}}
-                                                  << Settings();
+    QTest::newRow("node-ID 255 leaves it to LSS")
+        << canopen
+        << Settings{{QStringLiteral("co_node_id"), QStringLiteral("255")}, {QStringLiteral("lss_supported"), QStringLiteral("1")}}
+        << Settings();
+    QTest::newRow("node-ID 255 of a J1939 line, LSS off")
+        << QList<int>{1, 2} << Settings{{QStringLiteral("co_node_id"), QStringLiteral("111,255")}} << Settings();
     QTest::newRow("node-ID 0 of a J1939 line, as the row's help shows")
         << QList<int>{1, 2} << Settings{{QStringLiteral("co_node_id"), QStringLiteral("111,0")}}
         << Settings{{QStringLiteral("startaddress"), QStringLiteral("0,0x80")}};

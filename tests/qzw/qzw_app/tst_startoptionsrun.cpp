@@ -196,8 +196,13 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode_data()
     // The failed first action counts, though the second one works.
     QTest::newRow("--importfile into a missing line")
         << QStringList{"<dir>/p.zvqt", "--importfile", "<dir>/line9.ini"} << 13;
+    // A destination the offset moves below 0x0001 fails the action before it writes.
+    QTest::newRow("--importfile copy shifted onto 0x0000")
+        << QStringList{"<dir>/p.zvqt", "--importfile", "<dir>/shifted.ini", "-s"} << 13;
     QTest::newRow("-dbmod refused") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/a.CSV", "-dbmod", "<dir>/badmod.txt"}
                                     << 11;
+    QTest::newRow("-dbmod node-ID 255 without LSS")
+        << QStringList{"<dir>/p.zvqt", "-dbmod", "<dir>/lssmod.txt", "-s"} << 11;
     QTest::newRow("project missing") << QStringList{"<dir>/missing.zvqt"} << 3;
     // A J1939 line without its J1939 configuration.
     QTest::newRow("model check fails") << QStringList{"<dir>/j1939.zvqp", "-s"} << 7;
@@ -250,6 +255,9 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode()
                           "[Projects]\np1=other.zvqp\n[Actions]\na1=import 1:0 to 9\na2=import 1:0 to 0\n"));
         QVERIFY(writeFile(run.folder + "/mod.txt", "# set by a script\nGeneralSettings:co_node_id:42\n"));
         QVERIFY(writeFile(run.folder + "/badmod.txt", "not a modification\n"));
+        QVERIFY(writeFile(run.folder + "/shifted.ini",
+                          "[Projects]\np1=other.zvqp\n[Actions]\na1=copy 0:0x1000 to 0 offset 0xF000\n"));
+        QVERIFY(writeFile(run.folder + "/lssmod.txt", "# set by a script\nGeneralSettings:co_node_id:255\n"));
 
         QStringList options = arguments;
         options.replaceInStrings("<dir>", run.folder);

@@ -843,6 +843,11 @@ void tst_QzwCli::csvCopyAndDeleteLines_data()
     QTest::newRow("copy of a missing object") << QByteArray("c,0x3041,0x2999\nd,0x2346\n") << "c,0x3041,0x2999";
     QTest::newRow("copy of a missing sub-object")
         << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
+    // A list line the importer could not take is a copy or deletion not applied too.
+    QTest::newRow("copy line without a source") << QByteArray("c,0x3041\nd,0x2346\n") << "c,0x3041 (line 4: ";
+    QTest::newRow("delete line that is no index") << QByteArray("c,0x3041,0x2345\nd,x\n") << "d,x (line 5: ";
+    QTest::newRow("copy line outside the index range")
+        << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
 }
 
 void tst_QzwCli::csvCopyAndDeleteLines()
@@ -1141,8 +1146,22 @@ void tst_QzwCli::modifierSettingInRange_data()
                                   << QStringLiteral("The project has no setting GeneralSettings \"stackpth\".");
     QTest::newRow("node-ID 100") << QByteArray("GeneralSettings:co_node_id:100") << 0
                                  << QStringLiteral("#define CO_NODE_IDS\t100");
-    QTest::newRow("node-ID 255") << QByteArray("GeneralSettings:co_node_id:255") << 0
-                                 << QStringLiteral("#define CO_NODE_IDS\t255");
+    QTest::newRow("node-ID 255 without LSS") << QByteArray("GeneralSettings:co_node_id:255") << 11
+                                             << QStringLiteral("Node-ID 255 leaves the node-ID to LSS");
+    // The file is checked as a whole, whatever the order of its lines.
+    QTest::newRow("node-ID 255, then LSS")
+        << QByteArray("GeneralSettings:co_node_id:255\nGeneralSettings:lss_supported:1") << 0
+        << QStringLiteral("#define CO_NODE_IDS\t255");
+    QTest::newRow("node-ID 0, then its function")
+        << QByteArray("GeneralSettings:co_node_id:0\nGeneralSettings:co_node_id_fct:readDip") << 0
+        << QStringLiteral("#define CO_NODE_IDS\t0");
+    QTest::newRow("the function, then node-ID 0")
+        << QByteArray("GeneralSettings:co_node_id_fct:readDip\nGeneralSettings:co_node_id:0") << 0
+        << QStringLiteral("#define CO_NODE_IDS\t0");
+    QTest::newRow("node-ID 0, its function given and taken")
+        << QByteArray("GeneralSettings:co_node_id_fct:readDip\nGeneralSettings:co_node_id:0\n"
+                      "GeneralSettings:co_node_id_fct:")
+        << 11 << QStringLiteral("\"GeneralSettings:co_node_id:0\", is refused: CANopen Default Node-ID: \"0\"");
     // The example has no J1939 line: its NAME settings are not used.
     QTest::newRow("J1939 address of a CANopen line") << QByteArray("J1939Settings:startaddress:300") << 0
                                                      << QStringLiteral("#define CO_NODE_IDS\t32");

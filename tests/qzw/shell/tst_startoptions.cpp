@@ -176,12 +176,15 @@ void TestStartOptions::pgnCopyFillsTheProjectsLines()
     // A line only the other project has is not made.
     QVERIFY(!project.hasNode(2));
 
-    // A write the project refuses fails the copy of that line, which "-j" ends with its code;
-    // the line keeps its PGNs.
+    // A write the project refuses fails the copy, which "-j" ends with its code, naming the
+    // PGN and the reason; every line keeps what it had, also the line copied before.
+    QVERIFY(project.deletePGN(0, 0xFF00, 0x55));
     SqlRows rows;
     QVERIFY(project.execQuery(rows, "create trigger refuse before delete on PGNs1 begin select raise(abort, 'refused'); end"));
     QVERIFY(!StartOptions::copyPgns(&project, otherPath, &error));
-    QVERIFY2(error.contains(otherPath) && error.contains("line(s) 1 "), qPrintable(error));
+    QVERIFY2(error.contains(otherPath) && error.contains("PGN 65025 of line 1 ") && error.contains("refused"),
+             qPrintable(error));
+    QCOMPARE(project.getPGNList(0, 0x55), QList<quint32>());
     QCOMPARE(project.getPGNList(1, 0x77), QList<quint32>{0xFE01u});
     QCOMPARE(project.getPGNList(1, 0x55), QList<quint32>{0xFF01u});
 }
@@ -265,6 +268,11 @@ void TestStartOptions::csvCopyAndDeleteLines_data()
     QTest::newRow("applied") << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
     QTest::newRow("copy of a missing object") << QByteArray("c,0x3041,0x2999\nd,0x2346\n") << "c,0x3041,0x2999";
     QTest::newRow("copy of a missing sub-object") << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
+    // A list line the importer could not take is a copy or deletion not applied too.
+    QTest::newRow("copy line without a source") << QByteArray("c,0x3041\nd,0x2346\n") << "c,0x3041 (line 4: ";
+    QTest::newRow("delete line that is no index") << QByteArray("c,0x3041,0x2345\nd,x\n") << "d,x (line 5: ";
+    QTest::newRow("copy line outside the index range")
+        << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
 }
 
 void TestStartOptions::csvCopyAndDeleteLines()

@@ -1,6 +1,7 @@
 // Generation from the window and the start options, driven without a window: which code a
 // run started with "-g" ends with, and where an unattended start stops.
 #include "recordingreporter.h"
+#include "refusedwrites.h"
 #include "windowgeneration.h"
 
 #include "database/objectdatabase.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void startExitCode();
     void startOptions_data();
     void startOptions();
+    void pgnCopyRefusedHalfway_data();
+    void pgnCopyRefusedHalfway();
     void nothingToGenerateWith();
 
 private:
@@ -136,6 +139,48 @@ void TestWindowGeneration::startOptions()
     QCOMPARE(view.output.size(), failures);
     QCOMPARE(view.marks, 0);
     QCOMPARE(view.saves, int(options.contains("-s")));
+}
+
+// "-j" is all or nothing with and without "-g": a write refused at the second of three PGNs
+// leaves the project without any of them, so a user's "-s" saves it as it was; the message
+// names the PGN and the database's reason.
+void TestWindowGeneration::pgnCopyRefusedHalfway_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("saves");
+    QTest::newRow("without -g") << QStringList{"-s", "-hidden"} << 1;
+    QTest::newRow("with -g") << QStringList{"-s", "-g", "-hidden"} << 0;
+}
+
+void TestWindowGeneration::pgnCopyRefusedHalfway()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, saves);
+    const QString other = dir.filePath("other.zvqp");
+    {
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+        ObjectDataBase::PGN group;
+        group.name = QStringLiteral("group");
+        group.direction = ObjectDataBase::DirectionTransmit;
+        group.priority = 6;
+        for (const quint32 number : {0xFF01u, 0xFF02u, 0xFF03u})
+            QVERIFY(db.addPGN(0, number, group));
+        QVERIFY(db.saveDatabase(other));
+    }
+    QVERIFY(refuseWrites(*project, "PGNs0", {"insert"}, "new.number = 65282"));
+
+    auto generation = make(QStringList{"qzw", "-j", other} + options);
+    generation->applyStartOptions();
+    QCOMPARE(generation->startFailureExitCode(), int(RunExitCode::PgnCopyFailed));
+    QCOMPARE(project->getPGNList(0, ObjectDataBase::DirectionTransmit), QList<quint32>());
+    QCOMPARE(view.saves, saves);
+    QCOMPARE(view.marks, 0);
+    QCOMPARE(view.output.size(), 1);
+    const QString message = view.output.first();
+    QVERIFY2(message.contains(other) && message.contains("PGN 65282 ") && message.contains("refused"),
+             qPrintable(message));
 }
 
 void TestWindowGeneration::nothingToGenerateWith()
