@@ -276,6 +276,133 @@ private Q_SLOTS:
         QVERIFY(sqlColumn(db, QStringLiteral("select name from sqlite_master where name like '%_old'")).isEmpty());
     }
 
+    // Rows whose keys are one once blank values take the normal form of the text form (a NULL
+    // or blank item is the empty item, a NULL direction 0) would be one row of the text form:
+    // the open keeps the last, as for any repeated key, and names table and key. The project
+    // then saves in both forms.
+    void blankKeysAreMergedAtOpen_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("remark");   // empty: none expected
+        QTest::addColumn<QString>("rows");     // the table's rows after the open
+
+        const QString settings = QStringLiteral(
+            "create table %1 (item text unique, value text);\n");
+        QTest::newRow("two NULL description items")
+            << settings.arg(QStringLiteral("DescriptionSettings"))
+                   + QStringLiteral("insert into DescriptionSettings values (NULL, 'first');\n"
+                                    "insert into DescriptionSettings values (NULL, 'second');\n"
+                                    "insert into DescriptionSettings values ('VendorName', 'Acme')")
+            << QStringLiteral("DescriptionSettings") << QStringLiteral("item = \"\"")
+            << QStringLiteral("|second");
+        QTest::newRow("NULL, empty and blank general items")
+            << settings.arg(QStringLiteral("GeneralSettings"))
+                   + QStringLiteral("insert into GeneralSettings values (NULL, 'a');\n"
+                                    "insert into GeneralSettings values (' \t', 'b');\n"
+                                    "insert into GeneralSettings values ('', 'c');\n"
+                                    "insert into GeneralSettings values ('line0type', '1')")
+            << QStringLiteral("GeneralSettings") << QStringLiteral("item = \"\"") << QStringLiteral("|c");
+        QTest::newRow("misc items")
+            << settings.arg(QStringLiteral("MiscSettings"))
+                   + QStringLiteral("insert into MiscSettings values ('  ', 'a');\n"
+                                    "insert into MiscSettings values (NULL, 'b')")
+            << QStringLiteral("MiscSettings") << QStringLiteral("item = \"\"") << QStringLiteral("|b");
+        const QString pgns = QStringLiteral(
+            "create table PGNs0 (number integer not null, priority integer, direction integer);\n");
+        QTest::newRow("PGN with a NULL and a 0 direction")
+            << pgns + QStringLiteral("insert into PGNs0 values (65280, 3, NULL);\n"
+                                     "insert into PGNs0 values (65280, 6, 0)")
+            << QStringLiteral("PGNs0") << QStringLiteral("number = 65280, direction = 0") << QStringLiteral("65280|6|0");
+        QTest::newRow("PGN given twice in one direction")
+            << pgns + QStringLiteral("insert into PGNs0 values (65280, 3, 85);\n"
+                                     "insert into PGNs0 values (65280, 6, 85)")
+            << QStringLiteral("PGNs0") << QStringLiteral("number = 65280, direction = 85") << QStringLiteral("65280|6|85");
+        QTest::newRow("SPN with a blank direction")
+            << QStringLiteral("create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, "
+                              "varname text, direction integer);\n"
+                              "insert into SPNs0 values (65280, 190, 'a', '');\n"
+                              "insert into SPNs0 values (65280, 190, 'b', NULL)")
+            << QStringLiteral("SPNs0") << QStringLiteral("pgnnumber = 65280, spnnumber = 190, direction = 0")
+            << QStringLiteral("65280|190|b|");
+        QTest::newRow("data elements given twice")
+            << QStringLiteral("create table DataElements0 (canid integer not null, number integer not null, "
+                              "varname text, direction integer);\n"
+                              "insert into DataElements0 values (291, 1, 'a', 119);\n"
+                              "insert into DataElements0 values (291, 1, 'b', 119)")
+            << QStringLiteral("DataElements0") << QStringLiteral("canid = 291, number = 1, direction = 119")
+            << QStringLiteral("291|1|b|119");
+
+        // Keys that differ stay apart and are not named.
+        QTest::newRow("distinct items")
+            << settings.arg(QStringLiteral("MiscSettings"))
+                   + QStringLiteral("insert into MiscSettings values ('a', '1');\n"
+                                    "insert into MiscSettings values ('a ', '2');\n"
+                                    "insert into MiscSettings values (NULL, '3')")
+            << QStringLiteral("MiscSettings") << QString() << QStringLiteral("|3;a|1;a |2");
+        QTest::newRow("PGN in both directions")
+            << pgns + QStringLiteral("insert into PGNs0 values (65280, 3, 85);\n"
+                                     "insert into PGNs0 values (65280, 6, 119)")
+            << QStringLiteral("PGNs0") << QString() << QStringLiteral("65280|3|85;65280|6|119");
+        QTest::newRow("one SPN in two PGNs")
+            << QStringLiteral("create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, "
+                              "varname text, direction integer);\n"
+                              "insert into SPNs0 values (65280, 190, 'a', 85);\n"
+                              "insert into SPNs0 values (65281, 190, 'b', 85)")
+            << QStringLiteral("SPNs0") << QString() << QStringLiteral("65280|190|a|85;65281|190|b|85");
+    }
+
+    void blankKeysAreMergedAtOpen()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, table);
+        QFETCH(QString, remark);
+        QFETCH(QString, rows);
+
+        const QString path = file(QStringLiteral("blankkeys.zvqp"));
+        QFile::remove(path);
+        QVERIFY(writeFixture(path, QStringLiteral("create table Nodes (nodeId integer primary key, name text);\n"
+                                                  "insert into Nodes values (0, 'x');\n")
+                                       + script));
+        ObjectDataBase db;
+        QVERIFY2(db.openDataBase(path), qPrintable(db.getLastError()));
+        const QString warnings = db.getLastWarnings().join('\n');
+        if (remark.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+        } else {
+            QCOMPARE(db.getLastWarnings().size(), 1);
+            QVERIFY2(warnings.contains(QStringLiteral("Table %1 of blankkeys.zvqp").arg(table))
+                         && warnings.contains(remark),
+                     qPrintable(warnings));
+        }
+        // The fixture's columns, in its order, as one text per row.
+        const QString definition = script.section(QStringLiteral("create table %1 (").arg(table), 1, 1)
+                                       .section(QLatin1Char(')'), 0, 0);
+        QStringList cells;
+        for (const QString &column : definition.split(QLatin1Char(',')))
+            cells.append(QStringLiteral("ifnull(%1, '')").arg(column.trimmed().section(QLatin1Char(' '), 0, 0)));
+        const QString row = cells.join(QStringLiteral(" || '|' || "));
+        QStringList stored = sqlColumn(db, QStringLiteral("select %1 from %2").arg(row, table));
+        QStringList wanted = rows.split(QLatin1Char(';'));
+        // The open completes the settings tables; only the fixture's items are compared.
+        if (table.endsWith(QLatin1String("Settings"))) {
+            QStringList items;
+            for (const QString &text : std::as_const(wanted))
+                items.append(text.section(QLatin1Char('|'), 0, 0));
+            stored.removeIf([&](const QString &text) { return !items.contains(text.section(QLatin1Char('|'), 0, 0)); });
+        }
+        stored.sort();
+        wanted.sort();
+        QCOMPARE(stored, wanted);
+
+        // Both forms save, and the text form opens again.
+        QVERIFY2(db.saveDatabaseAsSql(file(QStringLiteral("blankkeys-saved.zvqp"))), qPrintable(db.getLastError()));
+        const QString text = file(QStringLiteral("blankkeys.zvqt"));
+        QVERIFY2(db.saveDatabaseAsText(text), qPrintable(db.getLastError()));
+        ObjectDataBase reread;
+        QVERIFY2(reread.openDataBase(text), qPrintable(reread.getLastError()));
+    }
+
     void repeatedStringsAreFolded()
     {
         // Older versions stored a text once per use, and the empty text also as NULL: every
