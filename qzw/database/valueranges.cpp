@@ -938,7 +938,9 @@ QList<ColumnRange> makeStoredColumns()
         R{"SubObjects", "signalid", 0, uintMax, {}, {}},
 
         R{"PGNs", "number", 0, pgn, {}, {}},
-        R{"PGNs", "edp_dp_key", 0, byteMax, {}, {}},
+        // The extended data page and data page bits of older files, which the correction on
+        // load moves into the number.
+        R{"PGNs", "edp_dp_key", 0, 3, {}, {}},
         R{"PGNs", "priority", 0, ValueRanges::priority().maximum, {}, {}},
         R{"PGNs", "cycletime_ms", 0, ValueRanges::cycleTime().maximum, {}, {}},
         R{"PGNs", "inhibittime_ms", 0, ValueRanges::inhibitTime().maximum, {}, {}},

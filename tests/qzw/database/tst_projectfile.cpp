@@ -403,6 +403,83 @@ private Q_SLOTS:
         QVERIFY2(reread.openDataBase(text), qPrintable(reread.getLastError()));
     }
 
+    // A value outside its column's range refuses the file, naming table, column and value, as
+    // the text form refuses it naming the line; NULL and in-range values open as they are.
+    void valueOutsideItsRangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");   // empty: the file opens without remark
+
+        const QString subObjects = QStringLiteral(
+            "create table SubObjects0 (objectindex integer not null, subindex integer not null, datatype integer not null, "
+            "accesstype text not null, pdomapping integer, limitineds integer, implementation integer not null);\n"
+            "insert into SubObjects0 values (8192, 0, 7, %1, %2, %3, %4)");
+        QTest::newRow("PDO mapping beyond a byte") << subObjects.arg("'ro'", "257", "0", "0")
+                                                    << "table SubObjects0 holds pdomapping = 257, outside 0 to 4";
+        QTest::newRow("implementation") << subObjects.arg("'ro'", "1", "0", "7")
+                                        << "table SubObjects0 holds implementation = 7, outside 0 to 3";
+        QTest::newRow("limits switch") << subObjects.arg("'ro'", "1", "256", "0")
+                                       << "table SubObjects0 holds limitineds = 256, outside 0 to 1";
+        QTest::newRow("access type") << subObjects.arg("'RO'", "1", "0", "0")
+                                     << "table SubObjects0 holds accesstype = \"RO\", not one of ro, wo, rw, rwr, rww or const";
+        QTest::newRow("object code")
+            << QStringLiteral("create table Objects0 (objectindex integer primary key, datatype integer not null, objecttype integer not null);\n"
+                              "insert into Objects0 values (8192, 7, 263)")
+            << "table Objects0 holds objecttype = 263, not one of 0, 2, 5, 6, 7, 8 or 9";
+        const QString pgns = QStringLiteral("create table PGNs0 (number integer not null, priority integer, direction integer);\n"
+                                            "insert into PGNs0 values (%1, %2, %3)");
+        QTest::newRow("PGN number") << pgns.arg("262144", "6", "85") << "table PGNs0 holds number = 262144, outside 0 to 262143";
+        QTest::newRow("PGN priority") << pgns.arg("65280", "8", "85") << "table PGNs0 holds priority = 8, outside 0 to 7";
+        QTest::newRow("PGN direction") << pgns.arg("65280", "6", "1") << "table PGNs0 holds direction = 1, not one of 0, 85 or 119";
+        QTest::newRow("SPN number")
+            << QStringLiteral("create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, direction integer);\n"
+                              "insert into SPNs0 values (65280, 524288, 85)")
+            << "table SPNs0 holds spnnumber = 524288, outside 0 to 524287";
+        QTest::newRow("CAN-ID with bit 31")
+            << QStringLiteral("create table CANIDs0 (id integer not null, direction integer);\n"
+                              "insert into CANIDs0 values (2147483939, 85)")
+            << "table CANIDs0 holds id = 2147483939, outside 0 to 1073741823";
+        QTest::newRow("UDS switch")
+            << QStringLiteral("create table UDSSettings0 (sid integer not null, active integer, sessions text, userlevels text);\n"
+                              "insert into UDSSettings0 values (16, 2, '1', '')")
+            << "table UDSSettings0 holds active = 2, outside 0 to 1";
+        QTest::newRow("string id beyond 32 bits")
+            << QStringLiteral("create table Objects0 (objectindex integer primary key, name integer, datatype integer not null, objecttype integer not null);\n"
+                              "insert into Objects0 values (8192, 4294967296, 7, 7)")
+            << "table Objects0 holds name = 4294967296, outside 0 to 4294967295";
+
+        // Plain paths: every range's own values, NULLs, and the extended flag of a CAN-ID.
+        QTest::newRow("sub-object in range") << subObjects.arg("'rww'", "4", "1", "3") << QString();
+        QTest::newRow("sub-object NULLs") << subObjects.arg("'const'", "NULL", "NULL", "0") << QString();
+        QTest::newRow("PGN in range") << pgns.arg("262143", "7", "119") << QString();
+        QTest::newRow("PGN without direction") << pgns.arg("65280", "NULL", "NULL") << QString();
+        QTest::newRow("extended CAN-ID")
+            << QStringLiteral("create table CANIDs0 (id integer not null, direction integer);\n"
+                              "insert into CANIDs0 values (1073741823, 85)")
+            << QString();
+    }
+
+    void valueOutsideItsRangeIsRefused()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+
+        const QString path = file(QStringLiteral("range-%1.zvqp").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(writeFixture(path, QStringLiteral("create table Nodes (nodeId integer primary key, name text);\n"
+                                                  "insert into Nodes values (0, 'x');\n")
+                                       + script));
+        ObjectDataBase db;
+        const bool opened = db.openDataBase(path);
+        if (message.isEmpty()) {
+            QVERIFY2(opened, qPrintable(db.getLastError()));
+            QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+            return;
+        }
+        QVERIFY(!opened);
+        QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName() + QLatin1String(" is no valid project file: ") + message),
+                 qPrintable(db.getLastError()));
+    }
+
     void repeatedStringsAreFolded()
     {
         // Older versions stored a text once per use, and the empty text also as NULL: every
