@@ -1038,6 +1038,20 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables, cons
     static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
     SqlRows query;
     for (const QString &table : tables) {
+        // The open merges settings rows whose items are blank; rows that came in since (a
+        // statement of the debug console) are refused here by name, not by the table's
+        // constraint when they would become one.
+        if (settingsTables.contains(table) && (onlyColumns.isEmpty() || onlyColumns.contains(QStringLiteral("item")))) {
+            if (!run(query, QStringLiteral("SELECT count(*) FROM %1 WHERE item IS NULL OR trim(item, ?) = ''").arg(table),
+                     {whiteSpace}))
+                return false;
+            const qlonglong blanks = query.next() ? query.value(0).toLongLong() : 0;
+            if (blanks > 1)
+                return fail(tr("%1 holds %2 rows for the item \"\" (empty, blank or none), which the text form "
+                               "would make one; the project was not saved.")
+                                .arg(table)
+                                .arg(blanks));
+        }
         // One pass over the table for all its columns: each column takes its normal form where
         // it has none, and rows without any such column are not written at all.
         QStringList sets;

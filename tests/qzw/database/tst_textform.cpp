@@ -222,6 +222,7 @@ private Q_SLOTS:
     void blankValuesTakeTheirNormalForm_data();
     void blankValuesTakeTheirNormalForm();
     void tablesLargerThanAReadKeepEveryRow();
+    void blankItemsRefusedByName();
     void plainProjectsOpenWithoutRemark_data();
     void plainProjectsOpenWithoutRemark();
 
@@ -1082,6 +1083,26 @@ void TestTextForm::tablesLargerThanAReadKeepEveryRow()
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)
+// Settings rows whose items the text form would make one (come in past the open, which merges
+// them) refuse the save by name instead of failing on the table's constraint; one such row
+// saves, its item being left out with a remark.
+void TestTextForm::blankItemsRefusedByName()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO DescriptionSettings VALUES (NULL, 'a')")));
+    const QString path = dir.filePath(QStringLiteral("blankitems.zvqt"));
+    QVERIFY2(db.saveDatabaseAsText(path), qPrintable(db.getLastError()));
+    QVERIFY2(db.getLastWarnings().join('\n').contains(QStringLiteral("Item \"\" of DescriptionSettings")),
+             qPrintable(db.getLastWarnings().join('\n')));
+
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO DescriptionSettings VALUES (' ', 'b')")));
+    QVERIFY(!db.saveDatabaseAsText(path));
+    QVERIFY2(db.getLastError().contains(QStringLiteral("DescriptionSettings holds 2 rows for the item \"\"")),
+             qPrintable(db.getLastError()));
+    QVERIFY(!db.getLastError().contains(QStringLiteral("UNIQUE")));
+}
+
 // The ranges and the merge of rows refuse or name nothing in what the program writes itself:
 // a new project, the new-project templates of each edition, the reference projects, the
 // example, and each of them saved in the text form and in the SQLite form again.
