@@ -480,6 +480,37 @@ private Q_SLOTS:
                  qPrintable(db.getLastError()));
     }
 
+    // The direction correction of older files gives each SPN its PGN's direction; an SPN that
+    // would then stand twice keeps one row, and the open names the other.
+    void spnDirectionsCorrectedWithoutDoubles()
+    {
+        const QString path = file(QStringLiteral("spndirections.zvqp"));
+        QVERIFY(writeFixture(path, QStringLiteral(
+            "create table Nodes (nodeId integer primary key, name text);\n"
+            "create table GeneralSettings (item text unique, value text);\n"
+            "create table PGNs0 (number integer not null, direction integer);\n"
+            "create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, varname text, direction integer);\n"
+            "insert into Nodes values (0, 'x');\n"
+            "insert into GeneralSettings values ('line0type', '2');\n"
+            "insert into PGNs0 values (65280, 85);\n"
+            "insert into SPNs0 values (65280, 190, 'a', NULL);\n"
+            "insert into SPNs0 values (65280, 190, 'b', 85);\n"
+            "insert into SPNs0 values (65280, 191, 'c', NULL);\n"
+            "insert into SPNs0 values (65280, 191, 'd', 119);\n"
+            "insert into SPNs0 values (65280, 192, 'e', NULL)")));
+        ObjectDataBase db;
+        QVERIFY2(db.openDataBase(path), qPrintable(db.getLastError()));
+        QCOMPARE(sqlColumn(db, QStringLiteral("select spnnumber || varname || direction from SPNs0 order by spnnumber")),
+                 (QStringList{QStringLiteral("190b85"), QStringLiteral("191d85"), QStringLiteral("192e85")}));
+        const QString warnings = db.getLastWarnings().join('\n');
+        QCOMPARE(db.getLastWarnings().size(), 2);
+        QVERIFY2(warnings.contains(QStringLiteral("SPN 190 of PGN 65280 on line 0"))
+                     && warnings.contains(QStringLiteral("SPN 191 of PGN 65280 on line 0")),
+                 qPrintable(warnings));
+        QVERIFY(db.saveDatabaseAsText(file(QStringLiteral("spndirections.zvqt"))));
+        QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+    }
+
     void repeatedStringsAreFolded()
     {
         // Older versions stored a text once per use, and the empty text also as NULL: every
