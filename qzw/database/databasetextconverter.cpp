@@ -5,6 +5,7 @@
 #include "objectdatabase.h"
 #include "projectfilereader.h"
 #include "projectschema.h"
+#include "valueranges.h"
 #include "workingcopies.h"
 
 #include <QCoreApplication>
@@ -129,6 +130,13 @@ bool parseIndex(const QString &text, quint64 max, quint64 &value)
     return ok && value <= max;
 }
 
+// The largest number a key column named by a group takes, from its range.
+quint64 keyMaximum(const QString &table, const char *column)
+{
+    const ColumnRange *range = ValueRanges::storedColumn(table, QLatin1String(column));
+    return range ? range->maximum : 0xFFFFFFFFu;
+}
+
 // A key or section as QSettings decodes it: "\" separates groups, "%XX" and "%UXXXX" are
 // escaped characters.
 QString decodeIniKey(QByteArrayView raw)
@@ -234,7 +242,8 @@ QList<DatabaseTextConverter::ColumnInfo> DatabaseTextConverter::columnInfo(const
     QList<ColumnInfo> columns;
     if (const ProjectSchema::Table *known = ProjectSchema::tableOf(table, nullptr)) {
         for (const ProjectSchema::Column &column : known->columns)
-            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column), column.stringId});
+            columns.append({QLatin1String(column.name), ProjectSchema::baseType(column), column.stringId,
+                            ValueRanges::storedColumn(table, QLatin1String(column.name))});
     }
     return columns;
 }
@@ -252,7 +261,8 @@ bool DatabaseTextConverter::findColumn(const QString &table, const QString &key,
     const ProjectSchema::Column *found = known ? known->column(key) : nullptr;
     if (!found || !objectDataBase->isColumnOf(table, key))
         return false;
-    column = {QLatin1String(found->name), ProjectSchema::baseType(*found), found->stringId};
+    column = {QLatin1String(found->name), ProjectSchema::baseType(*found), found->stringId,
+              ValueRanges::storedColumn(table, QLatin1String(found->name))};
     columns.insert(key, column);
     return true;
 }
@@ -1028,6 +1038,20 @@ bool DatabaseTextConverter::normalizeEmptyValues(const QStringList &tables, cons
     static const QString whiteSpace = QStringLiteral(" \t\n\r\v\f");
     SqlRows query;
     for (const QString &table : tables) {
+        // The open merges settings rows whose items are blank; rows that came in since (a
+        // statement of the debug console) are refused here by name, not by the table's
+        // constraint when they would become one.
+        if (settingsTables.contains(table) && (onlyColumns.isEmpty() || onlyColumns.contains(QStringLiteral("item")))) {
+            if (!run(query, QStringLiteral("SELECT count(*) FROM %1 WHERE item IS NULL OR trim(item, ?) = ''").arg(table),
+                     {whiteSpace}))
+                return false;
+            const qlonglong blanks = query.next() ? query.value(0).toLongLong() : 0;
+            if (blanks > 1)
+                return fail(tr("%1 holds %2 rows for the item \"\" (empty, blank or none), which the text form "
+                               "would make one; the project was not saved.")
+                                .arg(table)
+                                .arg(blanks));
+        }
         // One pass over the table for all its columns: each column takes its normal form where
         // it has none, and rows without any such column are not written at all.
         QStringList sets;
@@ -2019,15 +2043,14 @@ bool DatabaseTextConverter::columnValue(const ColumnInfo &column, const QString 
         if (!ok)
             return fail(tr("Value \"%1\" of %2 in [%3] is no number.")
                             .arg(text, column.name, where));
-        // A number wider than its field in the project's records would be read back as
-        // another value.
-        const qint64 maximum = ProjectSchema::valueMaximum(column.name);
-        if (maximum >= 0 && (number < 0 || number > maximum))
-            return fail(tr("Value %1 of %2 in [%3] is outside 0 to %4.")
-                            .arg(text, column.name, where)
-                            .arg(maximum));
+        // A number outside its column's range would be read back as another value, or as one
+        // that nothing expects.
+        if (column.range && !column.range->accepts(number))
+            return fail(tr("Value %1 of %2 in [%3] is %4.").arg(text, column.name, where, column.range->refusal()));
         value = qlonglong(number);
     } else {
+        if (column.range && !column.range->accepts(text))
+            return fail(tr("Value \"%1\" of %2 in [%3] is %4.").arg(text, column.name, where, column.range->refusal()));
         value = text;
     }
     return true;
@@ -2202,7 +2225,6 @@ bool DatabaseTextConverter::objectRowValues(const QString &table, const QString 
                 column.kind = KeyColumn::StringId;
             else if (info.isInteger())
                 column.kind = KeyColumn::Integer;
-            column.maximum = ProjectSchema::valueMaximum(info.name);
             column.info = info;
             known = int(keyColumns.size());
             keyColumns.append(column);
@@ -2261,7 +2283,7 @@ bool DatabaseTextConverter::objectColumnValue(const KeyColumn &column, int posit
         if (raw.typeId() == QMetaType::QString) {
             qint64 number = 0;
             if (isPlainDecimal(*static_cast<const QString *>(raw.constData()), number)
-                && (column.maximum < 0 || number <= column.maximum)) {
+                && (!column.info.range || column.info.range->accepts(number))) {
                 value = raw;
                 return true;
             }
@@ -2295,7 +2317,7 @@ bool DatabaseTextConverter::importObjects(const QString &table)
     for (const QString &object : objects) {
         const QString where = table + QLatin1Char('/') + object;
         quint64 index = 0;
-        if (!parseIndex(object, 0xFFFF, index))
+        if (!parseIndex(object, keyMaximum(table, "objectindex"), index))
             return fail(tr("[%1] is no object index.").arg(where));
         TreeScope objectGroup(tree.get(), object);
         if (!expectNoGroups(where))
@@ -2321,7 +2343,7 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
     const QStringList objects = tree->childGroups();
     for (const QString &object : objects) {
         quint64 index = 0;
-        if (!parseIndex(object, 0xFFFF, index))
+        if (!parseIndex(object, keyMaximum(table, "objectindex"), index))
             return fail(tr("[%1/%2] is no object index.").arg(table, object));
         TreeScope objectGroup(tree.get(), object);
         if (!expectNoKeys(table + QLatin1Char('/') + object))
@@ -2330,7 +2352,7 @@ bool DatabaseTextConverter::importSubObjects(const QString &table)
         for (const QString &subObject : subObjects) {
             const QString where = table + QLatin1Char('/') + object + QLatin1Char('/') + subObject;
             quint64 subIndex = 0;
-            if (!parseIndex(subObject, 0xFF, subIndex))
+            if (!parseIndex(subObject, keyMaximum(table, "subindex"), subIndex))
                 return fail(tr("[%1] is no sub-index.").arg(where));
             TreeScope subGroup(tree.get(), subObject);
             if (!expectNoGroups(where))
@@ -2368,6 +2390,16 @@ bool DatabaseTextConverter::importDirectedTable(const QString &table, const QStr
             || (hasDirection && !parseDecimal(parts.last(), 0xFF, direction)))
             return fail(tr("[%1] is no number (with an optional direction).").arg(outerWhere));
         TreeScope outerGroup(tree.get(), outer);
+        currentKey.clear();
+        // The numbers of the group names keep to their columns' ranges as the values do.
+        const auto inRange = [&](const QString &column, quint64 value, const QString &at) {
+            const ColumnRange *range = ValueRanges::storedColumn(table, column);
+            if (!range || range->accepts(qint64(value)))
+                return true;
+            return fail(tr("The %1 %2 of [%3] is %4.").arg(column).arg(value).arg(at, range->refusal()));
+        };
+        if (!inRange(outerColumn, number, outerWhere) || (hasDirection && !inRange(directionColumn, direction, outerWhere)))
+            return false;
 
         QStringList rows;
         if (innerColumn.isEmpty()) {
@@ -2390,6 +2422,9 @@ bool DatabaseTextConverter::importDirectedTable(const QString &table, const QStr
                 columns.append(innerColumn);
                 values.append(qlonglong(innerNumber));
                 innerGroup = std::make_unique<TreeScope>(tree.get(), inner);
+                currentKey.clear();
+                if (!inRange(innerColumn, innerNumber, where))
+                    return false;
             }
             if (!expectNoGroups(where) || !collectRowValues(table, where, columns, values))
                 return false;
@@ -2427,7 +2462,7 @@ bool DatabaseTextConverter::importUDSSettings(const QString &table)
     for (const QString &service : services) {
         const QString where = table + QStringLiteral("/sid/") + service;
         quint64 sid = 0;
-        if (!parseDecimal(service, 0xFF, sid))
+        if (!parseDecimal(service, keyMaximum(table, "sid"), sid))
             return fail(tr("[%1] is no UDS service identifier.").arg(where));
         TreeScope serviceGroup(tree.get(), service);
         QStringList columns{QStringLiteral("sid")};

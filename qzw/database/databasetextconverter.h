@@ -13,6 +13,7 @@
 #include <vector>
 
 class ObjectDataBase;
+struct ColumnRange;
 class QTemporaryDir;
 
 // Converts a project to and from its text form (.zvqt): an INI file with one group per table,
@@ -58,6 +59,7 @@ private:
         QString name;   // as the schema spells it
         QString type;   // declared type, lower case; empty when untyped
         bool stringId = false;   // holds ids of the Strings table
+        const ColumnRange *range = nullptr;   // the values it may hold; nullptr: any
         bool isInteger() const { return type.contains(QLatin1String("int")); }
         // What a NULL or blank value of the column is stored as when the project is saved.
         enum NormalForm { Kept, Zero, EmptyText };
@@ -105,7 +107,6 @@ private:
         enum Kind { Metadata, Text, Integer, StringId, SetterText };
         ColumnInfo info;
         Kind kind = Text;
-        qint64 maximum = -1;   // of an integer column, -1 when unbounded
         int slot = 0;          // the same for keys naming the same column
     };
     // Positions of the current group's keys with the metadata key last.

@@ -511,10 +511,56 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
         return true;
 
     // All SPNs take their PGN's direction, or none does.
-    return runInTransaction([&]() {
+    QStringList removed;
+    const bool fixed = runInTransaction([&]() {
         SqlRows update;
         const QString sql = QStringLiteral("update SPNs%1 SET direction = ? where pgnnumber = ?").arg(line);
+        // A row of an SPN that the PGN's direction holds already would stand twice, which
+        // neither form keeps apart: the row that had the direction stays.
+        const QString twice = QStringLiteral(
+            "select distinct spnnumber from SPNs%1 where pgnnumber = ? and ifnull(direction, 0) <> ? "
+            "and spnnumber in (select spnnumber from SPNs%1 where pgnnumber = ? and direction = ?)").arg(line);
+        const QString drop = QStringLiteral(
+            "delete from SPNs%1 where pgnnumber = ? and spnnumber = ? and ifnull(direction, 0) <> ?").arg(line);
         for (const quint32 number : wrong) {
+            const quint8 direction = directions.value(number);
+            SqlRows repeated;
+            if (!execBound(repeated, twice, {number, direction, number, direction}))
+                return setLastError(tr("The SPNs of line %1 could not be read: %2").arg(line).arg(repeated.lastError().text()));
+            while (repeated.next()) {
+                const quint32 spn = repeated.value(0).toUInt();
+                if (!execBound(update, drop, {number, spn, direction}))
+                    return setLastError(tr("The SPN directions of line %1 could not be corrected: %2")
+                                            .arg(line)
+                                            .arg(update.lastError().text()));
+                removed << tr("SPN %1 of PGN %2 on line %3 stood in the PGN's direction and without it; the row "
+                              "without it was removed.")
+                               .arg(spn)
+                               .arg(number)
+                               .arg(line);
+            }
+            // Of the rows of one SPN in other directions, which all take the PGN's, the last stays.
+            const QString others = QStringLiteral(
+                "select spnnumber, count(*) from SPNs%1 where pgnnumber = ? and ifnull(direction, 0) <> ? "
+                "group by spnnumber having count(*) > 1").arg(line);
+            const QString dropEarlier = QStringLiteral(
+                "delete from SPNs%1 where pgnnumber = ? and spnnumber = ? and ifnull(direction, 0) <> ? and rowid <> "
+                "(select max(rowid) from SPNs%1 where pgnnumber = ? and spnnumber = ? and ifnull(direction, 0) <> ?)").arg(line);
+            if (!execBound(repeated, others, {number, direction}))
+                return setLastError(tr("The SPNs of line %1 could not be read: %2").arg(line).arg(repeated.lastError().text()));
+            while (repeated.next()) {
+                const quint32 spn = repeated.value(0).toUInt();
+                if (!execBound(update, dropEarlier, {number, spn, direction, number, spn, direction}))
+                    return setLastError(tr("The SPN directions of line %1 could not be corrected: %2")
+                                            .arg(line)
+                                            .arg(update.lastError().text()));
+                removed << tr("SPN %1 of PGN %2 on line %3 stood %4 times in other directions than the PGN's; "
+                              "the last row was kept.")
+                               .arg(spn)
+                               .arg(number)
+                               .arg(line)
+                               .arg(repeated.value(1).toInt());
+            }
             if (!execBound(update, sql, {directions.value(number), number})) {
                 qCDebug(lcDatabase) << Q_FUNC_INFO << update.lastError().text();
                 return setLastError(tr("The SPN directions of line %1 could not be corrected: %2")
@@ -524,6 +570,10 @@ bool ObjectDataBase::fixSPNDirections(quint8 line)
         }
         return true;
     });
+    // Named with the other remarks of the open.
+    if (fixed && !removed.isEmpty())
+        setLastWarnings(getLastWarnings() + removed);
+    return fixed;
 }
 
 void ObjectDataBase::fixDataElementPositions()

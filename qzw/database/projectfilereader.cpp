@@ -3,6 +3,7 @@
 #include "objectdatabase.h"
 #include "projectschema.h"
 #include "perlinelist.h"
+#include "valueranges.h"
 
 #include <QDebug>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -49,12 +51,10 @@ private:
 };
 
 // Why a value of an integer column cannot be taken over; empty when it can. Keys must be
-// whole numbers; a value beyond its field would be read back as another value, a fraction cut.
-QString integerFault(const QString &column, const QVariant &value, const QString &type, bool key)
+// whole numbers; a value outside its column's range would be read back as another value or
+// as one nothing expects, a fraction cut.
+QString integerFault(const ColumnRange *range, const QVariant &value, const QString &type, bool key)
 {
-    qint64 maximum = ProjectSchema::valueMaximum(column);
-    if (key && maximum < 0)
-        maximum = 0xFFFFFFFFLL;
     qint64 number = 0;
     if (type == QLatin1String("integer")) {
         number = value.toLongLong();
@@ -65,13 +65,40 @@ QString integerFault(const QString &column, const QVariant &value, const QString
         number = qint64(real);
     } else if (!key && (type == QLatin1String("null")
                         || (type == QLatin1String("text") && value.toString().isEmpty()))) {
-        return QString(); // read as 0, as the records' defaults are
+        return QString(); // read as 0, as the records' defaults are, which every range holds
     } else {
         return QStringLiteral("no whole number");
     }
-    if (maximum >= 0 && (number < 0 || number > maximum))
-        return QStringLiteral("outside 0 to %1").arg(maximum);
+    if (range && !range->accepts(number))
+        return range->refusal();
+    if (!range && key && (number < 0 || number > qint64(0xFFFFFFFF)))
+        return QStringLiteral("outside 0 to %1").arg(0xFFFFFFFFLL);
     return QString();
+}
+
+// The white space of the blank values the text form stores as empty texts.
+bool isBlankText(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    const QString text = value.toString();
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+    });
+}
+
+// The columns that name a row of table once blank values take their normal form (the settings
+// item, a signal's numbers and direction), as both project forms key it; empty for the tables
+// whose keys hold whole numbers only, which their unique constraints keep apart.
+QStringList identityColumns(const ProjectSchema::Table &table)
+{
+    const QLatin1String name(table.name);
+    if (table.keyColumns == QStringList{QStringLiteral("item")})
+        return table.keyColumns;
+    if (name == QLatin1String("PGNs") || name == QLatin1String("SPNs") || name == QLatin1String("CANIDs")
+        || name == QLatin1String("DataElements"))
+        return table.keyColumns + QStringList{QStringLiteral("direction")};
+    return {};
 }
 
 struct FileColumn
@@ -318,6 +345,30 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
             QList<bool> remapped;
             for (const QString &column : std::as_const(columns))
                 remapped.append(!folding && table.isStringId(column));
+            // Each column's range and type, looked up once for the table, not for every value.
+            QList<const ColumnRange *> ranges;
+            QList<bool> integers;
+            for (const QString &column : std::as_const(columns)) {
+                const ProjectSchema::Column *c = table.column(column);
+                ranges.append(ValueRanges::storedColumn(QLatin1String(table.name), column));
+                integers.append(c && ProjectSchema::baseType(*c) == QLatin1String("integer"));
+            }
+            // Rows whose keys are equal once blanks are empty texts or 0 would be one row in the
+            // text form: the last is kept, as for rows with the same key, and each key is named.
+            const QStringList identity = identityColumns(table);
+            QList<int> identityAt;
+            for (const QString &column : identity)
+                identityAt.append(int(columns.indexOf(column)));
+            const bool textKey = identity == QStringList{QStringLiteral("item")};
+            QHash<QString, qint64> rowOfKey;   // normal key -> rowid of the row kept so far
+            QSet<QString> mergedKeys;
+            QStringList mergedNames;           // in file order, the first few
+            QSqlQuery removeEarlier(target.db);
+            if (!identity.isEmpty() && !textKey
+                && !removeEarlier.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(targetName))) {
+                copied = fail(tr("The working copy cannot be written: %1").arg(removeEarlier.lastError().databaseText()));
+                break;
+            }
             qint64 rowCount = 0;
             while (copied && rows.next()) {
                 QVariantList rowValues;
@@ -331,14 +382,17 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                                           .arg(fileName, column, stored));
                         break;
                     }
-                    if (const ProjectSchema::Column *c = table.column(column);
-                        c && ProjectSchema::baseType(*c) == QLatin1String("integer")) {
-                        const QString fault = integerFault(column, value, type, table.keyColumns.contains(column));
+                    if (integers.at(i)) {
+                        const QString fault = integerFault(ranges.at(i), value, type, table.keyColumns.contains(column));
                         if (!fault.isEmpty()) {
                             copied = fail(tr("%1 is no valid project file: table %2 holds %3 = %4, %5.")
                                               .arg(fileName, stored, column, value.toString(), fault));
                             break;
                         }
+                    } else if (ranges.at(i) && !ranges.at(i)->accepts(value.toString())) {
+                        copied = fail(tr("%1 is no valid project file: table %2 holds %3 = \"%4\", %5.")
+                                          .arg(fileName, stored, column, value.toString(), ranges.at(i)->refusal()));
+                        break;
                     }
                     if (remapped.at(i) && type == QLatin1String("integer"))
                         rowValues.append(foldedIds.value(value.toLongLong(), value.toLongLong()));
@@ -365,6 +419,44 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                     textOfId.insert(id, text);
                     rowValues[textColumn] = text;
                 }
+                QString key;
+                if (!identity.isEmpty()) {
+                    for (const int at : std::as_const(identityAt)) {
+                        const QVariant value = at < 0 ? QVariant() : rowValues.at(at);
+                        if (textKey) {
+                            // The item in its normal form: the settings table's constraint
+                            // then keeps the last row of the key.
+                            if (isBlankText(value) && at >= 0)
+                                rowValues[at] = QStringLiteral("");
+                            key = rowValues.value(at).toString();
+                        } else {
+                            key += QString::number(value.toLongLong()) + QLatin1Char(',');
+                        }
+                    }
+                    const auto earlier = rowOfKey.constFind(key);
+                    if (earlier != rowOfKey.constEnd()) {
+                        if (!mergedKeys.contains(key)) {
+                            mergedKeys.insert(key);
+                            if (mergedNames.size() < 10) {
+                                QStringList parts;
+                                const QStringList numbers = key.split(QLatin1Char(','));
+                                for (int k = 0; k < identity.size(); ++k)
+                                    parts.append(QStringLiteral("%1 = %2").arg(
+                                        identity.at(k), textKey ? QLatin1Char('"') + key + QLatin1Char('"')
+                                                                : numbers.value(k)));
+                                mergedNames.append(parts.join(QStringLiteral(", ")));
+                            }
+                        }
+                        if (!textKey) {
+                            removeEarlier.addBindValue(earlier.value());
+                            if (!removeEarlier.exec()) {
+                                copied = fail(tr("Table %1 of %2 cannot be taken over: %3")
+                                                  .arg(stored, fileName, removeEarlier.lastError().databaseText()));
+                                break;
+                            }
+                        }
+                    }
+                }
                 ++rowCount;
                 for (const QVariant &value : std::as_const(rowValues))
                     insert.addBindValue(value);
@@ -374,12 +466,23 @@ bool ProjectFileReader::build(const QString &sourcePath, const QString &targetPa
                     copied = fail(tr("Table %1 of %2 cannot be taken over: %3").arg(stored, fileName, insert.lastError().databaseText()));
                     break;
                 }
+                if (!identity.isEmpty())
+                    rowOfKey.insert(key, insert.lastInsertId().toLongLong());
             }
             if (!copied)
                 break;
             if (rows.lastError().isValid()) {
                 copied = fail(tr("Table %1 of %2 cannot be read: %3").arg(stored, fileName, rows.lastError().databaseText()));
                 break;
+            }
+            if (!mergedKeys.isEmpty()) {
+                QString listed = mergedNames.join(QStringLiteral("; "));
+                if (mergedKeys.size() > mergedNames.size())
+                    listed += tr(" and %n more", nullptr, int(mergedKeys.size() - mergedNames.size()));
+                warningList.append(tr("Table %1 of %2 held more than one row for %3 (a blank value counts as "
+                                      "empty, or as 0 in a number column); the last row of each was kept.")
+                                       .arg(stored, fileName, listed));
+                continue;
             }
             QSqlQuery count(target.db);
             if (count.exec(QStringLiteral("SELECT count(*) FROM %1").arg(targetName)) && count.next()

@@ -237,25 +237,6 @@ QString baseType(const Column &column)
     return QString::fromLatin1(column.type).section(QLatin1Char(' '), 0, 0);
 }
 
-qint64 valueMaximum(const QString &columnName)
-{
-    static const QHash<QString, qint64> maxima{
-        {QStringLiteral("nodeId"), 0xFF},          {QStringLiteral("subindex"), 0xFF},
-        {QStringLiteral("sid"), 0xFF},             {QStringLiteral("objectindex"), 0xFFFF},
-        {QStringLiteral("datatype"), 0xFFFF},      {QStringLiteral("implementation"), 0xFF},
-        {QStringLiteral("pos"), 0xFFFF},           {QStringLiteral("bitsize"), 0xFFFF},
-        {QStringLiteral("direction"), 0xFF},       {QStringLiteral("slot_df"), 0xFFFF},
-        {QStringLiteral("bitposition"), 0xFFFF},   {QStringLiteral("bitpos"), 0xFFFF},
-        {QStringLiteral("priority"), 0xFF},        {QStringLiteral("cycletime_ms"), 0xFFFF},
-        {QStringLiteral("inhibittime_ms"), 0xFFFF}, {QStringLiteral("mappingcount"), 0xFFFF},
-        {QStringLiteral("writedefaulttoeds"), 0xFF}, {QStringLiteral("tpdocnt"), 0xFFFF},
-        {QStringLiteral("rpdocnt"), 0xFFFF},       {QStringLiteral("wizardsource"), 0xFFFF},
-        {QStringLiteral("size"), 0xFFFFFFFFLL},    {QStringLiteral("signalid"), 0xFFFFFFFFLL},
-        {QStringLiteral("multilinedata"), 0xFFFFFFFFLL},
-    };
-    return maxima.value(columnName, -1);
-}
-
 QString quoteIdentifier(const QString &name)
 {
     QString inner = name;

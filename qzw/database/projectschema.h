@@ -54,11 +54,6 @@ QString insertStatement(const Table &table, int line = -1, const char *verb = "i
 QString insertStatement(const char *baseName, int line = -1, const char *verb = "insert");
 // The declared type without constraints ("integer" of "integer not null").
 QString baseType(const Column &column);
-// Largest value of an integer column whose field in the project's records is narrower than 64
-// bits (nodeId and sub-indices one byte, data types two, ...); -1 for the others. A larger
-// number read from a file would come back as another value.
-qint64 valueMaximum(const QString &columnName);
-
 // A name as an SQL identifier: between double quotes, every quote inside doubled.
 QString quoteIdentifier(const QString &name);
 

@@ -2,10 +2,12 @@
 
 #include "objectdatabase.h"
 #include "perlinelist.h"
+#include "projectschema.h"
 
 #include "helper.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 
@@ -921,4 +923,201 @@ QStringList ValueRanges::settingRefusals(ObjectDataBase *db)
     refusals += udsServiceRefusals(db);
     refusals += lssNodeIdRefusals(db);
     return refusals;
+}
+
+// ---- Stored columns ----------------------------------------------------------------------
+
+bool ColumnRange::accepts(qint64 number) const
+{
+    if (number < 0 || quint64(number) < minimum || quint64(number) > maximum)
+        return false;
+    return codes.isEmpty() || codes.contains(quint64(number));
+}
+
+bool ColumnRange::accepts(const QString &text) const
+{
+    return texts.isEmpty() || texts.contains(text);
+}
+
+QString ColumnRange::rangeText() const
+{
+    QStringList listed;
+    if (!texts.isEmpty()) {
+        listed = texts;
+    } else if (!codes.isEmpty()) {
+        for (const quint64 code : codes)
+            listed.append(QString::number(code));
+    } else {
+        return translated(QT_TRANSLATE_NOOP("ValueRange", "%1 to %2")).arg(minimum).arg(maximum);
+    }
+    const QString last = listed.takeLast();
+    return listed.isEmpty() ? last
+                            : translated(QT_TRANSLATE_NOOP("ValueRange", "%1 or %2"))
+                                  .arg(listed.join(QStringLiteral(", ")), last);
+}
+
+QString ColumnRange::refusal() const
+{
+    return texts.isEmpty() && codes.isEmpty()
+               ? translated(QT_TRANSLATE_NOOP("ValueRange", "outside %1")).arg(rangeText())
+               : translated(QT_TRANSLATE_NOOP("ValueRange", "not one of %1")).arg(rangeText());
+}
+
+namespace {
+
+// The fields of the records that read the columns back, and the codes the program knows.
+constexpr quint64 byteMax = 0xFF;
+constexpr quint64 wordMax = 0xFFFF;
+constexpr quint64 switchMax = 1;
+// A stored CAN-ID is the 29-bit identifier with the extended flag in bit 29.
+constexpr quint64 extendedFlag = 0x20000000;
+// 0 managed variable, 1 managed constant, 2 application variable, 3 virtual.
+constexpr quint64 implementationMax = 3;
+
+QList<ColumnRange> makeStoredColumns()
+{
+    using R = ColumnRange;
+    const auto switches = [](const char *table, std::initializer_list<const char *> columns) {
+        QList<ColumnRange> ranges;
+        for (const char *column : columns)
+            ranges.append({table, column, 0, switchMax, {}, {}});
+        return ranges;
+    };
+    // Signals stay with the ranges their pages and the model check use.
+    const quint64 pgn = ValueRanges::pgnNumber().maximum;
+    const quint64 spn = ValueRanges::spnNumber().maximum;
+    const quint64 canId = ValueRanges::extendedCanId().maximum | extendedFlag;
+    // A signal of a line is sent or received; rows of files older than the direction column
+    // hold none (0) until the correction on load gives them their group's.
+    const QList<quint64> directions{0, ObjectDataBase::DirectionTransmit, ObjectDataBase::DirectionReceive};
+    const QList<quint64> objectCodes{CANopen::OC_NULL,      CANopen::OC_DOMAIN, CANopen::OC_DEFTYPE,
+                                     CANopen::OC_DEFSTRUCT, CANopen::OC_VAR,    CANopen::OC_ARRAY,
+                                     CANopen::OC_RECORD};
+    const quint64 categoryMax = CANopen::Conditional;
+
+    QList<ColumnRange> all = {
+        R{"Nodes", "nodeId", 0, byteMax, {}, {}},
+        R{"Nodes", "tpdocnt", 0, wordMax, {}, {}},
+        R{"Nodes", "rpdocnt", 0, wordMax, {}, {}},
+        R{"Nodes", "multilinedata", 0, uintMax, {}, {}},
+
+        R{"Connections", "prodnode", 0, byteMax, {}, {}},
+        R{"Connections", "prodindex", 0, wordMax, {}, {}},
+        R{"Connections", "prodsub", 0, byteMax, {}, {}},
+        R{"Connections", "connode", 0, byteMax, {}, {}},
+        R{"Connections", "conindex", 0, wordMax, {}, {}},
+        R{"Connections", "consub", 0, byteMax, {}, {}},
+        R{"LockedMappings", "node", 0, byteMax, {}, {}},
+        R{"LockedMappings", "pdoindex", 0, wordMax, {}, {}},
+        R{"LockedPDOs", "node", 0, byteMax, {}, {}},
+        R{"LockedPDOs", "pdoindex", 0, wordMax, {}, {}},
+        R{"VirtualNodes", "line", 0, byteMax, {}, {}},
+        R{"VirtualNodes", "dbnodeid", 0, byteMax, {}, {}},
+        R{"Signals", "nodeid", 0, byteMax, {}, {}},
+        R{"Signals", "datatype", 0, wordMax, {}, {}},
+
+        R{"Objects", "objectindex", 0, wordMax, {}, {}},
+        R{"Objects", "datatype", 0, wordMax, {}, {}},
+        R{"Objects", "objecttype", 0, CANopen::OC_RECORD, objectCodes, {}},
+        R{"Objects", "category", 0, categoryMax, {}, {}},
+
+        R{"SubObjects", "objectindex", 0, wordMax, {}, {}},
+        R{"SubObjects", "subindex", 0, byteMax, {}, {}},
+        R{"SubObjects", "datatype", 0, wordMax, {}, {}},
+        R{"SubObjects", "accesstype", 0, 0, {},
+          {QStringLiteral("ro"), QStringLiteral("wo"), QStringLiteral("rw"), QStringLiteral("rwr"),
+           QStringLiteral("rww"), QStringLiteral("const")}},
+        R{"SubObjects", "pdomapping", 0, PDOMapping::TPDO, {}, {}},
+        R{"SubObjects", "size", 0, uintMax, {}, {}},
+        R{"SubObjects", "implementation", 0, implementationMax, {}, {}},
+        // Stored as a byte; no page or generator gives it a meaning of its own.
+        R{"SubObjects", "category", 0, byteMax, {}, {}},
+        // 0 never, 1 when the default is in the EDS, 2 always.
+        R{"SubObjects", "writedefaulttoeds", 0, 2, {}, {}},
+        R{"SubObjects", "wizardsource", 0, wordMax, {}, {}},
+        R{"SubObjects", "signalid", 0, uintMax, {}, {}},
+
+        R{"PGNs", "number", 0, pgn, {}, {}},
+        // The extended data page and data page bits of older files, which the correction on
+        // load moves into the number.
+        R{"PGNs", "edp_dp_key", 0, 3, {}, {}},
+        R{"PGNs", "priority", 0, ValueRanges::priority().maximum, {}, {}},
+        R{"PGNs", "cycletime_ms", 0, ValueRanges::cycleTime().maximum, {}, {}},
+        R{"PGNs", "inhibittime_ms", 0, ValueRanges::inhibitTime().maximum, {}, {}},
+        R{"PGNs", "mappingcount", 0, wordMax, {}, {}},
+        R{"PGNs", "direction", 0, byteMax, directions, {}},
+        R{"PGNs", "srvt_ms", 0, wordMax, {}, {}},
+        R{"PGNs", "FD_TrailerFormat", 0, byteMax, {}, {}},
+        R{"PGNs", "FD_AssuranceType", 0, byteMax, {}, {}},
+        R{"PGNs", "FD_AssuranceDataSize", 0, byteMax, {}, {}},
+        R{"PGNs", "multisourceaddress", 0, ValueRanges::sourceAddressCount().maximum, {}, {}},
+        R{"PGNs", "safetytype", 0, byteMax, {}, {}},
+        R{"PGNs", "FD_DataId", 0, uintMax, {}, {}},
+
+        R{"SPNs", "pgnnumber", 0, pgn, {}, {}},
+        R{"SPNs", "spnnumber", 0, spn, {}, {}},
+        R{"SPNs", "datatype", 0, wordMax, {}, {}},
+        R{"SPNs", "implementation", 0, implementationMax, {}, {}},
+        R{"SPNs", "pos", 0, wordMax, {}, {}},
+        R{"SPNs", "bitsize", 0, ValueRanges::bitCount().maximum, {}, {}},
+        R{"SPNs", "direction", 0, byteMax, directions, {}},
+        R{"SPNs", "slot_df", 0, ValueRanges::slot().maximum, {}, {}},
+        R{"SPNs", "bitposition", 0, ValueRanges::bitPosition().maximum, {}, {}},
+
+        R{"CANIDs", "id", 0, canId, {}, {}},
+        R{"CANIDs", "cycletime_ms", 0, ValueRanges::cycleTime().maximum, {}, {}},
+        R{"CANIDs", "inhibittime_ms", 0, ValueRanges::inhibitTime().maximum, {}, {}},
+        R{"CANIDs", "mappingcount", 0, wordMax, {}, {}},
+        R{"CANIDs", "direction", 0, byteMax, directions, {}},
+
+        R{"DataElements", "canid", 0, canId, {}, {}},
+        R{"DataElements", "number", 0, uintMax, {}, {}},
+        R{"DataElements", "datatype", 0, wordMax, {}, {}},
+        R{"DataElements", "implementation", 0, implementationMax, {}, {}},
+        R{"DataElements", "pos", 0, ValueRanges::elementPosition().maximum, {}, {}},
+        R{"DataElements", "bitsize", 0, ValueRanges::bitCount().maximum, {}, {}},
+        R{"DataElements", "direction", 0, byteMax, directions, {}},
+        R{"DataElements", "bitpos", 0, wordMax, {}, {}},
+
+        R{"UDSSettings", "sid", 0, byteMax, {}, {}},
+    };
+    all += switches("Nodes", {"ismaster", "issyncproducer", "issyncconsumer", "ishbconsumer", "isemergencyproducer",
+                              "isemergencyconsumer", "ismpdosupported", "iscanopengateway", "allpdosstatic",
+                              "excludegeneration", "generatedcf", "isbootupmanager", "isconfigmanager",
+                              "excludepdolinking"});
+    all += switches("Objects", {"fwsupported"});
+    all += switches("SubObjects", {"defaultineds", "limitineds", "refuseread", "refusewrite", "cyclicread",
+                                   "dcfcomponent", "changedbyuser", "sharedlines", "managedbyqyk", "nvstorage"});
+    all += switches("PGNs", {"issafe"});
+    all += switches("UDSSettings", {"active"});
+    return all;
+}
+
+} // namespace
+
+const QList<ColumnRange> &ValueRanges::storedColumns()
+{
+    static const QList<ColumnRange> all = makeStoredColumns();
+    return all;
+}
+
+const ColumnRange *ValueRanges::storedColumn(const QString &table, const QString &column)
+{
+    static const QHash<QString, const ColumnRange *> byName = [] {
+        QHash<QString, const ColumnRange *> hash;
+        for (const ColumnRange &range : storedColumns())
+            hash.insert(QLatin1String(range.table) + QLatin1Char('/') + QLatin1String(range.column), &range);
+        return hash;
+    }();
+    const ProjectSchema::Table *known = ProjectSchema::table(table);
+    if (!known)
+        known = ProjectSchema::tableOf(table, nullptr);
+    const ProjectSchema::Column *schemaColumn = known ? known->column(column) : nullptr;
+    if (!schemaColumn)
+        return nullptr;
+    if (schemaColumn->stringId) {
+        static const ColumnRange id{"", "", 0, uintMax, {}, {}};
+        return &id;
+    }
+    return byName.value(QLatin1String(known->name) + QLatin1Char('/') + QLatin1String(schemaColumn->name));
 }

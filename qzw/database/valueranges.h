@@ -148,3 +148,34 @@ SettingCText cText(const QString &table, const QString &key, const QString &valu
 SettingCText cText(const ValueRange &range, const QString &value);
 
 } // namespace ValueRanges
+
+// The values a column of the project's tables may hold, read from either project form: the
+// field of the record that reads the column back (a byte, 16 or 32 bits, a switch), or the
+// codes the program knows (object codes, implementations, access types). A value outside it
+// would come back as another one, or as one no page, check or generator expects.
+struct ColumnRange
+{
+    const char *table;    // the schema's name, for per-line tables without the line
+    const char *column;
+    quint64 minimum = 0;
+    quint64 maximum = 0;
+    QList<quint64> codes;  // when not empty, the only numbers taken (each within the range)
+    QStringList texts;     // a text column: the only texts taken
+
+    bool accepts(qint64 number) const;
+    bool accepts(const QString &text) const;
+    // "0 to 3", "0, 2, 5, 6, 7, 8 or 9", "ro, wo, rw, rwr, rww or const".
+    QString rangeText() const;
+    // Why a value is refused: "outside 0 to 3", "not one of 0, 2, 5, 6, 7, 8 or 9".
+    QString refusal() const;
+};
+
+namespace ValueRanges {
+
+// Every column with a range.
+const QList<ColumnRange> &storedColumns();
+// The range of column in table (a stored name such as "SubObjects3" or its schema name);
+// nullptr for a column that holds any number or text. A column of string ids holds a 32-bit id.
+const ColumnRange *storedColumn(const QString &table, const QString &column);
+
+} // namespace ValueRanges

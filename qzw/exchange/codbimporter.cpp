@@ -4,6 +4,7 @@
 #include "odlane/cohelper.h"
 #include "odlane/edsinifile.h"
 #include "exchange/exchangelog.h"
+#include "database/valueranges.h"
 
 #include <QDebug>
 #include <QFile>
@@ -28,6 +29,13 @@ QString field(const QStringList &fields, int number)
 QString allowedAccessTypes(const QString &text)
 {
     return text.size() > 3 ? text.mid(2, text.size() - 3) : QString();
+}
+
+// The largest number a sub-object key column holds, as the project files read it.
+quint32 columnMaximum(const char *column)
+{
+    const ColumnRange *range = ValueRanges::storedColumn(QStringLiteral("SubObjects"), QLatin1String(column));
+    return range ? quint32(range->maximum) : 0xFFFFFFFFu;
 }
 
 bool isMappable(const QStringList &fields)
@@ -57,14 +65,17 @@ struct Limit
     }
 };
 
-Limit limitFromMatch(const QRegularExpressionMatch &match, bool hex)
+Limit limitFromMatch(const QRegularExpressionMatch &match, bool hex, bool *tooLarge)
 {
     Limit limit;
     limit.negative = !match.captured(1).isEmpty();
     bool ok = false;
     limit.magnitude = match.captured(2).toULongLong(&ok, hex ? 16 : 10);
-    if (!ok) // more digits than 64 bits hold
+    if (!ok) { // more digits than 64 bits hold
         limit.magnitude = 0;
+        if (tooLarge)
+            *tooLarge = true;
+    }
     return limit;
 }
 
@@ -96,20 +107,20 @@ bool isRealLiteral(const QString &text)
 
 } // namespace
 
-QString CODBImporter::readLowLimit(const QString &text)
+QString CODBImporter::readLowLimit(const QString &text, bool *tooLarge)
 {
     if (isRealLiteral(text))
         return text.trimmed();
     QRegularExpressionMatch match = hexLiteral().match(text);
     if (match.hasMatch())
-        return limitFromMatch(match, true).toString();
+        return limitFromMatch(match, true, tooLarge).toString();
     match = decimalRun().match(text);
     if (match.hasMatch())
-        return limitFromMatch(match, false).toString();
+        return limitFromMatch(match, false, tooLarge).toString();
     return QStringLiteral("0");
 }
 
-QString CODBImporter::readHighLimit(const QString &text)
+QString CODBImporter::readHighLimit(const QString &text, bool *tooLarge)
 {
     if (isRealLiteral(text))
         return text.trimmed();
@@ -119,14 +130,14 @@ QString CODBImporter::readHighLimit(const QString &text)
     bool any = false;
     QRegularExpressionMatchIterator it = hexLiteral().globalMatch(text);
     while (it.hasNext()) {
-        lastHex = limitFromMatch(it.next(), true);
+        lastHex = limitFromMatch(it.next(), true, tooLarge);
         if (!any || largest < lastHex)
             largest = lastHex;
         any = true;
     }
     it = decimalRun().globalMatch(text);
     while (it.hasNext()) {
-        lastDecimal = limitFromMatch(it.next(), false);
+        lastDecimal = limitFromMatch(it.next(), false, tooLarge);
         if (!any || largest < lastDecimal)
             largest = lastDecimal;
         any = true;
@@ -278,6 +289,31 @@ bool CODBImporter::knownCategory(const QStringList &fields, int lineNumber)
     return false;
 }
 
+bool CODBImporter::knownMapping(const QStringList &fields, int lineNumber)
+{
+    const QString mapping = field(fields, 21).trimmed();
+    if (mapping.isEmpty() || mapping == QLatin1String("y") || mapping == QLatin1String("n"))
+        return true;
+    skipLine(lineNumber, tr("the PDO mapping \"%1\" is none of y, n").arg(field(fields, 21)));
+    return false;
+}
+
+bool CODBImporter::limitsFit(const QStringList &fields, int lineNumber)
+{
+    const QString low = field(fields, 15);
+    if (low.isEmpty() || low == QLatin1String("d") || low == QLatin1String("n"))
+        return true;
+    bool tooLarge = false;
+    readLowLimit(low, &tooLarge);
+    readHighLimit(field(fields, 17), &tooLarge);
+    if (!tooLarge)
+        return true;
+    // Read as 0 the limit would refuse every value, or take every one.
+    skipLine(lineNumber, tr("the limits \"%1\" and \"%2\" hold a number larger than 64 bits")
+                             .arg(low, field(fields, 17)));
+    return false;
+}
+
 bool CODBImporter::firstOf(quint16 index, int subIndex, int lineNumber)
 {
     const quint32 key = quint32(index) << 9 | quint32(subIndex + 1);
@@ -345,7 +381,7 @@ void CODBImporter::readObjectCopy(const QString &text, int lineNumber)
 bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
 {
     quint32 indexValue = 0;
-    if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
+    if (!readHexField(fields, 0, columnMaximum("objectindex"), lineNumber, indexValue))
         return true;
     const quint16 index = quint16(indexValue);
     if (!inIndexRange(index)) {
@@ -364,7 +400,8 @@ bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
     }
     if (!knownCategory(fields, lineNumber))
         return true;
-    if ((isVar && !knownTypeAndAccess(fields, lineNumber)) || !firstOf(index, -1, lineNumber)
+    if ((isVar && (!knownTypeAndAccess(fields, lineNumber) || !knownMapping(fields, lineNumber)))
+        || !firstOf(index, -1, lineNumber)
         || (isVar && !firstOf(index, 0, lineNumber)))
         return true;
     yielded = true;
@@ -414,7 +451,7 @@ bool CODBImporter::readVarObjectLine(const QStringList &fields, quint16 index)
 bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
 {
     quint32 indexValue = 0;
-    if (!readHexField(fields, 0, 0xFFFF, lineNumber, indexValue))
+    if (!readHexField(fields, 0, columnMaximum("objectindex"), lineNumber, indexValue))
         return true;
     const quint16 index = quint16(indexValue);
     if (!inIndexRange(index)) {
@@ -426,10 +463,11 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
         return true;
     }
     quint32 subValue = 0;
-    if (!readHexField(fields, 1, 0xFF, lineNumber, subValue))
+    if (!readHexField(fields, 1, columnMaximum("subindex"), lineNumber, subValue))
         return true;
     const quint8 subIndex = quint8(subValue);
-    if (!knownTypeAndAccess(fields, lineNumber))
+    if (!knownTypeAndAccess(fields, lineNumber) || !knownMapping(fields, lineNumber)
+        || !limitsFit(fields, lineNumber))
         return true;
     // Sub-objects without their object would be saved and never generated.
     if (!dataBase->hasIndex(line, index)) {

@@ -29,8 +29,9 @@ public:
     // the first decimal run) of a low limit, the largest of the last literal and the last run
     // of a high limit. A minus sign right before the number keeps its sign; a high limit that
     // names NODEID is at most 127. A real number ("3.40282E+38") is kept as written.
-    static QString readLowLimit(const QString &field);
-    static QString readHighLimit(const QString &field);
+    // A number of more digits than 64 bits hold sets tooLarge (it reads as 0).
+    static QString readLowLimit(const QString &field, bool *tooLarge = nullptr);
+    static QString readHighLimit(const QString &field, bool *tooLarge = nullptr);
     // Numbers of the lines the last run left out with a remark.
     QList<int> malformedLines() const { return malformed; }
 
@@ -49,6 +50,10 @@ private:
     // False, the line left out with a remark, when field 3 names no category (an empty one
     // is optional).
     bool knownCategory(const QStringList &fields, int lineNumber);
+    // The PDO mapping field is "y", "n" or empty: any other text would be read as "n".
+    bool knownMapping(const QStringList &fields, int lineNumber);
+    // Limits whose numbers 64 bits hold (a longer one would read as 0).
+    bool limitsFit(const QStringList &fields, int lineNumber);
     // Field 9 in the model's form ("RW" gives "rw"); empty gives "ro".
     static QString accessType(const QStringList &fields);
     // False, the line left out with a remark, when its object or sub-object came before.

@@ -276,6 +276,241 @@ private Q_SLOTS:
         QVERIFY(sqlColumn(db, QStringLiteral("select name from sqlite_master where name like '%_old'")).isEmpty());
     }
 
+    // Rows whose keys are one once blank values take the normal form of the text form (a NULL
+    // or blank item is the empty item, a NULL direction 0) would be one row of the text form:
+    // the open keeps the last, as for any repeated key, and names table and key. The project
+    // then saves in both forms.
+    void blankKeysAreMergedAtOpen_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("remark");   // empty: none expected
+        QTest::addColumn<QString>("rows");     // the table's rows after the open
+
+        const QString settings = QStringLiteral(
+            "create table %1 (item text unique, value text);\n");
+        QTest::newRow("two NULL description items")
+            << settings.arg(QStringLiteral("DescriptionSettings"))
+                   + QStringLiteral("insert into DescriptionSettings values (NULL, 'first');\n"
+                                    "insert into DescriptionSettings values (NULL, 'second');\n"
+                                    "insert into DescriptionSettings values ('VendorName', 'Acme')")
+            << QStringLiteral("DescriptionSettings") << QStringLiteral("item = \"\"")
+            << QStringLiteral("|second");
+        QTest::newRow("NULL, empty and blank general items")
+            << settings.arg(QStringLiteral("GeneralSettings"))
+                   + QStringLiteral("insert into GeneralSettings values (NULL, 'a');\n"
+                                    "insert into GeneralSettings values (' \t', 'b');\n"
+                                    "insert into GeneralSettings values ('', 'c');\n"
+                                    "insert into GeneralSettings values ('line0type', '1')")
+            << QStringLiteral("GeneralSettings") << QStringLiteral("item = \"\"") << QStringLiteral("|c");
+        QTest::newRow("misc items")
+            << settings.arg(QStringLiteral("MiscSettings"))
+                   + QStringLiteral("insert into MiscSettings values ('  ', 'a');\n"
+                                    "insert into MiscSettings values (NULL, 'b')")
+            << QStringLiteral("MiscSettings") << QStringLiteral("item = \"\"") << QStringLiteral("|b");
+        const QString pgns = QStringLiteral(
+            "create table PGNs0 (number integer not null, priority integer, direction integer);\n");
+        QTest::newRow("PGN with a NULL and a 0 direction")
+            << pgns + QStringLiteral("insert into PGNs0 values (65280, 3, NULL);\n"
+                                     "insert into PGNs0 values (65280, 6, 0)")
+            << QStringLiteral("PGNs0") << QStringLiteral("number = 65280, direction = 0") << QStringLiteral("65280|6|0");
+        QTest::newRow("PGN given twice in one direction")
+            << pgns + QStringLiteral("insert into PGNs0 values (65280, 3, 85);\n"
+                                     "insert into PGNs0 values (65280, 6, 85)")
+            << QStringLiteral("PGNs0") << QStringLiteral("number = 65280, direction = 85") << QStringLiteral("65280|6|85");
+        QTest::newRow("SPN with a blank direction")
+            << QStringLiteral("create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, "
+                              "varname text, direction integer);\n"
+                              "insert into SPNs0 values (65280, 190, 'a', '');\n"
+                              "insert into SPNs0 values (65280, 190, 'b', NULL)")
+            << QStringLiteral("SPNs0") << QStringLiteral("pgnnumber = 65280, spnnumber = 190, direction = 0")
+            << QStringLiteral("65280|190|b|");
+        QTest::newRow("data elements given twice")
+            << QStringLiteral("create table DataElements0 (canid integer not null, number integer not null, "
+                              "varname text, direction integer);\n"
+                              "insert into DataElements0 values (291, 1, 'a', 119);\n"
+                              "insert into DataElements0 values (291, 1, 'b', 119)")
+            << QStringLiteral("DataElements0") << QStringLiteral("canid = 291, number = 1, direction = 119")
+            << QStringLiteral("291|1|b|119");
+
+        // Keys that differ stay apart and are not named.
+        QTest::newRow("distinct items")
+            << settings.arg(QStringLiteral("MiscSettings"))
+                   + QStringLiteral("insert into MiscSettings values ('a', '1');\n"
+                                    "insert into MiscSettings values ('a ', '2');\n"
+                                    "insert into MiscSettings values (NULL, '3')")
+            << QStringLiteral("MiscSettings") << QString() << QStringLiteral("|3;a|1;a |2");
+        QTest::newRow("PGN in both directions")
+            << pgns + QStringLiteral("insert into PGNs0 values (65280, 3, 85);\n"
+                                     "insert into PGNs0 values (65280, 6, 119)")
+            << QStringLiteral("PGNs0") << QString() << QStringLiteral("65280|3|85;65280|6|119");
+        QTest::newRow("one SPN in two PGNs")
+            << QStringLiteral("create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, "
+                              "varname text, direction integer);\n"
+                              "insert into SPNs0 values (65280, 190, 'a', 85);\n"
+                              "insert into SPNs0 values (65281, 190, 'b', 85)")
+            << QStringLiteral("SPNs0") << QString() << QStringLiteral("65280|190|a|85;65281|190|b|85");
+    }
+
+    void blankKeysAreMergedAtOpen()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, table);
+        QFETCH(QString, remark);
+        QFETCH(QString, rows);
+
+        const QString path = file(QStringLiteral("blankkeys.zvqp"));
+        QFile::remove(path);
+        QVERIFY(writeFixture(path, QStringLiteral("create table Nodes (nodeId integer primary key, name text);\n"
+                                                  "insert into Nodes values (0, 'x');\n")
+                                       + script));
+        ObjectDataBase db;
+        QVERIFY2(db.openDataBase(path), qPrintable(db.getLastError()));
+        const QString warnings = db.getLastWarnings().join('\n');
+        if (remark.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+        } else {
+            QCOMPARE(db.getLastWarnings().size(), 1);
+            QVERIFY2(warnings.contains(QStringLiteral("Table %1 of blankkeys.zvqp").arg(table))
+                         && warnings.contains(remark),
+                     qPrintable(warnings));
+        }
+        // The fixture's columns, in its order, as one text per row.
+        const QString definition = script.section(QStringLiteral("create table %1 (").arg(table), 1, 1)
+                                       .section(QLatin1Char(')'), 0, 0);
+        QStringList cells;
+        for (const QString &column : definition.split(QLatin1Char(',')))
+            cells.append(QStringLiteral("ifnull(%1, '')").arg(column.trimmed().section(QLatin1Char(' '), 0, 0)));
+        const QString row = cells.join(QStringLiteral(" || '|' || "));
+        QStringList stored = sqlColumn(db, QStringLiteral("select %1 from %2").arg(row, table));
+        QStringList wanted = rows.split(QLatin1Char(';'));
+        // The open completes the settings tables; only the fixture's items are compared.
+        if (table.endsWith(QLatin1String("Settings"))) {
+            QStringList items;
+            for (const QString &text : std::as_const(wanted))
+                items.append(text.section(QLatin1Char('|'), 0, 0));
+            stored.removeIf([&](const QString &text) { return !items.contains(text.section(QLatin1Char('|'), 0, 0)); });
+        }
+        stored.sort();
+        wanted.sort();
+        QCOMPARE(stored, wanted);
+
+        // Both forms save, and the text form opens again.
+        QVERIFY2(db.saveDatabaseAsSql(file(QStringLiteral("blankkeys-saved.zvqp"))), qPrintable(db.getLastError()));
+        const QString text = file(QStringLiteral("blankkeys.zvqt"));
+        QVERIFY2(db.saveDatabaseAsText(text), qPrintable(db.getLastError()));
+        ObjectDataBase reread;
+        QVERIFY2(reread.openDataBase(text), qPrintable(reread.getLastError()));
+    }
+
+    // A value outside its column's range refuses the file, naming table, column and value, as
+    // the text form refuses it naming the line; NULL and in-range values open as they are.
+    void valueOutsideItsRangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("message");   // empty: the file opens without remark
+
+        const QString subObjects = QStringLiteral(
+            "create table SubObjects0 (objectindex integer not null, subindex integer not null, datatype integer not null, "
+            "accesstype text not null, pdomapping integer, limitineds integer, implementation integer not null);\n"
+            "insert into SubObjects0 values (8192, 0, 7, %1, %2, %3, %4)");
+        QTest::newRow("PDO mapping beyond a byte") << subObjects.arg("'ro'", "257", "0", "0")
+                                                    << "table SubObjects0 holds pdomapping = 257, outside 0 to 4";
+        QTest::newRow("implementation") << subObjects.arg("'ro'", "1", "0", "7")
+                                        << "table SubObjects0 holds implementation = 7, outside 0 to 3";
+        QTest::newRow("limits switch") << subObjects.arg("'ro'", "1", "256", "0")
+                                       << "table SubObjects0 holds limitineds = 256, outside 0 to 1";
+        QTest::newRow("access type") << subObjects.arg("'RO'", "1", "0", "0")
+                                     << "table SubObjects0 holds accesstype = \"RO\", not one of ro, wo, rw, rwr, rww or const";
+        QTest::newRow("object code")
+            << QStringLiteral("create table Objects0 (objectindex integer primary key, datatype integer not null, objecttype integer not null);\n"
+                              "insert into Objects0 values (8192, 7, 263)")
+            << "table Objects0 holds objecttype = 263, not one of 0, 2, 5, 6, 7, 8 or 9";
+        const QString pgns = QStringLiteral("create table PGNs0 (number integer not null, priority integer, direction integer);\n"
+                                            "insert into PGNs0 values (%1, %2, %3)");
+        QTest::newRow("PGN number") << pgns.arg("262144", "6", "85") << "table PGNs0 holds number = 262144, outside 0 to 262143";
+        QTest::newRow("PGN priority") << pgns.arg("65280", "8", "85") << "table PGNs0 holds priority = 8, outside 0 to 7";
+        QTest::newRow("PGN direction") << pgns.arg("65280", "6", "1") << "table PGNs0 holds direction = 1, not one of 0, 85 or 119";
+        QTest::newRow("SPN number")
+            << QStringLiteral("create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, direction integer);\n"
+                              "insert into SPNs0 values (65280, 524288, 85)")
+            << "table SPNs0 holds spnnumber = 524288, outside 0 to 524287";
+        QTest::newRow("CAN-ID with bit 31")
+            << QStringLiteral("create table CANIDs0 (id integer not null, direction integer);\n"
+                              "insert into CANIDs0 values (2147483939, 85)")
+            << "table CANIDs0 holds id = 2147483939, outside 0 to 1073741823";
+        QTest::newRow("UDS switch")
+            << QStringLiteral("create table UDSSettings0 (sid integer not null, active integer, sessions text, userlevels text);\n"
+                              "insert into UDSSettings0 values (16, 2, '1', '')")
+            << "table UDSSettings0 holds active = 2, outside 0 to 1";
+        QTest::newRow("string id beyond 32 bits")
+            << QStringLiteral("create table Objects0 (objectindex integer primary key, name integer, datatype integer not null, objecttype integer not null);\n"
+                              "insert into Objects0 values (8192, 4294967296, 7, 7)")
+            << "table Objects0 holds name = 4294967296, outside 0 to 4294967295";
+
+        // Plain paths: every range's own values, NULLs, and the extended flag of a CAN-ID.
+        QTest::newRow("sub-object in range") << subObjects.arg("'rww'", "4", "1", "3") << QString();
+        QTest::newRow("sub-object NULLs") << subObjects.arg("'const'", "NULL", "NULL", "0") << QString();
+        QTest::newRow("PGN in range") << pgns.arg("262143", "7", "119") << QString();
+        QTest::newRow("PGN without direction") << pgns.arg("65280", "NULL", "NULL") << QString();
+        QTest::newRow("extended CAN-ID")
+            << QStringLiteral("create table CANIDs0 (id integer not null, direction integer);\n"
+                              "insert into CANIDs0 values (1073741823, 85)")
+            << QString();
+    }
+
+    void valueOutsideItsRangeIsRefused()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, message);
+
+        const QString path = file(QStringLiteral("range-%1.zvqp").arg(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(writeFixture(path, QStringLiteral("create table Nodes (nodeId integer primary key, name text);\n"
+                                                  "insert into Nodes values (0, 'x');\n")
+                                       + script));
+        ObjectDataBase db;
+        const bool opened = db.openDataBase(path);
+        if (message.isEmpty()) {
+            QVERIFY2(opened, qPrintable(db.getLastError()));
+            QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+            return;
+        }
+        QVERIFY(!opened);
+        QVERIFY2(db.getLastError().contains(QFileInfo(path).fileName() + QLatin1String(" is no valid project file: ") + message),
+                 qPrintable(db.getLastError()));
+    }
+
+    // The direction correction of older files gives each SPN its PGN's direction; an SPN that
+    // would then stand twice keeps one row, and the open names the other.
+    void spnDirectionsCorrectedWithoutDoubles()
+    {
+        const QString path = file(QStringLiteral("spndirections.zvqp"));
+        QVERIFY(writeFixture(path, QStringLiteral(
+            "create table Nodes (nodeId integer primary key, name text);\n"
+            "create table GeneralSettings (item text unique, value text);\n"
+            "create table PGNs0 (number integer not null, direction integer);\n"
+            "create table SPNs0 (pgnnumber integer not null, spnnumber integer not null, varname text, direction integer);\n"
+            "insert into Nodes values (0, 'x');\n"
+            "insert into GeneralSettings values ('line0type', '2');\n"
+            "insert into PGNs0 values (65280, 85);\n"
+            "insert into SPNs0 values (65280, 190, 'a', NULL);\n"
+            "insert into SPNs0 values (65280, 190, 'b', 85);\n"
+            "insert into SPNs0 values (65280, 191, 'c', NULL);\n"
+            "insert into SPNs0 values (65280, 191, 'd', 119);\n"
+            "insert into SPNs0 values (65280, 192, 'e', NULL)")));
+        ObjectDataBase db;
+        QVERIFY2(db.openDataBase(path), qPrintable(db.getLastError()));
+        QCOMPARE(sqlColumn(db, QStringLiteral("select spnnumber || varname || direction from SPNs0 order by spnnumber")),
+                 (QStringList{QStringLiteral("190b85"), QStringLiteral("191d85"), QStringLiteral("192e85")}));
+        const QString warnings = db.getLastWarnings().join('\n');
+        QCOMPARE(db.getLastWarnings().size(), 2);
+        QVERIFY2(warnings.contains(QStringLiteral("SPN 190 of PGN 65280 on line 0"))
+                     && warnings.contains(QStringLiteral("SPN 191 of PGN 65280 on line 0")),
+                 qPrintable(warnings));
+        QVERIFY(db.saveDatabaseAsText(file(QStringLiteral("spndirections.zvqt"))));
+        QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+    }
+
     void repeatedStringsAreFolded()
     {
         // Older versions stored a text once per use, and the empty text also as NULL: every

@@ -167,11 +167,12 @@ void buildRichProject(ObjectDataBase &db)
     QVERIFY(exec(db, spnInsert, {0xF004, 190, "speed", "0",
                                  id(db, "Engine speed"), id(db, "rpm"), 0, RX, 24}));
 
-    // CAN-ID 0x123 in both directions, each with data elements; one extended identifier.
+    // CAN-ID 0x123 in both directions, each with data elements; one extended identifier (the
+    // 29 bits and the extended flag in bit 29).
     const QString canInsert = "INSERT INTO CANIDs2 VALUES (?,?,0,?,?,?,?)";
     QVERIFY(exec(db, canInsert, {0x123, 10, 2, TX, id(db, "Status out"), id(db, QString())}));
     QVERIFY(exec(db, canInsert, {0x123, 20, 1, RX, id(db, "Status in"), id(db, QString())}));
-    QVERIFY(exec(db, canInsert, {qlonglong(0x9ABCDEF0u), 0, 0, TX, id(db, "Ext"), id(db, QString())}));
+    QVERIFY(exec(db, canInsert, {qlonglong(0x3ABCDEF0u), 0, 0, TX, id(db, "Ext"), id(db, QString())}));
     const QString elementInsert = "INSERT INTO DataElements2 VALUES (?,?,5,2,?,?,?,?,?,8,?,?)";
     QVERIFY(exec(db, elementInsert, {0x123, 1, "a_tx", "0", id(db, "A"), id(db, QString()), 0, TX, 0}));
     QVERIFY(exec(db, elementInsert, {0x123, 2, "b_tx", "3", id(db, "B"), id(db, QString()), 1, TX, 8}));
@@ -221,6 +222,9 @@ private Q_SLOTS:
     void blankValuesTakeTheirNormalForm_data();
     void blankValuesTakeTheirNormalForm();
     void tablesLargerThanAReadKeepEveryRow();
+    void blankItemsRefusedByName();
+    void plainProjectsOpenWithoutRemark_data();
+    void plainProjectsOpenWithoutRemark();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -394,7 +398,7 @@ void TestTextForm::malformedFileIsRefused_data()
         << QByteArray("[SPNs0]\n65226\\1\\pos=65536\n") << "line 2: Value 65536 of pos in [SPNs0/65226/1] is outside 0 to 65535";
     QTest::newRow("data type above 16 bits")
         << QByteArray("[Objects0]\n0x2000\\datatype=65543\n") << "line 2: Value 65543 of datatype";
-    QTest::newRow("negative direction") << QByteArray("[CANIDs0]\n291\\direction=-1\n") << "is outside 0 to 255";
+    QTest::newRow("negative direction") << QByteArray("[CANIDs0]\n291\\direction=-1\n") << "is not one of 0, 85 or 119";
     QTest::newRow("sub-object column given twice")
         << QByteArray("[SubObjects0]\n0x1000\\0x0\\name=a\n0x1000\\0x0\\NAME=b\n")
         << "Column name is given twice in [SubObjects0/0x1000/0x0]";
@@ -405,6 +409,58 @@ void TestTextForm::malformedFileIsRefused_data()
     QTest::newRow("sub-object key column") << QByteArray("[SubObjects0]\n0x1000\\0x0\\subindex=1\n") << "no column subindex";
     QTest::newRow("sub-object text in integer")
         << QByteArray("[SubObjects0]\n0x1000\\0x0\\datatype=seven\n") << "is no number";
+    // Every column keeps to its range, also where the record would hold a wider number: a
+    // value the program has no meaning for would come back as another one or slip past it.
+    QTest::newRow("PDO mapping beyond a byte")
+        << QByteArray("[SubObjects0]\n0x2000\\0x0\\pdomapping=257\n")
+        << "line 2: Value 257 of pdomapping in [SubObjects0/0x2000/0x0] is outside 0 to 4";
+    QTest::newRow("PDO mapping of no kind")
+        << QByteArray("[SubObjects0]\n0x2000\\0x0\\pdomapping=5\n") << "line 2: Value 5 of pdomapping";
+    QTest::newRow("implementation")
+        << QByteArray("[SubObjects0]\n0x2000\\0x0\\implementation=7\n")
+        << "line 2: Value 7 of implementation in [SubObjects0/0x2000/0x0] is outside 0 to 3";
+    QTest::newRow("object code beyond a byte")
+        << QByteArray("[Objects0]\n0x2000\\objecttype=263\n")
+        << "line 2: Value 263 of objecttype in [Objects0/0x2000] is not one of 0, 2, 5, 6, 7, 8 or 9";
+    QTest::newRow("object code of no kind") << QByteArray("[Objects0]\n0x2000\\objecttype=3\n") << "line 2: Value 3 of objecttype";
+    QTest::newRow("object category") << QByteArray("[Objects0]\n0x2000\\category=3\n") << "line 2: Value 3 of category";
+    QTest::newRow("limits switch beyond a byte")
+        << QByteArray("[SubObjects0]\n0x2000\\0x0\\limitineds=256\n") << "line 2: Value 256 of limitineds in [SubObjects0/0x2000/0x0] is outside 0 to 1";
+    QTest::newRow("default switch")
+        << QByteArray("[SubObjects0]\n0x2000\\0x0\\defaultineds=2\n") << "line 2: Value 2 of defaultineds";
+    QTest::newRow("write default to EDS")
+        << QByteArray("[SubObjects0]\n0x2000\\0x0\\writedefaulttoeds=3\n") << "line 2: Value 3 of writedefaulttoeds";
+    QTest::newRow("access type")
+        << QByteArray("[SubObjects0]\n0x2000\\0x1\\datatype=7\n0x2000\\0x1\\accesstype=rx\n")
+        << "line 3: Value \"rx\" of accesstype in [SubObjects0/0x2000/0x1] is not one of ro, wo, rw, rwr, rww or const";
+    QTest::newRow("access type in capitals")
+        << QByteArray("[SubObjects0]\n0x2000\\0x0\\accesstype=RO\n") << "line 2: Value \"RO\" of accesstype";
+    QTest::newRow("node switch") << QByteArray("[Nodes]\n0\\ismaster=2\n") << "line 2: Value 2 of ismaster";
+    QTest::newRow("UDS switch") << QByteArray("[UDSSettings0]\nsid\\16\\active=2\n") << "line 2: Value 2 of active";
+    QTest::newRow("PGN number")
+        << QByteArray("[PGNs0]\n262144\\priority=1\n") << "line 2: The number 262144 of [PGNs0/262144] is outside 0 to 262143";
+    QTest::newRow("PGN priority") << QByteArray("[PGNs0]\n65226\\priority=8\n") << "line 2: Value 8 of priority";
+    QTest::newRow("PGN direction")
+        << QByteArray("[PGNs0]\n65226\\direction=1\n") << "line 2: Value 1 of direction in [PGNs0/65226] is not one of 0, 85 or 119";
+    QTest::newRow("PGN direction in the group name")
+        << QByteArray("[PGNs0]\n65226_1\\priority=1\n") << "line 2: The direction 1 of [PGNs0/65226_1]";
+    QTest::newRow("PGN source addresses")
+        << QByteArray("[PGNs0]\n65226\\multisourceaddress=256\n") << "line 2: Value 256 of multisourceaddress";
+    QTest::newRow("SPN number")
+        << QByteArray("[SPNs0]\n65226\\524288\\pos=1\n") << "line 2: The spnnumber 524288 of [SPNs0/65226/524288] is outside 0 to 524287";
+    QTest::newRow("SPN in a PGN beyond the range")
+        << QByteArray("[SPNs0]\n262144\\1\\pos=1\n") << "line 2: The pgnnumber 262144";
+    QTest::newRow("SPN implementation") << QByteArray("[SPNs0]\n65226\\1\\implementation=4\n") << "line 2: Value 4 of implementation";
+    QTest::newRow("SPN direction") << QByteArray("[SPNs0]\n65226\\1\\direction=256\n") << "line 2: Value 256 of direction";
+    QTest::newRow("SPN bit position")
+        << QByteArray("[SPNs0]\n65226\\1\\bitposition=65536\n") << "line 2: Value 65536 of bitposition";
+    QTest::newRow("CAN-ID beyond 29 bits and the flag")
+        << QByteArray("[CANIDs0]\n1073741824\\direction=85\n") << "line 2: The id 1073741824 of [CANIDs0/1073741824] is outside 0 to 1073741823";
+    QTest::newRow("data element of such a CAN-ID")
+        << QByteArray("[DataElements0]\n1073741824\\1\\pos=1\n") << "line 2: The canid 1073741824";
+    QTest::newRow("data element position")
+        << QByteArray("[DataElements0]\n291\\1\\bitsize=65536\n") << "line 2: Value 65536 of bitsize";
+    QTest::newRow("CAN-ID cycle time") << QByteArray("[CANIDs0]\n291\\cycletime_ms=65536\n") << "line 2: Value 65536 of cycletime_ms";
     QTest::newRow("UDS two groups") << QByteArray("[UDSSettings0]\nsid\\16\\active=1\nfoo\\1\\active=1\n") << "exactly one group";
     QTest::newRow("UDS bad sid") << QByteArray("[UDSSettings0]\nsid\\x\\active=1\n") << "UDS service";
     QTest::newRow("row table bad number") << QByteArray("[Connections]\nfirst\\priority=1\n") << "no row number";
@@ -1027,4 +1083,80 @@ void TestTextForm::tablesLargerThanAReadKeepEveryRow()
 }
 
 QTEST_GUILESS_MAIN(TestTextForm)
+// Settings rows whose items the text form would make one (come in past the open, which merges
+// them) refuse the save by name instead of failing on the table's constraint; one such row
+// saves, its item being left out with a remark.
+void TestTextForm::blankItemsRefusedByName()
+{
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO DescriptionSettings VALUES (NULL, 'a')")));
+    const QString path = dir.filePath(QStringLiteral("blankitems.zvqt"));
+    QVERIFY2(db.saveDatabaseAsText(path), qPrintable(db.getLastError()));
+    QVERIFY2(db.getLastWarnings().join('\n').contains(QStringLiteral("Item \"\" of DescriptionSettings")),
+             qPrintable(db.getLastWarnings().join('\n')));
+
+    QVERIFY(exec(db, QStringLiteral("INSERT INTO DescriptionSettings VALUES (' ', 'b')")));
+    QVERIFY(!db.saveDatabaseAsText(path));
+    QVERIFY2(db.getLastError().contains(QStringLiteral("DescriptionSettings holds 2 rows for the item \"\"")),
+             qPrintable(db.getLastError()));
+    QVERIFY(!db.getLastError().contains(QStringLiteral("UNIQUE")));
+}
+
+// The ranges and the merge of rows refuse or name nothing in what the program writes itself:
+// a new project, the new-project templates of each edition, the reference projects, the
+// example, and each of them saved in the text form and in the SQLite form again.
+void TestTextForm::plainProjectsOpenWithoutRemark_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("new project") << QString();
+    QTest::newRow("every kind of table") << QStringLiteral("rich");
+    QTest::newRow("example") << QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
+    QTest::newRow("CANopen template") << QStringLiteral(QZW_BIN_DIR "/data/mt.data");
+    QTest::newRow("J1939 template") << QStringLiteral(QZW_TEMPLATE_DIR "/mtj1939.data");
+    QTest::newRow("EnergyBus template") << QStringLiteral(QZW_TEMPLATE_DIR "/p454_database.data");
+    QTest::newRow("J1939 reference") << QStringLiteral(QZW_TEMPLATE_DIR "/j1939.zvqp");
+    QTest::newRow("NMEA 2000 reference") << QStringLiteral(QZW_TEMPLATE_DIR "/nmea2000.zvqp");
+}
+
+void TestTextForm::plainProjectsOpenWithoutRemark()
+{
+    QFETCH(QString, path);
+
+    ObjectDataBase db;
+    if (path.isEmpty()) {
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
+    } else if (path == QLatin1String("rich")) {
+        buildRichProject(db);
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        QVERIFY2(db.openDataBase(path), qPrintable(path + QLatin1String(": ") + db.getLastError()));
+        QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+    }
+    const QString text = dir.filePath(QStringLiteral("plain.zvqt"));
+    QVERIFY2(db.saveDatabase(text), qPrintable(db.getLastError()));
+    QVERIFY2(db.getLastWarnings().isEmpty(), qPrintable(db.getLastWarnings().join('\n')));
+    const QMap<QString, QStringList> saved = dump(db);
+
+    ObjectDataBase fromText;
+    QVERIFY2(fromText.openDataBase(text), qPrintable(fromText.getLastError()));
+    QVERIFY2(fromText.getLastWarnings().isEmpty(), qPrintable(fromText.getLastWarnings().join('\n')));
+    const QString sqlite = dir.filePath(QStringLiteral("plain.zvqp"));
+    QVERIFY2(fromText.saveDatabase(sqlite), qPrintable(fromText.getLastError()));
+
+    ObjectDataBase fromSqlite;
+    QVERIFY2(fromSqlite.openDataBase(sqlite), qPrintable(fromSqlite.getLastError()));
+    QVERIFY2(fromSqlite.getLastWarnings().isEmpty(), qPrintable(fromSqlite.getLastWarnings().join('\n')));
+    // Every row came through both forms.
+    const QMap<QString, QStringList> reread = dump(fromSqlite);
+    for (const QString &table : saved.keys()) {
+        if (table != QLatin1String("MiscSettings"))
+            QVERIFY2(reread.value(table).size() == saved.value(table).size(),
+                     qPrintable(table + QLatin1String(": ") + QString::number(reread.value(table).size())));
+    }
+}
+
 #include "tst_textform.moc"

@@ -309,6 +309,17 @@ private Q_SLOTS:
             << QStringList{codbLine({{0, "2000"}, {2, "Var"}, {3, "optional"}, {5, "VAR"}, {7, "UNSIGNED8"}}),
                            subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED8"))}
             << S{0} << QStringList{"line 2: sub-index 1 of object 0x2000 belongs to a VAR, which has no sub-index but 0"};
+        QTest::newRow("PDO mapping of no kind")
+            << QStringList{record, zero, subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED8"),
+                                                 {{21, QStringLiteral("x")}})}
+            << S{0} << QStringList{"line 3: the PDO mapping \"x\" is none of y, n"};
+        QTest::newRow("limit beyond 64 bits")
+            << QStringList{record, zero, subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED8"),
+                                                 {{15, QStringLiteral("0")}, {17, QStringLiteral("99999999999999999999")}})}
+            << S{0} << QStringList{"line 3: the limits \"0\" and \"99999999999999999999\" hold a number larger than 64 bits"};
+        QTest::newRow("sub-index beyond a byte")
+            << QStringList{record, zero, subLine(QStringLiteral("2000"), QStringLiteral("100"), QStringLiteral("UNSIGNED8"))}
+            << S{0} << QStringList{"line 3: the number 100 is larger than 0xff"};
         QTest::newRow("copy of an object not read")
             << QStringList{record, zero, QStringLiteral("$2002=2001")} << S{0}
             << QStringList{"line 3: object 0x2001 could not be copied to 0x2002: it was not read"};
@@ -317,6 +328,11 @@ private Q_SLOTS:
         QTest::newRow("comments and blank lines") << QStringList{QStringLiteral("# x"), QString(), record, zero}
                                                   << S{0} << QStringList();
         QTest::newRow("copy") << QStringList{record, zero, QStringLiteral("$2001=2000")} << S{0} << QStringList();
+        QTest::newRow("mapping and limits as the shipped profiles write them")
+            << QStringList{record, zero,
+                           subLine(QStringLiteral("2000"), QStringLiteral("01"), QStringLiteral("UNSIGNED32"),
+                                   {{15, QStringLiteral("0x0")}, {17, QStringLiteral("0xFFFFFFFF")}, {21, QStringLiteral("y")}})}
+            << S{0, 1} << QStringList();
         QTest::newRow("categories in any form")
             << QStringList{QStringLiteral("2000::Record:M::RECORD"), zero, QStringLiteral("2001::x:Conditional::RECORD"),
                            QStringLiteral("2002::y:::RECORD")}

@@ -354,8 +354,8 @@ void tst_QzwCli::failingNameExpressionFailsTheCheck()
 
 void tst_QzwCli::storedSignalFieldsFailTheCheck()
 {
-    // A project file whose PGN priority and SPN no page would take: the check names the
-    // signal and nothing is generated (the DBC export wrote the priority 9 & 7 = 1).
+    // A project file whose PGN priority and SPN no page would take is not opened, and nothing
+    // is generated (the DBC export wrote the priority 9 & 7 = 1).
     const QString folder = dir.path() + QStringLiteral("/storedsignals");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -381,12 +381,11 @@ void tst_QzwCli::storedSignalFieldsFailTheCheck()
         QVERIFY(db.saveDatabase(project));
     }
     const Result result = run({QStringLiteral("-project"), project});
-    QCOMPARE(result.exitCode, 7);
-    QVERIFY2(result.out.contains(QLatin1String("Line 0, PGN 65280/0xff00 (transmit): Priority: \"9\" is refused")),
+    // The file is refused as it is read, naming the line of the first value out of range.
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(QRegularExpression(QStringLiteral("j1939\\.zvqt, line \\d+: Value 9 of priority in \\[PGNs0/65280\\] is outside 0 to 7"))
+                 .match(result.out).hasMatch(),
              qPrintable(result.out));
-    QVERIFY2(result.out.contains(QLatin1String("Line 0, PGN 65280/0xff00 (transmit), SPN 524288: SPN: \"524288\" is refused")),
-             qPrintable(result.out));
-    QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
     QVERIFY(QDir(folder).entryList({QStringLiteral("*.dbc"), QStringLiteral("gen_*")}, QDir::Files).isEmpty());
 }
 
