@@ -617,7 +617,8 @@ void TestOmbrelApply::oneApplyAtATime()
     QCOMPARE(reviews, 1);
     QVERIFY(runningDuringReview);
     QVERIFY(!f.page.isApplyRunning());
-    QCOMPARE(f.messages(), QStringList{QStringLiteral("Apply cannot run now: the review of the Apply before is still open.")});
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("Apply cannot run now: the review of the Apply before is still open.")});
 
     // Refused by the owner: no review, and the next Apply runs again.
     int asked = 0;
