@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -556,6 +557,16 @@ void Ombrel::on_btnApply_clicked()
     QPointer<ObjectDataBase> project = database;
     if (!project || !qobject_cast<QComboBox *>(mConfig->cellWidget(0, 1)))
         return;
+    // The owner knows its own reasons, and this one too (isApplyRunning).
+    if (mApplyCheck && !mApplyCheck())
+        return;
+    // Its review waits for an answer in an event loop that lets a second press through.
+    if (mApplyRunning) {
+        warn(tr("Apply cannot run now: the review of the Apply before is still open."));
+        return;
+    }
+    mApplyRunning = true;
+    const auto ended = qScopeGuard([this] { mApplyRunning = false; });
     mTreeUpdateEnabled = false;
     // Values the project refused would be built as the old ones; the user has been told.
     if (!saveSelectedVirtualConf())

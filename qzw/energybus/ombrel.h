@@ -60,6 +60,11 @@ public:
     uchar securityExtensionPosition() const { return mSecurityExtensionPosition; }
     // The template database Apply builds from (the program's resource unless a test says otherwise).
     void setTemplatePath(const QString &path) { mTemplatePath = path; }
+    // Apply runs, from its first step to the end of its review: the project must stay the one
+    // the review compares with, and a second Apply waits for the first.
+    bool isApplyRunning() const { return mApplyRunning; }
+    // Asked before Apply starts; false (after the owner said why) refuses it.
+    void setApplyCheck(std::function<bool()> check) { mApplyCheck = std::move(check); }
     // The writes of the generation that failed since the last Apply began, each "what: reason".
     const QStringList &generationFailures() const { return mFailures; }
 
@@ -125,4 +130,6 @@ private:
     QString mTemplatePath = QStringLiteral(":/databases/data/p454_database.data");
     QStringList mFailures;
     QStringList mRefused;
+    bool mApplyRunning = false;
+    std::function<bool()> mApplyCheck;
 };

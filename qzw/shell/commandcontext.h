@@ -25,4 +25,9 @@ public:
     // The communication profile read at start-up has ended: the import dialogs read into
     // the line it fills.
     virtual void waitForProfile() = 0;
+    // A command that changes or replaces the project asks this in its own handler (so no
+    // path around a disabled menu reaches its work): false, after saying why, while the
+    // window waits for a generation, a question, the busy note or the EnergyBus Apply review.
+    // command is the command's name as the user sees it.
+    virtual bool mayChangeProject(const QString &command) = 0;
 };

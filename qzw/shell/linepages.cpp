@@ -177,6 +177,10 @@ void LinePages::showPagesForLine(uchar line, bool blockSignals)
         typeText = tr("raw CAN");
         break;
     default:
+        // No protocol chosen: the generators skip the line and Import File refuses it, so no
+        // page of a protocol is offered for it, not even the one shown before.
+        pages = {generatorOutputForm};
+        typeText = tr("no protocol");
         break;
     }
     if (!pages.isEmpty()) {

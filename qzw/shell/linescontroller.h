@@ -50,7 +50,8 @@ public:
     void setCurrentLine(uchar line) { current = line; }
     // The largest line number, 0 when there is none.
     uchar highestLine() const;
-    // The line's own type first, in every edition: the label must say what the line is.
+    // The line's own type in every edition, empty for a line without one: the label says
+    // what the pages, Import File and the generators take the line for.
     QString lineTypeText(uchar line) const;
     // The items of the line selection: the lines, then the commands of the edition.
     QList<Entry> entries() const;

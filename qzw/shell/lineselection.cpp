@@ -1,6 +1,7 @@
 #include "lineselection.h"
 
 #include "basemainform.h"
+#include "commandcontext.h"
 #include "linepages.h"
 #include "selectprotocoldialog.h"
 
@@ -63,6 +64,12 @@ bool LineSelection::selectLine(uchar line)
 
 void LineSelection::itemChosen(int)
 {
+    // A line command changes the project; showing another line does not.
+    const int data = combo->currentData().toInt();
+    if (context && data >= int(LinesController::ChangeLineType) && !context->mayChangeProject(combo->currentText())) {
+        resetSelection(lines->currentLine());
+        return;
+    }
     if (BaseMainForm *shown = pages->shownPage()) {
         shown->updateTimerSlot();
         shown->saveData();

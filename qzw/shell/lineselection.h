@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class CommandContext;
 class LinePages;
 class QComboBox;
 class QToolBar;
@@ -18,6 +19,8 @@ public:
     LineSelection(QToolBar *bar, LinePages *pages, Reporter *reporter, QObject *parent);
 
     LinesController *controller() const { return lines; }
+    // The line commands (add, duplicate, delete, change type) ask it before they run.
+    void setCommandContext(CommandContext *context) { this->context = context; }
     QComboBox *comboBox() const { return combo; }
     int selectedIndex() const;
 
@@ -42,6 +45,7 @@ private:
     int chooseProtocol(const QString &title) override;
 
     LinePages *pages;
+    CommandContext *context = nullptr;
     LinesController *lines;
     QComboBox *combo;
 };

@@ -100,6 +100,8 @@ public:
     // open is no answer.
     bool confirmQuit();
     bool isAskingToQuit() const { return quitAsking; }
+    // A file command runs: it asks something, or shows a dialog, before it ends.
+    bool isCommandRunning() const { return commandRunning; }
 
     bool hasUnsavedChanges() const { return unsaved; }
     void setUnsaved(bool changed);

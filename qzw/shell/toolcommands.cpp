@@ -44,10 +44,17 @@ ToolCommands::~ToolCommands()
 void ToolCommands::connectActions()
 {
     connect(ui->actionCopy, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Copy); });
-    connect(ui->actionCut, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Cut); });
-    connect(ui->actionPaste, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Paste); });
-    connect(ui->actionDelete, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Delete); });
-    connect(ui->actionDuplicate, &QAction::triggered, this, [this] { editShownPage(BaseMainForm::Duplicate); });
+    // Copy leaves the project as it is; the other edit actions change it.
+    const auto changing = [this](QAction *action, int edit) {
+        connect(action, &QAction::triggered, this, [this, action, edit] {
+            if (context->mayChangeProject(action->iconText()))
+                editShownPage(edit);
+        });
+    };
+    changing(ui->actionCut, BaseMainForm::Cut);
+    changing(ui->actionPaste, BaseMainForm::Paste);
+    changing(ui->actionDelete, BaseMainForm::Delete);
+    changing(ui->actionDuplicate, BaseMainForm::Duplicate);
     connect(ui->action_Import_File, &QAction::triggered, this, &ToolCommands::importFile);
     connect(ui->actionProjecttransformer, &QAction::triggered, this, &ToolCommands::openTransformer);
     connect(ui->actionSearch_setting, &QAction::triggered, this, &ToolCommands::showSearch);
@@ -140,6 +147,8 @@ void ToolCommands::countRightClick()
 
 void ToolCommands::openSettings()
 {
+    if (!context->mayChangeProject(ui->actionSettings->iconText()))
+        return;
     ObjectDataBase *project = context->projectDatabase();
     auto *dialog = new SettingsDialog(window, ShellEdition::is(ShellEdition::J1939));
     qDebug() << Q_FUNC_INFO << project << dialog;
@@ -171,6 +180,8 @@ void ToolCommands::openSettings()
 
 void ToolCommands::importFile()
 {
+    if (!context->mayChangeProject(ui->action_Import_File->iconText()))
+        return;
     const int current = context->selectedLine();
     const quint8 line = quint8(current < 0 ? 0 : current);
     ObjectDataBase *project = context->projectDatabase();

@@ -19,6 +19,7 @@
 #include "shelledition.h"
 #include "toolcommands.h"
 #include "ui_zvqmainwindow.h"
+#include "windowmanagerclose.h"
 
 #include "generation/runexitcode.h"
 
@@ -112,7 +113,10 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
         GuiHelper::restoreSetting(QStringLiteral("General"), QStringLiteral("metadata")).toBool());
 
     recentMenus = new RecentProjectsMenus(ui->actionEum, ui->actionexm, this);
-    connect(recentMenus, &RecentProjectsMenus::openRequested, lifecycle, &ProjectLifecycle::openRecent);
+    connect(recentMenus, &RecentProjectsMenus::openRequested, this, [this](const QString &path) {
+        if (mayChangeProject(tr("Open Project")))
+            lifecycle->openRecent(path);
+    });
     updateRecentProjectsMenu();
     updateWindowTitle(QString());
 
@@ -139,7 +143,11 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     lineTypeButton->setEnabled(false);
 
     fileViewer = new FileViewerCommands(this, reporter.get(), this);
+    lineSelection->setCommandContext(this);
+    if (Ombrel *ombrel = pages->ombrel())
+        ombrel->setApplyCheck([this] { return mayChangeProject(tr("Apply")); });
     connectActions();
+    catchWindowManagerClose();
 }
 
 ZvqMainWindow::~ZvqMainWindow()
@@ -173,11 +181,20 @@ void ZvqMainWindow::createToolBar()
 
 void ZvqMainWindow::connectActions()
 {
-    connect(ui->actionNew_Project, &QAction::triggered, lifecycle, &ProjectLifecycle::newProject);
-    connect(ui->actionClose_Project, &QAction::triggered, lifecycle, &ProjectLifecycle::newProject);
-    connect(ui->actionOpen_Project, &QAction::triggered, lifecycle, &ProjectLifecycle::openWithDialog);
-    connect(ui->actionSave_Project, &QAction::triggered, lifecycle, &ProjectLifecycle::save);
-    connect(ui->actionSave_Project_as, &QAction::triggered, lifecycle, &ProjectLifecycle::saveAs);
+    // Each asks in its own handler, so a command that reaches it around the blocked window
+    // (an accessibility tool, a shortcut) is refused as well. The saves are among them: during
+    // a run the project holds the run's own interim changes.
+    const auto fileCommand = [this](QAction *action, auto command) {
+        connect(action, &QAction::triggered, this, [this, action, command] {
+            if (mayChangeProject(action->iconText()))
+                (lifecycle->*command)();
+        });
+    };
+    fileCommand(ui->actionNew_Project, &ProjectLifecycle::newProject);
+    fileCommand(ui->actionClose_Project, &ProjectLifecycle::newProject);
+    fileCommand(ui->actionOpen_Project, &ProjectLifecycle::openWithDialog);
+    fileCommand(ui->actionSave_Project, &ProjectLifecycle::save);
+    fileCommand(ui->actionSave_Project_as, &ProjectLifecycle::saveAs);
     connect(ui->actionQuit, &QAction::triggered, this, &ZvqMainWindow::quit);
     connect(ui->action_Project_Diff, &QAction::triggered, this, [this] {
         // The file to compare with is chosen in the dialog.
@@ -521,6 +538,11 @@ void ZvqMainWindow::quit()
     QCoreApplication::quit();
 }
 
+void ZvqMainWindow::catchWindowManagerClose()
+{
+    closeFilter = std::make_unique<WindowManagerClose>(this, [this] { quit(); });
+}
+
 void ZvqMainWindow::closeEvent(QCloseEvent *event)
 {
     if (quitConfirmed) {
@@ -553,7 +575,7 @@ void ZvqMainWindow::dropEvent(QDropEvent *event)
     if (!event->mimeData()->hasUrls() || event->mimeData()->urls().isEmpty())
         return;
     const QString path = event->mimeData()->urls().first().toLocalFile();
-    if (path.isEmpty() || !QFile::exists(path))
+    if (path.isEmpty() || !QFile::exists(path) || !mayChangeProject(tr("Open Project")))
         return;
     lifecycle->openDropped(path);
 }
@@ -624,6 +646,8 @@ void ZvqMainWindow::enterCompanionMode(bool keepGenerate, const QString &title)
 
 void ZvqMainWindow::on_actionGenerate_Output_triggered()
 {
+    if (!mayChangeProject(ui->actionGenerate_Output->iconText()))
+        return;
     generation->generate();
     // A Quit asked for during the run comes now that it has ended.
     if (quitAfterGeneration && !generation->isRunning()) {
@@ -756,4 +780,30 @@ int ZvqMainWindow::currentPage() const
 bool ZvqMainWindow::expertMode() const
 {
     return ui->actionEnable_Expert_Mode->isChecked();
+}
+
+QString ZvqMainWindow::busyReason() const
+{
+    // The run counts from its first question on; a hidden window shows neither the question
+    // nor the busy note, but the run is there all the same.
+    if (generation->isRunning())
+        return tr("Files are being generated; the command can run once the generation has ended.");
+    if (const Ombrel *ombrel = pages->ombrel(); ombrel && ombrel->isApplyRunning())
+        return tr("The EnergyBus Apply review is open; accept or cancel it first.");
+    if (lifecycle->isCommandRunning() || lifecycle->isAskingToQuit() || quitRunning)
+        return tr("Another command waits for an answer; answer it first.");
+    // Any other question or dialog that holds the window (the line protocol, the settings, an
+    // import's busy note): what it answers belongs to the project as it is now.
+    if (QApplication::activeModalWidget())
+        return tr("A question or dialog is open; answer or close it first.");
+    return QString();
+}
+
+bool ZvqMainWindow::mayChangeProject(const QString &command)
+{
+    const QString reason = busyReason();
+    if (reason.isEmpty())
+        return true;
+    reporter->report(tr("%1 cannot run now.").arg(command), reason, QMessageBox::Information);
+    return false;
 }

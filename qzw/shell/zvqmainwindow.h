@@ -14,6 +14,7 @@
 #include <memory>
 
 class FileActivity;
+class QAbstractNativeEventFilter;
 class FileViewerCommands;
 class GUIOutputHandler;
 class GUIPostGenProgressHandler;
@@ -134,6 +135,9 @@ private:
     void connectActions();
     void restoreGeometrySettings();
     void quit();
+    // The window manager's close (the title bar's button) reaches quit() also while a modal
+    // box or the busy note blocks the window, where Qt would drop its close event.
+    void catchWindowManagerClose();
 
     // LifecycleView
     int chooseProtocol(const QString &title) override;
@@ -177,6 +181,9 @@ private:
     int currentPage() const override;
     bool expertMode() const override;
     void waitForProfile() override;
+    bool mayChangeProject(const QString &command) override;
+    // Why a command that changes or replaces the project cannot run now; empty when it can.
+    QString busyReason() const;
 
     Ui::ZvqMainWindow *ui;
     QStringList arguments;
@@ -204,6 +211,7 @@ private:
     QToolButton *lineTypeButton = nullptr;
     QPointer<ObjectDataBase> project;
     QPointer<ObjectDataBase> profile;
+    std::unique_ptr<QAbstractNativeEventFilter> closeFilter;
     // Set once Quit has asked and may go on: the close events quit sends then pass.
     bool quitConfirmed = false;
     // Quit is running (its page flush or question): another Quit is no answer.

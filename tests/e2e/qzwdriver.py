@@ -897,6 +897,13 @@ class Qzw:
         wait_until(lambda: not self.running(), timeout,
                    lambda: f"qzw did not end after File › Quit (on screen: {self._describe_windows()})")
 
+    def close_by_window_manager(self):
+        """Sends the main window the window manager's close request (WM_DELETE_WINDOW), as the
+        close button of its title bar does. Returns at once: what the program does with it is
+        the scenario's to wait for."""
+        step("close the main window by its title bar's button (WM_DELETE_WINDOW)")
+        send_window_manager_close(self.title())
+
     def _describe_windows(self):
         """The program's other windows with the texts they show, for a failure message."""
         try:
@@ -927,6 +934,91 @@ def _x_handshake(address):
         except OSError:
             return False
     return reply == b"\1"
+
+
+class _XClient:
+    """The few requests of the X11 core protocol a scenario needs beside AT-SPI, spoken over the
+    display's socket as _x_handshake does (no library needed): atoms, the top-level windows
+    with their names, and sending an event to a window."""
+
+    def __init__(self, display):
+        number = display.lstrip(":").split(".")[0]
+        self.connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.connection.settimeout(10)
+        self.connection.connect(f"/tmp/.X11-unix/X{number}")
+        # Little-endian client, protocol 11.0, no authorisation.
+        self.connection.sendall(b"l\0" + (11).to_bytes(2, "little") + bytes(8))
+        header = self._read(8)
+        if header[0] != 1:
+            raise InfrastructureFailure(f"the X server {display} refused a client")
+        setup = self._read(int.from_bytes(header[6:8], "little") * 4)
+        vendor_length = int.from_bytes(setup[16:18], "little")
+        formats = setup[21]
+        screen = 32 + (vendor_length + 3) // 4 * 4 + 8 * formats
+        self.root = int.from_bytes(setup[screen:screen + 4], "little")
+
+    def close(self):
+        self.connection.close()
+
+    def _read(self, count):
+        data = b""
+        while len(data) < count:
+            chunk = self.connection.recv(count - len(data))
+            if not chunk:
+                raise InfrastructureFailure("the X server closed the scenario's connection")
+            data += chunk
+        return data
+
+    def _request(self, opcode, detail, body):
+        """Sends a request and returns its reply (header and rest); fails on an X error."""
+        length = (4 + len(body)) // 4
+        self.connection.sendall(bytes([opcode, detail]) + length.to_bytes(2, "little") + body)
+        reply = self._read(32)
+        if reply[0] == 0:
+            raise InfrastructureFailure(f"X request {opcode} failed with error {reply[1]}")
+        return reply + self._read(int.from_bytes(reply[4:8], "little") * 4)
+
+    def atom(self, atom_name):
+        data = atom_name.encode()
+        body = len(data).to_bytes(2, "little") + bytes(2) + data + bytes(-len(data) % 4)
+        return int.from_bytes(self._request(16, 1, body)[8:12], "little")
+
+    def top_levels(self):
+        reply = self._request(15, 0, self.root.to_bytes(4, "little"))
+        count = int.from_bytes(reply[16:18], "little")
+        return [int.from_bytes(reply[32 + 4 * i:36 + 4 * i], "little") for i in range(count)]
+
+    def text_property(self, window, atom):
+        body = b"".join(value.to_bytes(4, "little") for value in (window, atom, 0, 0, 1024))
+        reply = self._request(20, 0, body)
+        size = int.from_bytes(reply[16:20], "little") * (reply[1] // 8)
+        return reply[32:32 + size].decode("utf-8", "replace")
+
+    def send_client_message(self, window, message_type, data):
+        event = bytes([33, 32]) + bytes(2) + window.to_bytes(4, "little") + message_type.to_bytes(4, "little")
+        event += b"".join(value.to_bytes(4, "little") for value in data)
+        # SendEvent without propagation and with an empty mask: to the client that made the window.
+        self.connection.sendall(bytes([25, 0]) + (11).to_bytes(2, "little") + window.to_bytes(4, "little")
+                                + bytes(4) + event)
+        # GetInputFocus: its reply comes after the server has handled the event, or an error
+        # for it comes first.
+        self._request(43, 0, b"")
+
+
+def send_window_manager_close(title):
+    """WM_DELETE_WINDOW to the top-level window of the scenario's display titled title, as a
+    window manager sends it for the close button; fails when no such window is there."""
+    client = _XClient(os.environ["DISPLAY"])
+    try:
+        net_name = client.atom("_NET_WM_NAME")
+        windows = [w for w in client.top_levels() if client.text_property(w, net_name) == title]
+        if len(windows) != 1:
+            raise ScenarioFailure(f"{len(windows)} X windows are titled {title!r}, not one")
+        protocols = client.atom("WM_PROTOCOLS")
+        delete = client.atom("WM_DELETE_WINDOW")
+        client.send_client_message(windows[0], protocols, (delete, 0, 0, 0, 0))
+    finally:
+        client.close()
 
 
 def _display_problem(number, server):

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTest>
 
@@ -148,6 +149,7 @@ private Q_SLOTS:
     void refusedMerge();
     void expertModeClose();
     void templateMissing();
+    void oneApplyAtATime();
 };
 
 void TestOmbrelApply::initTestCase()
@@ -592,6 +594,44 @@ void TestOmbrelApply::templateMissing()
     // The page follows the project again afterwards.
     f.devices({QStringLiteral("Battery")});
     QCOMPARE(f.page.findChild<QTreeWidget *>(QStringLiteral("trDevices"))->topLevelItemCount(), 1);
+}
+
+// Apply is one run from its first step to the end of its review: a second press while the
+// review is open is refused with a word and opens no second review, and the owner's check can
+// refuse Apply before anything is built.
+void TestOmbrelApply::oneApplyAtATime()
+{
+    Fixture f;
+    int reviews = 0;
+    bool runningDuringReview = false;
+    f.answerer.answerWith([&](QWidget *widget) {
+        ++reviews;
+        runningDuringReview = f.page.isApplyRunning();
+        // From the review's own event loop, where the answerer answers the box it brings.
+        QTimer::singleShot(0, widget, [&f, widget] {
+            f.page.on_btnApply_clicked();
+            widget->findChild<QPushButton *>(QStringLiteral("btnReject"))->click();
+        });
+    });
+    f.page.on_btnApply_clicked();
+    QCOMPARE(reviews, 1);
+    QVERIFY(runningDuringReview);
+    QVERIFY(!f.page.isApplyRunning());
+    QCOMPARE(f.messages(),
+             QStringList{QStringLiteral("Apply cannot run now: the review of the Apply before is still open.")});
+
+    // Refused by the owner: no review, and the next Apply runs again.
+    int asked = 0;
+    f.page.setApplyCheck([&] {
+        ++asked;
+        return asked > 1;
+    });
+    f.page.on_btnApply_clicked();
+    QCOMPARE(asked, 1);
+    QCOMPARE(reviews, 1);
+    f.apply({QStringLiteral("btnReject")});
+    QCOMPARE(asked, 2);
+    QVERIFY(f.comparisonShown);
 }
 
 QTEST_MAIN(TestOmbrelApply)

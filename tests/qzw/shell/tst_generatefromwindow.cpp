@@ -710,8 +710,8 @@ void TestGenerateFromWindow::startOptionChangeSurvivesTheRun()
     QVERIFY(window->hasUnsavedChanges());
 }
 
-// Generate and Quit in one event: a second Generate during the run is refused, and the Quit
-// that came during it ends the program once the run has ended, with 0.
+// Generate and Quit in one event: a second Generate during the run is refused, saying why, and
+// the Quit that came during it ends the program once the run has ended, with 0.
 void TestGenerateFromWindow::generateThenQuitEndsOnce()
 {
     QVERIFY(openExample(dir->filePath("p")));
@@ -742,7 +742,8 @@ void TestGenerateFromWindow::generateThenQuitEndsOnce()
     QCOMPARE(window->startExitCode(), 0);
     QVERIFY(QFile::exists(dir->filePath("p/gen_define.h")));
     QVERIFY(!window->isVisible());
-    QCOMPARE(answerer->count(), 0);
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().at(0).text, QStringLiteral("Generate Files cannot run now."));
 }
 
 QTEST_MAIN(TestGenerateFromWindow)

@@ -254,13 +254,13 @@ void TestLinesController::entriesPerEdition_data()
     QTest::addColumn<QString>("edition");
     QTest::addColumn<QStringList>("texts");
     const QStringList commands{"Add empty line", "Duplicate last line", "Delete last line"};
-    QTest::newRow("J1939") << "J1939 Zymoplan" << QStringList{"Line 0 - CANopen", "Line 1 - J1939"} + commands;
+    QTest::newRow("J1939") << "J1939 Zymoplan" << QStringList{"Line 0 - CANopen", "Line 1 - "} + commands;
     QTest::newRow("CAN") << "CAN Zymoplan" << QStringList{"Line 0 - CANopen", "Line 1 - "} + commands
                                                    + QStringList{"Change Line Type"};
-    QTest::newRow("EnergyBus") << "EnergyBus Ombrel" << QStringList{"Line 0 - CANopen", "Line 1 - EnergyBus"} + commands;
+    QTest::newRow("EnergyBus") << "EnergyBus Ombrel" << QStringList{"Line 0 - CANopen", "Line 1 - "} + commands;
 }
 
-// A line is labelled with its own type; a line without one with the edition's protocol.
+// A line is labelled with its own type in every edition; a line without one names none.
 void TestLinesController::entriesPerEdition()
 {
     QFETCH(QString, edition);

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolBox>
 #include <QTest>
+#include <QTimer>
 #include <QSettings>
 
 #include <algorithm>
@@ -775,7 +776,7 @@ void TestProjectLifecycle::oneCopyPerOpenNewAndSave()
 }
 
 // A file command that comes while another one waits for an answer (its box runs the event
-// loop) does nothing; the first goes on as it was.
+// loop) does nothing but say so; the first goes on as it was.
 void TestProjectLifecycle::fileCommandDuringAnotherIsRefused()
 {
     const QString path = dir->filePath("iodevice.zvqt");
@@ -786,16 +787,21 @@ void TestProjectLifecycle::fileCommandDuringAnotherIsRefused()
     QVERIFY(project->setGeneralSetting("editBeforeNew", "1"));
     bool otherOpened = true;
     answerer->answerWith([&](QWidget *question) {
-        // Open, New and Save while the question of New is open.
-        otherOpened = window->openProject(path);
-        window->findChild<QAction *>("actionOpen_Project")->trigger();
-        window->findChild<QAction *>("actionSave_Project")->trigger();
-        qobject_cast<QMessageBox *>(question)->button(QMessageBox::Cancel)->click();
+        // Open, New and Save while the question of New is open, from its event loop, where
+        // the boxes that refuse them are answered.
+        QTimer::singleShot(0, question, [&, question] {
+            otherOpened = window->openProject(path);
+            window->findChild<QAction *>("actionOpen_Project")->trigger();
+            window->findChild<QAction *>("actionSave_Project")->trigger();
+            qobject_cast<QMessageBox *>(question)->button(QMessageBox::Cancel)->click();
+        });
     });
     window->findChild<QAction *>("actionNew_Project")->trigger();
     QVERIFY(!otherOpened);
-    // The one question, and no file dialog: nothing else ran.
-    QCOMPARE(answerer->count(), 1);
+    // The one question and the two refusals, and no file dialog: nothing else ran.
+    QCOMPARE(answerer->count(), 3);
+    QCOMPARE(answerer->seen().at(1).text, QStringLiteral("Open Project cannot run now."));
+    QCOMPARE(answerer->seen().at(2).text, QStringLiteral("Save Project cannot run now."));
     QCOMPARE(window->getProjectPath(), path);
     QVERIFY(italic());
     QCOMPARE(project->getGeneralSetting("editBeforeNew"), QStringLiteral("1"));

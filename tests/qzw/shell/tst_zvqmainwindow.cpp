@@ -17,6 +17,8 @@
 #include "zvqmainwindow.h"
 
 #include "edition.h"
+#include "ombrel.h"
+#include "projectdiffdialog.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,12 +26,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -107,7 +111,7 @@ private Q_SLOTS:
     void expertMode();
     void pagesPerLineType_data();
     void pagesPerLineType();
-    void unknownTypeChangesNothing();
+    void pagesFollowTypeChange();
     void lineChangeReachesPages();
     void shiftWheelStepsPages();
     void addJ1939Line();
@@ -144,6 +148,10 @@ private Q_SLOTS:
     void toolBarShowsIcons();
     void textBoxesPassTab_data();
     void textBoxesPassTab();
+    void commandsWhileBusy_data();
+    void commandsWhileBusy();
+    void untypedLineClaimsNoProtocol_data();
+    void untypedLineClaimsNoProtocol();
 
 private:
     std::unique_ptr<ObjectDataBase> project;
@@ -297,7 +305,7 @@ void TestZvqMainWindow::pagesPerLineType()
     }
 }
 
-void TestZvqMainWindow::unknownTypeChangesNothing()
+void TestZvqMainWindow::pagesFollowTypeChange()
 {
     QVERIFY(project->setGeneralSetting("line0type", "1"));
     QVERIFY(project->addNode(1, ObjectDataBase::NODE_DATA_T()));
@@ -305,9 +313,9 @@ void TestZvqMainWindow::unknownTypeChangesNothing()
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
     window.showPagesForLine(0, false);
-    const QStringList before = pageTitles(window);
+    // A line without a protocol keeps none of the CANopen pages of the line shown before.
     window.showPagesForLine(1, false);
-    QCOMPARE(pageTitles(window), before);
+    QCOMPARE(pageTitles(window), (QStringList{"Common Settings", "Generator Output"}));
     // From CANopen to raw CAN: the CANopen pages go, the generator output stays last.
     QVERIFY(project->setGeneralSetting("line1type", "4"));
     window.showPagesForLine(1, false);
@@ -929,7 +937,7 @@ void TestZvqMainWindow::labelsAndComparisonFollowLineTypes_data()
     QTest::newRow("J1939 edition, CANopen line")
         << "J1939 Zymoplan" << "1" << "Line 0 - CANopen"
         << QStringList{"CANopen Objects", "J1939 PGNs", "General Settings", "J1939 Settings"};
-    QTest::newRow("J1939 edition, no type") << "J1939 Zymoplan" << "" << "Line 0 - J1939"
+    QTest::newRow("J1939 edition, no type") << "J1939 Zymoplan" << "" << "Line 0 - "
                                             << QStringList{"J1939 PGNs", "General Settings", "J1939 Settings"};
     QTest::newRow("CANopen edition, raw CAN line")
         << "CANopen Zymoplan" << "4" << "Line 0 - raw CAN"
@@ -1055,6 +1063,220 @@ void TestZvqMainWindow::textBoxesPassTab()
         }
         QCOMPARE(text(), before);
     }
+}
+
+namespace {
+
+// The commands that change or replace the project, as the user reaches them: an action's
+// object name, or "line:<item data>" for a command of the line selection.
+const QStringList changingCommands{"actionNew_Project",  "actionClose_Project", "actionOpen_Project",
+                                   "actionSave_Project", "actionSave_Project_as", "action_Import_File",
+                                   "actionGenerate_Output", "actionCut", "actionPaste", "actionDelete",
+                                   "actionDuplicate", "actionSettings", "line:255", "line:253", "line:254"};
+// Commands that leave the project as it is: they run in every state.
+const QStringList plainCommands{"actionCopy", "actionSearch_setting", "action_Project_Diff"};
+
+void runCommand(ZvqMainWindow &window, const QString &command)
+{
+    if (command.startsWith("line:"))
+        chooseLineItem(window, command.mid(5).toInt());
+    else if (command == "apply")
+        window.findChild<Ombrel *>()->findChild<QPushButton *>("btnApply")->click();
+    else
+        window.findChild<QAction *>(command)->trigger();
+}
+
+// Where the window refused a command: the box that says so, naming it.
+QStringList refusals(const DialogAnswerer &answerer)
+{
+    QStringList texts;
+    for (const DialogAnswerer::Seen &seen : answerer.seen())
+        if (seen.text.endsWith(" cannot run now.") && !seen.informativeText.isEmpty())
+            texts.append(seen.text);
+    return texts;
+}
+
+} // namespace
+
+void TestZvqMainWindow::commandsWhileBusy_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("refused");
+    // While the window waits for a generation, a question or the Apply review, every command
+    // that changes or replaces the project is refused, whatever path reaches it.
+    const QStringList busy{"generation question", "busy note", "unsaved question", "settings dialog",
+                           "Apply review"};
+    for (const QString &state : busy) {
+        for (const QString &command : changingCommands)
+            QTest::addRow("%s, %s", qPrintable(state), qPrintable(command)) << state << command << true;
+        for (const QString &command : plainCommands)
+            QTest::addRow("%s, %s", qPrintable(state), qPrintable(command)) << state << command << false;
+    }
+    QTest::newRow("Apply review, second Apply") << "Apply review" << "apply" << true;
+    // Nothing waits: modeless windows and finished runs hold nothing back.
+    for (const QString &state : {QStringLiteral("idle"), QStringLiteral("import dialog open"),
+                                 QStringLiteral("after a generation")})
+        for (const QString &command : changingCommands + plainCommands)
+            QTest::addRow("%s, %s", qPrintable(state), qPrintable(command)) << state << command << false;
+}
+
+void TestZvqMainWindow::commandsWhileBusy()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, command);
+    QFETCH(bool, refused);
+    if (state == "Apply review")
+        setEdition("EnergyBus Ombrel");
+    QVERIFY(project->setMiscSetting("marker", "kept"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.setProfileDatabase(profile.get());
+    window.showPagesForLine(0, false);
+    window.updateLinesComboBox();
+    window.show();
+    answerer->leaveAlone(window.findChild<QProgressDialog *>());
+    QSignalSpy changes(project.get(), &ObjectDataBase::updateNotify);
+    bool ran = false;
+    const auto during = [&] {
+        ran = true;
+        runCommand(window, command);
+    };
+    // Runs the command from the event loop of the state's box, where the answerer answers
+    // the boxes the command brings, then closes the state's box with close.
+    const auto whileOpen = [&](QWidget *box, std::function<void()> close) {
+        QTimer::singleShot(0, box, [&during, close] {
+            during();
+            close();
+        });
+    };
+    // Each state is entered as the user enters it; the command comes while it holds.
+    if (state == "generation question") {
+        QVERIFY(project->setGeneralSetting("ask_gen_srdo", "1"));
+        answerer->answerWith([&](QWidget *box) {
+            QCOMPARE(qobject_cast<QMessageBox *>(box)->text(), QStringLiteral("Do you want to generate gen_srdo.c?"));
+            whileOpen(box, [box] { qobject_cast<QMessageBox *>(box)->button(QMessageBox::No)->click(); });
+        });
+        window.on_actionGenerate_Output_triggered();
+    } else if (state == "busy note") {
+        auto *output = window.findChild<QTextBrowser *>("tbLogging");
+        QMetaObject::Connection once;
+        once = connect(output, &QTextBrowser::textChanged, this, [&] {
+            disconnect(once);
+            QVERIFY(window.findChild<QProgressDialog *>()->isVisible());
+            during();
+        });
+        window.on_actionGenerate_Output_triggered();
+    } else if (state == "unsaved question") {
+        window.projectModified(BaseMainForm::lineChange(ObjectDataBase::SubIndexChanged, 0));
+        answerer->answerWith([&](QWidget *box) {
+            whileOpen(box, [box] { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Cancel)->click(); });
+        });
+        window.findChild<QAction *>("actionNew_Project")->trigger();
+    } else if (state == "settings dialog") {
+        answerer->answerWith([&](QWidget *dialog) {
+            whileOpen(dialog, [dialog] { qobject_cast<QDialog *>(dialog)->reject(); });
+        });
+        window.findChild<QAction *>("actionSettings")->trigger();
+    } else if (state == "Apply review") {
+        answerer->answerWith([&](QWidget *dialog) {
+            QVERIFY(qobject_cast<ProjectDiffDialog *>(dialog));
+            whileOpen(dialog, [dialog] { dialog->findChild<QPushButton *>("btnReject")->click(); });
+        });
+        runCommand(window, "apply");
+    } else {
+        if (state == "import dialog open")
+            window.findChild<QAction *>("action_Import_File")->trigger();
+        else if (state == "after a generation")
+            window.on_actionGenerate_Output_triggered();
+        during();
+    }
+    QVERIFY2(ran, "the state was not entered");
+
+    const QStringList refusedTexts = refusals(*answerer);
+    if (!refused) {
+        QVERIFY2(refusedTexts.isEmpty(), qPrintable(refusedTexts.join(", ")));
+        return;
+    }
+    QCOMPARE(refusedTexts.size(), 1);
+    bool replaced = false;
+    for (const QList<QVariant> &change : std::as_const(changes))
+        replaced = replaced || change.first().value<ObjectDataBase::ChangeSet>().type == ObjectDataBase::ProjectReplaced;
+    QVERIFY(!replaced);
+    QCOMPARE(project->getMiscSetting("marker"), QStringLiteral("kept"));
+    // The Apply review shows once.
+    int reviews = 0;
+    for (const DialogAnswerer::Seen &seen : answerer->seen())
+        reviews += seen.className == "ProjectDiffDialog" ? 1 : 0;
+    QCOMPARE(reviews, state == "Apply review" ? 1 : 0);
+}
+
+void TestZvqMainWindow::untypedLineClaimsNoProtocol_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("import");
+    const QString none = QStringLiteral("Line 0 has no protocol, so there is nothing to import a file into.");
+    // Untyped: no protocol in the label, on the type button, in the pages and for Import File.
+    for (const char *edition : {"J1939 Zymoplan", "CANopen Zymoplan", "CAN Zymoplan", "EnergyBus Ombrel"})
+        for (const char *stored : {"", "0", "3"})
+            QTest::addRow("%s, line type \"%s\"", edition, stored)
+                << edition << stored << "Line 0 - " << "no protocol" << none;
+    // Typed: the same protocol everywhere.
+    QTest::newRow("J1939 edition, J1939") << "J1939 Zymoplan" << "2" << "Line 0 - J1939" << "J1939"
+                                          << "J1939ProjectImportDialog";
+    QTest::newRow("J1939 edition, CANopen") << "J1939 Zymoplan" << "1" << "Line 0 - CANopen" << "CANopen"
+                                            << "FileImportDialog";
+    QTest::newRow("EnergyBus edition, raw CAN") << "EnergyBus Ombrel" << "4" << "Line 0 - raw CAN" << "raw CAN"
+                                                << "RawCANProjectImportDialog";
+}
+
+// An untyped line is shown, paged and imported into as one protocol: none.
+void TestZvqMainWindow::untypedLineClaimsNoProtocol()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, stored);
+    QFETCH(QString, label);
+    QFETCH(QString, button);
+    QFETCH(QString, import);
+    setEdition(edition);
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.setProfileDatabase(profile.get());
+    // The pages of a J1939 line are on screen before the line loses its type.
+    window.showPagesForLine(0, false);
+    QVERIFY(project->setGeneralSetting("line0type", stored));
+    window.showPagesForLine(0, false);
+    window.updateLinesComboBox();
+    window.show();
+
+    QCOMPARE(comboTexts(window).first(), label);
+    QToolButton *typeButton = nullptr;
+    for (QToolButton *b : window.findChildren<QToolButton *>())
+        if (!b->isEnabled() && b->toolButtonStyle() == Qt::ToolButtonTextOnly)
+            typeButton = b;
+    QVERIFY(typeButton);
+    QCOMPARE(typeButton->text(), button);
+    const QStringList protocolPages{"CANopen Stack Settings", "CANopen Device Description", "CANopen Object Dictionary",
+                                    "J1939 Configuration", "J1939 Signal Definition", "CAN ID Database"};
+    QStringList claimed;
+    for (const QString &title : pageTitles(window))
+        if (protocolPages.contains(title))
+            claimed.append(title);
+    QCOMPARE(claimed.isEmpty(), button == "no protocol");
+
+    window.findChild<QAction *>("action_Import_File")->trigger();
+    QStringList outcome;
+    for (const DialogAnswerer::Seen &seen : answerer->seen())
+        outcome.append(seen.text);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->inherits("QDialog"))
+            outcome.append(QString::fromLatin1(top->metaObject()->className()));
+    QVERIFY2(outcome.contains(import), qPrintable(outcome.join(", ")));
+    if (button == "no protocol")
+        QCOMPARE(outcome, QStringList{import});
 }
 
 QTEST_MAIN(TestZvqMainWindow)
