@@ -134,16 +134,26 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
             if (pgn.FD_AssuranceType >= assuranceTypeCount)
                 error(tr("<strong>Error: </strong>PG (%1) has the unknown FD assurance data type %2.").arg(pg).arg(pgn.FD_AssuranceType));
 
-            quint32 bitLength = 0;
+            // The PGN is as long as its data reach where gen_pgn.c and the DBC file place the
+            // SPNs, gaps and overlaps as stored; the sum of their widths misses a gap.
+            QList<ObjectDataBase::SPN> spns;
             for (const quint32 spnNumber : database->getSPNList(line, pgnNumber, direction)) {
                 ObjectDataBase::SPN spn;
                 if (!database->getSPN(line, pgnNumber, direction, spnNumber, spn))
                     continue;
-                const quint8 typeBits =
-                    COHelper::getDataLengthBits(spn.datatype);
-                bitLength += typeBits != 0 ? typeBits : spn.bitsize;
+                spn.spnnumber = spnNumber;
+                spns << spn;
+            }
+            const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns);
+            quint32 bitLength = 0;
+            for (qsizetype i = 0; i < spns.size(); ++i) {
+                const quint8 typeBits = COHelper::getDataLengthBits(spns.at(i).datatype);
+                const quint32 width = typeBits != 0 ? typeBits : spns.at(i).bitsize;
+                bitLength = qMax(bitLength, quint32(startBits.at(i)) + width);
+            }
+            for (const ObjectDataBase::SPN &spn : std::as_const(spns)) {
                 if (!pgn.issafe)
-                    continue;
+                    break;
                 if (safetySupport <= 0) {
                     report(tr("<strong>Warning: </strong>PG (%1) shall be transmitted as SDM but SHM support is not activated.").arg(pg));
                     break;

@@ -158,6 +158,20 @@ void TestModelCheckerJ1939::j1939_data()
            })
         << QStringList() << 0u;
 
+    // A PGN is as long as gen_pgn.c and the DBC file place its SPNs: where its data end.
+    QTest::newRow("gap takes the PGN past 64 bits")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF01, tx, {spn(5, 0), spn(5, 8), spn(6, 60)})); })
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+    QTest::newRow("positions never set, laid out one after another")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF01, tx, {spn(7, 0), spn(7, 0), spn(7, 0)})); })
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+    QTest::newRow("contiguous SPNs filling the frame")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF01, tx, {spn(5, 0), spn(6, 8), spn(7, 24), spn(5, 56)})); })
+        << QStringList() << 0u;
+    QTest::newRow("overlapping SPNs within the frame")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF01, tx, {spn(7, 0), spn(7, 16), spn(7, 32)})); })
+        << QStringList() << 0u;
+
     QTest::newRow("bit size of types without width")
         << ProjectSetup([](ObjectDataBase &db) {
                ObjectDataBase::SPN text = spn(9, 0);
@@ -188,6 +202,7 @@ void TestModelCheckerJ1939::j1939_data()
                        errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type VISIBLE_STRING cannot be a managed variable: the J1939 stack keeps no managed variables of this type.")}
         << 1u;
 
+    // 0xFF10's UNSIGNED32 at bit 40 ends at bit 72, as gen_pgn.c places it.
     QTest::newRow("safe PGN contents with SHM support")
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(db.setJ1939Setting(QStringLiteral("safetysupport"), QStringLiteral("1")));
@@ -197,9 +212,10 @@ void TestModelCheckerJ1939::j1939_data()
            })
         << QStringList{errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not contain managed variables."),
                        errorPrefix + QStringLiteral("PG (65296/0xff10) contains unsuppported data types."),
+                       errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not exceed 64 bit."),
                        errorPrefix + QStringLiteral("PG (65297/0xff11) transmitted as SDM may not exceed 64 bit."),
                        errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type DOMAIN cannot be an application variable: the J1939 stack has no C type for it.")}
-        << 4u;
+        << 5u;
 
     // Managed signals without an array of the stack, application variables without a C type
     // of the stack, and FD trailer values beyond the stack's tables.
@@ -366,6 +382,7 @@ void TestModelCheckerJ1939::storedSignals_data()
     // (transmit) with data element 1, an UNSIGNED8 at bit 0.
     const QString pg = errorPrefix + QStringLiteral("Line 0, PGN 65280/0xff00 (transmit)");
     const QString spn = pg + QStringLiteral(", SPN 1000");
+    const QString noTransport = errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.");
     const QString frame = errorPrefix + QStringLiteral("Line 0, CAN-ID 0x123 (transmit)");
     const QString element = frame + QStringLiteral(", data element 1");
     const auto refused = [](const QString &field, const QString &value, const QString &range) {
@@ -394,12 +411,11 @@ void TestModelCheckerJ1939::storedSignals_data()
     row("SPN bit length", false, {{"SPNs.bitsize", 65536}}, {spn + refused("Bits", "65536", "0 to 65535")});
     row("SPN slot", false, {{"SPNs.slot_df", 70000}}, {spn + refused("Slot/Data Format", "70000", "0 to 65535")});
     row("SPN beyond the PG", false, {{"SPNs.bitposition", 14249}},
-        {spn + QStringLiteral(": the signal ends at bit 14281, beyond the 14280 bits a PG carries.")});
+        {spn + QStringLiteral(": the signal ends at bit 14281, beyond the 14280 bits a PG carries."), noTransport});
     row("string beyond the PG", false, {{"SPNs.datatype", 9}, {"SPNs.bitsize", 14281}},
-        {spn + QStringLiteral(": the signal ends at bit 14281, beyond the 14280 bits a PG carries."),
-         errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")});
+        {spn + QStringLiteral(": the signal ends at bit 14281, beyond the 14280 bits a PG carries."), noTransport});
     row("SPN beyond an FD PG", false, {{"SPNs.bitposition", 65535}},
-        {spn + QStringLiteral(": the signal ends at bit 65567, beyond the 65536 bits a PG carries.")}, true);
+        {spn + QStringLiteral(": the signal ends at bit 65567, beyond the 65536 bits a PG carries."), noTransport}, true);
     row("CAN-ID bits 30 and 31", true, {{"CANIDs.id", 0x40000123}},
         {errorPrefix + QStringLiteral("Line 0, CAN-ID 0x40000123 (transmit): the stored CAN-ID holds more than the "
                                       "29-bit identifier and the extended flag (bit 29).")});
@@ -416,17 +432,18 @@ void TestModelCheckerJ1939::storedSignals_data()
         {QStringLiteral("<strong><font color='red'>Error: </font></strong> Variable name missing for signal # 301 in CAN-ID 0x123")});
 
     // Taken: the limits themselves, fields an older file leaves empty, and what the program
-    // writes (the PGN generator's own group has priority 6 and inhibit time 250).
+    // writes (the PGN generator's own group has priority 6 and inhibit time 250). A PGN whose
+    // SPN stands past bit 64 still needs a transport protocol.
     row("J1939 limits", false,
         {{"PGNs.priority", 7}, {"PGNs.cycletime_ms", 65535}, {"PGNs.inhibittime_ms", 65535},
          {"PGNs.multisourceaddress", 255}, {"SPNs.spnnumber", 0x7FFFF}, {"SPNs.bitposition", 14248},
          {"SPNs.slot_df", 65535}},
-        {});
+        {noTransport});
     row("J1939 program values", false, {{"PGNs.priority", 6}, {"PGNs.inhibittime_ms", 250}}, {});
     row("J1939 fields left empty", false,
         {{"PGNs.priority", QVariant()}, {"PGNs.multisourceaddress", QVariant()}, {"SPNs.slot_df", QVariant()}}, {});
     row("J1939 text digits", false, {{"PGNs.priority", "3"}}, {});
-    row("FD PG past 1785 bytes", false, {{"SPNs.bitposition", 20000}}, {}, true);
+    row("FD PG past 1785 bytes", false, {{"SPNs.bitposition", 20000}}, {noTransport}, true);
     row("raw CAN limits", true,
         {{"CANIDs.id", 0x3FFFFFFF}, {"DataElements.canid", 0x3FFFFFFF}, {"CANIDs.cycletime_ms", 65535},
          {"DataElements.bitpos", 56}},
