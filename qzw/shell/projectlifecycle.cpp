@@ -218,6 +218,7 @@ bool ProjectLifecycle::openFile(QString projectPath)
         reporter->report(tr("Cannot open project file %1.").arg(projectPath), reason, QMessageBox::Critical);
         return false;
     }
+    reportFileRemarks(tr("%1 was read with these changes:").arg(QDir::toNativeSeparators(projectPath)));
     path = projectPath;
     correct();
     takeFile(projectPath);
@@ -260,6 +261,14 @@ void ProjectLifecycle::correct()
         converter.doAddressClaimCorrection();
         converter.doJ1939Correction();
     }
+}
+
+void ProjectLifecycle::reportFileRemarks(const QString &text)
+{
+    // A row the reader merged or the writer could not take is named, never dropped silently.
+    const QStringList remarks = project->getLastWarnings();
+    if (!remarks.isEmpty())
+        reporter->report(text, remarks.join(QLatin1Char('\n')), QMessageBox::Warning);
 }
 
 void ProjectLifecycle::handleOldVersion()
@@ -375,6 +384,7 @@ bool ProjectLifecycle::saveFile()
         reporter->report(tr("Cannot save project file."), project->getLastError(), QMessageBox::Critical);
         return false;
     }
+    reportFileRemarks(tr("%1 was saved with these changes:").arg(QDir::toNativeSeparators(project->getProjectPath())));
     view->rememberCleanState();
     setUnsaved(false);
     return true;
@@ -403,6 +413,7 @@ bool ProjectLifecycle::saveFileAs()
         reporter->alert(tr("Cannot save project file."), project->getLastError());
         return false;
     }
+    reportFileRemarks(tr("%1 was saved with these changes:").arg(QDir::toNativeSeparators(chosen)));
     takeFile(chosen);
     view->rememberCleanState();
     setUnsaved(false);

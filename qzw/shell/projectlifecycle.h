@@ -134,6 +134,8 @@ private:
     Decision askAboutModifications();
     void handleOldVersion();
     void correct();
+    // What the last read or write of the project merged or left out, in one box under text.
+    void reportFileRemarks(const QString &text);
     // Notes the opened or saved file as the project's.
     void takeFile(const QString &filePath);
 

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void openDialogOffersBothForms();
     void startProjectNotOpenedGivesNewProject();
     void openAndSaveShowFileAndProgress();
+    void openAndSaveNameWhatTheyChanged();
     void oneCopyPerOpenNewAndSave();
     void fileCommandDuringAnotherIsRefused();
 
@@ -737,6 +738,44 @@ void TestProjectLifecycle::openAndSaveShowFileAndProgress()
     QVERIFY(values.last() > 0);
     QVERIFY(label->isHidden() && bar->isHidden());
     QCOMPARE(answerer->count(), 0);
+}
+
+// What the open merged and what the text form could not take are named in one box each; a
+// plain open and save show none (openForms, openAndSaveShowFileAndProgress).
+void TestProjectLifecycle::openAndSaveNameWhatTheyChanged()
+{
+    const QString path = writeProject(dir->filePath("blank items.zvqp"));
+    QVERIFY(!path.isEmpty());
+    {
+        QSqlDatabase sql = QSqlDatabase::addDatabase("QSQLITE", "blankItems");
+        sql.setDatabaseName(path);
+        QVERIFY(sql.open());
+        QSqlQuery query(sql);
+        QVERIFY(query.exec("insert into DescriptionSettings (item, value) values (NULL, 'a'), (NULL, 'b')"));
+        sql.close();
+    }
+    QSqlDatabase::removeDatabase("blankItems");
+    makeWindow();
+    QVERIFY(window->openProject(path));
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text,
+             QStringLiteral("%1 was read with these changes:").arg(QDir::toNativeSeparators(path)));
+    QVERIFY2(answerer->seen().first().informativeText.startsWith("Table DescriptionSettings of blank items.zvqp held "
+                                                                 "more than one row for item = \"\""),
+             qPrintable(answerer->seen().first().informativeText));
+
+    const QString text = dir->filePath("p.zvqt");
+    QVERIFY(!writeProject(text).isEmpty());
+    QVERIFY(window->openProject(text));
+    QCOMPARE(answerer->count(), 1);
+    SqlRows rows;
+    QVERIFY(project->execBound(rows, "insert into DescriptionSettings (item, value) values (NULL, 'a')", {}));
+    window->findChild<QAction *>("actionSave_Project")->trigger();
+    QCOMPARE(answerer->count(), 2);
+    QCOMPARE(answerer->seen().last().text,
+             QStringLiteral("%1 was saved with these changes:").arg(QDir::toNativeSeparators(text)));
+    QCOMPARE(answerer->seen().last().informativeText,
+             QStringLiteral("Item \"\" of DescriptionSettings cannot be written in the text form."));
 }
 
 // The unchanged state the count compares with is one copy per open, New and save; the
