@@ -538,6 +538,9 @@ public:
     // were never set (more than one SPN, the first two both at bit 0, which
     // recalculateSPNPositions lays out anew), the SPNs one after another, SPN 0 keeping its own.
     static QList<quint16> spnStartBits(const QList<SPN> &spns);
+    // The SPNs of a PGN in position order with their numbers filled in, as spnStartBits takes
+    // them; an SPN that cannot be read is left out.
+    QList<SPN> getSPNRecords(quint8 line, quint32 pgnNumber, quint8 direction);
     // Bits an SPN or data element takes in its group's data: its bitsize for the types that
     // have no width of their own (strings, octet strings, no type), else the type's width.
     static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);

@@ -59,6 +59,19 @@ QList<quint16> ObjectDataBase::spnStartBits(const QList<SPN> &spns)
     return starts;
 }
 
+QList<ObjectDataBase::SPN> ObjectDataBase::getSPNRecords(quint8 line, quint32 pgnNumber, quint8 direction)
+{
+    QList<SPN> records;
+    for (const quint32 number : getSPNList(line, pgnNumber, direction)) {
+        SPN spn;
+        if (!getSPN(line, pgnNumber, direction, number, spn))
+            continue;
+        spn.spnnumber = number;
+        records << spn;
+    }
+    return records;
+}
+
 QList<quint32> ObjectDataBase::readNumberList(const QString &sql, const QVariantList &values)
 {
     QList<quint32> list;

@@ -333,14 +333,7 @@ bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
         setAttribute(message.attributes, "GenMsgSendType", sendTypeNone);
     }
 
-    QList<ObjectDataBase::SPN> spns;
-    for (const quint32 spnNumber : dataBase->getSPNList(line, number, direction)) {
-        ObjectDataBase::SPN spn;
-        if (dataBase->getSPN(line, number, direction, spnNumber, spn)) {
-            spn.spnnumber = spnNumber;
-            spns << spn;
-        }
-    }
+    const QList<ObjectDataBase::SPN> spns = dataBase->getSPNRecords(line, number, direction);
     // Each signal starts where gen_pgn.c places the SPN, gaps and all: a bus analyser then
     // decodes the bits the device sends.
     const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns);

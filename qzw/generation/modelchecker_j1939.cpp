@@ -136,14 +136,7 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
 
             // The PGN is as long as its data reach where gen_pgn.c and the DBC file place the
             // SPNs, gaps and overlaps as stored; the sum of their widths misses a gap.
-            QList<ObjectDataBase::SPN> spns;
-            for (const quint32 spnNumber : database->getSPNList(line, pgnNumber, direction)) {
-                ObjectDataBase::SPN spn;
-                if (!database->getSPN(line, pgnNumber, direction, spnNumber, spn))
-                    continue;
-                spn.spnnumber = spnNumber;
-                spns << spn;
-            }
+            const QList<ObjectDataBase::SPN> spns = database->getSPNRecords(line, pgnNumber, direction);
             const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns);
             quint32 bitLength = 0;
             for (qsizetype i = 0; i < spns.size(); ++i) {
