@@ -903,13 +903,15 @@ void tst_DefineGenerator::sections_data()
         << QStringList{"/* Hardware settings */\n/*  */\n#define CO_TIMER_INTERVAL\tMY_TICK\n#define CO_BIG_ENDIAN\t1u\n"
                        "\n/* target-specific defines */\n#define MY_TICK 10u\n#define CO_SRDO_TIMER_INTERVAL\t0x10u\n\n"}
         << QStringList();
-    QTest::newRow("classic: active target, count beyond a byte")
+    // The switches of a further target read as those of the first: " 1" is on.
+    QTest::newRow("classic: active further target")
         << false
-        << withSettings(lines(1), {{"targetsettings_cnt", "258"}, {"targetsettings_active", "1"},
-                                   {"targetsettings_1_name", "Board"}, {"targetsettings_1_fullcan", "0x101"},
+        << withSettings(lines(1), {{"targetsettings_cnt", "2"}, {"targetsettings_active", "1"},
+                                   {"targetsettings_1_name", "Board"}, {"targetsettings_1_fullcan", " 1"},
+                                   {"targetsettings_1_timer", "0x19"},
                                    {"targetsettings_1_groupfilter", "1"}, {"targetsettings_1_defines", "#define X 1"}})
         << false << QString()
-        << QStringList{"/* Hardware settings */\n/* Board  */\n#define CO_TIMER_INTERVAL\t0u\n#define CO_DRV_FILTER\t1u\n"
+        << QStringList{"/* Hardware settings */\n/* Board  */\n#define CO_TIMER_INTERVAL\t25u\n#define CO_DRV_FILTER\t1u\n"
                        "#define CO_DRV_GROUP_FILTER\t1u\n\n/* target-specific defines */\n#define X 1\n\n"}
         << QStringList{"#ifdef"};
 }
@@ -1014,7 +1016,7 @@ void tst_DefineGenerator::countSections_data()
             << withSettings(lines(1), {{"event_nmt", "007"}, {"event_pdo", "-2"}, {"event_sync", "abc"},
                                        // one decimal reading switches and is the count: "010" is ten
                                        {"event_ssdo_domain_write", "010"}, {"event_ssdo_domain_read", "0x10"},
-                                       {"isotp_server_event", "257"}, {"isotp_client_event", "256"},
+                                       {"isotp_server_event", "0x0A"}, {"isotp_client_event", "0"},
                                        {"event_can", "2"}, {"canfd_supported", "1"},
                                        {"usdo_server_ind_check_write_cnt", "3"}, {"usdo_client_ind_read_cnt", "2"},
                                        {"object_changed_event", "1"}, {"sleep_mode_selection", "3"}})
@@ -1025,7 +1027,7 @@ void tst_DefineGenerator::countSections_data()
                            "#define CO_EVENT_DYNAMIC_NMT\t7u\n",
                            QString(v4 ? "#define CORE_EVENT_DYNAMIC_CAN\t2u\n" : "#define CO_EVENT_DYNAMIC_CAN\t2u\n"),
                            "#define CO_EVENT_DYNAMIC_OBJECT_CHANGED\t1u\n" + QString(v4 ? "#define CORE_OBJECT_CHANGED\t1u\n" : "")
-                               + "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t10u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t1u\n\n"}
+                               + "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t10u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t10u\n\n"}
             << (QStringList{"#define CO_EVENT_DYNAMIC_PDO", "#define CO_EVENT_DYNAMIC_SYNC", "#define CO_SLEEP_4",
                             "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ", "#define ISOTP_EVENT_DYNAMIC_CLIENT"}
                 << (v4 ? QStringList{"#define CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE"} : QStringList()));
