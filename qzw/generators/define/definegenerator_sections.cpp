@@ -154,7 +154,9 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     if (client) {
         stream << "#define UDS_CLIENT_SUPPORTED\t1u\n";
         stream << "#define UDS_CLIENT_CNT\t" << clientTotal << "\n";
-        if (v4 && dataBase->getGeneralSetting(QStringLiteral("uds_client_partial_download")) == QLatin1String("1"))
+        if (v4
+            && ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("uds_client_partial_download"),
+                                     dataBase->getGeneralSetting(QStringLiteral("uds_client_partial_download"))))
             stream << "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD\t1u\n";
     }
     return true;
