@@ -581,6 +581,7 @@ void tst_QzwCli::settingsTheCheckRefuses()
 void tst_QzwCli::settingsReachCompilingC_data()
 {
     QTest::addColumn<StoredSettings>("settings");
+    // Lines of gen_define.h, or (not beginning with "#") of the run's output.
     QTest::addColumn<QStringList>("defines");
 
     QTest::newRow("bundled example") << StoredSettings() << QStringList{"#define CO_NODE_IDS\t32\n"};
@@ -589,7 +590,9 @@ void tst_QzwCli::settingsReachCompilingC_data()
         << QStringList{"#define CO_NODE_IDS\t0\n", "#define CO_NODE_ID_FUNCTIONS\t_getNode2\n"};
     QTest::newRow("untyped line beside the CANopen line")
         << StoredSettings{{"line1", ""}, {"co_node_id", "32,300"}, {"co_node_id_fct", ",get-node"}}
-        << QStringList{"#define CO_NODE_IDS\t32, 0\n", "#define CO_NODE_ID_FUNCTIONS NULL, NULL\n"};
+        << QStringList{"#define CO_NODE_IDS\t32, 0\n", "#define CO_NODE_ID_FUNCTIONS NULL, NULL\n",
+                       // the values left out are named
+                       "Line 1 carries no CANopen: its node-ID \"300\" and node-ID function \"get-node\" are written as 0 and NULL."};
     QTest::newRow("untyped line with node-ID 255, LSS off")
         << StoredSettings{{"line1", ""}, {"co_node_id", "32,255"}, {"lss_supported", "0"}}
         << QStringList{"#define CO_NODE_IDS\t32, 0\n"};
@@ -629,6 +632,10 @@ void tst_QzwCli::settingsReachCompilingC()
     QVERIFY2(result.exitCode == 0, qPrintable(result.out));
     const QString header = GeneratorFixtures::readText(folder + QStringLiteral("/gen_define.h"));
     for (const QString &define : defines) {
+        if (!define.startsWith(QLatin1Char('#'))) {
+            QVERIFY2(result.out.contains(define), qPrintable(result.out));
+            continue;
+        }
         QVERIFY2(header.count(define) == 1, qPrintable(define + QStringLiteral("\n") + header));
         const QString name = define.section(QLatin1Char('\t'), 0, 0);
         if (name.startsWith(QLatin1String("#define ISOTP")))
