@@ -66,7 +66,7 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     const quint64 extraClients = 2 * clientTotal + (server ? 1 : 0);
     const quint64 extraServers = (server ? 2 : 0) + clientTotal;
 
-    if (isoTp == 1 || server || client) {
+    if (isoTpSectionWritten()) {
         stream << "\n/* ISO-TP Defines */\n" << "#define ISOTP_SUPPORTED\t1u\n";
         // One element per line.
         const QStringList clientConnections = dataBase->getGeneralSettingList(QStringLiteral("isotp_client_con")).elements();
