@@ -190,11 +190,23 @@ QList<ValueRange> switches()
     QList<ValueRange> ranges;
     for (const Switch &entry : all)
         ranges.append(number(general_, entry.key, entry.page, entry.label, 0, 1, entry.reading));
-    // The filter switches of the further targets, which the generator compares with 1.
+    // The switches of the further targets, which the generator compares with 1 as those of the
+    // first target.
+    ranges.append(number(general_, "all_targets", commonPage,
+                         QT_TRANSLATE_NOOP("ValueRange", "Generate the settings of all targets"), 0, 1, Reading::CStyle));
+    ranges.append(number(general_, "targetsettings_%1_endianess", commonPage,
+                         QT_TRANSLATE_NOOP("ValueRange", "Endianess (Byte-Order) of a target"), 0, 1, Reading::CStyle));
     ranges.append(number(general_, "targetsettings_%1_fullcan", commonPage,
                          QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Filter (FullCAN) of a target"), 0, 1, Reading::CStyle));
     ranges.append(number(general_, "targetsettings_%1_groupfilter", commonPage,
                          QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Group Filter of a target"), 0, 1, Reading::CStyle));
+    // Per-line switches of the check boxes of the UDS and USDO pages.
+    ranges.append({general_, "uds_server_active", commonPage, QT_TRANSLATE_NOOP("ValueRange", "UDS server active on the line"),
+                   0, 1, -1, -1, Reading::CStyle, Lines::Any, false});
+    ranges.append({general_, "usdo_server_enabled", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Server"), 0, 1, -1, -1,
+                   Reading::CStyle, Lines::CANopen, false});
+    ranges.append({general_, "usdo_client_enabled", stackPage, QT_TRANSLATE_NOOP("ValueRange", "USDO Client"), 0, 1, -1, -1,
+                   Reading::CStyle, Lines::CANopen, false});
     // The generator keeps the low byte of the ISO-TP event counts.
     ranges.append(number(general_, "isotp_server_event", commonPage,
                          QT_TRANSLATE_NOOP("ValueRange", "ISO-TP dynamic server events"), 0, 0xFF, Reading::CStyle));
@@ -225,6 +237,9 @@ QList<ValueRange> makeSettingRanges()
      -1, -1, Reading::Decimal, Lines::Any, false},
     macroOrNumber(general_, "co_timer_interval", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Interval of CPU timer in µs"),
                   1, uintMax),
+    // Targets 0 to count - 1; the generator keeps the count in 8 bits.
+    number(general_, "targetsettings_cnt", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Number of targets"), 0, 0xFF,
+           Reading::CStyle),
     number(general_, "targetsettings_%1_timer", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Timer interval of a target in µs"),
            1, uintMax, Reading::CStyle),
     {general_, "isotp_client_con", commonPage, QT_TRANSLATE_NOOP("ValueRange", "No of ISO-TP Client Connections"), 0,
@@ -385,15 +400,9 @@ const ValueRange *find(const char *table, const QString &key)
     return nullptr;
 }
 
-// A C macro name: a letter or "_", then letters, digits and "_".
 bool isMacroName(const QString &text)
 {
-    const QString name = text.trimmed();
-    if (name.isEmpty() || !(name.at(0).isLetter() || name.at(0) == QLatin1Char('_')))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](QChar c) {
-        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
-    });
+    return ValueRanges::isCIdentifier(text);
 }
 
 QString storedText(ObjectDataBase *db, const char *table, const QString &key)
@@ -884,6 +893,142 @@ SettingCText ValueRanges::cText(const ValueRange &range, const QString &value)
     return settingCText(&range, value);
 }
 
+// ---- Names ---------------------------------------------------------------------------------
+
+bool ValueRanges::isCIdentifier(const QString &text)
+{
+    const QString name = text.trimmed();
+    const auto letter = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+               || c == QLatin1Char('_');
+    };
+    if (name.isEmpty() || !letter(name.at(0)))
+        return false;
+    return std::all_of(name.begin(), name.end(), [&letter](QChar c) {
+        return letter(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+}
+
+namespace {
+
+// The indication functions: "fct_nmt", "usdo_server_read_ind_function" and their siblings.
+bool isFunctionSetting(const QString &item)
+{
+    return item.startsWith(QLatin1String("fct_"))
+           || (item.startsWith(QLatin1String("usdo_")) && item.endsWith(QLatin1String("_function")));
+}
+
+QString nameRefusal(const char *page, const QString &item, const QString &where, const QString &value)
+{
+    return translated(QT_TRANSLATE_NOOP("ValueRange",
+                                        "%1, %2%3: \"%4\" is refused; the generated C takes it as a name, so it must "
+                                        "be a C identifier (a letter or \"_\", then letters, digits and \"_\")."))
+        .arg(translated(page), item, where, value.trimmed());
+}
+
+} // namespace
+
+bool ValueRanges::isNameSetting(const QString &item)
+{
+    return item == QLatin1String("co_node_id_fct") || item == QLatin1String("target_id")
+           || namesItem("targetsettings_%1_targetid", item) || isFunctionSetting(item);
+}
+
+QStringList ValueRanges::nameRefusals(ObjectDataBase *db)
+{
+    QStringList refusals;
+    if (!db)
+        return refusals;
+    const auto refuse = [&refusals](const char *page, const QString &item, const QString &where, const QString &value) {
+        if (!value.trimmed().isEmpty() && !isCIdentifier(value))
+            refusals.append(nameRefusal(page, item, where, value));
+    };
+    // The node-ID function of each line that carries CANopen: gen_define.h writes NULL for the
+    // others.
+    const QString functionItem = QStringLiteral("co_node_id_fct");
+    const PerLineList functions = db->getGeneralSettingList(functionItem);
+    for (const quint8 line : db->getLineList()) {
+        if (ProjectLines::carriesCANopen(db->getLineType(line)))
+            refuse(stackPage, functionItem, translated(QT_TRANSLATE_NOOP("ValueRange", " of line %1")).arg(line),
+                   functions.storedElement(line));
+    }
+    const QStringList items = db->getGeneralSettingItems();
+    for (const QString &item : items) {
+        if (isFunctionSetting(item))
+            refuse(stackPage, item, QString(), db->getGeneralSetting(item));
+    }
+    // The target identifiers are guard macros in the all-targets mode only; an empty one
+    // stands for TARGET_<n>.
+    if (!switchOn(QLatin1String(general_), QStringLiteral("all_targets"), db->getGeneralSetting(QStringLiteral("all_targets"))))
+        return refusals;
+    QHash<QString, QString> itemOfId;
+    const QList<int> targets = QList<int>{0} + writtenFurtherTargets(db);
+    for (const int target : targets) {
+        const QString item = target == 0 ? QStringLiteral("target_id") : QStringLiteral("targetsettings_%1_targetid").arg(target);
+        const QString stored = db->getGeneralSetting(item);
+        refuse(commonPage, item, QString(), stored);
+        const QString id = stored.trimmed().isEmpty() ? QStringLiteral("TARGET_%1").arg(target) : stored.trimmed();
+        if (itemOfId.contains(id)) {
+            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                         "%1, %2: the target identifier \"%3\" is %4 too; each target "
+                                                         "needs an identifier of its own, or both guards would hold."))
+                                .arg(translated(commonPage), item, id, itemOfId.value(id)));
+        }
+        itemOfId.insert(id, item);
+    }
+    return refusals;
+}
+
+// ---- Switches ------------------------------------------------------------------------------
+
+bool ValueRanges::switchOn(const QString &table, const QString &key, const QString &value)
+{
+    const SettingCText read = cText(table, key, value);
+    return read.form == SettingCText::Form::Number && read.value == 1;
+}
+
+// ---- Targets -------------------------------------------------------------------------------
+
+QList<int> ValueRanges::writtenFurtherTargets(ObjectDataBase *db)
+{
+    QList<int> targets;
+    if (!db)
+        return targets;
+    const auto number = [db](const char *item) {
+        return cText(QLatin1String(general_), QLatin1String(item), db->getGeneralSetting(QLatin1String(item)));
+    };
+    const SettingCText count = number("targetsettings_cnt");
+    // A count outside its range is refused on its own.
+    if (count.value > 0xFF)
+        return targets;
+    if (switchOn(QLatin1String(general_), QStringLiteral("all_targets"), db->getGeneralSetting(QStringLiteral("all_targets")))) {
+        for (int t = 1; t < int(count.value); ++t)
+            targets.append(t);
+        return targets;
+    }
+    bool ok = false;
+    const qint64 active = Helper::toInt64(db->getGeneralSetting(QStringLiteral("targetsettings_active")), &ok);
+    if (ok && active > 0 && count.value >= 2)
+        targets.append(int(active));
+    return targets;
+}
+
+QStringList ValueRanges::targetRefusals(ObjectDataBase *db)
+{
+    QStringList refusals;
+    for (const int target : writtenFurtherTargets(db)) {
+        const QString item = QStringLiteral("targetsettings_%1_timer").arg(target);
+        if (db->getGeneralSetting(item).trimmed().isEmpty()) {
+            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                         "%1, %2: the timer interval of target %3 is not set; give the "
+                                                         "interval in µs, as for the first target."))
+                                .arg(translated(commonPage), item)
+                                .arg(target));
+        }
+    }
+    return refusals;
+}
+
 // ---- Rules between settings ----------------------------------------------------------------
 
 QStringList ValueRanges::lssNodeIdRefusals(ObjectDataBase *db)
@@ -922,6 +1067,8 @@ QStringList ValueRanges::settingRefusals(ObjectDataBase *db)
     refusals += totalRefusals(db);
     refusals += udsServiceRefusals(db);
     refusals += lssNodeIdRefusals(db);
+    refusals += nameRefusals(db);
+    refusals += targetRefusals(db);
     return refusals;
 }
 

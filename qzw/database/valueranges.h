@@ -108,12 +108,40 @@ QStringList storedRefusals(ObjectDataBase *db);
 // the whole project: a per-line list is checked element by element from the first line.
 QString storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value);
 
+// ---- Names ---------------------------------------------------------------------------------
+// Whether text, blanks around it ignored, is a C identifier: an ASCII letter or "_", then ASCII
+// letters, digits and "_".
+bool isCIdentifier(const QString &text);
+// Whether item is a setting that generated C takes as a name (a function, a guard macro): the
+// node-ID functions of the lines, the indication functions, the target identifiers.
+bool isNameSetting(const QString &item);
+// One message per stored name setting that reaches the C and is no C identifier, naming the
+// page, the item and the line (the node-ID function of a CANopen line, a target identifier in
+// the all-targets mode). Two targets of that mode with one identifier are refused too: both
+// guards would hold.
+QStringList nameRefusals(ObjectDataBase *db);
+
+// ---- Switches ------------------------------------------------------------------------------
+// Whether a switch setting is on, as the check and every generator read it: its number, blanks
+// around it ignored and read as its range reads it (C-style without a range), is 1.
+bool switchOn(const QString &table, const QString &key, const QString &value);
+
+// ---- Targets -------------------------------------------------------------------------------
+// The further targets whose settings gen_define.h writes: 1 to targetsettings_cnt - 1 in the
+// all-targets mode, else the active one when it is not target 0 (none when there is no
+// further target).
+QList<int> writtenFurtherTargets(ObjectDataBase *db);
+// One message per written further target without a timer interval: as an empty
+// co_timer_interval, it would give the stack no interval.
+QStringList targetRefusals(ObjectDataBase *db);
+
 // ---- Rules between settings ----------------------------------------------------------------
 // One message per CANopen line whose node-ID is 255 while LSS is off: 255 leaves the node-ID to
 // LSS, and without it the stack would run with no node-ID.
 QStringList lssNodeIdRefusals(ObjectDataBase *db);
-// Every refusal the model check makes of the stored settings (ranges, totals, UDS services and
-// the rules between settings): the one list the check and the modifier file share.
+// Every refusal the model check makes of the stored settings (ranges, totals, UDS services,
+// names, targets and the rules between settings): the one list the check and the modifier
+// file share.
 QStringList settingRefusals(ObjectDataBase *db);
 
 } // namespace ValueRanges

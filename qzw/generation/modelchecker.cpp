@@ -2,6 +2,7 @@
 #include "odlane/cohelper.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include "helper.h"
 #include "generation/generationlog.h"
@@ -201,7 +202,8 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
             for (const quint8 node : nodes) {
                 const QString server = database->getGeneralSettingForLine(QStringLiteral("uds_server_active"), node);
                 const QString client = database->getGeneralSettingForLine(QStringLiteral("uds_client_cnt"), node);
-                if (quint8(Helper::toInt64(server)) != 0 && quint8(Helper::toInt64(client)) != 0) {
+                if (ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("uds_server_active"), server)
+                    && quint8(Helper::toInt64(client)) != 0) {
                     Q_EMIT newError(udsError);
                     count = 1;
                     break;
@@ -239,7 +241,8 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
 
     count += checkSettingRanges(database);
 
-    if (general(QStringLiteral("co_timer_interval")).isEmpty()) {
+    // As the generator reads it: an interval of blanks writes no line either.
+    if (general(QStringLiteral("co_timer_interval")).trimmed().isEmpty()) {
         Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Timer interval not set in Common Settings -> Hardware/Target."));
         ++count;
     }

@@ -3,6 +3,7 @@
 #include "modelchecker_p.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -65,7 +66,9 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
     if ((Helper::toUInt64(subDefault(0x1005, 0)) & 0x40000000u) && !hasIdx(0x1006))
         error(tr("<strong>Error: </strong>Object 0x1006 must be present, if SYNC producer bit is set in object 0x1005."));
 
-    if (state.canFd && generalForLine(QStringLiteral("usdo_server_enabled")) == QLatin1String("1")
+    if (state.canFd
+        && ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("usdo_server_enabled"),
+                                 generalForLine(QStringLiteral("usdo_server_enabled")))
         && quint16(Helper::toInt64(generalForLine(QStringLiteral("usdo_server_cnt")))) == 0) {
         error(tr("<strong>Error: </strong>Number of USDO server connections must be at least 1."));
     }

@@ -314,8 +314,8 @@ QString initVars(ObjectDataBase *database, QMap<UDS::SID, QString> &names, bool 
             }
         }
         if (version >= 4) {
-            const bool active = database->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line)
-                                == QLatin1String("1");
+            const bool active = ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("uds_server_active"),
+                                                      database->getGeneralSettingForLine(QStringLiteral("uds_server_active"), line));
             text += member + (active ? QStringLiteral("CO_TRUE\n") : QStringLiteral("CO_FALSE\n"));
         }
         text += v4 ? QStringLiteral("};\n\n") : QStringLiteral("\t};\n\n");

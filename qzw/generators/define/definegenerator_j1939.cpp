@@ -173,11 +173,14 @@ bool DefineGeneratorBase::writeStaticIndicationDefines()
         if (count(row.item) > 0)
             stream << "#define " << row.define << "\t" << count(row.item) << "u\n";
     }
-    for (const IndicationRow &row : {IndicationRow{"isotp_server_event", "ISOTP_EVENT_DYNAMIC_SERVER"},
-                                     IndicationRow{"isotp_client_event", "ISOTP_EVENT_DYNAMIC_CLIENT"}}) {
-        const quint8 value = quint8(Helper::toUInt32(setting(row.item)));
-        if (value != 0)
-            stream << "#define " << row.define << "\t" << value << "u\n";
+    // With the ISO-TP section below the events are counted there, once.
+    if (!isoTpSectionWritten()) {
+        for (const bool server : {true, false}) {
+            const quint64 value = isoTpEventCount(server, false);
+            if (value != 0)
+                stream << "#define " << (server ? "ISOTP_EVENT_DYNAMIC_SERVER" : "ISOTP_EVENT_DYNAMIC_CLIENT") << "\t"
+                       << value << "u\n";
+        }
     }
     stream << "\n";
     return true;
@@ -348,7 +351,7 @@ bool DefineGeneratorBase::writeCobDefines()
             const quint64 servers = rangedSettingForLine(QStringLiteral("isotp_server_con"), l);
             services = 2 * clients + 2 * servers;
         }
-        if (udsServer && dataBase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), l) == QLatin1String("1"))
+        if (udsServer && lineSwitchOn(QStringLiteral("uds_server_active"), l))
             services += v4 ? 7 : 6;
         if (udsClient)
             services += 3 * ValueRanges::generalNumber(QStringLiteral("uds_client_cnt"),
@@ -737,7 +740,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
         for (quint8 l : lines) {
             quint64 uds = 0;
             if (v4) {
-                if (dataBase->getGeneralSettingForLine(QStringLiteral("uds_server_active"), l) == QLatin1String("1"))
+                if (lineSwitchOn(QStringLiteral("uds_server_active"), l))
                     uds = 7;
                 if (udsClient)
                     uds += 3 * ValueRanges::generalNumber(

@@ -106,15 +106,30 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CO_EMCY_CONS_COUNTS\t" << perLine([&](quint8 l) { return subs(l, 0x1028, 1); });
 
         // Node-ids keep their own C text (0x20 stays hexadecimal); an unset one is 0 (the list's
-        // default).
+        // default). A line without CANopen has neither node-ID nor node-ID function, as the
+        // check, which passes over its elements, takes it.
         QStringList nodeIds = dataBase->getGeneralSettingList(QStringLiteral("co_node_id")).elements();
+        QStringList functions = dataBase->getGeneralSettingList(QStringLiteral("co_node_id_fct")).elements();
+        for (int k = 0; k < lines.size() && k < nodeIds.size() && k < functions.size(); ++k) {
+            if (ProjectLines::carriesCANopen(lineType(lines.at(k))))
+                continue;
+            const SettingCText nodeId = ValueRanges::cText(QStringLiteral("GeneralSettings"), QStringLiteral("co_node_id"),
+                                                           nodeIds.at(k));
+            if ((nodeId.form != SettingCText::Form::Blank && nodeId.value != 0) || !functions.at(k).trimmed().isEmpty()) {
+                warn(tr("Line %1 carries no CANopen: its node-ID \"%2\" and node-ID function \"%3\" are "
+                        "written as 0 and NULL.")
+                         .arg(lines.at(k))
+                         .arg(nodeIds.at(k).trimmed(), functions.at(k).trimmed()));
+            }
+            nodeIds[k] = QString();
+            functions[k] = QString();
+        }
         for (QString &nodeId : nodeIds) {
             const SettingCText value = ValueRanges::cText(QStringLiteral("GeneralSettings"), QStringLiteral("co_node_id"), nodeId);
             nodeId = value.form == SettingCText::Form::Blank ? QStringLiteral("0") : value.text;
         }
         stream << "#define CO_NODE_IDS\t" << nodeIds.join(QStringLiteral(", ")) << "\n";
         // An empty element names no function.
-        QStringList functions = dataBase->getGeneralSettingList(QStringLiteral("co_node_id_fct")).elements();
         bool someFunction = false;
         for (QString &function : functions) {
             function = function.trimmed();
@@ -562,8 +577,10 @@ void DefineGeneratorBase::writeUsdoDefines(const QList<quint8> &lines)
     const PerLineList serverCountList = dataBase->getGeneralSettingList(QStringLiteral("usdo_server_cnt"));
     const PerLineList clientCountList = dataBase->getGeneralSettingList(QStringLiteral("usdo_client_cnt"));
     for (quint8 l : lines) {
-        const bool serverEnabled = serverEnabledList.element(l) == QLatin1String("1");
-        const bool clientEnabled = clientEnabledList.element(l) == QLatin1String("1");
+        const bool serverEnabled = ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("usdo_server_enabled"),
+                                                         serverEnabledList.element(l));
+        const bool clientEnabled = ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("usdo_client_enabled"),
+                                                         clientEnabledList.element(l));
         const quint16 server = serverEnabled ? quint16(Helper::toUInt32(serverCountList.element(l))) : 0;
         const quint16 client = clientEnabled ? quint16(Helper::toUInt32(clientCountList.element(l))) : 0;
         serverEntries << QStringLiteral("%1u").arg(server);

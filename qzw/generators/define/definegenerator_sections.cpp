@@ -30,6 +30,22 @@ QString countElement(const QString &element, quint64 &total)
 
 // ---- UDS and ISO-TP --------------------------------------------------------------------------
 
+bool DefineGeneratorBase::isoTpSectionWritten()
+{
+    return quint8(decimalSetting(QStringLiteral("isotp_supported"))) == 1
+           || quint8(decimalSetting(QStringLiteral("udsserver_supported"))) == 1
+           || quint8(decimalSetting(QStringLiteral("udsclient_supported"))) == 1;
+}
+
+quint64 DefineGeneratorBase::isoTpEventCount(bool server, bool uds)
+{
+    // Every dynamic event function the application registers counts: those of the ISO-TP
+    // page, the events of the stack settings and the UDS layer's one.
+    const QString indications = server ? QStringLiteral("isotp_dyn_server_ind") : QStringLiteral("isotp_dyn_client_ind");
+    const QString events = server ? QStringLiteral("isotp_server_event") : QStringLiteral("isotp_client_event");
+    return (uds ? 1 : 0) + rangedSetting(indications) + rangedSetting(events);
+}
+
 bool DefineGeneratorBase::writeUdsIsoTpDefines()
 {
     QTextStream &stream = out();
@@ -50,7 +66,7 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     const quint64 extraClients = 2 * clientTotal + (server ? 1 : 0);
     const quint64 extraServers = (server ? 2 : 0) + clientTotal;
 
-    if (isoTp == 1 || server || client) {
+    if (isoTpSectionWritten()) {
         stream << "\n/* ISO-TP Defines */\n" << "#define ISOTP_SUPPORTED\t1u\n";
         // One element per line.
         const QStringList clientConnections = dataBase->getGeneralSettingList(QStringLiteral("isotp_client_con")).elements();
@@ -103,14 +119,13 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
             stream << "#define ISOTP_SERVER_COUNTS\t" << serverText << "\n";
         }
 
-        // numbers of dynamic indication functions; the UDS layer registers one of each
-        auto dynamic = [&](const char *item) { return dataBase->getGeneralSetting(QLatin1String(item)); };
-        const QString serverInd = dynamic("isotp_dyn_server_ind");
-        const QString clientInd = dynamic("isotp_dyn_client_ind");
+        // numbers of dynamic indication functions; the UDS layer registers one of each. An item
+        // of blanks is empty, as the check reads it.
+        auto dynamic = [&](const char *item) { return dataBase->getGeneralSetting(QLatin1String(item)).trimmed(); };
         const QString splitInd = dynamic("isotp_dyn_split_ind");
         const QString txAckInd = dynamic("isotp_dyn_client_txack_ind");
-        const uint serverCount = uds + uint(Helper::toUnsignedDecimal(serverInd));
-        const uint clientCount = uds + uint(Helper::toUnsignedDecimal(clientInd));
+        const quint64 serverCount = isoTpEventCount(true, uds != 0);
+        const quint64 clientCount = isoTpEventCount(false, uds != 0);
         if (v4 || serverCount != 0)
             stream << "#define ISOTP_EVENT_DYNAMIC_SERVER\t" << serverCount << "u\n";
         if (v4 || clientCount != 0)
@@ -139,7 +154,9 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
     if (client) {
         stream << "#define UDS_CLIENT_SUPPORTED\t1u\n";
         stream << "#define UDS_CLIENT_CNT\t" << clientTotal << "\n";
-        if (v4 && dataBase->getGeneralSetting(QStringLiteral("uds_client_partial_download")) == QLatin1String("1"))
+        if (v4
+            && ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("uds_client_partial_download"),
+                                     dataBase->getGeneralSetting(QStringLiteral("uds_client_partial_download"))))
             stream << "#define UDSCLIENT_EVENT_DYNAMIC_DATA_DOWNLOAD\t1u\n";
     }
     return true;
@@ -387,7 +404,9 @@ bool DefineGeneratorBase::writeHardwareDefines()
     QTextStream &stream = out();
     const QString core = v4 ? QStringLiteral("CORE_") : QStringLiteral("CO_");
     auto setting = [&](const QString &item) { return dataBase->getGeneralSetting(item); };
-    auto byteSetting = [&](const QString &item) { return quint8(Helper::toUInt32(setting(item))); };
+    auto switchOn = [&](const QString &item) {
+        return ValueRanges::switchOn(QStringLiteral("GeneralSettings"), item, setting(item));
+    };
     auto cText = [&](const QString &item) {
         return ValueRanges::cText(QStringLiteral("GeneralSettings"), item, setting(item));
     };
@@ -401,14 +420,17 @@ bool DefineGeneratorBase::writeHardwareDefines()
     };
 
     stream << "/* Hardware settings */\n";
-    const quint8 targetCount = byteSetting(QStringLiteral("targetsettings_cnt"));
-    qint32 active = Helper::toInt32(setting(QStringLiteral("targetsettings_active")));
-    const bool allTargets = Helper::toInt32(setting(QStringLiteral("all_targets"))) != 0;
+    // The targets written are those the check looks at.
+    const QList<int> furtherTargets = ValueRanges::writtenFurtherTargets(dataBase);
+    const qint32 active = Helper::toInt32(setting(QStringLiteral("targetsettings_active")));
+    const bool allTargets = ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("all_targets"),
+                                                  setting(QStringLiteral("all_targets")));
 
     auto openGuard = [&](QString &id, int target) {
         if (!allTargets)
             return;
-        if (id.trimmed().isEmpty())
+        id = id.trimmed();
+        if (id.isEmpty())
             id = QStringLiteral("TARGET_%1").arg(target);
         if (active == target)
             stream << "#define " << id << " 1u\n";
@@ -430,9 +452,9 @@ bool DefineGeneratorBase::writeHardwareDefines()
                << ObjDictGeneratorBase::commentText(setting(QStringLiteral("targetsettings_0_name")) + id)
                << " */\n";
         writeInterval(core + QStringLiteral("TIMER_INTERVAL"), QStringLiteral("co_timer_interval"));
-        if (Helper::toInt64(setting(QStringLiteral("endian"))) == 1)
+        if (switchOn(QStringLiteral("endian")))
             stream << "#define " << core << "BIG_ENDIAN\t1u\n";
-        if (Helper::toInt64(setting(QStringLiteral("drv_filter"))) == 1)
+        if (switchOn(QStringLiteral("drv_filter")))
             stream << "#define " << core << "DRV_FILTER\t1u\n";
         targetDefines(setting(QStringLiteral("hw_defines")));
         closeGuard(id);
@@ -443,13 +465,14 @@ bool DefineGeneratorBase::writeHardwareDefines()
         openGuard(id, target);
         stream << "/* " << ObjDictGeneratorBase::commentText(setting(item("targetsettings_%1_name")) + QLatin1Char(' ') + id)
                << " */\n";
-        // Always written, in decimal, 0 when the item is empty.
+        // Always written, in decimal; the check refuses an empty one, as an empty interval of
+        // the first target.
         stream << "#define " << core << "TIMER_INTERVAL\t" << cText(item("targetsettings_%1_timer")).value << "u\n";
-        if (byteSetting(item("targetsettings_%1_endianess")) == 1)
+        if (switchOn(item("targetsettings_%1_endianess")))
             stream << "#define " << core << "BIG_ENDIAN\t1u\n";
-        if (byteSetting(item("targetsettings_%1_fullcan")) == 1)
+        if (switchOn(item("targetsettings_%1_fullcan")))
             stream << "#define " << core << "DRV_FILTER\t1u\n";
-        if (byteSetting(item("targetsettings_%1_groupfilter")) == 1)
+        if (switchOn(item("targetsettings_%1_groupfilter")))
             stream << "#define " << core << "DRV_GROUP_FILTER\t1u\n";
         targetDefines(setting(item("targetsettings_%1_defines")));
         closeGuard(id);
@@ -457,15 +480,12 @@ bool DefineGeneratorBase::writeHardwareDefines()
 
     if (allTargets) {
         writeTarget0();
-        for (int t = 1; t < targetCount; ++t)
+        for (const int t : furtherTargets)
             writeTarget(t);
+    } else if (furtherTargets.isEmpty()) {
+        writeTarget0();
     } else {
-        if (active == -1)
-            active = 0;
-        if (active == 0 || targetCount < 2)
-            writeTarget0();
-        else
-            writeTarget(active);
+        writeTarget(furtherTargets.first());
     }
 
     writeInterval(QStringLiteral("CO_SRDO_TIMER_INTERVAL"), QStringLiteral("co_srdo_interval"));

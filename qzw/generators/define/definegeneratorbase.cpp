@@ -134,6 +134,11 @@ quint64 DefineGeneratorBase::rangedSettingForLine(const QString &item, quint8 li
     return ValueRanges::generalNumber(item, getPerLineSetting(item, lineNumber));
 }
 
+bool DefineGeneratorBase::lineSwitchOn(const QString &item, quint8 lineNumber)
+{
+    return ValueRanges::switchOn(QStringLiteral("GeneralSettings"), item, dataBase->getGeneralSettingForLine(item, lineNumber));
+}
+
 QString DefineGeneratorBase::countList(const QList<quint32> &values)
 {
     QStringList entries;

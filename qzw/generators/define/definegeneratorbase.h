@@ -59,6 +59,12 @@ protected:
     bool writeEnergyBusDefines();
     // ISO-TP connection counts and UDS server and client switches.
     bool writeUdsIsoTpDefines();
+    // Whether writeUdsIsoTpDefines writes the ISO-TP section (ISO-TP, the UDS server or client
+    // on): it then writes the ISO-TP event counts, which are written once.
+    bool isoTpSectionWritten();
+    // The number of dynamic ISO-TP server (or client) event functions: the ISO-TP page's
+    // indications, the stack settings' events, and one of the UDS layer when uds.
+    quint64 isoTpEventCount(bool server, bool uds);
     // Sizes of the virtual object dictionary (gen_vobjdict.c) and virtual variables per type.
     bool writeVirtualObjectDefines();
     // The hardware target(s): timer interval, byte order, driver filters, user defines.
@@ -105,6 +111,9 @@ protected:
     // A ranged GeneralSettings item read as its range reads it (0 when it is no number).
     quint64 rangedSetting(const QString &item);
     quint64 rangedSettingForLine(const QString &item, quint8 lineNumber);
+    // Whether the line's element of a per-line GeneralSettings switch is on
+    // (ValueRanges::switchOn).
+    bool lineSwitchOn(const QString &item, quint8 lineNumber);
     // "12u, 7u, 0u": one entry per value, each with its suffix.
     static QString countList(const QList<quint32> &values);
 

@@ -1,6 +1,7 @@
 #include "indicationgenerator.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 #include "generators/objdict/objdictgeneratorbase.h"
 
 #include "atomicfile.h"
@@ -290,7 +291,7 @@ bool indicationgeneratorv4::isMultiLineRun()
 bool indicationgeneratorv4::usdoEnabled(const QString &item)
 {
     for (quint8 l : countingLines()) {
-        if (dataBase->getGeneralSettingForLine(item, l) == QLatin1String("1"))
+        if (ValueRanges::switchOn(QStringLiteral("GeneralSettings"), item, dataBase->getGeneralSettingForLine(item, l)))
             return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "generators/pgn/pgngenerator.h"
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QCoreApplication>
@@ -82,8 +83,10 @@ bool MultiProGeneratorV4::prepareOutputFile()
     hasRawCan = kinds.rawCan;
     hasJ1939 = kinds.j1939;
     rawCanOnly = multiLine ? (hasRawCan && !hasCanOpen && !hasJ1939) : hasRawCan;
-    // Compared as text: " 1" or "01" is not the bootloader setting.
-    if (!multiLine && dataBase->getGeneralSetting(QStringLiteral("uds_bl_setting")) == QLatin1String("1")) {
+    // A switch, read as every switch is: " 1" is on too.
+    if (!multiLine
+        && ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("uds_bl_setting"),
+                                 dataBase->getGeneralSetting(QStringLiteral("uds_bl_setting")))) {
         udsOnly = true;
         rawCanOnly = false;
     }

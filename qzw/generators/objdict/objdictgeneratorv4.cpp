@@ -1,6 +1,7 @@
 #include "objdictgeneratorv4.h"
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
@@ -109,8 +110,11 @@ QString ObjDictGeneratorV4::staticIndicationPointers()
     for (quint8 l : lineList) {
         if (!ProjectLines::carriesCANopen(dataBase->getLineType(l)))
             continue;
-        server = server || dataBase->getGeneralSettingForLine(QStringLiteral("usdo_server_enabled"), l) == QLatin1String("1");
-        client = client || dataBase->getGeneralSettingForLine(QStringLiteral("usdo_client_enabled"), l) == QLatin1String("1");
+        const auto enabled = [&](const QString &item) {
+            return ValueRanges::switchOn(QStringLiteral("GeneralSettings"), item, dataBase->getGeneralSettingForLine(item, l));
+        };
+        server = server || enabled(QStringLiteral("usdo_server_enabled"));
+        client = client || enabled(QStringLiteral("usdo_client_enabled"));
     }
     if (server)
         text += indicationPointerDefinitions(v4UsdoServerPointers, int(std::size(v4UsdoServerPointers)));

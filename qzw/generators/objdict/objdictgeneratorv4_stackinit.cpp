@@ -2,6 +2,7 @@
 
 #include "objdictgeneratorv4.h"
 
+#include "database/valueranges.h"
 #include "generators/define/commongeneratorhelperv4.h"
 
 #include "helper.h"
@@ -19,9 +20,9 @@ bool ObjDictGeneratorV4::usdoClientsConfigured(quint8 lineNumber)
 {
     const quint16 count = quint16(Helper::toUInt64(
         dataBase->getGeneralSettingForLine(QStringLiteral("usdo_client_cnt"), lineNumber)));
-    const quint64 enabled = Helper::toUInt64(
-        dataBase->getGeneralSettingForLine(QStringLiteral("usdo_client_enabled"), lineNumber));
-    return count != 0 && enabled != 0;
+    const bool enabled = ValueRanges::switchOn(QStringLiteral("GeneralSettings"), QStringLiteral("usdo_client_enabled"),
+                                               dataBase->getGeneralSettingForLine(QStringLiteral("usdo_client_enabled"), lineNumber));
+    return count != 0 && enabled;
 }
 
 // ---- per-line body ---------------------------------------------------------------------------

@@ -126,8 +126,9 @@ void TestModelCheckerCommon::common_data()
                                                  << canopen << QStringList{blockError(QStringLiteral("12x"))} << 1u << QString();
 
     const QString timerError = redError + QStringLiteral("Timer interval not set in Common Settings -> Hardware/Target.");
+    // Blanks write no interval line either.
     QTest::newRow("timer interval blank") << project({1}, {{QStringLiteral("co_timer_interval"), QStringLiteral(" ")}})
-                                          << canopen << QStringList() << 0u << QString();
+                                          << canopen << QStringList{timerError} << 1u << QString();
     QTest::newRow("timer interval empty") << project({1}, {{QStringLiteral("co_timer_interval"), QString()}})
                                           << canopen << QStringList{timerError} << 1u << QString();
 

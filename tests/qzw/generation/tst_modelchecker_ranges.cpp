@@ -58,6 +58,8 @@ private Q_SLOTS:
     void udsServices();
     void cText_data();
     void cText();
+    void switchOn_data();
+    void switchOn();
 };
 
 void TestModelCheckerRanges::outOfRange_data()
@@ -263,6 +265,45 @@ void TestModelCheckerRanges::outOfRange_data()
                                          << QStringLiteral("j1939fd_multipgbuffer");
     QTest::newRow("J1939 address 0x80u") << j1939 << Settings() << one("startaddress", "0x80u")
                                          << QStringLiteral("startaddress of line 0");
+
+    // Settings that generated C takes as names: C identifiers only.
+    const QString identifier = QStringLiteral(" is refused; the generated C takes it as a name, so it must be a C "
+                                              "identifier");
+    QTest::newRow("node-ID function with a dash")
+        << canopen << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")}, {QStringLiteral("co_node_id_fct"), QStringLiteral("get-node")}}
+        << Settings() << QStringLiteral("CANopen Stack Settings, co_node_id_fct of line 0: &quot;get-node&quot;") + identifier;
+    QTest::newRow("node-ID function of the second CANopen line")
+        << QList<int>{1, 5} << Settings{{QStringLiteral("co_node_id_fct"), QStringLiteral("f0,9f")}} << Settings()
+        << QStringLiteral("co_node_id_fct of line 1: &quot;9f&quot;");
+    QTest::newRow("indication function with a leading digit")
+        << canopen << one("fct_nmt", "2nmt") << Settings() << QStringLiteral("fct_nmt: &quot;2nmt&quot;") + identifier;
+    QTest::newRow("USDO function with a blank")
+        << canopen << one("usdo_server_read_ind_function", "read ind") << Settings()
+        << QStringLiteral("usdo_server_read_ind_function: &quot;read ind&quot;");
+    QTest::newRow("target identifier with a dash")
+        << canopen << Settings{{QStringLiteral("all_targets"), QStringLiteral("1")}, {QStringLiteral("target_id"), QStringLiteral("my-target")}}
+        << Settings() << QStringLiteral("Common Settings, target_id: &quot;my-target&quot;") + identifier;
+    QTest::newRow("further target with the first target's default identifier")
+        << canopen
+        << Settings{{QStringLiteral("all_targets"), QStringLiteral("1")}, {QStringLiteral("targetsettings_cnt"), QStringLiteral("2")},
+                    {QStringLiteral("targetsettings_1_targetid"), QStringLiteral("TARGET_0")},
+                    {QStringLiteral("targetsettings_1_timer"), QStringLiteral("100")}}
+        << Settings() << QStringLiteral("targetsettings_1_targetid: the target identifier &quot;TARGET_0&quot; is target_id too");
+    // The further targets as the first: an interval must be set.
+    QTest::newRow("empty timer of a further target")
+        << canopen
+        << Settings{{QStringLiteral("all_targets"), QStringLiteral("1")}, {QStringLiteral("targetsettings_cnt"), QStringLiteral("3")},
+                    {QStringLiteral("targetsettings_1_timer"), QStringLiteral("100")}}
+        << Settings() << QStringLiteral("Common Settings, targetsettings_2_timer: the timer interval of target 2 is not set");
+    QTest::newRow("empty timer of the active target beyond the count")
+        << canopen
+        << Settings{{QStringLiteral("targetsettings_cnt"), QStringLiteral("2")}, {QStringLiteral("targetsettings_active"), QStringLiteral("4")}}
+        << Settings() << QStringLiteral("targetsettings_4_timer: the timer interval of target 4 is not set");
+    QTest::newRow("target count 258") << canopen << one("targetsettings_cnt", "258") << Settings()
+                                      << QStringLiteral("targetsettings_cnt: Number of targets: &quot;258&quot;");
+    QTest::newRow("all targets 2") << canopen << one("all_targets", "2") << Settings() << QStringLiteral("all_targets");
+    QTest::newRow("UDS server active 2") << canopen << one("uds_server_active", "2") << Settings()
+                                         << QStringLiteral("uds_server_active of line 0");
 }
 
 void TestModelCheckerRanges::outOfRange()
@@ -420,6 +461,40 @@ void TestModelCheckerRanges::inRange_data()
                     {QStringLiteral("vehiclesystem"), QStringLiteral("127")},
                     {QStringLiteral("vehicleinstance"), QStringLiteral("15")},
                     {QStringLiteral("industrygroup"), QStringLiteral("7")}};
+    // Names as the pages store them; a target identifier outside the all-targets mode only
+    // reaches a comment.
+    QTest::newRow("names")
+        << canopen
+        << Settings{{QStringLiteral("co_node_id"), QStringLiteral("0")}, {QStringLiteral("co_node_id_fct"), QStringLiteral(" readDipSwitch ")},
+                    {QStringLiteral("fct_nmt"), QStringLiteral("_nmtInd2")}, {QStringLiteral("fct_pdo"), QString()},
+                    {QStringLiteral("usdo_server_read_ind_function"), QStringLiteral("usdoRead")},
+                    {QStringLiteral("all_targets"), QStringLiteral("0")}, {QStringLiteral("target_id"), QStringLiteral("MY TARGET")},
+                    {QStringLiteral("uds_server_active"), QStringLiteral(" 1")}}
+        << Settings();
+    // A line without CANopen gets no node-ID function: gen_define.h writes NULL for it.
+    QTest::newRow("untyped and J1939 lines")
+        << QList<int>{1, 0, 2}
+        << Settings{{QStringLiteral("co_node_id"), QStringLiteral("16,300,0")}, {QStringLiteral("co_node_id_fct"), QStringLiteral(",get-node,a b")}}
+        << Settings();
+    // Three targets as the common settings page writes them; items of a removed target stay.
+    QTest::newRow("targets as the page writes them")
+        << canopen
+        << Settings{{QStringLiteral("all_targets"), QStringLiteral("1")}, {QStringLiteral("targetsettings_cnt"), QStringLiteral("3")},
+                    {QStringLiteral("targetsettings_active"), QStringLiteral("0")}, {QStringLiteral("target_id"), QString()},
+                    {QStringLiteral("targetsettings_1_targetid"), QStringLiteral("BOARD_1")},
+                    {QStringLiteral("targetsettings_1_timer"), QStringLiteral("10000")},
+                    {QStringLiteral("targetsettings_1_endianess"), QStringLiteral("0")},
+                    {QStringLiteral("targetsettings_1_fullcan"), QStringLiteral("0")},
+                    {QStringLiteral("targetsettings_2_timer"), QStringLiteral("10000")},
+                    {QStringLiteral("targetsettings_2_targetid"), QString()},
+                    {QStringLiteral("targetsettings_3_timer"), QString()},
+                    {QStringLiteral("targetsettings_3_targetid"), QStringLiteral("a b")}}
+        << Settings();
+    QTest::newRow("one target of several written")
+        << canopen
+        << Settings{{QStringLiteral("targetsettings_cnt"), QStringLiteral("2")}, {QStringLiteral("targetsettings_active"), QStringLiteral("0")},
+                    {QStringLiteral("targetsettings_1_timer"), QString()}, {QStringLiteral("targetsettings_1_targetid"), QStringLiteral("a b")}}
+        << Settings();
 }
 
 void TestModelCheckerRanges::inRange()
@@ -580,4 +655,32 @@ void TestModelCheckerRanges::cText()
 }
 
 QTEST_GUILESS_MAIN(TestModelCheckerRanges)
+// A switch is on when its number, read as its range reads it, is 1: the check and every
+// generator read it so.
+void TestModelCheckerRanges::switchOn_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("on");
+
+    QTest::newRow("1") << "uds_server_active" << "1" << true;
+    QTest::newRow("blank around") << "uds_server_active" << " 1 " << true;
+    QTest::newRow("C-style 0x1") << "usdo_server_enabled" << "0x1" << true;
+    QTest::newRow("decimal reading of 0x1") << "canfd_supported" << "0x1" << false;
+    QTest::newRow("decimal reading of 01") << "canfd_supported" << "01" << true;
+    QTest::newRow("without a range") << "uds_bl_setting" << "\t1" << true;
+    QTest::newRow("0") << "uds_server_active" << "0" << false;
+    QTest::newRow("2") << "all_targets" << "2" << false;
+    QTest::newRow("empty") << "uds_server_active" << "" << false;
+    QTest::newRow("a list") << "usdo_server_enabled" << "1,1" << false;
+}
+
+void TestModelCheckerRanges::switchOn()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, on);
+    QCOMPARE(ValueRanges::switchOn(QStringLiteral("GeneralSettings"), key, value), on);
+}
+
 #include "tst_modelchecker_ranges.moc"

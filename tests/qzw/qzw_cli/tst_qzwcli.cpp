@@ -127,6 +127,10 @@ private Q_SLOTS:
     void storedSignalFieldsFailTheCheck();
     void exampleGenerates();
     void virtualObjectGivesVobjDict();
+    void settingsTheCheckRefuses_data();
+    void settingsTheCheckRefuses();
+    void settingsReachCompilingC_data();
+    void settingsReachCompilingC();
     void unwritableOutputFolder();
     void importIntoExample();
     void exampleEdsIntoProjectWithoutObjects();
@@ -176,6 +180,9 @@ private:
     QString makeUncheckedJ1939Project(const QString &folder);
     // A copy of the bundled example in a folder of its own; empty when it cannot be made.
     QString copyExample(const QString &folder);
+    // As copyExample, with settings stored (a "lineN" key adds line N with the value as its
+    // type, "" for none).
+    QString copyExampleWith(const QString &folder, const QMap<QString, QString> &settings);
     // As copyExample, with names whose expressions keep the run busy for its whole name budget.
     QString copySlowExample(const QString &folder);
     // gcc over text (a generated file of folder) with the run's gen_define.h and
@@ -483,6 +490,170 @@ void tst_QzwCli::compileGenerated(const QString &folder, const QString &file, co
     QString log;
     QVERIFY2(GeneratorFixtures::compileGenerated(folder, text, QStringLiteral(QZW_TEST_SOURCE_DIR "/../generators/stackstub"), &log),
              qPrintable(log + QStringLiteral("\n") + file));
+}
+
+QString tst_QzwCli::copyExampleWith(const QString &folder, const QMap<QString, QString> &settings)
+{
+    const QString project = copyExample(folder);
+    ObjectDataBase db;
+    if (project.isEmpty() || !db.openDataBase(project))
+        return QString();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        static const QRegularExpression line(QStringLiteral("^line(\\d+)$"));
+        const auto match = line.match(it.key());
+        if (match.hasMatch()) {
+            const quint8 node = quint8(match.captured(1).toUInt());
+            if (!db.addNode(node, ObjectDataBase::NODE_DATA_T())
+                || !db.setGeneralSetting(QStringLiteral("line%1type").arg(node), it.value()))
+                return QString();
+        } else if (!db.setGeneralSetting(it.key(), it.value())) {
+            return QString();
+        }
+    }
+    return db.saveDatabase(project) ? project : QString();
+}
+
+using StoredSettings = QMap<QString, QString>;
+
+// Settings that generated C takes as names or that would reach it as another value than the
+// one stored: the check refuses them by item and line, and the run writes no source.
+void tst_QzwCli::settingsTheCheckRefuses_data()
+{
+    QTest::addColumn<StoredSettings>("settings");
+    QTest::addColumn<QString>("refusal");
+
+    for (const char *name : {"get-node", "get Node", "1abc", "a;b", "readDip()", "fct\u00e9"}) {
+        QTest::newRow(qPrintable(QStringLiteral("node-ID function %1").arg(QString::fromUtf8(name))))
+            << StoredSettings{{"co_node_id", "0"}, {"co_node_id_fct", QString::fromUtf8(name)}}
+            << QStringLiteral("CANopen Stack Settings, co_node_id_fct of line 0: \"%1\" is refused; the generated C takes it "
+                              "as a name").arg(QString::fromUtf8(name));
+    }
+    QTest::newRow("second node-ID function")
+        << StoredSettings{{"line1", "1"}, {"co_node_id", "32,0"}, {"co_node_id_fct", ",2nd"}}
+        << QStringLiteral("co_node_id_fct of line 1: \"2nd\" is refused");
+    QTest::newRow("indication function") << StoredSettings{{"fct_nmt", "nmt-ind"}}
+                                         << QStringLiteral("CANopen Stack Settings, fct_nmt: \"nmt-ind\" is refused");
+    QTest::newRow("target identifier with a blank")
+        << StoredSettings{{"all_targets", "1"}, {"target_id", "MY TARGET"}}
+        << QStringLiteral("Common Settings, target_id: \"MY TARGET\" is refused");
+    QTest::newRow("further target identifier with a blank")
+        << StoredSettings{{"all_targets", "1"}, {"targetsettings_cnt", "2"}, {"targetsettings_1_targetid", "T 1"},
+                          {"targetsettings_1_timer", "500"}}
+        << QStringLiteral("Common Settings, targetsettings_1_targetid: \"T 1\" is refused");
+    QTest::newRow("two targets with one identifier")
+        << StoredSettings{{"all_targets", "1"}, {"targetsettings_cnt", "2"}, {"target_id", "TARGET_1"},
+                          {"targetsettings_1_timer", "500"}}
+        << QStringLiteral("targetsettings_1_targetid: the target identifier \"TARGET_1\" is target_id too");
+    QTest::newRow("empty timer of a further target, all targets")
+        << StoredSettings{{"all_targets", "1"}, {"targetsettings_cnt", "2"}, {"targetsettings_1_timer", ""}}
+        << QStringLiteral("targetsettings_1_timer: the timer interval of target 1 is not set");
+    QTest::newRow("empty timer of the active target")
+        << StoredSettings{{"targetsettings_cnt", "2"}, {"targetsettings_active", "1"}, {"targetsettings_1_timer", " "}}
+        << QStringLiteral("targetsettings_1_timer: the timer interval of target 1 is not set");
+    QTest::newRow("timer of blanks") << StoredSettings{{"co_timer_interval", " "}}
+                                     << QStringLiteral("Timer interval not set in Common Settings -> Hardware/Target.");
+    QTest::newRow("target count beyond a byte")
+        << StoredSettings{{"all_targets", "1"}, {"targetsettings_cnt", "258"}}
+        << QStringLiteral("targetsettings_cnt: Number of targets: \"258\" is refused; the value must be a number from 0 to 255.");
+    QTest::newRow("USDO server switch 2")
+        << StoredSettings{{"usdo_server_enabled", "2"}}
+        << QStringLiteral("usdo_server_enabled of line 0: USDO Server: \"2\" is refused");
+}
+
+void tst_QzwCli::settingsTheCheckRefuses()
+{
+    QFETCH(StoredSettings, settings);
+    QFETCH(QString, refusal);
+    const QString folder = dataTagFolder(QStringLiteral("refused_"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExampleWith(folder, settings);
+    QVERIFY(!project.isEmpty());
+    const Result result = run({QStringLiteral("-project"), project});
+    QCOMPARE(result.exitCode, 7);
+    QVERIFY2(result.out.contains(refusal), qPrintable(result.out));
+    QCOMPARE(lastLine(result.out), QStringLiteral("Error - Check of model consistency returns error."));
+    QVERIFY(QDir(folder).entryList({QStringLiteral("gen_*")}, QDir::Files).isEmpty());
+}
+
+// The plain paths of the same settings: the run ends 0, gen_define.h holds each define once
+// with the value stored, and every define of it and gen_objdict.c compile -Werror against the
+// stack stand-in.
+void tst_QzwCli::settingsReachCompilingC_data()
+{
+    QTest::addColumn<StoredSettings>("settings");
+    // Lines of gen_define.h, or (not beginning with "#") of the run's output.
+    QTest::addColumn<QStringList>("defines");
+
+    QTest::newRow("bundled example") << StoredSettings() << QStringList{"#define CO_NODE_IDS\t32\n"};
+    QTest::newRow("node-ID function with blanks around it")
+        << StoredSettings{{"co_node_id", "0"}, {"co_node_id_fct", " _getNode2 "}}
+        << QStringList{"#define CO_NODE_IDS\t0\n", "#define CO_NODE_ID_FUNCTIONS\t_getNode2\n"};
+    QTest::newRow("untyped line beside the CANopen line")
+        << StoredSettings{{"line1", ""}, {"co_node_id", "32,300"}, {"co_node_id_fct", ",get-node"}}
+        << QStringList{"#define CO_NODE_IDS\t32, 0\n", "#define CO_NODE_ID_FUNCTIONS NULL, NULL\n",
+                       // the values left out are named
+                       "Line 1 carries no CANopen: its node-ID \"300\" and node-ID function \"get-node\" are written as 0 and NULL."};
+    QTest::newRow("untyped line with node-ID 255, LSS off")
+        << StoredSettings{{"line1", ""}, {"co_node_id", "32,255"}, {"lss_supported", "0"}}
+        << QStringList{"#define CO_NODE_IDS\t32, 0\n"};
+    QTest::newRow("all targets with identifiers")
+        << StoredSettings{{"all_targets", " 1"}, {"targetsettings_cnt", "3"}, {"targetsettings_active", "1"},
+                          {"target_id", " EVAL_BOARD "}, {"targetsettings_1_targetid", "_t1"},
+                          {"targetsettings_1_timer", "500"}, {"targetsettings_2_timer", "0x10"},
+                          {"targetsettings_2_fullcan", " 1"}}
+        << QStringList{"#ifdef EVAL_BOARD\n", "#define _t1 1u\n#ifdef _t1\n", "#ifdef TARGET_2\n",
+                       "#define CORE_TIMER_INTERVAL\t16u\n#define CORE_DRV_FILTER\t1u\n"};
+    QTest::newRow("identifier with a blank, one target written")
+        << StoredSettings{{"all_targets", "0"}, {"target_id", "MY TARGET"}}
+        << QStringList{"#define CORE_TIMER_INTERVAL\t1000u\n"};
+    QTest::newRow("active further target")
+        << StoredSettings{{"targetsettings_cnt", "2"}, {"targetsettings_active", "1"}, {"targetsettings_1_timer", "250"}}
+        << QStringList{"#define CORE_TIMER_INTERVAL\t250u\n"};
+    QTest::newRow("ISO-TP events")
+        << StoredSettings{{"isotp_supported", "1"}, {"isotp_client_event", "2"}, {"isotp_server_event", "0x3"}}
+        << QStringList{"#define ISOTP_EVENT_DYNAMIC_CLIENT\t2u\n", "#define ISOTP_EVENT_DYNAMIC_SERVER\t3u\n"};
+    QTest::newRow("ISO-TP events and indications, blank split count")
+        << StoredSettings{{"isotp_supported", "1"}, {"isotp_client_event", "2"}, {"isotp_dyn_client_ind", "4"},
+                          {"isotp_dyn_split_ind", " "}}
+        << QStringList{"#define ISOTP_EVENT_DYNAMIC_CLIENT\t6u\n", "#define ISOTP_EVENT_DYNAMIC_SERVER\t0u\n"};
+    QTest::newRow("ISO-TP events without ISO-TP")
+        << StoredSettings{{"isotp_client_event", "2"}} << QStringList{"#define ISOTP_EVENT_DYNAMIC_CLIENT\t2u\n"};
+}
+
+void tst_QzwCli::settingsReachCompilingC()
+{
+    QFETCH(StoredSettings, settings);
+    QFETCH(QStringList, defines);
+    const QString folder = dataTagFolder(QStringLiteral("compiles_"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExampleWith(folder, settings);
+    QVERIFY(!project.isEmpty());
+    const Result result = run({QStringLiteral("-project"), project});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+    const QString header = GeneratorFixtures::readText(folder + QStringLiteral("/gen_define.h"));
+    for (const QString &define : defines) {
+        if (!define.startsWith(QLatin1Char('#'))) {
+            QVERIFY2(result.out.contains(define), qPrintable(result.out));
+            continue;
+        }
+        QVERIFY2(header.count(define) == 1, qPrintable(define + QStringLiteral("\n") + header));
+        const QString name = define.section(QLatin1Char('\t'), 0, 0);
+        if (name.startsWith(QLatin1String("#define ISOTP")))
+            QCOMPARE(header.count(name + QLatin1Char('\t')), 1);
+    }
+    compileGenerated(folder, QStringLiteral("gen_define.h"),
+                     GeneratorFixtures::defineProbe(header, QStringLiteral("#include \"gen_define.h\"\n#include \"co_canopen.h\"\n")));
+    // The node-ID functions are the application's, declared as its header would (UNSIGNED8 is
+    // unsigned char; the stack headers come after the generated head).
+    QString declarations;
+    static const QRegularExpression functions(QStringLiteral("^#define CO_NODE_ID_FUNCTIONS\\s+(.*)$"),
+                                              QRegularExpression::MultilineOption);
+    for (const QString &function : functions.match(header).captured(1).split(QLatin1Char(','))) {
+        if (function.trimmed() != QLatin1String("NULL"))
+            declarations += QStringLiteral("unsigned char %1(void);\n").arg(function.trimmed());
+    }
+    const QString objdict = folder + QStringLiteral("/gen_objdict.c");
+    compileGenerated(folder, objdict, declarations + GeneratorFixtures::withCountChecks(GeneratorFixtures::readText(objdict)));
 }
 
 // A virtual sub-object added to the example: the run writes gen_vobjdict.c, which compiles

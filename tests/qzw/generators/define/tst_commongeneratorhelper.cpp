@@ -318,7 +318,7 @@ void tst_CommonGeneratorHelper::udsInitVars_data()
                + "\t\tNULL,\n\t\t0,\n\t\tNULL,\n\t\t0,\n\t};\n"
         << "UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n\t" + QString(v3Head).replace("@", "\t") + "\tNULL,\n\t0,\n\tNULL,\n\t0,\n};\n";
 
-    Settings v4Settings{{"udsserver_version", "4"}, {"uds_server_active", "01"}, {"uds_ext_addressing", "3"}};
+    Settings v4Settings{{"udsserver_version", "4"}, {"uds_server_active", "0"}, {"uds_ext_addressing", "3"}};
     QTest::newRow("version 4, server not active, no addressing format")
         << udsProject(v4Settings) << 0
         << QStringLiteral("UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n\t\t0u,\n\t\t0u,\n\t\t0u,\n\t\t0u,\n\t\t0u,\n\t\t0u,\n"

@@ -893,6 +893,24 @@ void tst_DefineGenerator::sections_data()
                                .arg(timer)}
             << QStringList{"#define TARGET_0"};
     }
+    // A line without a protocol has no node-ID: the check passes over its elements.
+    QTest::newRow("classic: line without a protocol")
+        << false
+        << withSettings([](ObjectDataBase &db) { return canOpenProject(db, 1) && addLine(db, 1, 0); },
+                        {{"co_node_id", "0x20,300"}, {"co_node_id_fct", "fctA,get-node"}})
+        << false << QString() << QStringList{"#define CO_NODE_IDS\t0x20, 0\n#define CO_NODE_ID_FUNCTIONS\tfctA, NULL\n\n"}
+        << QStringList{"300", "get-node"};
+    // All targets: the identifiers trimmed, target 2 as written by the pages.
+    QTest::newRow("classic: three targets, all written")
+        << false
+        << withSettings(lines(1), {{"all_targets", "1"}, {"targetsettings_cnt", "3"}, {"targetsettings_active", "2"},
+                                   {"target_id", " EVAL "}, {"co_timer_interval", "1000"},
+                                   {"targetsettings_1_timer", "500"}, {"targetsettings_2_targetid", "B2"},
+                                   {"targetsettings_2_timer", "0x10"}, {"targetsettings_2_endianess", " 1"}})
+        << false << QString()
+        << QStringList{"#ifdef EVAL\n", "#endif /* EVAL*/ \n\n#ifdef TARGET_1\n",
+                       "#define B2 1u\n#ifdef B2\n/*  B2 */\n#define CO_TIMER_INTERVAL\t16u\n#define CO_BIG_ENDIAN\t1u\n#endif"}
+        << QStringList{"#define EVAL", "#define TARGET_1"};
     QTest::newRow("classic: active target beyond the count")
         << false
         << withSettings(lines(1), {{"targetsettings_cnt", "1"}, {"targetsettings_active", "2"},
@@ -903,13 +921,15 @@ void tst_DefineGenerator::sections_data()
         << QStringList{"/* Hardware settings */\n/*  */\n#define CO_TIMER_INTERVAL\tMY_TICK\n#define CO_BIG_ENDIAN\t1u\n"
                        "\n/* target-specific defines */\n#define MY_TICK 10u\n#define CO_SRDO_TIMER_INTERVAL\t0x10u\n\n"}
         << QStringList();
-    QTest::newRow("classic: active target, count beyond a byte")
+    // The switches of a further target read as those of the first: " 1" is on.
+    QTest::newRow("classic: active further target")
         << false
-        << withSettings(lines(1), {{"targetsettings_cnt", "258"}, {"targetsettings_active", "1"},
-                                   {"targetsettings_1_name", "Board"}, {"targetsettings_1_fullcan", "0x101"},
+        << withSettings(lines(1), {{"targetsettings_cnt", "2"}, {"targetsettings_active", "1"},
+                                   {"targetsettings_1_name", "Board"}, {"targetsettings_1_fullcan", " 1"},
+                                   {"targetsettings_1_timer", "0x19"},
                                    {"targetsettings_1_groupfilter", "1"}, {"targetsettings_1_defines", "#define X 1"}})
         << false << QString()
-        << QStringList{"/* Hardware settings */\n/* Board  */\n#define CO_TIMER_INTERVAL\t0u\n#define CO_DRV_FILTER\t1u\n"
+        << QStringList{"/* Hardware settings */\n/* Board  */\n#define CO_TIMER_INTERVAL\t25u\n#define CO_DRV_FILTER\t1u\n"
                        "#define CO_DRV_GROUP_FILTER\t1u\n\n/* target-specific defines */\n#define X 1\n\n"}
         << QStringList{"#ifdef"};
 }
@@ -1014,7 +1034,7 @@ void tst_DefineGenerator::countSections_data()
             << withSettings(lines(1), {{"event_nmt", "007"}, {"event_pdo", "-2"}, {"event_sync", "abc"},
                                        // one decimal reading switches and is the count: "010" is ten
                                        {"event_ssdo_domain_write", "010"}, {"event_ssdo_domain_read", "0x10"},
-                                       {"isotp_server_event", "257"}, {"isotp_client_event", "256"},
+                                       {"isotp_server_event", "0x0A"}, {"isotp_client_event", "0"},
                                        {"event_can", "2"}, {"canfd_supported", "1"},
                                        {"usdo_server_ind_check_write_cnt", "3"}, {"usdo_client_ind_read_cnt", "2"},
                                        {"object_changed_event", "1"}, {"sleep_mode_selection", "3"}})
@@ -1025,7 +1045,7 @@ void tst_DefineGenerator::countSections_data()
                            "#define CO_EVENT_DYNAMIC_NMT\t7u\n",
                            QString(v4 ? "#define CORE_EVENT_DYNAMIC_CAN\t2u\n" : "#define CO_EVENT_DYNAMIC_CAN\t2u\n"),
                            "#define CO_EVENT_DYNAMIC_OBJECT_CHANGED\t1u\n" + QString(v4 ? "#define CORE_OBJECT_CHANGED\t1u\n" : "")
-                               + "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t10u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t1u\n\n"}
+                               + "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_WRITE\t10u\n#define ISOTP_EVENT_DYNAMIC_SERVER\t10u\n\n"}
             << (QStringList{"#define CO_EVENT_DYNAMIC_PDO", "#define CO_EVENT_DYNAMIC_SYNC", "#define CO_SLEEP_4",
                             "#define CO_EVENT_DYNAMIC_SSDO_DOMAIN_READ", "#define ISOTP_EVENT_DYNAMIC_CLIENT"}
                 << (v4 ? QStringList{"#define CO_EVENT_DYNAMIC_USDO_SERVER_CHECK_WRITE"} : QStringList()));
@@ -1275,6 +1295,22 @@ void tst_DefineGenerator::compilesWithGcc_data()
     const ProjectSetup rawLines = withSettings(
         [](ObjectDataBase &db) { return canOpenProject(db, 1) && addRawCanLine(db, 1, 1, 3) && addLine(db, 2, 3); },
         {{"receivebuffersize", "10u, 0x10"}, {"event_can", "2"}, {"user_rx_cob", "1"}});
+    // The ISO-TP events of the stack settings beside the ISO-TP section: each define once.
+    for (const bool isV4 : {false, true}) {
+        const ProjectSetup isoTpEvents = withSettings(lines(1), {{"isotp_supported", "1"}, {"isotp_server_event", "2"},
+                                                                 {"isotp_client_event", "0x3"}, {"isotp_dyn_split_ind", " "},
+                                                                 {"udsserver_supported", "1"}, {"uds_server_active", " 1"}});
+        QTest::newRow(isV4 ? "V4 ISO-TP events and UDS server" : "classic ISO-TP events and UDS server")
+            << isV4 << isoTpEvents << (isV4 ? v4 : classic);
+    }
+    // Target identifiers as guards, with a line that carries no protocol beside a CANopen one.
+    const ProjectSetup guardedTargets = withSettings(
+        [](ObjectDataBase &db) { return canOpenProject(db, 1) && addLine(db, 1, 0); },
+        {{"all_targets", "1"}, {"targetsettings_cnt", "3"}, {"targetsettings_active", "2"}, {"target_id", " EVAL_BOARD "},
+         {"targetsettings_1_targetid", "_board1"}, {"targetsettings_1_timer", "500"}, {"targetsettings_2_timer", "0x10"},
+         {"co_node_id", "5,300"}, {"co_node_id_fct", "fctA,get-node"}});
+    QTest::newRow("classic target guards and an untyped line") << false << guardedTargets << classic;
+    QTest::newRow("V4 target guards and an untyped line") << true << guardedTargets << v4;
     QTest::newRow("classic CANopen, raw CAN and a line of no type")
         << false << rawLines << classic + QStringList{"RAWCAN_RECEIVE_COUNTS", "RAWCAN_TRANSMIT_COUNTS", "J1939_RECEIVE_PGN_COUNTS"};
     QTest::newRow("V4 CANopen, raw CAN and a line of no type")
@@ -1314,49 +1350,10 @@ void tst_DefineGenerator::compilesWithGcc()
                                 : CommonGeneratorHelper(&db).getCommonInitVars();
 
     // Every define of the header in use: lists in array initialisers, the rest as values.
-    const QRegularExpression define(QStringLiteral("^#define (\\w+)[ \\t]+(.*)$"),
-                                    QRegularExpression::MultilineOption);
-    QString probe = QStringLiteral("#include \"gen_define.h\"\n#include \"stackstub.h\"\n\n");
-    // Every per-line list must have one entry per line: the stack sizes its arrays by the
-    // line count, so a longer or shorter list has to stop the compile.
-    const QString lineCount = header.contains(QLatin1String("#define CAN_MULTI_LINE_CNT"))
-                                  ? QStringLiteral("CAN_MULTI_LINE_CNT")
-                                  : header.contains(QLatin1String("#define CO_MULTI_LINE_CNT"))
-                                        ? QStringLiteral("CO_MULTI_LINE_CNT")
-                                        : QStringLiteral("1");
-    auto checkLength = [&lineCount](int probeNumber, const QString &name) {
-        return QStringLiteral("_Static_assert(sizeof(probe%1) / sizeof(probe%1[0]) == (%2), \"%3 needs one entry per line\");\n")
-            .arg(probeNumber)
-            .arg(lineCount, name);
-    };
-    QString uses;
     QStringList used;
-    int n = 0;
-    for (auto it = define.globalMatch(header); it.hasNext();) {
-        const auto match = it.next();
-        const QString name = match.captured(1);
-        const QString value = match.captured(2);
-        if (name == QLatin1String("GEN_DEFINE_H") || name == QLatin1String("GEN_TOOL_NAME"))
-            continue;
-        if (name == QLatin1String("CO_NODE_ID_FUNCTIONS")) {
-            for (const QString &function : value.split(QLatin1Char(','))) {
-                if (function.trimmed() != QLatin1String("NULL"))
-                    probe += QStringLiteral("UNSIGNED8 %1(void);\n").arg(function.trimmed());
-            }
-            uses += QStringLiteral("const CO_NODE_ID_FCT_T probe%1[] = { %2 };\n").arg(++n).arg(name);
-            uses += checkLength(n, name);
-        } else if (name.endsWith(QLatin1String("_COUNTS")) || name == QLatin1String("CO_NODE_IDS")
-                   || name == QLatin1String("CO_STORE_NVS_CNT") || name == QLatin1String("CO_VIRTUAL_OBJECT_CNT")) {
-            uses += QStringLiteral("const unsigned long probe%1[] = { %2 };\n").arg(++n).arg(name);
-            uses += checkLength(n, name);
-        } else {
-            uses += QStringLiteral("const unsigned long probe%1 = (%2);\n").arg(++n).arg(name);
-        }
-        used << name;
-    }
+    QString probe = defineProbe(header, QStringLiteral("#include \"gen_define.h\"\n#include \"stackstub.h\"\n\n"), &used);
     for (const QString &list : lists)
         QVERIFY2(used.contains(list), qPrintable(QStringLiteral("list not generated: ") + list));
-    probe += uses;
     // The initialisation structure needs the COB counts, which a multi-protocol project gets
     // from a section of its own.
     if (used.contains(QStringLiteral("CO_COB_COUNTS")) || used.contains(QStringLiteral("CORE_COB_COUNTS")))

@@ -132,15 +132,22 @@ void tst_MultiProGeneratorV4::files_data()
                        "        retVal = mpStackInit_line1(1);\n",
                        "    retVal = j1939StackInit_line(canLine, &j1939Config_l1);\n"}
         << QStringList{"udsStackInit(void)", "mpStackInit_common"};
+    // A switch reads as every switch: a blank around it or a leading zero leaves it on; 2 is off.
     for (const char *value : {" 1", "01"}) {
         QTest::newRow(qPrintable(QStringLiteral("UDS bootloader setting \"%1\"").arg(QLatin1String(value))))
             << Setup([value](ObjectDataBase &db) {
-                   return v4Project(db, {{"uds_bl_setting", value}}) && addJ1939Line(db, 0, {0xFEF1});
+                   return v4Project(db, {{"uds_bl_setting", value}, {"udsserver_supported", "1"}})
+                          && addJ1939Line(db, 0, {0xFEF1});
                })
-            << "gen_mp.c"
-            << QStringList{"    commonInitVars.protocolType[0] = *pProtType;\n", "/*  TX PGN definitions */"}
-            << QStringList{"udsStackInit(void)"};
+            << "gen_uds.c" << QStringList{"RET_T udsStackInit(void) {\n"} << QStringList{"pProtType", "j1939Config"};
     }
+    QTest::newRow("UDS bootloader setting \"2\"")
+        << Setup([](ObjectDataBase &db) {
+               return v4Project(db, {{"uds_bl_setting", "2"}}) && addJ1939Line(db, 0, {0xFEF1});
+           })
+        << "gen_mp.c"
+        << QStringList{"    commonInitVars.protocolType[0] = *pProtType;\n", "/*  TX PGN definitions */"}
+        << QStringList{"udsStackInit(void)"};
     QTest::newRow("UDS bootloader of a raw CAN line")
         << Setup([](ObjectDataBase &db) { return v4Project(db, bootloader) && rawCanLine(db, 0); })
         << "gen_uds.c" << QStringList{"RET_T udsStackInit(void) {\n"}
