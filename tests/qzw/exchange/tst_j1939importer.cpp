@@ -17,7 +17,11 @@ QString record(const QString &pgn, const QString &spn, const QString &name, cons
 {
     QStringList f(30);
     f[4] = pgn;
-    f[5] = QStringLiteral("Label ") + pgn;
+    // The label goes with the group's number, not with how a record writes it.
+    bool hex = false;
+    const uint number = pgn.toUInt(&hex, 16);
+    f[5] = QStringLiteral("Label ") + (pgn.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && hex
+                                           ? QString::number(number) : pgn);
     f[6] = QStringLiteral("ACR");
     f[12] = rate;
     f[14] = QStringLiteral("6");
