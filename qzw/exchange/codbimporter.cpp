@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Profile databases are a few hundred kilobytes; anything far larger is no profile database.
@@ -316,13 +318,16 @@ bool CODBImporter::limitsFit(const QStringList &fields, int lineNumber)
 
 void CODBImporter::readLimits(const QStringList &fields, ObjectDataBase::SUBINDEX_DATA_T &sub)
 {
+    COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
     const QString low = field(fields, 15);
-    if (low.isEmpty() || low == QLatin1String("d") || low == QLatin1String("n")) {
-        COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
+    if (low.isEmpty() || low == QLatin1String("d") || low == QLatin1String("n"))
         return;
-    }
     sub.lowlimit = readLowLimit(low);
-    sub.uplimit = readHighLimit(field(fields, 17));
+    // A high limit not given is the type's, not 0, which would refuse every value above the
+    // low limit.
+    const QString high = field(fields, 17);
+    if (std::any_of(high.cbegin(), high.cend(), [](QChar c) { return c.isDigit(); }))
+        sub.uplimit = readHighLimit(high);
 }
 
 bool CODBImporter::firstOf(quint16 index, int subIndex, int lineNumber)

@@ -55,7 +55,8 @@ private:
     bool knownMapping(const QStringList &fields, int lineNumber);
     // Limits whose numbers 64 bits hold (a longer one would read as 0).
     bool limitsFit(const QStringList &fields, int lineNumber);
-    // Limits of fields 15 and 17, or the data type's when field 15 is empty, "d" or "n".
+    // Limits of fields 15 and 17, or the data type's when field 15 is empty, "d" or "n"; a
+    // field 17 without a number gives the data type's high limit.
     static void readLimits(const QStringList &fields, ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Field 9 in the model's form ("RW" gives "rw"); empty gives "ro".
     static QString accessType(const QStringList &fields);

@@ -295,6 +295,9 @@ private Q_SLOTS:
         QTest::newRow("VAR with the default marker takes its type's")
             << QStringList{"2000::Var:optional::VAR::INTEGER8::rw:d[rw]:::::d::d::0::n:"} << 0 << "-128" << "127"
             << QString();
+        QTest::newRow("a low limit alone keeps the type's high limit")
+            << QStringList{record, "2000:01:Sub:optional::::UNSIGNED16::rw:d[rw]:::::0x10::::0x15::n:"} << 1 << "16"
+            << "65535" << QString();
         QTest::newRow("VAR with a limit beyond 64 bits is left out")
             << QStringList{"2000::Var:optional::VAR::UNSIGNED8::rw:d[rw]:::::0::99999999999999999999::0::n:",
                            "2001::Kept:optional::VAR::UNSIGNED8::rw:d[rw]:::::::::0::n:"}
