@@ -125,8 +125,8 @@ QStringList J1939XLSXImporter::otherSheets()
     }
     QStringList remarks;
     if (!duplicates.isEmpty())
-        remarks << tr("%1: %n sheet(s) have the name of a sheet before them and were not looked at as that "
-                      "name; the first sheet of a name is: %2", nullptr, int(duplicates.size()))
+        remarks << tr("%1: %n sheet(s) have the name of an earlier sheet; a name selects the first sheet "
+                      "that has it, so these were not looked for by it: %2", nullptr, int(duplicates.size()))
                        .arg(importFile, duplicates.join(QLatin1String(", ")));
     if (!annexSheets.isEmpty())
         remarks << tr("%1: %n sheet(s) in the layout of the annex were not read, only \"%2\" (sheet %3): %4",

@@ -426,14 +426,14 @@ void tst_J1939XLSXImporter::sheets_data()
                        "\"SPNs & PGNs\" (sheet 1)"};
     QTest::newRow("two sheets of one name: the first is read")
         << QList<Sheet>{{"SPs & PGs", annex("65000")}, {"SPs & PGs", annex("65001")}} << P{65000}
-        << QStringList{"%1: 1 sheet(s) have the name of a sheet before them and were not looked at as that name; the "
-                       "first sheet of a name is: \"SPs & PGs\" (sheet 2)",
+        << QStringList{"%1: 1 sheet(s) have the name of an earlier sheet; a name selects the first sheet that "
+                       "has it, so these were not looked for by it: \"SPs & PGs\" (sheet 2)",
                        "%1: 1 sheet(s) in the layout of the annex were not read, only \"SPs & PGs\" (sheet 1): "
                        "\"SPs & PGs\" (sheet 2)"};
     QTest::newRow("two notes sheets of one name")
         << QList<Sheet>{notes, {"SPs & PGs", annex("65000")}, notes} << P{65000}
-        << QStringList{"%1: 1 sheet(s) have the name of a sheet before them and were not looked at as that name; the "
-                       "first sheet of a name is: \"Notes\" (sheet 3)"};
+        << QStringList{"%1: 1 sheet(s) have the name of an earlier sheet; a name selects the first sheet that "
+                       "has it, so these were not looked for by it: \"Notes\" (sheet 3)"};
     // Plain paths: sheets of other layouts are no annex.
     QTest::newRow("a notes sheet besides") << QList<Sheet>{notes, {"SPs & PGs", annex("65000")}} << P{65000}
                                            << QStringList();
