@@ -57,7 +57,7 @@ void BoatXMLImporter::doImport()
     }
 
     QXmlStreamReader reader(&file);
-    for (QStringList *items : {&variableFields, &splitFields, &replacedDefinitions, &unsignedFields,
+    for (QStringList *items : {&variableFields, &zeroLengthFields, &splitFields, &replacedDefinitions, &unsignedFields,
                                &integerFloats, &rawValueFields, &withoutNumber, &noNumberFields, &overlapping,
                                &outsideFields, &repeatedElements})
         items->clear();
@@ -120,6 +120,11 @@ QStringList BoatXMLImporter::remarks(const QStringList &removed) const
         out << tr("%n field(s) of %1 have no bit length and were taken as texts of variable "
                   "length:\n%2", nullptr, int(variableFields.size()))
                    .arg(importFile, listed(variableFields));
+    if (!zeroLengthFields.isEmpty())
+        out << tr("%n field(s) of %1 have a bit length of 0, or one that is no number, and were taken as "
+                  "texts of variable length; the fields behind them were placed by their BitOffset:\n%2",
+                  nullptr, int(zeroLengthFields.size()))
+                   .arg(importFile, listed(zeroLengthFields));
     if (!splitFields.isEmpty())
         out << tr("%n field(s) of %1 have a width without a data type of its own and were split "
                   "into several SPNs that cover it:\n%2", nullptr, int(splitFields.size()))
@@ -422,10 +427,16 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     spn.defaultvalue = QStringLiteral("0");
     const bool reserved = name.toLower() == QLatin1String("reserved");
     spn.implementation = reserved ? 0 : 2;
-    if (!hasBitLength) {
-        // A text of variable length: its length is known only when it is sent.
+    if (!hasBitLength || bits == 0) {
+        // A text of variable length: its length is known only when it is sent. A bit length
+        // of 0 (or none that reads) says so less plainly: it is named apart, and the fields
+        // behind it that give a BitOffset keep their place.
         spn.datatype = CAN::DT_VIS_STRING_ASTERIKS;
-        variableFields << tr("%1 (field %2)").arg(where).arg(fieldCounter);
+        if (hasBitLength)
+            zeroLengthFields << tr("%1 (field %2, bit length \"%3\")").arg(where).arg(fieldCounter).arg(bitLength);
+        else
+            variableFields << tr("%1 (field %2)").arg(where).arg(fieldCounter);
+        fieldZeroLength = hasBitLength;
         if (!reserved)
             spn.varname = makeVariableName(pgn, name);
         ok = addField(reader, pgn, spn);
@@ -490,7 +501,9 @@ bool BoatXMLImporter::addField(QXmlStreamReader &reader, quint32 pgn, const Obje
     // The first SPN of a field starts at its offset; the further parts of a split one follow.
     entry.hasOffset = fieldHasOffset;
     entry.offset = fieldOffset;
+    entry.zeroLength = fieldZeroLength;
     fieldHasOffset = false;
+    fieldZeroLength = false;
     entry.where = tr("line %1: %2 %3").arg(reader.lineNumber()).arg(pgn).arg(field.name);
     queuedPgn = pgn;
     queued << entry;
@@ -504,8 +517,9 @@ bool BoatXMLImporter::writeFields(QXmlStreamReader &reader)
     const QList<QueuedField> fields = std::exchange(queued, {});
     const quint32 pgn = queuedPgn;
 
-    // Each field starts at its BitOffset; one without, or any behind a field of variable
-    // length (whose end is known only when it is sent), follows the field before it.
+    // Each field starts at its BitOffset; one without, or any behind a field without a bit
+    // length (whose end is known only when it is sent), follows the field before it. A field
+    // of bit length 0 takes no bits: the fields behind it keep their BitOffset.
     struct Placed
     {
         const QueuedField *field;
@@ -517,7 +531,7 @@ bool BoatXMLImporter::writeFields(QXmlStreamReader &reader)
     for (const QueuedField &field : fields) {
         const quint32 start = field.hasOffset && !afterVariable ? field.offset : previousEnd;
         const bool variable = field.spn.datatype == CAN::DT_VIS_STRING_ASTERIKS;
-        afterVariable = afterVariable || variable;
+        afterVariable = afterVariable || (variable && !field.zeroLength);
         previousEnd = start + (variable ? 0 : field.spn.bitsize);
         placed << Placed{&field, start};
     }

@@ -16,7 +16,8 @@ class QXmlStreamReader;
 // the bits no field covers; signed fields get a signed type, 32- and 64-bit floating-point
 // fields a real one, text fields (STRING_...) an octet string of their length, and fields
 // that hold no number (BINARY, ...) an integer type, named; a field's description becomes
-// its SPN's. A field without a bit length is a text of variable length; a field whose width
+// its SPN's. A field without a bit length is a text of variable length, and so is one of bit
+// length 0, behind which the fields keep their BitOffset; a field whose width
 // has no data type of its own becomes several SPNs that together cover it; a group defined
 // again replaces the earlier definition (or the line's own); a set of fields that repeats is
 // imported once; a group without a PGN number, and a field outside any group, is left out; an
@@ -57,6 +58,7 @@ private:
         ObjectDataBase::SPN spn;
         quint32 number = 0;
         bool hasOffset = false; // else it follows the field before it in the file
+        bool zeroLength = false; // BitLength 0: a text that leaves the later offsets standing
         quint32 offset = 0;
         QString where; // "line <n>: <pgn> <name>", for the remarks
     };
@@ -65,10 +67,13 @@ private:
     // BitOffset of the field being read; its first SPN takes it.
     bool fieldHasOffset = false;
     quint32 fieldOffset = 0;
+    // The field being read gives the bit length 0 (or one that is no number).
+    bool fieldZeroLength = false;
 
     quint32 fieldCounter = 0;
     // Items of the remarks, each "line <n>: ..." of the file.
     QStringList variableFields;
+    QStringList zeroLengthFields;
     QStringList splitFields;
     QStringList replacedDefinitions;
     QStringList unsignedFields;

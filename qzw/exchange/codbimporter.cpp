@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // Profile databases are a few hundred kilobytes; anything far larger is no profile database.
@@ -314,6 +316,20 @@ bool CODBImporter::limitsFit(const QStringList &fields, int lineNumber)
     return false;
 }
 
+void CODBImporter::readLimits(const QStringList &fields, ObjectDataBase::SUBINDEX_DATA_T &sub)
+{
+    COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
+    const QString low = field(fields, 15);
+    if (low.isEmpty() || low == QLatin1String("d") || low == QLatin1String("n"))
+        return;
+    sub.lowlimit = readLowLimit(low);
+    // A high limit not given is the type's, not 0, which would refuse every value above the
+    // low limit.
+    const QString high = field(fields, 17);
+    if (std::any_of(high.cbegin(), high.cend(), [](QChar c) { return c.isDigit(); }))
+        sub.uplimit = readHighLimit(high);
+}
+
 bool CODBImporter::firstOf(quint16 index, int subIndex, int lineNumber)
 {
     const quint32 key = quint32(index) << 9 | quint32(subIndex + 1);
@@ -400,7 +416,8 @@ bool CODBImporter::readObjectLine(const QStringList &fields, int lineNumber)
     }
     if (!knownCategory(fields, lineNumber))
         return true;
-    if ((isVar && (!knownTypeAndAccess(fields, lineNumber) || !knownMapping(fields, lineNumber)))
+    if ((isVar && (!knownTypeAndAccess(fields, lineNumber) || !knownMapping(fields, lineNumber)
+                   || !limitsFit(fields, lineNumber)))
         || !firstOf(index, -1, lineNumber)
         || (isVar && !firstOf(index, 0, lineNumber)))
         return true;
@@ -434,7 +451,8 @@ bool CODBImporter::readVarObjectLine(const QStringList &fields, quint16 index)
         sub.allowedaccesstypes = allowed;
     sub.defaultvalue = field(fields, 19);
     sub.pdomapping.setValue(isMappable(fields) ? PDOMapping::Optional : PDOMapping::NoMapping);
-    COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
+    // A VAR's limits are its sub-index 0's, read as a sub-object line's.
+    readLimits(fields, sub);
     if (sub.datatype == CAN::DT_DOMAIN) {
         sub.implementation = 2;
         sub.varname = QStringLiteral("v_%1%2").arg(index).arg(0);
@@ -499,13 +517,7 @@ bool CODBImporter::readSubObjectLine(const QStringList &fields, int lineNumber)
     sub.defaultineds = true;
     sub.writedefaulttoeds = (sub.defaultvalue.isEmpty() && subIndex != 0) ? 0 : 1;
 
-    const QString low = field(fields, 15);
-    if (low.isEmpty() || low == QLatin1String("d") || low == QLatin1String("n")) {
-        COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
-    } else {
-        sub.lowlimit = readLowLimit(low);
-        sub.uplimit = readHighLimit(field(fields, 17));
-    }
+    readLimits(fields, sub);
     sub.limitineds = false;
 
     if (objectRead) {

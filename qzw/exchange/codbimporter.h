@@ -9,7 +9,8 @@
 
 // Reads a CANopen profile database (the colon-separated text form of CiA 306-2, suffix
 // "codb") into one line: objects with their sub-objects, limits, defaults, access types and
-// PDO mapping, and with includeObjectCopies the "$target=source" object copies it declares.
+// PDO mapping (a VAR's on its object line as a sub-object's on its own), and with
+// includeObjectCopies the "$target=source" object copies it declares.
 // The whole file is written in one transaction. A line that cannot be taken (too few fields,
 // an index or sub-index that is no hexadecimal number, an object code, category, data type or
 // access type that names nothing, a sub-object line without its object, a repeated object or
@@ -54,6 +55,9 @@ private:
     bool knownMapping(const QStringList &fields, int lineNumber);
     // Limits whose numbers 64 bits hold (a longer one would read as 0).
     bool limitsFit(const QStringList &fields, int lineNumber);
+    // Limits of fields 15 and 17, or the data type's when field 15 is empty, "d" or "n"; a
+    // field 17 without a number gives the data type's high limit.
+    static void readLimits(const QStringList &fields, ObjectDataBase::SUBINDEX_DATA_T &sub);
     // Field 9 in the model's form ("RW" gives "rw"); empty gives "ro".
     static QString accessType(const QStringList &fields);
     // False, the line left out with a remark, when its object or sub-object came before.

@@ -30,6 +30,26 @@ const char *const usedColumns[] = {
     "nvstorage", "line",
 };
 
+QStringList knownColumnNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char *name : usedColumns)
+            list << QLatin1String(name);
+        return list;
+    }();
+    return names;
+}
+
+// "\"lowlimt\", \"valeu\"".
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    return quoted.join(QLatin1String(", "));
+}
+
 } // namespace
 
 CsvImporter::CsvImporter() = default;
@@ -119,6 +139,13 @@ void CsvImporter::doImport()
                                   .arg(again + 1);
                     return false;
                 }
+                // A misspelt column ("lowlimt") would lose its values in every row without a word.
+                unknownColumns.clear();
+                for (const QString &name : std::as_const(columns)) {
+                    if (!name.isEmpty() && !knownColumnNames().contains(name) && !unknownColumns.contains(name))
+                        unknownColumns << name;
+                }
+                columnLine = lineNumber;
                 if (!columns.contains(QLatin1String("index"))) {
                     refusal = tr("%1, line %2: the column line names no column \"index\"; the file is no "
                                  "object list.")
@@ -195,6 +222,13 @@ void CsvImporter::doImport()
             failImport(tr("The content of %1 could not be written into the project: %2")
                            .arg(importFile, dataBase->getLastError()));
     } else {
+        if (!unknownColumns.isEmpty())
+            Q_EMIT importError(tr("%1, line %2: the column line names %n column(s) this reader does not know, whose "
+                                  "values were not read: %3. The columns it knows are: %4.",
+                                  nullptr, int(unknownColumns.size()))
+                                   .arg(importFile)
+                                   .arg(columnLine)
+                                   .arg(quotedList(unknownColumns), knownColumnNames().join(QLatin1String(", "))));
         if (!skipped.isEmpty())
             Q_EMIT importError(tr("%n line(s) of %1 could not be read and were skipped:\n%2", nullptr,
                                   int(skipped.size()))

@@ -31,7 +31,8 @@ struct SubAddress
 // it is the row of a VAR object and gives no data type, or when a value of an enumerated column
 // (object code, data type (a name or its code), access, implementation, mapable) or of a
 // yes-no column (hasdefault, haslimit, nvstorage; CsvFormat::readBoolean) is none of its
-// values. A file from which nothing could be read is refused.
+// values. A column name the reader does not know is named with the names it knows. A file
+// from which nothing could be read is refused.
 class CsvImporter : public BaseDataImporter
 {
     Q_OBJECT
@@ -66,6 +67,9 @@ private:
     QList<SubAddress> deleteList;
     QStringList listLinesUnread;
     QStringList listLinesOutside;
+    // Names of the column line that no field is read from, and the column line's number.
+    QStringList unknownColumns;
+    int columnLine = 0;
     // Why the file was refused, naming file and line.
     QString refusal;
     // Lines left out, each with its number and reason; rows outside the index range.

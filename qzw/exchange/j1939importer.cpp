@@ -136,12 +136,26 @@ quint16 J1939Importer::parseLength(const QString &text, bool *variable)
     if (variable)
         *variable = false;
     if (!text.contains(QLatin1String("Variable"))) {
-        // "2 bytes", "2 Bytes", "2 bytes " and "1 byte" are bytes; annex figures are decimal.
+        // "2 bits", "1 byte", "2 Bytes" and "1 byte 4 bits" (12); a bare figure is bits.
+        // Annex figures are decimal. Any other word ("3 words": the annex gives bytes and
+        // bits only) makes the length unreadable (0), so that it is named, not misread.
         const QStringList parts = text.simplified().split(QLatin1Char(' '));
-        quint64 bits = decimal(parts.at(0));
-        if (parts.size() >= 2 && parts.at(1).startsWith(QLatin1String("byt"), Qt::CaseInsensitive))
-            bits *= 8;
-        return bits <= 0xFFFF ? quint16(bits) : 0; // too long to hold: no length
+        bool read = false;
+        quint64 bits = decimal(parts.at(0), &read);
+        if (parts.size() > 1) {
+            bits = 0;
+            for (qsizetype k = 0; read && k < parts.size(); k += 2) {
+                const quint64 figure = decimal(parts.at(k), &read);
+                const QString unit = parts.value(k + 1).toLower();
+                if (unit == QLatin1String("byte") || unit == QLatin1String("bytes"))
+                    bits += figure * 8;
+                else if (unit == QLatin1String("bit") || unit == QLatin1String("bits"))
+                    bits += figure;
+                else
+                    read = false;
+            }
+        }
+        return read && bits <= 0xFFFF ? quint16(bits) : 0; // too long to hold: no length
     }
     static const QRegularExpression bytes(
         QStringLiteral("to\\s*([0-9]{1,3}(?:\\s[0-9]{3})*\\s?[0-9]{1,3})\\s*bytes"));
@@ -244,7 +258,8 @@ void J1939Importer::prepareGroups()
     currentGroup = -1;
     currentPGN = 0xFFFFFFFF;
     for (QStringList *items : {&spellings, &unplaced, &unreadLengths, &moved, &beyondLength, &overfull,
-                               &unnumbered, &unlabelled, &repeatedSpns, &heldAlready, &priorities, &rates})
+                               &unnumbered, &unlabelled, &repeatedSpns, &heldAlready, &priorities, &rates,
+                               &otherHeads})
         items->clear();
 }
 
@@ -306,17 +321,17 @@ bool J1939Importer::importText(const QString &text, QStringList &remarks)
                           "record was not imported.").arg(importFile).arg(firstLine);
             continue;
         }
-        if (pgn != currentPGN) {
-            GroupHead head;
-            head.record.name = fields.at(6) + QLatin1Char(' ') + fields.at(5);
-            bool priorityRead = false;
-            const quint32 priority = decimal(fields.at(14).trimmed(), &priorityRead);
-            head.record.priority = takePriority(priorityRead, priority, fields.at(14), pgn, firstLine);
-            takeRates(head.record, fields.at(12), firstLine);
-            head.record.direction = transmit;
-            head.lengthBits = parseGroupLength(fields.at(13));
-            beginGroup(pgn, head, true);
-        }
+        // Every record repeats its group's head: the first counts, another is named.
+        GroupHead head;
+        head.record.name = fields.at(6) + QLatin1Char(' ') + fields.at(5);
+        bool priorityRead = false;
+        const quint32 priority = decimal(fields.at(14).trimmed(), &priorityRead);
+        head.record.priority = takePriority(priorityRead, priority, fields.at(14), pgn, firstLine);
+        head.priorityGiven = priorityRead;
+        head.rateGiven = takeRates(head.record, fields.at(12), pgn, firstLine);
+        head.record.direction = transmit;
+        head.lengthBits = parseGroupLength(fields.at(13));
+        beginGroup(pgn, head, true, firstLine);
         noteSpelling(fields.at(4).trimmed(), firstLine);
         recordLine = firstLine;
         handleSPNData(pgn, fields);
@@ -341,7 +356,46 @@ void J1939Importer::handleSPNData(uint /*pgn*/, const QStringList &items)
     addSpnRow(row);
 }
 
-void J1939Importer::beginGroup(quint32 pgn, const GroupHead &head, bool addRecord)
+bool J1939Importer::headTaken(quint32 pgn) const
+{
+    const auto found = groupIndex.constFind(pgn);
+    return found != groupIndex.constEnd() && groups.at(found.value()).headLine != 0;
+}
+
+void J1939Importer::compareHead(Group &group, const GroupHead &head, int sourceLine)
+{
+    const ObjectDataBase::PGN &kept = group.head.record;
+    const ObjectDataBase::PGN &other = head.record;
+    QStringList given;
+    QStringList first;
+    // What a record leaves blank (or gives in no readable form) it does not say otherwise.
+    if (!other.name.trimmed().isEmpty() && other.name != kept.name) {
+        given << tr("label \"%1\"").arg(other.name);
+        first << tr("label \"%1\"").arg(kept.name);
+    }
+    if (head.priorityGiven && other.priority != kept.priority) {
+        given << tr("priority %1").arg(other.priority);
+        first << tr("priority %1").arg(kept.priority);
+    }
+    if (head.rateGiven && (other.cycletime_ms != kept.cycletime_ms || other.inhibittime_ms != kept.inhibittime_ms)) {
+        given << tr("cycle time %1 ms, inhibit time %2 ms").arg(other.cycletime_ms).arg(other.inhibittime_ms);
+        first << tr("cycle time %1 ms, inhibit time %2 ms").arg(kept.cycletime_ms).arg(kept.inhibittime_ms);
+    }
+    // A data length is taken from the first record that gives one.
+    if (group.head.lengthBits == 0) {
+        group.head.lengthBits = head.lengthBits;
+    } else if (head.lengthBits != 0 && head.lengthBits != group.head.lengthBits) {
+        given << tr("data length %1 bits").arg(head.lengthBits);
+        first << tr("data length %1 bits").arg(group.head.lengthBits);
+    }
+    if (!given.isEmpty())
+        otherHeads << tr("%1: PGN %2 with %3; %4 gave %5")
+                          .arg(recordAt(sourceLine)).arg(group.pgn)
+                          .arg(given.join(QLatin1String(", ")), recordAt(group.headLine),
+                               first.join(QLatin1String(", ")));
+}
+
+void J1939Importer::beginGroup(quint32 pgn, const GroupHead &head, bool addRecord, int sourceLine)
 {
     auto found = groupIndex.constFind(pgn);
     if (found == groupIndex.constEnd()) {
@@ -352,13 +406,19 @@ void J1939Importer::beginGroup(quint32 pgn, const GroupHead &head, bool addRecor
     }
     currentGroup = found.value();
     Group &group = groups[currentGroup];
-    // The latest record of a group gives its name, rate and priority, as when it was added
-    // anew; a data length is kept until another is given.
-    const quint32 lengthBits = head.lengthBits != 0 ? head.lengthBits : group.head.lengthBits;
-    group.head = head;
-    group.head.lengthBits = lengthBits;
+    // The first record that adds the group gives its name, rate, priority and data length,
+    // however far apart its records stand; a later one that says otherwise is named.
+    if (addRecord && group.headLine != 0) {
+        compareHead(group, head, sourceLine);
+    } else if (addRecord || !group.added) {
+        const quint32 lengthBits = head.lengthBits != 0 ? head.lengthBits : group.head.lengthBits;
+        group.head = head;
+        group.head.lengthBits = lengthBits;
+        if (addRecord)
+            group.headLine = sourceLine;
+    }
     group.added = group.added || addRecord;
-    currentAdds = addRecord;
+    currentGroupAdds = addRecord;
     currentPGN = pgn;
 }
 
@@ -380,7 +440,7 @@ void J1939Importer::noteSpelling(const QString &spelling, int sourceLine)
 
 void J1939Importer::addSpnRow(const SpnRow &row)
 {
-    if (currentGroup < 0 || !currentAdds)
+    if (currentGroup < 0 || !currentGroupAdds)
         return;
     Group &group = groups[currentGroup];
     // A record without SPN and label only describes its group. One with an SPN but no label
@@ -414,17 +474,23 @@ quint8 J1939Importer::takePriority(bool read, quint32 value, const QString &text
 {
     if (read)
         return quint8(value);
+    // A group whose head is taken keeps its priority: this one is only compared with it.
+    if (headTaken(pgn))
+        return defaultPriority;
     // 0 would be the highest priority of all.
     priorities << tr("%1: PGN %2 (default priority \"%3\")").arg(recordAt(sourceLine)).arg(pgn).arg(text);
     return defaultPriority;
 }
 
-void J1939Importer::takeRates(ObjectDataBase::PGN &record, const QString &text, int sourceLine)
+bool J1939Importer::takeRates(ObjectDataBase::PGN &record, const QString &text, quint32 pgn, int sourceLine)
 {
     QStringList notes;
-    getCycleTimeAndInhibitTime(record.cycletime_ms, record.inhibittime_ms, text, &notes);
+    const bool found = getCycleTimeAndInhibitTime(record.cycletime_ms, record.inhibittime_ms, text, &notes);
+    if (headTaken(pgn))
+        return found;
     for (const QString &note : std::as_const(notes))
         rates << tr("%1: %2").arg(recordAt(sourceLine), note);
+    return found;
 }
 
 QString J1939Importer::dummyName(quint16 chunkBits, quint16 /*restBits*/) const
@@ -624,6 +690,10 @@ QStringList J1939Importer::layoutRemarks() const
         remarks << tr("%n parameter group(s) of %1 have no default priority that can be read and were "
                       "given priority %2, the default of J1939:\n%3", nullptr, int(priorities.size()))
                        .arg(importFile).arg(int(defaultPriority)).arg(listed(priorities));
+    if (!otherHeads.isEmpty())
+        remarks << tr("%n record(s) of %1 give their PGN another label, priority, rate or data length than the "
+                      "first record of that PGN; the first record's were kept:\n%2", nullptr, int(otherHeads.size()))
+                       .arg(importFile, listed(otherHeads));
     if (!rates.isEmpty())
         remarks << tr("%n transmission rate(s) of %1 were not taken as written:\n%2", nullptr, int(rates.size()))
                        .arg(importFile, listed(rates));

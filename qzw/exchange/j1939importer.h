@@ -15,8 +15,9 @@
 // positions their records give, whatever the records' order and wherever in the file they
 // stand; what cannot be laid out so (shared bits, bits beyond the group's data length, no
 // position), a PGN written in two ways, an SPN without a label, an SPN a group gives twice
-// (the first record is kept) and an SPN the line's PGN holds already (the line's is kept) are
-// named. Also the base of the workbook import,
+// (the first record is kept), an SPN the line's PGN holds already (the line's is kept) and a
+// record whose label, priority, rate or data length differs from the group's first (which
+// is kept) are named. Also the base of the workbook import,
 // which shares the rate, length and position rules and the layout. The whole import is one
 // transaction.
 class J1939Importer : public BaseDataImporter
@@ -33,8 +34,9 @@ public:
     // unit that is none of these, or a rate that is a bare number (both left out).
     static bool getCycleTimeAndInhibitTime(quint16 &cycleTime, quint16 &inhibitTime,
                                            const QString &text, QStringList *notes = nullptr);
-    // Bits of a length text ("2 bits", "4 bytes", "2 Bytes", "Variable - up to 1785 bytes");
-    // the figure is decimal; *variable is set for the variable form.
+    // Bits of a length text ("2 bits", "4 bytes", "2 Bytes", "1 byte 4 bits",
+    // "Variable - up to 1785 bytes"); the figures are decimal; *variable is set for the
+    // variable form. A unit other than bits and bytes ("3 words") gives 0, as unreadable.
     static quint16 parseLength(const QString &text, bool *variable = nullptr);
     // 0-based start bit of a position text ("1", "2.5", "3-4", "5.1-6.8", "1,3"); 0 and
     // *valid false when the text names no byte (empty, letters, byte 0).
@@ -75,15 +77,19 @@ protected:
     {
         ObjectDataBase::PGN record;
         quint32 lengthBits = 0; // data length; 0 when variable or not given
+        // The record gives a priority and a rate that read (else the record's are defaults).
+        bool priorityGiven = false;
+        bool rateGiven = false;
     };
 
     // Starts the import: notes the line's PGNs, so that new groups need no queries, and
     // forgets the groups and remarks of an earlier run.
     void prepareGroups();
-    // Makes pgn the current group; a group that comes again continues where it stood.
-    // addRecord false: the rows that follow give the PGN no SPNs (the annex defines it
-    // elsewhere).
-    void beginGroup(quint32 pgn, const GroupHead &head, bool addRecord);
+    // Makes pgn the current group; a group that comes again continues where it stood. The
+    // first record that adds the group gives its head; one of a later record (adjacent or
+    // not) that differs is named. addRecord false: the rows that follow give the PGN no SPNs
+    // (the annex defines it elsewhere).
+    void beginGroup(quint32 pgn, const GroupHead &head, bool addRecord, int sourceLine);
     void addSpnRow(const SpnRow &row);
     // Notes how the current group's PGN is written in a record; a second way is named.
     void noteSpelling(const QString &spelling, int sourceLine);
@@ -95,8 +101,10 @@ protected:
     // (read), else defaultPriority, named with the record.
     quint8 takePriority(bool read, quint32 value, const QString &text, quint32 pgn, int sourceLine);
     // The group's cycle and inhibit time of a rate text; what was not taken as written is
-    // named with the record.
-    void takeRates(ObjectDataBase::PGN &record, const QString &text, int sourceLine);
+    // named with the record. False when the text gives no time.
+    bool takeRates(ObjectDataBase::PGN &record, const QString &text, quint32 pgn, int sourceLine);
+    // The group's head was given by an earlier record: a later one's notes are not taken.
+    bool headTaken(quint32 pgn) const;
     // Name of a filler of chunkBits of a gap, with restBits of the gap still to come.
     virtual QString dummyName(quint16 chunkBits, quint16 restBits) const;
     // "line <n>" (or "row <n>") of a record, for a remark.
@@ -106,6 +114,8 @@ protected:
     // False when the file gave no parameter group: as a description file without a section,
     // nothing to import is no import.
     bool hasGroups() const { return !groups.isEmpty(); }
+    // The rows of the current group give it SPNs.
+    bool currentAdds() const { return currentGroupAdds; }
 
     // Variable-length parameters become strings (type 121) carrying their bits.
     bool variableLengthAsString = false;
@@ -123,7 +133,9 @@ private:
         int spellingLine = 0;
         QSet<QString> otherSpellings;
         QHash<quint32, int> spnLines; // SPN number -> record that gave it first
+        int headLine = 0; // the record whose head was taken; 0 while none added the group
     };
+    void compareHead(Group &group, const GroupHead &head, int sourceLine);
 
     bool importText(const QString &text, QStringList &remarks);
     bool writeGroup(const Group &group, bool lastGroup);
@@ -134,7 +146,7 @@ private:
     QList<Group> groups;
     QHash<quint32, qsizetype> groupIndex;
     qsizetype currentGroup = -1;
-    bool currentAdds = false;
+    bool currentGroupAdds = false;
     int recordLine = 0; // of the record handleSPNData reads
     // Items of the layout's remarks.
     QStringList spellings;
@@ -149,4 +161,5 @@ private:
     QStringList heldAlready;
     QStringList priorities;
     QStringList rates;
+    QStringList otherHeads;
 };

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 struct Heading
@@ -86,7 +88,7 @@ void J1939XLSXImporter::doImport()
     QStringList remarks;
     const bool written = dataBase->runInTransaction([&]() { return importRows(error, remarks); });
     if (error.isEmpty()) {
-        remarks << layoutRemarks();
+        remarks << layoutRemarks() << otherSheets();
         for (const QString &remark : std::as_const(remarks))
             Q_EMIT importError(remark);
     }
@@ -99,6 +101,38 @@ void J1939XLSXImporter::doImport()
         failImport(tr("The file %1 holds no row with a PGN; nothing was imported.").arg(importFile));
     workbook.reset();
     finishImport();
+}
+
+QStringList J1939XLSXImporter::otherSheets()
+{
+    // Read after the import: selecting a sheet replaces the cells of the one read.
+    const QStringList names = workbook->sheetNames();
+    const int read = workbook->selectedSheet();
+    QStringList duplicates;
+    QStringList annexSheets;
+    for (int k = 0; k < names.size(); ++k) {
+        const QString where = tr("\"%1\" (sheet %2)").arg(names.at(k)).arg(k + 1);
+        if (names.indexOf(names.at(k)) < k)
+            duplicates << where;
+        if (k == read || !workbook->selectSheetAt(k))
+            continue;
+        const QList<int> rows = workbook->rows();
+        const bool annex = std::any_of(rows.cbegin(), rows.cend(), [this](int row) {
+            return workbook->cellAt(row, 1).value_or(QString()) == QLatin1String("Revised");
+        });
+        if (annex)
+            annexSheets << where;
+    }
+    QStringList remarks;
+    if (!duplicates.isEmpty())
+        remarks << tr("%1: %n sheet(s) have the name of an earlier sheet; a name selects the first sheet "
+                      "that has it, so these were not looked for by it: %2", nullptr, int(duplicates.size()))
+                       .arg(importFile, duplicates.join(QLatin1String(", ")));
+    if (!annexSheets.isEmpty())
+        remarks << tr("%1: %n sheet(s) in the layout of the annex were not read, only \"%2\" (sheet %3): %4",
+                      nullptr, int(annexSheets.size()))
+                       .arg(importFile, names.value(read)).arg(read + 1).arg(annexSheets.join(QLatin1String(", ")));
+    return remarks;
 }
 
 QString J1939XLSXImporter::recordAt(int sourceLine) const
@@ -168,8 +202,7 @@ bool J1939XLSXImporter::importRows(QString &error, QStringList &remarks)
             outOfRange << QString::number(r);
             continue;
         }
-        if (*pgn != currentPGN)
-            readPGNRow(*pgn, r);
+        readPGNRow(*pgn, r);
         readSPNRow(r);
     }
     if (!outOfRange.isEmpty())
@@ -183,19 +216,26 @@ bool J1939XLSXImporter::importRows(QString &error, QStringList &remarks)
 
 void J1939XLSXImporter::readPGNRow(quint32 pgn, int row)
 {
+    // The rows that follow a group's first row say whether it is defined elsewhere by it
+    // alone; those of a group that is added give its head again, to be compared.
+    const bool continuing = pgn == currentPGN;
+    if (continuing && !currentAdds())
+        return;
     GroupHead head;
-    const bool elsewhere = text(row, PgDescription).contains(QLatin1String("See document"), Qt::CaseInsensitive);
+    const bool elsewhere = !continuing
+                           && text(row, PgDescription).contains(QLatin1String("See document"), Qt::CaseInsensitive);
     head.record.name = text(row, PgAcronym) + QLatin1Char(' ') + text(row, PgLabel);
     // A group defined elsewhere is not added: what its cells lack is nothing to name.
     if (!elsewhere) {
         const std::optional<quint32> priority = workbook->unsignedAt(row, columns[DefaultPriority]);
         head.record.priority = takePriority(priority.has_value(), priority.value_or(0), text(row, DefaultPriority), pgn, row);
-        takeRates(head.record, text(row, TransmissionRate), row);
+        head.priorityGiven = priority.has_value();
+        head.rateGiven = takeRates(head.record, text(row, TransmissionRate), pgn, row);
     }
     head.record.direction = ObjectDataBase::DirectionTransmit;
     head.lengthBits = parseGroupLength(text(row, PgDataLength));
     // The SPN rows of a group defined elsewhere go with it: no SPNs without their PGN.
-    beginGroup(pgn, head, !elsewhere);
+    beginGroup(pgn, head, !elsewhere, row);
 }
 
 void J1939XLSXImporter::readSPNRow(int row)

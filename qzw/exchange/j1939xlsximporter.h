@@ -11,6 +11,8 @@ class XlsxDocument;
 // "Revised"; parameter groups that the annex defines in other documents ("See document")
 // are left out; variable-length parameters become strings with their bits. Only the rows that
 // hold cells are read, and a cell beyond the last row or column of a sheet refuses the file.
+// Other sheets in the annex layout are named, not read, and so are sheets whose name an
+// earlier sheet has (the first of a name is read).
 class J1939XLSXImporter : public J1939Importer
 {
     Q_OBJECT
@@ -46,6 +48,10 @@ private:
     void readPGNRow(quint32 pgn, int row);
     void readSPNRow(int row);
     QString text(int row, Column column) const;
+    // Remarks on the sheets besides the one read: those of a name that an earlier sheet has,
+    // and those in the annex layout (a row whose first cell reads "Revised"), which are not
+    // read.
+    QStringList otherSheets();
 
     std::unique_ptr<XlsxDocument> workbook;
     quint32 headingRow = 0;

@@ -157,7 +157,8 @@ bool XlsxDocument::load()
     error.clear();
     totalRead = 0;
     sheetOrder.clear();
-    sheetEntries.clear();
+    sheetPaths.clear();
+    selected = -1;
     sharedStrings.clear();
 
     // Sheet names and their relationship ids, then the ids' parts.
@@ -182,7 +183,7 @@ bool XlsxDocument::load()
         return false;
     for (const auto &sheet : std::as_const(sheets)) {
         sheetOrder << sheet.first;
-        sheetEntries.insert(sheet.first, resolve(QStringLiteral("xl"), targets.value(sheet.second)));
+        sheetPaths << resolve(QStringLiteral("xl"), targets.value(sheet.second));
     }
 
     // Shared strings are optional; rich text runs are joined, phonetic hints left out.
@@ -218,9 +219,18 @@ bool XlsxDocument::load()
 
 bool XlsxDocument::selectSheet(const QString &name)
 {
-    const auto entry = sheetEntries.constFind(name);
-    if (entry == sheetEntries.constEnd())
+    // Of two sheets of one name, the first: as the sheet list shows them.
+    const qsizetype position = sheetOrder.indexOf(name);
+    return position >= 0 && selectSheetAt(int(position));
+}
+
+bool XlsxDocument::selectSheetAt(int position)
+{
+    if (position < 0 || position >= sheetPaths.size())
         return false;
+    const QString entry = sheetPaths.at(position);
+    const QString name = sheetOrder.at(position);
+    selected = position;
     cells.clear();
     mergedFrom.clear();
     rowList.clear();
@@ -236,7 +246,7 @@ bool XlsxDocument::selectSheet(const QString &name)
     QString bad;    // a reference that is none
     QString beyond; // a cell beyond the last row or column of a sheet
     QString rowBeyond; // the number of a row beyond the last, until its first cell names it
-    const bool ok = readEntry(path, *entry, totalRead, error, [&](QXmlStreamReader &r) {
+    const bool ok = readEntry(path, entry, totalRead, error, [&](QXmlStreamReader &r) {
         if (!bad.isEmpty() || !beyond.isEmpty())
             return;
         if (r.isStartElement()) {

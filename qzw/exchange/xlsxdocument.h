@@ -37,11 +37,17 @@ public:
     // file is no readable workbook.
     bool load();
     QString errorString() const { return error; }
+    // The names of the sheets in the workbook's order; a name may stand twice.
     QStringList sheetNames() const { return sheetOrder; }
 
-    // Reads the cells of the sheet; false when there is no such sheet or it cannot be read
-    // (with errorString() for the latter, naming a cell beyond the last row or column).
+    // Reads the cells of the sheet (the first of that name); false when there is no such
+    // sheet or it cannot be read (with errorString() for the latter, naming a cell beyond the
+    // last row or column).
     bool selectSheet(const QString &name);
+    // The same for the sheet at position (0-based) of sheetNames().
+    bool selectSheetAt(int position);
+    // Position of the sheet last selected; -1 before any.
+    int selectedSheet() const { return selected; }
     // Rows and columns that hold cells (1-based; all 0 for an empty sheet).
     Range dimension() const { return range; }
     // The rows that hold a cell or part of a merged range, ascending.
@@ -61,7 +67,8 @@ private:
     QString error;
     qint64 totalRead = 0;
     QStringList sheetOrder;
-    QHash<QString, QString> sheetEntries; // sheet name -> entry path in the archive
+    QStringList sheetPaths; // entry path in the archive of each sheet of sheetOrder
+    int selected = -1;
     QStringList sharedStrings;
     QHash<quint64, QString> cells;
     QHash<quint64, quint64> mergedFrom; // cell of a merged range -> the range's first cell

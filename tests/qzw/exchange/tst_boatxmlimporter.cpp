@@ -259,6 +259,42 @@ void tst_BoatXMLImporter::typesAndLosses_data()
         << true << "1 0 A 6 16 2 a\n2 1 B 5 8 2 b"
         << QStringList{"1 field(s) of F share bits with the field before them and were placed behind it:\n"
                        "line 4: 130000 B (bit 8, behind bit 16)"};
+    // Bit length 0 takes no bits: the fields behind keep their offsets, gaps and overlaps as
+    // with any other width; the same file with 8 bits is the plain path.
+    const QByteArray zeroRemark = "1 field(s) of F have a bit length of 0, or one that is no number, and were taken as "
+                                  "texts of variable length; the fields behind them were placed by their BitOffset:\n";
+    QTest::newRow("bit length 0, a gap behind it")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength><BitOffset>0</BitOffset></Field>\n"
+                  "<Field><Name>Z</Name><BitLength>0</BitLength><BitOffset>8</BitOffset></Field>\n"
+                  "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>16</BitOffset></Field>\n" + tail
+        << true << "1 0 A 5 8 2 a\n2 1 Z 121 0 2 z\n4 2 Reserved 5 8 0 \n3 3 B 5 8 2 b"
+        << QStringList{zeroRemark + "line 4: 130000 Z (field 2, bit length \"0\")"};
+    QTest::newRow("bit length 0, an overlap behind it")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength><BitOffset>0</BitOffset></Field>\n"
+                  "<Field><Name>Z</Name><BitLength>0</BitLength><BitOffset>8</BitOffset></Field>\n"
+                  "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>4</BitOffset></Field>\n" + tail
+        << true << "1 0 A 5 8 2 a\n3 1 B 5 8 2 b\n2 2 Z 121 0 2 z"
+        << QStringList{zeroRemark + "line 4: 130000 Z (field 2, bit length \"0\")",
+                       "2 field(s) of F share bits with the field before them and were placed behind it:\n"
+                       "line 5: 130000 B (bit 4, behind bit 8)\nline 4: 130000 Z (bit 8, behind bit 16)"};
+    QTest::newRow("a bit length that is no number")
+        << head + "<Field><Name>Z</Name><BitLength>n/a</BitLength><BitOffset>0</BitOffset></Field>\n"
+                  "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>8</BitOffset></Field>\n" + tail
+        << true << "1 0 Z 121 0 2 z\n3 1 Reserved 5 8 0 \n2 2 B 5 8 2 b"
+        << QStringList{zeroRemark + "line 3: 130000 Z (field 1, bit length \"n/a\")"};
+    QTest::newRow("bit length 8 in its place")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength><BitOffset>0</BitOffset></Field>\n"
+                  "<Field><Name>Z</Name><BitLength>8</BitLength><BitOffset>8</BitOffset></Field>\n"
+                  "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>24</BitOffset></Field>\n" + tail
+        << true << "1 0 A 5 8 2 a\n2 1 Z 5 8 2 z\n4 2 Reserved 5 8 0 \n3 3 B 5 8 2 b" << QStringList();
+    // Without a bit length the end is known only when sent: the fields behind follow it.
+    QTest::newRow("no bit length, the fields behind follow")
+        << head + "<Field><Name>A</Name><BitLength>8</BitLength><BitOffset>0</BitOffset></Field>\n"
+                  "<Field><Name>V</Name><BitOffset>8</BitOffset></Field>\n"
+                  "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>24</BitOffset></Field>\n" + tail
+        << true << "1 0 A 5 8 2 a\n2 1 V 121 0 2 v\n3 2 B 5 8 2 b"
+        << QStringList{"1 field(s) of F have no bit length and were taken as texts of variable length:\n"
+                       "line 4: 130000 V (field 2)"};
     QTest::newRow("text of fixed length")
         << head + "<Field><Name>Callsign</Name><BitLength>56</BitLength><FieldType>STRING_FIX</FieldType></Field>\n" + tail
         << true << "1 0 Callsign 10 56 2 callsign" << QStringList();

@@ -271,6 +271,64 @@ private Q_SLOTS:
         QCOMPARE(db->getIndexList(1), (QList<quint16>{0x1201}));
     }
 
+    // A VAR line's limits are its sub-index 0's, read as a sub-object line's are.
+    void limitsOfVarAndSubObjectLines_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("subIndex");  // of 0x2000 to look at; -1: the object is left out
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("remark"); // part of the one remark, or empty for none
+        const QString record = QStringLiteral("2000::Record:optional::RECORD");
+        QTest::newRow("VAR keeps its limits")
+            << QStringList{"2000::Var:optional::VAR::UNSIGNED8::rw:d[rw]:::::0x10::0x20::0x15::n:"} << 0 << "16" << "32"
+            << QString();
+        QTest::newRow("sub-object keeps its limits")
+            << QStringList{record, "2000:01:Sub:optional::::UNSIGNED8::rw:d[rw]:::::0x10::0x20::0x15::n:"} << 1 << "16"
+            << "32" << QString();
+        QTest::newRow("VAR with signed decimal limits")
+            << QStringList{"2000::Var:optional::VAR::INTEGER16::rw:d[rw]:::::-100::100::0::n:"} << 0 << "-100" << "100"
+            << QString();
+        QTest::newRow("VAR without limits takes its type's")
+            << QStringList{"2000::Var:optional::VAR::UNSIGNED8::rw:d[rw]:::::::::0x15::n:"} << 0 << "0" << "255"
+            << QString();
+        QTest::newRow("VAR with the default marker takes its type's")
+            << QStringList{"2000::Var:optional::VAR::INTEGER8::rw:d[rw]:::::d::d::0::n:"} << 0 << "-128" << "127"
+            << QString();
+        QTest::newRow("a low limit alone keeps the type's high limit")
+            << QStringList{record, "2000:01:Sub:optional::::UNSIGNED16::rw:d[rw]:::::0x10::::0x15::n:"} << 1 << "16"
+            << "65535" << QString();
+        QTest::newRow("VAR with a limit beyond 64 bits is left out")
+            << QStringList{"2000::Var:optional::VAR::UNSIGNED8::rw:d[rw]:::::0::99999999999999999999::0::n:",
+                           "2001::Kept:optional::VAR::UNSIGNED8::rw:d[rw]:::::::::0::n:"}
+            << -1 << QString() << QString()
+            << "line 1: the limits \"0\" and \"99999999999999999999\" hold a number larger than 64 bits";
+    }
+
+    void limitsOfVarAndSubObjectLines()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, subIndex);
+        QFETCH(QString, low);
+        QFETCH(QString, high);
+        QFETCH(QString, remark);
+        const Run run = importText(lines);
+        QVERIFY(run.succeeded);
+        if (subIndex < 0) {
+            QVERIFY(!db->hasIndex(1, 0x2000));
+        } else {
+            const SUB read = sub(0x2000, quint8(subIndex));
+            QCOMPARE(read.lowlimit, low);
+            QCOMPARE(read.uplimit, high);
+        }
+        if (remark.isEmpty()) {
+            QCOMPARE(run.errors, QStringList());
+        } else {
+            QCOMPARE(run.errors.size(), 1);
+            QVERIFY2(run.errors.first().contains(remark), qPrintable(run.errors.first()));
+        }
+    }
+
     void leftOutLinesAreNamed_data()
     {
         QTest::addColumn<QStringList>("lines");

@@ -112,6 +112,8 @@ private Q_SLOTS:
     void rowsOutsideRangeNamed();
     void rowsThatWouldMixOrInventAreLeftOut_data();
     void rowsThatWouldMixOrInventAreLeftOut();
+    void unknownColumnsNamed_data();
+    void unknownColumnsNamed();
     void fileYieldingNothingRefused_data();
     void fileYieldingNothingRefused();
     void copyAndDeleteLines_data();
@@ -592,6 +594,62 @@ void tst_Icsv::rowsThatWouldMixOrInventAreLeftOut()
              qPrintable(remark));
     for (const QString &text : named)
         QVERIFY2(remark.contains(text), qPrintable(remark));
+}
+
+void tst_Icsv::unknownColumnsNamed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("names");  // the unknown names as the remark lists them; empty: no remark
+    QTest::addColumn<QString>("low");    // low limit of 0x2000 sub-index 0
+    const QByteArray row = "0x2000,0,VARIABLE,UNSIGNED8,A,5,7\n";
+    QTest::newRow("misspelt limit and value columns")
+        << "index,sub,objectcode,datatype,edsname,lowlimt,valeu\n" + row << "\"lowlimt\", \"valeu\"" << "0";
+    QTest::newRow("names in any case, separated by semicolons")
+        << QByteArray("Index;Sub;ObjectCode;DataType;EdsName;LowLimit;Default\n0x2000;0;VARIABLE;UNSIGNED8;A;5;7\n")
+        << "\"default\"" << "5";
+    QTest::newRow("an unknown name given twice is named once")
+        << QByteArray("index,sub,objectcode,datatype,edsname,note,note\n") + row << "\"note\"" << "0";
+    // Plain paths: what the writer writes, the line column, and an empty name of a trailing
+    // separator.
+    QTest::newRow("the written column line")
+        << QByteArray("index,sub,objectcode,datatype,edsname,varname,access,mapable,hasdefault,defaultineds,value,"
+                      "description,size,implementation,haslimit,lowlimit,uplimit,nvstorage\n"
+                      "0x2000,0,VARIABLE,UNSIGNED8,A,,rw,no,yes,1,7,,,,yes,5,9,no\n")
+        << QString() << "5";
+    QTest::newRow("the line column") << QByteArray("index,sub,objectcode,datatype,edsname,lowlimit,line\n"
+                                                   "0x2000,0,VARIABLE,UNSIGNED8,A,5,0\n")
+                                     << QString() << "5";
+    QTest::newRow("a trailing separator") << QByteArray("index,sub,objectcode,datatype,edsname,lowlimit,\n"
+                                                        "0x2000,0,VARIABLE,UNSIGNED8,A,5,\n")
+                                          << QString() << "5";
+}
+
+void tst_Icsv::unknownColumnsNamed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, names);
+    QFETCH(QString, low);
+    const QString path = fileWith(content);
+    const CsvImport run = importCsv(db, path);
+    // The rows are imported (exit 0); what the unknown columns held is named, not taken.
+    QVERIFY(run.succeeded);
+    Sub read;
+    QVERIFY(db->getSubIndex(0, 0x2000, 0, read));
+    QCOMPARE(read.lowlimit, low);
+    if (names.isEmpty()) {
+        QCOMPARE(run.errors, QStringList());
+        return;
+    }
+    const int count = int(names.count(QLatin1Char('"')) / 2);
+    QCOMPARE(run.errors,
+             QStringList{QStringLiteral("%1, line 1: the column line names %2 column(s) this reader does not know, whose "
+                                        "values were not read: %3. The columns it knows are: index, sub, objectcode, "
+                                        "datatype, edsname, varname, access, mapable, hasdefault, defaultineds, value, "
+                                        "description, size, implementation, haslimit, lowlimit, uplimit, nvstorage, "
+                                        "line.")
+                             .arg(path)
+                             .arg(count)
+                             .arg(names)});
 }
 
 void tst_Icsv::fileYieldingNothingRefused_data()

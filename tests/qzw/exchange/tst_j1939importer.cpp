@@ -17,7 +17,11 @@ QString record(const QString &pgn, const QString &spn, const QString &name, cons
 {
     QStringList f(30);
     f[4] = pgn;
-    f[5] = QStringLiteral("Label ") + pgn;
+    // The label goes with the group's number, not with how a record writes it.
+    bool hex = false;
+    const uint number = pgn.toUInt(&hex, 16);
+    f[5] = QStringLiteral("Label ") + (pgn.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) && hex
+                                           ? QString::number(number) : pgn);
     f[6] = QStringLiteral("ACR");
     f[12] = rate;
     f[14] = QStringLiteral("6");
@@ -93,6 +97,8 @@ private Q_SLOTS:
     void groupHeads();
     void windows1252();
     void groupComingAgainAndOldPGNs();
+    void laterRecordsOfAGroup_data();
+    void laterRecordsOfAGroup();
     void cutRecordAndUnreadableFile();
 };
 
@@ -157,6 +163,13 @@ void tst_J1939Importer::lengths_data()
     QTest::newRow("variable") << "Variable - up to 1785 bytes" << 14280 << true;
     QTest::newRow("variable, blank in figure") << "Variable - up to 1 785 bytes" << 14280 << true;
     QTest::newRow("variable without figure") << "Variable" << 0 << false;
+    // Bytes and bits together add up; a unit the annex does not use reads as no length (0),
+    // which the import names.
+    QTest::newRow("byte and bits") << "1 byte 4 bits" << 12 << false;
+    QTest::newRow("bytes and a bit") << "2 Bytes 1 bit" << 17 << false;
+    QTest::newRow("words") << "3 words" << 0 << false;
+    QTest::newRow("a word after the unit") << "4 bits each" << 0 << false;
+    QTest::newRow("a unit without a figure") << "1 byte bits" << 0 << false;
 }
 
 void tst_J1939Importer::lengths()
@@ -278,6 +291,14 @@ void tst_J1939Importer::layout_data()
         << QStringList{"65000|1|A|1|many"} << 65000u << "1 0 A 121 0 2 a"
         << "1 SPN(s) of annex.csv have a length that cannot be read and were taken as texts of variable "
            "length:\nline 1: PGN 65000, SPN 1 A (length \"many\")";
+    QTest::newRow("a length in bytes and bits")
+        << QStringList{"65000|1|A|1|1 byte 4 bits", "65000|2|B|2.5|4 bits"} << 65000u
+        << "1 0 A 109 0 2 a\n2 1 B 102 0 2 b" << QString();
+    QTest::newRow("a length in words")
+        << QStringList{"65000|1|A|1|3 words", "65000|2|B|7|1 byte"} << 65000u
+        << "1 0 A 121 0 2 a\n10000 1 dummy48 25 0 2 dummy48\n2 2 B 5 0 2 b"
+        << "1 SPN(s) of annex.csv have a length that cannot be read and were taken as texts of variable "
+           "length:\nline 1: PGN 65000, SPN 1 A (length \"3 words\")";
     QTest::newRow("names become C identifiers")
         << QStringList{"61443|512|Driver's Demand Engine - Percent Torque|1|1 byte", "61443|513|2nd / [%]|2|1 byte"}
         << 61443u
@@ -462,6 +483,69 @@ void tst_J1939Importer::windows1252()
     ObjectDataBase::SPN spn;
     QVERIFY(db->getSPN(Staging, 65000, TX, 1, spn));
     QCOMPARE(spn.name, QStringLiteral("Temp \u00B0C \u2013 oil"));
+}
+
+void tst_J1939Importer::laterRecordsOfAGroup_data()
+{
+    // Records of "pgn|label|rate|data length|priority|spn|position", each of one 1-byte SPN.
+    QTest::addColumn<QStringList>("specs");
+    QTest::addColumn<QString>("name");   // of PGN 65000
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<int>("cycle");
+    QTest::addColumn<QString>("remark"); // the one remark expected, or empty for none
+    const QString remark = QStringLiteral("1 record(s) of annex.csv give their PGN another label, priority, rate or data "
+                                          "length than the first record of that PGN; the first record's were kept:\n");
+    QTest::newRow("a group coming again with another head")
+        << QStringList{"65000|Lamps|100 ms|8|6|1|1", "65001|Other|100 ms|8|6|9|1", "65000|Changed|200 ms|8|3|2|2"}
+        << "ACR Lamps" << 6 << 100
+        << remark + "line 3: PGN 65000 with label \"ACR Changed\", priority 3, cycle time 200 ms, inhibit time 0 ms; "
+                    "line 1 gave label \"ACR Lamps\", priority 6, cycle time 100 ms, inhibit time 0 ms";
+    QTest::newRow("adjacent records of another priority")
+        << QStringList{"65000|Lamps|100 ms|8|6|1|1", "65000|Lamps|100 ms|8|3|2|2"} << "ACR Lamps" << 6 << 100
+        << remark + "line 2: PGN 65000 with priority 3; line 1 gave priority 6";
+    QTest::newRow("another data length")
+        << QStringList{"65000|Lamps|100 ms|8|6|1|1", "65001|Other|100 ms|8|6|9|1", "65000|Lamps|100 ms|16|6|2|2"}
+        << "ACR Lamps" << 6 << 100 << remark + "line 3: PGN 65000 with data length 128 bits; line 1 gave data length 64 bits";
+    // Plain paths: the head given again, or left blank, says nothing otherwise.
+    QTest::newRow("the same head again")
+        << QStringList{"65000|Lamps|100 ms|8|3|1|1", "65001|Other|1 s|8|6|9|1", "65000|Lamps|100 ms|8|3|2|2"}
+        << "ACR Lamps" << 3 << 100 << QString();
+    QTest::newRow("a data length given later")
+        << QStringList{"65000|Lamps|100 ms||3|1|1", "65001|Other|1 s|8|6|9|1", "65000|Lamps|100 ms|8|3|2|2"}
+        << "ACR Lamps" << 3 << 100 << QString();
+    QTest::newRow("a later record without priority and rate")
+        << QStringList{"65000|Lamps|100 ms|8|3|1|1", "65001|Other|1 s|8|6|9|1", "65000|Lamps|On request|8||2|2"}
+        << "ACR Lamps" << 3 << 100 << QString();
+}
+
+void tst_J1939Importer::laterRecordsOfAGroup()
+{
+    QFETCH(QStringList, specs);
+    QFETCH(QString, name);
+    QFETCH(int, priority);
+    QFETCH(int, cycle);
+    QFETCH(QString, remark);
+    QStringList lines;
+    for (const QString &spec : std::as_const(specs)) {
+        const QStringList p = spec.split(QLatin1Char('|'));
+        QStringList f = record(p.at(0), p.at(5), QStringLiteral("S") + p.at(5), p.at(6), QStringLiteral("1 byte"), p.at(2))
+                            .split(QChar(0x00A7));
+        f[5] = p.at(1);
+        f[13] = p.at(3);
+        f[14] = p.at(4);
+        lines << f.join(QChar(0x00A7));
+    }
+    Run result = import(lines);
+    QVERIFY(result.succeeded);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 65000, TX, pgn));
+    QCOMPARE(pgn.name, name);
+    QCOMPARE(int(pgn.priority), priority);
+    QCOMPARE(int(pgn.cycletime_ms), cycle);
+    // Both records' SPNs are taken whatever their heads say.
+    QCOMPARE(db->getSPNList(Staging, 65000, TX), (QList<quint32>{1, 2}));
+    result.errors.replaceInStrings(dir.path() + QLatin1Char('/'), QString());
+    QCOMPARE(result.errors, remark.isEmpty() ? QStringList() : QStringList{remark});
 }
 
 void tst_J1939Importer::groupComingAgainAndOldPGNs()

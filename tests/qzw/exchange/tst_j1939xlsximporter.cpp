@@ -72,6 +72,10 @@ private Q_SLOTS:
     void rowsBeyondTheSheet();
     void rowsFarApart();
     void missingColumnsAndSheet();
+    void sheets_data();
+    void sheets();
+    void laterRowsOfAGroup_data();
+    void laterRowsOfAGroup();
     void brokenArchives_data();
     void brokenArchives();
     void tooManyEntries();
@@ -398,6 +402,112 @@ void tst_J1939XLSXImporter::missingColumnsAndSheet()
     QCOMPARE(result.lastProgress, 100);
     QCOMPARE(result.errors, QStringList{QStringLiteral("Error in parsing XLSX file.\nSPs & PGs table does not exist in file")});
     QVERIFY(db->getPGNList(Staging, TX).isEmpty());
+}
+
+void tst_J1939XLSXImporter::sheets_data()
+{
+    using XlsxTest::Sheet;
+    QTest::addColumn<QList<Sheet>>("sheets");
+    QTest::addColumn<QList<quint32>>("pgns"); // imported
+    QTest::addColumn<QStringList>("remarks"); // "%1" the file
+    const auto annex = [](const QString &pgn) {
+        return QList<QStringList>{currentHeadings, row(pgn, QString(), QStringLiteral("1"), QStringLiteral("A"),
+                                                       QStringLiteral("1 byte"), QStringLiteral("1"))};
+    };
+    const Sheet notes{QStringLiteral("Notes"), {{QStringLiteral("Title")}, {QStringLiteral("Revised in 2024")}}};
+    using P = QList<quint32>;
+    QTest::newRow("a second sheet in the annex layout")
+        << QList<Sheet>{{"SPs & PGs", annex("65000")}, {"SPs & PGs 2", annex("65001")}} << P{65000}
+        << QStringList{"%1: 1 sheet(s) in the layout of the annex were not read, only \"SPs & PGs\" (sheet 1): "
+                       "\"SPs & PGs 2\" (sheet 2)"};
+    QTest::newRow("the older sheet name beside the current one")
+        << QList<Sheet>{{"SPNs & PGNs", annex("65000")}, notes, {"SPs & PGs", annex("65001")}} << P{65001}
+        << QStringList{"%1: 1 sheet(s) in the layout of the annex were not read, only \"SPs & PGs\" (sheet 3): "
+                       "\"SPNs & PGNs\" (sheet 1)"};
+    QTest::newRow("two sheets of one name: the first is read")
+        << QList<Sheet>{{"SPs & PGs", annex("65000")}, {"SPs & PGs", annex("65001")}} << P{65000}
+        << QStringList{"%1: 1 sheet(s) have the name of an earlier sheet; a name selects the first sheet that "
+                       "has it, so these were not looked for by it: \"SPs & PGs\" (sheet 2)",
+                       "%1: 1 sheet(s) in the layout of the annex were not read, only \"SPs & PGs\" (sheet 1): "
+                       "\"SPs & PGs\" (sheet 2)"};
+    QTest::newRow("two notes sheets of one name")
+        << QList<Sheet>{notes, {"SPs & PGs", annex("65000")}, notes} << P{65000}
+        << QStringList{"%1: 1 sheet(s) have the name of an earlier sheet; a name selects the first sheet that "
+                       "has it, so these were not looked for by it: \"Notes\" (sheet 3)"};
+    // Plain paths: sheets of other layouts are no annex.
+    QTest::newRow("a notes sheet besides") << QList<Sheet>{notes, {"SPs & PGs", annex("65000")}} << P{65000}
+                                           << QStringList();
+    QTest::newRow("the annex sheet alone") << QList<Sheet>{{"SPNs & PGNs", annex("65000")}} << P{65000}
+                                           << QStringList();
+}
+
+void tst_J1939XLSXImporter::sheets()
+{
+    QFETCH(QList<XlsxTest::Sheet>, sheets);
+    QFETCH(QList<quint32>, pgns);
+    QFETCH(QStringList, remarks);
+    const QString path = dir.filePath(QStringLiteral("sheets.xlsx"));
+    QFile::remove(path);
+    QVERIFY(XlsxTest::writeSheets(path, sheets));
+    J1939XLSXImporter importer;
+    const Run result = run(importer, db.get(), path);
+    QVERIFY(result.succeeded);
+    QCOMPARE(db->getPGNList(Staging, TX), pgns);
+    QStringList expected;
+    for (const QString &remark : std::as_const(remarks))
+        expected << remark.arg(path);
+    QCOMPARE(result.errors, expected);
+}
+
+void tst_J1939XLSXImporter::laterRowsOfAGroup_data()
+{
+    // Rows of "pgn|spn|rate|priority", each of a 1-byte SPN at its own byte; headings in row 1.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("priority"); // of PGN 65000
+    QTest::addColumn<int>("cycle");
+    QTest::addColumn<QString>("remark");
+    const QString remark = QStringLiteral("1 record(s) of %1 give their PGN another label, priority, rate or data "
+                                          "length than the first record of that PGN; the first record's were kept:\n");
+    QTest::newRow("a group coming again with another rate and priority")
+        << QStringList{"65000|1|1 s|6", "65001|9|1 s|6", "65000|2|2 s|3"} << 6 << 1000
+        << remark + "row 4: PGN 65000 with priority 3, cycle time 2000 ms, inhibit time 0 ms; row 2 gave priority 6, "
+                    "cycle time 1000 ms, inhibit time 0 ms";
+    QTest::newRow("adjacent rows of another rate")
+        << QStringList{"65000|1|1 s|6", "65000|2|100 ms|6"} << 6 << 1000
+        << remark + "row 3: PGN 65000 with cycle time 100 ms, inhibit time 0 ms; row 2 gave cycle time 1000 ms, "
+                    "inhibit time 0 ms";
+    QTest::newRow("the same head again") << QStringList{"65000|1|1 s|3", "65001|9|2 s|6", "65000|2|1 s|3"} << 3 << 1000
+                                         << QString();
+    QTest::newRow("later rows without rate and priority")
+        << QStringList{"65000|1|1 s|3", "65001|9|2 s|6", "65000|2||"} << 3 << 1000 << QString();
+}
+
+void tst_J1939XLSXImporter::laterRowsOfAGroup()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, priority);
+    QFETCH(int, cycle);
+    QFETCH(QString, remark);
+    QList<QStringList> sheet{currentHeadings};
+    for (const QString &spec : std::as_const(rows)) {
+        const QStringList p = spec.split(QLatin1Char('|'));
+        QStringList cells = row(p.at(0), QString(), p.at(1), QStringLiteral("S") + p.at(1), QStringLiteral("1 byte"),
+                                p.at(1));
+        cells[5] = p.at(2);
+        cells[6] = p.at(3);
+        sheet << cells;
+    }
+    const Run result = import(QStringLiteral("SPs & PGs"), sheet);
+    QVERIFY(result.succeeded);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 65000, TX, pgn));
+    QCOMPARE(int(pgn.priority), priority);
+    QCOMPARE(int(pgn.cycletime_ms), cycle);
+    QCOMPARE(db->getSPNList(Staging, 65000, TX), (QList<quint32>{1, 2}));
+    if (remark.isEmpty())
+        QCOMPARE(result.errors, QStringList());
+    else
+        QCOMPARE(result.errors, QStringList{remark.arg(dir.filePath(QStringLiteral("annex.xlsx")))});
 }
 
 void tst_J1939XLSXImporter::brokenArchives_data()

@@ -104,4 +104,57 @@ inline bool writeSheetXml(const QString &path, const QString &sheet, const QStri
     return ok && zip.getZipError() == 0;
 }
 
+// A workbook of several sheets in the order given, names repeated as given; whole numbers
+// become number cells, other texts inline strings.
+struct Sheet
+{
+    QString name;
+    QList<QStringList> rows;
+};
+
+inline bool writeSheets(const QString &path, const QList<Sheet> &sheets)
+{
+    const QString ns = QStringLiteral("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
+    QString list;
+    QString relations;
+    for (int k = 0; k < sheets.size(); ++k) {
+        list += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(escaped(sheets[k].name)).arg(k + 1);
+        relations += QStringLiteral("<Relationship Id=\"rId%1\" Target=\"worksheets/sheet%1.xml\" Type=\"x\"/>").arg(k + 1);
+    }
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    bool ok = addEntry(zip, QStringLiteral("xl/workbook.xml"),
+                       QStringLiteral("<?xml version=\"1.0\"?><workbook %1><sheets>%2</sheets></workbook>")
+                           .arg(ns, list).toUtf8())
+              && addEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"),
+                          QStringLiteral("<?xml version=\"1.0\"?><Relationships "
+                                         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">%1"
+                                         "</Relationships>").arg(relations).toUtf8());
+    for (int k = 0; ok && k < sheets.size(); ++k) {
+        QString cells;
+        const QList<QStringList> &rows = sheets[k].rows;
+        for (int r = 0; r < rows.size(); ++r) {
+            cells += QStringLiteral("<row r=\"%1\">").arg(r + 1);
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const QString &value = rows[r][c];
+                const QString ref = QString(QChar(u'A' + c)) + QString::number(r + 1);
+                bool number = false;
+                value.toUInt(&number);
+                if (number)
+                    cells += QStringLiteral("<c r=\"%1\"><v>%2</v></c>").arg(ref, value);
+                else if (!value.isEmpty())
+                    cells += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(ref, escaped(value));
+            }
+            cells += QStringLiteral("</row>");
+        }
+        ok = addEntry(zip, QStringLiteral("xl/worksheets/sheet%1.xml").arg(k + 1),
+                      QStringLiteral("<?xml version=\"1.0\"?><worksheet %1><sheetData>%2</sheetData></worksheet>")
+                          .arg(ns, cells).toUtf8());
+    }
+    zip.close();
+    return ok && zip.getZipError() == 0;
+}
+
 } // namespace XlsxTest
