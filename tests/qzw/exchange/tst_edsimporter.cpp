@@ -196,7 +196,9 @@ QString entryDifference(const EdsIniFile &source, const QString &sourceSection, 
     if (number(writtenValue("ObjFlags")) != number(sourceValue("ObjFlags")))
         return where + QLatin1String("ObjFlags ") + writtenValue("ObjFlags");
 
-    const QString defaultValue = EdsParser::normalizeNodeIdExpression(sourceValue("DefaultValue"));
+    // An entry with a ParameterValue and no DefaultValue has that value for its default.
+    const QString defaultValue = EdsParser::normalizeNodeIdExpression(
+        sourceValue("DefaultValue").isEmpty() ? sourceValue("ParameterValue") : sourceValue("DefaultValue"));
     if (highestSubIndex) {
         if (!defaultValue.isEmpty() && !written.contains(writtenSection, QStringLiteral("DefaultValue")))
             return where + QLatin1String("DefaultValue missing");
@@ -539,7 +541,8 @@ void tst_EdsImporter::compactRecordWithValues()
     QCOMPARE(second.accesstype, QStringLiteral("rw"));
     QCOMPARE(second.currentvalue, QStringLiteral("0x20010020"));
     QVERIFY(second.dcfcomponent);
-    QCOMPARE(second.defaultvalue, dcf ? QStringLiteral("0x20010020") : QString());
+    // The value is the default in either mode: the record gives no DefaultValue.
+    QCOMPARE(second.defaultvalue, QStringLiteral("0x20010020"));
 }
 
 void tst_EdsImporter::dcfMode()
@@ -1040,7 +1043,10 @@ void tst_EdsImporter::missingPdoObjects()
         QCOMPARE(subOf(0x1400, 1).defaultvalue, QStringLiteral("$NODEID+0x200"));
         QCOMPARE(subOf(0x1401, 1).defaultvalue, QStringLiteral("$NODEID+0x300"));
         QCOMPARE(subOf(0x1401, 0).uplimit, QStringLiteral("2"));
-        QCOMPARE(subOf(0x1401, 1).writedefaulttoeds, quint8(0));
+        // Written back in full: a file read back holds the same defaults. No value is made up.
+        QCOMPARE(subOf(0x1401, 1).writedefaulttoeds, quint8(1));
+        QCOMPARE(subOf(0x1401, 0).currentvalue, QString());
+        QCOMPARE(subOf(0x1601, 0).currentvalue, QString());
         QVERIFY(db->getIndex(0, 0x1800, o));
         QCOMPARE(o.name, QStringLiteral("Transmit PDO parameter 1"));
         QCOMPARE(db->getSubIndexList(0, 0x1800, 0), (QList<quint8>{0, 1, 2, 3, 5}));
@@ -1096,7 +1102,9 @@ void tst_EdsImporter::otherHeaderKeysKept()
     QVERIFY(import(db, devicePath).succeeded);
     const GeneratorRun run = generate(db, dir->path(), QStringLiteral("dev"));
     const QString text = readText(run.path);
-    QVERIFY(text.contains(QLatin1String("\nGroupMessaging=0\nCompactPDO=0x3\n\n")));
+    // The generator writes every PDO object out: CompactPDO would claim objects left out.
+    QVERIFY(text.contains(QLatin1String("\nGroupMessaging=0\n\n")));
+    QVERIFY(!text.contains(QLatin1String("CompactPDO")));
     QVERIFY(text.contains(QLatin1String("\nDummy0007=0\nDummy0010=1\n\n")));
     // Written once, by the generator's own line.
     QCOMPARE(text.count(QLatin1String("SimpleBootupSlave="), Qt::CaseInsensitive), 1);
@@ -1439,8 +1447,9 @@ void tst_EdsImporter::corpusImports()
             // In DCF mode the values of "[xxxxValue]" are the defaults; its NrOfEntries is the
             // count of a mapping object only, other objects keep their highest sub-index.
             const QString values = section + QLatin1String("Value");
+            // A value with no default beside it is the default in either mode.
             auto expected = [&](const QString &key, const QString &otherwise) {
-                return dcf && ini.contains(values, key) ? ini.value(values, key) : otherwise;
+                return (dcf || otherwise.isEmpty()) && ini.contains(values, key) ? ini.value(values, key) : otherwise;
             };
             QCOMPARE(subOf(index, 0).defaultvalue,
                      COHelper::isPdoMappingIndex(index) ? expected(QStringLiteral("NrOfEntries"), QString::number(compact))
@@ -1474,7 +1483,7 @@ void tst_EdsImporter::corpusImports()
         const QString defaultValue = ini.value(section, QStringLiteral("DefaultValue"));
         const QString parameterValue = ini.value(section, QStringLiteral("ParameterValue"));
         const bool hasParameter = ini.contains(section, QStringLiteral("ParameterValue"));
-        QString expected = dcf && hasParameter ? parameterValue : defaultValue;
+        QString expected = hasParameter && (dcf || defaultValue.isEmpty()) ? parameterValue : defaultValue;
         if (expected.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive)) {
             QVERIFY2(data.defaultvalue.startsWith(QLatin1String("$NODEID+")), qPrintable(data.defaultvalue));
             expected = EdsParser::normalizeNodeIdExpression(expected);

@@ -177,6 +177,7 @@ private Q_SLOTS:
         QVERIFY(db->getSubIndex(2, 0x1017, 0, value));
         value.description = QStringLiteral("In ms");
         value.currentvalue = QStringLiteral("250");
+        value.dcfcomponent = true;
         value.denotation = QStringLiteral("Beat");
         QVERIFY(db->addSubIndex(2, 0x1017, 0, value));
         const QString path = generate();
