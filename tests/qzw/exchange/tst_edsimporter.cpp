@@ -735,6 +735,24 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
         widest << QStringLiteral("3002/%1 C %1=1").arg(sub);
     QTest::newRow("CompactSubObj beyond 254")
         << QByteArray(compact).replace("CompactSubObj=3", "CompactSubObj=0xFF") << widest << QList<int>{1};
+    // An ARRAY or RECORD that comes with no sub-object is named, unless the file says it has
+    // none (SubNumber=0, as the generator writes an empty one).
+    QTest::newRow("ARRAY without sub-objects or CompactSubObj")
+        << QByteArray("[3003]\nParameterName=Valve % open\nObjectType=0x8\nDataType=0x0008\nAccessType=rw\n"
+                      "DefaultValue=\nPDOMapping=0\n")
+        << QStringList{kept} << QList<int>{1};
+    QTest::newRow("RECORD counting sub-objects it lacks")
+        << QByteArray("[3001]\nParameterName=R\nObjectType=0x9\nSubNumber=2\n") << QStringList{kept} << QList<int>{1};
+    QTest::newRow("RECORD whose sub-objects are all left out")
+        << record.left(record.indexOf("[3001sub0]")) + "[3001sub0]\nParameterName=N\n" << QStringList{kept}
+        << QList<int>{1, 5};
+    QTest::newRow("ARRAY stating SubNumber=0")
+        << QByteArray("[3003]\nParameterName=Empty\nObjectType=0x8\nDataType=0x0007\nSubNumber=0\n")
+        << QStringList{kept} << QList<int>{};
+    QTest::newRow("ARRAY in compact storage")
+        << QByteArray("[3003]\nParameterName=C\nObjectType=0x8\nDataType=0x0007\nAccessType=ro\nCompactSubObj=1\n")
+        << QStringList{kept, QStringLiteral("3003/0 Highest subindex supported=1"), QStringLiteral("3003/1 C 1=")}
+        << QList<int>{};
     QTest::newRow("section twice, key twice")
         << QByteArray("[3000]\nParameterName=A\nDataType=0x7\nAccessType=rw\nDefaultValue=1\nDefaultValue=1\n"
                       "[3000]\nDefaultValue=2\n")
@@ -1424,7 +1442,14 @@ void tst_EdsImporter::corpusImports()
     const bool dcf = path.endsWith(QLatin1String(".dcf"));
     const ImportRun run = import(db, path, 0, dcf);
     QVERIFY(run.succeeded);
-    QCOMPARE(run.errors, QStringList());
+    // The one ARRAY of the corpus that has lost its entries ("Valve % open") is named.
+    if (QFileInfo(path).fileName() == QLatin1String("sample.eds")) {
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().contains(QLatin1String("section [3003] is an ARRAY without sub-objects")),
+                 qPrintable(run.errors.first()));
+    } else {
+        QCOMPARE(run.errors, QStringList());
+    }
 
     // Every object section of the file within the range arrived, with its sub-objects.
     EdsIniFile ini;
