@@ -133,6 +133,8 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     first.accesstype = QStringLiteral("ro");
     first.pdomapping = PDOMapping(PDOMapping::NoMapping);
     first.defaultvalue = QString::number(object.compactSubObj);
+    // Unchecked limits span the type, as for written-out entries.
+    COHelper::getDefaultLimits(first.datatype, first.lowlimit, first.uplimit);
     // Sub-index 0 of a mapping object is the number of mapped entries, which the listed values
     // are; of other objects it stays the highest sub-index, whatever number of values is listed.
     // A dynamic mapping writes that number too, so it takes the record's access type.
@@ -150,6 +152,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
                                  object.parameterName + QLatin1Char(' ') + QString::number(sub));
         markLiteral(entry.name, entry.metadata);
         entry.datatype = object.dataType;
+        COHelper::getDefaultLimits(entry.datatype, entry.lowlimit, entry.uplimit);
         entry.accesstype = object.accessType;
         entry.defaultvalue = object.defaultValue;
         entry.pdomapping = PDOMapping(object.pdoMapping ? PDOMapping::Optional : PDOMapping::NoMapping);

@@ -512,6 +512,11 @@ void tst_EdsImporter::compactArray()
     QCOMPARE(entry.accesstype, QStringLiteral("rw"));
     QCOMPARE(entry.defaultvalue, QStringLiteral("7"));
     QCOMPARE(entry.pdomapping.toUInt(), quint8(PDOMapping::Optional));
+    // Unchecked limits over the type's range, as a written-out entry (and the XDD) has them.
+    QVERIFY(!entry.limitineds);
+    QCOMPARE(entry.lowlimit, QStringLiteral("0"));
+    QCOMPARE(entry.uplimit, QStringLiteral("65535"));
+    QCOMPARE(count.uplimit, QStringLiteral("255"));
 }
 
 void tst_EdsImporter::compactRecordWithValues_data()
