@@ -342,6 +342,7 @@ bool EdsParser::LoadEds(const QString &path)
             compactIndices.insert(object.index);
             noteNamesBeyond(object.index, object.compactSubObj);
         }
+        bool anyEntry = compactObject;
         for (qsizetype sub = firstSub; sub < endSub; ++sub) {
             const quint8 subIndex = quint8(subObjects.at(sub).first);
             const int subAt = subObjects.at(sub).second;
@@ -351,6 +352,7 @@ bool EdsParser::LoadEds(const QString &path)
             }
             if (!compactObject) {
                 deliveredAt[subAt] = true;
+                anyEntry = true;
                 Q_EMIT newSubIndex(readSubObject(subAt, object.index, subIndex));
                 continue;
             }
@@ -376,6 +378,15 @@ bool EdsParser::LoadEds(const QString &path)
                                              .arg(object.compactSubObj));
             }
         }
+        // An ARRAY or RECORD has at least its sub-index 0. Only "SubNumber=0" states that the
+        // object has none; any other file that gives none has lost them, and the object comes
+        // empty.
+        bool countRead = false;
+        const quint64 count = Helper::toUInt64(borrowed(ini.valueView(at, u"SubNumber")), &countRead);
+        if (!anyEntry && !(countRead && count == 0))
+            note(section, tr("is %1 without sub-objects: no sub-object section [%2subN] of it could be read "
+                             "and it has no CompactSubObj; it was imported with no sub-index")
+                              .arg(object.objectType == CANopen::OC_ARRAY ? tr("an ARRAY") : tr("a RECORD"), section));
     }
 
     // The names and values of compact entries have no other place to go.

@@ -5,6 +5,16 @@
 
 namespace DeviceFileStorage {
 
+void takeValues(ObjectDataBase::SUBINDEX_DATA_T &data, const FileValues &values, bool configured)
+{
+    data.currentvalue = values.value;
+    data.dcfcomponent = !values.value.isEmpty();
+    // A configured file's value is the configured one even when empty ("ParameterValue=").
+    const bool fromValue = values.hasValue && (configured || values.defaultValue.isEmpty());
+    data.defaultvalue = fromValue ? values.value : values.defaultValue;
+    data.writedefaulttoeds = (values.hasDefault || !data.defaultvalue.isEmpty()) ? 1 : 0;
+}
+
 void deriveImplementation(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 subIndex)
 {
     if (data.datatype == CAN::DT_DOMAIN) {

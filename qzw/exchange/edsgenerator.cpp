@@ -235,17 +235,21 @@ void EDSGenerator::writeDeviceInfo(QTextStream &out, const QList<quint16> &indic
         }
     }
     out << "GroupMessaging=" << (groupMessaging ? 1 : 0) << "\n";
-    writeOtherKeys(out, EdsDescriptionKeys::otherDeviceInfo);
+    // CompactPDO would tell readers that PDO objects left out of the file exist with default
+    // values. The importer has made those objects, and this file describes every PDO object
+    // of the line in full: the key is no longer true of it.
+    writeOtherKeys(out, EdsDescriptionKeys::otherDeviceInfo, {QStringLiteral("CompactPDO")});
     out << "\n";
 }
 
-void EDSGenerator::writeOtherKeys(QTextStream &out, const QString &item)
+void EDSGenerator::writeOtherKeys(QTextStream &out, const QString &item, const QStringList &leftOut)
 {
     // Only "key=value" lines; anything else could break the section.
     const QStringList lines = EdsIniFile::unifyLineEnds(dataBase->getDescriptionSetting(item, line)).split(QLatin1Char('\n'));
     for (const QString &text : lines) {
         const qsizetype equals = text.indexOf(QLatin1Char('='));
-        if (equals > 0 && !text.startsWith(QLatin1Char('[')) && !text.startsWith(QLatin1Char(';')))
+        if (equals > 0 && !text.startsWith(QLatin1Char('[')) && !text.startsWith(QLatin1Char(';'))
+            && !leftOut.contains(text.left(equals).trimmed(), Qt::CaseInsensitive))
             out << text << "\n";
     }
 }

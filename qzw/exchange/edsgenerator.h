@@ -40,8 +40,9 @@ private:
     void writeDeviceInfo(QTextStream &out, const QList<quint16> &indices);
     void writeDummyUsage(QTextStream &out);
     void writeDeviceCommissioning(QTextStream &out);
-    // The "key=value" lines of a description item that keeps a section's other keys.
-    void writeOtherKeys(QTextStream &out, const QString &item);
+    // The "key=value" lines of a description item that keeps a section's other keys, but for
+    // the keys leftOut names (any case).
+    void writeOtherKeys(QTextStream &out, const QString &item, const QStringList &leftOut = {});
     void writeObjectLists(QTextStream &out, const QList<quint16> &indices);
     void writeObject(QTextStream &out, quint16 index, const ObjectDataBase::INDEX_DATA_T &object);
     void writeEntries(QTextStream &out, const ObjectDataBase::SUBINDEX_DATA_T &sub);

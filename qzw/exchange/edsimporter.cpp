@@ -117,13 +117,14 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     QHash<int, QString> entryKeys;
     if (!checkValueSection(ini, valueSection, object.compactSubObj, entryKeys))
         return;
-    auto applyValue = [&](ObjectDataBase::SUBINDEX_DATA_T &entry, const QString &key) {
-        if (!ini.contains(valueSection, key))
-            return;
-        entry.currentvalue = ini.value(valueSection, key);
-        entry.dcfcomponent = !entry.currentvalue.isEmpty();
-        if (dcfMode)
-            entry.defaultvalue = entry.currentvalue;
+    // The entries' values by the rule of written-out entries: the object's DefaultValue is the
+    // default of each entry, the count that of sub-index 0.
+    auto applyValue = [&](ObjectDataBase::SUBINDEX_DATA_T &entry, const QString &key, bool hasDefault) {
+        const bool hasValue = !key.isEmpty() && ini.contains(valueSection, key);
+        DeviceFileStorage::takeValues(entry,
+                                      {hasDefault, entry.defaultvalue, hasValue,
+                                       hasValue ? ini.value(valueSection, key) : QString()},
+                                      dcfMode);
     };
 
     ObjectDataBase::SUBINDEX_DATA_T first;
@@ -132,14 +133,15 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     first.accesstype = QStringLiteral("ro");
     first.pdomapping = PDOMapping(PDOMapping::NoMapping);
     first.defaultvalue = QString::number(object.compactSubObj);
+    // Unchecked limits span the type, as for written-out entries.
+    COHelper::getDefaultLimits(first.datatype, first.lowlimit, first.uplimit);
     // Sub-index 0 of a mapping object is the number of mapped entries, which the listed values
     // are; of other objects it stays the highest sub-index, whatever number of values is listed.
     // A dynamic mapping writes that number too, so it takes the record's access type.
-    if (COHelper::isPdoMappingIndex(object.index)) {
-        applyValue(first, QStringLiteral("NrOfEntries"));
-        if (!object.accessType.isEmpty())
-            first.accesstype = object.accessType;
-    }
+    const bool mapping = COHelper::isPdoMappingIndex(object.index);
+    applyValue(first, mapping ? QStringLiteral("NrOfEntries") : QString(), true);
+    if (mapping && !object.accessType.isEmpty())
+        first.accesstype = object.accessType;
     if (!dataBase->addSubIndex(line, object.index, 0, first))
         writeFailed = true;
 
@@ -150,10 +152,13 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
                                  object.parameterName + QLatin1Char(' ') + QString::number(sub));
         markLiteral(entry.name, entry.metadata);
         entry.datatype = object.dataType;
+        COHelper::getDefaultLimits(entry.datatype, entry.lowlimit, entry.uplimit);
         entry.accesstype = object.accessType;
         entry.defaultvalue = object.defaultValue;
         entry.pdomapping = PDOMapping(object.pdoMapping ? PDOMapping::Optional : PDOMapping::NoMapping);
-        applyValue(entry, entryKeys.value(sub));
+        applyValue(entry, entryKeys.value(sub), !object.defaultValue.isEmpty());
+        // What the file cannot say of an entry, by the rule of written-out entries.
+        DeviceFileStorage::deriveImplementation(entry, object.index, quint8(sub));
         if (!dataBase->addSubIndex(line, object.index, quint8(sub), entry))
             writeFailed = true;
     }
@@ -240,11 +245,9 @@ void EDSImporter::newSubIndex(const CANopenSubindex &sub)
     data.name = sub.parameterName;
     markLiteral(data.name, data.metadata);
     // A DCF entry without ParameterValue keeps its default value.
-    data.defaultvalue = (dcfMode && sub.hasParameterValue) ? sub.parameterValue : sub.defaultValue;
-    data.currentvalue = sub.parameterValue;
-    data.dcfcomponent = !sub.parameterValue.isEmpty();
+    DeviceFileStorage::takeValues(
+        data, {sub.hasDefaultValue, sub.defaultValue, sub.hasParameterValue, sub.parameterValue}, dcfMode);
     data.denotation = sub.denotation;
-    data.writedefaulttoeds = sub.hasDefaultValue ? 1 : 0;
     data.refuseread = sub.refuseRead;
     data.refusewrite = sub.refuseWrite;
 
@@ -412,19 +415,19 @@ bool EDSImporter::addPdoCommunicationObject(quint16 index, bool transmit)
         quint16 datatype;
         const char *access;
         QString defaultValue;
-        QString currentValue;
     };
     QList<Row> rows = {
-        {0, "Number of Entries", 5, "ro", highest, highest},
-        {1, "COB-ID", 7, "rw", cobId, QString()},
-        {2, "Transmission Type", 5, "rw", QStringLiteral("0xFF"), QString()},
+        {0, "Number of Entries", 5, "ro", highest},
+        {1, "COB-ID", 7, "rw", cobId},
+        {2, "Transmission Type", 5, "rw", QStringLiteral("0xFF")},
     };
     if (transmit) {
-        rows.append({3, "Inhibit Time", 6, "rw", QStringLiteral("0"), QString()});
-        rows.append({5, "Event Timer", 6, "rw", QStringLiteral("0"), QString()});
+        rows.append({3, "Inhibit Time", 6, "rw", QStringLiteral("0")});
+        rows.append({5, "Event Timer", 6, "rw", QStringLiteral("0")});
     }
+    // The defaults are all the project knows of these objects: the files written give them
+    // in full (a file read back would otherwise hold them empty). No DCF gave a value.
     ObjectDataBase::SUBINDEX_DATA_T data;
-    data.writedefaulttoeds = 0;
     data.lowlimit = QStringLiteral("0");
     data.uplimit = highest;
     for (const Row &row : rows) {
@@ -432,7 +435,6 @@ bool EDSImporter::addPdoCommunicationObject(quint16 index, bool transmit)
         data.datatype = row.datatype;
         data.accesstype = QLatin1String(row.access);
         data.defaultvalue = row.defaultValue;
-        data.currentvalue = row.currentValue;
         ok = dataBase->addSubIndex(line, index, row.sub, data) && ok;
     }
     return ok;
@@ -451,13 +453,12 @@ bool EDSImporter::addPdoMappingObject(quint16 index)
     const quint32 granularity =
         Helper::toUInt32(parser->iniFile().value(QStringLiteral("DeviceInfo"), QStringLiteral("Granularity")), &known);
     const bool fixed = known && granularity == 0;
+    // Written back in full, as the communication objects are.
     ObjectDataBase::SUBINDEX_DATA_T data;
-    data.writedefaulttoeds = 0;
     data.datatype = CAN::DT_UNSIGNED8;
     data.accesstype = fixed ? QStringLiteral("ro") : QStringLiteral("rw");
     data.name = QStringLiteral("Number of Entries");
     data.defaultvalue = QStringLiteral("8");
-    data.currentvalue = QStringLiteral("8");
     data.lowlimit = QStringLiteral("0");
     data.uplimit = QStringLiteral("8");
     data.limitineds = true;
@@ -465,7 +466,6 @@ bool EDSImporter::addPdoMappingObject(quint16 index)
     // Entries are UNSIGNED32 mapping values over their whole range.
     data.datatype = CAN::DT_UNSIGNED32;
     data.defaultvalue = QStringLiteral("0x00000000");
-    data.currentvalue.clear();
     COHelper::getDefaultLimits(data.datatype, data.lowlimit, data.uplimit);
     data.limitineds = false;
     for (quint8 sub = 1; sub <= 8; ++sub) {

@@ -280,8 +280,9 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
                 xml.writeAttribute(QStringLiteral("lowLimit"), EdsParser::normalizeNodeIdExpression(sub.lowlimit));
                 xml.writeAttribute(QStringLiteral("highLimit"), EdsParser::normalizeNodeIdExpression(sub.uplimit));
             }
-            // What a DCF holds as ParameterValue and Denotation.
-            if (!sub.currentvalue.isEmpty())
+            // What a DCF holds as ParameterValue and Denotation; a current value no DCF gave
+            // is no actual value of the device.
+            if (sub.dcfcomponent && !sub.currentvalue.isEmpty())
                 xml.writeAttribute(QStringLiteral("actualValue"), EdsParser::normalizeNodeIdExpression(sub.currentvalue));
             if (!sub.denotation.isEmpty())
                 xml.writeAttribute(QStringLiteral("denotation"), sub.denotation);

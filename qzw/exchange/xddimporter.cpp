@@ -86,12 +86,14 @@ bool readElement(const QXmlStreamAttributes &attributes, quint16 index, quint8 s
 
     sub.name = attribute(attributes, "name");
     sub.datatype = quint16(dataType);
-    sub.defaultvalue = attribute(attributes, "defaultValue");
-    // As the EDS reader: a default given goes back into the files.
-    sub.writedefaulttoeds = attributes.hasAttribute(QLatin1String("defaultValue")) ? 1 : 0;
-    // The actual value is what a DCF holds as ParameterValue.
-    sub.currentvalue = attribute(attributes, "actualValue");
-    sub.dcfcomponent = !sub.currentvalue.isEmpty();
+    // The actual value is what a DCF holds as ParameterValue; default and value by the rule of
+    // the EDS reader, so that a DCF and the XDD written from it read as one project.
+    DeviceFileStorage::takeValues(sub,
+                                  {attributes.hasAttribute(QLatin1String("defaultValue")),
+                                   attribute(attributes, "defaultValue"),
+                                   attributes.hasAttribute(QLatin1String("actualValue")),
+                                   attribute(attributes, "actualValue")},
+                                  false);
     sub.denotation = attribute(attributes, "denotation");
     // A constant keeps its PDO mapping: the generator writes one for constants too.
     if (pdo == QLatin1String("tr"))

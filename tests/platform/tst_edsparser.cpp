@@ -237,13 +237,14 @@ void tst_EdsParser::deliveryOrderAndObjects()
     EdsParser parser(nullptr);
     QVERIFY(load(content, delivery, parser));
     // Entries without a data type and the orphan sub-section are left out, each named with
-    // its line; so is a compact count cut to 254.
+    // its line; so is a compact count cut to 254, and the RECORD left without sub-objects.
     QCOMPARE(delivery.order,
              (QStringList{"o1018", "s1018.0", "s1018.1", "s1018.2", "o1a00", "o2000", "s2000.0", "o2001"}));
     const QStringList remarks = parser.remarks();
-    QCOMPARE(remarks.size(), 4);
+    QCOMPARE(remarks.size(), 5);
     for (const char *start : {"line 23: section [1a00suba]", "line 34: section [0005]", "line 37: section [2002sub0]",
-                              "line 28: section [2001] has CompactSubObj=300"})
+                              "line 28: section [2001] has CompactSubObj=300",
+                              "line 25: section [1A00] is a RECORD without sub-objects"})
         QVERIFY2(remarks.join(QLatin1Char('\n')).contains(QLatin1String(start)), qPrintable(remarks.join(QLatin1Char('\n'))));
 
     const CANopen::CANopenIndex &identity = delivery.objects.at(0);
@@ -433,7 +434,11 @@ void tst_EdsParser::corpusFiles()
     EdsParser parser(nullptr);
     record(parser, delivery);
     QVERIFY(parser.LoadEds(path));
-    QCOMPARE(parser.remarks(), QStringList());
+    // The one ARRAY of the corpus that has lost its entries ("Valve % open") is named.
+    if (QFileInfo(path).fileName() == QLatin1String("sample.eds"))
+        QCOMPARE(parser.remarks().size(), 1);
+    else
+        QCOMPARE(parser.remarks(), QStringList());
 
     const QRegularExpression objectName(QStringLiteral("^[0-9a-f]{4}$"), QRegularExpression::CaseInsensitiveOption);
     int sections = 0;

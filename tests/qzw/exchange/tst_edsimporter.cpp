@@ -196,7 +196,9 @@ QString entryDifference(const EdsIniFile &source, const QString &sourceSection, 
     if (number(writtenValue("ObjFlags")) != number(sourceValue("ObjFlags")))
         return where + QLatin1String("ObjFlags ") + writtenValue("ObjFlags");
 
-    const QString defaultValue = EdsParser::normalizeNodeIdExpression(sourceValue("DefaultValue"));
+    // An entry with a ParameterValue and no DefaultValue has that value for its default.
+    const QString defaultValue = EdsParser::normalizeNodeIdExpression(
+        sourceValue("DefaultValue").isEmpty() ? sourceValue("ParameterValue") : sourceValue("DefaultValue"));
     if (highestSubIndex) {
         if (!defaultValue.isEmpty() && !written.contains(writtenSection, QStringLiteral("DefaultValue")))
             return where + QLatin1String("DefaultValue missing");
@@ -510,6 +512,11 @@ void tst_EdsImporter::compactArray()
     QCOMPARE(entry.accesstype, QStringLiteral("rw"));
     QCOMPARE(entry.defaultvalue, QStringLiteral("7"));
     QCOMPARE(entry.pdomapping.toUInt(), quint8(PDOMapping::Optional));
+    // Unchecked limits over the type's range, as a written-out entry (and the XDD) has them.
+    QVERIFY(!entry.limitineds);
+    QCOMPARE(entry.lowlimit, QStringLiteral("0"));
+    QCOMPARE(entry.uplimit, QStringLiteral("65535"));
+    QCOMPARE(count.uplimit, QStringLiteral("255"));
 }
 
 void tst_EdsImporter::compactRecordWithValues_data()
@@ -539,7 +546,8 @@ void tst_EdsImporter::compactRecordWithValues()
     QCOMPARE(second.accesstype, QStringLiteral("rw"));
     QCOMPARE(second.currentvalue, QStringLiteral("0x20010020"));
     QVERIFY(second.dcfcomponent);
-    QCOMPARE(second.defaultvalue, dcf ? QStringLiteral("0x20010020") : QString());
+    // The value is the default in either mode: the record gives no DefaultValue.
+    QCOMPARE(second.defaultvalue, QStringLiteral("0x20010020"));
 }
 
 void tst_EdsImporter::dcfMode()
@@ -732,6 +740,24 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
         widest << QStringLiteral("3002/%1 C %1=1").arg(sub);
     QTest::newRow("CompactSubObj beyond 254")
         << QByteArray(compact).replace("CompactSubObj=3", "CompactSubObj=0xFF") << widest << QList<int>{1};
+    // An ARRAY or RECORD that comes with no sub-object is named, unless the file says it has
+    // none (SubNumber=0, as the generator writes an empty one).
+    QTest::newRow("ARRAY without sub-objects or CompactSubObj")
+        << QByteArray("[3003]\nParameterName=Valve % open\nObjectType=0x8\nDataType=0x0008\nAccessType=rw\n"
+                      "DefaultValue=\nPDOMapping=0\n")
+        << QStringList{kept} << QList<int>{1};
+    QTest::newRow("RECORD counting sub-objects it lacks")
+        << QByteArray("[3001]\nParameterName=R\nObjectType=0x9\nSubNumber=2\n") << QStringList{kept} << QList<int>{1};
+    QTest::newRow("RECORD whose sub-objects are all left out")
+        << record.left(record.indexOf("[3001sub0]")) + "[3001sub0]\nParameterName=N\n" << QStringList{kept}
+        << QList<int>{1, 5};
+    QTest::newRow("ARRAY stating SubNumber=0")
+        << QByteArray("[3003]\nParameterName=Empty\nObjectType=0x8\nDataType=0x0007\nSubNumber=0\n")
+        << QStringList{kept} << QList<int>{};
+    QTest::newRow("ARRAY in compact storage")
+        << QByteArray("[3003]\nParameterName=C\nObjectType=0x8\nDataType=0x0007\nAccessType=ro\nCompactSubObj=1\n")
+        << QStringList{kept, QStringLiteral("3003/0 Highest subindex supported=1"), QStringLiteral("3003/1 C 1=")}
+        << QList<int>{};
     QTest::newRow("section twice, key twice")
         << QByteArray("[3000]\nParameterName=A\nDataType=0x7\nAccessType=rw\nDefaultValue=1\nDefaultValue=1\n"
                       "[3000]\nDefaultValue=2\n")
@@ -1040,7 +1066,10 @@ void tst_EdsImporter::missingPdoObjects()
         QCOMPARE(subOf(0x1400, 1).defaultvalue, QStringLiteral("$NODEID+0x200"));
         QCOMPARE(subOf(0x1401, 1).defaultvalue, QStringLiteral("$NODEID+0x300"));
         QCOMPARE(subOf(0x1401, 0).uplimit, QStringLiteral("2"));
-        QCOMPARE(subOf(0x1401, 1).writedefaulttoeds, quint8(0));
+        // Written back in full: a file read back holds the same defaults. No value is made up.
+        QCOMPARE(subOf(0x1401, 1).writedefaulttoeds, quint8(1));
+        QCOMPARE(subOf(0x1401, 0).currentvalue, QString());
+        QCOMPARE(subOf(0x1601, 0).currentvalue, QString());
         QVERIFY(db->getIndex(0, 0x1800, o));
         QCOMPARE(o.name, QStringLiteral("Transmit PDO parameter 1"));
         QCOMPARE(db->getSubIndexList(0, 0x1800, 0), (QList<quint8>{0, 1, 2, 3, 5}));
@@ -1096,7 +1125,9 @@ void tst_EdsImporter::otherHeaderKeysKept()
     QVERIFY(import(db, devicePath).succeeded);
     const GeneratorRun run = generate(db, dir->path(), QStringLiteral("dev"));
     const QString text = readText(run.path);
-    QVERIFY(text.contains(QLatin1String("\nGroupMessaging=0\nCompactPDO=0x3\n\n")));
+    // The generator writes every PDO object out: CompactPDO would claim objects left out.
+    QVERIFY(text.contains(QLatin1String("\nGroupMessaging=0\n\n")));
+    QVERIFY(!text.contains(QLatin1String("CompactPDO")));
     QVERIFY(text.contains(QLatin1String("\nDummy0007=0\nDummy0010=1\n\n")));
     // Written once, by the generator's own line.
     QCOMPARE(text.count(QLatin1String("SimpleBootupSlave="), Qt::CaseInsensitive), 1);
@@ -1416,7 +1447,14 @@ void tst_EdsImporter::corpusImports()
     const bool dcf = path.endsWith(QLatin1String(".dcf"));
     const ImportRun run = import(db, path, 0, dcf);
     QVERIFY(run.succeeded);
-    QCOMPARE(run.errors, QStringList());
+    // The one ARRAY of the corpus that has lost its entries ("Valve % open") is named.
+    if (QFileInfo(path).fileName() == QLatin1String("sample.eds")) {
+        QCOMPARE(run.errors.size(), 1);
+        QVERIFY2(run.errors.first().contains(QLatin1String("section [3003] is an ARRAY without sub-objects")),
+                 qPrintable(run.errors.first()));
+    } else {
+        QCOMPARE(run.errors, QStringList());
+    }
 
     // Every object section of the file within the range arrived, with its sub-objects.
     EdsIniFile ini;
@@ -1439,8 +1477,9 @@ void tst_EdsImporter::corpusImports()
             // In DCF mode the values of "[xxxxValue]" are the defaults; its NrOfEntries is the
             // count of a mapping object only, other objects keep their highest sub-index.
             const QString values = section + QLatin1String("Value");
+            // A value with no default beside it is the default in either mode.
             auto expected = [&](const QString &key, const QString &otherwise) {
-                return dcf && ini.contains(values, key) ? ini.value(values, key) : otherwise;
+                return (dcf || otherwise.isEmpty()) && ini.contains(values, key) ? ini.value(values, key) : otherwise;
             };
             QCOMPARE(subOf(index, 0).defaultvalue,
                      COHelper::isPdoMappingIndex(index) ? expected(QStringLiteral("NrOfEntries"), QString::number(compact))
@@ -1474,7 +1513,7 @@ void tst_EdsImporter::corpusImports()
         const QString defaultValue = ini.value(section, QStringLiteral("DefaultValue"));
         const QString parameterValue = ini.value(section, QStringLiteral("ParameterValue"));
         const bool hasParameter = ini.contains(section, QStringLiteral("ParameterValue"));
-        QString expected = dcf && hasParameter ? parameterValue : defaultValue;
+        QString expected = hasParameter && (dcf || defaultValue.isEmpty()) ? parameterValue : defaultValue;
         if (expected.contains(QLatin1String("$NODEID"), Qt::CaseInsensitive)) {
             QVERIFY2(data.defaultvalue.startsWith(QLatin1String("$NODEID+")), qPrintable(data.defaultvalue));
             expected = EdsParser::normalizeNodeIdExpression(expected);

@@ -7,7 +7,6 @@
 
 #include "exchange/csvformat.h"
 #include "exchange/csvgenerator.h"
-#include "exchange/devicefilestorage.h"
 #include "exchange/icsvgenerator.h"
 #include "exchange/xddgenerator.h"
 #include "exchange/xddimporter.h"
@@ -104,6 +103,114 @@ QString firstDifference(const QString &expected, const QString &got)
 
 const QString example = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
 
+// A configured device whose PDO objects are partly left to CompactPDO: two of each kind
+// counted, one receive PDO written out (its COB-ID only as ParameterValue), its mapping in
+// compact storage with a value.
+const char *const compactPdoDcf = R"([DeviceInfo]
+VendorName=Vendor
+NrOfRxPDO=2
+NrOfTxPDO=2
+CompactPDO=0x3f
+
+[1000]
+ParameterName=Device type
+DataType=0x0007
+AccessType=ro
+DefaultValue=0x00000191
+
+[1400]
+ParameterName=RPDO communication parameter
+ObjectType=0x09
+SubNumber=3
+
+[1400sub0]
+ParameterName=Highest sub-index supported
+DataType=0x0005
+AccessType=const
+DefaultValue=2
+
+[1400sub1]
+ParameterName=COB-ID used by RPDO
+DataType=0x0007
+AccessType=rw
+ParameterValue=$NODEID+0x201
+
+[1400sub2]
+ParameterName=Transmission type
+DataType=0x0005
+AccessType=rw
+DefaultValue=0xFE
+
+[1600]
+ParameterName=RPDO mapping parameter
+ObjectType=0x09
+DataType=0x0007
+AccessType=rw
+CompactSubObj=1
+
+[1600Value]
+NrOfEntries=1
+1=0x20000008
+
+[2000]
+ParameterName=Output
+DataType=0x0005
+AccessType=rww
+PDOMapping=1
+)";
+
+// Entries with a ParameterValue and no DefaultValue, beside one with both, and compact
+// strings whose storage follows from their default.
+const char *const parameterValueDcf = R"([DeviceInfo]
+VendorName=Vendor
+NrOfRxPDO=0
+NrOfTxPDO=0
+
+[1017]
+ParameterName=Producer heartbeat time
+DataType=0x0006
+AccessType=rw
+ParameterValue=50
+
+[2001]
+ParameterName=Settings
+ObjectType=0x08
+SubNumber=3
+
+[2001sub0]
+ParameterName=Highest sub-index supported
+DataType=0x0005
+AccessType=ro
+DefaultValue=2
+
+[2001sub1]
+ParameterName=First
+DataType=0x0007
+AccessType=rw
+ParameterValue=0x10
+
+[2001sub2]
+ParameterName=Second
+DataType=0x0007
+AccessType=rw
+DefaultValue=3
+ParameterValue=4
+
+[2002]
+ParameterName=Label
+DataType=0x0009
+AccessType=ro
+ParameterValue=abc
+
+[2003]
+ParameterName=Names
+ObjectType=0x08
+DataType=0x0009
+AccessType=ro
+DefaultValue=xy
+CompactSubObj=2
+)";
+
 // The first file of that name in the EDS corpus; empty when there is none.
 QString corpusFile(const QString &name)
 {
@@ -111,16 +218,43 @@ QString corpusFile(const QString &name)
     return it.hasNext() ? it.next() : QString();
 }
 
+// How a device file's reader must store a sub-object that no file says more of, written out
+// here apart from the readers: a DOMAIN is an application variable "v_<index><sub-index>"
+// (decimal); a string that is constant, or read-only with a value, a managed constant of its
+// value's length in bytes; anything else a managed variable of no given size.
+void expectFileStorage(ObjectDataBase::SUBINDEX_DATA_T &sub, quint16 index, quint8 subIndex)
+{
+    // VISIBLE_STRING, OCTET_STRING, UNICODE_STRING, the two tool strings 120/121 and UTF-8.
+    const bool string = (sub.datatype >= 9 && sub.datatype <= 11) || sub.datatype == 120 || sub.datatype == 121
+                        || sub.datatype == 124;
+    sub.implementation = 0;
+    sub.size = 0;
+    sub.varname.clear();
+    if (sub.datatype == CAN::DT_DOMAIN) {
+        sub.implementation = 2;
+        sub.varname = QStringLiteral("v_%1%2").arg(index).arg(subIndex);
+    } else if (string && (sub.accesstype == QLatin1String("const")
+                          || (sub.accesstype == QLatin1String("ro") && !sub.defaultvalue.isEmpty()))) {
+        sub.implementation = 1;
+        // "|x" and hexadecimal digits give the bytes themselves.
+        sub.size = sub.defaultvalue.startsWith(QLatin1String("|x")) ? quint32((sub.defaultvalue.size() - 1) / 2)
+                                                                     : quint32(sub.defaultvalue.toUtf8().size());
+    }
+}
+
 // A sub-object as far as format can carry it: what no file holds (the editor's own state) is
-// cleared, what the file holds in another form is brought into that form, and what it cannot
-// hold but its reader derives is derived the same way. What was read back must equal it; it is
-// compared as read, but for the forms both sides are brought into.
+// cleared, what the file holds in another form is brought into that form. What was read back
+// must equal it; it is compared as read, but for the forms both sides are brought into. A
+// project read from a device file (fromFile) is compared as it was stored: its defaults,
+// storage and DCF values are what the file said, and reading the file written from it must
+// give them back; only the example keeps editor choices that no file carries.
 // - every format: names with their variables substituted; the editor's state (category, user
 //   change, wizard source, shared lines, allowed access types, cyclic read, signal, metadata).
 // - XDD and EDS: whether the default goes into the file, not how that was chosen; limits only
-//   while checked; implementation, variable name and string size as the readers derive them;
-//   whether a DCF value is held follows from the value. No non-volatile storage. XDD holds the
-//   descriptions of objects and sub-objects apart.
+//   while checked; whether a DCF value is held follows from the value (with the value, for
+//   the example). No non-volatile storage. XDD holds the descriptions of objects and
+//   sub-objects apart. For the example only: a default kept out of the files is none, and
+//   implementation, variable name and string size are those expectFileStorage gives.
 // - XDD: access as accessUSDO and accessPDO say it; no refuse flags.
 // - EDS: one description for a VAR (see projectDifferences), no DCF values or denotations;
 //   PDO mapping only as allowed or not; the
@@ -130,7 +264,7 @@ QString corpusFile(const QString &name)
 //   denotation or refuse flags.
 ObjectDataBase::SUBINDEX_DATA_T holdable(ObjectDataBase::SUBINDEX_DATA_T sub, const QString &format, quint16 index,
                                          quint8 subIndex, const ObjectDataBase::INDEX_DATA_T &object,
-                                         const QString &varDescription, bool original)
+                                         const QString &varDescription, bool original, bool fromFile)
 {
     const ObjectDataBase::SUBINDEX_DATA_T plain;
     const bool compound = object.objecttype != CANopen::OC_VAR;
@@ -173,16 +307,16 @@ ObjectDataBase::SUBINDEX_DATA_T holdable(ObjectDataBase::SUBINDEX_DATA_T sub, co
                          && !sub.defaultvalue.isEmpty();
     sub.writedefaulttoeds = written ? 1 : 0;
     sub.defaultineds = true;
-    if (!written)
-        sub.defaultvalue.clear();
     if (!sub.limitineds)
         COHelper::getDefaultLimits(sub.datatype, sub.lowlimit, sub.uplimit);
-    sub.implementation = plain.implementation;
-    sub.size = plain.size;
-    sub.varname.clear();
-    DeviceFileStorage::deriveImplementation(sub, index, subIndex);
     sub.nvstorage = false;
-    sub.dcfcomponent = !sub.currentvalue.isEmpty();
+    if (!fromFile) {
+        if (!written)
+            sub.defaultvalue.clear();
+        expectFileStorage(sub, index, subIndex);
+        if (!sub.dcfcomponent)
+            sub.currentvalue.clear();
+    }
     if (format == QLatin1String("xdd")) {
         sub.refuseread = sub.refusewrite = false;
         if (sub.accesstype == QLatin1String("rwr") || sub.accesstype == QLatin1String("rww"))
@@ -246,7 +380,8 @@ QString fieldsText(const ObjectDataBase::INDEX_DATA_T &o)
 }
 
 // Every difference of line 0 of the two projects in what format can hold, one a line.
-QStringList projectDifferences(ObjectDataBase &original, ObjectDataBase &readBack, const QString &format)
+QStringList projectDifferences(ObjectDataBase &original, ObjectDataBase &readBack, const QString &format,
+                               bool fromFile)
 {
     QStringList differences;
     QList<quint16> indices = original.getIndexList(0, 0x1000, 0xBFFF);
@@ -291,8 +426,10 @@ QStringList projectDifferences(ObjectDataBase &original, ObjectDataBase &readBac
             ObjectDataBase::SUBINDEX_DATA_T b;
             original.getSubIndex(0, index, subIndex, a);
             readBack.getSubIndex(0, index, subIndex, b);
-            const QString subExpected = fieldsText(holdable(a, format, index, subIndex, mine, varDescription, true));
-            const QString subGot = fieldsText(holdable(b, format, index, subIndex, theirs, varDescription, false));
+            const QString subExpected =
+                fieldsText(holdable(a, format, index, subIndex, mine, varDescription, true, fromFile));
+            const QString subGot =
+                fieldsText(holdable(b, format, index, subIndex, theirs, varDescription, false, fromFile));
             if (subExpected != subGot)
                 differences << QStringLiteral("%1/%2: %3\n   read %4").arg(where).arg(subIndex).arg(subExpected, subGot);
         }
@@ -325,13 +462,31 @@ class tst_RoundTrip : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QCoreApplication::setOrganizationName(QStringLiteral("roundtrip-test")); }
+    void initTestCase();
     void writtenFilesReadBackEqual_data();
     void writtenFilesReadBackEqual();
     void projectFieldsReadBackEqual_data();
     void projectFieldsReadBackEqual();
     void exampleThroughXddPassesCheck();
+    void dcfValuesReadBackAlike_data();
+    void dcfValuesReadBackAlike();
+
+private:
+    // The inline DCF files, written once.
+    QTemporaryDir fixtures;
+    QString compactPdoPath;
+    QString parameterValuePath;
 };
+
+void tst_RoundTrip::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("roundtrip-test"));
+    QVERIFY(fixtures.isValid());
+    compactPdoPath = fixtures.filePath(QStringLiteral("compactpdo.dcf"));
+    parameterValuePath = fixtures.filePath(QStringLiteral("parametervalue.dcf"));
+    QVERIFY(EdsTest::writeText(compactPdoPath, compactPdoDcf));
+    QVERIFY(EdsTest::writeText(parameterValuePath, parameterValueDcf));
+}
 
 void tst_RoundTrip::writtenFilesReadBackEqual_data()
 {
@@ -424,7 +579,9 @@ void tst_RoundTrip::projectFieldsReadBackEqual_data()
     QList<std::pair<QString, QString>> sources = {
         {QStringLiteral("example"), example},
         {QStringLiteral("sample.eds"), corpusFile(QStringLiteral("sample.eds"))},
-        {QStringLiteral("e35.eds"), corpusFile(QStringLiteral("e35.eds"))}};
+        {QStringLiteral("e35.eds"), corpusFile(QStringLiteral("e35.eds"))},
+        {QStringLiteral("CompactPDO dcf"), compactPdoPath},
+        {QStringLiteral("ParameterValue-only dcf"), parameterValuePath}};
     QDirIterator it(qzwCorpusPath("/eds"), {QStringLiteral("*.eds"), QStringLiteral("*.dcf")}, QDir::Files,
                     QDirIterator::Subdirectories);
     QStringList corpus;
@@ -463,7 +620,8 @@ void tst_RoundTrip::projectFieldsReadBackEqual()
     QVERIFY2(readFile(format, written, &readBack, errors), qPrintable(errors.join(QLatin1Char('\n'))));
     // The program's own file reads without a remark.
     QCOMPARE(errors, QStringList());
-    const QStringList differences = projectDifferences(original, readBack, format);
+    const QStringList differences =
+        projectDifferences(original, readBack, format, !source.endsWith(QLatin1String(".zvqt")));
     // A failure message is cut at about a kilobyte: the first differences go to the log whole.
     for (const QString &difference : differences.mid(0, 12))
         qWarning().noquote() << difference;
@@ -490,6 +648,104 @@ void tst_RoundTrip::exampleThroughXddPassesCheck()
     bool corrected = false;
     const quint32 count = checker.checkCANopenLine(0, &db, &corrected);
     QVERIFY2(count == 0, qPrintable(checkErrors.join(QLatin1Char('\n'))));
+}
+
+// A configured device file read, written as EDS or XDD and read back: the defaults the DCF
+// gives or stands for, the values it configures and the storage of the sub-objects, as listed.
+void tst_RoundTrip::dcfValuesReadBackAlike_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("format");
+    // "index/sub default|current|implementation|size" as the DCF is read; an EDS carries no
+    // current value, so the one read back has none.
+    QTest::addColumn<QStringList>("expected");
+    const QStringList compactPdo = {
+        // Written out, its COB-ID only as ParameterValue.
+        QStringLiteral("1400/1 $NODEID+0x201|$NODEID+0x201|0|0"),
+        QStringLiteral("1400/2 0xFE||0|0"),
+        QStringLiteral("1600/0 1|1|0|0"),
+        QStringLiteral("1600/1 0x20000008|0x20000008|0|0"),
+        // Stood for by CompactPDO: the defaults of the predefined connection set, no value.
+        QStringLiteral("1401/0 2||0|0"),
+        QStringLiteral("1401/1 $NODEID+0x300||0|0"),
+        QStringLiteral("1401/2 0xFF||0|0"),
+        QStringLiteral("1601/0 8||0|0"),
+        QStringLiteral("1601/8 0x00000000||0|0"),
+        QStringLiteral("1801/0 5||0|0"),
+        QStringLiteral("1801/1 $NODEID+0x280||0|0"),
+        QStringLiteral("1801/5 0||0|0"),
+        QStringLiteral("1a01/0 8||0|0"),
+    };
+    const QStringList parameterValue = {
+        QStringLiteral("1017/0 50|50|0|0"),
+        QStringLiteral("2001/1 0x10|0x10|0|0"),
+        QStringLiteral("2001/2 4|4|0|0"),
+        QStringLiteral("2002/0 abc|abc|1|3"),
+        QStringLiteral("2003/1 xy||1|2"),
+        QStringLiteral("2003/2 xy||1|2"),
+    };
+    for (const char *format : {"eds", "xdd"}) {
+        QTest::addRow("CompactPDO %s", format) << compactPdoPath << QString::fromLatin1(format) << compactPdo;
+        QTest::addRow("ParameterValue-only %s", format)
+            << parameterValuePath << QString::fromLatin1(format) << parameterValue;
+    }
+}
+
+void tst_RoundTrip::dcfValuesReadBackAlike()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+    const auto listed = [&expected](ObjectDataBase &db, bool withCurrent) {
+        QStringList lines;
+        for (const QString &line : std::as_const(expected)) {
+            const QStringList where = line.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('/'));
+            const quint16 index = quint16(where.at(0).toUInt(nullptr, 16));
+            const quint8 subIndex = quint8(where.at(1).toUInt());
+            ObjectDataBase::SUBINDEX_DATA_T sub;
+            if (!db.getSubIndex(0, index, subIndex, sub)) {
+                lines << QStringLiteral("%1 missing").arg(line.section(QLatin1Char(' '), 0, 0));
+                continue;
+            }
+            lines << QStringLiteral("%1 %2|%3|%4|%5")
+                         .arg(line.section(QLatin1Char(' '), 0, 0), sub.defaultvalue,
+                              withCurrent ? sub.currentvalue : QString())
+                         .arg(sub.implementation)
+                         .arg(sub.size);
+        }
+        return lines;
+    };
+    QStringList withoutCurrent;
+    for (const QString &line : std::as_const(expected)) {
+        QStringList fields = line.split(QLatin1Char('|'));
+        fields[1].clear();
+        withoutCurrent << fields.join(QLatin1Char('|'));
+    }
+
+    ObjectDataBase original;
+    QString error;
+    QVERIFY2(loadSource(source, original, error), qPrintable(error));
+    QCOMPARE(listed(original, true), expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString written = writeFile(format, &original, dir.path());
+    QVERIFY(!written.isEmpty());
+    const QString text = EdsTest::readText(written);
+    if (format == QLatin1String("eds")) {
+        // Every PDO object is written out: the file claims none left to CompactPDO.
+        QVERIFY(!text.contains(QLatin1String("CompactPDO"), Qt::CaseInsensitive));
+    } else {
+        // Only the values the DCF configured are actual values.
+        QCOMPARE(text.count(QLatin1String("actualValue=")),
+                 source == compactPdoPath ? 3 : 4);
+    }
+    ObjectDataBase readBack;
+    QVERIFY(readBack.createNewDataBase());
+    QStringList errors;
+    QVERIFY2(readFile(format, written, &readBack, errors), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(listed(readBack, true), format == QLatin1String("xdd") ? expected : withoutCurrent);
 }
 
 QTEST_GUILESS_MAIN(tst_RoundTrip)

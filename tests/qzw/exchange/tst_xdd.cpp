@@ -177,6 +177,7 @@ private Q_SLOTS:
         QVERIFY(db->getSubIndex(2, 0x1017, 0, value));
         value.description = QStringLiteral("In ms");
         value.currentvalue = QStringLiteral("250");
+        value.dcfcomponent = true;
         value.denotation = QStringLiteral("Beat");
         QVERIFY(db->addSubIndex(2, 0x1017, 0, value));
         const QString path = generate();
@@ -560,6 +561,14 @@ private Q_SLOTS:
             << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" accessUSDO=\"rw\" defaultValue=\"1\" "
                         "actualValue=\"0x20\" denotation=\"Speed\"/>\n</CANopenFDDataObject>\n"
             << "2000 t0000; 2000/1 t0007 rw no 1 |0x20|Speed" << QStringList() << QStringList();
+        // A value with no default beside it is the default too, as the DCF reader has it for a
+        // ParameterValue without DefaultValue; an empty one leaves the default.
+        QTest::newRow("actualValue without defaultValue is the default")
+            << record + "<CANopenFDDataElement subIndex=\"01\" dataType=\"07\" accessUSDO=\"rw\" "
+                        "actualValue=\"0x20\"/>\n"
+                        "<CANopenFDDataElement subIndex=\"02\" dataType=\"07\" accessUSDO=\"rw\" defaultValue=\"3\" "
+                        "actualValue=\"\"/>\n</CANopenFDDataObject>\n"
+            << "2000 t0000; 2000/1 t0007 rw no 0x20 |0x20|; 2000/2 t0007 rw no 3 ||" << QStringList() << QStringList();
         QTest::newRow("ARRAY without dataType takes its entries'")
             << "<CANopenFDDataObject index=\"2001\" objectType=\"8\">\n"
                "<CANopenFDDataElement subIndex=\"00\" dataType=\"05\" modification=\"false\" defaultValue=\"1\"/>\n"

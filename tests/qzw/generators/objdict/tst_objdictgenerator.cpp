@@ -1357,8 +1357,8 @@ void tst_ObjDictGenerator::deviceDescriptionRoad_data()
         {QStringLiteral("dcf/coapp-lss-slave.dcf"),
          {e("Object 0x1017 (Producer Heartbeat) and 0x100C (Guard Time) do not exist, but one of them is mandatory.")}},
         {QStringLiteral("sample.eds"),
-         {e("Object 0x1018-0x01: The value of subindex 1 (vendor-ID) is empty."),
-          e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
+         // The vendor-ID is given as ParameterValue only, which is its default.
+         {e("Object 0x1018-0x02: The value of subindex 2 (product code) is empty."),
           e("Object 0x1003: This object can only be used, if object 0x1014 exists as well."),
           e("Object 0x2000-0x00: The implementation type 'Managed Variable' is not possible for visible strings. Use 'Managed Const' or 'Variable' instead."),
           e("Object 0x2020-0x00: The data type 0x0040 is not supported by the stack."),
