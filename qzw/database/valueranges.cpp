@@ -925,6 +925,32 @@ QStringList ValueRanges::settingRefusals(ObjectDataBase *db)
     return refusals;
 }
 
+bool ValueRanges::refusalConcerns(ObjectDataBase *db, const QString &refusal, const QString &table, const QString &key)
+{
+    // Every refusal begins with its page and the item it is named by: "<page>, <item>" and then
+    // ":" or " of line …".
+    const QString head = refusal.section(QLatin1Char(':'), 0, 0);
+    const qsizetype comma = head.indexOf(QLatin1String(", "));
+    if (comma < 0)
+        return false;
+    const QString page = head.left(comma);
+    const QString named = head.mid(comma + 2).section(QLatin1Char(' '), 0, 0);
+    const auto namedBy = [&](const QString &item, const ValueRange *range) {
+        return named == item && (!range || page == translated(range->page));
+    };
+    if (namedBy(key, setting(table, key)))
+        return true;
+    if (table != QLatin1String(general_))
+        return false;
+    if (key == QLatin1String("lss_supported"))
+        return db && lssNodeIdRefusals(db).contains(refusal);
+    if (key == QLatin1String("co_node_id_fct"))
+        return namedBy(QStringLiteral("co_node_id"), generalSetting(QStringLiteral("co_node_id")));
+    if (key == QLatin1String("udsclient_supported"))
+        return namedBy(QStringLiteral("uds_client_cnt"), generalSetting(QStringLiteral("uds_client_cnt")));
+    return false;
+}
+
 // ---- Stored columns ----------------------------------------------------------------------
 
 bool ColumnRange::accepts(qint64 number) const

@@ -115,6 +115,11 @@ QStringList lssNodeIdRefusals(ObjectDataBase *db);
 // Every refusal the model check makes of the stored settings (ranges, totals, UDS services and
 // the rules between settings): the one list the check and the modifier file share.
 QStringList settingRefusals(ObjectDataBase *db);
+// Whether refusal, one of settingRefusals, concerns the settings item key of table: it is
+// named by the item ("Common Settings, receivebuffersize: …", "…, co_node_id of line 0: …"),
+// or the item takes part in its total or rule (LSS supported in the node-ID rule of LSS, the
+// node-ID function in the node-IDs it lets be 0, the UDS client switch in the client total).
+bool refusalConcerns(ObjectDataBase *db, const QString &refusal, const QString &table, const QString &key);
 
 } // namespace ValueRanges
 
