@@ -330,8 +330,9 @@ QList<ValueRange> makeSettingRanges()
      Lines::J1939, false},
     number(j1939, "sdm_rec_addr_cnt", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM receive address count"), 0, 0xFF,
            Reading::CStyle),
-    macroOrNumber(j1939, "sdm_timer_interval", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM timer interval"), 0, intMax),
-    number(j1939, "sdm_loop_counter", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM loop counter"), 0, uintMax,
+    macroOrNumber(j1939, "sdm_timer_interval", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDG Timer Interval (µs)"), 0,
+                  intMax),
+    number(j1939, "sdm_loop_counter", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDG Loop Counter"), 0, uintMax,
            Reading::CStyle),
     // The generator keeps the low byte. The packet count, the buffer sizes and the loop counter
     // are written into their defines as C numbers, so they read as the C compiler reads them; a
@@ -519,6 +520,20 @@ QString ValueRange::refusal(const QString &text) const
     }
     return translated(QT_TRANSLATE_NOOP("ValueRange", "%1: \"%2\" is refused; the value must be a number from %3."))
         .arg(name(), text.trimmed(), rangeText());
+}
+
+int ValueRange::textWidth() const
+{
+    if (macroName || lines != Lines::Whole)
+        return 0;
+    quint64 largest = maximum;
+    for (const qint64 other : {alsoAllowed, unset})
+        largest = std::max(largest, other < 0 ? quint64(0) : quint64(other));
+    qsizetype width = QString::number(largest).size();
+    if (reading == Reading::CStyle) {
+        width = std::max({width, 2 + QString::number(largest, 16).size(), 1 + QString::number(largest, 8).size()});
+    }
+    return int(width);
 }
 
 const QList<ValueRange> &ValueRanges::settings()

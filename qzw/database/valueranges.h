@@ -47,6 +47,10 @@ struct ValueRange
     bool accepts(const QString &text, bool unsetTaken) const;
     // Names the field, the value and the range: the one message of a refused value.
     QString refusal(const QString &text) const;
+    // The characters of the longest text of a value in range as the range reads it (decimal, or
+    // C-style "0x" hexadecimal and "0" octal too); 0 when the range takes texts of any length (a
+    // macro name, a comma list of per-line elements).
+    int textWidth() const;
 };
 
 namespace ValueRanges {
