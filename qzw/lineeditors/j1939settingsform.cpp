@@ -226,7 +226,8 @@ QWidget *J1939SettingsForm::buildServicesTab()
     separator();
     cbFD11bitMulti = check("cbFD11bitMulti", tr("J1939 FD 11 bit Multi-PG"),
                            tr("Enable J1939 FD (J1939-22) Multi-PG with 11 bit  CAN-ID for broadcast."));
-    edtMPGBuffer = line("edtMPGBuffer", "j1939fd_multipgbuffer", tr("Number of J1939 FD destination specific Multi-PG buffer:"));
+    edtMPGBuffer = line("edtMPGBuffer", "j1939fd_multipgbuffer",
+                        tr("Number of J1939 FD destination specific Multi-PG buffer:"));
     edtMPGBuffer->setText(QStringLiteral("3"));
     edtMPGBuffer->setToolTip(
         tr("<html><head/><body><p>Specify the number of different J1939 FD Multi-PG buffers. Use comma-separated values "
@@ -391,8 +392,10 @@ QWidget *J1939SettingsForm::buildDiagnosticTab(bool tool)
     }
     if (tool) {
         cbDiagTool = support;
-        leTransmitSizeTool = sizeRow("leTransmitSizeTool", "dmtool_transmitsize", tr("Diagnostic Tool Transmit Buffer Size (bytes):"));
-        leReceiveSizeTool = sizeRow("leReceiveSizeTool", "dmtool_receivesize", tr("Diagnostic Tool  Receive Buffer Size (bytes):"));
+        leTransmitSizeTool = sizeRow("leTransmitSizeTool", "dmtool_transmitsize",
+                                     tr("Diagnostic Tool Transmit Buffer Size (bytes):"));
+        leReceiveSizeTool = sizeRow("leReceiveSizeTool", "dmtool_receivesize",
+                                    tr("Diagnostic Tool  Receive Buffer Size (bytes):"));
         tblDiagnosticTool = table;
     } else {
         cbDiag = support;

@@ -7,8 +7,8 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTimer>
 
 RangeCheckDelegate::RangeCheckDelegate(QAbstractItemView *view, Check check)
@@ -96,8 +96,8 @@ QWidget *RangeCheckDelegate::createEditor(QWidget *parent, const QStyleOptionVie
                                           const QModelIndex &index) const
 {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    // The box about characters past the width commits the editor; its check's refusal then
-    // waits for that box, which has named the field already.
+    // The box about characters past the width takes the focus and so commits the editor; the
+    // check's refusal of what it held waits behind that box, which has named the field.
     const ValueRange *cellRange = rangeOf(index);
     if (auto *edit = qobject_cast<QLineEdit *>(editor); cellRange && edit)
         fitField(edit, *cellRange);

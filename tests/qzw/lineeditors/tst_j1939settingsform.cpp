@@ -446,8 +446,10 @@ void TestJ1939SettingsForm::spinBoxNamesRefusedInput_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("Rx address count 1000") << "spRecAddrCnt" << "1000" << "Rx Addr Cnt: the field takes a number from 1 to 254.";
-    QTest::newRow("CMDT packets 300") << "spCMDTMax" << "300" << "Max CMDT packets: the field takes a number from 0 to 255.";
+    QTest::newRow("Rx address count 1000") << "spRecAddrCnt" << "1000"
+                                           << "Rx Addr Cnt: the field takes a number from 1 to 254.";
+    QTest::newRow("CMDT packets 300") << "spCMDTMax" << "300"
+                                      << "Max CMDT packets: the field takes a number from 0 to 255.";
     QTest::newRow("transmit indications 12") << "spTxInd" << "12"
                                              << "No of Transmit indications: the field takes a number from 0 to 5.";
 }
