@@ -593,15 +593,17 @@ void TestSettingRanges::fieldWidths()
                      || (cut && message.contains(QStringLiteral("at most %1 characters").arg(held.size()))),
                  qPrintable(message));
     }
+    QCOMPARE(project->getGeneralSetting(key), stored);
+    // Saved before any event runs: a refill the page still has pending from its first load
+    // would show the stored value again.
     QCOMPARE(typeInto(cells, index, maximum), maximum);
     QCOMPARE(index.data(Qt::EditRole).toString(), maximum);
-    QCoreApplication::processEvents();
-    QCOMPARE(answerer->count(), boxes);
     if (this->page && !key.isEmpty()) {
-        QCOMPARE(project->getGeneralSetting(key), stored);
         this->page->saveData();
         QCOMPARE(project->getGeneralSettingList(key).storedElement(0), maximum);
     }
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer->count(), boxes);
 }
 
 // The table above holds every field of the pages that has a range.
