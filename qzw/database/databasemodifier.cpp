@@ -133,8 +133,10 @@ bool DatabaseModifier::applyModifierFile()
 
     // The values are checked in the project as the whole file leaves it, so that the order of
     // the lines does not matter (a node-ID 0 and the node-ID function that allows it) and no
-    // line passes that only the project before the file allowed. Problems the project had
-    // before and the file leaves alone are the model check's to name.
+    // line passes that only the project before the file allowed. A refusal that concerns an
+    // item the file sets refuses the file though the project had it before: a total or a rule
+    // names no value, so the file may have changed what it is made of under the same words.
+    // Problems the project had before and the file leaves alone are the model check's to name.
     const QStringList before = ValueRanges::settingRefusals(database);
     const auto stored = [this](const QStringList &fields) {
         return fields.at(0) == QLatin1String("GeneralSettings") ? database->getGeneralSetting(fields.at(1))
@@ -164,8 +166,13 @@ bool DatabaseModifier::applyModifierFile()
             if (!reason.isEmpty())
                 return failAt(settings.at(i), reason);
         }
+        const auto concernsFile = [this, &settings](const QString &found) {
+            return std::any_of(settings.cbegin(), settings.cend(), [this, &found](const Setting &setting) {
+                return ValueRanges::refusalConcerns(database, found, setting.fields.at(0), setting.fields.at(1));
+            });
+        };
         for (const QString &found : ValueRanges::settingRefusals(database)) {
-            if (!before.contains(found))
+            if (!before.contains(found) || concernsFile(found))
                 fileRefusals.append(found);
         }
         return fileRefusals.isEmpty();

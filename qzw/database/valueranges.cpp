@@ -345,8 +345,9 @@ QList<ValueRange> makeSettingRanges()
      Lines::J1939, false},
     number(j1939, "sdm_rec_addr_cnt", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM receive address count"), 0, 0xFF,
            Reading::CStyle),
-    macroOrNumber(j1939, "sdm_timer_interval", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM timer interval"), 0, intMax),
-    number(j1939, "sdm_loop_counter", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDM loop counter"), 0, uintMax,
+    macroOrNumber(j1939, "sdm_timer_interval", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDG Timer Interval (µs)"), 0,
+                  intMax),
+    number(j1939, "sdm_loop_counter", j1939Page, QT_TRANSLATE_NOOP("ValueRange", "SDG Loop Counter"), 0, uintMax,
            Reading::CStyle),
     // The generator keeps the low byte. The packet count, the buffer sizes and the loop counter
     // are written into their defines as C numbers, so they read as the C compiler reads them; a
@@ -528,6 +529,20 @@ QString ValueRange::refusal(const QString &text) const
     }
     return translated(QT_TRANSLATE_NOOP("ValueRange", "%1: \"%2\" is refused; the value must be a number from %3."))
         .arg(name(), text.trimmed(), rangeText());
+}
+
+int ValueRange::textWidth() const
+{
+    if (macroName || lines != Lines::Whole)
+        return 0;
+    quint64 largest = maximum;
+    for (const qint64 other : {alsoAllowed, unset})
+        largest = std::max(largest, other < 0 ? quint64(0) : quint64(other));
+    qsizetype width = QString::number(largest).size();
+    if (reading == Reading::CStyle) {
+        width = std::max({width, 2 + QString::number(largest, 16).size(), 1 + QString::number(largest, 8).size()});
+    }
+    return int(width);
 }
 
 const QList<ValueRange> &ValueRanges::settings()
@@ -1070,6 +1085,32 @@ QStringList ValueRanges::settingRefusals(ObjectDataBase *db)
     refusals += nameRefusals(db);
     refusals += targetRefusals(db);
     return refusals;
+}
+
+bool ValueRanges::refusalConcerns(ObjectDataBase *db, const QString &refusal, const QString &table, const QString &key)
+{
+    // Every refusal begins with its page and the item it is named by: "<page>, <item>" and then
+    // ":" or " of line …".
+    const QString head = refusal.section(QLatin1Char(':'), 0, 0);
+    const qsizetype comma = head.indexOf(QLatin1String(", "));
+    if (comma < 0)
+        return false;
+    const QString page = head.left(comma);
+    const QString named = head.mid(comma + 2).section(QLatin1Char(' '), 0, 0);
+    const auto namedBy = [&](const QString &item, const ValueRange *range) {
+        return named == item && (!range || page == translated(range->page));
+    };
+    if (namedBy(key, setting(table, key)))
+        return true;
+    if (table != QLatin1String(general_))
+        return false;
+    if (key == QLatin1String("lss_supported"))
+        return db && lssNodeIdRefusals(db).contains(refusal);
+    if (key == QLatin1String("co_node_id_fct"))
+        return namedBy(QStringLiteral("co_node_id"), generalSetting(QStringLiteral("co_node_id")));
+    if (key == QLatin1String("udsclient_supported"))
+        return namedBy(QStringLiteral("uds_client_cnt"), generalSetting(QStringLiteral("uds_client_cnt")));
+    return false;
 }
 
 // ---- Stored columns ----------------------------------------------------------------------

@@ -47,6 +47,10 @@ struct ValueRange
     bool accepts(const QString &text, bool unsetTaken) const;
     // Names the field, the value and the range: the one message of a refused value.
     QString refusal(const QString &text) const;
+    // The characters of the longest text of a value in range as the range reads it (decimal, or
+    // C-style "0x" hexadecimal and "0" octal too); 0 when the range takes texts of any length (a
+    // macro name, a comma list of per-line elements).
+    int textWidth() const;
 };
 
 namespace ValueRanges {
@@ -143,6 +147,11 @@ QStringList lssNodeIdRefusals(ObjectDataBase *db);
 // names, targets and the rules between settings): the one list the check and the modifier
 // file share.
 QStringList settingRefusals(ObjectDataBase *db);
+// Whether refusal, one of settingRefusals, concerns the settings item key of table: it is
+// named by the item ("Common Settings, receivebuffersize: …", "…, co_node_id of line 0: …"),
+// or the item takes part in its total or rule (LSS supported in the node-ID rule of LSS, the
+// node-ID function in the node-IDs it lets be 0, the UDS client switch in the client total).
+bool refusalConcerns(ObjectDataBase *db, const QString &refusal, const QString &table, const QString &key);
 
 } // namespace ValueRanges
 

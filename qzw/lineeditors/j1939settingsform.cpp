@@ -3,6 +3,7 @@
 #include "database/perlinelist.h"
 #include "database/valueranges.h"
 #include "helper.h"
+#include "rangecheckdelegate.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -169,12 +170,14 @@ QWidget *J1939SettingsForm::buildServicesTab()
         box->setObjectName(QLatin1String(name));
         box->setRange(minimum, maximum);
         box->setAccessibleName(label.trimmed());
+        RangeCheckDelegate::nameRefusedInput(box, label.trimmed().remove(QLatin1Char(':')));
         return box;
     };
-    const auto line = [tab](const char *name, int maxLength, const QString &label) {
+    // The width follows the item's range: a value beyond it is refused and named, never cut.
+    const auto line = [tab](const char *name, const char *item, const QString &label) {
         auto *edit = new QLineEdit(tab);
         edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(maxLength);
+        RangeCheckDelegate::fitField(edit, *ValueRanges::j1939Setting(QLatin1String(item)));
         edit->setAccessibleName(label.trimmed());
         return edit;
     };
@@ -214,8 +217,8 @@ QWidget *J1939SettingsForm::buildServicesTab()
     cbNmea2000 = check("cbNmea2000", tr("NMEA2000 Support"));
     layout->addWidget(cbNmea2000);
     cbJ1939Safety = check("cbJ1939Safety", tr("SDG Support"), tr("Enable transmission and reception of SHM."));
-    edtSDGLoopCounter = line("edtSDGLoopCounter", 3, tr("SDG Loop Counter:"));
-    edtSDGTimer = line("edtSDGTimer", 6, tr("SDG Timer Interval (µs):"));
+    edtSDGLoopCounter = line("edtSDGLoopCounter", "sdm_loop_counter", tr("SDG Loop Counter:"));
+    edtSDGTimer = line("edtSDGTimer", "sdm_timer_interval", tr("SDG Timer Interval (µs):"));
     spRecAddrCnt = spin("spRecAddrCnt", 1, 254, tr("Rx Addr Cnt:"));
     row({cbJ1939Safety, labelled(tr("SDG Loop Counter:"), edtSDGLoopCounter), edtSDGLoopCounter,
          labelled(tr("SDG Timer Interval (µs):"), edtSDGTimer), edtSDGTimer, labelled(tr("Rx Addr Cnt:"), spRecAddrCnt),
@@ -223,7 +226,8 @@ QWidget *J1939SettingsForm::buildServicesTab()
     separator();
     cbFD11bitMulti = check("cbFD11bitMulti", tr("J1939 FD 11 bit Multi-PG"),
                            tr("Enable J1939 FD (J1939-22) Multi-PG with 11 bit  CAN-ID for broadcast."));
-    edtMPGBuffer = line("edtMPGBuffer", 3, tr("Number of J1939 FD destination specific Multi-PG buffer:"));
+    edtMPGBuffer = line("edtMPGBuffer", "j1939fd_multipgbuffer",
+                        tr("Number of J1939 FD destination specific Multi-PG buffer:"));
     edtMPGBuffer->setText(QStringLiteral("3"));
     edtMPGBuffer->setToolTip(
         tr("<html><head/><body><p>Specify the number of different J1939 FD Multi-PG buffers. Use comma-separated values "
@@ -340,12 +344,13 @@ QWidget *J1939SettingsForm::buildDiagnosticTab(bool tool)
                                   "messages in a specific way. Anyway, the PGNs for DMs may be added to the PGN tree "
                                   "as 'normal' PGNs and handled by the application.</p></body></html>"));
     layout->addWidget(support);
-    const auto sizeRow = [tab, layout](const char *name, const QString &text) {
+    const auto sizeRow = [tab, layout](const char *name, const char *item, const QString &text) {
         auto *rowLayout = new QHBoxLayout;
         auto *label = new QLabel(text, tab);
         label->setMinimumWidth(250);
         auto *edit = new QLineEdit(tab);
         edit->setObjectName(QLatin1String(name));
+        RangeCheckDelegate::fitField(edit, *ValueRanges::j1939Setting(QLatin1String(item)));
         edit->setMinimumWidth(120);
         edit->setAccessibleName(text);
         label->setBuddy(edit);
@@ -387,13 +392,15 @@ QWidget *J1939SettingsForm::buildDiagnosticTab(bool tool)
     }
     if (tool) {
         cbDiagTool = support;
-        leTransmitSizeTool = sizeRow("leTransmitSizeTool", tr("Diagnostic Tool Transmit Buffer Size (bytes):"));
-        leReceiveSizeTool = sizeRow("leReceiveSizeTool", tr("Diagnostic Tool  Receive Buffer Size (bytes):"));
+        leTransmitSizeTool = sizeRow("leTransmitSizeTool", "dmtool_transmitsize",
+                                     tr("Diagnostic Tool Transmit Buffer Size (bytes):"));
+        leReceiveSizeTool = sizeRow("leReceiveSizeTool", "dmtool_receivesize",
+                                    tr("Diagnostic Tool  Receive Buffer Size (bytes):"));
         tblDiagnosticTool = table;
     } else {
         cbDiag = support;
-        leTransmitSize = sizeRow("leTransmitSize", tr("Diagnostic Transmit Buffer Size (bytes):"));
-        leReceiveSize = sizeRow("leReceiveSize", tr("Diagnostic Receive Buffer Size (bytes):"));
+        leTransmitSize = sizeRow("leTransmitSize", "dm_transmitsize", tr("Diagnostic Transmit Buffer Size (bytes):"));
+        leReceiveSize = sizeRow("leReceiveSize", "dm_receivesize", tr("Diagnostic Receive Buffer Size (bytes):"));
         tblDiagnostic = table;
     }
     layout->addWidget(table, 1);

@@ -137,5 +137,6 @@ void BaseMainForm::refuseOutOfRange(QAbstractItemView *view, int row, int column
     RangeCheckDelegate::onCell(view, row, column,
                                [this, range, shownLine = std::move(shownLine)](const QModelIndex &, const QString &typed) {
                                    return ValueRanges::typedRefusal(database, *range, typed, shownLine());
-                               });
+                               })
+        ->setRange(range, column);
 }

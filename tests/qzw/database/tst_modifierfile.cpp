@@ -369,6 +369,69 @@ private Q_SLOTS:
         QTest::newRow("an earlier refusal the file writes again")
             << Settings{{"sleep_wait_time", "abc"}} << QByteArray("GeneralSettings:sleep_wait_time:abc\n")
             << "\"abc\" is refused" << Settings();
+
+        // A total or a rule that refuses the project refuses a file that sets one of its items,
+        // though the project had the same refusal, in the same words, before the file.
+        const Settings receiveTotal{{"receivebuffersize", "40000,40000"}};
+        const Settings lssOff{{"co_node_id", "255,6"}};
+        const Settings udsClients{{"udsclient_supported", "1"}, {"uds_client_cnt", "200,100"}};
+        QTest::newRow("receive buffers summing as before")
+            << receiveTotal << QByteArray("GeneralSettings:receivebuffersize:50000,30000\n")
+            << "the CAN receive buffer size of all lines add up to 80000" << Settings();
+        QTest::newRow("receive buffers written again")
+            << receiveTotal << QByteArray("GeneralSettings:receivebuffersize:40000,40000\n")
+            << "the CAN receive buffer size of all lines add up to 80000" << Settings();
+        QTest::newRow("transmit buffers summing as before")
+            << Settings{{"transmitbuffersize", "60000,10000"}}
+            << QByteArray("GeneralSettings:transmitbuffersize:10000,60000\n")
+            << "the CAN transmit buffer size of all lines add up to 70000" << Settings();
+        QTest::newRow("node-ID 255 without LSS written again")
+            << lssOff << QByteArray("GeneralSettings:co_node_id:255,7\n")
+            << "co_node_id of line 0: CANopen Default Node-ID 255 leaves the node-ID to LSS" << Settings();
+        QTest::newRow("LSS written off again under node-ID 255")
+            << lssOff << QByteArray("GeneralSettings:lss_supported:0\n") << "LSS supported is off" << Settings();
+        QTest::newRow("UDS clients summing as before")
+            << udsClients << QByteArray("GeneralSettings:uds_client_cnt:100,200\n")
+            << "the No of UDS Clients of all lines add up to 300" << Settings();
+        QTest::newRow("UDS clients switched on again")
+            << udsClients << QByteArray("GeneralSettings:udsclient_supported:1\n")
+            << "the No of UDS Clients of all lines add up to 300" << Settings();
+        QTest::newRow("node-ID function taken from a node-ID 0 refused before")
+            << Settings{{"co_node_id", "0,6"}} << QByteArray("GeneralSettings:co_node_id_fct:\n")
+            << "co_node_id of line 0: CANopen Default Node-ID: \"0\"" << Settings();
+
+        // A file that leaves the items of the earlier refusals alone is taken, as is one that
+        // mends them, and the values the pages write.
+        QTest::newRow("node-IDs under a receive total refused before")
+            << receiveTotal << QByteArray("GeneralSettings:co_node_id:7,8\n") << QString()
+            << Settings{{"co_node_id", "7,8"}, {"receivebuffersize", "40000,40000"}};
+        QTest::newRow("transmit buffers under a receive total refused before")
+            << receiveTotal << QByteArray("GeneralSettings:transmitbuffersize:100,100\n") << QString()
+            << Settings{{"transmitbuffersize", "100,100"}};
+        QTest::newRow("receive buffers mended")
+            << receiveTotal << QByteArray("GeneralSettings:receivebuffersize:200,200\n") << QString()
+            << Settings{{"receivebuffersize", "200,200"}};
+        QTest::newRow("sleep time under node-ID 255 without LSS")
+            << lssOff << QByteArray("GeneralSettings:sleep_wait_time:500\n") << QString()
+            << Settings{{"sleep_wait_time", "500"}, {"co_node_id", "255,6"}};
+        QTest::newRow("LSS switched on under node-ID 255")
+            << lssOff << QByteArray("GeneralSettings:lss_supported:1\n") << QString()
+            << Settings{{"lss_supported", "1"}};
+        QTest::newRow("the other line's UDS client count left alone")
+            << udsClients << QByteArray("GeneralSettings:uds_physical_request_id:0x7e0,0x7e1\n") << QString()
+            << Settings{{"uds_physical_request_id", "0x7e0,0x7e1"}};
+        QTest::newRow("node-ID function under a device count refused before")
+            << Settings{{"eb:device_cnt", "0"}, {"eb:sec_1_kind", "0"}}
+            << QByteArray("GeneralSettings:co_node_id_fct:readDip\n") << QString()
+            << Settings{{"co_node_id_fct", "readDip"}};
+        QTest::newRow("J1939 item under a refused node-ID, as the page writes it")
+            << lssOff << QByteArray("J1939Settings:sdm_loop_counter:1000\nJ1939Settings:bamcycletime:50\n")
+            << QString() << Settings();
+        QTest::newRow("the values of a new project's pages")
+            << Settings()
+            << QByteArray("GeneralSettings:co_node_id:1,1\nGeneralSettings:receivebuffersize:100,100\n"
+                          "GeneralSettings:transmitbuffersize:100,100\nGeneralSettings:lss_supported:0\n")
+            << QString() << Settings{{"co_node_id", "1,1"}, {"lss_supported", "0"}};
     }
 
     void wholeFile()
@@ -383,8 +446,13 @@ private Q_SLOTS:
         QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
         for (const char *item : {"line0type", "line1type"})
             QVERIFY(db.setGeneralSetting(QLatin1String(item), QStringLiteral("1")));
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            QVERIFY(db.setGeneralSetting(it.key(), it.value()));
+        // "eb:" marks an EnergyBus setting, which no modifier file writes.
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key().startsWith(QLatin1String("eb:")))
+                QVERIFY(db.setEnergyBusSetting(it.key().mid(3), it.value()));
+            else
+                QVERIFY(db.setGeneralSetting(it.key(), it.value()));
+        }
         const auto settings = [&db]() {
             Settings all;
             for (const QString &item : db.getGeneralSettingItems())

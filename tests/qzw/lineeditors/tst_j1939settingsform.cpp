@@ -29,6 +29,10 @@ private Q_SLOTS:
     void refusedValuesNamed();
     void unshownCountKept_data();
     void unshownCountKept();
+    void fieldWidths_data();
+    void fieldWidths();
+    void spinBoxNamesRefusedInput_data();
+    void spinBoxNamesRefusedInput();
 
 private:
     static bool supported(J1939SettingsForm &page, const char *table, int dm)
@@ -252,9 +256,9 @@ void TestJ1939SettingsForm::refusedValuesNamed_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("reason");
     QTest::newRow("SDG loop counter abc") << "edtSDGLoopCounter" << "sdm_loop_counter" << "abc"
-                                          << "SDM loop counter: \"abc\" is refused";
+                                          << "SDG Loop Counter: \"abc\" is refused";
     QTest::newRow("SDG timer -1") << "edtSDGTimer" << "sdm_timer_interval" << "-1"
-                                  << "SDM timer interval: \"-1\" is refused";
+                                  << "SDG Timer Interval (µs): \"-1\" is refused";
     QTest::newRow("diagnostic buffer -1") << "leReceiveSize" << "dm_receivesize" << "-1"
                                           << "DM receive buffer size: \"-1\" is refused";
     QTest::newRow("tool buffer beyond 16 bits") << "leTransmitSizeTool" << "dmtool_transmitsize" << "70000"
@@ -325,6 +329,154 @@ void TestJ1939SettingsForm::unshownCountKept()
     spin->setValue(spin->value() == spin->minimum() ? spin->minimum() + 1 : spin->minimum());
     page.saveData();
     QCOMPARE(db->getJ1939Setting(item), QString::number(spin->value()));
+}
+
+
+// The fields take what their item's range takes, however long, and refuse what it refuses by
+// the field's name and range, never cut to a value it takes ("1000 " became 100).
+void TestJ1939SettingsForm::fieldWidths_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<QString>("beyond");
+    QTest::addColumn<QString>("longer");  // longer than the width the field had
+    QTest::addColumn<bool>("longerTaken");
+    const QString far = QStringLiteral("1234567890123456789012345");
+    QTest::newRow("SDG loop counter, 1000 past the 3 characters it had")
+        << "edtSDGLoopCounter" << "sdm_loop_counter" << "SDG Loop Counter" << "0 to 4294967295" << "4294967295"
+        << "4294967296" << "1000 " << true;
+    QTest::newRow("SDG loop counter, far beyond") << "edtSDGLoopCounter" << "sdm_loop_counter" << "SDG Loop Counter"
+                                                  << "0 to 4294967295" << "4294967295" << "0x100000000" << far << false;
+    QTest::newRow("SDG timer, 1000000 past the 6 characters it had")
+        << "edtSDGTimer" << "sdm_timer_interval" << QString::fromUtf8("SDG Timer Interval (µs)") << "0 to 2147483647"
+        << "2147483647" << "2147483648" << "1000000" << true;
+    QTest::newRow("SDG timer, far beyond") << "edtSDGTimer" << "sdm_timer_interval"
+                                           << QString::fromUtf8("SDG Timer Interval (µs)") << "0 to 2147483647"
+                                           << "0x7FFFFFFF" << "0x80000000" << far << false;
+    QTest::newRow("multi-PG buffers, two lines past the 3 characters it had")
+        << "edtMPGBuffer" << "j1939fd_multipgbuffer" << "J1939 FD multi-PG buffers" << "0 to 255" << "255" << "256"
+        << "255,255" << true;
+    QTest::newRow("multi-PG buffers, far beyond") << "edtMPGBuffer" << "j1939fd_multipgbuffer"
+                                                  << "J1939 FD multi-PG buffers" << "0 to 255" << "0xFF" << "0x100"
+                                                  << far << false;
+    QTest::newRow("diagnostic receive buffer") << "leReceiveSize" << "dm_receivesize" << "DM receive buffer size"
+                                               << "0 to 65535" << "65535" << "65536" << far << false;
+    QTest::newRow("diagnostic transmit buffer") << "leTransmitSize" << "dm_transmitsize" << "DM transmit buffer size"
+                                                << "0 to 65535" << "65535" << "65536" << far << false;
+    QTest::newRow("tool receive buffer") << "leReceiveSizeTool" << "dmtool_receivesize"
+                                         << "DM tool receive buffer size" << "0 to 65535" << "0xFFFF" << "0x10000"
+                                         << far << false;
+    QTest::newRow("tool transmit buffer") << "leTransmitSizeTool" << "dmtool_transmitsize"
+                                          << "DM tool transmit buffer size" << "0 to 65535" << "65535" << "65536"
+                                          << far << false;
+}
+
+void TestJ1939SettingsForm::fieldWidths()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, item);
+    QFETCH(QString, label);
+    QFETCH(QString, range);
+    QFETCH(QString, maximum);
+    QFETCH(QString, beyond);
+    QFETCH(QString, longer);
+    QFETCH(bool, longerTaken);
+    auto db = newLineProject(LineType::J1939, 2);
+    for (const char *on : {"safetysupport", "diagsupport", "diagtoolsupport"})
+        QVERIFY(db->setJ1939Setting(on, "1"));
+    QVERIFY(db->setGeneralSetting("canfd_supported", "1"));
+    QVERIFY(db->setJ1939Setting(item, "7"));
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    auto *edit = page.findChild<QLineEdit *>(field);
+    QVERIFY(edit && edit->isEnabled());
+    DialogAnswerer answerer;
+    const auto type = [edit](const QString &text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+
+    int boxes = 0;
+    for (const QString &typed : {beyond, longer}) {
+        if (typed == longer && longerTaken)
+            continue;
+        type(typed);
+        // Characters past the field's width are named as they are typed.
+        if (edit->text() != typed) {
+            QVERIFY(typed.startsWith(edit->text()));
+            ++boxes;
+            QTRY_COMPARE(answerer.count(), boxes);
+            const QString message = answerer.seen().last().text;
+            QVERIFY2(message.startsWith(label + QStringLiteral(": the field takes at most %1 characters")
+                                                    .arg(edit->text().size()))
+                         && message.contains(range),
+                     qPrintable(message));
+        }
+        const QString held = edit->text();
+        page.saveData();
+        ++boxes;
+        QTRY_COMPARE(answerer.count(), boxes);
+        QCOMPARE(answerer.seen().last().text, QStringLiteral("The settings %1 have not been stored.").arg(item));
+        const QString reason = answerer.seen().last().informativeText;
+        QVERIFY2(reason.startsWith(label + QStringLiteral(": \"") + held.trimmed() + QStringLiteral("\" is refused"))
+                     && reason.contains(range),
+                 qPrintable(reason));
+        QCOMPARE(db->getJ1939Setting(item), QStringLiteral("7"));
+    }
+    for (const QString &typed : {maximum, longer}) {
+        if (typed == longer && !longerTaken)
+            continue;
+        type(typed);
+        QCOMPARE(edit->text(), typed);
+        page.saveData();
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.count(), boxes);
+        QCOMPARE(db->getJ1939Setting(item), typed);
+    }
+}
+
+// A spin box that refuses a digit names the field and its limits: "1000" typed into a box
+// that ends at 254 no longer leaves 100 without a word.
+void TestJ1939SettingsForm::spinBoxNamesRefusedInput_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Rx address count 1000") << "spRecAddrCnt" << "1000"
+                                           << "Rx Addr Cnt: the field takes a number from 1 to 254.";
+    QTest::newRow("CMDT packets 300") << "spCMDTMax" << "300"
+                                      << "Max CMDT packets: the field takes a number from 0 to 255.";
+    QTest::newRow("transmit indications 12") << "spTxInd" << "12"
+                                             << "No of Transmit indications: the field takes a number from 0 to 5.";
+}
+
+void TestJ1939SettingsForm::spinBoxNamesRefusedInput()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    auto db = newLineProject();
+    J1939SettingsForm page;
+    page.setDatabase(db.get());
+    page.lineHandle(0);
+    auto *spin = page.findChild<QSpinBox *>(box);
+    QVERIFY(spin);
+    DialogAnswerer answerer;
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    QTRY_COMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().at(0).text, message);
+    QCOMPARE(answerer.seen().at(0).informativeText, QStringLiteral("The field keeps its value."));
+    // A number the box takes gives no box.
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::number(spin->maximum()));
+    QCoreApplication::processEvents();
+    QCOMPARE(spin->value(), spin->maximum());
+    QCOMPARE(answerer.count(), 1);
 }
 
 QTEST_MAIN(TestJ1939SettingsForm)

@@ -8,8 +8,10 @@
 #include "targetsettingsform.h"
 
 #include "database/valueranges.h"
+#include "rangecheckdelegate.h"
 
 #include <QAbstractItemDelegate>
+#include <QSet>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -38,6 +40,195 @@ void type(QTableWidget *table, int row, int column, const QString &text)
 
 const QString nodeIdRange = QStringLiteral("; the value must be a number from 1 to 127 or 255.");
 
+// Every field of the settings pages with a range: its cell, its key (empty where the page has
+// no store to check), the field's name and range as the box names them, its maximum and the
+// number after it.
+struct Field
+{
+    Page page;
+    const char *view;
+    int row;
+    int column;
+    const char *key;
+    const char *label;
+    const char *maximum;
+    const char *beyond;
+    const char *range;
+};
+
+// The UDS services are one row per service; their two ranged columns stand for every row. The
+// ISO-TP address format is chosen in a box, not typed.
+const QList<Field> &fields()
+{
+    static const QList<Field> all = {
+        {Page::Stack, "tblServer", 0, 1, "usdo_server_cnt",
+         "USDO Server Connection count", "65535", "65536", "0 to 65535"},
+        {Page::Stack, "tblClient", 0, 1, "usdo_client_cnt",
+         "USDO Client Connection Count", "65535", "65536", "0 to 65535"},
+        {Page::Stack, "tblUsdoDomain", 0, 0, "usdo_server_domain_write_ind_size",
+         "USDO Domain Indication size in multiple of 60 bytes", "4294967295", "4294967296", "0 to 4294967295"},
+        {Page::Stack, "tblUSDOIndications", 0, 0, "usdo_server_ind_read_cnt",
+         "USDO Server Read", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblUSDOIndications", 1, 0, "usdo_server_ind_write_cnt",
+         "USDO Server Write", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblUSDOIndications", 2, 0, "usdo_server_ind_domain_read_cnt",
+         "USDO Server Domain Read", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblUSDOIndications", 3, 0, "usdo_server_ind_domain_write_cnt",
+         "USDO Server Domain Write", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblUSDOIndications", 4, 0, "usdo_client_ind_read_cnt",
+         "USDO Client Read", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblUSDOIndications", 5, 0, "usdo_client_ind_write_cnt",
+         "USDO Client Write", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblUSDOIndications", 6, 0, "usdo_client_ind_domain_read_cnt",
+         "USDO Client Domain Read", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblUSDOIndications", 7, 0, "usdo_client_ind_domain_write_cnt",
+         "USDO Client Domain Write", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 0, 0, "event_can", "CAN Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 2, 0, "event_sdo_server_read",
+         "SDO Server Read", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 3, 0, "event_sdo_server_write",
+         "SDO Server Write", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 4, 0, "event_sdo_server_check_write",
+         "SDO Server Check Write", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 5, 0, "event_ssdo_domain_write",
+         "SDO Server Domain Write", "65535", "65536", "0 to 65535"},
+        {Page::Stack, "tblIndications", 6, 0, "event_ssdo_domain_read",
+         "SDO Server Domain Read", "65535", "65536", "0 to 65535"},
+        {Page::Stack, "tblIndications", 7, 0, "event_sdo_client_read",
+         "SDO Client Read", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 8, 0, "event_sdo_client_write",
+         "SDO Client Write", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 9, 0, "event_sdorouter",
+         "SDO Network Client Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 10, 0, "event_srd",
+         "SDO Requesting Device (SRD) event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 11, 0, "event_pdo", "PDO Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 15, 0, "event_pdo_update",
+         "PDO Update Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 16, 0, "event_mpdo",
+         "MPDO Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 17, 0, "event_nmt", "NMT Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 18, 0, "event_errctrl",
+         "NMT Error Control Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 19, 0, "event_store",
+         "Store/Restore/LOAD Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 23, 0, "event_gfc", "GFC Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 24, 0, "event_sync",
+         "SYNC Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 25, 0, "event_sync_finished",
+         "SYNC Event finished", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 26, 0, "event_led", "LED Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 27, 0, "event_led", "LED Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 28, 0, "event_emcy",
+         "Emergency Producer Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 29, 0, "event_emcy_consumer",
+         "Emergency Consumer Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 30, 0, "event_time",
+         "Time Stamp Consumer Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 31, 0, "event_lss", "LSS Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 32, 0, "event_manager",
+         "NMT Bootup Manager Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 33, 0, "event_cfg",
+         "Configuration Manager Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 34, 0, "event_flyma",
+         "Flying Master Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 35, 0, "object_changed_event",
+         "Object Changed Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblIndications", 38, 0, "event_idnego",
+         "ID Negotiation Event", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblOptional", 3, 1, "sleep_wait_time",
+         "Sleep Mode Waiting Time (ms)", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblOptional", 5, 1, "sdo_blocktransfer_block_size",
+         "SDO Block Transfer Block Size", "127", "128", "1 to 127"},
+        {Page::Stack, "tblOptional", 6, 1, "sdo_blocktransfer_min_data",
+         "SDO Block Transfer use for data of [n] bytes or larger", "65535", "65536", "0 to 65535"},
+        {Page::Stack, "tblOptional", 9, 1, "sdo_client_queue_size",
+         "SDO Client Queue Length", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Stack, "tblOptional", 12, 1, "event_ssdo_domain_counter",
+         "SDO Domain Indication Size (at SDO server read/write access)", "65535", "65536", "0 to 65535"},
+        {Page::Stack, "tblOptional", 19, 1, "srdo_loop_counter",
+         "SRDO Loop Counter", "4294967295", "4294967296", "0 to 4294967295"},
+        {Page::Stack, "tblOptional", 20, 1, "co_srdo_interval",
+         "SRDO Timer Interval in µs", "4294967295", "4294967296", "1 to 4294967295"},
+        {Page::Stack, "tblOptional", 29, 1, "max_slave_assignment",
+         "Max. Slave Assignment Count", "127", "128", "0 to 127"},
+        {Page::Stack, "tblCANopenLine", 1, 1, "co_node_id", "CANopen Default Node-ID", "255", "256", "1 to 127 or 255"},
+        {Page::Common, "tvUDSServices", 0, 7, "", "Manufacturer Sessions", "0xff", "0x100", "0x40 to 0xFF (64 to 255)"},
+        {Page::Common, "tvUDSServices", 0, 8, "", "Security Levels", "0xff", "0x100", "0 to 0xFF (0 to 255)"},
+        {Page::Common, "tblISOTPLine", 0, 0, "isotp_client_con",
+         "No of ISO-TP Client Connections", "255", "256", "0 to 255"},
+        {Page::Common, "tblISOTPLine", 1, 0, "isotp_server_con",
+         "No of ISO-TP Server Connections", "255", "256", "0 to 255"},
+        {Page::Common, "tblISOTP", 0, 0, "isotp_dyn_server_ind",
+         "ISO-TP dynamic server indications", "255", "256", "0 to 255"},
+        {Page::Common, "tblISOTP", 1, 0, "isotp_dyn_client_ind",
+         "ISO-TP dynamic client indications", "255", "256", "0 to 255"},
+        {Page::Common, "tblISOTP", 2, 0, "isotp_dyn_client_txack_ind",
+         "ISO-TP dynamic client transmit acknowledge indications", "255", "256", "0 to 255"},
+        {Page::Common, "tblISOTP", 3, 0, "isotp_dyn_split_ind",
+         "ISO-TP dynamic split indications", "255", "256", "0 to 255"},
+        {Page::Common, "tblUDSline", 1, 0, "uds_physical_request_id",
+         "Physical address request CAN-ID", "0x1FFFFFFF", "0x20000000", "0 to 0x1FFFFFFF (0 to 536870911)"},
+        {Page::Common, "tblUDSline", 2, 0, "uds_physical_response_id",
+         "Physical address response CAN-ID", "0x1FFFFFFF", "0x20000000", "0 to 0x1FFFFFFF (0 to 536870911)"},
+        {Page::Common, "tblUDSline", 3, 0, "uds_functional_request_id",
+         "Functional address request CAN-ID", "0x1FFFFFFF", "0x20000000", "0 to 0x1FFFFFFF (0 to 536870911)"},
+        {Page::Common, "tblUDSline", 5, 0, "uds_physical_request_ext_addr",
+         "Physical address request: device address", "0xFF", "0x100", "0 to 0xFF (0 to 255)"},
+        {Page::Common, "tblUDSline", 6, 0, "uds_physical_response_ext_addr",
+         "Physical address response: tool address", "0xFF", "0x100", "0 to 0xFF (0 to 255)"},
+        {Page::Common, "tblUDSline", 7, 0, "uds_functional_request_ext_addr",
+         "Functional address request: device address", "0xFF", "0x100", "0 to 0xFF (0 to 255)"},
+        {Page::Common, "tblUDSline", 8, 0, "uds_rdbip_canid", "Read Data by Periodic Identifier CAN-ID",
+         "0x1FFFFFFF", "0x20000000", "0 to 0x1FFFFFFF (0 to 536870911) or 1073741823"},
+        {Page::Common, "tblUDS", 0, 0, "uds_seedkey_length",
+         "Security Seed/Key Length", "4294967295", "4294967296", "0 to 4294967295"},
+        {Page::Common, "tblUDS", 1, 0, "uds_session_timeout",
+         "Session Timeout (ms)", "4294967295", "4294967296", "0 to 4294967295"},
+        {Page::Common, "tblUDS", 4, 0, "udsserver_version", "UDS Server API Version", "255", "256", "0 to 255"},
+        {Page::Common, "tblUDSClientline", 0, 0, "uds_client_cnt", "No of UDS Clients", "255", "256", "0 to 255"},
+        {Page::Common, "tblHardware", 0, 1, "co_timer_interval",
+         "Interval of CPU timer in µs", "4294967295", "4294967296", "1 to 4294967295"},
+        {Page::Common, "tblGeneration", 6, 1, "special_virtual_objects",
+         "Special virtual object definition", "255", "256", "0 to 255"},
+        {Page::Common, "tblCommonLine", 0, 1, "receivebuffersize",
+         "CAN receive buffer size", "65535", "65536", "1 to 65535"},
+        {Page::Common, "tblCommonLine", 1, 1, "transmitbuffersize",
+         "CAN transmit buffer size", "65535", "65536", "1 to 65535"},
+        {Page::Common, "tblCommon", 0, 1, "additional_cob_count", "Additional COB objects", "255", "256", "0 to 255"},
+        {Page::Common, "tblCommon", 1, 1, "user_tx_cob",
+         "Additional user transmit messages", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Common, "tblCommon", 2, 1, "user_rx_cob",
+         "Additional user receive messages", "2147483647", "2147483648", "0 to 2147483647"},
+        {Page::Target, "tblTarget", 0, 1, "",
+         "Timer interval of a target in µs", "4294967295", "4294967296", "1 to 4294967295"},
+    };
+    return all;
+}
+
+QString cellName(Page page, const QString &view, int row, int column)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(int(page)).arg(view).arg(row).arg(column);
+}
+
+// What a user does in the cell: opens its editor, types text over the value, ends the edit.
+// Answers what the editor held when the edit ended. The editor stands alone, so that a cell
+// the page has switched off takes typing too.
+QString typeInto(QAbstractItemView *view, const QModelIndex &index, const QString &text)
+{
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+    const QStyleOptionViewItem option;
+    const std::unique_ptr<QWidget> editor(delegate->createEditor(nullptr, option, index));
+    auto *edit = qobject_cast<QLineEdit *>(editor.get());
+    if (!edit)
+        return QString();
+    delegate->setEditorData(edit, index);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    delegate->setModelData(edit, view->model(), index);
+    return edit->text();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Page)
@@ -54,10 +245,14 @@ private Q_SLOTS:
     void taken_data();
     void taken();
     void pagesOfNewProjectPassCheck();
+    void fieldWidths_data();
+    void fieldWidths();
+    void everyRangedFieldInTable();
 
 private:
     void addColumns();
     QTableWidget *open(Page page, const QString &tableName);
+    QAbstractItemView *openView(Page page, const QString &viewName);
 
     std::unique_ptr<ObjectDataBase> project;
     std::unique_ptr<BaseMainForm> page;
@@ -78,6 +273,7 @@ void TestSettingRanges::init()
     QVERIFY(project->setGeneralSetting("isotp_supported", "1"));
     QVERIFY(project->setGeneralSetting("udsclient_supported", "1"));
     QVERIFY(project->setGeneralSetting("sdo_blocktransfer_supported", "1"));
+    QVERIFY(project->setGeneralSetting("sdo_client_queue_supported", "1"));
     answerer.reset(new DialogAnswerer);
 }
 
@@ -87,6 +283,13 @@ void TestSettingRanges::cleanup()
     page.reset();
     target.reset();
     project.reset();
+}
+
+QAbstractItemView *TestSettingRanges::openView(Page kind, const QString &viewName)
+{
+    open(kind, QString());
+    QWidget *widget = kind == Page::Target ? static_cast<QWidget *>(target.get()) : page.get();
+    return widget->findChild<QAbstractItemView *>(viewName);
 }
 
 QTableWidget *TestSettingRanges::open(Page kind, const QString &tableName)
@@ -334,6 +537,100 @@ void TestSettingRanges::pagesOfNewProjectPassCheck()
     QVERIFY(project->hasGeneralSetting(QStringLiteral("receivebuffersize")));
     QCOMPARE(ValueRanges::storedRefusals(project.get()), QStringList());
     QCOMPARE(answerer->count(), 0);
+}
+
+// Every field takes its maximum and refuses the number after it and a number longer than any
+// width it had, naming the field and its range (hexadecimal and decimal where it reads both);
+// what it refuses is never cut to a value it takes.
+void TestSettingRanges::fieldWidths_data()
+{
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("maximum");
+    QTest::addColumn<QString>("beyond");
+    QTest::addColumn<QString>("range");
+    for (const Field &field : fields()) {
+        QTest::addRow("%s %d %s", field.view, field.row, *field.key ? field.key : field.label)
+            << field.page << field.view << field.row << field.column << field.key << QString::fromUtf8(field.label)
+            << field.maximum << field.beyond << field.range;
+    }
+}
+
+void TestSettingRanges::fieldWidths()
+{
+    QFETCH(Page, page);
+    QFETCH(QString, view);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, key);
+    QFETCH(QString, label);
+    QFETCH(QString, maximum);
+    QFETCH(QString, beyond);
+    QFETCH(QString, range);
+
+    QAbstractItemView *cells = openView(page, view);
+    QVERIFY(cells);
+    const QModelIndex index = cells->model()->index(row, column);
+    const QString before = index.data(Qt::EditRole).toString();
+    const QString stored = key.isEmpty() ? QString() : project->getGeneralSetting(key);
+    // Longer than a 32-bit number in any notation, and than the widths the fields had.
+    const QString longer = QStringLiteral("1234567890123456789012345");
+    int boxes = 0;
+    for (const QString &typed : {beyond, longer}) {
+        const QString held = typeInto(cells, index, typed);
+        QCOMPARE(index.data(Qt::EditRole).toString(), before);
+        ++boxes;
+        QTRY_COMPARE(answerer->count(), boxes);
+        const QString message = answerer->seen().last().text;
+        QVERIFY2(message.startsWith(label + QStringLiteral(": ")) && message.contains(range), qPrintable(message));
+        // The whole text is named, or the width past which the field took no more.
+        const bool cut = held.size() < typed.size();
+        QVERIFY2(message.contains(QLatin1Char('"') + typed + QLatin1Char('"'))
+                     || (cut && message.contains(QStringLiteral("at most %1 characters").arg(held.size()))),
+                 qPrintable(message));
+    }
+    QCOMPARE(project->getGeneralSetting(key), stored);
+    // Saved before any event runs: a refill the page still has pending from its first load
+    // would show the stored value again.
+    QCOMPARE(typeInto(cells, index, maximum), maximum);
+    QCOMPARE(index.data(Qt::EditRole).toString(), maximum);
+    if (this->page && !key.isEmpty()) {
+        this->page->saveData();
+        QCOMPARE(project->getGeneralSettingList(key).storedElement(0), maximum);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer->count(), boxes);
+}
+
+// The table above holds every field of the pages that has a range.
+void TestSettingRanges::everyRangedFieldInTable()
+{
+    QSet<QString> listed;
+    for (const Field &field : fields())
+        listed.insert(cellName(field.page, QLatin1String(field.view), field.row, field.column));
+    QSet<QString> ranged;
+    for (Page kind : {Page::Stack, Page::Common, Page::Target}) {
+        open(kind, QString());
+        QWidget *widget = kind == Page::Target ? static_cast<QWidget *>(target.get()) : page.get();
+        for (QAbstractItemView *view : widget->findChildren<QAbstractItemView *>()) {
+            QAbstractItemModel *model = view->model();
+            const bool services = view->objectName() == QLatin1String("tvUDSServices");
+            for (int row = 0; model && row < (services ? 1 : model->rowCount()); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    const auto *delegate = qobject_cast<RangeCheckDelegate *>(view->itemDelegateForIndex(index));
+                    if (!view->indexWidget(index) && delegate && delegate->rangeOf(index))
+                        ranged.insert(cellName(kind, view->objectName(), row, column));
+                }
+            }
+        }
+    }
+    QCOMPARE(QSet<QString>(ranged).subtract(listed), QSet<QString>());
+    QCOMPARE(QSet<QString>(listed).subtract(ranged), QSet<QString>());
 }
 
 QTEST_MAIN(TestSettingRanges)
