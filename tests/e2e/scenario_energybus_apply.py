@@ -2,7 +2,8 @@
 """In the EnergyBus edition the engineer configures an EnergyBus Controller and a battery and
 saves them, presses Apply and rejects the comparison: the file and the window stay as they were
 and Quit asks nothing. Opened again, Apply and accepting the comparison bring the generated
-CiA 454 dictionary and the EBC's master settings; the saved project holds both."""
+CiA 454 dictionary and the EBC's master settings; the saved project holds both. On a copy whose
+line 0 has no protocol, Apply is refused by a box naming the line and writes nothing."""
 
 import os
 
@@ -55,6 +56,21 @@ def scenario(session):
     qzw.choose("File", "Save Project")
     e2e.wait_until(lambda: open(saved, "rb").read() != unapplied, 10, "Save left the file as it was")
     qzw.quit()
+
+    e2e.step("Apply on a copy whose line 0 has no protocol")
+    untyped = os.path.join(session.work_dir, "untyped.zvqt")
+    with open(saved, encoding="utf-8") as source, open(untyped, "w", encoding="utf-8") as copy:
+        copy.writelines(text for text in source if not text.startswith("line0type="))
+    with open(untyped, "rb") as before:
+        untyped_before = before.read()
+    qzw = session.start_qzw(untyped, program="qzw_ombrel")
+    page = qzw.select_page(eb.PAGE)
+    e2e.activate(e2e.find(page, "push button", "Apply"), "button Apply")
+    eb.answer_box(qzw, "Line 0 has no protocol set")
+    qzw.quit()
+    with open(untyped, "rb") as after:
+        if after.read() != untyped_before:
+            raise e2e.ScenarioFailure("the refused Apply changed the file")
 
     e2e.step("read the dictionary and settings from the saved project")
     project = e2e.read_project_text(saved)
