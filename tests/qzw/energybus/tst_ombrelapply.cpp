@@ -39,7 +39,6 @@ struct Fixture
     // The general settings the review shows as changed, with the value the Apply brings.
     QMap<QString, QString> reviewedSettings;
     bool comparisonShown = false;
-
     int changes = 0;
 
     Fixture()
@@ -445,8 +444,9 @@ void TestOmbrelApply::subIndexZero()
 void TestOmbrelApply::rejected_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::newRow("Reject all Changes") << "btnReject";
-    QTest::newRow("window closed") << "close";
+    QTest::addColumn<int>("shown");
+    QTest::newRow("Reject all Changes, controller shown") << "btnReject" << 0;
+    QTest::newRow("window closed, battery shown") << "close" << 1;
 }
 
 // A review that is not accepted leaves every row of the project as it was, and the project
@@ -454,6 +454,7 @@ void TestOmbrelApply::rejected_data()
 void TestOmbrelApply::rejected()
 {
     QFETCH(QString, answer);
+    QFETCH(int, shown);
     Fixture f;
     f.devices({QStringLiteral("Battery")});
     f.apply();
@@ -464,9 +465,10 @@ void TestOmbrelApply::rejected()
         f.set(QStringLiteral("int_offset_") + QLatin1String(key), QStringLiteral("3"));
         f.set(QStringLiteral("ext_start_pos_") + QLatin1String(key), QStringLiteral("130"));
     }
-    // The controller shown with its stored values: Apply saves what the page shows.
+    // A device shown with its stored values, some of them never set: Apply saves what the
+    // page shows, which is no change.
     auto *tree = f.page.findChild<QTreeWidget *>(QStringLiteral("trDevices"));
-    f.page.on_trDevices_itemClicked(tree->topLevelItem(0), 0);
+    f.page.on_trDevices_itemClicked(tree->topLevelItem(shown), 0);
     const QMap<QString, QStringList> before = snapshot(f.project);
     const QStringList filesBefore = workingCopies();
     f.changes = 0;
