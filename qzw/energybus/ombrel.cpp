@@ -29,6 +29,8 @@ const QString mcuClass = QStringLiteral("Motor Controller Unit");
 const QString ebcClass = QStringLiteral("EnergyBus Controller");
 const QString securityClass = QStringLiteral("Security Device/Extension");
 const QString modifiedItem = QStringLiteral("modificationWithoutApply");
+// Apply builds the dictionary of line 0.
+constexpr quint8 line0 = 0;
 
 // The EBC's network maxima, rows 1 to 9 of its virtual configuration.
 const QList<QPair<QString, QString>> ebcMaxima{
@@ -472,10 +474,11 @@ bool Ombrel::saveVirtualConf(uchar deviceNumber, const QString &deviceClass)
             return true;
         const QString item = value.item.arg(deviceNumber);
         const int shown = combo->currentIndex();
-        return writeDevices([&] {
-            return (shown == storedNumber(item) || store(modifiedItem, QStringLiteral("1")))
-                   && store(item, QString::number(shown));
-        });
+        // What the page shows as stored is no change: an item read as its default stays unwritten.
+        if (shown == storedNumber(item))
+            return true;
+        return writeDevices(
+            [&] { return store(modifiedItem, QStringLiteral("1")) && store(item, QString::number(shown)); });
     }
     if (deviceClass != ebcClass || !combo)
         return true;
@@ -488,9 +491,11 @@ bool Ombrel::saveVirtualConf(uchar deviceNumber, const QString &deviceClass)
                    || toolValue != storedNumber(QStringLiteral("ebc_tool_supported"));
     for (int i = 0; i < ebcMaxima.size(); ++i)
         changed = changed || maxima.at(i) != setting(ebcMaxima.at(i).second);
+    if (!changed)
+        return true;
     const int inCharger = combo->currentIndex();
     return writeDevices([&] {
-        if ((changed && !store(modifiedItem, QStringLiteral("1")))
+        if (!store(modifiedItem, QStringLiteral("1"))
             || !store(QStringLiteral("ebc_in_charger"), QString::number(inCharger)))
             return false;
         for (int i = 0; i < ebcMaxima.size(); ++i)
@@ -565,6 +570,12 @@ void Ombrel::on_btnApply_clicked()
         warn(tr("Apply cannot run now: the review of the Apply before is still open."));
         return;
     }
+    // The objects are CANopen objects of line 0: a line that carries no CANopen would keep
+    // them where no generator writes them.
+    if (const QString refusal = lineRefusal(project); !refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
     mApplyRunning = true;
     const auto ended = qScopeGuard([this] { mApplyRunning = false; });
     mTreeUpdateEnabled = false;
@@ -584,6 +595,12 @@ void Ombrel::on_btnApply_clicked()
                       .arg(mTemplatePath);
     else if (!prepareResult(dst))
         failure = tr("Cannot apply configuration. The temporary project cannot be created: %1")
+                      .arg(dst.getLastError());
+    // The settings the Apply makes are made in dst, beside the project's own, so the review
+    // shows them and nothing reaches the project before it is accepted.
+    else if (!dst.rebuildSettingsTables(project))
+        failure = tr("Cannot apply configuration. The project's settings cannot be copied into the temporary "
+                     "project: %1")
                       .arg(dst.getLastError());
     if (!failure.isEmpty()) {
         mTreeUpdateEnabled = true;
@@ -643,11 +660,12 @@ void Ombrel::on_btnApply_clicked()
         if (entryClass(sorted.at(i)) == securityClass && securityIsExtension)
             mSecurityExtensionPosition = uchar(i + 1);
 
-    // The generation writes these anew; stale ones of removed classes must not stay behind.
+    // The generation writes these anew; stale ones of removed classes must not stay behind
+    // (the accepted merge drops from the project what dst no longer holds).
     for (const char *key : {"mcu", "ebc", "lmd", "hmi", "sec", "vc", "manup", "manua"}) {
         for (const QString &item : {QStringLiteral("int_offset_") + QLatin1String(key),
                                     QStringLiteral("ext_start_pos_") + QLatin1String(key)})
-            written(project->removeEnergyBusSetting(item), project, tr("EnergyBus setting %1").arg(item));
+            written(dst.removeEnergyBusSetting(item), &dst, tr("EnergyBus setting %1").arg(item));
     }
 
     mVirtualDevices.resize(entries.size() + 1);
@@ -757,6 +775,7 @@ void Ombrel::on_btnApply_clicked()
         written(dst.setSubIndexDefaultValue(0, index, 0, QString::number(subs.last())), &dst,
                 subObjectText(index, 0));
     }
+    stageAcceptedSettings(&dst, ebc);
     if (stoppedByFailures())
         return;
 
@@ -769,15 +788,47 @@ void Ombrel::on_btnApply_clicked()
     if (deviceCount(QStringLiteral("manup")) || deviceCount(QStringLiteral("manua")))
         dialog.setTpdoFilter(true);
     dialog.updateObjectTree();
+    // The settings the Apply brings are reviewed with its objects.
+    dialog.updateGeneralSettingsTable();
     unsetCursor();
     if (dialog.exec() == QDialog::Accepted && project)
-        takeOver(project, &dst, dialog.isExpertMode(), ebc);
+        takeOver(project, &dst, dialog.isExpertMode());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString Ombrel::lineRefusal(ObjectDataBase *project)
+{
+    const LineType type = project->getLineType(line0);
+    if (ProjectLines::carriesCANopen(type))
+        return QString();
+    if (type == LineType::Unknown)
+        return tr("Cannot apply configuration. Line %1 has no protocol set; the EnergyBus objects need a line with "
+                  "the protocol CANopen.")
+            .arg(line0);
+    const QString protocol = type == LineType::J1939 ? tr("J1939") : tr("raw CAN");
+    return tr("Cannot apply configuration. Line %1 carries %2 without the protocol CANopen, which the EnergyBus "
+              "objects need.")
+        .arg(line0)
+        .arg(protocol);
+}
+
+void Ombrel::stageAcceptedSettings(ObjectDataBase *dst, bool ebc)
+{
+    const auto general = [this, dst](const QString &item, const QString &value) {
+        written(dst->setGeneralSetting(item, value), dst, tr("setting %1").arg(item));
+    };
+    general(QStringLiteral("lss_supported"), QStringLiteral("1"));
+    written(dst->setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"), line0), dst,
+            tr("description setting %1").arg(QStringLiteral("LSS_Supported")));
+    if (ebc)
+        general(QStringLiteral("nmtmaster"), QStringLiteral("1"));
+    else if (dst->getGeneralSetting(QStringLiteral("co_node_id")).isEmpty())
+        general(QStringLiteral("co_node_id"), QStringLiteral("255"));
 }
 
 // The configuration counts as applied only once its objects and settings are all in: a refused
 // write undoes the others, leaves the reminder to apply standing and says which and why.
-void Ombrel::takeOver(ObjectDataBase *project, ObjectDataBase *dst, bool expertMode, bool ebc)
+void Ombrel::takeOver(ObjectDataBase *project, ObjectDataBase *dst, bool expertMode)
 {
     QString refused;
     QString reason;
@@ -789,26 +840,40 @@ void Ombrel::takeOver(ObjectDataBase *project, ObjectDataBase *dst, bool expertM
         }
         return ok;
     };
-    const auto general = [&](const QString &item, const QString &value) {
-        return step(project->setGeneralSetting(item, value), project, item);
+    // dst started as a copy of the project's settings: where it differs, the Apply set it.
+    const auto takeSettings = [&] {
+        for (const QString &item : dst->getGeneralSettingItems()) {
+            const QString value = dst->getGeneralSetting(item);
+            if ((!project->hasGeneralSetting(item) || project->getGeneralSetting(item) != value)
+                && !step(project->setGeneralSetting(item, value), project, item))
+                return false;
+        }
+        for (const QString &item : dst->getDescriptionSettingItems()) {
+            const QString value = dst->getDescriptionSetting(item, line0);
+            if ((!project->hasDescriptionSetting(item, line0) || project->getDescriptionSetting(item, line0) != value)
+                && !step(project->setDescriptionSetting(item, value, line0), project, item))
+                return false;
+        }
+        return true;
+    };
+    // The merge copies dst's EnergyBus items; those the Apply dropped go from the project too.
+    const auto dropStaleItems = [&] {
+        for (const QString &item : project->getEnergyBusSettingItems())
+            if (!dst->hasEnergyBusSetting(item) && !step(project->removeEnergyBusSetting(item), project, item))
+                return false;
+        return true;
     };
     const bool applied =
         step(dst->setEnergyBusSetting(modifiedItem, QStringLiteral("0")), dst, modifiedItem)
         && project->runInTransaction([&] {
-               if (!expertMode && !project->mergeEnergyBusObjects(dst, 0)) {
+               if (!expertMode && !project->mergeEnergyBusObjects(dst, line0)) {
                    merged = false;
                    reason = project->getLastError();
                    return false;
                }
-               if (!step(project->setEnergyBusSetting(modifiedItem, QStringLiteral("0")), project, modifiedItem)
-                   || !general(QStringLiteral("lss_supported"), QStringLiteral("1"))
-                   || !step(project->setDescriptionSetting(QStringLiteral("LSS_Supported"), QStringLiteral("1"), 0),
-                            project, QStringLiteral("LSS_Supported")))
-                   return false;
-               if (ebc)
-                   return general(QStringLiteral("nmtmaster"), QStringLiteral("1"));
-               return !project->getGeneralSetting(QStringLiteral("co_node_id")).isEmpty()
-                      || general(QStringLiteral("co_node_id"), QStringLiteral("255"));
+               return (expertMode || dropStaleItems())
+                      && step(project->setEnergyBusSetting(modifiedItem, QStringLiteral("0")), project, modifiedItem)
+                      && takeSettings();
            });
     if (applied)
         return;

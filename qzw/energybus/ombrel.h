@@ -44,8 +44,8 @@ public:
     void addVDNObjects(ObjectDataBase *dst, ObjectDataBase *tpl, const QString &deviceClass, uchar vdn);
     void addInstancePDOs(ObjectDataBase *dst, ObjectDataBase *tpl, uchar vdn, uchar instance, const QString &key);
     void addSecExtension(ObjectDataBase *dst, ObjectDataBase *tpl, uchar count);
-    // An EBC's master objects and stack settings (the latter in the project), then its
-    // entries for the devices elsewhere in the network.
+    // An EBC's master objects and stack settings, then its entries for the devices elsewhere
+    // in the network; all in dst, which Apply seeds with the project's settings.
     void addEBCStackSettings(ObjectDataBase *dst, ObjectDataBase *tpl);
     void addEBCExternalDevices(ObjectDataBase *dst, ObjectDataBase *tpl);
     uchar getExternalStartpos(ObjectDataBase *dst, const QString &key);
@@ -107,9 +107,14 @@ private:
     bool writeValue(ObjectDataBase *db, quint16 index, quint8 subIndex, const QString &value);
     static QString objectText(quint16 index);
     static QString subObjectText(quint16 index, quint8 subIndex);
-    // The accepted comparison: merge (unless the engineer took over items one by one) and the
-    // LSS and NMT settings, all or nothing.
-    void takeOver(ObjectDataBase *project, ObjectDataBase *dst, bool expertMode, bool ebc);
+    // Why Apply cannot build line 0 of project (a line without CANopen); empty when it can.
+    static QString lineRefusal(ObjectDataBase *project);
+    // The LSS and NMT settings of an accepted Apply, made in dst so the review shows them.
+    void stageAcceptedSettings(ObjectDataBase *dst, bool ebc);
+    // The accepted comparison in one transaction, all or nothing: the merge of objects and
+    // EnergyBus items (unless the engineer took over items one by one) and every general and
+    // description setting in which dst differs from the project.
+    void takeOver(ObjectDataBase *project, ObjectDataBase *dst, bool expertMode);
     int storedNumber(const QString &item) const;
     void addComboRow(QTableWidget *table, const QString &label, const QStringList &texts, int index);
     void addTextRow(const QString &label, const QString &value);

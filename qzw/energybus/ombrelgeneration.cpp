@@ -1,6 +1,6 @@
 // The EnergyBus object generation of the wizard page: the CiA 454 dictionary of the configured
-// devices is built in a temporary project (dst) from the template database (tpl). Only dst
-// and, for an EnergyBus Controller, the project's stack settings are written; tpl is read.
+// devices is built in a temporary project (dst) from the template database (tpl). Only dst is
+// written, an EnergyBus Controller's stack settings included; tpl is read.
 // Every write's answer goes through written(): Apply stops before the comparison when any
 // failed, since a dictionary that lacks an object would delete it from the project.
 #include "ombrel.h"
@@ -333,9 +333,8 @@ void Ombrel::addSecExtension(ObjectDataBase *dst, ObjectDataBase *tpl, uchar cou
 
 void Ombrel::addEBCStackSettings(ObjectDataBase *dst, ObjectDataBase *tpl)
 {
-    ObjectDataBase *project = database;
-    if (!dst || !tpl || !project) {
-        mFailures.append(tr("EnergyBus Controller stack settings: no project to write them into"));
+    if (!dst || !tpl) {
+        mFailures.append(tr("EnergyBus Controller stack settings: no temporary project to write them into"));
         return;
     }
     const bool inCharger = Helper::toUnsignedDecimal(dst->getEnergyBusSetting(QStringLiteral("ebc_in_charger"))) != 0;
@@ -343,19 +342,20 @@ void Ombrel::addEBCStackSettings(ObjectDataBase *dst, ObjectDataBase *tpl)
     writeValue(dst, 0x1005, 0, inCharger ? QStringLiteral("0x00000080") : QStringLiteral("0x40000080"));
     writeValue(dst, 0x1006, 0, QStringLiteral("100000"));
 
-    // A network master needs every stack event.
-    const auto general = [this, project](const QString &item, const QString &value) {
-        written(project->setGeneralSetting(item, value), project, tr("setting %1").arg(item));
+    // A network master needs every stack event. The settings go into dst, which holds the
+    // project's own: they reach the project with the objects, when the review is accepted.
+    const auto general = [this, dst](const QString &item, const QString &value) {
+        written(dst->setGeneralSetting(item, value), dst, tr("setting %1").arg(item));
     };
-    const auto description = [this, project](const QString &item, const QString &value) {
-        written(project->setDescriptionSetting(item, value, line), project, tr("description setting %1").arg(item));
+    const auto description = [this, dst](const QString &item, const QString &value) {
+        written(dst->setDescriptionSetting(item, value, line), dst, tr("description setting %1").arg(item));
     };
     for (const char *event : {"event_sdo_server_read", "event_sdo_server_write", "event_sdo_server_check_write",
                               "event_pdo", "event_nmt", "event_errctrl", "event_sync", "event_sync_finished",
                               "event_finished", "event_can", "event_sdo_client_read", "event_sdo_client_write",
                               "event_emcy_consumer", "event_store", "event_lss"}) {
         const QString item = QLatin1String(event);
-        if ((Helper::toUInt32(project->getGeneralSetting(item)) & 0xFF) == 0)
+        if ((Helper::toUInt32(dst->getGeneralSetting(item)) & 0xFF) == 0)
             general(item, QStringLiteral("1"));
     }
 
@@ -375,7 +375,7 @@ void Ombrel::addEBCStackSettings(ObjectDataBase *dst, ObjectDataBase *tpl)
 
     description(QStringLiteral("Granularity"), QStringLiteral("8"));
     description(QStringLiteral("LSS_Supported"), QStringLiteral("1"));
-    if (Helper::toUnsignedDecimal(project->getGeneralSetting(QStringLiteral("sdo_client_queue_supported"))) == 0) {
+    if (Helper::toUnsignedDecimal(dst->getGeneralSetting(QStringLiteral("sdo_client_queue_supported"))) == 0) {
         general(QStringLiteral("sdo_client_queue_supported"), QStringLiteral("1"));
         general(QStringLiteral("sdo_client_queue_size"), QStringLiteral("20"));
         general(QStringLiteral("sdo_client_queue_internal_access_supported"), QStringLiteral("1"));

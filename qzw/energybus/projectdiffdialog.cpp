@@ -692,7 +692,13 @@ void ProjectDiffDialog::updateGeneralSettingsTable()
     if (!mDatabase || !mOtherDatabase)
         return;
     bool anyDifferent = false;
-    fillSettingsTable(ui->tblGeneralSettings, mDatabase->getGeneralSettingItems(),
+    QStringList items = mDatabase->getGeneralSettingItems();
+    // The settings an Apply adds are shown even where the project has none yet.
+    if (mWizardMode)
+        for (const QString &item : mOtherDatabase->getGeneralSettingItems())
+            if (!items.contains(item))
+                items.append(item);
+    fillSettingsTable(ui->tblGeneralSettings, items,
                       [](ObjectDataBase *db, const QString &item) { return db->getGeneralSetting(item); }, anyDifferent);
     if (anyDifferent) {
         ui->lblTempStatus->hide();

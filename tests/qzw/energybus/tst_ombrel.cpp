@@ -22,6 +22,8 @@ struct Fixture
     Fixture()
     {
         QVERIFY(db.createNewDataBase());
+        // Line 0 as New makes it in the EnergyBus edition.
+        QVERIFY(db.setGeneralSetting("line0type", "1"));
         page.setDatabase(&db);
         refresh();
     }

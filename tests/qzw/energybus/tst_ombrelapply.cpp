@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -35,12 +36,19 @@ struct Fixture
     Page page;
     DialogAnswerer answerer;
     QStringList comparisonTabs;
+    // The general settings the review shows as changed, with the value the Apply brings.
+    QMap<QString, QString> reviewedSettings;
     bool comparisonShown = false;
+    int changes = 0;
 
     Fixture()
     {
         QVERIFY(project.createNewDataBase());
+        // Line 0 as New makes it in the EnergyBus edition.
+        QVERIFY(project.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
         page.setDatabase(&project);
+        // Every change the project announces marks it modified in the window.
+        QObject::connect(&project, &ObjectDataBase::updateNotify, &page, [this] { ++changes; });
     }
     void set(const QString &item, const QString &value) { QVERIFY(project.setEnergyBusSetting(item, value)); }
     QString setting(const QString &item) { return project.getEnergyBusSetting(item); }
@@ -71,8 +79,19 @@ struct Fixture
             auto *tabs = dialog->findChild<QTabWidget *>();
             for (int i = 0; tabs && i < tabs->count(); ++i)
                 comparisonTabs.append(tabs->tabText(i));
-            for (const QString &button : buttons)
-                dialog->findChild<QPushButton *>(button)->click();
+            reviewedSettings.clear();
+            if (auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("tblGeneralSettings")))
+                for (int row = 0; row < table->rowCount(); ++row)
+                    if (!table->isRowHidden(row) && table->item(row, 0))
+                        reviewedSettings.insert(table->item(row, 0)->data(Qt::UserRole).toString(),
+                                                table->item(row, 2)->text());
+            for (const QString &button : buttons) {
+                // "close": the window's close button.
+                if (button == QLatin1String("close"))
+                    dialog->close();
+                else
+                    dialog->findChild<QPushButton *>(button)->click();
+            }
         });
         page.on_btnApply_clicked();
     }
@@ -102,6 +121,8 @@ struct Generation
         QVERIFY(dst.createNewDataBase());
         page.setDatabase(&project);
     }
+    // dst as Apply seeds it: the project's general and description settings.
+    void seed() { QVERIFY(dst.rebuildSettingsTables(&project)); }
     void generate(const QStringList &classes)
     {
         page.addCommonObjects(&dst, &tpl);
@@ -118,6 +139,18 @@ struct Generation
         return list;
     }
 };
+
+// Every row of every table of the project, to tell whether anything at all was written.
+QMap<QString, QStringList> snapshot(ObjectDataBase &db)
+{
+    SqlRows tables;
+    QMap<QString, QStringList> rows;
+    if (!db.execQuery(tables, QStringLiteral("select name from sqlite_master where type = 'table'")))
+        return {{QStringLiteral("unreadable"), {}}};
+    for (const QVariantList &table : tables.rows())
+        rows.insert(table.value(0).toString(), tableRows(db, table.value(0).toString()));
+    return rows;
+}
 
 QStringList workingCopies()
 {
@@ -143,7 +176,11 @@ private Q_SLOTS:
     void securityDevice();
     void securityExtension();
     void subIndexZero();
+    void rejected_data();
     void rejected();
+    void accepted();
+    void lineWithoutCANopen_data();
+    void lineWithoutCANopen();
     void failedWrite_data();
     void failedWrite();
     void refusedMerge();
@@ -192,12 +229,16 @@ void TestOmbrelApply::stackSettings()
     QFETCH(QStringList, consumers);
     QFETCH(int, sdoClients);
     Generation g;
+    g.seed();
+    const QMap<QString, QStringList> before = snapshot(g.project);
     QVERIFY(g.dst.setEnergyBusSetting(QStringLiteral("ebc_in_charger"), inCharger));
     QVERIFY(g.dst.setEnergyBusSetting(QStringLiteral("ebc_max_dev_number"), maxDevices));
     g.generate(classes);
 
     QCOMPARE(g.dst.getSubIndexDefaultValue(0, 0x1005, 0), sync);
     QCOMPARE(g.dst.getSubIndexDefaultValue(0, 0x1006, 0), QStringLiteral("100000"));
+    // Everything went into the temporary project; the open one is as it was.
+    QCOMPARE(snapshot(g.project), before);
     QCOMPARE(g.values(0x1016), heartbeat);
     QCOMPARE(g.values(0x1028), consumers);
     QCOMPARE(g.dst.getIndexList(0, 0x1280, 0x12FF).size(), sdoClients);
@@ -207,33 +248,36 @@ void TestOmbrelApply::stackSettings()
     QVERIFY(g.dst.getSubIndex(0, 0x1A11, 0, mapping));
     QCOMPARE(mapping.accesstype, QStringLiteral("rw"));
     QCOMPARE(mapping.implementation, quint8(0));
-    QCOMPARE(g.project.getDescriptionSetting(QStringLiteral("Granularity"), 0), QStringLiteral("8"));
-    QCOMPARE(g.project.getDescriptionSetting(QStringLiteral("LSS_Supported"), 0), QStringLiteral("1"));
-    // Only the project's settings were written, never the dictionary.
-    QVERIFY(g.project.getIndexList(0).isEmpty());
+    QCOMPARE(g.dst.getDescriptionSetting(QStringLiteral("Granularity"), 0), QStringLiteral("8"));
+    QCOMPARE(g.dst.getDescriptionSetting(QStringLiteral("LSS_Supported"), 0), QStringLiteral("1"));
 }
 
 void TestOmbrelApply::stackEventsAndQueue()
 {
+    // The project's own values, as Apply copies them into the temporary project.
     Generation g;
     QVERIFY(g.project.setGeneralSetting(QStringLiteral("event_pdo"), QStringLiteral("0x01")));
     QVERIFY(g.project.setGeneralSetting(QStringLiteral("event_nmt"), QStringLiteral("0x100")));
     QVERIFY(g.project.setGeneralSetting(QStringLiteral("sdo_client_queue_supported"), QStringLiteral("1")));
     QVERIFY(g.project.setGeneralSetting(QStringLiteral("sdo_client_queue_size"), QStringLiteral("7")));
+    g.seed();
+    const QMap<QString, QStringList> before = snapshot(g.project);
     g.generate({QStringLiteral("EnergyBus Controller")});
-    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_sync")), QStringLiteral("1"));
-    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_lss")), QStringLiteral("1"));
-    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_pdo")), QStringLiteral("0x01"));
+    QCOMPARE(g.dst.getGeneralSetting(QStringLiteral("event_sync")), QStringLiteral("1"));
+    QCOMPARE(g.dst.getGeneralSetting(QStringLiteral("event_lss")), QStringLiteral("1"));
+    QCOMPARE(g.dst.getGeneralSetting(QStringLiteral("event_pdo")), QStringLiteral("0x01"));
     // Only the low byte counts.
-    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("event_nmt")), QStringLiteral("1"));
-    QCOMPARE(g.project.getGeneralSetting(QStringLiteral("sdo_client_queue_size")), QStringLiteral("7"));
-    QVERIFY(!g.project.hasGeneralSetting(QStringLiteral("sdo_client_queue_internal_access_supported")));
+    QCOMPARE(g.dst.getGeneralSetting(QStringLiteral("event_nmt")), QStringLiteral("1"));
+    QCOMPARE(g.dst.getGeneralSetting(QStringLiteral("sdo_client_queue_size")), QStringLiteral("7"));
+    QVERIFY(!g.dst.hasGeneralSetting(QStringLiteral("sdo_client_queue_internal_access_supported")));
+    QCOMPARE(snapshot(g.project), before);
 
     Generation fresh;
+    fresh.seed();
     fresh.generate({QStringLiteral("EnergyBus Controller")});
-    QCOMPARE(fresh.project.getGeneralSetting(QStringLiteral("sdo_client_queue_supported")), QStringLiteral("1"));
-    QCOMPARE(fresh.project.getGeneralSetting(QStringLiteral("sdo_client_queue_size")), QStringLiteral("20"));
-    QCOMPARE(fresh.project.getGeneralSetting(QStringLiteral("sdo_client_queue_internal_access_supported")),
+    QCOMPARE(fresh.dst.getGeneralSetting(QStringLiteral("sdo_client_queue_supported")), QStringLiteral("1"));
+    QCOMPARE(fresh.dst.getGeneralSetting(QStringLiteral("sdo_client_queue_size")), QStringLiteral("20"));
+    QCOMPARE(fresh.dst.getGeneralSetting(QStringLiteral("sdo_client_queue_internal_access_supported")),
              QStringLiteral("1"));
 }
 
@@ -397,32 +441,130 @@ void TestOmbrelApply::subIndexZero()
     QCOMPARE(f.messages(), QStringList());
 }
 
+void TestOmbrelApply::rejected_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("Reject all Changes, controller shown") << "btnReject" << 0;
+    QTest::newRow("window closed, battery shown") << "close" << 1;
+}
+
+// A review that is not accepted leaves every row of the project as it was, and the project
+// announces no change, so the window does not mark it modified.
 void TestOmbrelApply::rejected()
 {
+    QFETCH(QString, answer);
+    QFETCH(int, shown);
     Fixture f;
     f.devices({QStringLiteral("Battery")});
+    f.apply();
+    QVERIFY(f.project.hasIndex(0, 0x6100));
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery"), QStringLiteral("Battery")});
     f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
     for (const char *key : {"mcu", "ebc", "lmd", "hmi", "sec", "vc", "manup", "manua", "bat"}) {
         f.set(QStringLiteral("int_offset_") + QLatin1String(key), QStringLiteral("3"));
         f.set(QStringLiteral("ext_start_pos_") + QLatin1String(key), QStringLiteral("130"));
     }
-    const QStringList general = f.project.getGeneralSettingItems();
+    // A device shown with its stored values, some of them never set: Apply saves what the
+    // page shows, which is no change.
+    auto *tree = f.page.findChild<QTreeWidget *>(QStringLiteral("trDevices"));
+    f.page.on_trDevices_itemClicked(tree->topLevelItem(shown), 0);
+    const QMap<QString, QStringList> before = snapshot(f.project);
     const QStringList filesBefore = workingCopies();
-    f.apply({QStringLiteral("btnReject")});
+    f.changes = 0;
+    f.apply({answer});
 
     QVERIFY(f.comparisonShown);
-    QVERIFY(f.project.getIndexList(0).isEmpty());
-    QCOMPARE(f.project.getGeneralSettingItems(), general);
-    QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
-    QCOMPARE(f.setting(QStringLiteral("device_cnt")), QStringLiteral("1"));
-    QStringList left;
-    for (const QString &item : f.project.getEnergyBusSettingItems())
-        if (item.startsWith(QLatin1String("int_offset_")) || item.startsWith(QLatin1String("ext_start_pos_")))
-            left.append(item);
-    left.sort();
-    QCOMPARE(left, (QStringList{QStringLiteral("ext_start_pos_bat"), QStringLiteral("int_offset_bat")}));
-    QCOMPARE(f.setting(QStringLiteral("int_offset_bat")), QStringLiteral("3"));
+    // The review showed the controller's settings, which the project did not take.
+    QCOMPARE(f.reviewedSettings.value(QStringLiteral("event_sync")), QStringLiteral("1"));
+    QCOMPARE(f.reviewedSettings.value(QStringLiteral("nmtmaster")), QStringLiteral("1"));
+    QCOMPARE(snapshot(f.project), before);
+    QCOMPARE(f.changes, 0);
+    QCOMPARE(f.messages(), QStringList());
     QCOMPARE(workingCopies(), filesBefore);
+}
+
+// An accepted review brings the objects and every setting the Apply made in one transaction:
+// the first change the project announces finds all of them there.
+void TestOmbrelApply::accepted()
+{
+    Fixture f;
+    QVERIFY(f.project.setGeneralSetting(QStringLiteral("event_pdo"), QStringLiteral("0")));
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery")});
+    f.set(QStringLiteral("int_offset_mcu"), QStringLiteral("2"));
+    QStringList atFirstChange;
+    const QMetaObject::Connection first = QObject::connect(&f.project, &ObjectDataBase::updateNotify, &f.page, [&] {
+        if (!atFirstChange.isEmpty())
+            return;
+        atFirstChange = QStringList{f.project.hasIndex(0, 0x6000) ? QStringLiteral("objects") : QStringLiteral("-"),
+                                    f.project.getGeneralSetting(QStringLiteral("event_pdo")),
+                                    f.project.getGeneralSetting(QStringLiteral("nmtmaster")),
+                                    f.project.getDescriptionSetting(QStringLiteral("Granularity"), 0),
+                                    f.setting(QStringLiteral("int_offset_ebc")),
+                                    f.setting(QStringLiteral("int_offset_mcu"))};
+    });
+    f.apply();
+    QObject::disconnect(first);
+
+    QVERIFY(f.comparisonShown);
+    QCOMPARE(f.messages(), QStringList());
+    QCOMPARE(f.reviewedSettings.value(QStringLiteral("event_pdo")), QStringLiteral("1"));
+    QCOMPARE(f.reviewedSettings.value(QStringLiteral("sdo_client_queue_internal_access_supported")),
+             QStringLiteral("1"));
+    QCOMPARE(atFirstChange, (QStringList{"objects", "1", "1", "8", "1", ""}));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("lss_supported")), QStringLiteral("1"));
+    QCOMPARE(f.project.getDescriptionSetting(QStringLiteral("LSS_Supported"), 0), QStringLiteral("1"));
+    QCOMPARE(f.project.getGeneralSetting(QStringLiteral("sdo_client_queue_size")), QStringLiteral("20"));
+    for (const char *event : {"event_sdo_server_read", "event_sync", "event_lss", "event_store"})
+        QCOMPARE(f.project.getGeneralSetting(QLatin1String(event)), QStringLiteral("1"));
+    QVERIFY(!f.project.hasEnergyBusSetting(QStringLiteral("int_offset_mcu")));
+}
+
+void TestOmbrelApply::lineWithoutCANopen_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("refusal");
+    const QString need = QStringLiteral("Cannot apply configuration. Line 0 carries %1 without the protocol CANopen, "
+                                        "which the EnergyBus objects need.");
+    QTest::newRow("no type") << ""
+                             << "Cannot apply configuration. Line 0 has no protocol set; the EnergyBus objects need a "
+                                "line with the protocol CANopen.";
+    QTest::newRow("type 0") << "0"
+                            << "Cannot apply configuration. Line 0 has no protocol set; the EnergyBus objects need a "
+                               "line with the protocol CANopen.";
+    QTest::newRow("J1939") << "2" << need.arg(QStringLiteral("J1939"));
+    QTest::newRow("raw CAN") << "4" << need.arg(QStringLiteral("raw CAN"));
+    // Lines that take the objects.
+    QTest::newRow("CANopen") << "1" << "";
+    QTest::newRow("CANopen and J1939") << "5" << "";
+}
+
+// Apply on a line that carries no CANopen is refused before anything is built or written.
+void TestOmbrelApply::lineWithoutCANopen()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, refusal);
+    Fixture f;
+    QVERIFY(f.project.setGeneralSetting(QStringLiteral("line0type"), type));
+    f.devices({QStringLiteral("EnergyBus Controller"), QStringLiteral("Battery")});
+    f.set(QStringLiteral("modificationWithoutApply"), QStringLiteral("1"));
+    auto *tree = f.page.findChild<QTreeWidget *>(QStringLiteral("trDevices"));
+    f.page.on_trDevices_itemClicked(tree->topLevelItem(1), 0);
+    const QMap<QString, QStringList> before = snapshot(f.project);
+    f.changes = 0;
+    f.apply();
+
+    if (refusal.isEmpty()) {
+        QVERIFY(f.comparisonShown);
+        QCOMPARE(f.messages(), QStringList());
+        QVERIFY(f.project.hasIndex(0, 0x6000));
+        return;
+    }
+    QVERIFY(!f.comparisonShown);
+    QCOMPARE(f.messages(), QStringList{refusal});
+    QCOMPARE(snapshot(f.project), before);
+    QCOMPARE(f.changes, 0);
+    QVERIFY(!f.page.isApplyRunning());
 }
 
 void TestOmbrelApply::failedWrite_data()
@@ -457,14 +599,17 @@ void TestOmbrelApply::failedWrite_data()
         "object 0x1f51");
     row("highest sub-index", "result", "SubObjects0", {"update"},
         "new.objectindex = 24576 and new.subindex = 0 and new.defaultvalue = '3'", false, "object 0x6000 sub-index 0");
-    // The project, before and after the comparison.
     // A template that lacks what the configuration asks for is a failed read.
     row("template lacks program control", "template", "", {}, "8017", false,
         "object 0x1f51: the EnergyBus template lacks it");
-    row("stale offset not removed", "project", "EnergyBusSettings", {"delete"}, "old.item = 'int_offset_mcu'", false,
-        "EnergyBus setting int_offset_mcu");
-    row("controller's stack event", "project", "GeneralSettings", writes, "new.item = 'event_pdo'", false,
-        "setting event_pdo");
+    // The project, once the review is accepted: each is the last or an early step of the one
+    // transaction, which then leaves nothing behind.
+    row("stale offset not removed", "project", "EnergyBusSettings", {"delete"}, "old.item = 'int_offset_mcu'", true,
+        "The setting int_offset_mcu could not be stored");
+    row("controller's stack event", "project", "GeneralSettings", writes, "new.item = 'event_pdo'", true,
+        "The setting event_pdo could not be stored");
+    row("controller's granularity", "project", "DescriptionSettings", writes, "new.item = 'Granularity'", true,
+        "The setting Granularity could not be stored");
     row("merge", "project", "SubObjects0", all, "", true, "The objects could not be merged into the project: ");
     row("LSS support", "project", "GeneralSettings", writes, "new.item = 'lss_supported'", true,
         "The setting lss_supported could not be stored");
@@ -504,8 +649,7 @@ void TestOmbrelApply::failedWrite()
         f.set(QStringLiteral("bootloader_support"), QStringLiteral("1"));
         f.refresh();
     }
-    const QStringList objects = tableRows(f.project, QStringLiteral("Objects0"));
-    const QStringList subObjects = tableRows(f.project, QStringLiteral("SubObjects0"));
+    const QMap<QString, QStringList> before = snapshot(f.project);
     if (where == QLatin1String("project"))
         QVERIFY(refuseWrites(f.project, table, events, when));
     else if (where == QLatin1String("result"))
@@ -523,8 +667,7 @@ void TestOmbrelApply::failedWrite()
     QVERIFY2(told.constFirst().contains(named), qPrintable(told.constFirst()));
     if (where != QLatin1String("template"))
         QVERIFY2(told.constFirst().contains(QLatin1String("refused")), qPrintable(told.constFirst()));
-    QCOMPARE(tableRows(f.project, QStringLiteral("Objects0")), objects);
-    QCOMPARE(tableRows(f.project, QStringLiteral("SubObjects0")), subObjects);
+    QCOMPARE(snapshot(f.project), before);
     QCOMPARE(f.setting(QStringLiteral("modificationWithoutApply")), QStringLiteral("1"));
     QCOMPARE(f.project.getGeneralSetting(QStringLiteral("nmtmaster")), QStringLiteral("0"));
     QCOMPARE(f.project.getGeneralSetting(QStringLiteral("lss_supported")), QStringLiteral("0"));

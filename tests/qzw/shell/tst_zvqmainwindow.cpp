@@ -1126,8 +1126,11 @@ void TestZvqMainWindow::commandsWhileBusy()
     QFETCH(QString, state);
     QFETCH(QString, command);
     QFETCH(bool, refused);
-    if (state == "Apply review")
+    if (state == "Apply review") {
         setEdition("EnergyBus Ombrel");
+        // Apply builds only on a line that carries CANopen.
+        QVERIFY(project->setGeneralSetting("line0type", "1"));
+    }
     QVERIFY(project->setMiscSetting("marker", "kept"));
     ZvqMainWindow window({"qzw"});
     window.setProjectDatabase(project.get());
