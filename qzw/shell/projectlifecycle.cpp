@@ -26,12 +26,14 @@ QString unappliedEnergyBusText()
     return ProjectLifecycle::tr("The EnergyBus configuration has not yet been applied into the object dictionary.");
 }
 
-// Holds the flag while a file command runs; a command that finds it held is refused.
+// Holds the flag while a file command runs; a command that finds it held is refused. The
+// command that held it says when it has ended.
 class CommandGuard
 {
 public:
-    explicit CommandGuard(bool &running)
-        : running(running)
+    CommandGuard(ProjectLifecycle *lifecycle, bool &running)
+        : lifecycle(lifecycle)
+        , running(running)
         , entered(!running)
     {
         running = true;
@@ -40,12 +42,15 @@ public:
     }
     ~CommandGuard()
     {
-        if (entered)
-            running = false;
+        if (!entered)
+            return;
+        running = false;
+        Q_EMIT lifecycle->commandEnded();
     }
     explicit operator bool() const { return entered; }
 
 private:
+    ProjectLifecycle *lifecycle;
     bool &running;
     bool entered;
 };
@@ -131,7 +136,7 @@ void ProjectLifecycle::takeFile(const QString &filePath)
 
 void ProjectLifecycle::newProject()
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     if (!command || !mayReplace())
         return;
     // The template and what New writes into it are no change of the user's.
@@ -185,7 +190,7 @@ void ProjectLifecycle::newProject()
 
 bool ProjectLifecycle::openProject(const QString &projectPath)
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     return command && openFile(projectPath);
 }
 
@@ -312,7 +317,7 @@ void ProjectLifecycle::handleOldVersion()
 
 void ProjectLifecycle::openWithDialog()
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     if (!command || !mayReplace())
         return;
     const QString last = GuiHelper::restoreSetting(generalGroup, QStringLiteral("projectpath")).toString();
@@ -325,7 +330,7 @@ void ProjectLifecycle::openWithDialog()
 
 void ProjectLifecycle::openDropped(const QString &projectPath)
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     if (!command)
         return;
     // Refused before the open project is asked about or replaced.
@@ -342,7 +347,7 @@ void ProjectLifecycle::openDropped(const QString &projectPath)
 
 void ProjectLifecycle::openRecent(const QString &projectPath)
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     if (!command || !mayReplace())
         return;
     openFile(projectPath);
@@ -352,13 +357,13 @@ void ProjectLifecycle::openRecent(const QString &projectPath)
 
 bool ProjectLifecycle::save()
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     return command && saveFile();
 }
 
 bool ProjectLifecycle::saveAs()
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     return command && saveFileAs();
 }
 
@@ -424,13 +429,13 @@ bool ProjectLifecycle::saveFileAs()
 
 bool ProjectLifecycle::mayReplaceProject()
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     return command && mayReplace();
 }
 
 ProjectLifecycle::Decision ProjectLifecycle::askToSaveModifications()
 {
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     return command ? askAboutModifications() : Stop;
 }
 
@@ -469,7 +474,7 @@ bool ProjectLifecycle::confirmQuit()
     if (quitAsking)
         return false;
     // A file command that is running (it asks or tells something) keeps the program open.
-    const CommandGuard command(commandRunning);
+    const CommandGuard command(this, commandRunning);
     if (!command)
         return false;
     if (!unsaved || unattended)

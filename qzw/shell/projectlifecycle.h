@@ -113,6 +113,11 @@ public:
     // The file forms Open offers and a drop accepts: the database and its text form.
     static bool isProjectFile(const QString &path);
 
+Q_SIGNALS:
+    // A file command (Quit's question included) has ended; the next one may run.
+    void commandEnded();
+
+public:
     // Work of the window itself (open, New, their corrections) changes the database but is no
     // change of the user's; while a QuietChanges lives, its notifications are not marks.
     class QuietChanges

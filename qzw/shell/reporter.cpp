@@ -12,6 +12,11 @@ QString Reporter::boxTitle()
     return QCoreApplication::applicationName() + QStringLiteral("  ") + QCoreApplication::applicationVersion();
 }
 
+void Reporter::printError(const QString &text)
+{
+    GUIOutputHandler::writeErrorLine(text);
+}
+
 WindowReporter::WindowReporter(QWidget *window, bool hidden, bool unattended)
     : window(window)
     , hidden(hidden)

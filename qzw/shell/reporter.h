@@ -26,6 +26,8 @@ public:
     // titled like report's.
     virtual void warn(const QString &text, const QString &informativeText) = 0;
     virtual void alert(const QString &text, const QString &informativeText) = 0;
+    // One line on standard error, for a run whose window nobody sees.
+    virtual void printError(const QString &text);
 
     // "<program>  <version>", the title of the boxes.
     static QString boxTitle();

@@ -60,6 +60,24 @@ std::unique_ptr<BaseDataImporter> StartOptions::importerFor(const QString &path)
 bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, QString *error,
                                  QStringList *remarks)
 {
+    // The importer commits its rows before the copy and delete lines run: a file that fails
+    // on any of them gets the project back as it was before the import.
+    ObjectDataBase before;
+    if (project && !before.openCopyOf(project)) {
+        if (error)
+            *error = tr("The project could not be kept for the import of %1: %2").arg(path, before.getLastError());
+        return false;
+    }
+    if (importObjectsInto(project, path, error, remarks))
+        return true;
+    if (project && !project->openCopyOf(&before) && error)
+        *error += QLatin1Char(' ') + tr("The project could not be taken back as it was: %1").arg(project->getLastError());
+    return false;
+}
+
+bool StartOptions::importObjectsInto(ObjectDataBase *project, const QString &path, QString *error,
+                                     QStringList *remarks)
+{
     const auto fail = [error](const QString &text) {
         if (error)
             *error = text;

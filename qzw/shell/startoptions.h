@@ -35,6 +35,7 @@ public:
     // "-i": objects of the file into line 0, blocking until the importer's thread has ended,
     // then the copy and delete lines of a CSV object list (error names each that failed);
     // remarks gets what the importer said about an import that went through (skipped lines).
+    // A file that fails leaves the project as it was.
     static bool importObjects(ObjectDataBase *project, const QString &path, QString *error,
                               QStringList *remarks = nullptr);
     // "-j": every PGN of both directions of the lines below 32 the open project has, from
@@ -51,5 +52,9 @@ public:
     static QString companionTitle(const QString &version, const QString &nodeId, const QString &networkId);
 
 private:
+    // importObjects' work, which leaves what it did when it fails.
+    static bool importObjectsInto(ObjectDataBase *project, const QString &path, QString *error,
+                                  QStringList *remarks);
+
     QStringList arguments;
 };

@@ -153,6 +153,17 @@ void WindowGeneration::noteStartFailure(int exitCode, const QString &message)
     view->appendOutput(QStringLiteral("<b>Error - %1</b>").arg(message.toHtmlEscaped()));
 }
 
+void WindowGeneration::optionFailed(int exitCode, const QString &message)
+{
+    noteStartFailure(exitCode, message);
+    if (unattended)
+        return;
+    if (hidden)
+        reporter->printError(tr("Error - %1").arg(message));
+    else
+        reporter->report(message, QString(), QMessageBox::Critical);
+}
+
 int WindowGeneration::startExitCode() const
 {
     if (startFailureCode != RunExitCode::NoError)
@@ -199,12 +210,14 @@ bool WindowGeneration::applyStartOptions()
             qDebug() << "try to import " << path;
         QString error;
         QStringList remarks;
+        const bool unsavedBefore = view->projectUnsaved();
         if (StartOptions::importObjects(project, path, &error, &remarks)) {
             changed(tr("%1 was imported into line 0.").arg(path));
             for (const QString &remark : std::as_const(remarks))
                 view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
         } else {
-            noteStartFailure(RunExitCode::ImportFailed, error);
+            view->projectTakenBack(unsavedBefore);
+            optionFailed(RunExitCode::ImportFailed, error);
         }
         if (stopped())
             return false;
@@ -215,7 +228,7 @@ bool WindowGeneration::applyStartOptions()
         if (StartOptions::copyPgns(project, path, &error)) {
             changed(tr("The PGNs of %1 were copied.").arg(path));
         } else {
-            noteStartFailure(RunExitCode::PgnCopyFailed, error);
+            optionFailed(RunExitCode::PgnCopyFailed, error);
         }
         if (stopped())
             return false;
@@ -228,7 +241,7 @@ bool WindowGeneration::applyStartOptions()
             changed(tr("The import file %1 was applied.").arg(path));
         } else {
             qDebug() << "Import Handler file error: " << error;
-            noteStartFailure(RunExitCode::ImportScriptFailed, error);
+            optionFailed(RunExitCode::ImportScriptFailed, error);
         }
         if (stopped())
             return false;
@@ -240,7 +253,7 @@ bool WindowGeneration::applyStartOptions()
             changed(tr("The modifier file %1 was applied.").arg(path));
         } else {
             qDebug() << Q_FUNC_INFO << error;
-            noteStartFailure(RunExitCode::DbModificationFailed, error);
+            optionFailed(RunExitCode::DbModificationFailed, error);
         }
         if (stopped())
             return false;

@@ -41,6 +41,10 @@ public:
     // saved only when asked.
     virtual void markUnsaved() = 0;
     virtual bool saveProject() = 0;
+    virtual bool projectUnsaved() const = 0;
+    // A start option that failed took back what it had written: the pages show the project
+    // again and its unsaved marker is as it was before the option (unsaved).
+    virtual void projectTakenBack(bool unsaved) = 0;
     // "-qyk": the window serves the network-design tool that started it, under its title.
     virtual void enterCompanionMode(bool keepGenerate, const QString &title) = 0;
 };
@@ -89,6 +93,10 @@ private:
     // The project's own post-generation command runs only once this computer's user has
     // confirmed it; asks when it is not yet confirmed. Nothing is asked in a hidden window.
     void askToTrustProjectCommand();
+    // A file option that failed: noted, and said where the user sees it (standard error in a
+    // hidden window, a box in a window on screen; an unattended run has it on standard error
+    // from the output).
+    void optionFailed(int exitCode, const QString &message);
 
     GenerationView *view;
     Reporter *reporter;

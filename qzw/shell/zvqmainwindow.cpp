@@ -105,6 +105,8 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     fileActivity = new FileActivity(statusBar(), this);
 
     lifecycle = new ProjectLifecycle(this, reporter.get(), quiet, unattended, this);
+    // Queued: the command's handler, and what runs after it in the same call, end first.
+    connect(lifecycle, &ProjectLifecycle::commandEnded, this, &ZvqMainWindow::quitIfWaiting, Qt::QueuedConnection);
     profileLoader = new ProfileLoader(this);
     connect(profileLoader, &ProfileLoader::progress, this, &ZvqMainWindow::importPogress);
 
@@ -439,6 +441,19 @@ bool ZvqMainWindow::saveProject()
     return lifecycle->save();
 }
 
+bool ZvqMainWindow::projectUnsaved() const
+{
+    return lifecycle->hasUnsavedChanges();
+}
+
+void ZvqMainWindow::projectTakenBack(bool unsaved)
+{
+    catchUpPages();
+    // The marks of the writes taken back come queued from the importer's thread; this one
+    // comes after them.
+    QMetaObject::invokeMethod(lifecycle, [this, unsaved] { lifecycle->setUnsaved(unsaved); }, Qt::QueuedConnection);
+}
+
 void ZvqMainWindow::startProjectNotOpened()
 {
     if (unattended)
@@ -520,9 +535,16 @@ void ZvqMainWindow::quit()
     }
     if (quitRunning || lifecycle->isAskingToQuit())
         return;
-    // The generation in progress ends first; its end brings this Quit back.
-    if (generation->isRunning()) {
-        quitAfterGeneration = true;
+    // The generation or file command in progress ends first (a file command's question or
+    // chooser blocks its own loop, not this one); its end brings this Quit back.
+    if (generation->isRunning() || lifecycle->isCommandRunning()) {
+        quitWaiting = true;
+        return;
+    }
+    // The Apply review compares with the project as it stands: a Save from Quit's question
+    // would write what the review has not yet been answered for.
+    if (const Ombrel *ombrel = pages->ombrel(); ombrel && ombrel->isApplyRunning()) {
+        mayChangeProject(ui->actionQuit->iconText());
         return;
     }
     quitRunning = true;
@@ -536,6 +558,14 @@ void ZvqMainWindow::quit()
     // Qt's quit closes every window; this one's close event must then let it go.
     quitConfirmed = true;
     QCoreApplication::quit();
+}
+
+void ZvqMainWindow::quitIfWaiting()
+{
+    if (!quitWaiting || generation->isRunning() || lifecycle->isCommandRunning())
+        return;
+    quitWaiting = false;
+    quit();
 }
 
 void ZvqMainWindow::catchWindowManagerClose()
@@ -650,10 +680,7 @@ void ZvqMainWindow::on_actionGenerate_Output_triggered()
         return;
     generation->generate();
     // A Quit asked for during the run comes now that it has ended.
-    if (quitAfterGeneration && !generation->isRunning()) {
-        quitAfterGeneration = false;
-        quit();
-    }
+    quitIfWaiting();
 }
 
 void ZvqMainWindow::noteStartFailure(int exitCode, const QString &message)

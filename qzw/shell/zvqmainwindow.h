@@ -135,6 +135,8 @@ private:
     void connectActions();
     void restoreGeometrySettings();
     void quit();
+    // A Quit kept while a generation or a file command ran comes now, once neither runs.
+    void quitIfWaiting();
     // The window manager's close (the title bar's button) reaches quit() also while a modal
     // box or the busy note blocks the window, where Qt would drop its close event.
     void catchWindowManagerClose();
@@ -171,6 +173,8 @@ private:
     ProjectFile projectFile() const override;
     void markUnsaved() override;
     bool saveProject() override;
+    bool projectUnsaved() const override;
+    void projectTakenBack(bool unsaved) override;
     void enterCompanionMode(bool keepGenerate, const QString &title) override;
     // CommandContext
     ObjectDataBase *projectDatabase() const override { return project; }
@@ -216,6 +220,7 @@ private:
     bool quitConfirmed = false;
     // Quit is running (its page flush or question): another Quit is no answer.
     bool quitRunning = false;
-    // Quit came during a generation: it runs once the generation has ended.
-    bool quitAfterGeneration = false;
+    // Quit came during a generation or a file command (its question or chooser): it runs once
+    // that has ended.
+    bool quitWaiting = false;
 };

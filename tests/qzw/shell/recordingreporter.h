@@ -12,7 +12,7 @@ class RecordingReporter : public Reporter
 public:
     struct Said
     {
-        QString kind;  // "report", "ask", "warn" or "alert"
+        QString kind;  // "report", "ask", "warn", "alert" or "stderr"
         QString text;
         QString informativeText;
     };
@@ -35,6 +35,8 @@ public:
     {
         said.append({QStringLiteral("alert"), text, informativeText});
     }
+
+    void printError(const QString &text) override { said.append({QStringLiteral("stderr"), text, QString()}); }
 
     QStringList texts() const
     {

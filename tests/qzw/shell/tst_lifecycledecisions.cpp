@@ -6,9 +6,11 @@
 #include "edition.h"
 #include <QTemporaryDir>
 #include <QThread>
+#include <QSignalSpy>
 #include <QTest>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,6 +29,8 @@ public:
     SaveAnswer askToSave(const QString &text, bool offerDetails) override
     {
         questions.append(text + (offerDetails ? QStringLiteral(" [details]") : QString()));
+        if (duringQuestion)
+            duringQuestion();
         return answer;
     }
     QString chooseProjectToOpen(const QString &) override { return QString(); }
@@ -44,6 +48,8 @@ public:
     void setEnergyBusReminder(bool) override {}
 
     SaveAnswer answer = Cancel;
+    // What arrives while the question is open.
+    std::function<void()> duringQuestion;
     int differences = -1;
     QStringList questions;
     QStringList calls;
@@ -67,6 +73,8 @@ private Q_SLOTS:
     void windowWorkIsNoUserChange();
     void refusedDropAsksNothing();
     void unattendedSaveNeedsAFile();
+    void commandEndsOnce_data();
+    void commandEndsOnce();
 
 private:
     // A lifecycle on a saved project; its file can be made unwritable by removing the folder.
@@ -152,6 +160,40 @@ void TestLifecycleDecisions::quitDecision()
     QCOMPARE(lifecycle->hasUnsavedChanges(), changed && !(answer == LifecycleView::Save && !fileGone));
     QCOMPARE(reporter->texts(), fileGone ? QStringList{"Cannot save project file."} : QStringList{});
     QVERIFY(!lifecycle->isAskingToQuit());
+}
+
+void TestLifecycleDecisions::commandEndsOnce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "New";
+    QTest::newRow("Quit's question") << "Quit";
+}
+
+// A file command that waits for an answer holds the others off; its end is told once, when it
+// has ended (the window's kept Quit waits for it), and a command refused meanwhile tells
+// nothing.
+void TestLifecycleDecisions::commandEndsOnce()
+{
+    QFETCH(QString, command);
+    openSaved();
+    QVERIFY(project->setGeneralSetting("changed", "1"));
+    QSignalSpy ended(lifecycle.get(), &ProjectLifecycle::commandEnded);
+    bool heldOff = false;
+    view->duringQuestion = [&] {
+        QVERIFY(lifecycle->isCommandRunning());
+        lifecycle->newProject();
+        heldOff = !lifecycle->saveAs() && lifecycle->askToSaveModifications() == ProjectLifecycle::Stop
+                  && ended.isEmpty();
+    };
+    view->answer = LifecycleView::Cancel;
+    if (command == "New")
+        lifecycle->newProject();
+    else
+        QVERIFY(!lifecycle->confirmQuit());
+    QVERIFY(heldOff);
+    QCOMPARE(view->questions.size(), 1);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!lifecycle->isCommandRunning());
 }
 
 // Before a project is replaced: the count of differences when the file can be compared, the

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void importDialogGoesWithItsLine();
     void quitTwiceEndsOnce_data();
     void quitTwiceEndsOnce();
+    void quitDuringFileCommand_data();
+    void quitDuringFileCommand();
 
 private:
     // The project as its saved file, opened in the window as the program opens it.
@@ -285,6 +287,99 @@ void TestModelessWindows::quitTwiceEndsOnce()
     QCOMPARE(ends, 1);
     QCOMPARE(answerer->count(), edited ? 1 : 0);
     QVERIFY(!window.isVisible());
+}
+
+void TestModelessWindows::quitDuringFileCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("closeWindow"); // else File › Quit
+    QTest::addColumn<QMessageBox::StandardButton>("commandAnswer"); // NoButton: a chooser comes first
+    // What is shown, in order: the command's question or chooser, then what follows of it, then
+    // Quit's question where unsaved changes remain.
+    QTest::addColumn<QStringList>("shown");
+    const QString question = "The current project contains 1 unsaved modifications.";
+    const QString quitQuestion = "The project contains unsaved modifications.";
+    for (const bool closeWindow : {false, true}) {
+        const char *way = closeWindow ? "close the window" : "Quit";
+        QTest::addRow("New's question cancelled, %s", way)
+            << "New" << closeWindow << QMessageBox::Cancel << QStringList{question, quitQuestion};
+        // New replaced the project: nothing is left to ask about.
+        QTest::addRow("New's question, discard, %s", way)
+            << "New" << closeWindow << QMessageBox::Discard << QStringList{question};
+        QTest::addRow("Open's question cancelled, %s", way)
+            << "Open" << closeWindow << QMessageBox::Cancel << QStringList{question, quitQuestion};
+        QTest::addRow("Open's chooser, %s", way)
+            << "Open" << closeWindow << QMessageBox::Discard << QStringList{question, "QFileDialog", quitQuestion};
+        QTest::addRow("Save As chooser, %s", way)
+            << "Save As" << closeWindow << QMessageBox::NoButton << QStringList{"QFileDialog", quitQuestion};
+    }
+}
+
+// Quit, or closing the window, while a file command's question or chooser is open is kept:
+// once the command has ended the program asks about what is still unsaved and ends, with 0.
+void TestModelessWindows::quitDuringFileCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, closeWindow);
+    QFETCH(QMessageBox::StandardButton, commandAnswer);
+    QFETCH(QStringList, shown);
+    ZvqMainWindow window({"qzw"});
+    const QString saved = openSaved(window, "2");
+    QVERIFY(!saved.isEmpty());
+    window.show();
+    QVERIFY(project->setGeneralSetting("changed", "1"));
+    QAction *quit = window.findChild<QAction *>("actionQuit");
+    QAction *action = window.findChild<QAction *>(command == "New"    ? "actionNew_Project"
+                                                  : command == "Open" ? "actionOpen_Project"
+                                                                      : "actionSave_Project_as");
+    QVERIFY(action);
+    bool keptOpen = false;
+    const auto quitThenAnswer = [&](QWidget *open, const std::function<void(QWidget *)> &answer) {
+        if (closeWindow)
+            window.close();
+        else
+            quit->trigger();
+        QCoreApplication::processEvents();
+        // The question or chooser stays, waiting for its answer; nothing else came up.
+        keptOpen = open->isVisible() && QApplication::activeModalWidget() == open;
+        answer(open);
+    };
+    const auto reject = [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); };
+    if (commandAnswer == QMessageBox::NoButton) {
+        answerer->answerWith([&](QWidget *chooser) { quitThenAnswer(chooser, reject); });
+    } else if (shown.contains("QFileDialog")) {
+        answerer->pressStandardButton(commandAnswer);
+        answerer->answerWith([&](QWidget *chooser) { quitThenAnswer(chooser, reject); });
+    } else {
+        answerer->answerWith([&](QWidget *box) {
+            quitThenAnswer(box, [commandAnswer](QWidget *question) {
+                qobject_cast<QMessageBox *>(question)->button(commandAnswer)->click();
+            });
+        });
+    }
+    answerer->pressStandardButton(QMessageBox::Discard);
+    int ends = 0;
+    int code = 1;
+    {
+        QObject context;
+        connect(qApp, &QCoreApplication::aboutToQuit, &context, [&ends] { ++ends; });
+        QTimer::singleShot(0, &context, [action] { action->trigger(); });
+        // The loop ends here only when the Quit was lost.
+        QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(-1); });
+        code = QApplication::exec();
+    }
+    QVERIFY(keptOpen);
+    QCOMPARE(code, 0);
+    QCOMPARE(ends, 1);
+    QStringList seen;
+    for (const DialogAnswerer::Seen &one : answerer->seen())
+        seen << (one.text.isEmpty() ? one.className : one.text);
+    QCOMPARE(seen, shown);
+    QVERIFY(!window.isVisible());
+    // Nothing was saved on the way.
+    ObjectDataBase file;
+    QVERIFY(file.openDataBase(saved));
+    QCOMPARE(file.getGeneralSetting("changed"), QString());
 }
 
 QTEST_MAIN(TestModelessWindows)

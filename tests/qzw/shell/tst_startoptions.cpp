@@ -260,7 +260,8 @@ void TestStartOptions::importRemarksReachTheCaller()
 }
 
 // "-i" of a CSV object list applies its copy and delete lines as qzw_cli -import does; one
-// that fails is named with the file, so the run ends as a failed import.
+// that fails is named with the file, so the run ends as a failed import, and the project is
+// left without the file's rows.
 void TestStartOptions::csvCopyAndDeleteLines_data()
 {
     QTest::addColumn<QByteArray>("lines");
@@ -295,6 +296,7 @@ void TestStartOptions::csvCopyAndDeleteLines()
     if (!failed.isEmpty()) {
         QVERIFY(!done);
         QVERIFY2(error.contains(failed) && error.contains(path), qPrintable(error));
+        QCOMPARE(project.getIndexList(0), QList<quint16>());
         return;
     }
     QVERIFY2(done, qPrintable(error));

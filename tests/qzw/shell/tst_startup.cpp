@@ -211,22 +211,29 @@ void TestStartup::failedOptionsReported_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("-i without a file") << QStringList{"-i"} << int(RunExitCode::ImportFailed);
-    QTest::newRow("-i of a missing file") << QStringList{"-i", "<dir>/gone.csv"} << int(RunExitCode::ImportFailed);
-    QTest::newRow("-j of a missing project") << QStringList{"-j", "<dir>/gone.zvqp"} << int(RunExitCode::PgnCopyFailed);
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("-i without a file") << QStringList{"-i"} << int(RunExitCode::ImportFailed) << 1;
+    QTest::newRow("-i of a missing file") << QStringList{"-i", "<dir>/gone.csv"} << int(RunExitCode::ImportFailed)
+                                          << 1;
+    QTest::newRow("-j of a missing project") << QStringList{"-j", "<dir>/gone.zvqp"}
+                                             << int(RunExitCode::PgnCopyFailed) << 1;
     QTest::newRow("--importfile missing") << QStringList{"--importfile", "<dir>/gone.ini"}
-                                          << int(RunExitCode::ImportScriptFailed);
+                                          << int(RunExitCode::ImportScriptFailed) << 1;
     QTest::newRow("-dbmod missing") << QStringList{"-dbmod", "<dir>/gone.txt"}
-                                    << int(RunExitCode::DbModificationFailed);
-    // The first failure decides the code.
+                                    << int(RunExitCode::DbModificationFailed) << 1;
+    // The first failure decides the code; each is said in its own box.
     QTest::newRow("two failures") << QStringList{"-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp"}
-                                  << int(RunExitCode::PgnCopyFailed);
+                                  << int(RunExitCode::PgnCopyFailed) << 2;
+    // A hidden window has nobody to click a box: the failure goes to standard error.
+    QTest::newRow("hidden") << QStringList{"-j", "<dir>/gone.zvqp", "-hidden"} << int(RunExitCode::PgnCopyFailed)
+                            << 0;
 }
 
 void TestStartup::failedOptionsReported()
 {
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
+    QFETCH(int, boxes);
     options.replaceInStrings("<dir>", dir->path());
     const QString path = writeProject(dir->filePath("p.zvqp"));
     makeWindow(QStringList{"qzw", path} + options);
@@ -238,7 +245,7 @@ void TestStartup::failedOptionsReported()
     if (options.size() > 1)
         QVERIFY2(output.contains(options.at(1)), qPrintable(output));
     QVERIFY(project->getIndexList(0).isEmpty());
-    QCOMPARE(answerer->count(), 0);
+    QCOMPARE(answerer->count(), boxes);
 }
 
 QTEST_MAIN(TestStartup)

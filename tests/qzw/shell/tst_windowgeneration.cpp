@@ -7,6 +7,7 @@
 #include "database/objectdatabase.h"
 #include "generation/runexitcode.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,12 +36,20 @@ public:
         return saveWorks;
     }
     void enterCompanionMode(bool, const QString &title) override { companionTitle = title; }
+    bool projectUnsaved() const override { return unsaved; }
+    void projectTakenBack(bool wasUnsaved) override
+    {
+        ++takenBack;
+        unsaved = wasUnsaved;
+    }
 
     QStringList output;
     int marks = 0;
     int saves = 0;
     bool saveWorks = true;
     QString companionTitle;
+    bool unsaved = false;
+    int takenBack = 0;
 };
 
 } // namespace
@@ -57,6 +66,8 @@ private Q_SLOTS:
     void startOptions();
     void pgnCopyRefusedHalfway_data();
     void pgnCopyRefusedHalfway();
+    void importFailureTakenBack_data();
+    void importFailureTakenBack();
     void nothingToGenerateWith();
 
 private:
@@ -181,6 +192,54 @@ void TestWindowGeneration::pgnCopyRefusedHalfway()
     const QString message = view.output.first();
     QVERIFY2(message.contains(other) && message.contains("PGN 65282 ") && message.contains("refused"),
              qPrintable(message));
+}
+
+// "-i" keeps one rule with and without "-g": a CSV list whose copy line fails leaves the
+// project without the file's rows, and says why where the run's user sees it (a box on screen,
+// standard error in a hidden window, the echoed output in an unattended run). A user's "-s"
+// then saves the project as it was; an unattended run stops before it.
+void TestWindowGeneration::importFailureTakenBack_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("toldBy"); // the reporter's kind; empty: the output only
+    QTest::addColumn<int>("saves");
+    QTest::newRow("window, without -g") << QStringList{"-s"} << "report" << 1;
+    QTest::newRow("hidden, without -g") << QStringList{"-s", "-hidden"} << "stderr" << 1;
+    QTest::newRow("window, with -g") << QStringList{"-s", "-g"} << QString() << 0;
+    QTest::newRow("hidden, with -g") << QStringList{"-s", "-g", "-hidden"} << QString() << 0;
+}
+
+void TestWindowGeneration::importFailureTakenBack()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, toldBy);
+    QFETCH(int, saves);
+    const QString path = dir.filePath(QStringLiteral("objects.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("index,sub,objectcode,datatype,edsname,access,value\n"
+               "0x2345,0x00,VARIABLE,UNSIGNED8,Imported value,rw,7\n"
+               "c,0x3041,0x2999\n");
+    file.close();
+    ObjectDataBase::INDEX_DATA_T kept;
+    kept.name = QStringLiteral("Kept");
+    QVERIFY(project->addIndex(0, 0x2000, kept));
+
+    auto generation = make(QStringList{"qzw", "-i", path} + options);
+    generation->applyStartOptions();
+    QCOMPARE(generation->startFailureExitCode(), int(RunExitCode::ImportFailed));
+    QCOMPARE(project->getIndexList(0), QList<quint16>{0x2000});
+    QCOMPARE(view.takenBack, 1);
+    QCOMPARE(view.marks, 0);
+    QCOMPARE(view.saves, saves);
+    QCOMPARE(view.output.size(), 1);
+    QVERIFY2(view.output.first().startsWith("<b>Error - ") && view.output.first().contains("c,0x3041,0x2999"),
+             qPrintable(view.output.first()));
+    QCOMPARE(reporter.said.size(), int(!toldBy.isEmpty()));
+    if (!toldBy.isEmpty()) {
+        QCOMPARE(reporter.said.first().kind, toldBy);
+        QVERIFY2(reporter.said.first().text.contains(path), qPrintable(reporter.said.first().text));
+    }
 }
 
 void TestWindowGeneration::nothingToGenerateWith()

@@ -1082,6 +1082,8 @@ void runCommand(ZvqMainWindow &window, const QString &command)
         chooseLineItem(window, command.mid(5).toInt());
     else if (command == "apply")
         window.findChild<Ombrel *>()->findChild<QPushButton *>("btnApply")->click();
+    else if (command == "close")
+        window.close();
     else
         window.findChild<QAction *>(command)->trigger();
 }
@@ -1114,6 +1116,9 @@ void TestZvqMainWindow::commandsWhileBusy_data()
             QTest::addRow("%s, %s", qPrintable(state), qPrintable(command)) << state << command << false;
     }
     QTest::newRow("Apply review, second Apply") << "Apply review" << "apply" << true;
+    // Quit's question could save what the review has not been answered for.
+    QTest::newRow("Apply review, Quit") << "Apply review" << "actionQuit" << true;
+    QTest::newRow("Apply review, close the window") << "Apply review" << "close" << true;
     // Nothing waits: modeless windows and finished runs hold nothing back.
     for (const QString &state : {QStringLiteral("idle"), QStringLiteral("import dialog open"),
                                  QStringLiteral("after a generation")})
