@@ -18,6 +18,7 @@
 namespace {
 
 constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
+constexpr quint8 RX = ObjectDataBase::DirectionReceive;
 constexpr quint8 Staging = ObjectDataBase::StagingLine;
 
 struct Run
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void rawCanCases();
     void remarksFixture_data();
     void remarksFixture();
+    void directionFromSender_data();
+    void directionFromSender();
     void rawCanIdentifiers_data();
     void rawCanIdentifiers();
     void unreadableFilesFail();
@@ -760,6 +763,49 @@ void tst_DbcImporter::remarksFixture()
     }
     // Every remark of the file, and each once (the nodes ECU among them).
     QCOMPARE(run.errors.size(), j1939 ? 7 : 5);
+}
+
+void tst_DbcImporter::directionFromSender_data()
+{
+    // The node line, the device attribute (none: no statement), and the direction each of the
+    // messages A (sent by Dev), B (by Peer) and C (by no node) gets, "T" or "R".
+    QTest::addColumn<QByteArray>("nodes");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("directions");
+    QTest::newRow("device named") << QByteArray("Dev Peer") << QByteArray("Dev") << "TRR";
+    QTest::newRow("device sends through BO_TX_BU_ only") << QByteArray("Dev Peer") << QByteArray("Peer") << "RTR";
+    // Files of other tools, and an attribute naming no node of the file, read as before.
+    QTest::newRow("no device attribute") << QByteArray("Dev Peer") << QByteArray() << "TTT";
+    QTest::newRow("device not among the nodes") << QByteArray("Peer") << QByteArray("Dev") << "TTT";
+}
+
+// A file that names its device's node gives each message the direction its sender says: what
+// the device sends it transmits, what another node sends it receives.
+void tst_DbcImporter::directionFromSender()
+{
+    QFETCH(QByteArray, nodes);
+    QFETCH(QByteArray, device);
+    QFETCH(QString, directions);
+    const QByteArray signal = " SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n";
+    QByteArray text = "VERSION \"\"\n\nNS_ :\n\tCM_\n\nBS_:\n\nBU_: " + nodes + "\n\n"
+                      "BO_ 2566834721 A: 8 Dev\n" + signal + "\nBO_ 2566835233 B: 8 Vector__XXX\n" + signal
+                      + "\nBO_ 2566835489 C: 8 Vector__XXX\n" + signal + "\nBO_TX_BU_ 2566835233 : Peer;\n";
+    if (!device.isEmpty())
+        text += "BA_DEF_  \"vorlin_device\" STRING ;\nBA_ \"vorlin_device\" \"" + device + "\";\n";
+    const quint32 pgns[] = {0xFECA, 0xFECC, 0xFECD};
+    for (int kind = 0; kind < 2; ++kind) {
+        freshDatabase();
+        const Run run = kind == 0 ? importJ1939(text) : importRaw(text);
+        QVERIFY(run.succeeded);
+        QString got;
+        for (const quint32 pgn : pgns) {
+            const quint32 canId = ((6u << 26) | (pgn << 8) | 0x21u) | RawCanDBCImporter::extendedFlag;
+            const bool tx = kind == 0 ? db->hasPGN(Staging, pgn, TX) : db->getCANIDList(Staging, TX).contains(canId);
+            const bool rx = kind == 0 ? db->hasPGN(Staging, pgn, RX) : db->getCANIDList(Staging, RX).contains(canId);
+            got += tx && !rx ? QLatin1Char('T') : rx && !tx ? QLatin1Char('R') : QLatin1Char('?');
+        }
+        QCOMPARE(got, directions);
+    }
 }
 
 void tst_DbcImporter::rawCanIdentifiers_data()
