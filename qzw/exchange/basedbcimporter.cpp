@@ -93,11 +93,14 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
         beyondIds.prepend(atLine(message.sourceLine, tr("%1 (identifier %2)").arg(message.name).arg(message.id)));
         db.messages.removeAt(m);
     }
-    if (!beyondIds.isEmpty())
-        remarks << tr("%n message(s) of %1 have an identifier beyond the 29 bits of an extended CAN "
-                      "identifier (bit 31 aside, which marks an extended frame) and were not imported "
-                      "with their signals:\n%2", nullptr, int(beyondIds.size()))
-                       .arg(path, listed(beyondIds));
+    QString beyondRemark;
+    if (!beyondIds.isEmpty()) {
+        beyondRemark = tr("%n message(s) of %1 have an identifier beyond the 29 bits of an extended CAN "
+                          "identifier (bit 31 aside, which marks an extended frame) and were not imported "
+                          "with their signals:\n%2", nullptr, int(beyondIds.size()))
+                           .arg(path, listed(beyondIds));
+        remarks << beyondRemark;
+    }
     QStringList noBits;
     for (DbcMessage &message : db.messages) {
         for (const DbcSignal &signal : std::as_const(message.signalList)) {
@@ -114,8 +117,8 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
     // An empty or foreign file reads as a DBC without frames: that is no successful import.
     if (db.messages.isEmpty()) {
         error = tr("The file %1 holds no message (BO_) that can be imported; nothing was imported.").arg(path);
-        if (!beyondIds.isEmpty())
-            error += QLatin1Char('\n') + remarks.at(remarks.size() - (noBits.isEmpty() ? 1 : 2));
+        if (!beyondRemark.isEmpty())
+            error += QLatin1Char('\n') + beyondRemark;
         return false;
     }
     const QString device = directionsKept ? deviceNode(db) : QString();

@@ -151,12 +151,16 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
                     firstPast64 = i;
                 // A string of no length takes no bits: the next SPN lands on it, and nothing
                 // of it is sent. (A signal without any type the generator refuses itself.)
-                if (width == 0 && spn.datatype != CAN::DT_UNKNOWN)
+                if (width == 0 && spn.datatype != CAN::DT_UNKNOWN) {
+                    QString typeName = COHelper::index2DataTypeString(spn.datatype);
+                    if (typeName.isEmpty())
+                        typeName = QString::number(spn.datatype);
                     error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 of type %3 has a bit size of 0: it "
                              "would take no bits of the PGN and send nothing.")
                               .arg(spn.spnnumber)
                               .arg(pgnNumber)
-                              .arg(COHelper::index2DataTypeString(spn.datatype)));
+                              .arg(typeName));
+                }
                 // 0 is the position of an SPN that was never placed; another one the stack
                 // does not follow is said, as the bits sent differ from what the project holds.
                 if (spn.bitposition != 0 && startBits.at(i) != spn.bitposition) {
