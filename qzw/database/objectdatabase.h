@@ -533,16 +533,25 @@ public:
     bool cacheAllSPNs(quint8 line);
     void clearSPNCache();
     void recalculateSPNPositions(quint8 line, quint8 direction, quint32 pgnNumber, bool force);
-    // Start bit of each of a PGN's SPNs, given in position order, as the generated mapping
-    // tables and the DBC file place them: the stored bitposition; while the PGN's positions
-    // were never set (more than one SPN, the first two both at bit 0, which
-    // recalculateSPNPositions lays out anew), the SPNs one after another, SPN 0 keeping its own.
-    static QList<quint16> spnStartBits(const QList<SPN> &spns);
+    // Where a J1939 stack puts the SPNs of a PGN. The classic stack's mapping table has no
+    // position field: it sends the SPNs one after another from bit 0, each as wide as its
+    // entry. The V4 table gives every SPN its stored position.
+    enum class SpnLayout { Packed, Positioned };
+    // The layout of the stack the project is generated for (GeneralSettings
+    // "use_core_headers" "V4" selects the V4 stack).
+    SpnLayout j1939SpnLayout();
+    // Start bit of each of a PGN's SPNs, given in position order, as the stack of layout sends
+    // them and as gen_pgn.c and the DBC file place them. Packed: one after another from bit
+    // 0. Positioned: the stored bitposition; while the PGN's positions were never set (more
+    // than one SPN, the first two both at bit 0, which recalculateSPNPositions lays out
+    // anew), the SPNs one after another, SPN 0 keeping its own.
+    static QList<quint16> spnStartBits(const QList<SPN> &spns, SpnLayout layout);
     // The SPNs of a PGN in position order with their numbers filled in, as spnStartBits takes
     // them; an SPN that cannot be read is left out.
     QList<SPN> getSPNRecords(quint8 line, quint32 pgnNumber, quint8 direction);
-    // Bits an SPN or data element takes in its group's data: its bitsize for the types that
-    // have no width of their own (strings, octet strings, no type), else the type's width.
+    // Bits an SPN or data element takes in its group's data, and the length of its mapping
+    // entry: the type's width, or its bitsize for the types that have no width of their own
+    // (strings of every kind, octet strings, domains, no type).
     static quint16 packedLengthBits(quint16 datatype, quint16 bitsize);
     void updatePGNMappingCounts();
     bool hasPGNWithSafetyType(quint8 safetyType);

@@ -39,21 +39,29 @@ bool positionsUnset(const ObjectDataBase::SPN &first, const ObjectDataBase::SPN 
 
 quint16 ObjectDataBase::packedLengthBits(quint16 datatype, quint16 bitsize)
 {
-    // The generated mapping tables give these their bitsize too.
-    if (COHelper::hasElementWidth(datatype) || datatype == CAN::DT_UNKNOWN)
-        return bitsize;
-    return COHelper::getDataLengthBits(datatype);
+    // A string takes its space whatever its kind: counted as 0 bits, the next SPN would land
+    // on it.
+    const quint16 typeBits = COHelper::getDataLengthBits(datatype);
+    return typeBits != 0 ? typeBits : bitsize;
 }
 
-QList<quint16> ObjectDataBase::spnStartBits(const QList<SPN> &spns)
+ObjectDataBase::SpnLayout ObjectDataBase::j1939SpnLayout()
+{
+    return getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4") ? SpnLayout::Positioned
+                                                                                       : SpnLayout::Packed;
+}
+
+QList<quint16> ObjectDataBase::spnStartBits(const QList<SPN> &spns, SpnLayout layout)
 {
     QList<quint16> starts;
     starts.reserve(spns.size());
-    const bool packed = spns.size() > 1 && positionsUnset(spns.at(0), spns.at(1));
+    const bool packed = layout == SpnLayout::Packed || (spns.size() > 1 && positionsUnset(spns.at(0), spns.at(1)));
     quint16 offset = 0;
     for (const SPN &spn : spns) {
-        // As packElementPositions: SPN 0 keeps its hand-set position, its length still counts.
-        starts << (packed && spn.spnnumber != 0 ? offset : spn.bitposition);
+        // The classic table knows no positions at all. Repacked positions: as
+        // packElementPositions, SPN 0 keeps its hand-set position, its length still counts.
+        const bool ownPosition = !packed || (layout == SpnLayout::Positioned && spn.spnnumber == 0);
+        starts << (ownPosition ? spn.bitposition : offset);
         offset = quint16(offset + packedLengthBits(spn.datatype, spn.bitsize));
     }
     return starts;

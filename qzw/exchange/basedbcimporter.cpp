@@ -39,8 +39,19 @@ bool rangeOfItsBits(const DbcSignal &signal)
 
 BASEDBCImporter::BASEDBCImporter() = default;
 
+QString BASEDBCImporter::deviceNode(const DbcDatabase &db)
+{
+    const QString node = dbcAttribute(db.attributes, QStringLiteral("vorlin_device"));
+    return !node.isEmpty() && db.nodes.contains(node) ? node : QString();
+}
+
+bool BASEDBCImporter::sentByDevice(const DbcMessage &message, const QString &device)
+{
+    return device.isEmpty() || message.transmitter == device || message.transmitters.contains(device);
+}
+
 bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &error,
-                               QStringList &remarks)
+                               QStringList &remarks, bool directionsKept)
 {
     if (path.isEmpty()) {
         error = tr("No readable DBC file has been given for the import.");
@@ -73,11 +84,44 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
                       "not imported:\n%2", nullptr, int(independent.size()))
                        .arg(path, listed(independent));
 
+    // Cut to 29 bits, such an identifier would name another frame (3758096639 would be 0xFF).
+    QStringList beyondIds;
+    for (qsizetype m = db.messages.size() - 1; m >= 0; --m) {
+        const DbcMessage &message = db.messages.at(m);
+        if (message.frameId() <= 0x1FFFFFFFu)
+            continue;
+        beyondIds.prepend(atLine(message.sourceLine, tr("%1 (identifier %2)").arg(message.name).arg(message.id)));
+        db.messages.removeAt(m);
+    }
+    QString beyondRemark;
+    if (!beyondIds.isEmpty()) {
+        beyondRemark = tr("%n message(s) of %1 have an identifier beyond the 29 bits of an extended CAN "
+                          "identifier (bit 31 aside, which marks an extended frame) and were not imported "
+                          "with their signals:\n%2", nullptr, int(beyondIds.size()))
+                           .arg(path, listed(beyondIds));
+        remarks << beyondRemark;
+    }
+    QStringList noBits;
+    for (DbcMessage &message : db.messages) {
+        for (const DbcSignal &signal : std::as_const(message.signalList)) {
+            if (signal.length == 0)
+                noBits << atLine(signal.sourceLine, QStringLiteral("%1 (%2)").arg(signal.name, message.name));
+        }
+        message.signalList.removeIf([](const DbcSignal &signal) { return signal.length == 0; });
+    }
+    if (!noBits.isEmpty())
+        remarks << tr("%n signal(s) of %1 have a length of 0 bits, which holds no value, and were not "
+                      "imported:\n%2", nullptr, int(noBits.size()))
+                       .arg(path, listed(noBits));
+
     // An empty or foreign file reads as a DBC without frames: that is no successful import.
     if (db.messages.isEmpty()) {
         error = tr("The file %1 holds no message (BO_) that can be imported; nothing was imported.").arg(path);
+        if (!beyondRemark.isEmpty())
+            error += QLatin1Char('\n') + beyondRemark;
         return false;
     }
+    const QString device = directionsKept ? deviceNode(db) : QString();
 
     takeCycleTimes(path, db, remarks);
 
@@ -93,10 +137,10 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
     int described = 0;
     int sent = 0;
     int received = 0;
-    const auto realNodes = [](const QStringList &names) {
+    const auto realNodes = [&device](const QStringList &names) {
         QStringList result;
         for (const QString &name : names) {
-            if (!name.isEmpty() && name != dbcNoNode() && !result.contains(name))
+            if (!name.isEmpty() && name != dbcNoNode() && name != device && !result.contains(name))
                 result << name;
         }
         return result;
@@ -322,13 +366,16 @@ void BASEDBCImporter::doImport()
     DbcDatabase db;
     QString error;
     QStringList remarks;
-    if (!readFile(importFile, db, error, remarks)) {
+    if (!readFile(importFile, db, error, remarks, true)) {
         failImport(error);
         finishImport();
         return;
     }
+    const QString device = deviceNode(db);
     for (const DbcMessage &message : std::as_const(db.messages)) {
         canIds << message.id;
+        if (!sentByDevice(message, device))
+            receivedIds.insert(message.id);
         messageNames.insert(message.id, message.name);
         if (!message.comment.isEmpty())
             messageComments.insert(message.id, message.comment);

@@ -51,6 +51,12 @@ public:
     int getMessageLine(quint32 canId) const { return messageLines.value(canId, 0); }
     // Sorted by start bit.
     QList<DBCSignal> getSignals(quint32 canId) const { return signalTable.value(canId); }
+    // True for a message that another node than the file's device node sends (deviceNode):
+    // the device receives it. False for every message of a file that names no device.
+    bool isReceived(quint32 canId) const { return receivedIds.contains(canId); }
+    // Whether message is sent by the device of a file whose device node is device; true for
+    // every message when device is empty.
+    static bool sentByDevice(const DbcMessage &message, const QString &device);
 
     // Start bit of an "SG_" line of a DBC file.
     static quint16 startBitOfLine(const QString &line);
@@ -67,7 +73,16 @@ public:
     // ranges, units and value descriptions that a line has no place for, the sending and
     // receiving nodes, extended multiplexing, and big-endian signals, whose byte order the
     // project cannot keep.
-    static bool readFile(const QString &path, DbcDatabase &db, QString &error, QStringList &remarks);
+    // A message whose identifier is beyond the 29 bits of an extended frame (bit 31, the mark
+    // of one, aside) and a signal of 0 bits are taken out and named: cut, the identifier
+    // would name another frame; a signal of no bits holds no value. directionsKept: the
+    // importer takes each message's direction from the device node (deviceNode), which is
+    // then not named among the nodes that are not imported.
+    static bool readFile(const QString &path, DbcDatabase &db, QString &error, QStringList &remarks,
+                         bool directionsKept = false);
+    // The node that the database attribute "vorlin_device" names when "BU_" lists it: the
+    // device that a DBC file of DBCGenerator describes. Empty for every other file.
+    static QString deviceNode(const DbcDatabase &db);
     // The cycle time of a message of a database that readFile has read.
     static quint16 cycleTimeOf(const DbcMessage &message);
     // "line <line>: <text>", an entry of a remark's list.
@@ -100,4 +115,5 @@ private:
     QHash<quint32, quint32> dlcs;
     QHash<quint32, int> messageLines;
     QHash<quint32, QList<DBCSignal>> signalTable;
+    QSet<quint32> receivedIds;
 };

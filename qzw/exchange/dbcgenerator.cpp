@@ -21,7 +21,6 @@ namespace {
 
 constexpr quint32 addressClaimingPgn = 0xEE00;
 constexpr quint16 stringType = 121;     // variable length; the length is the SPN's bit size
-constexpr quint16 longFieldType = 10;   // longer than 64 bits; the length is the bit size
 constexpr int sigTypeStringDelimiter = 8;
 constexpr int sendTypeCyclic = 0;
 constexpr int sendTypeNone = 8;
@@ -182,6 +181,11 @@ bool DBCGenerator::isFixedDm1Message(const DbcMessage &message)
     return true;
 }
 
+QString DBCGenerator::deviceNodeName(const QString &projectName)
+{
+    return projectName.trimmed().isEmpty() ? QStringLiteral("Device") : dbcName(projectName.trimmed());
+}
+
 QString DBCGenerator::outputFilePath() const
 {
     if (multiLine)
@@ -237,9 +241,13 @@ void DBCGenerator::doJob()
     canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
     Q_EMIT progress(25);
 
+    layout = dataBase->j1939SpnLayout();
     DbcDatabase db;
     defineAttributes(db);
     db.attributes.append({QStringLiteral("ProtocolType"), QStringLiteral("J1939")});
+    deviceNode = deviceNodeName(projectName);
+    db.nodes << deviceNode;
+    db.attributes.append({deviceNodeAttribute(), deviceNode});
 
     bool addressFits = false;
     const quint8 address = sourceAddress(dataBase, line, &addressFits);
@@ -267,7 +275,7 @@ void DBCGenerator::doJob()
                         .arg(line)
                         .arg(canFd ? QStringLiteral("CAN FD") : QStringLiteral("classic CAN"))
                         .arg(longMessages.join(QLatin1String(", ")));
-    addFixedMessages(db, address);
+    addFixedMessages(db, address, deviceNode);
     Q_EMIT progress(75);
 
     std::unique_ptr<AtomicFile> file = openOutputFile(outputFilePath());
@@ -283,6 +291,7 @@ void DBCGenerator::defineAttributes(DbcDatabase &db) const
     using O = Definition::Object;
     QList<Definition> &defs = db.attributeDefinitions;
     defs << stringDefinition(O::Database, "ProtocolType", QStringLiteral(""));
+    defs << stringDefinition(O::Database, "vorlin_device", QString());
     defs << intDefinition(O::Message, "GenMsgCycleTime", 0, 3600000, 0);
     const QString reserved = QStringLiteral("reserved");
     defs << enumDefinition(O::Message, "GenMsgSendType",
@@ -325,6 +334,8 @@ bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
     message.name = pgn.name.isEmpty() ? QStringLiteral("PGN_%1").arg(number) : dbcName(pgn.name);
     message.id = identifier(pgn.priority, number, direction, sourceAddress) | DbcMessage::ExtendedFlag;
     message.comment = pgn.desc;
+    // The device sends what it transmits; what it receives comes from another node.
+    message.transmitter = direction == ObjectDataBase::DirectionTransmit ? deviceNode : QString(dbcNoNode());
     setAttribute(message.attributes, "VFrameFormat", frameFormatJ1939);
     if (pgn.cycletime_ms > 0) {
         setAttribute(message.attributes, "GenMsgCycleTime", pgn.cycletime_ms);
@@ -334,19 +345,18 @@ bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
     }
 
     const QList<ObjectDataBase::SPN> spns = dataBase->getSPNRecords(line, number, direction);
-    // Each signal starts where gen_pgn.c places the SPN, gaps and all: a bus analyser then
-    // decodes the bits the device sends.
-    const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns);
+    // Each signal starts where the chosen stack sends the SPN (packed on the classic stack,
+    // at its stored position on V4), as gen_pgn.c places it: a bus analyser then decodes the
+    // bits the device sends.
+    const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns, layout);
     quint32 end = 0; // of the data, for the DLC
     QSet<QString> signalNames;
     for (qsizetype i = 0; i < spns.size(); ++i) {
         const ObjectDataBase::SPN &spn = spns.at(i);
         const quint32 spnNumber = spn.spnnumber;
         const quint32 start = startBits.at(i);
-        const bool sizedBySpn = spn.datatype == stringType || spn.datatype == longFieldType;
-        quint32 length = sizedBySpn ? spn.bitsize : COHelper::getDataLengthBits(spn.datatype);
-        if (length == 0)
-            length = spn.bitsize; // a width without a data type of its own (imported files)
+        // Strings, long fields and widths without a data type of their own take their bit size.
+        const quint32 length = ObjectDataBase::packedLengthBits(spn.datatype, spn.bitsize);
         // A string is sent as its first byte; the data still hold its whole length.
         end = qMax(end, start + (spn.datatype == stringType ? qMax<quint32>(length, 8) : length));
         if (isFiller(spn.name))
@@ -372,6 +382,8 @@ bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
         else if (spn.datatype == CAN::DT_REAL64)
             signal.valueType = 2;
         signal.comment = spn.desc;
+        if (direction == ObjectDataBase::DirectionReceive)
+            signal.receivers << deviceNode;
         setAttribute(signal.attributes, "SPN", spnNumber);
         if (spn.datatype == stringType) {
             setAttribute(signal.attributes, "SigType", sigTypeStringDelimiter);
@@ -401,7 +413,7 @@ bool DBCGenerator::addPgnMessage(DbcDatabase &db, quint8 direction, quint32 numb
     return true;
 }
 
-void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress)
+void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress, const QString &node)
 {
     // A line that defines these groups itself (an imported DBC file, for instance) keeps its
     // own message: a second message of the same identifier would be ambiguous.
@@ -413,6 +425,7 @@ void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress)
         ack.name = QStringLiteral("Acknowledge_Message");
         ack.id = ackId | DbcMessage::ExtendedFlag;
         ack.dlc = 8;
+        ack.transmitter = node;
         ack.signalList << fixedSignal("Control Byte", 0, 8) << fixedSignal("Group Function", 8, 8)
                        << fixedSignal("reserved", 16, 16) << fixedSignal("Address", 32, 8)
                        << fixedSignal("PGN", 40, 24);
@@ -426,6 +439,7 @@ void DBCGenerator::addFixedMessages(DbcDatabase &db, quint8 sourceAddress)
         dm1.name = QStringLiteral("Diagnostic_Message_%1").arg(1);
         dm1.id = dm1Id | DbcMessage::ExtendedFlag;
         dm1.dlc = 8;
+        dm1.transmitter = node;
         dm1.signalList = dm1Signals();
         setAttribute(dm1.attributes, "VFrameFormat", frameFormatJ1939);
         appendMessage(db, dm1);

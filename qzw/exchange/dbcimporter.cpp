@@ -17,6 +17,13 @@
 namespace {
 
 constexpr quint8 transmit = ObjectDataBase::DirectionTransmit;
+constexpr quint8 receive = ObjectDataBase::DirectionReceive;
+
+// One key for a PGN of one direction.
+quint64 groupKey(quint32 pgn, quint8 direction)
+{
+    return (quint64(direction) << 32) | pgn;
+}
 
 quint16 clamp16(quint32 value)
 {
@@ -55,15 +62,21 @@ void DBCImporter::doImport()
     DbcDatabase db;
     QString error;
     QStringList remarks;
-    if (!BASEDBCImporter::readFile(importFile, db, error, remarks)) {
+    if (!BASEDBCImporter::readFile(importFile, db, error, remarks, true)) {
         failImport(error);
         finishImport();
         return;
     }
 
     // Only a PGN the line had before can hold SPNs already; new ones are not asked about.
-    const QList<quint32> before = dataBase->getPGNList(line, transmit);
-    existingPgns = QSet<quint32>(before.cbegin(), before.cend());
+    existingPgns.clear();
+    for (const quint8 direction : {receive, transmit}) {
+        for (const quint32 number : dataBase->getPGNList(line, direction))
+            existingPgns.insert(groupKey(number, direction));
+    }
+    // A file this tool wrote names the device: what another node sends, the device receives.
+    // Every other file is read as the device's own messages.
+    const QString device = BASEDBCImporter::deviceNode(db);
     moved.clear();
     folded.clear();
     invalidValues.clear();
@@ -80,7 +93,7 @@ void DBCImporter::doImport()
     QStringList standard;
     QStringList short8;
     outOfRange.clear();
-    QHash<quint32, QString> imported;
+    QHash<quint64, QString> imported;
     const int total = int(db.messages.size());
     int done = 0;
     const bool written = dataBase->runInTransaction([&]() {
@@ -101,12 +114,14 @@ void DBCImporter::doImport()
                 stackHandled << entry(message, tr("PGN 0x%1, the fixed DM1 message").arg(pgn, 0, 16));
                 continue;
             }
+            currentDirection = BASEDBCImporter::sentByDevice(message, device) ? transmit : receive;
             // Several senders of one parameter group share its PGN: the first one defines it.
-            if (imported.contains(pgn)) {
-                repeated << entry(message, tr("PGN 0x%1, as %2").arg(pgn, 0, 16).arg(imported.value(pgn)));
+            const quint64 key = groupKey(pgn, currentDirection);
+            if (imported.contains(key)) {
+                repeated << entry(message, tr("PGN 0x%1, as %2").arg(pgn, 0, 16).arg(imported.value(key)));
                 continue;
             }
-            imported.insert(pgn, message.name);
+            imported.insert(key, message.name);
             // J1939 frames are extended; a standard one is taken by the bits its PGN would have.
             if (!message.isExtended() && message.id <= 0x7FF)
                 standard << entry(message, tr("identifier 0x%1, PGN 0x%2").arg(message.id, 0, 16).arg(pgn, 0, 16));
@@ -244,14 +259,14 @@ bool DBCImporter::importMessage(const DbcMessage &message, quint32 pgnNumber)
     pgn.desc = message.comment;
     pgn.cycletime_ms = BASEDBCImporter::cycleTimeOf(message);
     pgn.priority = quint8((message.id >> 26) & 7);
-    pgn.direction = transmit;
+    pgn.direction = currentDirection;
     if (message.signalList.isEmpty())
         return addPGN(pgn);
 
     // A PGN that the line had already keeps its SPNs.
     usedSpnNumbers.clear();
-    if (existingPgns.contains(pgnNumber)) {
-        const QList<quint32> existing = dataBase->getSPNList(line, pgnNumber, transmit);
+    if (existingPgns.contains(groupKey(pgnNumber, currentDirection))) {
+        const QList<quint32> existing = dataBase->getSPNList(line, pgnNumber, currentDirection);
         usedSpnNumbers = QSet<quint32>(existing.cbegin(), existing.cend());
     }
     nextFreeFrom.clear();
@@ -415,7 +430,7 @@ bool DBCImporter::addDummyEntry(quint32 bits, quint32 start, quint32 &position)
 bool DBCImporter::addSPN(quint32 number, const ObjectDataBase::SPN &spn)
 {
     usedSpnNumbers.insert(number);
-    return dataBase->addSPN(line, currentPGN, transmit, number, spn);
+    return dataBase->addSPN(line, currentPGN, currentDirection, number, spn);
 }
 
 quint32 DBCImporter::freeSpnNumber(quint32 from)

@@ -11,7 +11,7 @@
 struct DbcMessage;
 struct DbcSignal;
 
-// Imports a DBC file into a J1939 line: each message becomes a transmit PGN and each signal
+// Imports a DBC file into a J1939 line: each message becomes a PGN and each signal
 // an SPN at the bit the file gives, in bit order, with managed "Dummy" SPNs of up to 64 bits
 // in the gaps. Messages of the parameter groups the J1939 stack handles itself, and the fixed
 // DM1 message of the files DBCGenerator writes, are left out and named. An SPN number is
@@ -23,6 +23,9 @@ struct DbcSignal;
 // a value such an attribute cannot take is named with what the signal got instead. Signed
 // signals get the signed type of their width. What a line cannot hold (a standard identifier,
 // a length below 8 bytes) is named with the message's line.
+// A message is a transmit PGN, unless the file names the device's node (the database
+// attribute "vorlin_device" of the files DBCGenerator writes) and another node sends it: then
+// it is a received PGN, so that the tool's own file reads back with each PGN's direction.
 // The whole import is one transaction: a failed write leaves the project as it was.
 class DBCImporter : public BaseDataImporter
 {
@@ -63,7 +66,9 @@ private:
     quint32 freeSpnNumber(quint32 from);
 
     quint32 currentPGN = 0;
-    QSet<quint32> existingPgns;
+    quint8 currentDirection = ObjectDataBase::DirectionTransmit;
+    // PGNs the line had before the import, by PGN and direction.
+    QSet<quint64> existingPgns;
     // SPN numbers of the current PGN, and per searched start the next number to try.
     QSet<quint32> usedSpnNumbers;
     QHash<quint32, quint32> nextFreeFrom;

@@ -205,11 +205,13 @@ bool RawCanDBCImporter::importCanId(quint32 dbcIdentifier)
     record.desc = reader->getMessageComment(dbcIdentifier);
     record.cycletime_ms = quint16(reader->getCycleTime(dbcIdentifier)); // at most 65535 ms
     record.mappingcount = quint16(elements.size());
-    record.direction = ObjectDataBase::DirectionTransmit;
+    // What another node than the device of a file of this tool sends, the device receives.
+    record.direction = reader->isReceived(dbcIdentifier) ? ObjectDataBase::DirectionReceive
+                                                         : ObjectDataBase::DirectionTransmit;
     if (!dataBase->addCANID(line, canId, record))
         return false;
     for (int n = 0; n < elements.size(); ++n) {
-        if (!dataBase->addDataElement(line, canId, ObjectDataBase::DirectionTransmit, quint32(n), elements.at(n)))
+        if (!dataBase->addDataElement(line, canId, record.direction, quint32(n), elements.at(n)))
             return false;
     }
     return true;

@@ -7,7 +7,8 @@
 
 class BASEDBCImporter;
 
-// Imports a DBC file into a raw-CAN line: one transmit CAN-ID per message and one data
+// Imports a DBC file into a raw-CAN line: one CAN-ID per message (a received one when the
+// file names the device's node and another node sends it, else a transmit one) and one data
 // element per signal, with "padding" elements in the gaps and, for a frame shorter than 8
 // bytes, up to its length; comments become the descriptions of CAN-IDs and elements. An
 // identifier above 0x7FF without the DBC's extended mark is taken as extended and named. The

@@ -104,9 +104,11 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
     const qint64 cmdtSupport = Helper::toDecimal(j1939(QStringLiteral("cmdtsupport")));
     const qint64 safetySupport = Helper::toDecimal(j1939(QStringLiteral("safetysupport")));
     database->cacheAllSPNs(line);
+    // The bits the chosen stack sends, as gen_pgn.c and the DBC file place them.
+    const ObjectDataBase::SpnLayout layout = database->j1939SpnLayout();
 
-    // Contents and lengths of the PGNs.
-    bool longPgn = false;
+    // Contents and lengths of the PGNs; of each PGN past 64 bits the first SPN beyond them.
+    QStringList longPgns;
     for (int i = 0; i < 2; ++i) {
         const quint8 direction = directions[i];
         for (const quint32 pgnNumber : pgnLists[i]) {
@@ -134,15 +136,48 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
             if (pgn.FD_AssuranceType >= assuranceTypeCount)
                 error(tr("<strong>Error: </strong>PG (%1) has the unknown FD assurance data type %2.").arg(pg).arg(pgn.FD_AssuranceType));
 
-            // The PGN is as long as its data reach where gen_pgn.c and the DBC file place the
-            // SPNs, gaps and overlaps as stored; the sum of their widths misses a gap.
+            // The PGN is as long as its data reach where the stack sends the SPNs (and
+            // gen_pgn.c and the DBC file place them), gaps and overlaps as the stack has them;
+            // the sum of their widths misses a gap.
             const QList<ObjectDataBase::SPN> spns = database->getSPNRecords(line, pgnNumber, direction);
-            const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns);
+            const QList<quint16> startBits = ObjectDataBase::spnStartBits(spns, layout);
             quint32 bitLength = 0;
+            qsizetype firstPast64 = -1;
             for (qsizetype i = 0; i < spns.size(); ++i) {
-                const quint8 typeBits = COHelper::getDataLengthBits(spns.at(i).datatype);
-                const quint32 width = typeBits != 0 ? typeBits : spns.at(i).bitsize;
+                const ObjectDataBase::SPN &spn = spns.at(i);
+                const quint32 width = ObjectDataBase::packedLengthBits(spn.datatype, spn.bitsize);
                 bitLength = qMax(bitLength, quint32(startBits.at(i)) + width);
+                if (firstPast64 < 0 && bitLength > 64)
+                    firstPast64 = i;
+                // A string of no length takes no bits: the next SPN lands on it, and nothing
+                // of it is sent. (A signal without any type the generator refuses itself.)
+                if (width == 0 && spn.datatype != CAN::DT_UNKNOWN) {
+                    QString typeName = COHelper::index2DataTypeString(spn.datatype);
+                    if (typeName.isEmpty())
+                        typeName = QString::number(spn.datatype);
+                    error(tr("<strong>Error: </strong>The SPN %1 in PGN %2 of type %3 has a bit size of 0: it "
+                             "would take no bits of the PGN and send nothing.")
+                              .arg(spn.spnnumber)
+                              .arg(pgnNumber)
+                              .arg(typeName));
+                }
+                // 0 is the position of an SPN that was never placed; another one the stack
+                // does not follow is said, as the bits sent differ from what the project holds.
+                if (spn.bitposition != 0 && startBits.at(i) != spn.bitposition) {
+                    const QString why = layout == ObjectDataBase::SpnLayout::Packed
+                                            ? tr("the classic stack's mapping table has no positions and sends "
+                                                 "the SPNs one after another")
+                                            : tr("the first two SPNs of the PGN both start at bit 0, so its SPNs "
+                                                 "are laid out one after another (realign the positions to keep "
+                                                 "them)");
+                    report(tr("<strong>Warning: </strong>The SPN %1 in PG (%2) is stored at bit %3 but is sent "
+                              "and written to the DBC file at bit %4: %5.")
+                               .arg(spn.spnnumber)
+                               .arg(pg)
+                               .arg(spn.bitposition)
+                               .arg(startBits.at(i))
+                               .arg(why));
+                }
             }
             for (const ObjectDataBase::SPN &spn : std::as_const(spns)) {
                 if (!pgn.issafe)
@@ -159,15 +194,17 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
                     error(tr("<strong>Error: </strong>PG (%1) contains unsuppported data types.").arg(pg));
             }
             if (bitLength > 64) {
-                longPgn = true;
+                longPgns << tr("PG (%1) from SPN %2 on").arg(pg).arg(spns.at(firstPast64).spnnumber);
                 if (safetySupport > 0 && pgn.issafe)
                     error(tr("<strong>Error: </strong>PG (%1) transmitted as SDM may not exceed 64 bit.").arg(pg));
             }
         }
     }
 
-    if (longPgn && bamSupport <= 0 && cmdtSupport <= 0)
-        error(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined."));
+    if (!longPgns.isEmpty() && bamSupport <= 0 && cmdtSupport <= 0)
+        error(tr("<strong>Error: </strong>Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")
+              + QLatin1Char(' ')
+              + tr("Past bit 64: %1.").arg(longPgns.join(QLatin1String(", "))));
     // Read as the generator writes it: 0x10 is 16 packets.
     const QString packets = QStringLiteral("cmdtpackets");
     if (cmdtSupport > 0 && quint8(ValueRanges::j1939Number(packets, j1939(packets))) == 0)

@@ -61,7 +61,8 @@ void PGNGeneratorBase::entryParts(const ObjectDataBase::SPN &record, quint8 line
         length = record.bitsize;
         return;
     }
-    length = COHelper::signalBits(record.datatype, record.bitsize);
+    // Every string type takes its bit size, as the start bits of the SPNs after it count it.
+    length = ObjectDataBase::packedLengthBits(record.datatype, record.bitsize);
     if (!reference.contains(QLatin1Char('&')) && !reference.contains(QLatin1Char('*')))
         reference.prepend(QLatin1Char('&'));
     const QString name = COHelper::mappingTagName(record.datatype, record.bitsize);
@@ -132,8 +133,10 @@ void PGNGeneratorBase::writeJ1939Table(QTextStream &s, quint8 lineNumber, quint8
         spn.spnnumber = number;
         records << spn;
     }
-    // The DBC file places each signal at the same bit.
-    const QList<quint16> startBits = ObjectDataBase::spnStartBits(records);
+    // The classic table has no positions: that stack sends the SPNs one after another. The
+    // DBC file and the model check place each signal at the same bit.
+    const QList<quint16> startBits = ObjectDataBase::spnStartBits(
+        records, v4 ? ObjectDataBase::SpnLayout::Positioned : ObjectDataBase::SpnLayout::Packed);
     QStringList pointers;
     for (int i = 0; i < spns.size(); ++i) {
         const ObjectDataBase::SPN &spn = records.at(i);

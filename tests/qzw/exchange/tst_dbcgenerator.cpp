@@ -190,6 +190,9 @@ private Q_SLOTS:
     void signalLayout();
     void startBitsOfGenPgn_data();
     void startBitsOfGenPgn();
+    void stackLayouts_data();
+    void stackLayouts();
+    void directionsReadBack();
     void contiguousLayoutUnchanged_data();
     void contiguousLayoutUnchanged();
     void implementationInfo();
@@ -403,6 +406,8 @@ void tst_DbcGenerator::startBitsOfGenPgn()
     QFETCH(QString, expected);
     QFETCH(uint, dlc);
     QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+    // The V4 table gives each SPN its position (stackLayouts covers the classic one).
+    QVERIFY(db->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
     QVERIFY(db->addPGN(0, 0xFF00, pgn(0xFF00, TX, QStringLiteral("M"), 0, 6)));
     for (qsizetype i = 0; i < spns.size(); ++i) {
         const QStringList f = spns.at(i).split(QLatin1Char(' '));
@@ -436,6 +441,156 @@ void tst_DbcGenerator::startBitsOfGenPgn()
     for (const DbcSignal &s : m->signalList) {
         const QString number = dbcAttribute(s.attributes, QStringLiteral("SPN"));
         QCOMPARE(QString::number(s.startBit), startOf.value(number));
+    }
+}
+
+void tst_DbcGenerator::stackLayouts_data()
+{
+    // SPNs as "number name type bits position", one per item, in position order; the entries
+    // of gen_pgn.c as "SPN:start/length" (the classic table's starts summed from its lengths)
+    // and the signals of the DBC file as "name start/length".
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QStringList>("spns");
+    QTest::addColumn<QString>("genPgn");
+    QTest::addColumn<QString>("dbc");
+    const QStringList gap{"7 a 5 0 0", "8 b 6 0 16"};
+    QTest::newRow("gap, classic") << false << gap << "7:0/8, 8:8/16" << "a 0/8, b 8/16";
+    QTest::newRow("gap, V4") << true << gap << "7:0/8, 8:16/16" << "a 0/8, b 16/16";
+    // The first two at bit 0: laid out anew on both stacks, the stored 40 is not followed.
+    const QStringList repacked{"1 x 5 0 0", "2 y 5 0 0", "3 z 5 0 40"};
+    QTest::newRow("repacked group, classic") << false << repacked << "1:0/8, 2:8/8, 3:16/8" << "x 0/8, y 8/8, z 16/8";
+    QTest::newRow("repacked group, V4") << true << repacked << "1:0/8, 2:8/8, 3:16/8" << "x 0/8, y 8/8, z 16/8";
+    // A string of every kind takes its bit size: the SPN after it does not land on it.
+    const QStringList strings{"7 a 5 0 0", "8 s 9 32 0", "9 u 124 16 0", "10 c 5 0 0"};
+    QTest::newRow("strings repacked, classic") << false << strings << "7:0/8, 8:8/32, 9:40/16, 10:56/8"
+                                               << "a 0/8, s 8/32, u 40/16, c 56/8";
+    QTest::newRow("strings repacked, V4") << true << strings << "7:0/8, 8:8/32, 9:40/16, 10:56/8"
+                                          << "a 0/8, s 8/32, u 40/16, c 56/8";
+    const QStringList placedString{"7 a 5 0 0", "8 s 11 32 16", "9 c 5 0 48"};
+    QTest::newRow("string after a gap, classic") << false << placedString << "7:0/8, 8:8/32, 9:40/8"
+                                                 << "a 0/8, s 8/32, c 40/8";
+    QTest::newRow("string after a gap, V4") << true << placedString << "7:0/8, 8:16/32, 9:48/8"
+                                            << "a 0/8, s 16/32, c 48/8";
+    // A J1939 string is written to the DBC file as its first byte.
+    const QStringList delimited{"7 a 5 0 0", "8 t 121 40 8", "9 c 5 0 56"};
+    QTest::newRow("delimited string, classic") << false << delimited << "7:0/8, 8:8/40, 9:48/8" << "a 0/8, t 8/8, c 48/8";
+    QTest::newRow("delimited string, V4") << true << delimited << "7:0/8, 8:8/40, 9:56/8" << "a 0/8, t 8/8, c 56/8";
+}
+
+// gen_pgn.c and the DBC file place every SPN at the bit the chosen stack sends it: one after
+// another on the classic stack, whose table has no positions; as stored on V4.
+void tst_DbcGenerator::stackLayouts()
+{
+    QFETCH(bool, v4);
+    QFETCH(QStringList, spns);
+    QFETCH(QString, genPgn);
+    QFETCH(QString, dbc);
+    QVERIFY(db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("use_core_headers"), v4 ? QStringLiteral("V4") : QStringLiteral("classic")));
+    QVERIFY(db->addPGN(0, 0xFF14, pgn(0xFF14, TX, QStringLiteral("M"), 0, 6)));
+    for (qsizetype i = 0; i < spns.size(); ++i) {
+        const QStringList f = spns.at(i).split(QLatin1Char(' '));
+        ObjectDataBase::SPN s = spn(quint8(i), f[1], quint16(f[2].toUInt()), quint16(f[3].toUInt()), f[1] + QStringLiteral("_v"));
+        s.bitposition = quint16(f[4].toUInt());
+        QVERIFY(db->addSPN(0, 0xFF14, TX, f[0].toUInt(), s));
+    }
+
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    std::unique_ptr<PGNGeneratorBase> generator;
+    if (v4)
+        generator = std::make_unique<PGNGeneratorV4>();
+    else
+        generator = std::make_unique<PGNGenerator>();
+    QCOMPARE(generator->setDataBase(db.get()), AbstractGenerator::StatusOk);
+    generator->setOutputDevice(&buffer);
+    QVERIFY(generator->writeManagedVariables(false));
+    QVERIFY(generator->writePgnMappingTables(false));
+    const QString text = QString::fromUtf8(buffer.data());
+    const QString table = text.section(QStringLiteral("tx_mapping_65300[] = {\n"), 1).section(QStringLiteral("};"), 0, 0);
+    QVERIFY2(!table.isEmpty(), qPrintable(text));
+    // Classic: { reference, length, SPN, tag } (a string's reference without "&"); V4:
+    // { SPN, start, length, tag }.
+    static const QRegularExpression classicEntry(QStringLiteral("\\{ &?\\w+, (\\d+)u, (\\d+)u, "));
+    static const QRegularExpression v4Entry(QStringLiteral("\\{ (\\d+), (\\d+)u, (\\d+)u, "));
+    QStringList entries;
+    quint32 offset = 0;
+    for (auto it = (v4 ? v4Entry : classicEntry).globalMatch(table); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (v4) {
+            entries << QStringLiteral("%1:%2/%3").arg(m.captured(1), m.captured(2), m.captured(3));
+        } else {
+            entries << QStringLiteral("%1:%2/%3").arg(m.captured(2)).arg(offset).arg(m.captured(1));
+            offset += m.captured(1).toUInt();
+        }
+    }
+    QCOMPARE(entries.join(QLatin1String(", ")), genPgn);
+    QCOMPARE(layout(byName(generate(), QStringLiteral("M"))), dbc);
+}
+
+// The device is the file's node and sends what it transmits; what it receives comes from no
+// node. Read back, every group keeps its direction and fields, also a PGN of both directions.
+void tst_DbcGenerator::directionsReadBack()
+{
+    QVERIFY(db->addNode(Staging, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")));
+    QVERIFY(db->setJ1939Setting(QStringLiteral("startaddress"), QStringLiteral("0x21")));
+    QVERIFY(db->addPGN(0, 0xFEF1, pgn(0xFEF1, TX, QStringLiteral("Sent"), 100, 6, 0, QStringLiteral("out"))));
+    QVERIFY(db->addPGN(0, 0xFEF1, pgn(0xFEF1, RX, QStringLiteral("Both"), 50, 3, 0, QStringLiteral("in"))));
+    QVERIFY(db->addPGN(0, 0xEF00, pgn(0xEF00, RX, QStringLiteral("Peer"), 0, 7)));
+    for (const quint8 direction : {TX, RX}) {
+        ObjectDataBase::SPN a = spn(0, QStringLiteral("A"), 6, 0, QStringLiteral("a_v"));
+        ObjectDataBase::SPN b = spn(1, QStringLiteral("B"), 5, 0, QStringLiteral("b_v"));
+        b.bitposition = 16;
+        QVERIFY(db->addSPN(0, 0xFEF1, direction, 84, a));
+        QVERIFY(db->addSPN(0, 0xFEF1, direction, 85, b));
+    }
+    QVERIFY(db->addSPN(0, 0xEF00, RX, 190, spn(0, QStringLiteral("C"), 7, 0, QStringLiteral("c_v"))));
+
+    QString path;
+    const DbcDatabase file = generate(0, false, &path);
+    QCOMPARE(file.nodes, QStringList{QStringLiteral("dev")});
+    QCOMPARE(byName(file, QStringLiteral("Sent"))->transmitter, QStringLiteral("dev"));
+    QCOMPARE(byName(file, QStringLiteral("Peer"))->transmitter, QStringLiteral("Vector__XXX"));
+    QCOMPARE(byName(file, QStringLiteral("Peer"))->signalList.first().receivers, QStringList{QStringLiteral("dev")});
+
+    DBCImporter importer;
+    QStringList remarks;
+    connect(&importer, qOverload<const QString &>(&BaseDataImporter::importError), this,
+            [&remarks](const QString &text) { remarks << text; }, Qt::DirectConnection);
+    importer.setLine(Staging);
+    importer.setDataBase(db.get());
+    importer.setFile(path);
+    QVERIFY(importer.start());
+    importer.wait();
+    QVERIFY(importer.lastImportSucceeded());
+    // Only the groups the stack handles itself are named; no node is.
+    QCOMPARE(remarks.size(), 1);
+    QVERIFY2(remarks.first().contains(QLatin1String("J1939 stack handles itself")), qPrintable(remarks.first()));
+
+    for (const quint8 direction : {TX, RX}) {
+        QList<quint32> numbers = db->getPGNList(0, direction, false);
+        numbers.removeAll(0xEE00); // the Address Claiming group, which the stack handles
+        QCOMPARE(db->getPGNList(Staging, direction, false), numbers);
+        for (const quint32 number : std::as_const(numbers)) {
+            ObjectDataBase::PGN own;
+            ObjectDataBase::PGN back;
+            QVERIFY(db->getPGN(0, number, direction, own));
+            QVERIFY(db->getPGN(Staging, number, direction, back));
+            QCOMPARE(back.priority, own.priority);
+            QCOMPARE(back.cycletime_ms, own.cycletime_ms);
+            QCOMPARE(back.desc, own.desc);
+            QCOMPARE(db->getSPNList(Staging, number, direction), db->getSPNList(0, number, direction));
+            for (const quint32 n : db->getSPNList(0, number, direction)) {
+                ObjectDataBase::SPN o;
+                ObjectDataBase::SPN r;
+                QVERIFY(db->getSPN(0, number, direction, n, o));
+                QVERIFY(db->getSPN(Staging, number, direction, n, r));
+                QCOMPARE(r.name, o.name);
+                QCOMPARE(r.datatype, o.datatype);
+                QCOMPARE(r.bitposition, o.bitposition);
+            }
+        }
     }
 }
 
@@ -493,7 +648,7 @@ void tst_DbcGenerator::contiguousLayoutUnchanged()
                 s.spnnumber = n;
                 spns << s;
             }
-            const QList<quint16> stored = ObjectDataBase::spnStartBits(spns);
+            const QList<quint16> stored = ObjectDataBase::spnStartBits(spns, ObjectDataBase::SpnLayout::Positioned);
             bool contiguous = true;
             quint32 start = 0;
             QStringList out;
@@ -815,8 +970,8 @@ void tst_DbcGenerator::writtenGroupsReadBack_data()
     QTest::newRow("received TSC1 (PGN 0)") << int(RX) << 0u << 3;
 }
 
-// A group the DBC file holds reads back into a J1939 line (as a transmit group, the one
-// direction of an import) and into a raw-CAN line under the identifier written.
+// A group the DBC file holds reads back into a J1939 line and into a raw-CAN line under the
+// identifier written, each in its direction: the device's node sends what it transmits.
 void tst_DbcGenerator::writtenGroupsReadBack()
 {
     QFETCH(int, direction);
@@ -840,16 +995,18 @@ void tst_DbcGenerator::writtenGroupsReadBack()
     QVERIFY(j1939.start());
     j1939.wait();
     QVERIFY(j1939.lastImportSucceeded());
+    const quint8 other = direction == TX ? RX : TX;
+    QVERIFY(!db->hasPGN(Staging, pgn, other));
     ObjectDataBase::PGN back;
-    QVERIFY(db->getPGN(Staging, pgn, TX, back));
+    QVERIFY(db->getPGN(Staging, pgn, quint8(direction), back));
     QCOMPARE(back.name, QStringLiteral("Group"));
     QCOMPARE(int(back.priority), priority);
     QCOMPARE(back.cycletime_ms, quint16(250));
     QCOMPARE(back.desc, QStringLiteral("Group text"));
     QStringList spns;
-    for (const quint32 n : db->getSPNList(Staging, pgn, TX)) {
+    for (const quint32 n : db->getSPNList(Staging, pgn, quint8(direction))) {
         ObjectDataBase::SPN s;
-        QVERIFY(db->getSPN(Staging, pgn, TX, n, s));
+        QVERIFY(db->getSPN(Staging, pgn, quint8(direction), n, s));
         spns << QStringLiteral("%1 %2 %3 %4").arg(n).arg(s.name).arg(s.datatype).arg(s.desc);
     }
     QCOMPARE(spns, (QStringList{QStringLiteral("190 Speed 6 km/h"), QStringLiteral("900 Mode 101 ")}));
@@ -868,14 +1025,15 @@ void tst_DbcGenerator::writtenGroupsReadBack()
     const quint32 canId = DBCGenerator::identifier(quint8(priority), pgn, quint8(direction), 0x21)
                           | RawCanDBCImporter::extendedFlag;
     ObjectDataBase::CANID frame;
-    QVERIFY(db->getCANID(Staging, canId, TX, frame));
+    QVERIFY(!db->getCANIDList(Staging, other).contains(canId));
+    QVERIFY(db->getCANID(Staging, canId, quint8(direction), frame));
     QCOMPARE(frame.name, QStringLiteral("Group"));
     QCOMPARE(frame.cycletime_ms, quint16(250));
     QCOMPARE(frame.desc, QStringLiteral("Group text"));
     QStringList elements;
-    for (const quint32 n : db->getDataElementList(Staging, canId, TX)) {
+    for (const quint32 n : db->getDataElementList(Staging, canId, quint8(direction))) {
         ObjectDataBase::SPN e;
-        QVERIFY(db->getDataElement(Staging, canId, TX, n, e));
+        QVERIFY(db->getDataElement(Staging, canId, quint8(direction), n, e));
         elements << QStringLiteral("%1 %2 %3 %4").arg(e.name).arg(e.pos).arg(e.bitsize).arg(e.desc);
     }
     QCOMPARE(elements, (QStringList{QStringLiteral("Speed 0 16 km/h"), QStringLiteral("Mode 16 3 ")}));

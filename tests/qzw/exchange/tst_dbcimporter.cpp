@@ -18,6 +18,7 @@
 namespace {
 
 constexpr quint8 TX = ObjectDataBase::DirectionTransmit;
+constexpr quint8 RX = ObjectDataBase::DirectionReceive;
 constexpr quint8 Staging = ObjectDataBase::StagingLine;
 
 struct Run
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void rawCanCases();
     void remarksFixture_data();
     void remarksFixture();
+    void directionFromSender_data();
+    void directionFromSender();
     void rawCanIdentifiers_data();
     void rawCanIdentifiers();
     void unreadableFilesFail();
@@ -500,6 +503,32 @@ void sharedCases(bool j1939)
     row("further senders")
         << m + " SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\nBO_TX_BU_ " + id + " : A,B;\n" << entry
         << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0 << QStringList{QStringLiteral("line 10: M (sent by A, B)")};
+    // Beyond the 29 bits of an extended identifier (bit 31 aside): cut, 3758096639 would be
+    // 0xFF (PGN 0) and 4294967295 0x1FFFFFFF (PGN 0x3FFFF).
+    const QString beyond = QStringLiteral("1 message(s) of %1 have an identifier beyond the 29 bits of an extended CAN identifier "
+                                          "(bit 31 aside, which marks an extended frame) and were not imported with their signals:\n");
+    const QByteArray s8 = " SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n";
+    row("identifier 3758096639")
+        << "BO_ 3758096639 Far: 8 Vector__XXX\n" + s8 + m + s8 << entry << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0
+        << QStringList{beyond + QStringLiteral("line 10: Far (identifier 3758096639)")};
+    row("identifier 4294967295")
+        << m + s8 + "BO_ 4294967295 Far: 8 Vector__XXX\n" + s8 << entry << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0
+        << QStringList{beyond + QStringLiteral("line 12: Far (identifier 4294967295)")};
+    row("identifier 1073742079 without the extended mark")
+        << "BO_ 1073742079 Far: 8 Vector__XXX\n" + s8 + m + s8 << entry << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0
+        << QStringList{beyond + QStringLiteral("line 10: Far (identifier 1073742079)")};
+    // The largest extended identifier is taken: PGN 0x3FFFF, CAN-ID 0x1FFFFFFF.
+    row("identifier 2684354559")
+        << "BO_ 2684354559 Last: 8 Vector__XXX\n" + s8 << (j1939 ? 0x3FFFFu : 0x3FFFFFFFu)
+        << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0 << QStringList();
+    // A signal of no bits holds no value; it would become a text of no length.
+    row("signal of 0 bits")
+        << m + " SG_ Z : 8|0@1+ (1,0) [0|0] \"\" Vector__XXX\n" + s8 << entry << content("0 0 S 5 0 2 s", "0 0 S 5 8 2 s") << 0
+        << QStringList{QStringLiteral("1 signal(s) of %1 have a length of 0 bits, which holds no value, and were not imported:\n"
+                                      "line 11: Z (M)")};
+    row("signal of 1 bit")
+        << m + " SG_ Z : 0|1@1+ (1,0) [0|0] \"\" Vector__XXX\n" << entry << content("0 0 Z 1 0 2 z", "0 0 Z 1 1 2 z") << 0
+        << QStringList();
     row("extended multiplexing")
         << m + " SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n SG_ S m1 : 8|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
                "SG_MUL_VAL_ " + id + " S Sel 1-1, 3-4;\n" << entry
@@ -736,6 +765,49 @@ void tst_DbcImporter::remarksFixture()
     QCOMPARE(run.errors.size(), j1939 ? 7 : 5);
 }
 
+void tst_DbcImporter::directionFromSender_data()
+{
+    // The node line, the device attribute (none: no statement), and the direction each of the
+    // messages A (sent by Dev), B (by Peer) and C (by no node) gets, "T" or "R".
+    QTest::addColumn<QByteArray>("nodes");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("directions");
+    QTest::newRow("device named") << QByteArray("Dev Peer") << QByteArray("Dev") << "TRR";
+    QTest::newRow("device sends through BO_TX_BU_ only") << QByteArray("Dev Peer") << QByteArray("Peer") << "RTR";
+    // Files of other tools, and an attribute naming no node of the file, read as before.
+    QTest::newRow("no device attribute") << QByteArray("Dev Peer") << QByteArray() << "TTT";
+    QTest::newRow("device not among the nodes") << QByteArray("Peer") << QByteArray("Dev") << "TTT";
+}
+
+// A file that names its device's node gives each message the direction its sender says: what
+// the device sends it transmits, what another node sends it receives.
+void tst_DbcImporter::directionFromSender()
+{
+    QFETCH(QByteArray, nodes);
+    QFETCH(QByteArray, device);
+    QFETCH(QString, directions);
+    const QByteArray signal = " SG_ S : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n";
+    QByteArray text = "VERSION \"\"\n\nNS_ :\n\tCM_\n\nBS_:\n\nBU_: " + nodes + "\n\n"
+                      "BO_ 2566834721 A: 8 Dev\n" + signal + "\nBO_ 2566835233 B: 8 Vector__XXX\n" + signal
+                      + "\nBO_ 2566835489 C: 8 Vector__XXX\n" + signal + "\nBO_TX_BU_ 2566835233 : Peer;\n";
+    if (!device.isEmpty())
+        text += "BA_DEF_  \"vorlin_device\" STRING ;\nBA_ \"vorlin_device\" \"" + device + "\";\n";
+    const quint32 pgns[] = {0xFECA, 0xFECC, 0xFECD};
+    for (int kind = 0; kind < 2; ++kind) {
+        freshDatabase();
+        const Run run = kind == 0 ? importJ1939(text) : importRaw(text);
+        QVERIFY(run.succeeded);
+        QString got;
+        for (const quint32 pgn : pgns) {
+            const quint32 canId = ((6u << 26) | (pgn << 8) | 0x21u) | RawCanDBCImporter::extendedFlag;
+            const bool tx = kind == 0 ? db->hasPGN(Staging, pgn, TX) : db->getCANIDList(Staging, TX).contains(canId);
+            const bool rx = kind == 0 ? db->hasPGN(Staging, pgn, RX) : db->getCANIDList(Staging, RX).contains(canId);
+            got += tx && !rx ? QLatin1Char('T') : rx && !tx ? QLatin1Char('R') : QLatin1Char('?');
+        }
+        QCOMPARE(got, directions);
+    }
+}
+
 void tst_DbcImporter::rawCanIdentifiers_data()
 {
     QTest::addColumn<QByteArray>("identifier");
@@ -774,6 +846,13 @@ void tst_DbcImporter::unreadableFilesFail()
         const Run missing = runImporter(*importer, db.get(), dir->filePath(QStringLiteral("missing.dbc")));
         QVERIFY(!missing.succeeded);
         QCOMPARE(missing.errors.size(), 1);
+
+        // Only identifiers beyond 29 bits: nothing is imported, and the error names them.
+        const Run far = kind == 0 ? importJ1939(head + "BO_ 4294967295 Far: 8 Vector__XXX\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n")
+                                  : importRaw(head + "BO_ 4294967295 Far: 8 Vector__XXX\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n");
+        QVERIFY(!far.succeeded);
+        QCOMPARE(far.errors.size(), 1);
+        QVERIFY2(far.errors.at(0).contains(QLatin1String("line 10: Far (identifier 4294967295)")), qPrintable(far.errors.at(0)));
 
         // Files that yield no frame: empty, a header only, or a file of another kind.
         for (const QByteArray &nothing : {QByteArray(), QByteArray("VERSION \"\"\n\nNS_ :\n\nBS_:\n\nBU_: ECU\n"),

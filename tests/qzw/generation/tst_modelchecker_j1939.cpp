@@ -20,7 +20,9 @@ const QList<quint32> specialPgns{0xEA00, 0xEE00, 0xEC00, 0xEB00, 0xE800, 0x0E00,
 // A J1939 line with every NAME field and the address filled in.
 [[nodiscard]] bool addJ1939Line(ObjectDataBase &db)
 {
-    if (!db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2")))
+    // The stack every generation run writes for; rows of the classic stack say so.
+    if (!db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("2"))
+        || !db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4")))
         return false;
     for (const char *item : {"identitynumber", "manufacturercode", "ecuinstance", "functioninstance", "function",
                              "vehiclesystem", "vehicleinstance", "industrygroup", "startaddress"}) {
@@ -148,7 +150,7 @@ void TestModelCheckerJ1939::j1939_data()
                QVERIFY(addPgn(db, 0xFF01, rx, {spn(7, 0), spn(7, 32), spn(7, 64)}));
                QVERIFY(addPgn(db, 0xFF02, rx, {spn(7, 0)}));
            })
-        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined. Past bit 64: PG (65281/0xff01) from SPN 1002 on.")} << 1u;
 
     QTest::newRow("long PGN with BAM")
         << ProjectSetup([](ObjectDataBase &db) {
@@ -161,10 +163,10 @@ void TestModelCheckerJ1939::j1939_data()
     // A PGN is as long as gen_pgn.c and the DBC file place its SPNs: where its data end.
     QTest::newRow("gap takes the PGN past 64 bits")
         << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF01, tx, {spn(5, 0), spn(5, 8), spn(6, 60)})); })
-        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined. Past bit 64: PG (65281/0xff01) from SPN 1002 on.")} << 1u;
     QTest::newRow("positions never set, laid out one after another")
         << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF01, tx, {spn(7, 0), spn(7, 0), spn(7, 0)})); })
-        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined. Past bit 64: PG (65281/0xff01) from SPN 1002 on.")} << 1u;
     QTest::newRow("contiguous SPNs filling the frame")
         << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF01, tx, {spn(5, 0), spn(6, 8), spn(7, 24), spn(5, 56)})); })
         << QStringList() << 0u;
@@ -178,7 +180,63 @@ void TestModelCheckerJ1939::j1939_data()
                text.bitsize = 72;
                QVERIFY(addPgn(db, 0xFF01, tx, {text}));
            })
-        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.")} << 1u;
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined. Past bit 64: PG (65281/0xff01) from SPN 1000 on.")} << 1u;
+
+    // A stored position the stack does not follow is named: the sent bits differ from it.
+    // gen_pgn.c and the DBC file follow the stack, so the run may go on.
+    const auto classic = [](ObjectDataBase &db) {
+        QVERIFY(db.setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("classic")));
+    };
+    const QString classicWhy = QStringLiteral("the classic stack's mapping table has no positions and sends the SPNs one after another.");
+    QTest::newRow("classic stack, gap")
+        << ProjectSetup([classic](ObjectDataBase &db) {
+               classic(db);
+               QVERIFY(addPgn(db, 0xFF14, tx, {spn(5, 0), spn(6, 16)}));
+           })
+        << QStringList{QStringLiteral("<strong>Warning: </strong>The SPN 1001 in PG (65300/0xff14) is stored at bit 16 but is sent and written to the DBC file at bit 8: ")
+                       + classicWhy}
+        << 0u;
+    // On the classic stack the second U16 at 56 is sent at 16: no transport is needed.
+    QTest::newRow("classic stack, position past 64 bits")
+        << ProjectSetup([classic](ObjectDataBase &db) {
+               classic(db);
+               QVERIFY(addPgn(db, 0xFF14, tx, {spn(6, 0), spn(6, 56)}));
+           })
+        << QStringList{QStringLiteral("<strong>Warning: </strong>The SPN 1001 in PG (65300/0xff14) is stored at bit 56 but is sent and written to the DBC file at bit 16: ")
+                       + classicWhy}
+        << 0u;
+    QTest::newRow("V4 stack, position past 64 bits")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF14, tx, {spn(6, 0), spn(6, 56)})); })
+        << QStringList{errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined. Past bit 64: PG (65300/0xff14) from SPN 1001 on.")} << 1u;
+    QTest::newRow("V4 stack, repacked group")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF14, tx, {spn(5, 0), spn(5, 0), spn(5, 40)})); })
+        << QStringList{QStringLiteral("<strong>Warning: </strong>The SPN 1002 in PG (65300/0xff14) is stored at bit 40 but is sent and written to the DBC file at bit 16: "
+                                      "the first two SPNs of the PGN both start at bit 0, so its SPNs are laid out one after another (realign the positions to keep them).")}
+        << 0u;
+    QTest::newRow("classic stack, contiguous")
+        << ProjectSetup([classic](ObjectDataBase &db) {
+               classic(db);
+               QVERIFY(addPgn(db, 0xFF14, tx, {spn(5, 0), spn(6, 8), spn(5, 24)}));
+           })
+        << QStringList() << 0u;
+    QTest::newRow("classic stack, positions never set")
+        << ProjectSetup([classic](ObjectDataBase &db) {
+               classic(db);
+               QVERIFY(addPgn(db, 0xFF14, tx, {spn(5, 0), spn(6, 0), spn(5, 0)}));
+           })
+        << QStringList() << 0u;
+    QTest::newRow("V4 stack, gap")
+        << ProjectSetup([](ObjectDataBase &db) { QVERIFY(addPgn(db, 0xFF14, tx, {spn(5, 0), spn(6, 16), spn(5, 40)})); })
+        << QStringList() << 0u;
+    // A string takes its bit size in the layout; one of no bits would take none.
+    QTest::newRow("strings with and without bit size")
+        << ProjectSetup([](ObjectDataBase &db) {
+               ObjectDataBase::SPN sized = spn(9, 8);
+               sized.bitsize = 24;
+               QVERIFY(addPgn(db, 0xFF14, tx, {spn(5, 0), sized, spn(9, 32), spn(5, 32)}));
+           })
+        << QStringList{errorPrefix + QStringLiteral("The SPN 1002 in PGN 65300 of type VISIBLE_STRING has a bit size of 0: it would take no bits of the PGN and send nothing.")}
+        << 1u;
 
     QTest::newRow("CMDT without packets")
         << ProjectSetup([](ObjectDataBase &db) {
@@ -198,9 +256,10 @@ void TestModelCheckerJ1939::j1939_data()
         << ProjectSetup([](ObjectDataBase &db) {
                QVERIFY(addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(9, 32, 0)}, true, 1));
            })
-        << QStringList{QStringLiteral("<strong>Warning: </strong>PG (65296/0xff10) shall be transmitted as SDM but SHM support is not activated."),
+        << QStringList{errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type VISIBLE_STRING has a bit size of 0: it would take no bits of the PGN and send nothing."),
+                       QStringLiteral("<strong>Warning: </strong>PG (65296/0xff10) shall be transmitted as SDM but SHM support is not activated."),
                        errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type VISIBLE_STRING cannot be a managed variable: the J1939 stack keeps no managed variables of this type.")}
-        << 1u;
+        << 2u;
 
     // 0xFF10's UNSIGNED32 at bit 40 ends at bit 72, as gen_pgn.c places it.
     QTest::newRow("safe PGN contents with SHM support")
@@ -210,12 +269,13 @@ void TestModelCheckerJ1939::j1939_data()
                QVERIFY(addPgn(db, 0xFF10, tx, {spn(7, 0, 0), spn(15, 32), spn(7, 40)}, true, 1));
                QVERIFY(addPgn(db, 0xFF11, tx, {spn(7, 0), spn(7, 32), spn(5, 64)}, true, 2));
            })
-        << QStringList{errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not contain managed variables."),
+        << QStringList{errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type DOMAIN has a bit size of 0: it would take no bits of the PGN and send nothing."),
+                       errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not contain managed variables."),
                        errorPrefix + QStringLiteral("PG (65296/0xff10) contains unsuppported data types."),
                        errorPrefix + QStringLiteral("PG (65296/0xff10) transmitted as SDM may not exceed 64 bit."),
                        errorPrefix + QStringLiteral("PG (65297/0xff11) transmitted as SDM may not exceed 64 bit."),
                        errorPrefix + QStringLiteral("The SPN 1001 in PGN 65296 of type DOMAIN cannot be an application variable: the J1939 stack has no C type for it.")}
-        << 5u;
+        << 6u;
 
     // Managed signals without an array of the stack, application variables without a C type
     // of the stack, and FD trailer values beyond the stack's tables.
@@ -290,7 +350,10 @@ void TestModelCheckerJ1939::j1939()
 
     ModelChecker checker;
     Messages messages(checker);
-    QCOMPARE(checker.checkJ1939Line(0, db.get(), specialPgns), errors);
+    const quint32 count = checker.checkJ1939Line(0, db.get(), specialPgns);
+    if (messages.list != expected)
+        qDebug().noquote() << messages.list.join(QLatin1Char('\n'));
+    QCOMPARE(count, errors);
     QCOMPARE(messages.list, expected);
     QCOMPARE(messages.errors().size(), int(errors));
 
@@ -382,7 +445,8 @@ void TestModelCheckerJ1939::storedSignals_data()
     // (transmit) with data element 1, an UNSIGNED8 at bit 0.
     const QString pg = errorPrefix + QStringLiteral("Line 0, PGN 65280/0xff00 (transmit)");
     const QString spn = pg + QStringLiteral(", SPN 1000");
-    const QString noTransport = errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit defined.");
+    const QString noTransport = errorPrefix + QStringLiteral("Neither BAM nor TP.CMDT supported but PGNs with length > 64 bit "
+                                                             "defined. Past bit 64: PG (65280/0xff00) from SPN 1000 on.");
     const QString frame = errorPrefix + QStringLiteral("Line 0, CAN-ID 0x123 (transmit)");
     const QString element = frame + QStringLiteral(", data element 1");
     const auto refused = [](const QString &field, const QString &value, const QString &range) {
@@ -438,7 +502,7 @@ void TestModelCheckerJ1939::storedSignals_data()
         {{"PGNs.priority", 7}, {"PGNs.cycletime_ms", 65535}, {"PGNs.inhibittime_ms", 65535},
          {"PGNs.multisourceaddress", 255}, {"SPNs.spnnumber", 0x7FFFF}, {"SPNs.bitposition", 14248},
          {"SPNs.slot_df", 65535}},
-        {noTransport});
+        {QString(noTransport).replace(QStringLiteral("SPN 1000"), QStringLiteral("SPN 524287"))});
     row("J1939 program values", false, {{"PGNs.priority", 6}, {"PGNs.inhibittime_ms", 250}}, {});
     row("J1939 fields left empty", false,
         {{"PGNs.priority", QVariant()}, {"PGNs.multisourceaddress", QVariant()}, {"SPNs.slot_df", QVariant()}}, {});
