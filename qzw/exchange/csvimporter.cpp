@@ -195,6 +195,9 @@ void CsvImporter::doImport()
             failImport(tr("The content of %1 could not be written into the project: %2")
                            .arg(importFile, dataBase->getLastError()));
     } else {
+        // Copy and delete lines are applied by the caller once the run has ended.
+        if (!copyList.isEmpty() || !deleteList.isEmpty())
+            yieldWithoutWrites();
         if (!skipped.isEmpty())
             Q_EMIT importError(tr("%n line(s) of %1 could not be read and were skipped:\n%2", nullptr,
                                   int(skipped.size()))
