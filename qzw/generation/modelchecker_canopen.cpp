@@ -86,6 +86,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     checkEmergencyConsumer();
 
+    checkUncarriedObjects();
     checkEveryObject(corrected);
 
     checkPdos(state, corrected);
