@@ -1,5 +1,8 @@
 #include "edsinifile.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -80,8 +83,10 @@ QString EdsIniFile::decode(const QByteArray &data)
     return text;
 }
 
-QString EdsIniFile::wideEncodingOf(QByteArrayView data)
+QString EdsIniFile::wideEncodingOf(QByteArrayView data, bool *marked)
 {
+    if (marked)
+        *marked = true;
     // The four-byte marks first: the UTF-32 little-endian one starts with the UTF-16 one.
     if (data.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
         return QStringLiteral("UTF-32 little-endian");
@@ -91,7 +96,50 @@ QString EdsIniFile::wideEncodingOf(QByteArrayView data)
         return QStringLiteral("UTF-16 little-endian");
     if (data.startsWith("\xFE\xFF"))
         return QStringLiteral("UTF-16 big-endian");
+    if (marked)
+        *marked = false;
+    // Without a mark: the NULs of the start by place modulo 4. Text of these files is mostly
+    // ASCII, whose wide forms put a NUL in every byte but the character's own; the high byte of
+    // another character may be set, so the places must be mostly, not only, NULs.
+    const QByteArrayView start = data.first(std::min<qsizetype>(data.size(), 4096));
+    if (start.size() < 2 || !start.contains('\0'))
+        return QString();
+    std::array<qsizetype, 4> nuls{};
+    std::array<qsizetype, 4> bytes{};
+    for (qsizetype i = 0; i < start.size(); ++i) {
+        ++bytes[i % 4];
+        if (start[i] == '\0')
+            ++nuls[i % 4];
+    }
+    const auto all = [&](int place) { return nuls[place] == bytes[place]; };
+    const auto few = [&](qsizetype zero, qsizetype total) { return zero * 10 <= total; };
+    const auto most = [&](qsizetype zero, qsizetype total) { return zero * 10 >= total * 9; };
+    if (start.size() >= 4) {
+        // Characters of the Basic Multilingual Plane: two NUL bytes in every four at least.
+        if (all(2) && all(3) && few(nuls[0], bytes[0]))
+            return QStringLiteral("UTF-32 little-endian");
+        if (all(0) && all(1) && few(nuls[3], bytes[3]))
+            return QStringLiteral("UTF-32 big-endian");
+    }
+    const qsizetype evenNuls = nuls[0] + nuls[2];
+    const qsizetype oddNuls = nuls[1] + nuls[3];
+    const qsizetype even = bytes[0] + bytes[2];
+    const qsizetype odd = bytes[1] + bytes[3];
+    if (most(oddNuls, odd) && few(evenNuls, even))
+        return QStringLiteral("UTF-16 little-endian");
+    if (most(evenNuls, even) && few(oddNuls, odd))
+        return QStringLiteral("UTF-16 big-endian");
     return QString();
+}
+
+QString EdsIniFile::wideTextNote(QByteArrayView data)
+{
+    bool marked = false;
+    const QString encoding = wideEncodingOf(data, &marked);
+    if (encoding.isEmpty())
+        return QString();
+    return marked ? QStringLiteral("%1 text (by its byte-order mark)").arg(encoding)
+                  : QStringLiteral("%1 text without a byte-order mark (by its NUL bytes)").arg(encoding);
 }
 
 bool EdsIniFile::holdsNumber(QStringView section, QStringView key)
@@ -180,10 +228,10 @@ bool EdsIniFile::parse(const QByteArray &data)
     error.clear();
     notes.clear();
 
-    if (const QString encoding = wideEncodingOf(data); !encoding.isEmpty()) {
-        error = QStringLiteral("The file is %1 text (by its byte-order mark); EDS and DCF files are read as "
-                               "UTF-8 or Latin-1 text: save it in UTF-8.")
-                    .arg(encoding);
+    if (const QString note = wideTextNote(data); !note.isEmpty()) {
+        error = QStringLiteral("The file is %1; EDS and DCF files are read as UTF-8 or Latin-1 text: save it in "
+                               "UTF-8.")
+                    .arg(note);
         return false;
     }
     content = decode(data);

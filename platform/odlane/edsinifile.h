@@ -55,10 +55,15 @@ public:
 
     // Text of the file's bytes: UTF-8, else Latin-1, without a byte-order mark either way.
     static QString decode(const QByteArray &data);
-    // The encoding a UTF-16 or UTF-32 byte-order mark at the start announces ("UTF-16
-    // little-endian", ...); empty for every other start. decode would read such a file as
-    // Latin-1 with a NUL beside each character.
-    static QString wideEncodingOf(QByteArrayView data);
+    // The UTF-16 or UTF-32 encoding of text ("UTF-16 little-endian", ...) as a byte-order mark
+    // at the start announces it or, without one, as the NUL bytes at every other or every fourth
+    // place of its start show it (8-bit text holds no NUL); empty for every other text. marked
+    // (when given) tells which. decode would read such a file as Latin-1 with NULs between the
+    // characters. The one test of every reader of 8-bit text.
+    static QString wideEncodingOf(QByteArrayView data, bool *marked = nullptr);
+    // "UTF-16 little-endian text (by its byte-order mark)", "UTF-16 little-endian text without a
+    // byte-order mark (by its NUL bytes)", ...; empty when wideEncodingOf is.
+    static QString wideTextNote(QByteArrayView data);
     // Whether the key's value is a number or keyword, which an inline comment may follow.
     static bool holdsNumber(QStringView section, QStringView key);
     // The text with every CR LF and every lone CR turned into LF.

@@ -68,11 +68,9 @@ bool ConsoleOperations::importFile(const QString &path)
         driver->log(text);
     if (!importer->lastImportSucceeded())
         return false;
-    // The copy and delete lines of a CSV object list (not ICSV) apply as File Import applies them.
-    if (kind != ImportFileKind::ObjectList || info.completeSuffix().toLower() != QLatin1String("csv"))
-        return true;
+    // The copy and delete lines of a CSV object list apply as File Import applies them.
     QStringList failures;
-    if (applyCsvCopyAndDeleteLists(importer.get(), dataBase, 0, &failures, true))
+    if (applyObjectListLines(kind, importer.get(), dataBase, 0, &failures, true))
         return true;
     for (const QString &line : std::as_const(failures))
         driver->log(tr("The line %1 of %2 could not be applied.").arg(line, path));

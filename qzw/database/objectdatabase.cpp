@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QStringMatcher>
 #include <QThread>
+#include <algorithm>
 
 #include <cstdlib>
 #include <optional>
@@ -480,6 +481,32 @@ bool ObjectDataBase::runInTransaction(const std::function<bool()> &fn)
     for (const ChangeSet &change : std::as_const(committed))
         Q_EMIT updateNotify(change);
     return ok;
+}
+
+qsizetype ObjectDataBase::contentWritesInTransaction() const
+{
+    // Only the transaction's own thread appends to pendingChanges.
+    if (transactionThread.load() != QThread::currentThreadId())
+        return 0;
+    return std::count_if(pendingChanges.cbegin(), pendingChanges.cend(), [](const ChangeSet &change) {
+        switch (change.type) {
+        case IndexChanged:
+        case SubIndexChanged:
+        case PGNChanged:
+        case CANIDChanged:
+        case SPNChanged:
+        case DataElementChanged:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+bool ObjectDataBase::inOtherThreadsTransaction() const
+{
+    const Qt::HANDLE holder = transactionThread.load();
+    return holder && holder != QThread::currentThreadId();
 }
 
 void ObjectDataBase::announce(const ChangeSet &change)

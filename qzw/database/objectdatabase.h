@@ -96,6 +96,16 @@ public:
     static constexpr quint8 ClipboardLine = 254;
     static constexpr quint8 StagingLine = 255;
     static constexpr quint32 InvalidId = 0xFFFFFFFFu;
+    // The object indices the outputs carry: gen_objdict.c, the EDS and XDD files write objects
+    // from 0x1000 up (below it CiA 301 keeps data type definitions, never device objects).
+    // Every path that places an object refuses a destination outside, and the model check names
+    // a stored one.
+    static constexpr quint16 FirstCarriedIndex = 0x1000;
+    static constexpr quint16 LastCarriedIndex = 0xFFFF;
+    static constexpr bool isCarriedIndex(quint32 index)
+    {
+        return index >= FirstCarriedIndex && index <= LastCarriedIndex;
+    }
     static constexpr int DatabaseFormatVersion = 106;
 
     explicit ObjectDataBase(QObject *parent = nullptr);
@@ -137,6 +147,13 @@ public:
 
     // Runs fn as one transaction on the statement path (commit on true, roll back on false).
     bool runInTransaction(const std::function<bool()> &fn);
+    // Inside the calling thread's transaction: how many objects, sub-objects, PGNs, SPNs,
+    // CAN-IDs and data elements it has written so far (deletions and settings not counted);
+    // 0 outside one. An import compares two counts to tell whether it yielded anything.
+    qsizetype contentWritesInTransaction() const;
+    // Whether another thread is inside a transaction of this database (a run that started a
+    // reader of its own in a further thread, and waits for it).
+    bool inOtherThreadsTransaction() const;
 
     // True when column is a real column of table (checked against the schema, cached).
     bool isColumnOf(const QString &table, const QString &column);

@@ -22,6 +22,19 @@ QString objectText(quint8 line, quint16 index)
     return ObjectDataBase::tr("object 0x%1 of line %2").arg(index, 4, 16, QLatin1Char('0')).arg(line);
 }
 
+// Why an object may not be placed at index of line: empty when it may. Project lines hold only
+// what the outputs carry; the clipboard and the staging line hold whatever a source holds.
+QString uncarriedDestination(quint8 line, quint16 index)
+{
+    if (line >= ObjectDataBase::ClipboardLine || ObjectDataBase::isCarriedIndex(index))
+        return QString();
+    return ObjectDataBase::tr("The %1 would lie outside 0x%2 to 0x%3, the objects gen_objdict.c and the EDS file "
+                              "carry; nothing was written.")
+        .arg(objectText(line, index))
+        .arg(ObjectDataBase::FirstCarriedIndex, 4, 16, QLatin1Char('0'))
+        .arg(ObjectDataBase::LastCarriedIndex, 4, 16, QLatin1Char('0'));
+}
+
 // One PGN with its SPNs as read from the source.
 struct PGNCopy
 {
@@ -120,6 +133,8 @@ bool ObjectDataBase::copyIndex(quint8 srcLine, quint16 srcIndex, quint8 dstLine,
     if (srcLine == dstLine && srcIndex == dstIndex)
         return true;
     clearLastError();
+    if (const QString refusal = uncarriedDestination(dstLine, dstIndex); !refusal.isEmpty())
+        return setLastError(refusal);
 
     INDEX_DATA_T record;
     if (!getIndex(srcLine, srcIndex, record))
@@ -158,6 +173,8 @@ bool ObjectDataBase::copyIndexFrom(ObjectDataBase *source, quint8 srcLine, quint
     if (source == this && srcLine == dstLine && srcIndex == dstIndex)
         return true;
     clearLastError();
+    if (const QString refusal = uncarriedDestination(dstLine, dstIndex); !refusal.isEmpty())
+        return setLastError(refusal);
 
     INDEX_DATA_T record;
     if (!source->getIndex(srcLine, srcIndex, record))
@@ -193,6 +210,8 @@ bool ObjectDataBase::mergeIndexFrom(ObjectDataBase *source, quint8 srcLine, quin
         return false;
 
     clearLastError();
+    if (const QString refusal = uncarriedDestination(dstLine, dstIndex); !refusal.isEmpty())
+        return setLastError(refusal);
 
     INDEX_DATA_T record;
     if (!source->getIndex(srcLine, srcIndex, record))
@@ -286,6 +305,11 @@ bool ObjectDataBase::copyLineFrom(ObjectDataBase *source, quint8 srcLine, quint8
     const QList<quint16> indices = source->getIndexList(srcLine, firstIndex, lastIndex);
     objects.reserve(indices.size());
     for (const quint16 index : indices) {
+        // A stray object of an old file is named, not carried on into a line that hides it.
+        if (const QString refusal = uncarriedDestination(dstLine, index); !refusal.isEmpty()) {
+            source->clearSubCache(srcLine);
+            return setLastError(refusal);
+        }
         ObjectCopy copy{index, INDEX_DATA_T(), {}};
         if (!source->getIndex(srcLine, index, copy.record)
             || !source->readSubEntries(srcLine, index, dstLine, index, copy.subs)) {

@@ -2,12 +2,14 @@
 
 #include "helper.h"
 #include "odlane/cohelper.h"
+#include "odlane/edsinifile.h"
 
 #include "database/objectdatabase.h"
 #include "generation/threadhandoff.h"
 #include "exchange/exchangelog.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -91,12 +93,55 @@ bool BaseDataImporter::start()
     // and the thread of an earlier run, which has ended, is replaced.
     delete workerThread.data();
     workerThread = QThread::create([this] {
-        doImport();
+        runImport();
         threadHandOff(this);
     });
     succeeded = false;
     workerThread->start(QThread::InheritPriority);
     return true;
+}
+
+QString BaseDataImporter::encodingRefusal() const
+{
+    if (!readsEightBitText() || importFile.isEmpty())
+        return QString();
+    QFile file(importFile);
+    // A file that cannot be opened is the reader's to report.
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString note = EdsIniFile::wideTextNote(file.read(4096));
+    if (note.isEmpty())
+        return QString();
+    return tr("The file %1 is %2; it is read as UTF-8 or Latin-1 text: save it in UTF-8.").arg(importFile, note);
+}
+
+void BaseDataImporter::runImport()
+{
+    if (const QString refusal = encodingRefusal(); !refusal.isEmpty()) {
+        beginImport();
+        failImport(refusal);
+        finishImport();
+        return;
+    }
+    ObjectDataBase *target = dataBase.data();
+    // A reader that a run starts for itself (the raw-CAN import reads its DBC file so) and
+    // waits for is inside that run: the run's transaction and rules hold for both, and a
+    // transaction of its own would wait for the waiting run for ever.
+    if (!target || target->inOtherThreadsTransaction()) {
+        doImport();
+        return;
+    }
+    // One transaction for the whole run: the readers' own nest in it, and a run that fails,
+    // here or in finishImport, takes back every write, settings included.
+    const bool kept = target->runInTransaction([&]() {
+        runDataBase = target;
+        writesAtStart = target->contentWritesInTransaction();
+        doImport();
+        runDataBase = nullptr;
+        return !failed;
+    });
+    if (!kept)
+        succeeded = false;
 }
 
 bool BaseDataImporter::isFinished() const
@@ -121,11 +166,19 @@ void BaseDataImporter::beginImport()
     busy = true;
     failed = false;
     succeeded = false;
+    leftOutside = false;
+    yieldedElsewhere = false;
     Helper::beginSubstitutionRun();
 }
 
 void BaseDataImporter::finishImport()
 {
+    // A file with something in it that gave nothing is no import: the reader did not know it.
+    if (!failed && runDataBase && !leftOutside && !yieldedElsewhere && runDataBase->contentWritesInTransaction() == writesAtStart
+        && QFileInfo(importFile).size() > 0)
+        failImport(tr("Nothing could be imported from %1: it yields no object, PGN or CAN-ID. The project is left "
+                      "as it was.")
+                       .arg(importFile));
     succeeded = !failed;
     busy = false;
     qCDebug(lcExchange) << "Import completeted";
@@ -211,6 +264,7 @@ void BaseDataImporter::reportOutsideRange(const QStringList &places)
 {
     if (places.isEmpty())
         return;
+    leftOutside = true;
     const QString remark = tr("%n line(s) of %1 lie outside the objects 0x%2 to 0x%3 and were left out:\n%4", nullptr,
                               int(places.size()))
                                .arg(importFile)

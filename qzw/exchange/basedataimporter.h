@@ -21,6 +21,14 @@ class QThread;
 // A concrete doImport() calls beginImport() first and finishImport() on every way out; a
 // problem that makes the import fail goes through failImport(), a mere remark may be emitted
 // through importError directly.
+//
+// Rules of every run, kept here rather than in each reader: a file of 8-bit text that is in
+// fact UTF-16 or UTF-32 (marked or not) is refused naming the encoding before the reader sees
+// it; the run writes in one transaction, so a run that fails leaves the database as it was;
+// and a run that writes no object, sub-object, PGN, SPN, CAN-ID or data element from a file
+// that is not empty fails, its settings (comment, device information) taken back too, unless
+// it named what it left out for lying outside the caller's range or the reader says it yielded
+// without writing (yieldWithoutWrites).
 class BaseDataImporter : public QObject
 {
     Q_OBJECT
@@ -79,6 +87,10 @@ public Q_SLOTS:
     virtual void doImport() = 0;
 
 protected:
+    // Whether the reader takes its file as 8-bit text (UTF-8 or Latin-1), which the run checks
+    // for a wide encoding first. Readers of binary or XML files, which carry their own
+    // encoding, and readers that name a wide encoding in their own words answer false.
+    virtual bool readsEightBitText() const { return true; }
     // Start of every doImport: busy, no failure yet.
     void beginImport();
     // End of every doImport: clears busy and emits progress 100 as the last signal.
@@ -86,6 +98,11 @@ protected:
     // Reports a problem that makes this run fail (emits importError).
     void failImport(const QString &message);
     bool importFailed() const { return failed; }
+    // What this run yields reaches no table here: the caller takes it (the messages a DBC
+    // reader hands to its importer, the copy and delete lines of an object list), it is the
+    // file's device information, or it is nothing by the file's own format (a profile database
+    // of comments only). The run is then not failed for writing no object.
+    void yieldWithoutWrites() { yieldedElsewhere = true; }
     // Whether an object lies in the range the caller set: the only objects a run may write.
     bool inIndexRange(quint32 index) const { return index >= quint32(firstIndex) && index <= quint32(lastIndex); }
 
@@ -99,6 +116,18 @@ protected:
     int lastIndex = 0xBFFF;
 
 private:
+    // The run in the worker thread: the rules above around doImport.
+    void runImport();
+    // The reason the file is refused before it is read (a wide encoding); empty when it is not.
+    QString encodingRefusal() const;
+
+    // Set while runImport holds the run's transaction: the content writes counted at its start.
+    ObjectDataBase *runDataBase = nullptr;
+    qsizetype writesAtStart = 0;
+    // Whether the run named what it left out for lying outside the caller's range: a file
+    // whose every object lies there yielded, only not into this run.
+    bool leftOutside = false;
+    bool yieldedElsewhere = false;
     std::atomic<bool> failed{false};
     std::atomic<bool> succeeded{false};
 };

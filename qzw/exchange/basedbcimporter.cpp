@@ -403,5 +403,8 @@ void BASEDBCImporter::doImport()
     }
     for (const QString &remark : std::as_const(remarks))
         Q_EMIT importError(remark);
+    // The messages go to the importer that asked for them, which writes them.
+    if (!canIds.isEmpty())
+        yieldWithoutWrites();
     finishImport();
 }

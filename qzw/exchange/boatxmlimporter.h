@@ -39,6 +39,10 @@ public:
 public Q_SLOTS:
     void doImport() override;
 
+protected:
+    // An XML file carries its own encoding.
+    bool readsEightBitText() const override { return false; }
+
 private:
     bool readDocument(QXmlStreamReader &reader);
     // PGN number of the group (0 when none was read).

@@ -190,10 +190,9 @@ void CODBImporter::doImport()
         return;
     }
     // Read as 8-bit text, a wide one would give nothing but lines that are left out.
-    if (const QString encoding = EdsIniFile::wideEncodingOf(data); !encoding.isEmpty()) {
-        failImport(tr("The file %1 is %2 text (by its byte-order mark); profile databases are read as UTF-8 or "
-                      "Latin-1 text: save it in UTF-8.")
-                       .arg(importFile, encoding));
+    if (const QString note = EdsIniFile::wideTextNote(data); !note.isEmpty()) {
+        failImport(tr("The file %1 is %2; profile databases are read as UTF-8 or Latin-1 text: save it in UTF-8.")
+                       .arg(importFile, note));
         finishImport();
         return;
     }
@@ -236,6 +235,8 @@ void CODBImporter::doImport()
                        : tr("The profile database %1 could not be imported: %2")
                              .arg(importFile, dataBase->getLastError()));
     } else {
+        if (!yielded && remarks.isEmpty())
+            yieldWithoutWrites();
         if (!remarks.isEmpty())
             Q_EMIT importError(tr("%n line(s) of %1 were left out:\n%2", nullptr, int(remarks.size()))
                                    .arg(importFile, listed(remarks)));

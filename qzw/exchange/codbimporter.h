@@ -39,6 +39,10 @@ public:
 public Q_SLOTS:
     void doImport() override;
 
+protected:
+    // The reader names a wide encoding in the words of profile databases.
+    bool readsEightBitText() const override { return false; }
+
 private:
     // Each returns false only when a write to the database failed.
     bool readObjectLine(const QStringList &fields, int lineNumber);

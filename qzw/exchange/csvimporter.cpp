@@ -229,6 +229,9 @@ void CsvImporter::doImport()
                                    .arg(importFile)
                                    .arg(columnLine)
                                    .arg(quotedList(unknownColumns), knownColumnNames().join(QLatin1String(", "))));
+        // Copy and delete lines are applied by the caller once the run has ended.
+        if (!copyList.isEmpty() || !deleteList.isEmpty())
+            yieldWithoutWrites();
         if (!skipped.isEmpty())
             Q_EMIT importError(tr("%n line(s) of %1 could not be read and were skipped:\n%2", nullptr,
                                   int(skipped.size()))

@@ -122,7 +122,8 @@ void EDSGenerator::doJob()
 
     // The objects of this file, with their records, by index.
     QMap<quint16, ObjectDataBase::INDEX_DATA_T> objects;
-    const QList<quint16> all = dataBase->getIndexList(line, 0x1000, 0xFFFF);
+    const QList<quint16> all =
+        dataBase->getIndexList(line, ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex);
     for (quint16 index : all) {
         if (!canFdFile && isFdObject(index))
             continue;

@@ -67,6 +67,12 @@ void EDSImporter::doImport()
                       "was: %2")
                        .arg(importFile, dataBase->getLastError()));
     } else {
+        // The file and device information is an EDS file's yield as its objects are.
+        const EdsIniFile &ini = parser->iniFile();
+        for (const char *section : {"FileInfo", "DeviceInfo", "DummyUsage", "Comments"}) {
+            if (ini.hasSection(QLatin1String(section)))
+                yieldWithoutWrites();
+        }
         if (const QStringList remarks = parser->remarks() + notes; !remarks.isEmpty())
             Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
                                   int(remarks.size()))

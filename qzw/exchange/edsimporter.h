@@ -34,6 +34,12 @@ public:
 
 public Q_SLOTS:
     void doImport() override;
+
+protected:
+    // The INI reader names a wide encoding in the words of EDS and DCF files.
+    bool readsEightBitText() const override { return false; }
+
+public Q_SLOTS:
     void newIndex(const CANopen::CANopenIndex &index);
     void newSubIndex(const CANopenSubindex &subIndex);
 

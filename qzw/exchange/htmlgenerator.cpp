@@ -175,7 +175,8 @@ void HTMLGenerator::doJob()
         << "    <td  colspan=\"2\">  Object Dictionary Documentation of " << escaped(projectName) << "</td>\n"
         << "   </tr>\n" << "  </table>\n" << "  </div>\n";
 
-    const QList<quint16> indices = dataBase->getIndexList(line, 0x1000, 0xFFFF);
+    const QList<quint16> indices =
+        dataBase->getIndexList(line, ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex);
     out << " <div class=\"toc\">\n" << "<a href=\"#gen\">Generation Information</a><br />\n"
         << "<a href=\"#com\">Comment</a><br />\n";
     for (quint16 index : indices) {

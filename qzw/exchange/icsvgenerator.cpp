@@ -68,7 +68,8 @@ void ICSVGenerator::doJob()
                   "value,size,implementation,haslimit,lowlimit,uplimit,nvstorage")
             << "\n";
 
-    const QList<quint16> indices = dataBase->getIndexList(line, 0x1000, 0xFFFF);
+    const QList<quint16> indices =
+        dataBase->getIndexList(line, ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex);
     quint16 previous = 0;
     qsizetype done = 0;
     for (quint16 index : indices) {

@@ -2,6 +2,7 @@
 
 #include "database/objectdatabase.h"
 #include "helper.h"
+#include "objectimporter.h"
 #include "zvqpimporter.h"
 #include "exchange/exchangelog.h"
 
@@ -93,20 +94,22 @@ bool keyNumber(const QString &key, QChar prefix, quint32 maximum, quint32 &numbe
 
 // The index an object lands on: an offset of 0x8000 or more shifts down by 0x10000 minus
 // the offset (0xF000 moves 0x2000 onto 0x1000), a smaller one shifts up. False, with the
-// reason, when that leaves 0x0001 to 0xFFFF, where a 16-bit sum would wrap to another object.
+// reason, when that leaves the indices the outputs carry (0x1000 to 0xFFFF), below which an
+// object would be stored and never written, and beyond which a 16-bit sum would wrap.
 bool shiftedIndex(quint16 index, quint16 offset, quint16 &target, QString &reason)
 {
     const bool down = offset >= 0x8000;
     const int shift = down ? 0x10000 - int(offset) : int(offset);
     const int landing = down ? int(index) - shift : int(index) + shift;
-    if (landing >= 0x0001 && landing <= 0xFFFF) {
+    if (landing >= 0 && ObjectDataBase::isCarriedIndex(quint32(landing))) {
         target = quint16(landing);
         return true;
     }
     const auto hex = [](int number) { return QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0')); };
-    reason = (down ? ImportHandler::tr("Object %1 shifted down by %2 (offset %3) lands outside 0x0001 to 0xFFFF.")
-                   : ImportHandler::tr("Object %1 shifted up by %2 (offset %3) lands outside 0x0001 to 0xFFFF."))
-                 .arg(hex(index), hex(shift), hex(offset));
+    reason = (down ? ImportHandler::tr("Object %1 shifted down by %2 (offset %3) lands outside %4 to %5.")
+                   : ImportHandler::tr("Object %1 shifted up by %2 (offset %3) lands outside %4 to %5."))
+                 .arg(hex(index), hex(shift), hex(offset), hex(ObjectDataBase::FirstCarriedIndex),
+                      hex(ObjectDataBase::LastCarriedIndex));
     return false;
 }
 
@@ -427,6 +430,11 @@ bool ImportHandler::processImport(actionSetting &action)
     }
     if (action.projectPath.isEmpty()) {
         actionFailure = tr("No existing project file is listed under this number in [Projects].");
+        return false;
+    }
+    // A script imports lines of projects only, told by the name as every import tells it.
+    if (importFileKind(action.projectPath, ImportTarget::ObjectDialog) != ImportFileKind::Project) {
+        actionFailure = tr("%1 is no project file (.zvqp, .zvqt or a backup of one).").arg(action.projectPath);
         return false;
     }
     // A staging line left from before may be absent; a new one must be there.

@@ -19,7 +19,7 @@ class ZVQPImporter;
 //
 // An offset of 0x8000 or more shifts down by 0x10000 minus the offset ("offset 0xF000" copies
 // 0x2000 onto 0x1000), a smaller one shifts up; an action that would move an object outside
-// 0x0001 to 0xFFFF fails, naming it, before it writes anything.
+// the indices the outputs carry (0x1000 to 0xFFFF) fails, naming it, before it writes anything.
 // Numbers are read C-style ("0x" hexadecimal, a leading "0" octal, else decimal). Outside input
 // is checked, never cut or guessed: a key, option or action that does not read is refused with
 // its line before any action runs. The actions then run in order; the script stops at the first

@@ -25,6 +25,10 @@ public Q_SLOTS:
     void doImport() override;
 
 protected:
+    // A workbook is a ZIP archive.
+    bool readsEightBitText() const override { return false; }
+
+protected:
     QString dummyName(quint16 chunkBits, quint16 restBits) const override;
     QString recordAt(int sourceLine) const override;
 

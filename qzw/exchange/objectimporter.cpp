@@ -38,8 +38,10 @@ ImportFileKind importFileKind(const QString &path, ImportTarget target)
     switch (target) {
     case ImportTarget::StartOption:
     case ImportTarget::Console:
-        if (suffix == QLatin1String("csv") || suffix == QLatin1String("icsv"))
+        if (suffix == QLatin1String("csv"))
             return ImportFileKind::ObjectList;
+        if (suffix == QLatin1String("icsv"))
+            return ImportFileKind::IcsvObjectList;
         // Straight into a project both read a DCF like an EDS.
         if (suffix == QLatin1String("eds") || suffix == QLatin1String("dcf"))
             return ImportFileKind::DeviceDescription;
@@ -57,8 +59,10 @@ ImportFileKind importFileKind(const QString &path, ImportTarget target)
             return ImportFileKind::Xdd;
         if (suffix == QLatin1String("dcf"))
             return ImportFileKind::DeviceConfiguration;
-        if (suffix == QLatin1String("csv") || suffix == QLatin1String("icsv"))
+        if (suffix == QLatin1String("csv"))
             return ImportFileKind::ObjectList;
+        if (suffix == QLatin1String("icsv"))
+            return ImportFileKind::IcsvObjectList;
         return ImportFileKind::Unsupported;
     case ImportTarget::J1939Line:
         if (suffix == QLatin1String("zvqp") || (suffix == QLatin1String("bak") && isProjectBackup(info)))
@@ -99,6 +103,7 @@ std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind)
     case ImportFileKind::Xdd:
         return std::make_unique<XDDImporter>();
     case ImportFileKind::ObjectList:
+    case ImportFileKind::IcsvObjectList:
         return std::make_unique<CsvImporter>();
     case ImportFileKind::SignalList:
         return std::make_unique<J1939Importer>();
@@ -178,4 +183,34 @@ bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *proj
         }
     }
     return ok;
+}
+
+bool applyObjectListLines(ImportFileKind kind, BaseDataImporter *importer, ObjectDataBase *project, quint8 line,
+                          QStringList *failures, bool outsideRangeFails)
+{
+    if (kind == ImportFileKind::ObjectList)
+        return applyCsvCopyAndDeleteLists(importer, project, line, failures, outsideRangeFails);
+    auto *csv = qobject_cast<CsvImporter *>(importer);
+    if (kind != ImportFileKind::IcsvObjectList || !csv)
+        return true;
+    // The program writes no such line into an ICSV file; one found there is not carried out,
+    // and is named rather than dropped.
+    QList<SubAddress> copies;
+    QList<SubAddress> deletions;
+    const bool hasCopies = csv->getCopyList(copies);
+    const bool hasDeletions = csv->getDeleteList(deletions);
+    QStringList notApplied = csv->unreadListLines();
+    if (outsideRangeFails)
+        notApplied += csv->outsideRangeListLines();
+    if (hasCopies)
+        notApplied << QObject::tr("%n copy line(s)", nullptr, int(copies.size() / 2));
+    if (hasDeletions)
+        notApplied << QObject::tr("%n delete line(s)", nullptr, int(deletions.size()));
+    if (notApplied.isEmpty())
+        return true;
+    if (failures) {
+        for (const QString &entry : std::as_const(notApplied))
+            *failures << QObject::tr("%1 (an ICSV file's copy and delete lines are not applied)").arg(entry);
+    }
+    return false;
 }

@@ -17,7 +17,8 @@ enum class ImportFileKind {
     DeviceDescription,   // EDS, or a DCF read like one
     DeviceConfiguration, // DCF read with its configured values
     Xdd,                 // XML device description
-    ObjectList,          // comma-separated object list (".csv", ".icsv")
+    ObjectList,          // comma-separated object list (".csv"); its copy and delete lines apply
+    IcsvObjectList,      // the object list the program writes (".icsv"); copy and delete lines do not
     SignalList,          // comma-separated J1939 PGN list (".csv")
     Nmea2000Xml,         // NMEA 2000 PGN description (".bxml")
     J1939Dbc,            // DBC file read as J1939 PGNs
@@ -35,7 +36,9 @@ enum class ImportTarget {
     RawCanLine,   // the raw-CAN line import dialog
 };
 
-// The one choice of importer by file name. Suffixes are compared in lower case; the
+// The one choice of importer by file name, for the console, "-i", the dialogs and import
+// scripts alike. The last suffix decides ("x.eds.csv" is an object list); suffixes are compared
+// in lower case; the
 // documentation text's "doc" is matched case-sensitively in the base name. The object dialog
 // takes a profile database only when ".codb" follows the file name's first dot.
 ImportFileKind importFileKind(const QString &path, ImportTarget target);
@@ -52,3 +55,8 @@ std::unique_ptr<BaseDataImporter> objectImporterFor(const QString &path,
 // "d,0x2200") with its reason.
 bool applyCsvCopyAndDeleteLists(BaseDataImporter *importer, ObjectDataBase *project, quint8 line,
                                 QStringList *failures = nullptr, bool outsideRangeFails = false);
+// The copy and delete lines of an object list of the kind: applied for a CSV object list as
+// applyCsvCopyAndDeleteLists does; an ICSV file's are not applied, and any it holds is a failure
+// named in failures. True for every other kind.
+bool applyObjectListLines(ImportFileKind kind, BaseDataImporter *importer, ObjectDataBase *project, quint8 line,
+                          QStringList *failures = nullptr, bool outsideRangeFails = false);

@@ -52,7 +52,8 @@ void TextDocGenerator::doJob()
     QTextStream &out = file->stream();
     out << QStringLiteral("CANopen Object Dictionary Documenation for %1").arg(projectName) << "\n\n";
 
-    const QList<quint16> indices = dataBase->getIndexList(line, 0x1000, 0xFFFF);
+    const QList<quint16> indices =
+        dataBase->getIndexList(line, ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex);
     qsizetype done = 0;
     for (quint16 index : indices) {
         if (abortRequested) {

@@ -26,4 +26,8 @@ public:
 
 public Q_SLOTS:
     void doImport() override;
+
+protected:
+    // An XML file carries its own encoding.
+    bool readsEightBitText() const override { return false; }
 };

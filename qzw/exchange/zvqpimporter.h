@@ -17,4 +17,8 @@ public:
 
 public Q_SLOTS:
     void doImport() override;
+
+protected:
+    // A project file is a database, or its text form that the project's own open path reads.
+    bool readsEightBitText() const override { return false; }
 };

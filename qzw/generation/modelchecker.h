@@ -113,6 +113,8 @@ private:
     // checkArrays and checkNameExpressions of every object from 0x1000 up, their corrections
     // in one transaction.
     void checkEveryObject(bool *corrected);
+    // One error for each object stored below the indices the outputs carry.
+    void checkUncarriedObjects();
 
     // Counted and uncounted messages.
     void error(const QString &text);

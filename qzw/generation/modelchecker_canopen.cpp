@@ -89,6 +89,7 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     checkEmergencyConsumer();
 
+    checkUncarriedObjects();
     checkEveryObject(corrected);
 
     checkPdos(state, corrected);

@@ -46,6 +46,16 @@ bool ModelChecker::hasFixedSubIndexCount(quint8 lineNumber, quint16 index)
     return fixedSubIndexCount(index, sub0);
 }
 
+void ModelChecker::checkUncarriedObjects()
+{
+    // However they came there (an old file, a tool that wrote the database), objects below the
+    // carried range would be stored and saved yet never reach the device.
+    for (const quint16 index : indexList(0, ObjectDataBase::FirstCarriedIndex - 1))
+        error(tr("<strong>Error: </strong>Object 0x%1: No output carries an object below 0x%2: neither "
+                 "gen_objdict.c nor the EDS file would hold it. Move it to 0x%2 or above, or delete it.")
+                  .arg(hex4(index), hex4(ObjectDataBase::FirstCarriedIndex)));
+}
+
 void ModelChecker::checkArrays(quint16 index, bool *corrected)
 {
     bool correctedLocal = false;

@@ -24,9 +24,10 @@ namespace {
 const QString settingsGroup = QStringLiteral("General");
 const QColor presentColor(255, 25, 25);
 
-QString completeSuffix(const QString &path)
+// What the dialog offers and does for a file follows the importer it reads the file with.
+ImportFileKind kindOf(const QString &path)
 {
-    return QFileInfo(path).completeSuffix().toLower();
+    return importFileKind(path, ImportTarget::ObjectDialog);
 }
 
 // The index at the start of a list item ("0x2000 - name"), which the dialog wrote itself.
@@ -160,17 +161,17 @@ void FileImportDialog::applySuffixOptions(const QString &path)
 {
     ui->lblSrcLine->setEnabled(false);
     ui->spSrcLine->setEnabled(false);
-    const QString kind = completeSuffix(path);
-    if (kind == QLatin1String("codb")) {
+    const ImportFileKind kind = kindOf(path);
+    if (kind == ImportFileKind::ProfileDatabase) {
         setOptionText(tr("Include object copies"));
         ui->chIncludeMultiple->setEnabled(true);
-    } else if (kind == QLatin1String("eds") || kind == QLatin1String("dcf")) {
+    } else if (kind == ImportFileKind::DeviceDescription || kind == ImportFileKind::DeviceConfiguration) {
         setOptionText(tr("Import FileInfo && DeviceInfo"));
         ui->chIncludeMultiple->setEnabled(true);
-    } else if (kind == QLatin1String("xdd")) {
+    } else if (kind == ImportFileKind::Xdd) {
         setOptionText(QString());
         ui->chIncludeMultiple->setEnabled(false);
-    } else if (kind == QLatin1String("zvqp") || kind == QLatin1String("zvqt") || kind == QLatin1String("zvqp.bak")) {
+    } else if (kind == ImportFileKind::Project) {
         setOptionText(tr("Ignore implementation types in project file"));
         ui->chIncludeMultiple->setEnabled(true);
         ui->lblSrcLine->setEnabled(true);
@@ -233,8 +234,8 @@ void FileImportDialog::on_cbZVQP_currentIndexChanged(int index)
 
 void FileImportDialog::on_edtFilePath_textChanged(QString arg1)
 {
-    setOptionText(completeSuffix(arg1) == QLatin1String("codb") ? tr("Include object copies")
-                                                                                 : tr("Import FileInfo && DeviceInfo"));
+    setOptionText(kindOf(arg1) == ImportFileKind::ProfileDatabase ? tr("Include object copies")
+                                                                   : tr("Import FileInfo && DeviceInfo"));
 }
 
 void FileImportDialog::showFileError(const QString &informativeText)
@@ -287,7 +288,7 @@ void FileImportDialog::on_btnRead_clicked()
     GuiHelper::saveSetting(settingsGroup, QStringLiteral("importstartindex"), ui->edtLow->text());
     GuiHelper::saveSetting(settingsGroup, QStringLiteral("importendindex"), ui->edtHigh->text());
 
-    const ImportFileKind kind = importFileKind(path, ImportTarget::ObjectDialog);
+    const ImportFileKind kind = kindOf(path);
     std::unique_ptr<BaseDataImporter> next = createImporter(kind);
     if (!next) {
         showFileError(tr("Format of  %1 is not supported.").arg(path));
@@ -301,6 +302,7 @@ void FileImportDialog::on_btnRead_clicked()
         next->sourceLine = uchar(ui->spSrcLine->value());
         break;
     case ImportFileKind::ObjectList:
+    case ImportFileKind::IcsvObjectList:
         ui->cbImplementation->setCurrentIndex(2);
         break;
     default:
@@ -431,23 +433,27 @@ void FileImportDialog::on_btnImport_clicked()
     QStringList outside;
     for (const quint16 index : std::as_const(indices)) {
         const qint64 destination = qint64(index) + offset;
-        if (destination < 0 || destination > 0xFFFF)
+        if (!ObjectDataBase::isCarriedIndex(quint32(qBound(qint64(0), destination, qint64(0x10000)))))
             outside << QStringLiteral("%1 (%2%3)")
                            .arg(hex(index), destination < 0 ? QStringLiteral("-") : QString(),
                                 hex(quint32(qAbs(destination))));
     }
     if (!outside.isEmpty()) {
-        showFileError(tr("With the index offset %1 these objects would lie outside 0x0000 to 0xFFFF: %2. Nothing was "
+        // Below 0x1000 no output carries an object: the device would never show it.
+        showFileError(tr("With the index offset %1 these objects would lie outside 0x%2 to 0x%3: %4. Nothing was "
                          "imported.")
-                          .arg(ui->edtOffset->text(), outside.join(QLatin1String(", "))));
+                          .arg(ui->edtOffset->text())
+                          .arg(ObjectDataBase::FirstCarriedIndex, 4, 16, QLatin1Char('0'))
+                          .arg(ObjectDataBase::LastCarriedIndex, 4, 16, QLatin1Char('0'))
+                          .arg(outside.join(QLatin1String(", "))));
         return;
     }
 
     ui->btnImport->setEnabled(false);
     const quint8 firstDropped = quint8(ui->spMaxSub->value() + 1);
     const QString path = ui->edtFilePath->text();
-    const QString kind = completeSuffix(path);
-    const bool keepTypes = kind == QLatin1String("zvqp") && !ui->chIncludeMultiple->isChecked();
+    const ImportFileKind kind = kindOf(path);
+    const bool keepTypes = kind == ImportFileKind::Project && !ui->chIncludeMultiple->isChecked();
     const int choice = ui->cbImplementation->currentIndex();
     QString result = tr("managed variables");
     if (keepTypes || choice == 2)
@@ -511,14 +517,14 @@ void FileImportDialog::on_btnImport_clicked()
             failed << QStringLiteral("%1 (%2%3)").arg(hex(destination), reason,
                                                       why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         }
-        if (kind == QLatin1String("csv")) {
-            qDebug() << Q_FUNC_INFO << importer.get();
+        if (kind == ImportFileKind::ObjectList || kind == ImportFileKind::IcsvObjectList) {
             QStringList lines;
-            if (importer && !applyCsvCopyAndDeleteLists(importer.get(), projectDatabase, targetLine, &lines))
+            if (importer && !applyObjectListLines(kind, importer.get(), projectDatabase, targetLine, &lines))
                 importErrorString(tr("These copy and delete lines of %1 could not be applied: %2.")
                                       .arg(path, lines.join(QLatin1String(", "))));
         }
-        if ((kind == QLatin1String("eds") || kind == QLatin1String("dcf")) && ui->chIncludeMultiple->isChecked()) {
+        if ((kind == ImportFileKind::DeviceDescription || kind == ImportFileKind::DeviceConfiguration)
+            && ui->chIncludeMultiple->isChecked()) {
             EDSImporter description;
             description.setLine(0);
             description.setDataBase(projectDatabase);

@@ -87,7 +87,8 @@ bool StartOptions::importObjectsInto(ObjectDataBase *project, const QString &pat
         return fail(tr("No file to import was given."));
     if (!QFileInfo::exists(path))
         return fail(tr("The import file %1 does not exist.").arg(path));
-    std::unique_ptr<BaseDataImporter> importer = importerFor(path);
+    const ImportFileKind kind = importFileKind(path, ImportTarget::StartOption);
+    std::unique_ptr<BaseDataImporter> importer = createImporter(kind);
     if (!importer)
         return fail(tr("There is no importer for the file %1.").arg(path));
     importer->setLine(0);
@@ -111,13 +112,10 @@ bool StartOptions::importObjectsInto(ObjectDataBase *project, const QString &pat
     if (!importer->lastImportSucceeded())
         return fail(tr("The import of %1 failed.").arg(path)
                     + (problems.isEmpty() ? QString() : QLatin1Char(' ') + problems.join(QLatin1Char(' '))));
-    // The copy and delete lines of a CSV object list (not ICSV) apply as in qzw_cli -import.
-    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
-        QStringList failures;
-        if (!applyCsvCopyAndDeleteLists(importer.get(), project, 0, &failures, true))
-            return fail(tr("The line(s) %1 of %2 could not be applied.")
-                            .arg(failures.join(QStringLiteral(", ")), path));
-    }
+    // The copy and delete lines of a CSV object list apply as in qzw_cli -import.
+    QStringList failures;
+    if (!applyObjectListLines(kind, importer.get(), project, 0, &failures, true))
+        return fail(tr("The line(s) %1 of %2 could not be applied.").arg(failures.join(QStringLiteral(", ")), path));
     if (remarks)
         *remarks = problems;
     return true;

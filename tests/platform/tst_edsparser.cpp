@@ -380,31 +380,48 @@ void tst_EdsParser::wideEncodingsNamed_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("encoding"); // empty: read
+    QTest::addColumn<bool>("marked");
     const QString text = QStringLiteral("[A]\nX=\u00e4\n");
     for (const auto &[name, encoding] : {std::pair{"UTF-16 little-endian", QStringConverter::Utf16LE},
                                          std::pair{"UTF-16 big-endian", QStringConverter::Utf16BE},
                                          std::pair{"UTF-32 little-endian", QStringConverter::Utf32LE},
                                          std::pair{"UTF-32 big-endian", QStringConverter::Utf32BE}}) {
-        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
-        QTest::newRow(name) << QByteArray(encoder.encode(text)) << QString::fromLatin1(name);
+        QStringEncoder marking(encoding, QStringConverter::Flag::WriteBom);
+        QTest::newRow(name) << QByteArray(marking.encode(text)) << QString::fromLatin1(name) << true;
+        // Without the mark the NULs between the characters tell it.
+        QStringEncoder plain(encoding);
+        QTest::addRow("%s without a mark", name) << QByteArray(plain.encode(text)) << QString::fromLatin1(name)
+                                                 << false;
     }
+    // An odd byte count, as the last byte of a file cut short leaves it.
+    QStringEncoder cut(QStringConverter::Utf16BE);
+    QTest::newRow("UTF-16 big-endian without a mark, odd length")
+        << QByteArray(cut.encode(QStringLiteral("[Device]\nName=x\n"))).chopped(1) << "UTF-16 big-endian" << false;
     // Latin-1 bytes that look like the start of a mark, and UTF-8 with its own.
-    QTest::newRow("Latin-1 \u00ff") << QByteArray("[A]\nX=\xFF\xFE\n") << QString();
-    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[A]\nX=\xC3\xA4\n") << QString();
+    QTest::newRow("Latin-1 \u00ff") << QByteArray("[A]\nX=\xFF\xFE\n") << QString() << false;
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[A]\nX=\xC3\xA4\n") << QString() << false;
+    // A stray NUL is no pattern.
+    QTest::newRow("UTF-8 with a NUL") << QByteArray("[A]\nX=1\0\n[B]\nY=2\n", 17) << QString() << false;
 }
 
 void tst_EdsParser::wideEncodingsNamed()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, encoding);
+    QFETCH(bool, marked);
     EdsIniFile ini;
     QCOMPARE(ini.parse(content), encoding.isEmpty());
-    QCOMPARE(EdsIniFile::wideEncodingOf(content), encoding);
+    bool byMark = !marked;
+    QCOMPARE(EdsIniFile::wideEncodingOf(content, &byMark), encoding);
     if (encoding.isEmpty())
         return;
-    QCOMPARE(ini.errorString(), QStringLiteral("The file is %1 text (by its byte-order mark); EDS and DCF files are "
-                                               "read as UTF-8 or Latin-1 text: save it in UTF-8.")
-                                    .arg(encoding));
+    QCOMPARE(byMark, marked);
+    const QString note = marked ? QStringLiteral("%1 text (by its byte-order mark)").arg(encoding)
+                                : QStringLiteral("%1 text without a byte-order mark (by its NUL bytes)").arg(encoding);
+    QCOMPARE(EdsIniFile::wideTextNote(content), note);
+    QCOMPARE(ini.errorString(), QStringLiteral("The file is %1; EDS and DCF files are read as UTF-8 or Latin-1 text: "
+                                               "save it in UTF-8.")
+                                    .arg(note));
     Delivery delivery;
     EdsParser parser(nullptr);
     QVERIFY(!load(content, delivery, parser));

@@ -14,9 +14,9 @@
 
 namespace {
 
-// Highest object index range of the generated dictionary.
-constexpr quint16 firstObject = 0x1000;
-constexpr quint16 lastObject = 0xFFFF;
+// The objects of the generated dictionary: the indices every output carries.
+constexpr quint16 firstObject = ObjectDataBase::FirstCarriedIndex;
+constexpr quint16 lastObject = ObjectDataBase::LastCarriedIndex;
 
 } // namespace
 

@@ -239,6 +239,76 @@ private Q_SLOTS:
         QVERIFY(check(*db));
     }
 
+    // Below 0x1000 no output carries an object: every copy into a project line refuses such a
+    // destination before it writes, naming the object; the clipboard and the staging line,
+    // which hold what a source holds, and 0x1000 itself take it.
+    void uncarriedDestinations_data()
+    {
+        QTest::addColumn<Copy>("copy");
+        QTest::addColumn<QString>("named"); // empty: the copy is made
+        QTest::newRow("copyIndex onto 0x0000")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2000, 1, 0x0000); })
+            << "object 0x0000 of line 1";
+        QTest::newRow("copyIndex onto 0x0fff")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2000, 0, 0x0FFF); })
+            << "object 0x0fff of line 0";
+        QTest::newRow("copyIndexFrom onto 0x0001")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return db.copyIndexFrom(&other, 1, 0x3000, 1, 0x0001, true);
+               })
+            << "object 0x0001 of line 1";
+        QTest::newRow("mergeIndexFrom onto 0x0800")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return db.mergeIndexFrom(&other, 1, 0x3000, 1, 0x0800);
+               })
+            << "object 0x0800 of line 1";
+        QTest::newRow("paste onto 0x0010")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) {
+                   return db.copyIndexToClipboard(1, 0x2000) && db.pasteIndexFromClipboard(1, 0x0010);
+               })
+            << "object 0x0010 of line 1";
+        QTest::newRow("copyLineFrom of a stray object")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return addObject(other, 1, 0x0005, QStringLiteral("stray"), 1)
+                          && db.copyLineFrom(&other, 1, 1, 0, 0xFFFF);
+               })
+            << "object 0x0005 of line 1";
+        QTest::newRow("copyIndex onto 0x1000")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2000, 1, 0x1000); })
+            << QString();
+        QTest::newRow("copyIndex onto 0xffff")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &) { return db.copyIndex(1, 0x2000, 1, 0xFFFF); })
+            << QString();
+        QTest::newRow("copyLineFrom into the staging line")
+            << Copy([](ObjectDataBase &db, ObjectDataBase &other) {
+                   return addObject(other, 1, 0x0005, QStringLiteral("stray"), 1)
+                          && db.addNode(ObjectDataBase::StagingLine, ObjectDataBase::NODE_DATA_T())
+                          && db.copyLineFrom(&other, 1, ObjectDataBase::StagingLine, 0, 0xFFFF)
+                          && db.hasIndex(ObjectDataBase::StagingLine, 0x0005);
+               })
+            << QString();
+    }
+
+    void uncarriedDestinations()
+    {
+        QFETCH(Copy, copy);
+        QFETCH(QString, named);
+        auto other = newProject({1});
+        QVERIFY(addObject(*other, 1, 0x3000, QStringLiteral("theirs"), 3));
+        QVERIFY(addObject(*db, 1, 0x2000, QStringLiteral("mine"), 2));
+        const bool copied = copy(*db, *other);
+        if (named.isEmpty()) {
+            QVERIFY2(copied, qPrintable(db->getLastError()));
+            return;
+        }
+        QVERIFY(!copied);
+        const QString error = db->getLastError();
+        QVERIFY2(error.contains(named) && error.contains(QLatin1String("outside 0x1000 to 0xffff")), qPrintable(error));
+        for (const quint8 line : {quint8(0), quint8(1)})
+            QCOMPARE(db->getIndexList(line, 0, 0x0FFF), QList<quint16>());
+        QCOMPARE(db->getIndexList(1, 0, 0xFFFF), QList<quint16>{0x2000});
+    }
+
     void copySubIndex()
     {
         QVERIFY(addObject(*db, 0, 0x2000, QStringLiteral("o"), 2));

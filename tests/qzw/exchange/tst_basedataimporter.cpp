@@ -1,9 +1,11 @@
 #include "database/objectdatabase.h"
 #include "exchange/basedataimporter.h"
+#include "exchange/objectimporter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +19,9 @@ class ScriptedImporter : public BaseDataImporter
 public:
     int sleepMs = 0;
     QString failure;
+    // Written into the database before the failure, if any: the comment, then the object.
+    QString comment;
+    bool writeObject = false;
     QThread *ranIn = nullptr;
     std::atomic<int> runs{0};
 
@@ -30,6 +35,14 @@ public:
         Q_EMIT progress(10);
         if (sleepMs)
             QThread::msleep(sleepMs);
+        if (dataBase && !comment.isNull())
+            dataBase->setDescriptionSetting(QStringLiteral("Comment"), comment);
+        if (dataBase && writeObject) {
+            ObjectDataBase::INDEX_DATA_T object;
+            object.name = QStringLiteral("Imported");
+            object.objecttype = 7;
+            dataBase->addIndex(line, 0x3000, object);
+        }
         if (!failure.isEmpty())
             failImport(failure);
         ++runs;
@@ -52,6 +65,10 @@ private Q_SLOTS:
     void waitingWays_data();
     void waitingWays();
     void failureIsReported();
+    void runRules_data();
+    void runRules();
+    void wideTextRefused_data();
+    void wideTextRefused();
 };
 
 void tst_BaseDataImporter::freshImporter()
@@ -234,6 +251,157 @@ void tst_BaseDataImporter::failureIsReported()
     QVERIFY(importer.start());
     importer.wait();
     QVERIFY(importer.lastImportSucceeded());
+}
+
+// The rules of every run: a run that fails or yields nothing from a file that is not empty
+// takes back all it wrote, settings included; an empty file or one that yields is kept.
+void tst_BaseDataImporter::runRules_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("comment"); // what the reader writes; null: nothing
+    QTest::addColumn<bool>("writeObject");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("error"); // part of the one error; empty: the run succeeds
+
+    const QString nothing = QStringLiteral("Nothing could be imported from ");
+    QTest::newRow("nothing from text") << QByteArray("some text\n") << QString() << false << QString() << nothing;
+    // The measured case: the comment emptied by a file that gave nothing else.
+    QTest::newRow("comment only") << QByteArray("some text\n") << QString("") << false << QString() << nothing;
+    QTest::newRow("failure after writes") << QByteArray("some text\n") << QString("new") << true
+                                          << QString("The file is broken.") << QString("The file is broken.");
+    QTest::newRow("object") << QByteArray("some text\n") << QString("new") << true << QString() << QString();
+    QTest::newRow("empty file") << QByteArray() << QString() << false << QString() << QString();
+}
+
+void tst_BaseDataImporter::runRules()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, comment);
+    QFETCH(bool, writeObject);
+    QFETCH(QString, failure);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Comment"), QStringLiteral("kept")));
+
+    ScriptedImporter importer;
+    importer.comment = comment;
+    importer.writeObject = writeObject;
+    importer.failure = failure;
+    QVERIFY(importer.setFile(path));
+    QVERIFY(importer.setDataBase(&db));
+    QSignalSpy errors(&importer, qOverload<const QString &>(&BaseDataImporter::importError));
+    QSignalSpy progress(&importer, &BaseDataImporter::progress);
+    QVERIFY(importer.start());
+    importer.wait();
+    QCOMPARE(progress.last().first().value<uchar>(), uchar(100));
+    if (error.isEmpty()) {
+        QVERIFY(importer.lastImportSucceeded());
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(db.hasIndex(0, 0x3000), writeObject);
+        QCOMPARE(db.getDescriptionSetting(QStringLiteral("Comment")), comment.isNull() ? QStringLiteral("kept") : comment);
+        return;
+    }
+    QVERIFY(!importer.lastImportSucceeded());
+    QCOMPARE(errors.size(), 1);
+    const QString text = errors.first().first().toString();
+    QVERIFY2(text.contains(error) && (!failure.isEmpty() || text.contains(path)), qPrintable(text));
+    QVERIFY(!db.hasIndex(0, 0x3000));
+    QCOMPARE(db.getDescriptionSetting(QStringLiteral("Comment")), QStringLiteral("kept"));
+}
+
+// Every reader of 8-bit text refuses a UTF-16 or UTF-32 file, marked or not, naming the
+// encoding; read as Latin-1 it would give nothing but lines left out. The project stays as it was.
+void tst_BaseDataImporter::wideTextRefused_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("encoding"); // empty: UTF-8, which imports
+    QTest::addColumn<bool>("marked");
+
+    const QList<std::pair<const char *, QString>> readers = {
+        {"objects.csv", QStringLiteral("index,sub,objectcode,datatype,edsname,access,value\n"
+                                       "0x3040,0,VAR,UNSIGNED8,Real row,rw,4\n")},
+        {"device.eds", QStringLiteral("[FileInfo]\nFileName=device.eds\n[MandatoryObjects]\nSupportedObjects=1\n"
+                                      "1=0x1000\n[1000]\nParameterName=Device type\nObjectType=0x7\n"
+                                      "DataType=0x0007\nAccessType=ro\nDefaultValue=0\nPDOMapping=0\n")},
+        {"j1939_doc.txt", QStringLiteral("PGN/SPN Documenation for other - generated by qzw 1.0 Sun Dec 13 10:00:00 "
+                                         "2026\n\nPGN:\t0xff10/65296\tName:\tImported PGN\tDirection:\tTX\t"
+                                         "Cycle Time (ms):\t100\tPriority:\t6\n\tSPN:\t520192\tName:\tImported "
+                                         "SPN\tData type:\tUNSIGNED8\tSize:\t8\t\n")},
+    };
+    struct Encoding
+    {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        bool mark;
+    };
+    const Encoding encodings[] = {
+        {"UTF-8", QStringConverter::Utf8, false},
+        {"UTF-16 little-endian", QStringConverter::Utf16LE, true},
+        {"UTF-16 little-endian", QStringConverter::Utf16LE, false},
+        {"UTF-16 big-endian", QStringConverter::Utf16BE, true},
+        {"UTF-16 big-endian", QStringConverter::Utf16BE, false},
+        {"UTF-32 little-endian", QStringConverter::Utf32LE, false},
+        {"UTF-32 big-endian", QStringConverter::Utf32BE, true},
+    };
+    for (const auto &[fileName, text] : readers) {
+        for (const Encoding &e : encodings) {
+            QStringEncoder encoder(e.encoding, e.mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+            const bool utf8 = e.encoding == QStringConverter::Utf8;
+            QTest::addRow("%s %s%s", fileName, e.name, e.mark ? " marked" : "")
+                << QString::fromLatin1(fileName) << QByteArray(encoder.encode(text))
+                << (utf8 ? QString() : QString::fromLatin1(e.name)) << e.mark;
+        }
+    }
+}
+
+void tst_BaseDataImporter::wideTextRefused()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, encoding);
+    QFETCH(bool, marked);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+    QVERIFY(db.setDescriptionSetting(QStringLiteral("Comment"), QStringLiteral("kept")));
+
+    const std::unique_ptr<BaseDataImporter> importer = objectImporterFor(path, ImportTarget::Console);
+    QVERIFY(importer);
+    QVERIFY(importer->setFile(path));
+    QVERIFY(importer->setDataBase(&db));
+    importer->setLine(0);
+    importer->setIndexRange(0, 0x3FFFF);
+    QStringList errors;
+    connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), this,
+            [&errors](const QString &text) { errors << text; }, Qt::DirectConnection);
+    QVERIFY(importer->start());
+    importer->wait();
+    if (encoding.isEmpty()) {
+        QVERIFY2(importer->lastImportSucceeded(), qPrintable(errors.join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY(!importer->lastImportSucceeded());
+    QCOMPARE(errors.size(), 1);
+    const QString expected = marked ? encoding + QStringLiteral(" text (by its byte-order mark)")
+                                    : encoding + QStringLiteral(" text without a byte-order mark (by its NUL bytes)");
+    QVERIFY2(errors.first().contains(expected), qPrintable(errors.first()));
+    QVERIFY(db.getIndexList(0, 0, 0xFFFF).isEmpty());
+    QCOMPARE(db.getDescriptionSetting(QStringLiteral("Comment")), QStringLiteral("kept"));
 }
 
 QTEST_GUILESS_MAIN(tst_BaseDataImporter)

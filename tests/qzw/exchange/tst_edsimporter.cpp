@@ -767,7 +767,8 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
 void tst_EdsImporter::sectionsLeftOutAreNamed()
 {
     // A section that cannot be read is left out on its own, never replaces what the project
-    // holds, and is named with its line in one remark of an import that goes through.
+    // holds, and is named with its line in one remark of an import that goes through; a file
+    // whose every section was left out yields nothing and fails after the same remark.
     QFETCH(QByteArray, text);
     QFETCH(QStringList, objects);
     QFETCH(QList<int>, remarkLines);
@@ -783,8 +784,14 @@ void tst_EdsImporter::sectionsLeftOutAreNamed()
     QVERIFY(db->addSubIndex(0, 0x1000, 0, deviceSub));
     QVERIFY(writeText(devicePath, text));
 
-    const ImportRun run = import(db, devicePath);
-    QVERIFY(run.succeeded);
+    ImportRun run = import(db, devicePath);
+    const bool yields = objects.size() > 1;
+    QCOMPARE(run.succeeded, yields);
+    if (!yields) {
+        QVERIFY(!run.errors.isEmpty());
+        QVERIFY2(run.errors.takeLast().startsWith(QStringLiteral("Nothing could be imported from %1").arg(devicePath)),
+                 qPrintable(run.errors.join(QLatin1Char('\n'))));
+    }
     QStringList found;
     for (const quint16 index : db->getIndexList(0)) {
         for (const quint8 sub : db->getSubIndexList(0, index)) {
@@ -903,13 +910,20 @@ void tst_EdsImporter::compactAndSkippedSectionsNamed_data()
 void tst_EdsImporter::compactAndSkippedSectionsNamed()
 {
     // A sub-index the file gives twice keeps its first statement, and every section left out
-    // is named with its line and what was done, in one remark of an import that goes through.
+    // is named with its line and what was done, in one remark.
     QFETCH(QByteArray, text);
     QFETCH(QStringList, objects);
     QFETCH(QStringList, remarks);
     QVERIFY(writeText(devicePath, text));
-    const ImportRun run = import(db, devicePath);
-    QVERIFY(run.succeeded);
+    ImportRun run = import(db, devicePath);
+    // A file of nothing but sections left out yields nothing: the same remark, then the failure.
+    const bool yields = !objects.isEmpty() || text.contains("[Comments]");
+    QCOMPARE(run.succeeded, yields);
+    if (!yields) {
+        QVERIFY(!run.errors.isEmpty());
+        QVERIFY2(run.errors.takeLast().startsWith(QStringLiteral("Nothing could be imported from %1").arg(devicePath)),
+                 qPrintable(run.errors.join(QLatin1Char('\n'))));
+    }
     QStringList found;
     for (const quint16 index : db->getIndexList(0)) {
         for (const quint8 sub : db->getSubIndexList(0, index)) {

@@ -38,7 +38,7 @@ void TestObjectImporter::kindByName_data()
     QTest::newRow("dialog any backup") << "p.zvqp.bak" << T::ObjectDialog << K::Project;
     QTest::newRow("dialog dcf") << "d.DCF" << T::ObjectDialog << K::DeviceConfiguration;
     QTest::newRow("dialog xdd") << "d.xdd" << T::ObjectDialog << K::Xdd;
-    QTest::newRow("dialog icsv") << "d.icsv" << T::ObjectDialog << K::ObjectList;
+    QTest::newRow("dialog icsv") << "d.icsv" << T::ObjectDialog << K::IcsvObjectList;
     QTest::newRow("dialog dbc") << "d.dbc" << T::ObjectDialog << K::Unsupported;
     QTest::newRow("J1939 project in capitals") << "p.ZVQP" << T::J1939Line << K::Project;
     QTest::newRow("J1939 project backup") << "p.zvqp.bak" << T::J1939Line << K::Project;
@@ -50,6 +50,18 @@ void TestObjectImporter::kindByName_data()
     QTest::newRow("J1939 workbook") << "annex.XLSX" << T::J1939Line << K::Workbook;
     QTest::newRow("raw DBC") << "n.dbc" << T::RawCanLine << K::RawCanDbc;
     QTest::newRow("raw project") << "p.zvqp" << T::RawCanLine << K::Unsupported;
+    // Every place that takes object lists tells one by the last suffix alone: "-import",
+    // "-i" and File Import apply the copy and delete lines of the same files.
+    const std::pair<const char *, T> places[] = {{"console", T::Console}, {"-i", T::StartOption},
+                                                 {"dialog", T::ObjectDialog}};
+    const std::pair<const char *, K> names[] = {{"x.csv", K::ObjectList},         {"x.v2.csv", K::ObjectList},
+                                                {"X.CSV", K::ObjectList},         {"x.eds.csv", K::ObjectList},
+                                                {"x.icsv", K::IcsvObjectList},    {"x.csv.icsv", K::IcsvObjectList},
+                                                {"x.csv.eds", K::DeviceDescription}};
+    for (const auto &[place, target] : places) {
+        for (const auto &[name, expected] : names)
+            QTest::addRow("%s %s", place, name) << QString::fromLatin1(name) << target << expected;
+    }
 }
 
 void TestObjectImporter::kindByName()

@@ -425,9 +425,10 @@ private Q_SLOTS:
         QCOMPARE(project->getSubIndexList(0, 0x2001), (QList<quint8>{0}));
     }
 
-    // An offset of 0x8000 or more shifts down. A destination outside 0x0001 to 0xFFFF, where
-    // the 16-bit sum would wrap onto another object, fails the action before it writes
-    // anything; a shift that stays inside replaces what is there, as every copy does.
+    // An offset of 0x8000 or more shifts down. A destination outside 0x1000 to 0xFFFF, where
+    // no output carries the object or the 16-bit sum would wrap onto another one, fails the
+    // action before it writes anything, naming the object; a shift that stays inside replaces
+    // what is there, as every copy does.
     void shiftedDestinations_data()
     {
         QTest::addColumn<QByteArray>("actions");
@@ -453,9 +454,16 @@ private Q_SLOTS:
                                                           << QString() << QList<quint16>{0x1000, 0x2000, 0xF000};
         QTest::newRow("copy shifted up onto 0xFFFF") << QByteArray("a1=copy 0:0xF000 to 0 offset 0x0FFF\n")
                                                      << QString() << QList<quint16>{0x2000, 0xF000, 0xFFFF};
+        // Below 0x1000 neither gen_objdict.c nor the EDS file carries an object: refused alike.
         QTest::newRow("import shifted down onto 0x0001")
-            << QByteArray("a1=import 1:0 to 0 offset 0xF001\n") << QString()
-            << QList<quint16>{0x0001, 0x2000, 0xE001, 0xF000};
+            << QByteArray("a1=import 1:0 to 0 offset 0xF001\n") << "import 1:0 to 0 offset 0xF001 failed: "
+            << unchanged;
+        QTest::newRow("copy shifted down onto 0x0001")
+            << QByteArray("a1=copy 0:0x2000 to 0 offset 0xE001\n") << "copy 0:0x2000 to 0 offset 0xE001 failed: "
+            << unchanged;
+        QTest::newRow("import shifted down by one onto 0x0fff")
+            << QByteArray("a1=import 1:0 to 0 offset 0xFFFF\n") << "import 1:0 to 0 offset 0xFFFF failed: "
+            << unchanged;
     }
 
     void shiftedDestinations()
@@ -486,7 +494,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(!applied);
-        QVERIFY2(error.startsWith(failed) && error.contains(QLatin1String("lands outside 0x0001 to 0xFFFF")),
+        QVERIFY2(error.startsWith(failed) && error.contains(QLatin1String("lands outside 0x1000 to 0xffff")),
                  qPrintable(error));
     }
 

@@ -54,6 +54,22 @@ void TestModelCheckerObjects::checks_data()
         << QStringList{QStringLiteral("Warning: Object 0x1003-0:The defaultvalue of this subindex should be written into the EDS/XDD file.")}
         << 0u << false;
 
+    // Stored below 0x1000 (an old file, a tool that wrote the database) an object reaches
+    // neither gen_objdict.c nor the EDS file: each is named (the clean line's 0x1000 is not).
+    const auto uncarried = [](const char *index) {
+        return errorPrefix + QStringLiteral("Object 0x%1: No output carries an object below 0x1000: neither "
+                                            "gen_objdict.c nor the EDS file would hold it. Move it to 0x1000 or "
+                                            "above, or delete it.")
+                                 .arg(QLatin1String(index));
+    };
+    QTest::newRow("objects below 0x1000")
+        << ProjectSetup([u8](ObjectDataBase &db) {
+               QVERIFY(addVar(db, 0, 0x0000, u8("1")));
+               QVERIFY(addVar(db, 0, 0x0001, u8("1")));
+               QVERIFY(addVar(db, 0, 0x0FFF, u8("1")));
+           })
+        << false << QStringList{uncarried("0000"), uncarried("0001"), uncarried("0fff")} << 3u << false;
+
     // A name expression that fails would put the engine's error text into the files.
     QTest::newRow("object name expression fails")
         << ProjectSetup([u8](ObjectDataBase &db) {

@@ -1007,28 +1007,38 @@ void tst_QzwCli::importBySuffix()
 // named, and the run ends as a failed import without saving.
 void tst_QzwCli::csvCopyAndDeleteLines_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<QString>("failed"); // empty: every line applied
-    QTest::newRow("applied") << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
-    QTest::newRow("copy of a missing object") << QByteArray("c,0x3041,0x2999\nd,0x2346\n") << "c,0x3041,0x2999";
-    QTest::newRow("copy of a missing sub-object")
-        << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
+    QTest::newRow("applied") << "lines.csv" << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
+    QTest::newRow("copy of a missing object") << "lines.csv" << QByteArray("c,0x3041,0x2999\nd,0x2346\n")
+                                              << "c,0x3041,0x2999";
+    QTest::newRow("copy of a missing sub-object") << "lines.csv" << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
     // A list line the importer could not take is a copy or deletion not applied too.
-    QTest::newRow("copy line without a source") << QByteArray("c,0x3041\nd,0x2346\n") << "c,0x3041 (line 4: ";
-    QTest::newRow("delete line that is no index") << QByteArray("c,0x3041,0x2345\nd,x\n") << "d,x (line 5: ";
+    QTest::newRow("copy line without a source") << "lines.csv" << QByteArray("c,0x3041\nd,0x2346\n")
+                                                << "c,0x3041 (line 4: ";
+    QTest::newRow("delete line that is no index") << "lines.csv" << QByteArray("c,0x3041,0x2345\nd,x\n")
+                                                  << "d,x (line 5: ";
     QTest::newRow("copy line outside the index range")
-        << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
+        << "lines.csv" << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
+    // The last suffix tells a CSV object list, whatever dots or capitals the name holds.
+    for (const char *name : {"x.v2.csv", "X.CSV", "x.eds.csv"}) {
+        QTest::addRow("%s applied", name) << name << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
+        QTest::addRow("%s malformed copy line", name) << name << QByteArray("c,0x3041,0x2345\nc,0x3042\n")
+                                                      << "c,0x3042 (line 5: ";
+    }
 }
 
 void tst_QzwCli::csvCopyAndDeleteLines()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, lines);
     QFETCH(QString, failed);
     const QString folder = dataTagFolder(QStringLiteral("csvlines_"));
     QDir(folder).removeRecursively();
     const QString project = copyExample(folder);
     QVERIFY(!project.isEmpty());
-    const QString list = folder + QStringLiteral("/lines.csv");
+    const QString list = folder + QLatin1Char('/') + fileName;
     QVERIFY(writeFile(list, "index,sub,objectcode,datatype,edsname,access,value\n"
                             "0x2345,0x00,VARIABLE,UNSIGNED8,Imported value,rw,7\n"
                             "0x2346,0x00,VARIABLE,UNSIGNED8,Doomed,rw,1\n"

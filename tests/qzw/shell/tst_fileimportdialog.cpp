@@ -387,9 +387,14 @@ void TestFileImportDialog::offsetRefusals_data()
     QTest::newRow("beyond the index space") << "0x10000" << "0x10000 is not a number";
     QTest::newRow("wraps past 0xFFFF") << "0xE000" << "0x2004 (0x10004)";
     QTest::newRow("below 0x0000") << "-0x3000" << "0x2000 (-0x1000)";
+    // No output carries an object below 0x1000: stored there it would never reach the device.
+    QTest::newRow("onto 0x0000") << "-0x2000" << "0x2000 (0x0000)";
+    QTest::newRow("below 0x1000") << "-0x1001" << "0x1003 (0x0002), 0x2000 (0x0fff)";
+    QTest::newRow("range named") << "-0x2000" << "outside 0x1000 to 0xffff";
 }
 
-// An offset that does not read, or moves an object outside the index space, imports nothing.
+// An offset that does not read, or moves an object outside the indices the outputs carry,
+// imports nothing.
 void TestFileImportDialog::offsetRefusals()
 {
     QFETCH(QString, offset);

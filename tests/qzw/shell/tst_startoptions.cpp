@@ -264,24 +264,37 @@ void TestStartOptions::importRemarksReachTheCaller()
 // left without the file's rows.
 void TestStartOptions::csvCopyAndDeleteLines_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<QString>("failed"); // empty: every line applied
-    QTest::newRow("applied") << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
-    QTest::newRow("copy of a missing object") << QByteArray("c,0x3041,0x2999\nd,0x2346\n") << "c,0x3041,0x2999";
-    QTest::newRow("copy of a missing sub-object") << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
+    QTest::newRow("applied") << "lines.CSV" << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
+    QTest::newRow("copy of a missing object") << "lines.CSV" << QByteArray("c,0x3041,0x2999\nd,0x2346\n")
+                                              << "c,0x3041,0x2999";
+    QTest::newRow("copy of a missing sub-object") << "lines.CSV" << QByteArray("c,0x2345,5,9\n") << "c,0x2345,5,9";
     // A list line the importer could not take is a copy or deletion not applied too.
-    QTest::newRow("copy line without a source") << QByteArray("c,0x3041\nd,0x2346\n") << "c,0x3041 (line 4: ";
-    QTest::newRow("delete line that is no index") << QByteArray("c,0x3041,0x2345\nd,x\n") << "d,x (line 5: ";
+    QTest::newRow("copy line without a source") << "lines.CSV" << QByteArray("c,0x3041\nd,0x2346\n")
+                                                << "c,0x3041 (line 4: ";
+    QTest::newRow("delete line that is no index") << "lines.CSV" << QByteArray("c,0x3041,0x2345\nd,x\n")
+                                                  << "d,x (line 5: ";
     QTest::newRow("copy line outside the index range")
-        << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
+        << "lines.CSV" << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
+    // The last suffix tells a CSV object list, as it does for qzw_cli -import.
+    for (const char *name : {"x.csv", "x.v2.csv", "x.eds.csv"}) {
+        QTest::addRow("%s applied", name) << name << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
+        QTest::addRow("%s malformed copy line", name) << name << QByteArray("c,0x3041,0x2345\nc,0x3042\n")
+                                                      << "c,0x3042 (line 5: ";
+    }
+    // The program's own list carries no such lines: one found there is named, not dropped.
+    QTest::newRow("icsv copy line") << "x.icsv" << QByteArray("c,0x3041,0x2345\n") << "1 copy line(s)";
 }
 
 void TestStartOptions::csvCopyAndDeleteLines()
 {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, lines);
     QFETCH(QString, failed);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lines.CSV"));
+    const QString path = dir.filePath(fileName);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("index,sub,objectcode,datatype,edsname,access,value\n"
