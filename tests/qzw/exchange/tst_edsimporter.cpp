@@ -745,15 +745,16 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
     QTest::newRow("ARRAY without sub-objects or CompactSubObj")
         << QByteArray("[3003]\nParameterName=Valve % open\nObjectType=0x8\nDataType=0x0008\nAccessType=rw\n"
                       "DefaultValue=\nPDOMapping=0\n")
-        << QStringList{kept} << QList<int>{1};
+        << QStringList{kept, QStringLiteral("3003 empty")} << QList<int>{1};
     QTest::newRow("RECORD counting sub-objects it lacks")
-        << QByteArray("[3001]\nParameterName=R\nObjectType=0x9\nSubNumber=2\n") << QStringList{kept} << QList<int>{1};
+        << QByteArray("[3001]\nParameterName=R\nObjectType=0x9\nSubNumber=2\n")
+        << QStringList{kept, QStringLiteral("3001 empty")} << QList<int>{1};
     QTest::newRow("RECORD whose sub-objects are all left out")
-        << record.left(record.indexOf("[3001sub0]")) + "[3001sub0]\nParameterName=N\n" << QStringList{kept}
-        << QList<int>{1, 5};
+        << record.left(record.indexOf("[3001sub0]")) + "[3001sub0]\nParameterName=N\n"
+        << QStringList{kept, QStringLiteral("3001 empty")} << QList<int>{1, 5};
     QTest::newRow("ARRAY stating SubNumber=0")
         << QByteArray("[3003]\nParameterName=Empty\nObjectType=0x8\nDataType=0x0007\nSubNumber=0\n")
-        << QStringList{kept} << QList<int>{};
+        << QStringList{kept, QStringLiteral("3003 empty")} << QList<int>{};
     QTest::newRow("ARRAY in compact storage")
         << QByteArray("[3003]\nParameterName=C\nObjectType=0x8\nDataType=0x0007\nAccessType=ro\nCompactSubObj=1\n")
         << QStringList{kept, QStringLiteral("3003/0 Highest subindex supported=1"), QStringLiteral("3003/1 C 1=")}
@@ -794,7 +795,11 @@ void tst_EdsImporter::sectionsLeftOutAreNamed()
     }
     QStringList found;
     for (const quint16 index : db->getIndexList(0)) {
-        for (const quint8 sub : db->getSubIndexList(0, index)) {
+        const QList<quint8> subs = db->getSubIndexList(0, index);
+        // An object kept with no sub-object is listed on its own.
+        if (subs.isEmpty())
+            found << QStringLiteral("%1 empty").arg(index, 4, 16, QLatin1Char('0'));
+        for (const quint8 sub : subs) {
             const Sub data = subOf(index, sub);
             found << QStringLiteral("%1/%2 %3=%4").arg(index, 4, 16, QLatin1Char('0')).arg(sub).arg(data.name,
                                                                                                   data.defaultvalue);
