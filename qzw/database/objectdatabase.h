@@ -554,8 +554,10 @@ public:
     // position field: it sends the SPNs one after another from bit 0, each as wide as its
     // entry. The V4 table gives every SPN its stored position.
     enum class SpnLayout { Packed, Positioned };
-    // The layout of the stack the project is generated for (GeneralSettings
-    // "use_core_headers" "V4" selects the V4 stack).
+    // Whether the project is generated for the V4 stack (GeneralSettings "use_core_headers"
+    // "V4"), else for the classic one.
+    bool generatesForV4();
+    // The layout of the stack the project is generated for.
     SpnLayout j1939SpnLayout();
     // Start bit of each of a PGN's SPNs, given in position order, as the stack of layout sends
     // them and as gen_pgn.c and the DBC file place them. Packed: one after another from bit

@@ -45,10 +45,14 @@ quint16 ObjectDataBase::packedLengthBits(quint16 datatype, quint16 bitsize)
     return typeBits != 0 ? typeBits : bitsize;
 }
 
+bool ObjectDataBase::generatesForV4()
+{
+    return getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+}
+
 ObjectDataBase::SpnLayout ObjectDataBase::j1939SpnLayout()
 {
-    return getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4") ? SpnLayout::Positioned
-                                                                                       : SpnLayout::Packed;
+    return generatesForV4() ? SpnLayout::Positioned : SpnLayout::Packed;
 }
 
 QList<quint16> ObjectDataBase::spnStartBits(const QList<SPN> &spns, SpnLayout layout)

@@ -127,7 +127,7 @@ void GeneratorMainHandler::log(const QString &text)
 
 bool GeneratorMainHandler::useV4()
 {
-    return dataBase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+    return dataBase->generatesForV4();
 }
 
 LineType GeneratorMainHandler::lineType(quint8 lineNumber)

@@ -53,7 +53,7 @@ void SrdoGeneratorStatic::doJob()
 {
     busy = true;
     buildLineList();
-    coreHeadersV4 = dataBase->getGeneralSetting(QStringLiteral("use_core_headers")) == QLatin1String("V4");
+    coreHeadersV4 = dataBase->generatesForV4();
 
     templateText.clear();
     if (!readTemplate()) {
