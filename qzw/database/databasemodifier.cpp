@@ -166,14 +166,15 @@ bool DatabaseModifier::applyModifierFile()
             if (!reason.isEmpty())
                 return failAt(settings.at(i), reason);
         }
-        const auto concernsFile = [this, &settings](const QString &found) {
-            return std::any_of(settings.cbegin(), settings.cend(), [this, &found](const Setting &setting) {
-                return ValueRanges::refusalConcerns(database, found, setting.fields.at(0), setting.fields.at(1));
+        // A refusal concerns the file when its rule read an item the file sets.
+        const auto concernsFile = [&settings](const SettingRefusal &found) {
+            return std::any_of(settings.cbegin(), settings.cend(), [&found](const Setting &setting) {
+                return found.concerns(setting.fields.at(0), setting.fields.at(1));
             });
         };
-        for (const QString &found : ValueRanges::settingRefusals(database)) {
-            if (!before.contains(found) || concernsFile(found))
-                fileRefusals.append(found);
+        for (const SettingRefusal &found : ValueRanges::settingRules(database)) {
+            if (!before.contains(found.text) || concernsFile(found))
+                fileRefusals.append(found.text);
         }
         return fileRefusals.isEmpty();
     });

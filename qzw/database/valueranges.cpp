@@ -436,45 +436,84 @@ bool applies(const ValueRange &range, LineType type)
     }
 }
 
-// Whether element k of a per-line list (k counted from the first project line) is checked.
-bool checksElement(ObjectDataBase *db, const ValueRange &range, const QList<quint8> &lines, int k)
-{
-    if (range.lines == Lines::Any || k >= lines.size() || !db)
-        return true;
-    return applies(range, db->getLineType(lines.at(k)));
-}
-
-// Whether the unset value is taken for element k: everywhere, or on a line whose unsetWith
-// element is set.
-bool unsetTaken(ObjectDataBase *db, const ValueRange &range, const QList<quint8> &lines, int k)
-{
-    if (range.unset < 0)
-        return false;
-    if (!range.unsetWith)
-        return true;
-    if (!db || k >= lines.size())
-        return false;
-    return !db->getGeneralSettingList(QLatin1String(range.unsetWith)).storedElement(lines.at(k)).trimmed().isEmpty();
-}
-
-// The refusal of the first element of a per-line value outside its range, element 0 landing
-// on lines[first]; empty when every element is taken.
-QString elementRefusal(ObjectDataBase *db, const ValueRange &range, const QList<quint8> &lines, int first,
-                       const QString &value, int *refused = nullptr)
+// The refusal of the first element of a comma list outside its range, with no lines to
+// land on (a UDS service's sessions, a cell typed with no project): every element counts.
+QString elementRefusal(const ValueRange &range, const QString &value)
 {
     const QStringList elements = value.split(QLatin1Char(','));
-    for (int j = 0; j < elements.size(); ++j) {
-        const QString &element = elements.at(j);
-        const int k = first + j;
-        if (element.trimmed().isEmpty() || !checksElement(db, range, lines, k)
-            || range.accepts(element, unsetTaken(db, range, lines, k)))
-            continue;
-        if (refused)
-            *refused = k;
-        return range.refusal(element);
+    for (const QString &element : elements) {
+        if (!element.trimmed().isEmpty() && !range.accepts(element, range.unset >= 0 && !range.unsetWith))
+            return range.refusal(element);
     }
     return QString();
 }
+
+} // namespace
+
+// ---- Reading a rule's settings ---------------------------------------------------------------
+
+RuleReads::RuleReads(ObjectDataBase *db)
+    : db(db)
+{
+}
+
+QString RuleReads::stored(const QString &table, const QString &key)
+{
+    const QString item = table + QLatin1Char(':') + key;
+    if (!itemsRead.contains(item))
+        itemsRead.append(item);
+    if (!db)
+        return QString();
+    if (table == QLatin1String(j1939))
+        return db->getJ1939Setting(key);
+    if (table == QLatin1String(energyBus))
+        return db->getEnergyBusSetting(key);
+    return db->getGeneralSetting(key);
+}
+
+QString RuleReads::general(const QString &key)
+{
+    return stored(QLatin1String(general_), key);
+}
+
+PerLineList RuleReads::list(const QString &table, const QString &key)
+{
+    return PerLineList(stored(table, key), lines(), PerLineList::defaultFor(key));
+}
+
+LineType RuleReads::lineType(quint8 line)
+{
+    return ProjectLines::lineType(general(ProjectLines::lineTypeItem(line)));
+}
+
+QList<quint8> RuleReads::lines() const
+{
+    return db ? db->getLineList() : QList<quint8>();
+}
+
+QString RuleReads::lineRefusal(const ValueRange &range, const QString &table, const QString &stored, quint8 line)
+{
+    // The element the generators write for the line: its own piece, or the last one for a
+    // line beyond the list. A blank one is a line not set.
+    const QString element = PerLineList(stored, lines(), QString()).storedElement(line);
+    if (element.trimmed().isEmpty())
+        return QString();
+    // An element of a line of another protocol is written as no value of this one.
+    if ((range.lines == Lines::CANopen || range.lines == Lines::J1939) && !applies(range, lineType(line)))
+        return QString();
+    // The unset value is taken everywhere, or on a line whose unsetWith element is set.
+    bool unsetTaken = range.unset >= 0;
+    if (unsetTaken && range.unsetWith)
+        unsetTaken = !list(table, QLatin1String(range.unsetWith)).storedElement(line).trimmed().isEmpty();
+    return range.accepts(element, unsetTaken) ? QString() : range.refusal(element);
+}
+
+bool SettingRefusal::concerns(const QString &table, const QString &key) const
+{
+    return items.contains(table + QLatin1Char(':') + key);
+}
+
+namespace {
 
 } // namespace
 
@@ -694,59 +733,90 @@ quint64 ValueRanges::lineTotal(ObjectDataBase *db, const QString &key)
     return total;
 }
 
-QStringList ValueRanges::totalRefusals(ObjectDataBase *db)
+namespace {
+
+// A refusal with the items read to reach it.
+void refuse(QList<SettingRefusal> &refusals, const RuleReads &reads, const QString &text)
 {
-    QStringList refusals;
+    refusals.append({text, reads.items()});
+}
+
+QStringList texts(const QList<SettingRefusal> &refusals)
+{
+    QStringList result;
+    for (const SettingRefusal &refusal : refusals)
+        result.append(refusal.text);
+    return result;
+}
+
+QList<SettingRefusal> totalRules(ObjectDataBase *db)
+{
+    QList<SettingRefusal> refusals;
     if (!db)
         return refusals;
     // The stack counts its CAN queues in 16 bits.
     for (const char *key : {"receivebuffersize", "transmitbuffersize"}) {
-        const ValueRange *range = generalSetting(QLatin1String(key));
-        const quint64 total = lineTotal(db, QLatin1String(key));
-        // A size out of range is named on its own.
+        RuleReads reads(db);
         const QString item = QLatin1String(key);
-        if (total <= 0xFFFF || !storedRefusal(db, QLatin1String(general_), item, db->getGeneralSetting(item)).isEmpty())
+        const ValueRange *range = ValueRanges::generalSetting(item);
+        const QString stored = reads.general(item);
+        const quint64 total = ValueRanges::lineTotal(db, item);
+        // A size out of range is named on its own.
+        if (total <= 0xFFFF || !ValueRanges::storedRefusal(db, QLatin1String(general_), item, stored).isEmpty())
             continue;
-        refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
-                                                     "%1, %2: the %3 of all lines add up to %4; the stack counts them in "
-                                                     "16 bits, at most 65535."))
-                            .arg(translated(range->page), QLatin1String(key), range->name())
-                            .arg(total));
+        refuse(refusals, reads,
+               translated(QT_TRANSLATE_NOOP("ValueRange",
+                                            "%1, %2: the %3 of all lines add up to %4; the stack counts them in "
+                                            "16 bits, at most 65535."))
+                   .arg(translated(range->page), item, range->name())
+                   .arg(total));
     }
     // EB_VIRTUAL_DEV_CNT counts the devices but a security extension: with no device left
     // beside it the define would wrap to 255.
+    RuleReads devices(db);
     const QStringList energyBusItems = db->getEnergyBusSettingItems();
-    const bool securityExtension = std::any_of(energyBusItems.cbegin(), energyBusItems.cend(), [db](const QString &item) {
+    const bool securityExtension = std::any_of(energyBusItems.cbegin(), energyBusItems.cend(), [&devices](const QString &item) {
         // As the generator reads it: a kind that is no number is 0 too.
         return item.startsWith(QLatin1String("sec_")) && item.endsWith(QLatin1String("_kind"))
-               && Helper::toDecimal(db->getEnergyBusSetting(item)) == 0;
+               && Helper::toDecimal(devices.stored(QLatin1String(energyBus), item)) == 0;
     });
     if (securityExtension && energyBusItems.contains(QStringLiteral("device_cnt"))) {
         bool ok = false;
-        const quint64 devices = Helper::toUnsignedDecimal(db->getEnergyBusSetting(QStringLiteral("device_cnt")), &ok);
-        if (ok && devices == 0) {
-            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
-                                                         "%1, device_cnt: a security extension needs a device beside "
-                                                         "it; the device count 0 would be generated as 255."))
-                                .arg(translated(energyBusPage)));
+        const quint64 count = Helper::toUnsignedDecimal(devices.stored(QLatin1String(energyBus), QStringLiteral("device_cnt")), &ok);
+        if (ok && count == 0) {
+            refuse(refusals, devices,
+                   translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                "%1, device_cnt: a security extension needs a device beside "
+                                                "it; the device count 0 would be generated as 255."))
+                       .arg(translated(energyBusPage)));
         }
     }
     // UDS_CLIENT_CNT: the stack counts the clients of all lines in one byte.
-    if (Helper::toUnsignedDecimal(db->getGeneralSetting(QStringLiteral("udsclient_supported"))) == 1) {
+    RuleReads clients(db);
+    if (Helper::toUnsignedDecimal(clients.general(QStringLiteral("udsclient_supported"))) == 1) {
         const QString key = QStringLiteral("uds_client_cnt");
+        const PerLineList counts = clients.list(QLatin1String(general_), key);
         quint64 total = 0;
-        for (quint8 line : db->getLineList())
-            total += generalNumber(key, db->getGeneralSettingForLine(key, line));
-        if (total > 0xFF && storedRefusal(db, QLatin1String(general_), key, db->getGeneralSetting(key)).isEmpty()) {
-            const ValueRange *range = generalSetting(key);
-            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
-                                                         "%1, %2: the %3 of all lines add up to %4; the stack counts "
-                                                         "them in 8 bits, at most 255."))
-                                .arg(translated(range->page), key, range->name())
-                                .arg(total));
+        for (const QString &element : counts.elements())
+            total += ValueRanges::generalNumber(key, element);
+        if (total > 0xFF && ValueRanges::storedRefusal(db, QLatin1String(general_), key, db->getGeneralSetting(key)).isEmpty()) {
+            const ValueRange *range = ValueRanges::generalSetting(key);
+            refuse(refusals, clients,
+                   translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                "%1, %2: the %3 of all lines add up to %4; the stack counts "
+                                                "them in 8 bits, at most 255."))
+                       .arg(translated(range->page), key, range->name())
+                       .arg(total));
         }
     }
     return refusals;
+}
+
+} // namespace
+
+QStringList ValueRanges::totalRefusals(ObjectDataBase *db)
+{
+    return texts(totalRules(db));
 }
 
 const ValueRange &ValueRanges::udsSession()
@@ -779,7 +849,7 @@ QStringList ValueRanges::udsServiceRefusals(ObjectDataBase *db)
                                       .arg(QString::number(sid, 16).toUpper());
             for (const auto &[range, stored] : {std::pair{&udsSession(), db->getUDSServiceSessions(line, id)},
                                                 std::pair{&securityLevel(), db->getUDSServiceUserLevels(line, id)}}) {
-                const QString refusal = elementRefusal(nullptr, *range, QList<quint8>(), 0, stored);
+                const QString refusal = elementRefusal(*range, stored);
                 if (!refusal.isEmpty())
                     refusals.append(QStringLiteral("%1: %2").arg(where, refusal));
             }
@@ -794,26 +864,70 @@ QString ValueRanges::typedRefusal(ObjectDataBase *db, const ValueRange &range, c
         return QString();
     if (range.lines == Lines::Whole)
         return range.accepts(typed) ? QString() : range.refusal(typed);
+    RuleReads reads(db);
+    const QList<quint8> lines = reads.lines();
+    if (!db || !range.key || lines.isEmpty())
+        return elementRefusal(range, typed);
+    // Each line is judged by the element it reads once the typed text is stored for line (a
+    // comma list landing on line and the lines after it; lines beyond it take its last
+    // element); the lines it leaves as they were are the check's to name.
+    const QString table = QLatin1String(range.table);
+    const PerLineList before = reads.list(table, QLatin1String(range.key));
+    const QString after = before.withElement(line, typed);
+    const PerLineList written(after, lines, QString());
+    for (const quint8 other : lines) {
+        if (written.storedElement(other) == before.storedElement(other) && other != line)
+            continue;
+        const QString refusal = reads.lineRefusal(range, table, after, other);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
+}
+
+namespace {
+
+// The refusals of a ranged setting key stored as stored, each naming page, item and line. A
+// per-line list is judged line by line, each by the element the generators write for it.
+void rangeRules(ObjectDataBase *db, const ValueRange &range, const QString &key, const QString &stored,
+                QList<SettingRefusal> &refusals)
+{
+    const QString table = QLatin1String(range.table);
+    const QString where = translated(range.page) + QStringLiteral(", ") + key;
+    if (range.lines == Lines::Whole) {
+        RuleReads reads(db);
+        reads.stored(table, key);
+        if (!stored.trimmed().isEmpty() && !range.accepts(stored))
+            refuse(refusals, reads, QStringLiteral("%1: %2").arg(where, range.refusal(stored)));
+        return;
+    }
     const QList<quint8> lines = db ? db->getLineList() : QList<quint8>();
-    return elementRefusal(db, range, lines, PerLineList::position(lines, line), typed);
+    if (lines.isEmpty()) {
+        // No line to land on: every element is judged.
+        RuleReads reads(db);
+        reads.stored(table, key);
+        const QString refusal = elementRefusal(range, stored);
+        if (!refusal.isEmpty())
+            refuse(refusals, reads, QStringLiteral("%1: %2").arg(where, refusal));
+        return;
+    }
+    for (const quint8 line : lines) {
+        RuleReads reads(db);
+        reads.stored(table, key);
+        const QString refusal = reads.lineRefusal(range, table, stored, line);
+        if (!refusal.isEmpty()) {
+            refuse(refusals, reads,
+                   QStringLiteral("%1%2: %3")
+                       .arg(where, translated(QT_TRANSLATE_NOOP("ValueRange", " of line %1")).arg(line), refusal));
+        }
+    }
 }
 
-QString ValueRanges::storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value)
+QList<SettingRefusal> storedRules(ObjectDataBase *db)
 {
-    const ValueRange *range = setting(table, key);
-    if (!range || value.trimmed().isEmpty())
-        return QString();
-    if (range->lines == Lines::Whole)
-        return range->accepts(value) ? QString() : range->refusal(value);
-    return elementRefusal(db, *range, db ? db->getLineList() : QList<quint8>(), 0, value);
-}
-
-QStringList ValueRanges::storedRefusals(ObjectDataBase *db)
-{
-    QStringList refusals;
+    QList<SettingRefusal> refusals;
     if (!db)
         return refusals;
-    const QList<quint8> lines = db->getLineList();
     for (const ValueRange &range : settingRanges) {
         QStringList keys;
         if (QLatin1String(range.key).contains(QLatin1String("%1"))) {
@@ -825,28 +939,36 @@ QStringList ValueRanges::storedRefusals(ObjectDataBase *db)
         } else {
             keys.append(QLatin1String(range.key));
         }
-        for (const QString &key : std::as_const(keys)) {
-            const QString stored = storedText(db, range.table, key);
-            const QString where = translated(range.page) + QStringLiteral(", ") + key;
-            if (range.lines == Lines::Whole) {
-                if (!stored.trimmed().isEmpty() && !range.accepts(stored))
-                    refusals.append(QStringLiteral("%1: %2").arg(where, range.refusal(stored)));
-                continue;
-            }
-            const QStringList elements = stored.split(QLatin1Char(','));
-            for (int k = 0; k < elements.size(); ++k) {
-                const QString &element = elements.at(k);
-                if (element.trimmed().isEmpty() || !checksElement(db, range, lines, k)
-                    || range.accepts(element, unsetTaken(db, range, lines, k)))
-                    continue;
-                const QString line = k < lines.size()
-                                         ? translated(QT_TRANSLATE_NOOP("ValueRange", " of line %1")).arg(lines.at(k))
-                                         : translated(QT_TRANSLATE_NOOP("ValueRange", " (element %1, beyond the lines)")).arg(k + 1);
-                refusals.append(QStringLiteral("%1%2: %3").arg(where, line, range.refusal(element)));
-            }
-        }
+        for (const QString &key : std::as_const(keys))
+            rangeRules(db, range, key, storedText(db, range.table, key), refusals);
     }
     return refusals;
+}
+
+} // namespace
+
+QString ValueRanges::storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value)
+{
+    const ValueRange *range = setting(table, key);
+    if (!range || value.trimmed().isEmpty())
+        return QString();
+    if (range->lines == Lines::Whole)
+        return range->accepts(value) ? QString() : range->refusal(value);
+    RuleReads reads(db);
+    const QList<quint8> lines = reads.lines();
+    if (lines.isEmpty())
+        return elementRefusal(*range, value);
+    for (const quint8 line : lines) {
+        const QString refusal = reads.lineRefusal(*range, table, value, line);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
+}
+
+QStringList ValueRanges::storedRefusals(ObjectDataBase *db)
+{
+    return texts(storedRules(db));
 }
 
 // ---- A stored setting as generated C writes it ----------------------------------------------
@@ -926,6 +1048,37 @@ bool ValueRanges::isCIdentifier(const QString &text)
 
 namespace {
 
+// The keywords of C (C99 to C23) and C++ (to C++20): the generated C may be compiled as C++
+// too ("generate_cpp_output").
+const char *const keywords[] = {
+    "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex", "_Decimal128", "_Decimal32", "_Decimal64",
+    "_Generic", "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local", "alignas", "alignof", "and", "and_eq",
+    "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch", "char", "char16_t", "char32_t", "char8_t",
+    "class", "co_await", "co_return", "co_yield", "compl", "concept", "const", "const_cast", "consteval", "constexpr",
+    "constinit", "continue", "decltype", "default", "delete", "do", "double", "dynamic_cast", "else", "enum",
+    "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline", "int", "long",
+    "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
+    "protected", "public", "register", "reinterpret_cast", "requires", "restrict", "return", "short", "signed",
+    "sizeof", "static", "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
+    "throw", "true", "try", "typedef", "typeid", "typename", "typeof", "typeof_unqual", "union", "unsigned", "using",
+    "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+
+// The prefixes of the macros the generators write into gen_define.h and the other generated
+// headers (the stack's name spaces: CO_, CORE_ and GEN_ for the CANopen stack, the V4 core and
+// the generator, and one for each further protocol and service).
+const char *const generatedPrefixes[] = {"CO_",    "CORE_",   "CANOPEN_", "GEN_",      "J1939_", "SDG_",
+                                         "SRDO_",  "ISOTP_",  "UDS_",     "UDSCLIENT_", "RAWCAN_", "EB_"};
+// Further names the generated files define or take from the stack's headers: the user message
+// counts, the stack's types and results. The guards of the targets (an identifier, or
+// "TARGET_<n>" for an empty one) are names of the project; the name rules compare them.
+const char *const generatedNames[] = {
+    "USER_RECEIVE_MSG_CNT", "USER_TRANSMIT_MSG_CNT", "CAN_MULTI_LINE", "CAN_MULTI_LINE_CNT", "NULL", "BOOL_T", "RET_T", "RET_OK",
+    "UNSIGNED8", "UNSIGNED16", "UNSIGNED24", "UNSIGNED32", "UNSIGNED40", "UNSIGNED48", "UNSIGNED56", "UNSIGNED64",
+    "INTEGER8", "INTEGER16", "INTEGER24", "INTEGER32", "INTEGER40", "INTEGER48", "INTEGER56", "INTEGER64",
+    "REAL32", "REAL64", "OCTET_STRING", "VIS_STRING", "UNICODE_STRING", "EXTERN_DECL", "CAN_LINE_TYPE",
+    "CAN_LINE_ARRAY_DECL", "MP_PROTOCOL_TYPE_T", "MP_PROT_TYPE_CANOPEN", "MP_PROT_TYPE_J1939", "MP_PROT_TYPE_RAWCAN",
+    "MP_PROT_TYPE_UDS", "MP_PROT_TYPE_UNKNOWN"};
+
 // The indication functions: "fct_nmt", "usdo_server_read_ind_function" and their siblings.
 bool isFunctionSetting(const QString &item)
 {
@@ -943,55 +1096,181 @@ QString nameRefusal(const char *page, const QString &item, const QString &where,
 
 } // namespace
 
+ValueRanges::NameClash ValueRanges::nameClash(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    for (const char *keyword : keywords) {
+        if (trimmed == QLatin1String(keyword))
+            return NameClash::Keyword;
+    }
+    for (const char *prefix : generatedPrefixes) {
+        if (trimmed.startsWith(QLatin1String(prefix)))
+            return NameClash::Generated;
+    }
+    for (const char *generated : generatedNames) {
+        if (namesItem(generated, trimmed))
+            return NameClash::Generated;
+    }
+    return NameClash::None;
+}
+
+QStringList ValueRanges::reservedNames()
+{
+    QStringList names;
+    for (const char *keyword : keywords)
+        names.append(QLatin1String(keyword));
+    for (const char *prefix : generatedPrefixes)
+        names.append(QLatin1String(prefix) + QLatin1Char('*'));
+    for (const char *generated : generatedNames)
+        names.append(QString::fromLatin1(generated).replace(QLatin1String("%1"), QLatin1String("<n>")));
+    return names;
+}
+
 bool ValueRanges::isNameSetting(const QString &item)
 {
     return item == QLatin1String("co_node_id_fct") || item == QLatin1String("target_id")
            || namesItem("targetsettings_%1_targetid", item) || isFunctionSetting(item);
 }
 
-QStringList ValueRanges::nameRefusals(ObjectDataBase *db)
+namespace {
+
+// The further targets written, read through reads (see ValueRanges::writtenFurtherTargets).
+QList<int> furtherTargets(RuleReads &reads)
 {
-    QStringList refusals;
+    QList<int> targets;
+    const SettingCText count =
+        ValueRanges::cText(QLatin1String(general_), QStringLiteral("targetsettings_cnt"), reads.general(QStringLiteral("targetsettings_cnt")));
+    // A count outside its range is refused on its own.
+    if (count.value > 0xFF)
+        return targets;
+    if (ValueRanges::switchOn(QLatin1String(general_), QStringLiteral("all_targets"), reads.general(QStringLiteral("all_targets")))) {
+        for (int t = 1; t < int(count.value); ++t)
+            targets.append(t);
+        return targets;
+    }
+    bool ok = false;
+    const qint64 active = Helper::toInt64(reads.general(QStringLiteral("targetsettings_active")), &ok);
+    if (ok && active > 0 && count.value >= 2)
+        targets.append(int(active));
+    return targets;
+}
+
+QList<SettingRefusal> nameRules(ObjectDataBase *db)
+{
+    QList<SettingRefusal> refusals;
     if (!db)
         return refusals;
-    const auto refuse = [&refusals](const char *page, const QString &item, const QString &where, const QString &value) {
-        if (!value.trimmed().isEmpty() && !isCIdentifier(value))
-            refusals.append(nameRefusal(page, item, where, value));
+    // The guards the all-targets mode defines: a function of that name would be replaced by
+    // "1u".
+    const auto readGuards = [](RuleReads &reads) {
+        QHash<QString, QString> guards;
+        if (!ValueRanges::switchOn(QLatin1String(general_), QStringLiteral("all_targets"),
+                                   reads.general(QStringLiteral("all_targets"))))
+            return guards;
+        for (const int target : QList<int>{0} + furtherTargets(reads)) {
+            const QString item =
+                target == 0 ? QStringLiteral("target_id") : QStringLiteral("targetsettings_%1_targetid").arg(target);
+            const QString stored = reads.general(item).trimmed();
+            const QString id = stored.isEmpty() ? QStringLiteral("TARGET_%1").arg(target) : stored;
+            if (!guards.contains(id))
+                guards.insert(id, item);
+        }
+        return guards;
+    };
+    // One name: not a C identifier, a keyword, a name the generated files define, or (a
+    // function's name, againstGuards) the guard of a target.
+    const auto judge = [&](RuleReads &reads, const char *page, const QString &item, const QString &where,
+                           const QString &value, bool againstGuards) {
+        const QString name = value.trimmed();
+        if (name.isEmpty())
+            return;
+        if (!ValueRanges::isCIdentifier(name)) {
+            refuse(refusals, reads, nameRefusal(page, item, where, value));
+            return;
+        }
+        switch (ValueRanges::nameClash(name)) {
+        case ValueRanges::NameClash::Keyword:
+            refuse(refusals, reads,
+                   translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                "%1, %2%3: \"%4\" is refused; it is a keyword of C or C++, which the "
+                                                "generated C cannot take as a name."))
+                       .arg(translated(page), item, where, name));
+            return;
+        case ValueRanges::NameClash::Generated:
+            refuse(refusals, reads,
+                   translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                "%1, %2%3: \"%4\" is refused; the generated files or the stack's "
+                                                "headers define that name themselves, so the two would clash."))
+                       .arg(translated(page), item, where, name));
+            return;
+        case ValueRanges::NameClash::None:
+            break;
+        }
+        if (!againstGuards)
+            return;
+        const QHash<QString, QString> guards = readGuards(reads);
+        if (guards.contains(name)) {
+            refuse(refusals, reads,
+                   translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                "%1, %2%3: \"%4\" is refused; it is the target identifier of %5, which "
+                                                "gen_define.h defines as a macro."))
+                       .arg(translated(page), item, where, name, guards.value(name)));
+        }
     };
     // The node-ID function of each line that carries CANopen: gen_define.h writes NULL for the
     // others.
     const QString functionItem = QStringLiteral("co_node_id_fct");
-    const PerLineList functions = db->getGeneralSettingList(functionItem);
     for (const quint8 line : db->getLineList()) {
-        if (ProjectLines::carriesCANopen(db->getLineType(line)))
-            refuse(stackPage, functionItem, translated(QT_TRANSLATE_NOOP("ValueRange", " of line %1")).arg(line),
-                   functions.storedElement(line));
+        RuleReads reads(db);
+        if (ProjectLines::carriesCANopen(reads.lineType(line)))
+            judge(reads, stackPage, functionItem, translated(QT_TRANSLATE_NOOP("ValueRange", " of line %1")).arg(line),
+                  reads.list(QLatin1String(general_), functionItem).storedElement(line), true);
     }
     const QStringList items = db->getGeneralSettingItems();
     for (const QString &item : items) {
-        if (isFunctionSetting(item))
-            refuse(stackPage, item, QString(), db->getGeneralSetting(item));
+        if (!isFunctionSetting(item))
+            continue;
+        RuleReads reads(db);
+        judge(reads, stackPage, item, QString(), reads.general(item), true);
     }
     // The target identifiers are guard macros in the all-targets mode only; an empty one
     // stands for TARGET_<n>.
-    if (!switchOn(QLatin1String(general_), QStringLiteral("all_targets"), db->getGeneralSetting(QStringLiteral("all_targets"))))
+    RuleReads mode(db);
+    if (!ValueRanges::switchOn(QLatin1String(general_), QStringLiteral("all_targets"), mode.general(QStringLiteral("all_targets"))))
         return refusals;
-    QHash<QString, QString> itemOfId;
-    const QList<int> targets = QList<int>{0} + writtenFurtherTargets(db);
-    for (const int target : targets) {
-        const QString item = target == 0 ? QStringLiteral("target_id") : QStringLiteral("targetsettings_%1_targetid").arg(target);
-        const QString stored = db->getGeneralSetting(item);
-        refuse(commonPage, item, QString(), stored);
-        const QString id = stored.trimmed().isEmpty() ? QStringLiteral("TARGET_%1").arg(target) : stored.trimmed();
-        if (itemOfId.contains(id)) {
-            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
-                                                         "%1, %2: the target identifier \"%3\" is %4 too; each target "
-                                                         "needs an identifier of its own, or both guards would hold."))
-                                .arg(translated(commonPage), item, id, itemOfId.value(id)));
+    const QList<int> targets = QList<int>{0} + furtherTargets(mode);
+    for (int k = 0; k < targets.size(); ++k) {
+        const auto itemOf = [](int target) {
+            return target == 0 ? QStringLiteral("target_id") : QStringLiteral("targetsettings_%1_targetid").arg(target);
+        };
+        // The rule reads the mode, the targets written and the identifiers up to this one.
+        RuleReads reads(db);
+        furtherTargets(reads);
+        const QString item = itemOf(targets.at(k));
+        const QString stored = reads.general(item);
+        judge(reads, commonPage, item, QString(), stored, false);
+        const QString id = stored.trimmed().isEmpty() ? QStringLiteral("TARGET_%1").arg(targets.at(k)) : stored.trimmed();
+        for (int j = 0; j < k; ++j) {
+            const QString earlierItem = itemOf(targets.at(j));
+            const QString earlier = reads.general(earlierItem).trimmed();
+            if ((earlier.isEmpty() ? QStringLiteral("TARGET_%1").arg(targets.at(j)) : earlier) != id)
+                continue;
+            refuse(refusals, reads,
+                   translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                "%1, %2: the target identifier \"%3\" is %4 too; each target needs an "
+                                                "identifier of its own, or both guards would hold."))
+                       .arg(translated(commonPage), item, id, earlierItem));
+            break;
         }
-        itemOfId.insert(id, item);
     }
     return refusals;
+}
+
+} // namespace
+
+QStringList ValueRanges::nameRefusals(ObjectDataBase *db)
+{
+    return texts(nameRules(db));
 }
 
 // ---- Switches ------------------------------------------------------------------------------
@@ -1006,111 +1285,98 @@ bool ValueRanges::switchOn(const QString &table, const QString &key, const QStri
 
 QList<int> ValueRanges::writtenFurtherTargets(ObjectDataBase *db)
 {
-    QList<int> targets;
     if (!db)
-        return targets;
-    const auto number = [db](const char *item) {
-        return cText(QLatin1String(general_), QLatin1String(item), db->getGeneralSetting(QLatin1String(item)));
-    };
-    const SettingCText count = number("targetsettings_cnt");
-    // A count outside its range is refused on its own.
-    if (count.value > 0xFF)
-        return targets;
-    if (switchOn(QLatin1String(general_), QStringLiteral("all_targets"), db->getGeneralSetting(QStringLiteral("all_targets")))) {
-        for (int t = 1; t < int(count.value); ++t)
-            targets.append(t);
-        return targets;
-    }
-    bool ok = false;
-    const qint64 active = Helper::toInt64(db->getGeneralSetting(QStringLiteral("targetsettings_active")), &ok);
-    if (ok && active > 0 && count.value >= 2)
-        targets.append(int(active));
-    return targets;
+        return QList<int>();
+    RuleReads reads(db);
+    return furtherTargets(reads);
 }
 
-QStringList ValueRanges::targetRefusals(ObjectDataBase *db)
+namespace {
+
+QList<SettingRefusal> targetRules(ObjectDataBase *db)
 {
-    QStringList refusals;
-    for (const int target : writtenFurtherTargets(db)) {
+    QList<SettingRefusal> refusals;
+    if (!db)
+        return refusals;
+    RuleReads targets(db);
+    for (const int target : furtherTargets(targets)) {
+        RuleReads reads(db);
+        furtherTargets(reads);
         const QString item = QStringLiteral("targetsettings_%1_timer").arg(target);
-        if (db->getGeneralSetting(item).trimmed().isEmpty()) {
-            refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
-                                                         "%1, %2: the timer interval of target %3 is not set; give the "
-                                                         "interval in µs, as for the first target."))
-                                .arg(translated(commonPage), item)
-                                .arg(target));
+        if (reads.general(item).trimmed().isEmpty()) {
+            refuse(refusals, reads,
+                   translated(QT_TRANSLATE_NOOP("ValueRange",
+                                                "%1, %2: the timer interval of target %3 is not set; give the "
+                                                "interval in µs, as for the first target."))
+                       .arg(translated(commonPage), item)
+                       .arg(target));
         }
     }
     return refusals;
+}
+
+QList<SettingRefusal> lssRules(ObjectDataBase *db)
+{
+    QList<SettingRefusal> refusals;
+    if (!db)
+        return refusals;
+    const QString key = QStringLiteral("co_node_id");
+    const ValueRange *nodeId = ValueRanges::generalSetting(key);
+    for (const quint8 line : db->getLineList()) {
+        RuleReads reads(db);
+        bool lssRead = false;
+        // As the generators read the switch: on when its number is above 0.
+        if (ValueRanges::generalNumber(QStringLiteral("lss_supported"), reads.general(QStringLiteral("lss_supported")).trimmed(), &lssRead) > 0
+            && lssRead)
+            return refusals;
+        if (!ProjectLines::carriesCANopen(reads.lineType(line)))
+            continue;
+        const QString element = reads.list(QLatin1String(general_), key).storedElement(line).trimmed();
+        bool ok = false;
+        if (element.isEmpty() || nodeId->read(element, &ok) != 255 || !ok)
+            continue;
+        refuse(refusals, reads,
+               translated(QT_TRANSLATE_NOOP("ValueRange",
+                                            "%1, co_node_id of line %2: %3 255 leaves the node-ID to LSS, "
+                                            "but LSS supported is off; switch LSS on or give a node-ID "
+                                            "from 1 to 127."))
+                   .arg(translated(nodeId->page))
+                   .arg(line)
+                   .arg(nodeId->name()));
+    }
+    return refusals;
+}
+
+} // namespace
+
+QStringList ValueRanges::targetRefusals(ObjectDataBase *db)
+{
+    return texts(targetRules(db));
 }
 
 // ---- Rules between settings ----------------------------------------------------------------
 
 QStringList ValueRanges::lssNodeIdRefusals(ObjectDataBase *db)
 {
-    QStringList refusals;
-    if (!db)
-        return refusals;
-    const ValueRange *nodeId = generalSetting(QStringLiteral("co_node_id"));
-    bool lssRead = false;
-    const QString lssText = db->getGeneralSetting(QStringLiteral("lss_supported"));
-    // As the generators read the switch: on when its number is above 0.
-    if (generalNumber(QStringLiteral("lss_supported"), lssText.trimmed(), &lssRead) > 0 && lssRead)
-        return refusals;
-    const PerLineList nodeIds = db->getGeneralSettingList(QStringLiteral("co_node_id"));
-    for (const quint8 line : db->getLineList()) {
-        if (!ProjectLines::carriesCANopen(db->getLineType(line)))
-            continue;
-        const QString element = nodeIds.storedElement(line).trimmed();
-        bool ok = false;
-        if (element.isEmpty() || nodeId->read(element, &ok) != 255 || !ok)
-            continue;
-        refusals.append(translated(QT_TRANSLATE_NOOP("ValueRange",
-                                                     "%1, co_node_id of line %2: %3 255 leaves the node-ID to LSS, "
-                                                     "but LSS supported is off; switch LSS on or give a node-ID "
-                                                     "from 1 to 127."))
-                            .arg(translated(nodeId->page))
-                            .arg(line)
-                            .arg(nodeId->name()));
-    }
+    return texts(lssRules(db));
+}
+
+QList<SettingRefusal> ValueRanges::settingRules(ObjectDataBase *db)
+{
+    QList<SettingRefusal> refusals = storedRules(db);
+    refusals += totalRules(db);
+    // The UDS services are rows of their own table; their rule reads no settings item.
+    for (const QString &text : udsServiceRefusals(db))
+        refusals.append({text, {}});
+    refusals += lssRules(db);
+    refusals += nameRules(db);
+    refusals += targetRules(db);
     return refusals;
 }
 
 QStringList ValueRanges::settingRefusals(ObjectDataBase *db)
 {
-    QStringList refusals = storedRefusals(db);
-    refusals += totalRefusals(db);
-    refusals += udsServiceRefusals(db);
-    refusals += lssNodeIdRefusals(db);
-    refusals += nameRefusals(db);
-    refusals += targetRefusals(db);
-    return refusals;
-}
-
-bool ValueRanges::refusalConcerns(ObjectDataBase *db, const QString &refusal, const QString &table, const QString &key)
-{
-    // Every refusal begins with its page and the item it is named by: "<page>, <item>" and then
-    // ":" or " of line …".
-    const QString head = refusal.section(QLatin1Char(':'), 0, 0);
-    const qsizetype comma = head.indexOf(QLatin1String(", "));
-    if (comma < 0)
-        return false;
-    const QString page = head.left(comma);
-    const QString named = head.mid(comma + 2).section(QLatin1Char(' '), 0, 0);
-    const auto namedBy = [&](const QString &item, const ValueRange *range) {
-        return named == item && (!range || page == translated(range->page));
-    };
-    if (namedBy(key, setting(table, key)))
-        return true;
-    if (table != QLatin1String(general_))
-        return false;
-    if (key == QLatin1String("lss_supported"))
-        return db && lssNodeIdRefusals(db).contains(refusal);
-    if (key == QLatin1String("co_node_id_fct"))
-        return namedBy(QStringLiteral("co_node_id"), generalSetting(QStringLiteral("co_node_id")));
-    if (key == QLatin1String("udsclient_supported"))
-        return namedBy(QStringLiteral("uds_client_cnt"), generalSetting(QStringLiteral("uds_client_cnt")));
-    return false;
+    return texts(settingRules(db));
 }
 
 // ---- Stored columns ----------------------------------------------------------------------

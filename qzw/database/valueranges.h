@@ -4,7 +4,46 @@
 #include <QString>
 #include <QStringList>
 
+#include "perlinelist.h"
+
 class ObjectDataBase;
+struct ValueRange;
+
+// A refusal of the check and the settings items its rule read to reach it, as "Table:item"
+// ("GeneralSettings:co_node_id", "GeneralSettings:line1type"): a change of any of them may
+// change the verdict, so a modifier file that sets one answers for the refusal.
+struct SettingRefusal
+{
+    QString text;
+    QStringList items;
+
+    bool concerns(const QString &table, const QString &key) const;
+};
+
+// The settings a rule reads, each read recorded: the rules of the check read through it, so
+// that each refusal carries the items it was made of.
+class RuleReads
+{
+public:
+    explicit RuleReads(ObjectDataBase *db);
+
+    QString stored(const QString &table, const QString &key);
+    QString general(const QString &key);
+    // A per-line list of table as the generators read it.
+    PerLineList list(const QString &table, const QString &key);
+    LineType lineType(quint8 line);
+    QList<quint8> lines() const;
+    // The refusal of the element line reads of the per-line list stored for range (of table):
+    // its own element, or the last one for a line beyond the list, as the generators write it.
+    // Empty when it is blank, taken, or belongs to a line of another protocol.
+    QString lineRefusal(const ValueRange &range, const QString &table, const QString &stored, quint8 line);
+
+    const QStringList &items() const { return itemsRead; }
+
+private:
+    ObjectDataBase *db;
+    QStringList itemsRead;
+};
 
 // The range of a number the user types into a settings or signal page. A value outside it
 // would give the stack another identifier, size or address than the one typed, so the pages
@@ -102,27 +141,36 @@ quint64 lineTotal(ObjectDataBase *db, const QString &key);
 QStringList totalRefusals(ObjectDataBase *db);
 
 // The refusal of a value typed for line; empty when it is taken. A per-line setting may be
-// typed as a comma list that begins at line: each element is checked for the line it lands
-// on, and an element for a line of another protocol (the "0" of a J1939 line in a node-ID
-// list) or a blank one (a line not set) is taken as it is.
+// typed as a comma list that begins at line; each line whose element the typed text changes
+// (lines beyond it take its last element) is judged by the element it then reads; an element
+// for a line of another protocol (the "0" of a J1939 line in a node-ID list) or a blank one (a
+// line not set) is taken as it is.
 QString typedRefusal(ObjectDataBase *db, const ValueRange &range, const QString &typed, quint8 line);
-// One message per stored setting element outside its range, naming page, field, item and line.
+// One message per stored setting outside its range, naming page, field, item and line: each
+// line of a per-line list is judged by the element the generators write for it.
 QStringList storedRefusals(ObjectDataBase *db);
 // The refusal of a value about to be stored in table (a modifier file, Import Settings) for
-// the whole project: a per-line list is checked element by element from the first line.
+// the whole project: a per-line list is judged line by line as storedRefusals does.
 QString storedRefusal(ObjectDataBase *db, const QString &table, const QString &key, const QString &value);
 
 // ---- Names ---------------------------------------------------------------------------------
 // Whether text, blanks around it ignored, is a C identifier: an ASCII letter or "_", then ASCII
 // letters, digits and "_".
 bool isCIdentifier(const QString &text);
+// Why a C identifier cannot be a name the generated C takes from a setting: a keyword of C or
+// C++ (the output may be compiled as C++), or a name the generated files or the stack headers
+// they include define (a prefix of the generators' macros, or one of their further names).
+enum class NameClash : quint8 { None, Keyword, Generated };
+NameClash nameClash(const QString &name);
+// The reserved set for the listing: keywords, "CO_*" prefixes, names ("TARGET_<n>").
+QStringList reservedNames();
 // Whether item is a setting that generated C takes as a name (a function, a guard macro): the
 // node-ID functions of the lines, the indication functions, the target identifiers.
 bool isNameSetting(const QString &item);
-// One message per stored name setting that reaches the C and is no C identifier, naming the
-// page, the item and the line (the node-ID function of a CANopen line, a target identifier in
-// the all-targets mode). Two targets of that mode with one identifier are refused too: both
-// guards would hold.
+// One message per stored name setting that reaches the C and is no C identifier or clashes
+// (nameClash; a function named as a target's guard), naming the page, the item and the line (the
+// node-ID function of a CANopen line, a target identifier in the all-targets mode). Two targets
+// of that mode with one identifier are refused too: both guards would hold.
 QStringList nameRefusals(ObjectDataBase *db);
 
 // ---- Switches ------------------------------------------------------------------------------
@@ -144,14 +192,11 @@ QStringList targetRefusals(ObjectDataBase *db);
 // LSS, and without it the stack would run with no node-ID.
 QStringList lssNodeIdRefusals(ObjectDataBase *db);
 // Every refusal the model check makes of the stored settings (ranges, totals, UDS services,
-// names, targets and the rules between settings): the one list the check and the modifier
-// file share.
+// names, targets and the rules between settings), each with the items its rule read: the one
+// list the check and the modifier file share.
+QList<SettingRefusal> settingRules(ObjectDataBase *db);
+// The texts of settingRules.
 QStringList settingRefusals(ObjectDataBase *db);
-// Whether refusal, one of settingRefusals, concerns the settings item key of table: it is
-// named by the item ("Common Settings, receivebuffersize: …", "…, co_node_id of line 0: …"),
-// or the item takes part in its total or rule (LSS supported in the node-ID rule of LSS, the
-// node-ID function in the node-IDs it lets be 0, the UDS client switch in the client total).
-bool refusalConcerns(ObjectDataBase *db, const QString &refusal, const QString &table, const QString &key);
 
 } // namespace ValueRanges
 

@@ -427,6 +427,56 @@ private Q_SLOTS:
         QTest::newRow("J1939 item under a refused node-ID, as the page writes it")
             << lssOff << QByteArray("J1939Settings:sdm_loop_counter:1000\nJ1939Settings:bamcycletime:50\n")
             << QString() << Settings();
+        // A refusal concerns every item its rule read: the targets it writes, the identifiers it
+        // compares, a line's type and the element that line reads.
+        const Settings targetWithoutTimer{{"all_targets", "1"}, {"targetsettings_cnt", "2"}};
+        QTest::newRow("targets mode switched off, target 1 active")
+            << targetWithoutTimer << QByteArray("GeneralSettings:all_targets:0\nGeneralSettings:targetsettings_active:1\n")
+            << "the timer interval of target 1 is not set" << Settings();
+        QTest::newRow("target count raised under an empty timer")
+            << targetWithoutTimer << QByteArray("GeneralSettings:targetsettings_cnt:3\n")
+            << "the timer interval of target 1 is not set" << Settings();
+        QTest::newRow("targets mode written again under an empty timer")
+            << targetWithoutTimer << QByteArray("GeneralSettings:all_targets:1\n")
+            << "the timer interval of target 1 is not set" << Settings();
+        QTest::newRow("node-IDs under an empty target timer")
+            << targetWithoutTimer << QByteArray("GeneralSettings:co_node_id:7,8\n") << QString()
+            << Settings{{"co_node_id", "7,8"}};
+        const Settings sameIds{{"all_targets", "1"}, {"targetsettings_cnt", "2"}, {"targetsettings_1_timer", "100"},
+                               {"target_id", "BOARD"}, {"targetsettings_1_targetid", "BOARD"}};
+        QTest::newRow("first of two targets with one identifier")
+            << sameIds << QByteArray("GeneralSettings:target_id:BOARD\n")
+            << "the target identifier \"BOARD\" is target_id too" << Settings();
+        QTest::newRow("second of two targets with one identifier")
+            << sameIds << QByteArray("GeneralSettings:targetsettings_1_targetid:BOARD\n")
+            << "the target identifier \"BOARD\" is target_id too" << Settings();
+        QTest::newRow("identifiers made distinct")
+            << sameIds << QByteArray("GeneralSettings:targetsettings_1_targetid:BOARD_B\n") << QString()
+            << Settings{{"targetsettings_1_targetid", "BOARD_B"}};
+        QTest::newRow("node-ID function a keyword")
+            << Settings() << QByteArray("GeneralSettings:co_node_id_fct:int\n") << "it is a keyword" << Settings();
+        QTest::newRow("target identifier a generated macro")
+            << Settings{{"all_targets", "1"}} << QByteArray("GeneralSettings:target_id:CORE_TIMER_INTERVAL\n")
+            << "define that name themselves" << Settings();
+        QTest::newRow("node-ID function named as a target's guard")
+            << Settings{{"all_targets", "1"}, {"target_id", "BOARD"}} << QByteArray("GeneralSettings:co_node_id_fct:BOARD\n")
+            << "it is the target identifier of target_id" << Settings();
+        // A list shorter than the lines: the second line reads the last element.
+        QTest::newRow("one node-ID 300 for a J1939 and a CANopen line")
+            << Settings{{"line0type", "2"}} << QByteArray("GeneralSettings:co_node_id:300\n")
+            << "\"GeneralSettings:co_node_id:300\", is refused: CANopen Default Node-ID: \"300\"" << Settings();
+        QTest::newRow("one node-ID 300 for an untyped and a CANopen line")
+            << Settings{{"line0type", "0"}} << QByteArray("GeneralSettings:co_node_id:300\n")
+            << "\"GeneralSettings:co_node_id:300\", is refused: CANopen Default Node-ID: \"300\"" << Settings();
+        QTest::newRow("one node-ID 5 for a J1939 and a CANopen line")
+            << Settings{{"line0type", "2"}} << QByteArray("GeneralSettings:co_node_id:5\n") << QString()
+            << Settings{{"co_node_id", "5"}};
+        QTest::newRow("line type written again under its refused node-ID")
+            << Settings{{"co_node_id", "5,300"}} << QByteArray("GeneralSettings:line1type:1\n")
+            << "co_node_id of line 1" << Settings();
+        QTest::newRow("the other line's type under a refused node-ID")
+            << Settings{{"co_node_id", "5,300"}} << QByteArray("GeneralSettings:line0type:1\n") << QString()
+            << Settings{{"line0type", "1"}};
         QTest::newRow("the values of a new project's pages")
             << Settings()
             << QByteArray("GeneralSettings:co_node_id:1,1\nGeneralSettings:receivebuffersize:100,100\n"

@@ -6,6 +6,8 @@
 #include "generators/define/commongeneratorhelperv4.h"
 #include "generators/define/gendefinegenerator.h"
 
+#include "database/valueranges.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -187,6 +189,10 @@ private Q_SLOTS:
     void projectNameIsEscaped();
     void settingDefines_data();
     void settingDefines();
+    void perLineVerdict_data();
+    void perLineVerdict();
+    void nameSettings_data();
+    void nameSettings();
 };
 
 void tst_DefineGenerator::generatedLines_data()
@@ -1346,6 +1352,17 @@ void tst_DefineGenerator::compilesWithGcc()
     }));
     QVERIFY(!generator->hasError());
     const QString header = readText(dir.filePath(QStringLiteral("gen_define.h")));
+    // Every macro the generator defines is in the set of names a setting may not take; the
+    // user's own defines (copied from settings) and the targets' default guards aside.
+    QString userText;
+    for (const QString &item : db.getGeneralSettingItems())
+        userText += db.getGeneralSetting(item) + QLatin1Char('\n');
+    static const QRegularExpression defined(QStringLiteral("^#define\\s+(\\w+)"), QRegularExpression::MultilineOption);
+    for (auto it = defined.globalMatch(header); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!userText.contains(name) && !name.startsWith(QLatin1String("TARGET_")))
+            QVERIFY2(ValueRanges::nameClash(name) == ValueRanges::NameClash::Generated, qPrintable(name));
+    }
     const QString initVars = v4 ? CommonGeneratorHelperV4(&db).getCommonInitVars()
                                 : CommonGeneratorHelper(&db).getCommonInitVars();
 
@@ -1542,6 +1559,215 @@ void tst_DefineGenerator::settingDefines()
     QString diagnostics;
     QVERIFY2(gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {}, &diagnostics),
              qPrintable(diagnostics + QStringLiteral("\n") + header + probe));
+}
+
+namespace {
+
+// A project with lines 0, 1, ... of the given types (0 untyped, 1 CANopen, 2 J1939, 5 both)
+// and the settings stored as they are.
+bool typedLines(ObjectDataBase &db, const QList<int> &types, const QMap<QString, QString> &settings)
+{
+    if (!db.createNewDataBase())
+        return false;
+    for (int l = 0; l < types.size(); ++l) {
+        const quint8 line = quint8(l);
+        const bool added = types.at(l) == 1   ? addCanOpenLine(db, line)
+                           : types.at(l) == 2 ? addJ1939Line(db, line, {0xFEF1})
+                           : types.at(l) == 5 ? addMixedLine(db, line)
+                                              : addLine(db, line, types.at(l));
+        if (!added)
+            return false;
+    }
+    return setGeneralSettings(db, settings);
+}
+
+// Runs the generator with the driver's flags from the line types; the text of gen_define.h.
+QString generateFor(ObjectDataBase &db, bool v4, const QString &dir)
+{
+    bool hasJ1939 = false;
+    bool hasCANopen = false;
+    for (quint8 l : db.getLineList()) {
+        hasJ1939 |= ProjectLines::carriesJ1939(db.getLineType(l));
+        hasCANopen |= ProjectLines::carriesCANopen(db.getLineType(l));
+    }
+    auto generator = makeGenerator(v4);
+    if (!runGenerator(*generator, db, dir, [&](AbstractGenerator &g) {
+            g.hasJ1939 = hasJ1939;
+            g.multiProtocol = hasJ1939 && hasCANopen;
+        })
+        || generator->hasError())
+        return QString();
+    return readText(dir + QStringLiteral("/gen_define.h"));
+}
+
+} // namespace
+
+// A per-line list shorter than the lines: the check judges each line by the element
+// gen_define.h writes for it (the last one for lines beyond the list), so its verdict and the
+// define agree whatever the types of the lines.
+void tst_DefineGenerator::perLineVerdict_data()
+{
+    using Settings = QMap<QString, QString>;
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QString>("define");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("refusedLine");  // -1: taken
+
+    const QString nodeIds = QStringLiteral("CO_NODE_IDS");
+    const QString receive = QStringLiteral("CO_REC_BUFFER_COUNTS");
+    QTest::newRow("J1939, CANopen: node-ID 300") << QList<int>{2, 1} << Settings{{"co_node_id", "300"}} << nodeIds
+                                                 << "0, 300" << 1;
+    QTest::newRow("untyped, CANopen: node-ID 300") << QList<int>{0, 1} << Settings{{"co_node_id", "300"}} << nodeIds
+                                                   << "0, 300" << 1;
+    QTest::newRow("J1939, CANopen: node-ID ,300") << QList<int>{2, 1} << Settings{{"co_node_id", ",300"}} << nodeIds
+                                                  << "0, 300" << 1;
+    QTest::newRow("CANopen, J1939: node-ID 300") << QList<int>{1, 2} << Settings{{"co_node_id", "300"}} << nodeIds
+                                                 << "300, 0" << 0;
+    QTest::newRow("J1939, both: node-ID 300") << QList<int>{2, 5} << Settings{{"co_node_id", "300"}} << nodeIds
+                                              << "0, 300" << 1;
+    QTest::newRow("three CANopen: node-IDs 5,200") << QList<int>{1, 1, 1} << Settings{{"co_node_id", "5,200"}} << nodeIds
+                                                   << "5, 200, 200" << 1;
+    QTest::newRow("J1939, CANopen: node-ID 255 without LSS")
+        << QList<int>{2, 1} << Settings{{"co_node_id", "255"}} << nodeIds << "0, 255" << 1;
+    QTest::newRow("CANopen twice: node-ID 0, node-ID function of line 0 only")
+        << QList<int>{1, 1} << Settings{{"co_node_id", "0"}, {"co_node_id_fct", "readId,"}} << nodeIds << "0, 0" << 1;
+    QTest::newRow("untyped, CANopen: receive buffers 0") << QList<int>{0, 1} << Settings{{"receivebuffersize", "0"}}
+                                                         << receive << "0u, 0u" << 0;
+    QTest::newRow("CANopen twice: receive buffers 7,0") << QList<int>{1, 1} << Settings{{"receivebuffersize", "7,0"}}
+                                                        << receive << "7u, 0u" << 1;
+
+    QTest::newRow("J1939, CANopen: node-ID 5") << QList<int>{2, 1} << Settings{{"co_node_id", "5"}} << nodeIds << "0, 5"
+                                               << -1;
+    QTest::newRow("untyped, CANopen: node-ID 5") << QList<int>{0, 1} << Settings{{"co_node_id", "5"}} << nodeIds
+                                                 << "0, 5" << -1;
+    QTest::newRow("CANopen, J1939: node-ID 5") << QList<int>{1, 2} << Settings{{"co_node_id", "5"}} << nodeIds << "5, 0"
+                                               << -1;
+    QTest::newRow("CANopen, J1939: node-IDs 5,300") << QList<int>{1, 2} << Settings{{"co_node_id", "5,300"}} << nodeIds
+                                                    << "5, 0" << -1;
+    QTest::newRow("three CANopen: node-ID 0x20") << QList<int>{1, 1, 1} << Settings{{"co_node_id", "0x20"}} << nodeIds
+                                                 << "0x20, 0x20, 0x20" << -1;
+    QTest::newRow("CANopen twice: node-ID 0 with one node-ID function")
+        << QList<int>{1, 1} << Settings{{"co_node_id", "0"}, {"co_node_id_fct", "readId"}} << nodeIds << "0, 0" << -1;
+    QTest::newRow("J1939, CANopen: node-ID 255 with LSS")
+        << QList<int>{2, 1} << Settings{{"co_node_id", "255"}, {"lss_supported", "1"}} << nodeIds << "0, 255" << -1;
+    QTest::newRow("CANopen twice: receive buffers 7") << QList<int>{1, 1} << Settings{{"receivebuffersize", "7"}}
+                                                      << receive << "7u, 7u" << -1;
+}
+
+void tst_DefineGenerator::perLineVerdict()
+{
+    using Settings = QMap<QString, QString>;
+    QFETCH(QList<int>, types);
+    QFETCH(Settings, settings);
+    QFETCH(QString, define);
+    QFETCH(QString, written);
+    QFETCH(int, refusedLine);
+
+    ObjectDataBase db;
+    QVERIFY(typedLines(db, types, settings));
+    const QStringList refusals = ValueRanges::settingRefusals(&db);
+    QStringList concerning;
+    for (const QString &refusal : refusals) {
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+            if (refusal.contains(it.key() + QLatin1Char(' ')) || refusal.contains(it.key() + QLatin1Char(':')))
+                concerning.append(refusal);
+        }
+    }
+    if (refusedLine < 0) {
+        QVERIFY2(concerning.isEmpty(), qPrintable(concerning.join(QLatin1Char('\n'))));
+    } else {
+        const QString line = QStringLiteral(" of line %1").arg(refusedLine);
+        QVERIFY2(std::any_of(concerning.cbegin(), concerning.cend(), [&](const QString &r) { return r.contains(line); }),
+                 qPrintable(concerning.join(QLatin1Char('\n'))));
+    }
+
+    QTemporaryDir dir;
+    const QString header = generateFor(db, false, dir.path());
+    QVERIFY(!header.isEmpty());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^#define %1\\s+(.*)$").arg(define), QRegularExpression::MultilineOption)
+            .match(header);
+    QVERIFY2(match.hasMatch(), qPrintable(header));
+    QCOMPARE(match.captured(1).trimmed(), written);
+}
+
+// A name the C takes from a setting that is a keyword, or a name the generated files define,
+// is refused; the names taken give C that compiles with -Werror against the stack stand-in.
+void tst_DefineGenerator::nameSettings_data()
+{
+    using Settings = QMap<QString, QString>;
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QString>("refusal");  // empty: taken
+
+    const Settings targets{{"all_targets", "1"}, {"targetsettings_cnt", "2"}, {"targetsettings_1_timer", "1000"},
+                           {"co_timer_interval", "1000"}};
+    const auto with = [](Settings base, const Settings &more) {
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            base.insert(it.key(), it.value());
+        return base;
+    };
+    const QString keyword = QStringLiteral("it is a keyword of C or C++");
+    const QString generated = QStringLiteral("define that name themselves");
+    QTest::newRow("target identifier CORE_TIMER_INTERVAL, V4")
+        << true << with(targets, {{"target_id", "CORE_TIMER_INTERVAL"}})
+        << "target_id: \"CORE_TIMER_INTERVAL\" is refused; the generated files";
+    QTest::newRow("target identifier if") << false << with(targets, {{"targetsettings_1_targetid", "if"}}) << keyword;
+    QTest::newRow("target identifier GEN_DEFINE_H") << false << with(targets, {{"target_id", "GEN_DEFINE_H"}})
+                                                    << generated;
+    QTest::newRow("target identifier UNSIGNED8") << true << with(targets, {{"target_id", "UNSIGNED8"}}) << generated;
+    QTest::newRow("node-ID function int") << false << Settings{{"co_node_id_fct", "int"}}
+                                          << "co_node_id_fct of line 0: \"int\" is refused; it is a keyword";
+    QTest::newRow("node-ID function class") << true << Settings{{"co_node_id_fct", "class"}} << keyword;
+    QTest::newRow("node-ID function CO_NODE_IDS") << false << Settings{{"co_node_id_fct", "CO_NODE_IDS"}} << generated;
+    QTest::newRow("node-ID function NULL") << false << Settings{{"co_node_id_fct", "NULL"}} << generated;
+    QTest::newRow("node-ID function TARGET_1 in the targets mode")
+        << false << with(targets, {{"co_node_id_fct", "TARGET_1"}})
+        << "it is the target identifier of targetsettings_1_targetid";
+    QTest::newRow("node-ID function named as the target identifier")
+        << true << with(targets, {{"target_id", "BOARD"}, {"co_node_id_fct", "BOARD"}})
+        << "it is the target identifier of target_id";
+    QTest::newRow("indication function while") << false << Settings{{"fct_nmt", "while"}} << keyword;
+
+    QTest::newRow("target identifiers of the user, V4")
+        << true << with(targets, {{"target_id", "BOARD_A"}, {"targetsettings_1_targetid", "board_b"}}) << QString();
+    QTest::newRow("target identifiers of the user")
+        << false << with(targets, {{"target_id", "Co_board"}, {"targetsettings_1_targetid", "CORE"}}) << QString();
+    QTest::newRow("node-ID function of the user") << false << Settings{{"co_node_id_fct", "readNodeId"}} << QString();
+    QTest::newRow("node-ID function of the user, V4")
+        << true << Settings{{"co_node_id_fct", "co_read_id"}, {"co_node_id", "0"}} << QString();
+    QTest::newRow("node-ID function beside the targets")
+        << true << with(targets, {{"target_id", "BOARD"}, {"co_node_id_fct", "BOARD_ID"}}) << QString();
+}
+
+void tst_DefineGenerator::nameSettings()
+{
+    using Settings = QMap<QString, QString>;
+    QFETCH(bool, v4);
+    QFETCH(Settings, settings);
+    QFETCH(QString, refusal);
+
+    ObjectDataBase db;
+    QVERIFY(canOpenProject(db, 1) && setGeneralSettings(db, settings));
+    const QStringList refusals = ValueRanges::settingRefusals(&db);
+    if (!refusal.isEmpty()) {
+        QVERIFY2(std::any_of(refusals.cbegin(), refusals.cend(), [&](const QString &r) { return r.contains(refusal); }),
+                 qPrintable(refusals.join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(QLatin1Char('\n'))));
+    if (gccPath().isEmpty())
+        QSKIP("gcc is not installed");
+    QTemporaryDir dir;
+    const QString header = generateFor(db, v4, dir.path());
+    QVERIFY(!header.isEmpty());
+    // Every define in use, the node-ID functions declared as the application would.
+    const QString probe = defineProbe(header, QStringLiteral("#include \"gen_define.h\"\n#include \"stackstub.h\"\n\n"));
+    QVERIFY(writeText(dir.filePath(QStringLiteral("probe.c")), probe));
+    QString diagnostics;
+    QVERIFY2(gccSyntaxCheck(dir.path(), QStringLiteral("probe.c"), {}, &diagnostics),
+             qPrintable(diagnostics + "\n" + header + "\n" + probe));
 }
 
 QTEST_GUILESS_MAIN(tst_DefineGenerator)
