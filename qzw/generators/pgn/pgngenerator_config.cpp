@@ -193,6 +193,8 @@ bool PGNGeneratorBase::writePgnConfiguration(bool multiLineOutput)
     QString transmitCount = QStringLiteral("J1939_TRANSMIT_PGN_CNT");
     const QString all = dataBase->getJ1939Setting(QStringLiteral("startaddress")).trimmed();
     const QStringList parts = all.split(QLatin1Char(','));
+    // Each line's element as the check judges it: its own, or the last for a line beyond the list.
+    const PerLineList addresses = dataBase->getJ1939SettingList(QStringLiteral("startaddress"));
     // Each element as the check reads it; a line without an address claims 254 ("no address").
     auto address = [&](const QString &element) {
         const SettingCText value = ValueRanges::cText(QStringLiteral("J1939Settings"), QStringLiteral("startaddress"), element);
@@ -213,13 +215,13 @@ bool PGNGeneratorBase::writePgnConfiguration(bool multiLineOutput)
         if (multiLineOutput) {
             receiveCount = QString::number(receive.size());
             transmitCount = QString::number(transmit.size());
-            // A single value serves every line, as it stands; a line beyond the list keeps the
-            // last line's address.
+            // A single value serves every line, as it stands; a line beyond the list takes the
+            // last element.
             if (parts.size() == 1) {
                 if (!all.isEmpty())
                     start = address(all);
-            } else if (k < parts.size()) {
-                start = address(parts.at(k)) + QLatin1Char('u');
+            } else {
+                start = address(addresses.storedElement(lineNumber)) + QLatin1Char('u');
             }
         }
         s << "J1939_CONFIG_T  j1939Config" << suffix << " = {\n";

@@ -742,18 +742,24 @@ void tst_PGNGenerator::startAddresses_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QStringList>("starts");
-    QTest::newRow("one line, 128") << 1 << "128" << QStringList{"128u"};
+    QTest::addColumn<int>("canopenLine");  // a CANopen line among the J1939 ones; -1 none
+    QTest::newRow("one line, 128") << 1 << "128" << QStringList{"128u"} << -1;
     // Each element as the check reads it: blanks around it go, hexadecimal stays.
-    QTest::newRow("one line, blanks around 0x80") << 1 << " 0x80\t" << QStringList{"0x80u"};
+    QTest::newRow("one line, blanks around 0x80") << 1 << " 0x80\t" << QStringList{"0x80u"} << -1;
     // A suffix makes the value no number: the check refuses it, and it never reaches the C.
-    QTest::newRow("one line, 0x80u") << 1 << "0x80u" << QStringList{"0u"};
-    QTest::newRow("one line, none") << 1 << "" << QStringList{"254u"};
-    QTest::newRow("one line, a blank") << 1 << " " << QStringList{"254u"};
-    QTest::newRow("one line, a list of two") << 1 << "0x21 ,0x22" << QStringList{"0x21u"};
-    QTest::newRow("three lines, list") << 3 << "10,20" << QStringList{"10u", "20u", "20u"};
-    QTest::newRow("three lines, blanks and an unset line") << 3 << " 10 ,\t,30 " << QStringList{"10u", "254u", "30u"};
-    QTest::newRow("two lines, one value") << 2 << "10" << QStringList{"10", "10"};
-    QTest::newRow("two lines, one value with blanks") << 2 << " 10 " << QStringList{"10", "10"};
+    QTest::newRow("one line, 0x80u") << 1 << "0x80u" << QStringList{"0u"} << -1;
+    QTest::newRow("one line, none") << 1 << "" << QStringList{"254u"} << -1;
+    QTest::newRow("one line, a blank") << 1 << " " << QStringList{"254u"} << -1;
+    QTest::newRow("one line, a list of two") << 1 << "0x21 ,0x22" << QStringList{"0x21u"} << -1;
+    QTest::newRow("three lines, list") << 3 << "10,20" << QStringList{"10u", "20u", "20u"} << -1;
+    QTest::newRow("three lines, blanks and an unset line") << 3 << " 10 ,\t,30 " << QStringList{"10u", "254u", "30u"} << -1;
+    QTest::newRow("two lines, one value") << 2 << "10" << QStringList{"10", "10"} << -1;
+    QTest::newRow("two lines, one value with blanks") << 2 << " 10 " << QStringList{"10", "10"} << -1;
+    // A J1939 line beyond the list takes its last element, as the check judges it, whatever
+    // line comes between.
+    QTest::newRow("J1939, CANopen, J1939: list of two") << 3 << "10,20" << QStringList{"10u", "", "20u"} << 1;
+    QTest::newRow("J1939, CANopen, J1939: list of two, the second unset")
+        << 3 << "10, " << QStringList{"10u", "", "254u"} << 1;
 }
 
 void tst_PGNGenerator::startAddresses()
@@ -761,14 +767,17 @@ void tst_PGNGenerator::startAddresses()
     QFETCH(int, lines);
     QFETCH(QString, setting);
     QFETCH(QStringList, starts);
+    QFETCH(int, canopenLine);
     ObjectDataBase db;
     QVERIFY(db.createNewDataBase());
     for (int l = 0; l < lines; ++l)
-        QVERIFY(addLine(db, quint8(l), 2));
+        QVERIFY(addLine(db, quint8(l), l == canopenLine ? 1 : 2));
     QVERIFY(addPgn(db, 0, 0xFEF1, tx, {}));
     QVERIFY(db.setJ1939Setting(QStringLiteral("startaddress"), setting));
     const QString text = generate(db, false);
     for (int l = 0; l < lines; ++l) {
+        if (l == canopenLine)
+            continue;
         const QString suffix = lines > 1 ? QStringLiteral("_l%1").arg(l) : QString();
         // Only line 0 sends a PGN of its own; the others have none but the address claim.
         const QString transmit = l == 0 ? QStringLiteral("\t&jPgnTransmitConfig%1[0],\n").arg(suffix)
