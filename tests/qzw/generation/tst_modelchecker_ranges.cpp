@@ -58,6 +58,8 @@ private Q_SLOTS:
     void udsServices();
     void cText_data();
     void cText();
+    void typedShortList_data();
+    void typedShortList();
     void switchOn_data();
     void switchOn();
 };
@@ -681,6 +683,46 @@ void TestModelCheckerRanges::switchOn()
     QFETCH(QString, value);
     QFETCH(bool, on);
     QCOMPARE(ValueRanges::switchOn(QStringLiteral("GeneralSettings"), key, value), on);
+}
+
+// A value typed for a line is judged on every line whose element it changes, as the lines
+// beyond a short list read its last element.
+void TestModelCheckerRanges::typedShortList_data()
+{
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<Settings>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("300 on the CANopen line after a J1939 one") << QList<int>{2, 1} << Settings() << "300" << 1 << true;
+    QTest::newRow("300 for line 0, read by the CANopen line 1") << QList<int>{2, 1} << Settings() << "300" << 0 << true;
+    QTest::newRow("a list landing 300 on line 1")
+        << QList<int>{1, 1} << Settings{{"co_node_id", "5,6"}} << "7,300" << 0 << true;
+    QTest::newRow("0 for both lines, a node-ID function for line 0 only")
+        << QList<int>{1, 1} << Settings{{"co_node_id_fct", "readId,"}} << "0" << 0 << true;
+
+    QTest::newRow("5 on the CANopen line after a J1939 one") << QList<int>{2, 1} << Settings() << "5" << 1 << false;
+    QTest::newRow("0 of the J1939 line after a CANopen one") << QList<int>{1, 2} << Settings() << "0" << 1 << false;
+    QTest::newRow("0 for both lines with one node-ID function")
+        << QList<int>{1, 1} << Settings{{"co_node_id_fct", "readId"}} << "0" << 0 << false;
+    QTest::newRow("a line left with its refused element is the check's")
+        << QList<int>{1, 1} << Settings{{"co_node_id", "5,300"}} << "6" << 0 << false;
+}
+
+void TestModelCheckerRanges::typedShortList()
+{
+    QFETCH(QList<int>, lines);
+    QFETCH(Settings, stored);
+    QFETCH(QString, typed);
+    QFETCH(int, line);
+    QFETCH(bool, refused);
+    auto db = newProject();
+    QVERIFY(db);
+    QVERIFY(fill(*db, lines, stored, Settings()));
+    const QString refusal =
+        ValueRanges::typedRefusal(db.get(), *ValueRanges::generalSetting(QStringLiteral("co_node_id")), typed, quint8(line));
+    QVERIFY2(refusal.isEmpty() != refused, qPrintable(refusal));
 }
 
 #include "tst_modelchecker_ranges.moc"
