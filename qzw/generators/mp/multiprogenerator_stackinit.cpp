@@ -32,7 +32,8 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
     const bool multi = form != CanOpenForm::Single;
     const bool fd = canFdSupported;
     const int globalRole = decimalSetting(QStringLiteral("nmtmaster"));
-    const QStringList masterSlave = dataBase->getGeneralSetting(QStringLiteral("co_ml_ms")).split(QLatin1Char(','));
+    // One element per line: the line's own, or the last for a line beyond the list.
+    const PerLineList masterSlave = dataBase->getGeneralSettingList(QStringLiteral("co_ml_ms"));
 
     // The statements are composed in the line function's form (four blanks, check(0)); the
     // other two forms stand four blanks further in, which turns check(0) into check(4).
@@ -112,14 +113,13 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
     // LSS by the global NMT role; a role chosen per line takes the line's co_ml_ms element.
     if (decimalSetting(QStringLiteral("lss_supported")) > 0) {
         s << "\n";
-        const int element = form == CanOpenForm::Single ? 0 : l;
         if (globalRole == 1) {
             s << "    /* initialize LSS Master */\n" << call(QStringLiteral("coLssMasterInit"), QString());
         } else if (globalRole == 0) {
             s << "    /* initialize LSS Slave */\n" << QString(call(QStringLiteral("coLssInit"), QString())).replace(
                                                             QStringLiteral("= "), QStringLiteral("=  "));
         } else if (globalRole == 2) {
-            const bool master = element < masterSlave.size() && quint8(Helper::toDecimal(masterSlave.at(element))) == 1;
+            const bool master = quint8(Helper::toDecimal(masterSlave.storedElement(l))) == 1;
             s << call(master ? QStringLiteral("coLssMasterInit") : QStringLiteral("coLssInit"), QString());
         }
         writeRetValCheck(s, 0);
@@ -144,7 +144,7 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
     bool master = false;
     if (form == CanOpenForm::Single)
         master = globalRole == 1
-                 || (globalRole == 2 && !masterSlave.isEmpty() && quint8(Helper::toDecimal(masterSlave.constFirst())) != 0);
+                 || (globalRole == 2 && quint8(Helper::toDecimal(masterSlave.storedElement(l))) != 0);
     else
         master = quint8(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), l))) != 0;
     if (master)
