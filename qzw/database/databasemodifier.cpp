@@ -133,7 +133,7 @@ bool DatabaseModifier::applyModifierFile()
 
     // The values are checked in the project as the whole file leaves it, so that the order of
     // the lines does not matter (a node-ID 0 and the node-ID function that allows it) and no
-    // line passes that only the project before the file allowed. A refusal that concerns an
+    // line passes that only the project before the file allowed. A refusal whose rule read an
     // item the file sets refuses the file though the project had it before: a total or a rule
     // names no value, so the file may have changed what it is made of under the same words.
     // Problems the project had before and the file leaves alone are the model check's to name.

@@ -26,7 +26,7 @@ public:
     // getErrorLine). The lines are then written in one transaction and the project as they
     // leave it is checked with the model check's range table, totals and rules between
     // settings: a value an item ends with that is out of range, a refusal the project did not
-    // have before the file, or one that concerns an item the file sets (had before or not),
+    // have before the file, or one whose rule read an item the file sets (had before or not),
     // takes every line back, as does a write that fails.
     bool applyModifierFile();
     QString getErrorLine() const;

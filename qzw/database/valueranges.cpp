@@ -513,10 +513,6 @@ bool SettingRefusal::concerns(const QString &table, const QString &key) const
     return items.contains(table + QLatin1Char(':') + key);
 }
 
-namespace {
-
-} // namespace
-
 QString ValueRange::name() const
 {
     return translated(label);
@@ -1112,18 +1108,6 @@ ValueRanges::NameClash ValueRanges::nameClash(const QString &name)
             return NameClash::Generated;
     }
     return NameClash::None;
-}
-
-QStringList ValueRanges::reservedNames()
-{
-    QStringList names;
-    for (const char *keyword : keywords)
-        names.append(QLatin1String(keyword));
-    for (const char *prefix : generatedPrefixes)
-        names.append(QLatin1String(prefix) + QLatin1Char('*'));
-    for (const char *generated : generatedNames)
-        names.append(QString::fromLatin1(generated).replace(QLatin1String("%1"), QLatin1String("<n>")));
-    return names;
 }
 
 bool ValueRanges::isNameSetting(const QString &item)

@@ -162,8 +162,6 @@ bool isCIdentifier(const QString &text);
 // they include define (a prefix of the generators' macros, or one of their further names).
 enum class NameClash : quint8 { None, Keyword, Generated };
 NameClash nameClash(const QString &name);
-// The reserved set for the listing: keywords, "CO_*" prefixes, names ("TARGET_<n>").
-QStringList reservedNames();
 // Whether item is a setting that generated C takes as a name (a function, a guard macro): the
 // node-ID functions of the lines, the indication functions, the target identifiers.
 bool isNameSetting(const QString &item);
