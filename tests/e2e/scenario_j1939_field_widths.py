@@ -68,9 +68,11 @@ def scenario(session):
     e2e.wait_until(lambda: e2e.text_of(counter) == "1000 ", 5,
                    lambda: f"SDG Loop Counter shows {e2e.text_of(counter)!r}, not the '1000 ' it had")
 
-    e2e.step("beyond its range into SDG Timer Interval, the edit ended with Tab")
+    e2e.step("beyond its range into SDG Timer Interval, the edit ended with Return")
     type_into(timer, "99999999999")
-    e2e.send_key("Tab")
+    e2e.wait_until(lambda: e2e.text_of(timer) == "99999999999", 5,
+                   lambda: f"SDG Timer Interval shows {e2e.text_of(timer)!r}")
+    e2e.send_key("Return")
     box = qzw.wait_for_dialog()
     label_starting(box, 'SDG Timer Interval (µs): "99999999999" is refused; the value must be a number from 0 to')
     qzw.answer(box, "OK")
