@@ -314,7 +314,7 @@ void CANSignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos)
 
 void CANSignalForm::addCANIDSlot()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Add CAN-ID")))
         return;
     AddCANIDDialog dialog;
     dialog.setTransmit(transmitSelected);
@@ -336,7 +336,7 @@ void CANSignalForm::addCANIDSlot()
 
 void CANSignalForm::delCANIDSlot()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Remove CAN-ID")))
         return;
     const quint32 id = getSelectedCANID();
     if (id == none)

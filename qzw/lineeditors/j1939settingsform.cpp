@@ -173,7 +173,8 @@ QWidget *J1939SettingsForm::buildServicesTab()
         RangeCheckDelegate::nameRefusedInput(box, label.trimmed().remove(QLatin1Char(':')));
         return box;
     };
-    // The width follows the item's range: a value beyond it is refused and named, never cut.
+    // The item's range guards the field: a value beyond it or its width is refused and named,
+    // never cut, and the field keeps the value it had.
     const auto line = [tab](const char *name, const char *item, const QString &label) {
         auto *edit = new QLineEdit(tab);
         edit->setObjectName(QLatin1String(name));
@@ -478,8 +479,8 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
             lblNmeaGroupInd->setEnabled(false);
             spNmeaGroupInd->setEnabled(false);
         }
-        edtSDGLoopCounter->setText(database->getJ1939Setting(QStringLiteral("sdm_loop_counter")));
-        edtSDGTimer->setText(database->getJ1939Setting(QStringLiteral("sdm_timer_interval")));
+        RangeCheckDelegate::showStored(edtSDGLoopCounter, database->getJ1939Setting(QStringLiteral("sdm_loop_counter")));
+        RangeCheckDelegate::showStored(edtSDGTimer, database->getJ1939Setting(QStringLiteral("sdm_timer_interval")));
         {
             const QString stored = database->getJ1939Setting(QStringLiteral("sdm_rec_addr_cnt"));
             bool ok = false;
@@ -493,7 +494,7 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         lblFD->setEnabled(canFD);
         edtMPGBuffer->setEnabled(canFD);
         if (canFD) {
-            edtMPGBuffer->setText(database->getJ1939Setting(QStringLiteral("j1939fd_multipgbuffer")));
+            RangeCheckDelegate::showStored(edtMPGBuffer, database->getJ1939Setting(QStringLiteral("j1939fd_multipgbuffer")));
             cbFD11bitMulti->setChecked(
                 Helper::toDecimal(database->getJ1939Setting(QStringLiteral("j1939fd_11bitmultipg"))) == 1);
         }
@@ -516,10 +517,10 @@ void J1939SettingsForm::loadDiagnostics()
         const QString stored = database->getJ1939Setting(QLatin1String(item));
         return stored.isEmpty() ? defaultBufferSize : stored;
     };
-    leReceiveSize->setText(size("dm_receivesize"));
-    leTransmitSize->setText(size("dm_transmitsize"));
-    leReceiveSizeTool->setText(size("dmtool_receivesize"));
-    leTransmitSizeTool->setText(size("dmtool_transmitsize"));
+    RangeCheckDelegate::showStored(leReceiveSize, size("dm_receivesize"));
+    RangeCheckDelegate::showStored(leTransmitSize, size("dm_transmitsize"));
+    RangeCheckDelegate::showStored(leReceiveSizeTool, size("dmtool_receivesize"));
+    RangeCheckDelegate::showStored(leTransmitSizeTool, size("dmtool_transmitsize"));
 }
 
 bool J1939SettingsForm::write(const QString &item, const QString &value)

@@ -584,7 +584,7 @@ void J1939SignalForm::on_treeWidget_customContextMenuRequested(const QPoint &pos
 
 void J1939SignalForm::addPGNSlot()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Add PGN")))
         return;
     AddPGNDialog dialog;
     dialog.setTransmit(transmitSelected);
@@ -622,7 +622,7 @@ void J1939SignalForm::importPGNSlot()
 
 void J1939SignalForm::delPGNSlot()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Remove PGN")))
         return;
     const quint32 pgn = getSelectedPGN();
     if (pgn == none)
@@ -682,7 +682,7 @@ void J1939SignalForm::handleEditAction(int action)
 
 void J1939SignalForm::copyPGN(quint32 pgn)
 {
-    if (!database)
+    if (!hasProjectFor(tr("Copy PGN")))
         return;
     // The transmit version wins when the number exists in both directions.
     for (const quint8 direction : {receive, transmit}) {

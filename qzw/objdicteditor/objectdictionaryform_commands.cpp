@@ -401,7 +401,7 @@ void ObjectDictionaryForm::duplicateIndex()
 
 void ObjectDictionaryForm::deleteIndex()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Remove Index")))
         return;
     // The numbers first: deleting items from the tree while walking them would not do.
     const QList<quint16> objects = selectedObjects();
@@ -466,7 +466,7 @@ bool ObjectDictionaryForm::duplicateSubObject(quint16 index, quint8 subIndex)
 
 void ObjectDictionaryForm::duplicateSub()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Duplicate Sub")))
         return;
     const QList<QTreeWidgetItem *> selected = treeWidget->selectedItems();
     quint16 index = 0;
@@ -498,7 +498,7 @@ void ObjectDictionaryForm::duplicateSub()
 
 void ObjectDictionaryForm::addSpecificSub()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Add Sub at defined position")))
         return;
     const QList<quint8> existing = database->getSubIndexList(currentLine, currentIndex, 0);
     if (existing.isEmpty())
@@ -537,7 +537,7 @@ void ObjectDictionaryForm::addSpecificSub()
 
 void ObjectDictionaryForm::deleteSub()
 {
-    if (!database)
+    if (!hasProjectFor(tr("Remove Sub")))
         return;
     const QList<QTreeWidgetItem *> selected = treeWidget->selectedItems();
     QList<QPair<quint16, quint8>> subObjects;

@@ -129,6 +129,14 @@ void BaseMainForm::reportRefusedWrite(QWidget *parent, const QString &what, cons
     showing = false;
 }
 
+bool BaseMainForm::hasProjectFor(const QString &command)
+{
+    if (database)
+        return true;
+    reportRefusedWrite(this, tr("%1 cannot run.").arg(command), tr("This page has no project to act on."));
+    return false;
+}
+
 void BaseMainForm::refuseOutOfRange(QAbstractItemView *view, int row, int column, const ValueRange *range,
                                     std::function<quint8()> shownLine)
 {

@@ -67,6 +67,10 @@ protected:
     void refuseOutOfRange(QAbstractItemView *view, int row, int column, const ValueRange *range,
                           std::function<quint8()> shownLine);
 
+    // Whether the page has a project for command to act on; without one the command is
+    // refused with a word (reportRefusedWrite), never silently.
+    bool hasProjectFor(const QString &command);
+
     QPointer<ObjectDataBase> database;
     bool multiLine = false;
     bool firstUpdate = true;

@@ -31,18 +31,27 @@ public:
     // every cell of column with row -1.
     static RangeCheckDelegate *forField(QAbstractItemView *view, int row, int column, const ValueRange &range);
 
-    // The range of the cells the delegate checks (column -1: every cell it is set for): their
-    // editors get its width (fitField). nullptr: none.
+    // The range of the cells the delegate checks (column -1: every cell it is set for): what
+    // their editors hold is judged for its width too when it is committed. nullptr: none.
     void setRange(const ValueRange *cellRange, int cellColumn = -1);
     const ValueRange *rangeOf(const QModelIndex &index) const;
 
     // The one width of a field from its key's range: one character more than its longest value
-    // in range, so that a longer number stays outside the range and is refused by the check
-    // with the field's name, never cut to one inside; no limit where the range takes texts of
-    // any length. Characters refused past the width are named with the field and its range.
-    static void fitField(QLineEdit *edit, const ValueRange &range);
-    // The width fitField gives; 0 for no limit.
+    // in range; 0 for no limit, where the range takes texts of any length. Nothing is cut to it:
+    // a longer text (blanks around it aside) is refused like one outside the range.
     static int fieldWidth(const ValueRange &range);
+    // The refusal of text in a field of range for its width; empty when it fits.
+    static QString widthRefusal(const ValueRange &range, const QString &text);
+    // Guards a field of range against taking anything but a whole value it takes. What the
+    // user types (or pastes, or inserts) is judged when the edit ends (Return, the focus
+    // leaves), text set any other way (the accessibility bus) at once, and text longer than the
+    // width as soon as it is there; a refused text is named with the field and its range, and
+    // the field gets back the value it had. No maxLength: a value is never cut to one the
+    // range takes, nor a stored one shown cut.
+    static void fitField(QLineEdit *edit, const ValueRange &range);
+    // Shows what the project stores in a field fitField guards, whole and unjudged: a stored
+    // value outside the range is the check's and the save's to name, not the field's to drop.
+    static void showStored(QLineEdit *edit, const QString &stored);
     // A spin box names what it refuses to take, the field (label) and its limits, instead of
     // keeping the digits before the refused one without a word.
     static void nameRefusedInput(QAbstractSpinBox *box, const QString &label);
@@ -52,6 +61,7 @@ public:
 
 private:
     RangeCheckDelegate(QAbstractItemView *view, Check check);
+    friend class FieldGuard;
     // Shows refusal once the event that led to it is done: a modal box inside an editor's
     // commit would take the focus from the editor and commit it again. One box at a time.
     static void showRefusal(QWidget *parent, const QString &refusal);

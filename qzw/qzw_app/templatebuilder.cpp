@@ -40,6 +40,10 @@ bool addObject(ObjectDataBase &db, quint16 index, const char *name, qint32 objec
         data.datatype = subs.at(sub).datatype;
         data.accesstype = QString::fromLatin1(subs.at(sub).access);
         data.defaultvalue = QString::fromLatin1(subs.at(sub).value);
+        // A fixed "highest sub-index" is the stack's constant (Managed Const), as the model
+        // check wants it: a new project holds nothing the check would correct.
+        if (sub == 0 && data.accesstype == QLatin1String("const"))
+            data.implementation = 1;
         if (!db.addSubIndex(0, index, quint8(sub), data))
             return false;
     }

@@ -98,10 +98,10 @@ void LinePages::setDatabase(ObjectDataBase *db)
 {
     projectDatabase = db;
     const ShellEdition::Kind edition = ShellEdition::current();
-    if (edition == ShellEdition::CAN || edition == ShellEdition::J1939) {
-        j1939SignalForm->setDatabase(db);
-        j1939SettingsForm->setDatabase(db);
-    }
+    // Every edition shows the J1939 pages for a J1939 line (showPagesForLine): each page it
+    // shows acts on the project.
+    j1939SignalForm->setDatabase(db);
+    j1939SettingsForm->setDatabase(db);
     objectDictionaryForm->setDatabase(db);
     if (edition != ShellEdition::J1939)
         objectDictionaryForm->setMultiLine(multiLine);

@@ -816,7 +816,8 @@ QString ZvqMainWindow::busyReason() const
     if (generation->isRunning())
         return tr("Files are being generated; the command can run once the generation has ended.");
     if (const Ombrel *ombrel = pages->ombrel(); ombrel && ombrel->isApplyRunning())
-        return tr("The EnergyBus Apply review is open; accept or cancel it first.");
+        return tr("The EnergyBus Apply review is open; end it first with Accept all Changes, "
+                  "Reject all Changes (Undo Apply) or Close.");
     if (lifecycle->isCommandRunning() || lifecycle->isAskingToQuit() || quitRunning)
         return tr("Another command waits for an answer; answer it first.");
     // Any other question or dialog that holds the window (the line protocol, the settings, an

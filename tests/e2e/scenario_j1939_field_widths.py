@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The SDG fields of the J1939 configuration take what their items' ranges take and refuse the
-rest by name, never cutting what is typed.
+rest by name, never cutting what is given or keeping a part of it.
 
 On a new project the user switches SDG support on and types 14 digits into SDG Loop Counter:
-a box names the field, its width and its range, and the field keeps the 13 it took. The user
-types "1000 " over them (the field once held 3 characters and stored 100) and 99999999999
-into SDG Timer Interval, beyond its range, and saves under a new name: a box names the timer
-and its range, and the file saved holds the loop counter as typed and no timer. Reopened, the
-page shows the same."""
+a box names the field, its width and its range, and the field keeps the value it had (empty).
+The user types "1000 " (the field once held 3 characters and stored 100) and ends the edit;
+then 25 digits are set into the field through the accessibility bus, as a screen reader or
+an input tool sets text: a box names them, and the field keeps "1000 ". 99999999999 typed into
+SDG Timer Interval, beyond its range, is refused by name when the edit ends, and the timer
+keeps its empty value. Saved under a new name, the file holds the loop counter as typed and no
+timer. Reopened, the page shows the same."""
 
 import os
 
@@ -45,25 +47,42 @@ def scenario(session):
     e2e.step("14 digits into SDG Loop Counter")
     type_into(counter, "12345678901234")
     box = qzw.wait_for_dialog()
-    label_starting(box, "SDG Loop Counter: the field takes at most 13 characters; "
-                        "the value must be a number from 0 to 4294967295.")
+    label_starting(box, 'SDG Loop Counter: "12345678901234" is refused; the field takes at most 13 characters '
+                        "and the value must be a number from 0 to 4294967295.")
     qzw.answer(box, "OK")
-    e2e.wait_until(lambda: e2e.text_of(counter) == "1234567890123", 5,
-                   lambda: f"SDG Loop Counter shows {e2e.text_of(counter)!r}")
+    e2e.wait_until(lambda: e2e.text_of(counter) == "", 5,
+                   lambda: f"SDG Loop Counter shows {e2e.text_of(counter)!r}, not the empty value it had")
 
-    e2e.step("1000 into SDG Loop Counter, beyond the timer's range into SDG Timer Interval")
+    e2e.step("1000 into SDG Loop Counter, the edit ended with Return")
     type_into(counter, "1000 ")
+    e2e.send_key("Return")
     e2e.wait_until(lambda: e2e.text_of(counter) == "1000 ", 5,
                    lambda: f"SDG Loop Counter shows {e2e.text_of(counter)!r}, not '1000 '")
+
+    e2e.step("25 digits set into SDG Loop Counter through the accessibility bus")
+    e2e.set_text(counter, "1234567890123456789012345")
+    box = qzw.wait_for_dialog()
+    label_starting(box, 'SDG Loop Counter: "1234567890123456789012345" is refused; '
+                        "the value must be a number from 0 to 4294967295.")
+    qzw.answer(box, "OK")
+    e2e.wait_until(lambda: e2e.text_of(counter) == "1000 ", 5,
+                   lambda: f"SDG Loop Counter shows {e2e.text_of(counter)!r}, not the '1000 ' it had")
+
+    e2e.step("beyond its range into SDG Timer Interval, the edit ended with Return")
     type_into(timer, "99999999999")
     e2e.wait_until(lambda: e2e.text_of(timer) == "99999999999", 5,
                    lambda: f"SDG Timer Interval shows {e2e.text_of(timer)!r}")
-
-    # The pages store their fields before the file is chosen.
-    qzw.choose("File", "Save Project as")
-    box = qzw.wait_for_dialog(roles=("alert",))
-    label_starting(box, "The settings sdm_timer_interval have not been stored.")
+    e2e.send_key("Return")
+    box = qzw.wait_for_dialog()
+    label_starting(box, 'SDG Timer Interval (µs): "99999999999" is refused; the value must be a number from 0 to')
     qzw.answer(box, "OK")
+    e2e.wait_until(lambda: e2e.text_of(timer) == "", 5,
+                   lambda: f"SDG Timer Interval shows {e2e.text_of(timer)!r}, not the empty value it had")
+    e2e.wait_until(lambda: e2e.text_of(counter) == "1000 ", 5,
+                   lambda: f"SDG Loop Counter shows {e2e.text_of(counter)!r}, not '1000 '")
+
+    # Nothing refused is left in the fields, so the pages store them without a word.
+    qzw.choose("File", "Save Project as")
     qzw.save_file_dialog(saved)
     e2e.wait_until(lambda: os.path.isfile(saved), 10, f"Save As wrote no {saved}")
     qzw.quit()

@@ -91,7 +91,6 @@ void PDOServiceMaskForm::buildWidgets()
     edtNumber->setObjectName(QStringLiteral("edtNumber"));
     edtNumber->setToolTip(tr("PDO Number"));
     edtNumber->setInputMethodHints(Qt::ImhDigitsOnly);
-    edtNumber->setMaxLength(3);
     labelled(1, 0, tr("PDO number:"), QStringLiteral("label_2"), edtNumber);
     spCount = new QSpinBox(this);
     spCount->setObjectName(QStringLiteral("spCount"));

@@ -58,7 +58,6 @@ void SRDOServiceMaskForm::buildWidgets()
 
     edtNumber = new QLineEdit(QStringLiteral("1"), this);
     edtNumber->setObjectName(QStringLiteral("edtNumber"));
-    edtNumber->setMaxLength(2);
     edtNumber->setInputMethodHints(Qt::ImhDigitsOnly);
     edtNumber->setToolTip(tr("SRDO Number"));
     labelled(1, 0, tr("SRDO number:"), edtNumber);

@@ -4,7 +4,10 @@
 
 #include "database/valueranges.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -236,8 +239,9 @@ void TestJ1939SettingsForm::textsWithSeparatorsStayInTheirItem()
     J1939SettingsForm page;
     page.setDatabase(db.get());
     page.lineHandle(0);
-    // A ranged field refuses the text and names it; the identity cell was set past its check.
-    page.findChild<QLineEdit *>("edtSDGTimer")->setText("1'0;\"");
+    // A ranged field refuses the text typed (the edit not yet ended) and names it; the identity
+    // cell was set past its check.
+    QTest::keyClicks(page.findChild<QLineEdit *>("edtSDGTimer"), "1'0;\"");
     identity(page, 2)->setText("it's;\"x\"");
     DialogAnswerer answerer;
     page.saveData();
@@ -248,7 +252,8 @@ void TestJ1939SettingsForm::textsWithSeparatorsStayInTheirItem()
     QCOMPARE(db->getJ1939Setting("startaddress"), QString());
 }
 
-// A value out of range typed into a field is not stored: the save names the settings and why.
+// A value out of range typed into a field, the edit not yet ended (Save pressed from the
+// keyboard), is not stored: the save names the settings and why.
 void TestJ1939SettingsForm::refusedValuesNamed_data()
 {
     QTest::addColumn<QString>("field");
@@ -275,11 +280,17 @@ void TestJ1939SettingsForm::refusedValuesNamed()
     QFETCH(QString, reason);
     auto db = newLineProject();
     QVERIFY(db->setGeneralSetting("canfd_supported", "1"));
+    // The diagnostic fields take keys once their messages are supported.
+    for (const char *on : {"diagsupport", "diagtoolsupport"})
+        QVERIFY(db->setJ1939Setting(on, "1"));
     QVERIFY(db->setJ1939Setting(item, "7"));
     J1939SettingsForm page;
     page.setDatabase(db.get());
     page.lineHandle(0);
-    page.findChild<QLineEdit *>(field)->setText(typed);
+    auto *edit = page.findChild<QLineEdit *>(field);
+    QVERIFY(edit->isEnabled());
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
     DialogAnswerer answerer;
     page.saveData();
     QTRY_COMPARE(answerer.count(), 1);
@@ -332,46 +343,61 @@ void TestJ1939SettingsForm::unshownCountKept()
 }
 
 
-// The fields take what their item's range takes, however long, and refuse what it refuses by
-// the field's name and range, never cut to a value it takes ("1000 " became 100).
+// A field never changes what it is given. Typed (the edit ended with Return), pasted, set as
+// text (the accessibility bus sets text through QLineEdit::setText and its editable-text
+// interface) or loaded: a value the item's range takes is held and stored as given; one longer
+// than the field's width or outside the range is refused with the field's name and range, and
+// the field and the project keep the value they had (never a part of what was given, as the
+// width once left "    100000000" of "    1000000000000"). A stored value is shown whole and
+// left as it is, even one longer than the width ("0x00000000000003E8", 1000).
 void TestJ1939SettingsForm::fieldWidths_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("range");
-    QTest::addColumn<QString>("maximum");
-    QTest::addColumn<QString>("beyond");
-    QTest::addColumn<QString>("longer");  // longer than the width the field had
-    QTest::addColumn<bool>("longerTaken");
-    const QString far = QStringLiteral("1234567890123456789012345");
-    QTest::newRow("SDG loop counter, 1000 past the 3 characters it had")
-        << "edtSDGLoopCounter" << "sdm_loop_counter" << "SDG Loop Counter" << "0 to 4294967295" << "4294967295"
-        << "4294967296" << "1000 " << true;
-    QTest::newRow("SDG loop counter, far beyond") << "edtSDGLoopCounter" << "sdm_loop_counter" << "SDG Loop Counter"
-                                                  << "0 to 4294967295" << "4294967295" << "0x100000000" << far << false;
-    QTest::newRow("SDG timer, 1000000 past the 6 characters it had")
-        << "edtSDGTimer" << "sdm_timer_interval" << QString::fromUtf8("SDG Timer Interval (µs)") << "0 to 2147483647"
-        << "2147483647" << "2147483648" << "1000000" << true;
-    QTest::newRow("SDG timer, far beyond") << "edtSDGTimer" << "sdm_timer_interval"
-                                           << QString::fromUtf8("SDG Timer Interval (µs)") << "0 to 2147483647"
-                                           << "0x7FFFFFFF" << "0x80000000" << far << false;
-    QTest::newRow("multi-PG buffers, two lines past the 3 characters it had")
-        << "edtMPGBuffer" << "j1939fd_multipgbuffer" << "J1939 FD multi-PG buffers" << "0 to 255" << "255" << "256"
-        << "255,255" << true;
-    QTest::newRow("multi-PG buffers, far beyond") << "edtMPGBuffer" << "j1939fd_multipgbuffer"
-                                                  << "J1939 FD multi-PG buffers" << "0 to 255" << "0xFF" << "0x100"
-                                                  << far << false;
-    QTest::newRow("diagnostic receive buffer") << "leReceiveSize" << "dm_receivesize" << "DM receive buffer size"
-                                               << "0 to 65535" << "65535" << "65536" << far << false;
-    QTest::newRow("diagnostic transmit buffer") << "leTransmitSize" << "dm_transmitsize" << "DM transmit buffer size"
-                                                << "0 to 65535" << "65535" << "65536" << far << false;
-    QTest::newRow("tool receive buffer") << "leReceiveSizeTool" << "dmtool_receivesize"
-                                         << "DM tool receive buffer size" << "0 to 65535" << "0xFFFF" << "0x10000"
-                                         << far << false;
-    QTest::newRow("tool transmit buffer") << "leTransmitSizeTool" << "dmtool_transmitsize"
-                                          << "DM tool transmit buffer size" << "0 to 65535" << "65535" << "65536"
-                                          << far << false;
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("taken");
+    struct Field
+    {
+        const char *field, *item, *label, *range, *maximum, *beyond;
+        const char *zeros;  // zeros before maximum + 1 (a leading 0 alone reads octal)
+    };
+    const Field fields[] = {
+        {"edtSDGLoopCounter", "sdm_loop_counter", "SDG Loop Counter", "0 to 4294967295", "4294967295", "4294967296",
+         "0x0000000100000000"},
+        {"edtSDGTimer", "sdm_timer_interval", "SDG Timer Interval (µs)", "0 to 2147483647", "2147483647", "2147483648",
+         "0x0000000080000000"},
+        // A comma list, one element per line: no width, the range judges each element.
+        {"edtMPGBuffer", "j1939fd_multipgbuffer", "J1939 FD multi-PG buffers", "0 to 255", "255,255", "0x100",
+         "0x00000000000000100"},
+        {"leReceiveSize", "dm_receivesize", "DM receive buffer size", "0 to 65535", "0xFFFF", "65536",
+         "0x00000000000010000"},
+        {"leTransmitSizeTool", "dmtool_transmitsize", "DM tool transmit buffer size", "0 to 65535", "65535", "0x10000",
+         "0x00000000000010000"},
+    };
+    for (const Field &f : fields) {
+        const QString beyond = QLatin1String(f.beyond);
+        const QList<std::pair<const char *, QString>> values{
+            {"maximum", QLatin1String(f.maximum)},
+            {"maximum + 1", beyond},
+            {"25 digits", QStringLiteral("1234567890123456789012345")},
+            {"blanks before maximum + 1", QStringLiteral("    ") + beyond},
+            {"blanks before 13 digits", QStringLiteral("    1000000000000")},
+            {"zeros before maximum + 1", QLatin1String(f.zeros)},
+        };
+        for (const char *path : {"typed", "pasted", "set as text", "bus", "loaded"}) {
+            for (const auto &[kind, given] : values) {
+                QTest::addRow("%s, %s, %s", f.field, path, kind)
+                    << f.field << f.item << QString::fromUtf8(f.label) << f.range << path << given
+                    << (QLatin1String(kind) == QLatin1String("maximum"));
+            }
+        }
+        QTest::addRow("%s, loaded, zeros before 255", f.field)
+            << f.field << f.item << QString::fromUtf8(f.label) << f.range << "loaded"
+            << "0x00000000000000FF" << true;
+    }
 }
 
 void TestJ1939SettingsForm::fieldWidths()
@@ -380,63 +406,69 @@ void TestJ1939SettingsForm::fieldWidths()
     QFETCH(QString, item);
     QFETCH(QString, label);
     QFETCH(QString, range);
-    QFETCH(QString, maximum);
-    QFETCH(QString, beyond);
-    QFETCH(QString, longer);
-    QFETCH(bool, longerTaken);
+    QFETCH(QString, path);
+    QFETCH(QString, given);
+    QFETCH(bool, taken);
     auto db = newLineProject(LineType::J1939, 2);
     for (const char *on : {"safetysupport", "diagsupport", "diagtoolsupport"})
         QVERIFY(db->setJ1939Setting(on, "1"));
     QVERIFY(db->setGeneralSetting("canfd_supported", "1"));
-    QVERIFY(db->setJ1939Setting(item, "7"));
+    const bool loaded = path == QLatin1String("loaded");
+    const QString before = loaded ? given : QStringLiteral("7");
+    QVERIFY(db->setJ1939Setting(item, before));
     J1939SettingsForm page;
     page.setDatabase(db.get());
     page.lineHandle(0);
+    page.show();
     auto *edit = page.findChild<QLineEdit *>(field);
     QVERIFY(edit && edit->isEnabled());
+    // Shown whole, whatever its length.
+    QCOMPARE(edit->text(), before);
     DialogAnswerer answerer;
-    const auto type = [edit](const QString &text) {
+    edit->setFocus();
+    if (path == QLatin1String("typed")) {
         edit->selectAll();
-        QTest::keyClicks(edit, text);
-    };
+        QTest::keyClicks(edit, given);
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (path == QLatin1String("pasted")) {
+        QGuiApplication::clipboard()->setText(given);
+        edit->selectAll();
+        edit->paste();
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (path == QLatin1String("set as text")) {
+        edit->setText(given);
+    } else if (path == QLatin1String("bus")) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(accessible && accessible->editableTextInterface());
+        accessible->editableTextInterface()->replaceText(0, int(edit->text().size()), given);
+    }
 
-    int boxes = 0;
-    for (const QString &typed : {beyond, longer}) {
-        if (typed == longer && longerTaken)
-            continue;
-        type(typed);
-        // Characters past the field's width are named as they are typed.
-        if (edit->text() != typed) {
-            QVERIFY(typed.startsWith(edit->text()));
-            ++boxes;
-            QTRY_COMPARE(answerer.count(), boxes);
-            const QString message = answerer.seen().last().text;
-            QVERIFY2(message.startsWith(label + QStringLiteral(": the field takes at most %1 characters")
-                                                    .arg(edit->text().size()))
-                         && message.contains(range),
-                     qPrintable(message));
+    if (taken || loaded) {
+        QCOMPARE(edit->text(), given);
+        page.saveData();
+        QCOMPARE(db->getJ1939Setting(item), given);
+        if (taken) {
+            QCoreApplication::processEvents();
+            QCOMPARE(answerer.count(), 0);
         }
-        const QString held = edit->text();
-        page.saveData();
-        ++boxes;
-        QTRY_COMPARE(answerer.count(), boxes);
-        QCOMPARE(answerer.seen().last().text, QStringLiteral("The settings %1 have not been stored.").arg(item));
-        const QString reason = answerer.seen().last().informativeText;
-        QVERIFY2(reason.startsWith(label + QStringLiteral(": \"") + held.trimmed() + QStringLiteral("\" is refused"))
-                     && reason.contains(range),
-                 qPrintable(reason));
-        QCOMPARE(db->getJ1939Setting(item), QStringLiteral("7"));
+        return;
     }
-    for (const QString &typed : {maximum, longer}) {
-        if (typed == longer && !longerTaken)
-            continue;
-        type(typed);
-        QCOMPARE(edit->text(), typed);
-        page.saveData();
-        QCoreApplication::processEvents();
-        QCOMPARE(answerer.count(), boxes);
-        QCOMPARE(db->getJ1939Setting(item), typed);
-    }
+    QTRY_COMPARE(answerer.count(), 1);
+    const DialogAnswerer::Seen &box = answerer.seen().first();
+    // Typed past the width, it is refused with the characters it had when it grew too long.
+    const QString opening = label + QStringLiteral(": \"");
+    const qsizetype end = box.text.indexOf(QStringLiteral("\" is refused"));
+    QVERIFY2(box.text.startsWith(opening) && end > 0 && box.text.contains(range), qPrintable(box.text));
+    const QString named = box.text.mid(opening.size(), end - opening.size());
+    QVERIFY2(path == QLatin1String("typed") ? given.trimmed().startsWith(named) : named == given.trimmed(),
+             qPrintable(box.text));
+    QCOMPARE(box.informativeText, QStringLiteral("The field keeps its value."));
+    QCOMPARE(edit->text(), before);
+    // Nothing refused is left for the save to store or to name again.
+    page.saveData();
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer.count(), 1);
+    QCOMPARE(db->getJ1939Setting(item), before);
 }
 
 // A spin box that refuses a digit names the field and its limits: "1000" typed into a box

@@ -280,6 +280,8 @@ void TestPDOServiceMaskForm::numbersOutsideTheRanges_data()
     QTest::addColumn<int>("count");
     QTest::newRow("number 0") << "Transmit PDO" << "0" << 1;
     QTest::newRow("number 513") << "Receive PDO" << "513" << 1;
+    // No width cuts a number to one in range ("5120" once made PDO 512).
+    QTest::newRow("number 5120") << "Transmit PDO" << "5120" << 1;
     QTest::newRow("empty number") << "Receive PDO" << "" << 1;
     QTest::newRow("last receive PDO beyond 512") << "Receive PDO" << "510" << 4;
     QTest::newRow("last transmit PDO beyond 512") << "Transmit PDO" << "2" << 512;

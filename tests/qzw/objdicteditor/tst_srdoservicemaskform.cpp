@@ -183,6 +183,9 @@ void TestSRDOServiceMaskForm::refusedNumbers_data()
     // Refused with a message: nothing may reach beyond SRDO 64.
     QTest::newRow("0 with GFC") << "0" << 1 << true << 1;
     QTest::newRow("65 with GFC") << "65" << 1 << true << 1;
+    // No width cuts a number to one in range ("123" once made SRDO 12).
+    QTest::newRow("123") << "123" << 1 << false << 0;
+    QTest::newRow("123 with GFC") << "123" << 1 << true << 1;
     QTest::newRow("63 and 3") << "63" << 3 << false << 1;
     QTest::newRow("1 and 64 with GFC") << "2" << 64 << true << 1;
 }

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
@@ -214,7 +216,12 @@ QString cellName(Page page, const QString &view, int row, int column)
 // What a user does in the cell: opens its editor, types text over the value, ends the edit.
 // Answers what the editor held when the edit ended. The editor stands alone, so that a cell
 // the page has switched off takes typing too.
-QString typeInto(QAbstractItemView *view, const QModelIndex &index, const QString &text)
+// How a cell's editor is given text: typed, pasted, or set as text (as the accessibility bus
+// sets it, through QLineEdit::setText).
+enum class Entry { Typed, Pasted, SetAsText };
+
+// Gives the cell's editor text as entry does and commits it; what the editor held.
+QString typeInto(QAbstractItemView *view, const QModelIndex &index, const QString &text, Entry entry = Entry::Typed)
 {
     QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
     const QStyleOptionViewItem option;
@@ -224,7 +231,14 @@ QString typeInto(QAbstractItemView *view, const QModelIndex &index, const QStrin
         return QString();
     delegate->setEditorData(edit, index);
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    if (entry == Entry::Typed) {
+        QTest::keyClicks(edit, text);
+    } else if (entry == Entry::Pasted) {
+        QGuiApplication::clipboard()->setText(text);
+        edit->paste();
+    } else {
+        edit->setText(text);
+    }
     delegate->setModelData(edit, view->model(), index);
     return edit->text();
 }
@@ -247,6 +261,7 @@ private Q_SLOTS:
     void pagesOfNewProjectPassCheck();
     void fieldWidths_data();
     void fieldWidths();
+    void storedValueShownWhole();
     void everyRangedFieldInTable();
 
 private:
@@ -539,9 +554,10 @@ void TestSettingRanges::pagesOfNewProjectPassCheck()
     QCOMPARE(answerer->count(), 0);
 }
 
-// Every field takes its maximum and refuses the number after it and a number longer than any
-// width it had, naming the field and its range (hexadecimal and decimal where it reads both);
-// what it refuses is never cut to a value it takes.
+// Every field takes its maximum and refuses the number after it, a number longer than any
+// width it had and blanks before the number after it, typed, pasted or set as text, naming the
+// field, the whole text and its range (hexadecimal and decimal where it reads both); the cell
+// keeps its value, and nothing given is cut to a value the field takes.
 void TestSettingRanges::fieldWidths_data()
 {
     QTest::addColumn<Page>("page");
@@ -580,18 +596,18 @@ void TestSettingRanges::fieldWidths()
     // Longer than a 32-bit number in any notation, and than the widths the fields had.
     const QString longer = QStringLiteral("1234567890123456789012345");
     int boxes = 0;
-    for (const QString &typed : {beyond, longer}) {
-        const QString held = typeInto(cells, index, typed);
-        QCOMPARE(index.data(Qt::EditRole).toString(), before);
-        ++boxes;
-        QTRY_COMPARE(answerer->count(), boxes);
-        const QString message = answerer->seen().last().text;
-        QVERIFY2(message.startsWith(label + QStringLiteral(": ")) && message.contains(range), qPrintable(message));
-        // The whole text is named, or the width past which the field took no more.
-        const bool cut = held.size() < typed.size();
-        QVERIFY2(message.contains(QLatin1Char('"') + typed + QLatin1Char('"'))
-                     || (cut && message.contains(QStringLiteral("at most %1 characters").arg(held.size()))),
-                 qPrintable(message));
+    for (const Entry entry : {Entry::Typed, Entry::Pasted, Entry::SetAsText}) {
+        for (const QString &given : {beyond, longer, QStringLiteral("    ") + beyond}) {
+            // The editor holds the whole text, never cut to its width.
+            QCOMPARE(typeInto(cells, index, given, entry), given);
+            QCOMPARE(index.data(Qt::EditRole).toString(), before);
+            ++boxes;
+            QTRY_COMPARE(answerer->count(), boxes);
+            const QString message = answerer->seen().last().text;
+            QVERIFY2(message.startsWith(label + QStringLiteral(": ")) && message.contains(range)
+                         && message.contains(QLatin1Char('"') + given.trimmed() + QLatin1Char('"')),
+                     qPrintable(message));
+        }
     }
     QCOMPARE(project->getGeneralSetting(key), stored);
     // Saved before any event runs: a refill the page still has pending from its first load
@@ -604,6 +620,36 @@ void TestSettingRanges::fieldWidths()
     }
     QCoreApplication::processEvents();
     QCOMPARE(answerer->count(), boxes);
+}
+
+// A stored value longer than the cell's width (SRDO Loop Counter 1000 with zeros before it) is
+// shown whole in the cell and its editor and kept as stored; the same value typed is refused
+// for its width, by the field's name and range, and the cell keeps what it held.
+void TestSettingRanges::storedValueShownWhole()
+{
+    const QString stored = QStringLiteral("0x00000000000003E8");
+    QVERIFY(project->setGeneralSetting("srdo_loop_counter", stored));
+    QAbstractItemView *cells = openView(Page::Stack, QStringLiteral("tblOptional"));
+    QVERIFY(cells);
+    const QModelIndex index = cells->model()->index(19, 1);
+    QCOMPARE(index.data(Qt::EditRole).toString(), stored);
+    QCOMPARE(typeInto(cells, index, stored, Entry::SetAsText), stored);
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("srdo_loop_counter"), stored);
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer->count(), 0);
+
+    QVERIFY(project->setGeneralSetting("srdo_loop_counter", "7"));
+    cells = openView(Page::Stack, QStringLiteral("tblOptional"));
+    const QModelIndex cell = cells->model()->index(19, 1);
+    QCOMPARE(typeInto(cells, cell, stored), stored);
+    QCOMPARE(cell.data(Qt::EditRole).toString(), QStringLiteral("7"));
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text,
+             QStringLiteral("SRDO Loop Counter: \"0x00000000000003E8\" is refused; the field takes at most 13 characters "
+                            "and the value must be a number from 0 to 4294967295."));
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("srdo_loop_counter"), QStringLiteral("7"));
 }
 
 // The table above holds every field of the pages that has a range.

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolBox>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QSettings>
 
@@ -300,6 +301,10 @@ void TestProjectLifecycle::quitAfterSequence()
             window->on_actionSettings_triggered();
         } else if (step == "generate") {
             window->on_actionGenerate_Output_triggered();
+            if (steps.contains("new")) {
+                const QString log = window->findChild<QTextBrowser *>("tbLogging")->toPlainText();
+                QVERIFY2(!log.contains("Corrected"), qPrintable(log));
+            }
         }
         QTest::qWait(50);
     }
@@ -493,6 +498,10 @@ void TestProjectLifecycle::noEditLeavesProjectUnmarked_data()
     QTest::newRow("save") << "J1939 Zymoplan" << false << QStringList{"open", "save", "pages"};
     QTest::newRow("generation") << "J1939 Zymoplan" << true << QStringList{"generate", "pages"};
     QTest::newRow("New only") << "J1939 Zymoplan" << false << QStringList{"pages"};
+    // A new project holds nothing the model check corrects: its generation marks nothing.
+    for (const char *edition : {"J1939 Zymoplan", "CAN Zymoplan", "CANopen Zymoplan", "EnergyBus Ombrel"})
+        QTest::addRow("New, Save As, generate, %s", edition) << edition << false
+                                                             << QStringList{"new", "save as", "generate"};
 }
 
 void TestProjectLifecycle::noEditLeavesProjectUnmarked()
@@ -539,6 +548,10 @@ void TestProjectLifecycle::noEditLeavesProjectUnmarked()
             QCOMPARE(window->getProjectPath(), path);
         } else if (step == "generate") {
             window->on_actionGenerate_Output_triggered();
+            if (steps.contains("new")) {
+                const QString log = window->findChild<QTextBrowser *>("tbLogging")->toPlainText();
+                QVERIFY2(!log.contains("Corrected"), qPrintable(log));
+            }
         } else if (step == "pages") {
             // Every page is looked at once and left again, as a user browsing the project.
             auto *toolBox = window->findChild<QToolBox *>("tbMain");

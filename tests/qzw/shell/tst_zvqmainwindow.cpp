@@ -113,6 +113,9 @@ private Q_SLOTS:
     void pagesPerLineType();
     void pagesFollowTypeChange();
     void lineChangeReachesPages();
+    void j1939PagesActInEveryEdition_data();
+    void j1939PagesActInEveryEdition();
+    void pageWithoutProjectSaysWhy();
     void shiftWheelStepsPages();
     void addJ1939Line();
     void addCanopenLine_data();
@@ -320,6 +323,53 @@ void TestZvqMainWindow::pagesFollowTypeChange()
     QVERIFY(project->setGeneralSetting("line1type", "4"));
     window.showPagesForLine(1, false);
     QCOMPARE(pageTitles(window), (QStringList{"Common Settings", "CAN ID Database", "Generator Output"}));
+}
+
+// Every edition shows the J1939 pages for a J1939 line, and in every edition they act on the
+// project: Add PGN opens its dialog (it once did nothing in the EnergyBus edition), the J1939
+// configuration shows what is stored.
+void TestZvqMainWindow::j1939PagesActInEveryEdition_data()
+{
+    QTest::addColumn<QString>("edition");
+    for (const char *edition : {"CAN Zymoplan", "J1939 Zymoplan", "CANopen Zymoplan", "EnergyBus Ombrel"})
+        QTest::newRow(edition) << edition;
+}
+
+void TestZvqMainWindow::j1939PagesActInEveryEdition()
+{
+    QFETCH(QString, edition);
+    setEdition(edition);
+    QVERIFY(project->setJ1939Setting("sdm_loop_counter", "1234"));
+    ZvqMainWindow window({"qzw"});
+    window.setProjectDatabase(project.get());
+    window.showPagesForLine(0, false);
+    QVERIFY(pageTitles(window).contains("J1939 Signal Definition"));
+    QVERIFY(pageTitles(window).contains("J1939 Configuration"));
+    auto *settings = window.findChild<J1939SettingsForm *>("J1939 Configuration");
+    settings->lineHandle(0);
+    QCOMPARE(settings->findChild<QLineEdit *>("edtSDGLoopCounter")->text(), QStringLiteral("1234"));
+    auto *signalPage = window.findChild<J1939SignalForm *>("J1939 Signal Definition");
+    QAction *addPGN = nullptr;
+    for (QAction *action : signalPage->findChildren<QAction *>())
+        if (action->text() == QLatin1String("Add PGN"))
+            addPGN = action;
+    QVERIFY(addPGN);
+    addPGN->trigger();
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().className, QStringLiteral("AddPGNDialog"));
+}
+
+// A command of a page that has no project says why it does nothing.
+void TestZvqMainWindow::pageWithoutProjectSaysWhy()
+{
+    J1939SignalForm page;
+    for (QAction *action : page.findChildren<QAction *>()) {
+        if (action->text() == QLatin1String("Add PGN"))
+            action->trigger();
+    }
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("Add PGN cannot run."));
+    QCOMPARE(answerer->seen().first().informativeText, QStringLiteral("This page has no project to act on."));
 }
 
 void TestZvqMainWindow::lineChangeReachesPages()
@@ -1145,6 +1195,7 @@ void TestZvqMainWindow::commandsWhileBusy()
     window.show();
     answerer->leaveAlone(window.findChild<QProgressDialog *>());
     QSignalSpy changes(project.get(), &ObjectDataBase::updateNotify);
+    QStringList reviewButtons;
     bool ran = false;
     const auto during = [&] {
         ran = true;
@@ -1189,6 +1240,8 @@ void TestZvqMainWindow::commandsWhileBusy()
     } else if (state == "Apply review") {
         answerer->answerWith([&](QWidget *dialog) {
             QVERIFY(qobject_cast<ProjectDiffDialog *>(dialog));
+            for (const char *button : {"btnAccept", "btnReject", "pushButton"})
+                reviewButtons.append(dialog->findChild<QPushButton *>(button)->text());
             whileOpen(dialog, [dialog] { dialog->findChild<QPushButton *>("btnReject")->click(); });
         });
         runCommand(window, "apply");
@@ -1207,6 +1260,16 @@ void TestZvqMainWindow::commandsWhileBusy()
         return;
     }
     QCOMPARE(refusedTexts.size(), 1);
+    // The review's refusal names the review's own buttons.
+    if (state == "Apply review") {
+        QCOMPARE(reviewButtons.size(), 3);
+        for (const DialogAnswerer::Seen &seen : answerer->seen()) {
+            if (!seen.text.endsWith(" cannot run now."))
+                continue;
+            for (const QString &button : std::as_const(reviewButtons))
+                QVERIFY2(seen.informativeText.contains(button), qPrintable(seen.informativeText));
+        }
+    }
     bool replaced = false;
     for (const QList<QVariant> &change : std::as_const(changes))
         replaced = replaced || change.first().value<ObjectDataBase::ChangeSet>().type == ObjectDataBase::ProjectReplaced;
