@@ -156,7 +156,16 @@ void TestCrossPaths::windowReadsAsConsole()
     if (window->hasUnsavedChanges())
         answerer->pressStandardButton(QMessageBox::Discard);
     QVERIFY(window->openProject(path));
-    QCOMPARE(reading(project.get()), expected);
+    const QStringList read = reading(project.get());
+    // Every difference, so one row tells all that one path reads otherwise.
+    QStringList differences;
+    for (const QString &entry : read)
+        if (!expected.contains(entry))
+            differences << QStringLiteral("window: ") + entry;
+    for (const QString &entry : expected)
+        if (!read.contains(entry))
+            differences << QStringLiteral("console: ") + entry;
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestCrossPaths)
