@@ -17,26 +17,15 @@ void Reporter::printError(const QString &text)
     GUIOutputHandler::writeErrorLine(text);
 }
 
-WindowReporter::WindowReporter(QWidget *window, bool hidden, bool unattended)
+WindowReporter::WindowReporter(QWidget *window)
     : window(window)
-    , hidden(hidden)
-    , unattended(unattended)
 {
 }
 
 int WindowReporter::report(const QString &text, const QString &informativeText, QMessageBox::Icon icon)
 {
-    if (!unattended) {
-        if (hidden && !window->isVisible())
-            window->show();
-        return GuiHelper::showMessageBox(window, boxTitle(), text, informativeText, QMessageBox::Ok, icon);
-    }
-    const QString kind = icon == QMessageBox::Critical  ? tr("Error")
-                         : icon == QMessageBox::Warning ? tr("Warning")
-                                                        : tr("Note");
-    GUIOutputHandler::writeErrorLine(kind + QStringLiteral(": ") + text
-                                     + (informativeText.isEmpty() ? QString() : QLatin1Char(' ') + informativeText));
-    return QMessageBox::Ok;
+    // A hidden or unattended run has the box on standard error (UnattendedBoxes).
+    return GuiHelper::showMessageBox(window, boxTitle(), text, informativeText, QMessageBox::Ok, icon);
 }
 
 bool WindowReporter::askYes(const QString &question)

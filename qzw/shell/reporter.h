@@ -16,14 +16,13 @@ class Reporter
 public:
     virtual ~Reporter() = default;
 
-    // A box titled with the program and its version, or in an unattended run a line on
+    // A box titled with the program and its version, or in a run nobody answers a line on
     // standard error.
     virtual int report(const QString &text, const QString &informativeText, QMessageBox::Icon icon) = 0;
     void showInformation(const QString &text) { report(text, QString(), QMessageBox::Information); }
     // Yes/No question; only an explicit No counts as No.
     virtual bool askYes(const QString &question) = 0;
-    // Boxes shown in every run: a warning titled with the program's name, a critical error
-    // titled like report's.
+    // A warning titled with the program's name, a critical error titled like report's.
     virtual void warn(const QString &text, const QString &informativeText) = 0;
     virtual void alert(const QString &text, const QString &informativeText) = 0;
     // One line on standard error, for a run whose window nobody sees.
@@ -33,14 +32,14 @@ public:
     static QString boxTitle();
 };
 
-// The main window's reporter. A box of a hidden window would wait for a click nobody can
-// give: the window comes up with it, as it does for a failed check.
+// The main window's reporter. Its boxes go through GuiHelper, so a run nobody answers (a
+// hidden window, "-g") has them on standard error instead.
 class WindowReporter : public Reporter
 {
     Q_DECLARE_TR_FUNCTIONS(WindowReporter)
 
 public:
-    WindowReporter(QWidget *window, bool hidden, bool unattended);
+    explicit WindowReporter(QWidget *window);
 
     int report(const QString &text, const QString &informativeText, QMessageBox::Icon icon) override;
     bool askYes(const QString &question) override;
@@ -54,6 +53,4 @@ public:
 
 private:
     QWidget *window;
-    bool hidden;
-    bool unattended;
 };

@@ -60,15 +60,21 @@ std::unique_ptr<BaseDataImporter> StartOptions::importerFor(const QString &path)
 bool StartOptions::importObjects(ObjectDataBase *project, const QString &path, QString *error,
                                  QStringList *remarks)
 {
-    // The importer commits its rows before the copy and delete lines run: a file that fails
-    // on any of them gets the project back as it was before the import.
+    // The importer commits its rows before the copy and delete lines run.
+    return allOrNothing(project, path, error, [&] { return importObjectsInto(project, path, error, remarks); });
+}
+
+bool StartOptions::allOrNothing(ObjectDataBase *project, const QString &path, QString *error,
+                                const std::function<bool()> &work)
+{
+    // A file that fails on any of its steps gets the project back as it was before it.
     ObjectDataBase before;
     if (project && !before.openCopyOf(project)) {
         if (error)
             *error = tr("The project could not be kept for the import of %1: %2").arg(path, before.getLastError());
         return false;
     }
-    if (importObjectsInto(project, path, error, remarks))
+    if (work())
         return true;
     if (project && !project->openCopyOf(&before) && error)
         *error += QLatin1Char(' ') + tr("The project could not be taken back as it was: %1").arg(project->getLastError());
@@ -164,6 +170,15 @@ bool StartOptions::copyPgns(ObjectDataBase *project, const QString &otherProject
 }
 
 bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &path, QString *error)
+{
+    // Each action commits its own writes: a script that fails at a later one takes back the
+    // earlier ones too, as "-i" does.
+    if (!project || path.isEmpty() || !QFileInfo::exists(path))
+        return applyImportScriptInto(project, path, error);
+    return allOrNothing(project, path, error, [&] { return applyImportScriptInto(project, path, error); });
+}
+
+bool StartOptions::applyImportScriptInto(ObjectDataBase *project, const QString &path, QString *error)
 {
     const auto fail = [error](const QString &text) {
         if (error)

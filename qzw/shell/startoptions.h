@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class BaseDataImporter;
@@ -42,7 +43,8 @@ public:
     // the same lines of another project, in one transaction: a write that fails leaves the
     // project as it was, and error names the PGN and the database's reason.
     static bool copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error);
-    // "--importfile": an import script; its imports are staged in a database of its own.
+    // "--importfile": an import script; its imports are staged in a database of its own. A
+    // script that fails at any action leaves the project as it was.
     static bool applyImportScript(ObjectDataBase *project, const QString &path, QString *error);
     // "-dbmod": a database modifier file.
     static bool applyModifier(ObjectDataBase *project, const QString &path, QString *error);
@@ -55,6 +57,11 @@ private:
     // importObjects' work, which leaves what it did when it fails.
     static bool importObjectsInto(ObjectDataBase *project, const QString &path, QString *error,
                                   QStringList *remarks);
+    // applyImportScript's work, which leaves the actions done before the one that failed.
+    static bool applyImportScriptInto(ObjectDataBase *project, const QString &path, QString *error);
+    // Runs work on the project; when it fails the project is taken back as it was before.
+    static bool allOrNothing(ObjectDataBase *project, const QString &path, QString *error,
+                             const std::function<bool()> &work);
 
     QStringList arguments;
 };

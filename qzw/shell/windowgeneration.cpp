@@ -122,8 +122,9 @@ void WindowGeneration::generatorFinished(GeneratorMainHandler::GeneratorResult r
         view->appendOutput(QStringLiteral("<b>Error - %1</b>").arg(RunExitCode::message(RunExitCode::fromResult(result))));
 
     if (result == GeneratorMainHandler::ModelCheckFailed) {
-        // An unattended run has its errors on standard error and nobody to show a window to.
-        if (!unattended)
+        // A hidden or unattended run has its errors on standard error and nobody to show a
+        // window to; the report below goes there too.
+        if (!unattended && !hidden)
             view->showWindow();
         reporter->report(tr("The project contains critical errors. Check Generator Output window."), QString(),
                          QMessageBox::Critical);
@@ -189,9 +190,14 @@ void WindowGeneration::generateAndExit()
 bool WindowGeneration::applyStartOptions()
 {
     const StartOptions options(arguments);
+    startOptionsRunning = true;
+    const auto ended = qScopeGuard([this] { startOptionsRunning = false; });
     // An unattended run stops at the first failure (the project not opened, an option not
     // done) and ends with its code; nothing after it runs on a project that is not as asked.
+    // A Quit during an option's box stops the options too; the Quit comes once they ended.
     const auto stopped = [this] {
+        if (startOptionsStopped)
+            return true;
         if (!unattended || startFailureCode == RunExitCode::NoError)
             return false;
         QCoreApplication::exit(startFailureCode);
@@ -213,8 +219,14 @@ bool WindowGeneration::applyStartOptions()
         const bool unsavedBefore = view->projectUnsaved();
         if (StartOptions::importObjects(project, path, &error, &remarks)) {
             changed(tr("%1 was imported into line 0.").arg(path));
-            for (const QString &remark : std::as_const(remarks))
+            for (const QString &remark : std::as_const(remarks)) {
                 view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+                // Rows left out are named where a run nobody watches is read, as qzw_cli does;
+                // an unattended run's output echoes its error lines there already.
+                if ((hidden || unattended) && !(unattended && remark.contains(QLatin1String("Error"))))
+                    for (const QString &line : remark.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                        reporter->printError(line.toHtmlEscaped());
+            }
         } else {
             view->projectTakenBack(unsavedBefore);
             optionFailed(RunExitCode::ImportFailed, error);
@@ -237,10 +249,12 @@ bool WindowGeneration::applyStartOptions()
         const QString path = options.value(QStringLiteral("--importfile"));
         qDebug() << "Import Handler file: " << path;
         QString error;
+        const bool unsavedBefore = view->projectUnsaved();
         if (StartOptions::applyImportScript(project, path, &error)) {
             changed(tr("The import file %1 was applied.").arg(path));
         } else {
             qDebug() << "Import Handler file error: " << error;
+            view->projectTakenBack(unsavedBefore);
             optionFailed(RunExitCode::ImportScriptFailed, error);
         }
         if (stopped())
@@ -258,6 +272,8 @@ bool WindowGeneration::applyStartOptions()
         if (stopped())
             return false;
     }
+    if (stopped())
+        return false;
     if (options.has(QStringLiteral("-qyk"))) {
         const auto setting = [this](const char *item) {
             return project ? project->getGeneralSetting(QLatin1String(item)) : QString();
@@ -272,6 +288,8 @@ bool WindowGeneration::applyStartOptions()
         if (stopped())
             return false;
     }
+    if (stopped())
+        return false;
     if (options.has(QStringLiteral("-g")))
         generateAndExit();
     return true;

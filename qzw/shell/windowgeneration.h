@@ -32,7 +32,7 @@ public:
     virtual void appendOutput(const QString &html) = 0;
     // True when the user lets the project's own program run on this computer.
     virtual bool askToTrust(const QString &program, const QString &arguments) = 0;
-    // A failed check brings the window up.
+    // A failed check brings a window on screen to the front.
     virtual void showWindow() = 0;
     // The dictionary page shows what the check corrected.
     virtual void showCorrections() = 0;
@@ -79,8 +79,12 @@ public:
     // before ends the loop with its code at once, without generating.
     void generateAndExit();
     // Runs the start options in their order; an unattended run stops at the first failure
-    // and ends with its code. False when it stopped so.
+    // and ends with its code. False when it stopped so, or when a stop was asked for.
     bool applyStartOptions();
+    // The start options run, from the first to the last (a failure's box lets events through).
+    bool areStartOptionsRunning() const { return startOptionsRunning; }
+    // No start option begins after this one (a Quit came during them); "-g" does not generate.
+    void stopStartOptions() { startOptionsStopped = true; }
 
 Q_SIGNALS:
     void instrumentFunctions(bool enable);
@@ -107,6 +111,8 @@ private:
     bool unattended;
     bool generateOnStart = false;
     bool running = false;
+    bool startOptionsRunning = false;
+    bool startOptionsStopped = false;
     // Result of the last generation run; -1 while none has finished.
     int lastResult = -1;
     int startFailureCode = 0;

@@ -18,6 +18,7 @@
 #include "reporter.h"
 #include "shelledition.h"
 #include "toolcommands.h"
+#include "unattendedboxes.h"
 #include "ui_zvqmainwindow.h"
 #include "windowmanagerclose.h"
 
@@ -52,7 +53,10 @@ ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     const bool quiet = arguments.contains(QStringLiteral("-now")) || arguments.contains(QStringLiteral("-qyk"));
     hidden = arguments.contains(QStringLiteral("-hidden"));
     unattended = arguments.contains(QStringLiteral("-g"));
-    reporter = std::make_unique<WindowReporter>(this, hidden, unattended);
+    // Before anything can ask: every box of the pages, the window and its commands from here on.
+    if (hidden || unattended)
+        unattendedBoxes = std::make_unique<UnattendedBoxes>();
+    reporter = std::make_unique<WindowReporter>(this);
 
     appStyle = new QuessaAppStyle(QStyleFactory::create(QStringLiteral("Fusion")), style()->objectName());
     QApplication::setStyle(appStyle);
@@ -536,7 +540,13 @@ void ZvqMainWindow::quit()
     if (quitRunning || lifecycle->isAskingToQuit())
         return;
     // The generation or file command in progress ends first (a file command's question or
-    // chooser blocks its own loop, not this one); its end brings this Quit back.
+    // chooser blocks its own loop, not this one); its end brings this Quit back. The start
+    // options end at the one whose box is open: none begins after a Quit.
+    if (generation->areStartOptionsRunning()) {
+        generation->stopStartOptions();
+        quitWaiting = true;
+        return;
+    }
     if (generation->isRunning() || lifecycle->isCommandRunning()) {
         quitWaiting = true;
         return;
@@ -562,7 +572,8 @@ void ZvqMainWindow::quit()
 
 void ZvqMainWindow::quitIfWaiting()
 {
-    if (!quitWaiting || generation->isRunning() || lifecycle->isCommandRunning())
+    if (!quitWaiting || generation->isRunning() || generation->areStartOptionsRunning()
+        || lifecycle->isCommandRunning())
         return;
     quitWaiting = false;
     quit();
@@ -661,6 +672,8 @@ void ZvqMainWindow::doThingsAfter1Second()
     setCursor(Qt::ArrowCursor);
     if (generation->applyStartOptions() && ShellEdition::is(ShellEdition::J1939))
         ui->action_Hel_p->setVisible(false);
+    // A Quit asked for during the options comes now, as File > Quit.
+    quitIfWaiting();
 }
 
 void ZvqMainWindow::enterCompanionMode(bool keepGenerate, const QString &title)

@@ -29,6 +29,7 @@ class QToolButton;
 class QuessaAppStyle;
 class RecentProjectsMenus;
 class ToolCommands;
+class UnattendedBoxes;
 class WindowReporter;
 namespace Ui {
 class ZvqMainWindow;
@@ -135,7 +136,8 @@ private:
     void connectActions();
     void restoreGeometrySettings();
     void quit();
-    // A Quit kept while a generation or a file command ran comes now, once neither runs.
+    // A Quit kept while a generation, a file command or the start options ran comes now, once
+    // none runs.
     void quitIfWaiting();
     // The window manager's close (the title bar's button) reaches quit() also while a modal
     // box or the busy note blocks the window, where Qt would drop its close event.
@@ -193,6 +195,8 @@ private:
     QStringList arguments;
     bool hidden = false;
     bool unattended = false;
+    // A hidden or "-g" run tells its boxes and dialogs on standard error; see UnattendedBoxes.
+    std::unique_ptr<UnattendedBoxes> unattendedBoxes;
     std::unique_ptr<WindowReporter> reporter;
     LinePages *pages = nullptr;
     LineSelection *lineSelection = nullptr;
@@ -220,7 +224,7 @@ private:
     bool quitConfirmed = false;
     // Quit is running (its page flush or question): another Quit is no answer.
     bool quitRunning = false;
-    // Quit came during a generation or a file command (its question or chooser): it runs once
-    // that has ended.
+    // Quit came during a generation, a file command (its question or chooser) or the start
+    // options (a failure's box): it runs once that has ended.
     bool quitWaiting = false;
 };

@@ -3,7 +3,8 @@
 without "-hidden", and the same file in qzw_cli: every run leaves the project without the
 file's rows and says why. A hidden window says it on standard error, a window on screen in a
 box, a "-g" run on standard error with exit code 5; "-s" without "-g" saves the project as it
-was, "-g" stops before the save."""
+was, "-g" stops before the save. The window's close button while that box is open is kept
+until the box is answered and then quits as File › Quit; "-dbmod" and "-s" after it never run."""
 
 import os
 import subprocess
@@ -97,6 +98,34 @@ def window_on_screen(session, csv):
     without_the_rows(project, "qzw -i -s")
 
 
+def close_during_box(session, csv):
+    project = project_copy(session, "closed.zvqt")
+    with open(project, "rb") as file:
+        before = file.read()
+    modifier = os.path.join(session.work_dir, "mod.txt")
+    with open(modifier, "w", encoding="utf-8") as mod:
+        mod.write("# set by a script\nGeneralSettings:co_node_id:42\n")
+    qzw = session.start_qzw(project, "-i", csv, "-dbmod", modifier, "-s")
+    box = e2e.wait_until(
+        lambda: next((w for w in qzw.other_windows()
+                      if any(FAILED_LINE in e2e.text_of(label) for label in e2e.find_all(w, "label"))), None),
+        60, f"no box named {FAILED_LINE}")
+    qzw.close_by_window_manager()
+    # The close waits for the answer: the box stays, and the program with it.
+    e2e.wait_until(lambda: qzw.running() and e2e.is_showing(box), 2, "the box went with the close")
+    time.sleep(0.5)
+    if not qzw.running():
+        raise e2e.ScenarioFailure("the close during the -i box ended qzw before the box was answered")
+    qzw.answer(box, "OK")
+    e2e.wait_until(lambda: not qzw.running(), 30,
+                   lambda: f"qzw did not quit after the box (on screen: {qzw._describe_windows()})")
+    if qzw.process.returncode != 0:
+        raise e2e.ScenarioFailure(f"the kept close ended qzw with {qzw.process.returncode}, not 0")
+    with open(project, "rb") as file:
+        if file.read() != before:
+            raise e2e.ScenarioFailure("-dbmod or -s ran after the close: the project file changed")
+
+
 def console(session, csv):
     project = project_copy(session, "cli.zvqt")
     with open(project, "rb") as file:
@@ -115,6 +144,7 @@ def scenario(session):
         unattended(session, csv, hidden)
     hidden_window(session, csv)
     window_on_screen(session, csv)
+    close_during_box(session, csv)
     console(session, csv)
 
 

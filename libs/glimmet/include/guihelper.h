@@ -26,7 +26,8 @@ public:
     GuiHelper &operator=(const GuiHelper &) { return *this; }
     GuiHelper &operator=(GuiHelper &&) { return *this; }
 
-    // Modal box; the parent only places it. Gives the standard button that closed it.
+    // Modal box; the parent only places it. Gives the standard button that closed it. In a run
+    // nobody answers (UnattendedBoxes) the box is a line on standard error instead.
     static int showMessageBox(QWidget *parent, QString title, QString text, QString informativeText,
                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon);
     // Non-modal box as a child of the parent; nothing without a parent. Always -1.

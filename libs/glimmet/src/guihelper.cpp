@@ -1,5 +1,7 @@
 #include "guihelper.h"
 
+#include "unattendedboxes.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -115,6 +117,8 @@ int findComboData(const QComboBox *comboBox, const QVariant &value)
 int GuiHelper::showMessageBox(QWidget *parent, QString title, QString text, QString informativeText,
                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
 {
+    if (UnattendedBoxes::active())
+        return UnattendedBoxes::answer(title, text, informativeText, buttons, icon);
     QMessageBox box;
     prepareBox(&box, title, text, informativeText, buttons, icon);
     if (parent) {
@@ -128,6 +132,10 @@ int GuiHelper::showMessageBox(QWidget *parent, QString title, QString text, QStr
 int GuiHelper::showNonBlockingMessageBox(QWidget *parent, QString title, QString text, QString informativeText,
                                          QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
 {
+    if (UnattendedBoxes::active()) {
+        UnattendedBoxes::answer(title, text, informativeText, buttons, icon);
+        return -1;
+    }
     if (!parent)
         return -1;
     auto *box = prepareBox(new QMessageBox(parent), title, text, informativeText, buttons, icon);

@@ -318,13 +318,16 @@ void TestGenerateFromWindow::clearLogging()
 void TestGenerateFromWindow::failedCheck_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("shown") << QStringList{"qzw"};
-    QTest::newRow("hidden") << QStringList{"qzw", "-hidden"};
+    QTest::addColumn<bool>("box");
+    QTest::newRow("shown") << QStringList{"qzw"} << true;
+    // Nobody sees a hidden window: the report goes to standard error and the window stays hidden.
+    QTest::newRow("hidden") << QStringList{"qzw", "-hidden"} << false;
 }
 
 void TestGenerateFromWindow::failedCheck()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, box);
     // A J1939 line without its J1939 configuration fails the check.
     const QString path = dir->filePath("j1939.zvqp");
     {
@@ -342,11 +345,15 @@ void TestGenerateFromWindow::failedCheck()
     });
     window->on_actionGenerate_Output_triggered();
 
-    QCOMPARE(answerer->count(), 1);
-    QCOMPARE(answerer->seen().at(0).text,
-             QStringLiteral("The project contains critical errors. Check Generator Output window."));
-    QCOMPARE(answerer->seen().at(0).pressed, QStringLiteral("OK"));
-    QVERIFY(shownAtBox);
+    QCOMPARE(answerer->count(), box ? 1 : 0);
+    if (box) {
+        QCOMPARE(answerer->seen().at(0).text,
+                 QStringLiteral("The project contains critical errors. Check Generator Output window."));
+        QCOMPARE(answerer->seen().at(0).pressed, QStringLiteral("OK"));
+        QVERIFY(shownAtBox);
+    } else {
+        QVERIFY(!window->isVisible());
+    }
     QVERIFY(!project->signalsBlocked());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(window->startExitCode(), int(RunExitCode::ModelCheckFailed));

@@ -6,7 +6,10 @@
 #include "zvqmainwindow.h"
 
 #include "edition.h"
+#include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -53,6 +56,8 @@ private Q_SLOTS:
     void companionMode();
     void failedOptionsReported_data();
     void failedOptionsReported();
+    void closeDuringOptionBox_data();
+    void closeDuringOptionBox();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -246,6 +251,65 @@ void TestStartup::failedOptionsReported()
         QVERIFY2(output.contains(options.at(1)), qPrintable(output));
     QVERIFY(project->getIndexList(0).isEmpty());
     QCOMPARE(answerer->count(), boxes);
+}
+
+void TestStartup::closeDuringOptionBox_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed while the box is open") << true;
+    QTest::newRow("box answered only") << false;
+}
+
+// The window's close button while a failed option's box is open is kept until the options
+// end and then acts as File > Quit, asking about what the options before changed; no option
+// runs after it, so neither the modifier file nor "-s" touches the project.
+void TestStartup::closeDuringOptionBox()
+{
+    QFETCH(bool, closed);
+    const QString path = writeProject(dir->filePath("p.zvqp"));
+    QVERIFY(!path.isEmpty());
+    QFile csv(dir->filePath("a.CSV"));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Index;Sub;DataType;EDSname;Access\n0x2100;0;UNSIGNED32;Counter;rw\n");
+    csv.close();
+    QFile modifier(dir->filePath("mod.txt"));
+    QVERIFY(modifier.open(QIODevice::WriteOnly));
+    modifier.write("# set by a script\nGeneralSettings:co_node_id:42\n");
+    modifier.close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    makeWindow({"qzw", path, "-i", dir->filePath("a.CSV"), "-j", dir->filePath("gone.zvqp"), "-dbmod",
+                dir->filePath("mod.txt"), "-s"});
+    QVERIFY(window->openProject(path));
+    answerer->answerWith([this, closed](QWidget *box) {
+        if (closed)
+            window->close();
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            message->button(QMessageBox::Ok)->click();
+    });
+    window->doThingsAfter1Second();
+    QCOMPARE(window->startFailureExitCode(), int(RunExitCode::PgnCopyFailed));
+    QVERIFY(answerer->count() >= 1);
+    QVERIFY2(answerer->seen().first().text.contains("gone.zvqp"), qPrintable(answerer->seen().first().text));
+    QVERIFY(project->hasIndex(0, 0x2100));
+    if (closed) {
+        // Quit's question about the import's change, answered Cancel: the window stays.
+        QTRY_COMPARE(answerer->count(), 2);
+        QVERIFY2(answerer->seen().at(1).buttons.contains("Discard"), qPrintable(answerer->seen().at(1).text));
+        QVERIFY(project->getGeneralSetting("co_node_id") != QLatin1String("42"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(window->hasUnsavedChanges());
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(answerer->count(), 1);
+        QCOMPARE(project->getGeneralSetting("co_node_id"), QStringLiteral("42"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() != before);
+    }
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,204 @@
+// One project, one result on every path: qzw_cli, "qzw -g -hidden" and "qzw_ombrel -g -hidden"
+// end with the same code and generate the same files (time stamps and program names aside),
+// from the text form and from the SQLite form. A dozen projects stand for the others (every
+// key is compared in-process by tst_crosspaths): plain ones, refused and absent values.
+
+#include "database/objectdatabase.h"
+#include "edition.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Settings = QMap<QString, QString>;
+
+const Settings j1939Base{{"startaddress", "128"}, {"identitynumber", "1"}, {"manufacturercode", "1"},
+                         {"ecuinstance", "0"},    {"functioninstance", "0"}, {"function", "0"},
+                         {"vehiclesystem", "0"},  {"vehicleinstance", "0"},  {"industrygroup", "0"}};
+
+bool writeProject(const QString &path, bool j1939, const Settings &general, const Settings &j1939Settings)
+{
+    ObjectDataBase db;
+    if (j1939) {
+        if (!db.createNewDataBase() || !db.addNode(0, ObjectDataBase::NODE_DATA_T())
+            || !db.setGeneralSetting("line0type", "2") || !db.setGeneralSetting("co_timer_interval", "1000"))
+            return false;
+        for (auto it = j1939Base.cbegin(); it != j1939Base.cend(); ++it)
+            if (!db.setJ1939Setting(it.key(), it.value()))
+                return false;
+    } else if (!db.openDataBase(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"))) {
+        return false;
+    }
+    for (auto it = general.cbegin(); it != general.cend(); ++it)
+        if (!db.setGeneralSetting(it.key(), it.value()))
+            return false;
+    for (auto it = j1939Settings.cbegin(); it != j1939Settings.cend(); ++it)
+        if (!db.setJ1939Setting(it.key(), it.value()))
+            return false;
+    return db.saveDatabase(path);
+}
+
+// The generated files of a folder, time stamps and program names masked.
+QMap<QString, QString> generated(const QString &folder, const QString &projectName)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +\\d+ "
+                       "\\d\\d:\\d\\d:\\d\\d \\d{4}"));
+    static const QRegularExpression edsStamp(
+        QStringLiteral("^(CreationDate|CreationTime|ModificationDate|ModificationTime)=.*$"),
+        QRegularExpression::MultilineOption);
+    // What the EnergyBus edition adds of its own (its header and defines) is the edition's,
+    // not the path's.
+    static const QRegularExpression energyBus(QStringLiteral("\n\n/\\* EnergyBus [^\n]*\\*/\n(?:[^\n]+\n)*"));
+    static const QRegularExpression program(QStringLiteral("J1939 Zymoplan|EnergyBus Ombrel|J1939_ZYMOPLAN|ENERGYBUS_OMBREL"));
+    QMap<QString, QString> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        // The project itself, its backups, the run's logs.
+        if (name.startsWith(projectName + QLatin1String(".zvq")) || name.startsWith(QLatin1String("__zvq"))
+            || name.endsWith(QLatin1String(".bak")) || name.endsWith(QLatin1String(".txt.out")))
+            continue;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString text = QString::fromUtf8(file.readAll());
+        text.replace(stamp, QStringLiteral("<time>"));
+        text.replace(edsStamp, QStringLiteral("\\1=<time>"));
+        text.replace(program, QStringLiteral("<program>"));
+        text.replace(energyBus, QStringLiteral("\n"));
+        files.insert(name, text);
+    }
+    return files;
+}
+
+} // namespace
+
+class TestCrossPathRuns : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The projects are written as the programs write them, under their name.
+    void initTestCase() { setEdition(QStringLiteral("J1939 Zymoplan")); }
+    void samePathsSameResult_data();
+    void samePathsSameResult();
+};
+
+void TestCrossPathRuns::samePathsSameResult_data()
+{
+    QTest::addColumn<bool>("j1939");
+    QTest::addColumn<Settings>("general");
+    QTest::addColumn<Settings>("j1939Settings");
+    QTest::newRow("J1939, no optional keys") << true << Settings() << Settings();
+    QTest::newRow("J1939, DM sizes and BAM cycle set")
+        << true << Settings() << Settings{{"dm_receivesize", "200"}, {"dm_transmitsize", "200"}, {"bamcycletime", "50"}};
+    QTest::newRow("J1939, SDG loop counter maximum + 1") << true << Settings()
+                                                         << Settings{{"sdm_loop_counter", "4294967296"}};
+    QTest::newRow("J1939, SDG loop counter get-node") << true << Settings() << Settings{{"sdm_loop_counter", "get-node"}};
+    QTest::newRow("J1939, DM receive size empty") << true << Settings() << Settings{{"dm_receivesize", ""}};
+    QTest::newRow("J1939, multi-PG buffers 256") << true << Settings() << Settings{{"j1939fd_multipgbuffer", "256"}};
+    QTest::newRow("J1939, all targets with 258 targets")
+        << true << Settings{{"all_targets", "1"}, {"targetsettings_cnt", "258"}} << Settings();
+    QTest::newRow("J1939, active target 1 of two")
+        << true
+        << Settings{{"all_targets", "0"},
+                    {"targetsettings_cnt", "2"},
+                    {"targetsettings_active", "1"},
+                    {"targetsettings_0_timer", "1000"},
+                    {"targetsettings_1_timer", "250"}}
+        << Settings();
+    QTest::newRow("CANopen example") << false << Settings() << Settings();
+    QTest::newRow("CANopen, node-ID maximum + 1") << false << Settings{{"co_node_id", "128"}} << Settings();
+    QTest::newRow("CANopen, ISO-TP switch 257") << false << Settings{{"isotp_supported", "257"}} << Settings();
+    QTest::newRow("CANopen, UDS server on without its version")
+        << false << Settings{{"udsserver_supported", "1"}, {"uds_server_active", "1"}} << Settings();
+    QTest::newRow("CANopen, sleep mode get-node") << false << Settings{{"sleep_mode_selection", "get-node"}}
+                                                  << Settings();
+}
+
+void TestCrossPathRuns::samePathsSameResult()
+{
+    QFETCH(bool, j1939);
+    QFETCH(Settings, general);
+    QFETCH(Settings, j1939Settings);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    struct Run
+    {
+        QString name;
+        QString folder;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Run> runs;
+    for (const QString &form : {QStringLiteral("zvqt"), QStringLiteral("zvqp")}) {
+        for (const QString &program : {QStringLiteral("qzw_cli"), QStringLiteral("qzw"), QStringLiteral("qzw_ombrel")}) {
+            Run run{program + QLatin1Char(' ') + form, dir.filePath(program + QLatin1Char('-') + form), nullptr};
+            QVERIFY(QDir().mkpath(run.folder + "/tmp"));
+            const QString project = run.folder + "/p." + form;
+            QVERIFY(writeProject(project, j1939, general, j1939Settings));
+            const QStringList arguments = program == QLatin1String("qzw_cli")
+                                              ? QStringList{"-project", project, "-g"}
+                                              : QStringList{project, "-g", "-hidden"};
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("TMPDIR", run.folder + "/tmp");
+            run.process = std::make_unique<QProcess>();
+            run.process->setProcessEnvironment(environment);
+            run.process->setWorkingDirectory(run.folder);
+            run.process->start(QStringLiteral(QZW_BIN_DIR "/") + program, arguments);
+            runs.push_back(std::move(run));
+        }
+    }
+    QStringList differences;
+    int firstCode = -1;
+    QMap<QString, QString> firstFiles;
+    for (Run &run : runs) {
+        QVERIFY2(run.process->waitForStarted(30000), qPrintable(run.name));
+        const bool ended = run.process->waitForFinished(90000);
+        if (!ended) {
+            run.process->kill();
+            run.process->waitForFinished(10000);
+        }
+        QVERIFY2(ended, qPrintable(run.name + ": the run waited for someone"));
+        const int code = run.process->exitCode();
+        const QMap<QString, QString> files = generated(run.folder, QStringLiteral("p"));
+        if (firstCode < 0) {
+            firstCode = code;
+            firstFiles = files;
+            continue;
+        }
+        if (code != firstCode) {
+            // The run's last words, which say why it ended so.
+            const QString output = QString::fromLocal8Bit(run.process->readAllStandardOutput()
+                                                          + run.process->readAllStandardError());
+            QStringList said;
+            for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (line.contains(QLatin1String("Error")))
+                    said << line.trimmed();
+            differences << QStringLiteral("%1 ends %2, %3 ends %4: %5")
+                               .arg(run.name)
+                               .arg(code)
+                               .arg(runs.front().name)
+                               .arg(firstCode)
+                               .arg(said.mid(0, 2).join(QStringLiteral(" | ")));
+            continue;
+        }
+        const QStringList names = QStringList(files.keys()) + firstFiles.keys();
+        for (const QString &name : QSet<QString>(names.begin(), names.end()))
+            if (files.value(name) != firstFiles.value(name))
+                differences << QStringLiteral("%1: %2 differs").arg(run.name, name);
+    }
+    differences.sort();
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestCrossPathRuns)
+#include "tst_crosspathruns.moc"
