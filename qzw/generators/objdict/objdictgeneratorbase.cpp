@@ -287,7 +287,7 @@ bool ObjDictGeneratorBase::includeUserHeader(QTextStream &stream)
         for (const QString &element : perLine.elements())
             overwrite += int(Helper::toDecimal(element));
     }
-    if (overwrite + !ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("generate_string_defaults"))) {
+    if (overwrite + decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
         // An absent file is fine; a stale one is no longer included.
         QFile::remove(QStringLiteral("%1/gen_user.h").arg(outputDir));
         return true;
