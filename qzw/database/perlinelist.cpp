@@ -69,8 +69,10 @@ QString PerLineList::defaultFor(const QString &item)
     const QString j1939 = ValueRanges::defaultValue(QStringLiteral("J1939Settings"), item);
     if (!j1939.isEmpty())
         return j1939;
-    // Names have none; every other list holds numbers.
-    return item == QLatin1String("co_node_id_fct") ? QString() : QStringLiteral("0");
+    // Names have none, nor has the periodic-identifier CAN-ID, whose empty element is the
+    // "none" the generator writes for it; every other list holds numbers.
+    return item == QLatin1String("co_node_id_fct") || item == QLatin1String("uds_rdbip_canid") ? QString()
+                                                                                                : QStringLiteral("0");
 }
 
 int PerLineList::position(const QList<quint8> &lines, quint8 line)

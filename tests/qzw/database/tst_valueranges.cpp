@@ -73,6 +73,8 @@ private Q_SLOTS:
         QCOMPARE(PerLineList::defaultFor(QStringLiteral("transmitbuffersize")), QStringLiteral("5"));
         QCOMPARE(PerLineList::defaultFor(QStringLiteral("co_node_id")), QStringLiteral("0"));
         QCOMPARE(PerLineList::defaultFor(QStringLiteral("co_node_id_fct")), QString());
+        // Empty is its "none": the page shows it empty, as the generator reads it.
+        QCOMPARE(PerLineList::defaultFor(QStringLiteral("uds_rdbip_canid")), QString());
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
         QVERIFY(db.addNode(1, ObjectDataBase::NODE_DATA_T()));
