@@ -1,4 +1,5 @@
 #include "perlinelist.h"
+#include "valueranges.h"
 
 #include "helper.h"
 
@@ -61,13 +62,17 @@ PerLineList::PerLineList(const QString &stored, const QList<quint8> &lines,
 
 QString PerLineList::defaultFor(const QString &item)
 {
-    if (item == QLatin1String("receivebuffersize"))
-        return QStringLiteral("10");
-    if (item == QLatin1String("transmitbuffersize"))
-        return QStringLiteral("5");
-    if (item == QLatin1String("co_node_id_fct"))
-        return QString();
-    return QStringLiteral("0");
+    // The list's own table holds it; the items are named alike in both settings tables.
+    const QString general = ValueRanges::defaultValue(QStringLiteral("GeneralSettings"), item);
+    if (!general.isEmpty())
+        return general;
+    const QString j1939 = ValueRanges::defaultValue(QStringLiteral("J1939Settings"), item);
+    if (!j1939.isEmpty())
+        return j1939;
+    // Names have none, nor has the periodic-identifier CAN-ID, whose empty element is the
+    // "none" the generator writes for it; every other list holds numbers.
+    return item == QLatin1String("co_node_id_fct") || item == QLatin1String("uds_rdbip_canid") ? QString()
+                                                                                                : QStringLiteral("0");
 }
 
 int PerLineList::position(const QList<quint8> &lines, quint8 line)

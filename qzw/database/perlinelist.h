@@ -45,8 +45,9 @@ class PerLineList
 public:
     PerLineList(const QString &stored, const QList<quint8> &lines, const QString &defaultValue);
 
-    // The default of an empty element: the buffer sizes name their own, names have none, and
-    // every other list holds numbers.
+    // The default of an empty element: the item's default in the range table (the buffer
+    // sizes), none for names and for the periodic-identifier CAN-ID (empty is its "none"), and
+    // 0 for every other list, which holds numbers.
     static QString defaultFor(const QString &item);
     // The position of line among lines; a line that is not one of them takes the position it
     // would be inserted at.

@@ -186,6 +186,28 @@ QList<ValueRange> switches()
         {"1010autostore_by_application", stackPage,
          QT_TRANSLATE_NOOP("ValueRange", "0x1010 auto-store handled by application"), Reading::Decimal},
         {"flyma_supported", stackPage, QT_TRANSLATE_NOOP("ValueRange", "Flying Master supported"), Reading::Decimal},
+        {"static_srdo_data", stackPage, QT_TRANSLATE_NOOP("ValueRange", "static declaration for objects mapped in SRDO"),
+         Reading::Decimal},
+        {"ignore_srdo_data_validation", stackPage, QT_TRANSLATE_NOOP("ValueRange", "ignore SRDO rx data validation"),
+         Reading::Decimal},
+        {"sdo_client_queue_internal_access_supported", stackPage,
+         QT_TRANSLATE_NOOP("ValueRange", "SDO Client Queue internal access supported"), Reading::Decimal},
+        {"enable_dynamic", stackPage,
+         QT_TRANSLATE_NOOP("ValueRange", "Enable dynamic registration of indication functions"), Reading::Decimal},
+        {"usdo_split_indication_supported", stackPage,
+         QT_TRANSLATE_NOOP("ValueRange", "USDO Server Split Indication support"), Reading::Decimal},
+        // The page writes it with every save; the generators read the structure form from it.
+        {"new_init_structure", commonPage, QT_TRANSLATE_NOOP("ValueRange", "New initialization structure"),
+         Reading::Decimal},
+        {"isotp_supported", commonPage, QT_TRANSLATE_NOOP("ValueRange", "ISO-TP Support"), Reading::Decimal},
+        {"udsserver_supported", commonPage, QT_TRANSLATE_NOOP("ValueRange", "UDS Server Support"), Reading::Decimal},
+        {"udsclient_supported", commonPage, QT_TRANSLATE_NOOP("ValueRange", "UDS Client Support"), Reading::Decimal},
+        {"uds_only_appl_session_check", commonPage, QT_TRANSLATE_NOOP("ValueRange", "Application Session Check only"),
+         Reading::Decimal},
+        {"uds_only_appl_security_check", commonPage,
+         QT_TRANSLATE_NOOP("ValueRange", "Application Security Level Check only"), Reading::Decimal},
+        {"uds_client_partial_download", commonPage, QT_TRANSLATE_NOOP("ValueRange", "partial Download Callback"),
+         Reading::CStyle},
     };
     QList<ValueRange> ranges;
     for (const Switch &entry : all)
@@ -200,6 +222,32 @@ QList<ValueRange> switches()
                          QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Filter (FullCAN) of a target"), 0, 1, Reading::CStyle));
     ranges.append(number(general_, "targetsettings_%1_groupfilter", commonPage,
                          QT_TRANSLATE_NOOP("ValueRange", "Enable CAN Group Filter of a target"), 0, 1, Reading::CStyle));
+    // The check boxes of the J1939 page, which writes 0 and 1 and reads the number C-style.
+    struct J1939Switch
+    {
+        const char *key;
+        const char *label;
+    };
+    static const J1939Switch j1939Switches[] = {
+        {"addresscapable", QT_TRANSLATE_NOOP("ValueRange", "Address Claiming")},
+        {"bamsupport", QT_TRANSLATE_NOOP("ValueRange", "BAM supported")},
+        {"cmdtsupport", QT_TRANSLATE_NOOP("ValueRange", "CMDT supported")},
+        {"safetysupport", QT_TRANSLATE_NOOP("ValueRange", "J1939 Safety supported")},
+        {"nmea2000support", QT_TRANSLATE_NOOP("ValueRange", "NMEA 2000 supported")},
+        {"diagsupport", QT_TRANSLATE_NOOP("ValueRange", "Diagnostic supported")},
+        {"diagtoolsupport", QT_TRANSLATE_NOOP("ValueRange", "Diagnostic Tool supported")},
+        {"diagsupport_dm%1", QT_TRANSLATE_NOOP("ValueRange", "Diagnostic message supported")},
+        {"diagsupport_dmtool%1", QT_TRANSLATE_NOOP("ValueRange", "Diagnostic tool message supported")},
+        {"requestsupport", QT_TRANSLATE_NOOP("ValueRange", "Request supported")},
+        {"propsupport", QT_TRANSLATE_NOOP("ValueRange", "Proprietary PGNs supported")},
+        {"dynsupport", QT_TRANSLATE_NOOP("ValueRange", "Dynamic PGNs supported")},
+        {"bitwisemapping", QT_TRANSLATE_NOOP("ValueRange", "Bitwise mapping")},
+        {"recalladdrclaims", QT_TRANSLATE_NOOP("ValueRange", "Receive all address claims")},
+        {"spnchanged", QT_TRANSLATE_NOOP("ValueRange", "SPN changed indication")},
+        {"j1939fd_11bitmultipg", QT_TRANSLATE_NOOP("ValueRange", "J1939 FD 11-bit multi-PG")},
+    };
+    for (const J1939Switch &entry : j1939Switches)
+        ranges.append(number(j1939, entry.key, j1939Page, entry.label, 0, 1, Reading::CStyle));
     // Per-line switches of the check boxes of the UDS and USDO pages.
     ranges.append({general_, "uds_server_active", commonPage, QT_TRANSLATE_NOOP("ValueRange", "UDS server active on the line"),
                    0, 1, -1, -1, Reading::CStyle, Lines::Any, false});
@@ -382,6 +430,32 @@ QList<ValueRange> makeSettingRanges()
 
 const QList<ValueRange> settingRanges = makeSettingRanges();
 
+// The defaults that are not read as empty (0, off, no name): each is what its page shows while
+// the project stores none, so the page, the check and the generators read one value.
+struct SettingDefault
+{
+    const char *table;
+    const char *key;
+    const char *value;
+};
+constexpr SettingDefault settingDefaults[] = {
+    // The CAN queues of a line without its own element.
+    {general_, "receivebuffersize", "5"},
+    {general_, "transmitbuffersize", "5"},
+    // The page shows the dynamic indication functions on until they are switched off.
+    {general_, "enable_dynamic", "1"},
+    // The structure version the UDS page writes; versions 2 and 3 are moved to it.
+    {general_, "udsserver_version", "5"},
+    // The stack's BAM cycle time in ms.
+    {j1939, "bamcycletime", "50"},
+    // The generator writes 1 for 0 as well.
+    {j1939, "sdm_rec_addr_cnt", "1"},
+    {j1939, "dm_receivesize", "200"},
+    {j1939, "dm_transmitsize", "200"},
+    {j1939, "dmtool_receivesize", "200"},
+    {j1939, "dmtool_transmitsize", "200"},
+};
+
 constexpr ValueRange signalField(const char *label, quint64 maximum, bool showHex, Reading reading = Reading::CStyle)
 {
     return {nullptr, nullptr, nullptr, label, 0, maximum, -1, -1, reading, Lines::Whole, showHex};
@@ -476,6 +550,12 @@ QString RuleReads::general(const QString &key)
     return stored(QLatin1String(general_), key);
 }
 
+bool RuleReads::switchOn(const QString &table, const QString &key)
+{
+    const QString value = stored(table, key);
+    return ValueRanges::switchOn(table, key, value.trimmed().isEmpty() ? ValueRanges::defaultValue(table, key) : value);
+}
+
 PerLineList RuleReads::list(const QString &table, const QString &key)
 {
     return PerLineList(stored(table, key), lines(), PerLineList::defaultFor(key));
@@ -564,6 +644,11 @@ QString ValueRange::refusal(const QString &text) const
     }
     return translated(QT_TRANSLATE_NOOP("ValueRange", "%1: \"%2\" is refused; the value must be a number from %3."))
         .arg(name(), text.trimmed(), rangeText());
+}
+
+bool ValueRange::isSwitch() const
+{
+    return minimum == 0 && maximum == 1 && alsoAllowed < 0 && unset < 0 && !macroName && lines == Lines::Whole;
 }
 
 int ValueRange::textWidth() const
@@ -789,7 +874,7 @@ QList<SettingRefusal> totalRules(ObjectDataBase *db)
     }
     // UDS_CLIENT_CNT: the stack counts the clients of all lines in one byte.
     RuleReads clients(db);
-    if (Helper::toUnsignedDecimal(clients.general(QStringLiteral("udsclient_supported"))) == 1) {
+    if (clients.switchOn(QLatin1String(general_), QStringLiteral("udsclient_supported"))) {
         const QString key = QStringLiteral("uds_client_cnt");
         const PerLineList counts = clients.list(QLatin1String(general_), key);
         quint64 total = 0;
@@ -1257,12 +1342,54 @@ QStringList ValueRanges::nameRefusals(ObjectDataBase *db)
     return texts(nameRules(db));
 }
 
+// ---- Defaults ------------------------------------------------------------------------------
+
+QString ValueRanges::defaultValue(const QString &table, const QString &key)
+{
+    for (const SettingDefault &entry : settingDefaults) {
+        if (table == QLatin1String(entry.table) && key == QLatin1String(entry.key))
+            return QLatin1String(entry.value);
+    }
+    return QString();
+}
+
+QString ValueRanges::settingValue(ObjectDataBase *db, const QString &table, const QString &key)
+{
+    QString stored;
+    for (const char *name : {general_, j1939, energyBus}) {
+        if (db && table == QLatin1String(name))
+            stored = storedText(db, name, key);
+    }
+    return stored.trimmed().isEmpty() ? defaultValue(table, key) : stored;
+}
+
+QString ValueRanges::generalValue(ObjectDataBase *db, const QString &key)
+{
+    return settingValue(db, QLatin1String(general_), key);
+}
+
+QString ValueRanges::j1939Value(ObjectDataBase *db, const QString &key)
+{
+    return settingValue(db, QLatin1String(j1939), key);
+}
+
 // ---- Switches ------------------------------------------------------------------------------
 
 bool ValueRanges::switchOn(const QString &table, const QString &key, const QString &value)
 {
     const SettingCText read = cText(table, key, value);
     return read.form == SettingCText::Form::Number && read.value == 1;
+}
+
+bool ValueRanges::switchOn(ObjectDataBase *db, const QString &table, const QString &key)
+{
+    return switchOn(table, key, settingValue(db, table, key));
+}
+
+bool ValueRanges::isSwitch(const QString &table, const QString &key)
+{
+    const ValueRange *range = setting(table, key);
+    return range && range->isSwitch();
 }
 
 // ---- Targets -------------------------------------------------------------------------------
@@ -1308,10 +1435,7 @@ QList<SettingRefusal> lssRules(ObjectDataBase *db)
     const ValueRange *nodeId = ValueRanges::generalSetting(key);
     for (const quint8 line : db->getLineList()) {
         RuleReads reads(db);
-        bool lssRead = false;
-        // As the generators read the switch: on when its number is above 0.
-        if (ValueRanges::generalNumber(QStringLiteral("lss_supported"), reads.general(QStringLiteral("lss_supported")).trimmed(), &lssRead) > 0
-            && lssRead)
+        if (reads.switchOn(QLatin1String(general_), QStringLiteral("lss_supported")))
             return refusals;
         if (!ProjectLines::carriesCANopen(reads.lineType(line)))
             continue;

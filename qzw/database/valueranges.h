@@ -29,6 +29,8 @@ public:
 
     QString stored(const QString &table, const QString &key);
     QString general(const QString &key);
+    // A switch as ValueRanges::switchOn reads it (its default when absent).
+    bool switchOn(const QString &table, const QString &key);
     // A per-line list of table as the generators read it.
     PerLineList list(const QString &table, const QString &key);
     LineType lineType(quint8 line);
@@ -90,6 +92,8 @@ struct ValueRange
     // C-style "0x" hexadecimal and "0" octal too); 0 when the range takes texts of any length (a
     // macro name, a comma list of per-line elements).
     int textWidth() const;
+    // Whether the range is a switch of the project: one value, 0 or 1 (a check box).
+    bool isSwitch() const;
 };
 
 namespace ValueRanges {
@@ -171,10 +175,27 @@ bool isNameSetting(const QString &item);
 // of that mode with one identifier are refused too: both guards would hold.
 QStringList nameRefusals(ObjectDataBase *db);
 
+// ---- Defaults ------------------------------------------------------------------------------
+// The one default of a setting of table: what its page shows for it while the project stores
+// none (or a blank one), and what the check and every generator read for it then. Empty for a
+// setting without one (a count or a switch read as 0, a name, a text).
+QString defaultValue(const QString &table, const QString &key);
+// The value of a setting as the check and every generator take it: the stored text, or the
+// default when the project stores none or a blank one. Per-line lists keep theirs per element
+// (PerLineList::defaultFor reads the same default).
+QString settingValue(ObjectDataBase *db, const QString &table, const QString &key);
+QString generalValue(ObjectDataBase *db, const QString &key);
+QString j1939Value(ObjectDataBase *db, const QString &key);
+
 // ---- Switches ------------------------------------------------------------------------------
 // Whether a switch setting is on, as the check and every generator read it: its number, blanks
 // around it ignored and read as its range reads it (C-style without a range), is 1.
 bool switchOn(const QString &table, const QString &key, const QString &value);
+// The same for the setting as db holds it (its default when absent). Every reader of a switch
+// asks this, so 0 and 1 are the only values it knows; any other value the check refuses.
+bool switchOn(ObjectDataBase *db, const QString &table, const QString &key);
+// Whether key of table is a switch of the range table.
+bool isSwitch(const QString &table, const QString &key);
 
 // ---- Targets -------------------------------------------------------------------------------
 // The further targets whose settings gen_define.h writes: 1 to targetsettings_cnt - 1 in the

@@ -5,6 +5,7 @@
 #include "helper.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include <algorithm>
 
@@ -186,7 +187,12 @@ QTextStream &AbstractGenerator::out()
 
 int AbstractGenerator::decimalSetting(const QString &item)
 {
-    return int(Helper::toDecimal(dataBase->getGeneralSetting(item)));
+    // A switch is 1 when on, else 0, however the caller compares it; an absent setting reads
+    // its default.
+    const QString table = QStringLiteral("GeneralSettings");
+    if (ValueRanges::isSwitch(table, item))
+        return ValueRanges::switchOn(dataBase, table, item) ? 1 : 0;
+    return int(Helper::toDecimal(ValueRanges::generalValue(dataBase, item)));
 }
 
 bool AbstractGenerator::isFileWritable(const QString &path)

@@ -10,6 +10,7 @@
 #include "database/projectconverter.h"
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "helper.h"
 #include "generation/generationlog.h"
 
@@ -369,7 +370,7 @@ void GeneratorMainHandler::generateObjectDictionary(const RunLines &run)
         return;
     const QString &dir = outputDir;
     GeneratorSetup setup;
-    setup.compactArray = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("compact_array_description"))) == 1;
+    setup.compactArray = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("compact_array_description"));
     runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
                      tr("Generation of gen_objdict.c in %1 started").arg(dir),
                      tr("The file gen_objdict.c in %1 is not writable").arg(dir));
@@ -407,7 +408,7 @@ bool GeneratorMainHandler::generateSrdoSources(const RunLines &run)
     if (srdoObjects == 0 || !generateSrdo)
         return true;
     GeneratorSetup setup;
-    setup.staticSrdoData = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("static_srdo_data"))) == 1;
+    setup.staticSrdoData = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("static_srdo_data"));
     AbstractGenerator *srdo = nullptr;
     runGeneratorStep(GeneratorFactory::SrdoStatic, setup, 0, true, {},
                      tr("Generation of gen_srdo.c in %1 started").arg(outputDir),
@@ -452,7 +453,7 @@ void GeneratorMainHandler::generateJ1939Sources(const RunLines &run)
     runGeneratorStep(kindFor(GeneratorFactory::PgnV4, GeneratorFactory::Pgn), plain, 0, true, {},
                      tr("Generation of gen_pgn.c in %1 started").arg(dir),
                      tr("The file gen_pgn.c in %1 is not writable").arg(dir));
-    if (Helper::toUInt32(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport"))) {
         GeneratorSetup setup;
         setup.cam11SdoServer = true;
         runGeneratorStep(kindFor(GeneratorFactory::ObjDictV4, GeneratorFactory::ObjDict), setup, 0, true, {},
@@ -511,11 +512,11 @@ void GeneratorMainHandler::generateCANopenDescriptions(const RunLines &run)
         if (defines.size() > 1)
             log(tr("Warning: multiple different EDS files to be generated.\n"));
     }
-    if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported")))
         runPerLine(run, isCANopen, GeneratorFactory::Xdd, GeneratorSetup(),
                    tr("Generation of XDD file in %1 started").arg(dir),
                    tr("The XDD file %2.xdd in %1 is not writable").arg(dir, name));
-    if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("generate_cpp_output"))) == 1) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("generate_cpp_output"))) {
         QString error;
         if (!GeneratorFactory::generateCppOutput(dir, runFiles, &error)) {
             log(tr("<b>ERROR - Generation of the C++ output in %1 failed: %2</b>").arg(dir, error));
@@ -641,7 +642,7 @@ void GeneratorMainHandler::generatorProgress(quint8 progress)
 
 void GeneratorMainHandler::generateSdgFile()
 {
-    if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) <= 0)
+    if (!ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("safetysupport")))
         return;
     const GeneratorFactory::Kind kind = useV4() ? GeneratorFactory::SdmV4 : GeneratorFactory::Sdm;
     runGeneratorStep(kind, GeneratorSetup(), 0, true, {},
@@ -675,7 +676,7 @@ QStringList GeneratorMainHandler::collectEdsDefines(quint8 lineNumber)
 void GeneratorMainHandler::generateEdsFiles(bool multiLineFlag, quint8 lineNumber, const QStringList &defines)
 {
     auto setMultiLine = [multiLineFlag](AbstractGenerator *g) { g->multiLine = multiLineFlag; };
-    const bool canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
+    const bool canFd = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
     for (const QString &define : defines) {
         GeneratorSetup setup;
         setup.edsDefine = define;

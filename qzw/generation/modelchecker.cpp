@@ -191,8 +191,8 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
     }
 
     // UDS server and client exclude each other on one line.
-    const bool udsServer = quint8(Helper::toDecimal(general(QStringLiteral("udsserver_supported")))) != 0;
-    const bool udsClient = quint8(Helper::toDecimal(general(QStringLiteral("udsclient_supported")))) != 0;
+    const bool udsServer = ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"));
+    const bool udsClient = ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
     const QString udsError = tr("<strong><font color='red'>Error: </font></strong>UDS server and UDS client together on one line is not possible.");
     if (udsServer && udsClient) {
         if (lineCount == 1) {

@@ -27,14 +27,14 @@ quint32 ModelChecker::checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bo
 
     errorCount += checkDefaultValues();
 
-    if (Helper::toInt64(general(QStringLiteral("limit_check"))) == 1)
+    if (ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("limit_check")))
         limitCheck = true;
     if (database) {
         granularity = quint8(Helper::toInt64(database->getDescriptionSetting(QStringLiteral("Granularity"), line)));
     }
-    state.canFd = Helper::toDecimal(general(QStringLiteral("canfd_supported"))) == 1;
+    state.canFd = ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
     state.pdoSizeLimit = state.canFd ? 512 : 64;
-    state.bitwiseMappingEnabled = quint8(Helper::toDecimal(general(QStringLiteral("bitwise_mapping")))) != 0;
+    state.bitwiseMappingEnabled = ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("bitwise_mapping"));
     {
         QSettings settings(QCoreApplication::organizationName(),
                            qApp ? qApp->property("AppNameWithVersion").toString() : QString());
@@ -207,7 +207,7 @@ void ModelChecker::checkGapFreeObjects()
 void ModelChecker::checkStoreRestore()
 {
     const bool byApplication =
-        quint8(Helper::toDecimal(general(QStringLiteral("1010autostore_by_application")))) != 0;
+        ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("1010autostore_by_application"));
     for (const quint16 index : {0x1010, 0x1011}) {
         if (!hasIdx(index))
             continue;
@@ -278,7 +278,7 @@ void ModelChecker::checkEmergencyConsumer()
 
 void ModelChecker::checkEmcyRouting()
 {
-    if (Helper::toDecimal(general(QStringLiteral("emcy_routing"))) <= 0 || !database)
+    if (!ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("emcy_routing")) || !database)
         return;
     int producers = 0;
     int consumers = 0;

@@ -50,14 +50,14 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
     if (!database)
         return errorCount;
 
-    const bool canFd = Helper::toDecimal(general(QStringLiteral("canfd_supported"))) == 1;
+    const bool canFd = ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
 
     checkStoredSignals(true);
-    if (Helper::toDecimal(general(QStringLiteral("sorted_coblist"))) > 0)
+    if (ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("sorted_coblist")))
         error(tr("<strong>Error: </strong>Sorted COB list may not used with J1939 projects."));
-    if (Helper::toInt64(general(QStringLiteral("drv_group_filter"))) == 1)
+    if (ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("drv_group_filter")))
         report(tr("<strong>Warning: </strong>Group filter is only useful for CANopen or mixed projects."));
-    if (Helper::toDecimal(j1939(QStringLiteral("dynsupport"))) > 0
+    if (ValueRanges::switchOn(database, QStringLiteral("J1939Settings"), QStringLiteral("dynsupport"))
         && general(QStringLiteral("additional_cob_count")).trimmed().isEmpty())
         error(tr("<strong>Error: </strong>Additional COBs need to be specific with dynamic PGN support."));
 
@@ -100,9 +100,9 @@ quint32 ModelChecker::checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QLis
         }
     }
 
-    const qint64 bamSupport = Helper::toDecimal(j1939(QStringLiteral("bamsupport")));
-    const qint64 cmdtSupport = Helper::toDecimal(j1939(QStringLiteral("cmdtsupport")));
-    const qint64 safetySupport = Helper::toDecimal(j1939(QStringLiteral("safetysupport")));
+    const qint64 bamSupport = ValueRanges::switchOn(database, QStringLiteral("J1939Settings"), QStringLiteral("bamsupport")) ? 1 : 0;
+    const qint64 cmdtSupport = ValueRanges::switchOn(database, QStringLiteral("J1939Settings"), QStringLiteral("cmdtsupport")) ? 1 : 0;
+    const qint64 safetySupport = ValueRanges::switchOn(database, QStringLiteral("J1939Settings"), QStringLiteral("safetysupport")) ? 1 : 0;
     database->cacheAllSPNs(line);
     // The bits the chosen stack sends, as gen_pgn.c and the DBC file place them.
     const ObjectDataBase::SpnLayout layout = database->j1939SpnLayout();

@@ -84,7 +84,7 @@ void ModelChecker::checkStoredSignals(bool j1939)
 {
     if (!database)
         return;
-    const bool canFd = Helper::toDecimal(general(QStringLiteral("canfd_supported"))) == 1;
+    const bool canFd = ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
     const QString lineName = tr("Line %1").arg(line);
 
     // Frames: a PG (number, direction) or a CAN-ID (identifier, direction).

@@ -85,7 +85,6 @@ const char *const dmNames[] = {
 constexpr int deviceMessages = 57;
 constexpr int toolMessages = 32;
 constexpr int unusedDeviceMessage = 9;
-const QString defaultBufferSize = QStringLiteral("200");
 
 QString flagText(bool on)
 {
@@ -444,11 +443,14 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         cbAddressClaiming->setChecked(number("addresscapable") != 0);
         cbBam->setChecked(flag("bamsupport"));
         {
-            // No cycle time yet shows the stack's 50 ms, which the next save stores.
-            const QString stored = database->getJ1939Setting(QStringLiteral("bamcycletime"));
+            // No cycle time yet, or 0, shows the setting's default (the stack's 50 ms).
+            const QString item = QStringLiteral("bamcycletime");
+            const QString stored = ValueRanges::j1939Value(database, item);
             bool ok = false;
             const quint32 cycle = Helper::toUInt32(stored, &ok);
-            showCount("bamcycletime", spBamCycleTime, stored, ok, cycle == 0 ? 50 : qint64(cycle));
+            showCount("bamcycletime", spBamCycleTime, stored, ok,
+                      cycle == 0 ? Helper::toUInt32(ValueRanges::defaultValue(QStringLiteral("J1939Settings"), item))
+                                 : qint64(cycle));
         }
         cbCMDT->setChecked(flag("cmdtsupport"));
         showJ1939Count("cmdtpackets", spCMDTMax);
@@ -482,7 +484,7 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
         RangeCheckDelegate::showStored(edtSDGLoopCounter, database->getJ1939Setting(QStringLiteral("sdm_loop_counter")));
         RangeCheckDelegate::showStored(edtSDGTimer, database->getJ1939Setting(QStringLiteral("sdm_timer_interval")));
         {
-            const QString stored = database->getJ1939Setting(QStringLiteral("sdm_rec_addr_cnt"));
+            const QString stored = ValueRanges::j1939Value(database, QStringLiteral("sdm_rec_addr_cnt"));
             bool ok = false;
             const qint64 value = Helper::toUInt32(stored, &ok);
             showCount("sdm_rec_addr_cnt", spRecAddrCnt, stored, ok, value);
@@ -513,10 +515,7 @@ void J1939SettingsForm::loadDiagnostics()
     for (int dm = 1; dm <= toolMessages; ++dm)
         if (QTableWidgetItem *item = supportedItem(tblDiagnosticTool, dm - 1))
             item->setCheckState(decimal(QStringLiteral("diagsupport_dmtool%1").arg(dm)) ? Qt::Checked : Qt::Unchecked);
-    const auto size = [this](const char *item) {
-        const QString stored = database->getJ1939Setting(QLatin1String(item));
-        return stored.isEmpty() ? defaultBufferSize : stored;
-    };
+    const auto size = [this](const char *item) { return ValueRanges::j1939Value(database, QLatin1String(item)); };
     RangeCheckDelegate::showStored(leReceiveSize, size("dm_receivesize"));
     RangeCheckDelegate::showStored(leTransmitSize, size("dm_transmitsize"));
     RangeCheckDelegate::showStored(leReceiveSizeTool, size("dmtool_receivesize"));

@@ -86,7 +86,6 @@ void GeneralSettingsForm3::buildRows()
         QString key;
         Value value;
         bool perLine;
-        QString initial;
     };
     const QString groupFilterTip =
         QStringLiteral("<html><head/><body><p>CO_DRV_GROUP_FILTER</p><p><br/></p><p><br/></p></body></html>");
@@ -94,58 +93,58 @@ void GeneralSettingsForm3::buildRows()
         {ui->tblCommonLine, tr("CAN receive buffer size"),
          tr("<html><head/><body><p>depth of receive buffer of CAN (FD) messages for this CAN line - "
             "CO_REC_BUFFER_COUNTS</p></body></html>"),
-         QString(), QStringLiteral("receivebuffersize"), Value::Text, true, QStringLiteral("5")},
+         QString(), QStringLiteral("receivebuffersize"), Value::Text, true},
         {ui->tblCommonLine, tr("CAN transmit buffer size"),
          tr("<html><head/><body><p>depth of transmit CAN (FD) message buffer for this line - "
             "CO_TR_BUFFER_COUNTS</p></body></html>"),
-         QString(), QStringLiteral("transmitbuffersize"), Value::Text, true, QStringLiteral("5")},
+         QString(), QStringLiteral("transmitbuffersize"), Value::Text, true},
         {ui->tblCommon, tr("Additional COB objects"),
          tr("<html><head/><body><p>Number of additional COB objects. Only used for debugging purpose or or "
             "non-CANopen messages or to support e.g can_printf. </p><p><span style=\" font-weight:600;\">If the "
             "additonal user messages below are used, the numbers must be included here.</span></p></body></html>"),
-         QString(), QStringLiteral("additional_cob_count"), Value::Text, false, QStringLiteral("0")},
+         QString(), QStringLiteral("additional_cob_count"), Value::Text, false},
         {ui->tblCommon, tr("Additional user transmit messages"), tr("Number of user transmit messages. (see co_user.c)"),
          tr("<html><head/><body><p>Sets USER_TRANSMIT_MSG_CNT.</p></body></html>"), QStringLiteral("user_tx_cob"),
-         Value::Text, false, QStringLiteral("0")},
+         Value::Text, false},
         {ui->tblCommon, tr("Additional user receive messages"), tr("Number of user receive messages. (see co_user.c)"),
          tr("<html><head/><body><p>Sets USER_RECEIVE_MSG_CNT.</p></body></html>"), QStringLiteral("user_rx_cob"),
-         Value::Text, false, QStringLiteral("0")},
+         Value::Text, false},
         {ui->tblCommon, tr("CAN FD supported"), QString(), tr("Enable CAN FD for CANopen FD or J1939 FD"),
-         QStringLiteral("canfd_supported"), Value::Flag, false, QString()},
+         QStringLiteral("canfd_supported"), Value::Flag, false},
         {ui->tblGeneration, tr("Initialization of managed variables"), QString(), QString(),
-         QStringLiteral("init_static_variables"), Value::Flag, false, QString()},
+         QStringLiteral("init_static_variables"), Value::Flag, false},
         {ui->tblGeneration, tr("Initizalization value for managed variables"), QString(), QString(),
-         QStringLiteral("init_default_value"), Value::Text, false, QStringLiteral("0x00")},
+         QStringLiteral("init_default_value"), Value::Text, false},
         {ui->tblGeneration, tr("Use compact array definitions if applicable"),
          tr("Only for CANopen Zymoplan: Compact array definition for sub indices with the same structure"),
          tr("Enable compact array description. This may save FLASH memory, but generation time is much longer."),
-         QStringLiteral("compact_array_description"), Value::Flag, false, QString()},
+         QStringLiteral("compact_array_description"), Value::Flag, false},
         {ui->tblGeneration, tr("Generate generation counter in gen_define.h"), QString(), QString(),
-         QStringLiteral("generate_generation_counter"), Value::Flag, false, QString()},
+         QStringLiteral("generate_generation_counter"), Value::Flag, false},
         {ui->tblGeneration, tr("Memory specifier after static variables in gen_*.c"), QString(), QString(),
-         QStringLiteral("static_memory_specifier"), Value::Text, false, QString()},
+         QStringLiteral("static_memory_specifier"), Value::Text, false},
         {ui->tblGeneration, tr("Generate default values for variable strings"), QString(), QString(),
-         QStringLiteral("generate_string_defaults"), Value::Flag, false, QString()},
+         QStringLiteral("generate_string_defaults"), Value::Flag, false},
         {ui->tblGeneration, tr("Special virtual object definition"), QString(), QString(),
-         QStringLiteral("special_virtual_objects"), Value::Text, false, QStringLiteral("0")},
+         QStringLiteral("special_virtual_objects"), Value::Text, false},
         {ui->tblGeneration, tr("Generate cpp output file"),
          tr("Generate .cpp output files (e.g. to use C++ namespaces in variable names)"), QString(),
-         QStringLiteral("generate_cpp_output"), Value::Flag, false, QString()},
+         QStringLiteral("generate_cpp_output"), Value::Flag, false},
         {ui->tblGeneration, tr("Generation Format (internally)"), QString(), QString(),
-         QStringLiteral("use_core_headers"), Value::Text, false, QString()},
+         QStringLiteral("use_core_headers"), Value::Text, false},
         {ui->tblHardware, tr("Interval of CPU timer in µs"), SettingsTexts::timerTip(), SettingsTexts::timerTip(),
-         QStringLiteral("co_timer_interval"), Value::Text, false, QStringLiteral("10000")},
+         QStringLiteral("co_timer_interval"), Value::Text, false},
         {ui->tblHardware, tr("Endianess (Byte-Order)"), tr("Little or Big Endian"), tr("Little or Big Endian"),
-         QStringLiteral("endian"), Value::Combo, false, QString()},
+         QStringLiteral("endian"), Value::Combo, false},
         {ui->tblHardware, tr("Enable CAN Filter (FullCAN)"), SettingsTexts::filterTip(true),
-         SettingsTexts::filterTip(false), QStringLiteral("drv_filter"), Value::FlagBase0, false, QString()},
+         SettingsTexts::filterTip(false), QStringLiteral("drv_filter"), Value::FlagBase0, false},
         {ui->tblHardware, tr("Enable CAN Group Filter  (deprecated)"), groupFilterTip, groupFilterTip,
-         QStringLiteral("drv_group_filter"), Value::FlagBase0, false, QString()},
+         QStringLiteral("drv_group_filter"), Value::FlagBase0, false},
         {ui->tblHardware, tr("Target define  (only if multiple targets are used)"), QString(),
          tr("<html><head/><body><p>Unique ID of target. Without white spaces. Used to identify a target out of "
             "multiple ones. E.g.  <span style=\" font-weight:600;\">XMC_FREERTOS</span> or <span style=\" "
             "font-weight:600;\">DSPIC_DEBUG.</span></p></body></html>"),
-         QStringLiteral("target_id"), Value::Text, false, QString()},
+         QStringLiteral("target_id"), Value::Text, false},
     };
     QHash<QTableWidget *, int> next;
     for (const Spec &spec : specs) {
@@ -154,7 +153,8 @@ void GeneralSettingsForm3::buildRows()
         label->setToolTip(spec.labelTip);
         label->setFlags(Qt::ItemIsEnabled);
         spec.table->setItem(row, 0, label);
-        auto *value = new QTableWidgetItem(spec.initial);
+        // What the page shows before the project gives a value: the setting's one default.
+        auto *value = new QTableWidgetItem(ValueRanges::defaultValue(QStringLiteral("GeneralSettings"), spec.key));
         value->setToolTip(spec.valueTip);
         spec.table->setItem(row, 1, value);
         // A screen reader names the cell by its row; the cell's own name is its value.

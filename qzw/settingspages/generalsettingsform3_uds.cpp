@@ -33,8 +33,11 @@ enum UdsLineRow {
 enum UdsRow { SeedKeyRow, SessionTimeoutRow, SessionCheckRow, SecurityCheckRow, VersionRow, BootloaderRow };
 
 
-// The server API version the page always shows and stores.
-const QString serverApiVersion = QStringLiteral("5");
+// The server API version the page always shows and stores: the setting's default.
+QString serverApiVersion()
+{
+    return ValueRanges::defaultValue(QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_version"));
+}
 
 bool isDecimalOne(const QString &text)
 {
@@ -70,60 +73,52 @@ void GeneralSettingsForm3::buildUdsRows()
         QString label;
         QString key;
         bool check;
-        QString initial;
         QString tip;
     };
     const QString perLineTip = tr("Use comma-separated values like 2,0,1 for multiple CAN lines.");
     const QString bootloaderTip = tr("This is only relevant for the UDS bootloader and shall not be used otherwise.");
     const QList<Spec> specs = {
-        {ui->tblISOTPLine, tr("No of ISO-TP Client Connections"), QStringLiteral("isotp_client_con"), false, QString(),
+        {ui->tblISOTPLine, tr("No of ISO-TP Client Connections"), QStringLiteral("isotp_client_con"), false,
          tr("Number of ISO-TP clients (per CAN line). ") + perLineTip},
-        {ui->tblISOTPLine, tr("No of ISO-TP Server Connections"), QStringLiteral("isotp_server_con"), false, QString(),
+        {ui->tblISOTPLine, tr("No of ISO-TP Server Connections"), QStringLiteral("isotp_server_con"), false,
          tr("Number of ISO-TP server (per CAN line). ") + perLineTip},
-        {ui->tblISOTP, tr("No of Dynamic Server Indications"), QStringLiteral("isotp_dyn_server_ind"), false, QString(),
+        {ui->tblISOTP, tr("No of Dynamic Server Indications"), QStringLiteral("isotp_dyn_server_ind"), false,
          QString()},
-        {ui->tblISOTP, tr("No of Dynamic Client Indications"), QStringLiteral("isotp_dyn_client_ind"), false, QString(),
+        {ui->tblISOTP, tr("No of Dynamic Client Indications"), QStringLiteral("isotp_dyn_client_ind"), false,
          QString()},
         {ui->tblISOTP, tr("No of Dynamic Client TX Ack Indications"), QStringLiteral("isotp_dyn_client_txack_ind"),
-         false, QString(), QString()},
-        {ui->tblISOTP, tr("No of Dynamic Split Indications"), QStringLiteral("isotp_dyn_split_ind"), false, QString(),
+         false, QString()},
+        {ui->tblISOTP, tr("No of Dynamic Split Indications"), QStringLiteral("isotp_dyn_split_ind"), false,
          QString()},
-        {ui->tblUDSline, tr("Server active"), QStringLiteral("uds_server_active"), true, QString(), QString()},
+        {ui->tblUDSline, tr("Server active"), QStringLiteral("uds_server_active"), true, QString()},
         {ui->tblUDSline, tr("Physical address request CAN-ID"), QStringLiteral("uds_physical_request_id"), false,
-         QStringLiteral("0x7e0"),
          tr("Specify the CAN-ID for physical address requests to the device (for each CAN line). Use "
             "comma-separated values (e.g. 0x7e0, 0x7e0) for multiple CAN lines")},
         {ui->tblUDSline, tr("Physical address response CAN-ID"), QStringLiteral("uds_physical_response_id"), false,
-         QStringLiteral("0x7e8"),
          tr("Specify the CAN-ID for physical address responses from the device (for each CAN line). Use "
             "comma-separated values (e.g. 0x7e8,, 0x7e8) for multiple CAN lines")},
         {ui->tblUDSline, tr("Functional address request CAN-ID"), QStringLiteral("uds_functional_request_id"), false,
-         QStringLiteral("0x7df"),
          tr("Specify the CAN-ID for functional address requests to the device (for each CAN line). Use "
             "comma-separated values (e.g. 0x7df,, 0x7df) for multiple CAN lines")},
-        {ui->tblUDSline, tr("ISO-TP address format"), QStringLiteral("uds_ext_addressing"), false, QString(),
+        {ui->tblUDSline, tr("ISO-TP address format"), QStringLiteral("uds_ext_addressing"), false,
          QString()},
         {ui->tblUDSline, tr("Physical address request: device address"), QStringLiteral("uds_physical_request_ext_addr"),
-         false, QString(), QString()},
+         false, QString()},
         {ui->tblUDSline, tr("Physical address response: tool address"), QStringLiteral("uds_physical_response_ext_addr"),
-         false, QString(), QString()},
+         false, QString()},
         {ui->tblUDSline, tr("Functional address request: device address"),
-         QStringLiteral("uds_functional_request_ext_addr"), false, QString(), QString()},
-        {ui->tblUDSline, tr("Read Data by Periodic Identifier CAN-ID"), QStringLiteral("uds_rdbip_canid"), false,
-         QString(), QString()},
-        {ui->tblUDS, tr("Security Seed/Key Length"), QStringLiteral("uds_seedkey_length"), false, QStringLiteral("5"),
+         QStringLiteral("uds_functional_request_ext_addr"), false, QString()},
+        {ui->tblUDSline, tr("Read Data by Periodic Identifier CAN-ID"), QStringLiteral("uds_rdbip_canid"), false, QString()},
+        {ui->tblUDS, tr("Security Seed/Key Length"), QStringLiteral("uds_seedkey_length"), false,
          QString()},
-        {ui->tblUDS, tr("Session Timeout (ms)"), QStringLiteral("uds_session_timeout"), false, QStringLiteral("5200"),
+        {ui->tblUDS, tr("Session Timeout (ms)"), QStringLiteral("uds_session_timeout"), false,
          QString()},
-        {ui->tblUDS, tr("Application Session Check only"), QStringLiteral("uds_only_appl_session_check"), true,
-         QString(), QString()},
-        {ui->tblUDS, tr("Application Security Level Check only"), QStringLiteral("uds_only_appl_security_check"), true,
-         QString(), QString()},
-        {ui->tblUDS, tr("UDS Server API Version"), QStringLiteral("udsserver_version"), false, QString(), QString()},
-        {ui->tblUDS, tr("UDS Bootloader Config"), QStringLiteral("uds_bl_setting"), false, QString(), bootloaderTip},
-        {ui->tblUDSClientline, tr("No of UDS Clients"), QStringLiteral("uds_client_cnt"), false, QString(), QString()},
-        {ui->tblUDSClient, tr("partial Download Callback"), QStringLiteral("uds_client_partial_download"), true,
-         QString(), QString()},
+        {ui->tblUDS, tr("Application Session Check only"), QStringLiteral("uds_only_appl_session_check"), true, QString()},
+        {ui->tblUDS, tr("Application Security Level Check only"), QStringLiteral("uds_only_appl_security_check"), true, QString()},
+        {ui->tblUDS, tr("UDS Server API Version"), QStringLiteral("udsserver_version"), false, QString()},
+        {ui->tblUDS, tr("UDS Bootloader Config"), QStringLiteral("uds_bl_setting"), false, bootloaderTip},
+        {ui->tblUDSClientline, tr("No of UDS Clients"), QStringLiteral("uds_client_cnt"), false, QString()},
+        {ui->tblUDSClient, tr("partial Download Callback"), QStringLiteral("uds_client_partial_download"), true, QString()},
     };
     QHash<QTableWidget *, int> next;
     for (const Spec &spec : specs) {
@@ -134,7 +129,7 @@ void GeneralSettingsForm3::buildUdsRows()
         spec.table->setVerticalHeaderItem(row, label);
         // The row's header names the value for screen readers; the cell's own name is the
         // value it shows. Check boxes are checkable items, so assistive tools see their state.
-        auto *value = new QTableWidgetItem(spec.initial);
+        auto *value = new QTableWidgetItem(ValueRanges::defaultValue(QStringLiteral("GeneralSettings"), spec.key));
         value->setToolTip(spec.tip);
         value->setFlags(spec.check ? checkFlags : textFlags);
         if (spec.check)
@@ -236,7 +231,7 @@ void GeneralSettingsForm3::loadIsoTpUds()
     const QString version = whole("udsserver_version");
     if ((version == QLatin1String("2") || version == QLatin1String("3")) && server)
         writeForLine(QStringLiteral("uds_server_active"), SettingsTexts::flagOn);
-    show(ui->tblUDS, VersionRow, serverApiVersion);
+    show(ui->tblUDS, VersionRow, serverApiVersion());
     valueItem(ui->tblUDS, VersionRow)->setFlags(Qt::NoItemFlags);
 
     show(ui->tblUDS, BootloaderRow, whole("uds_bl_setting"));

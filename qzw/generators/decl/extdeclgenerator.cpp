@@ -6,6 +6,7 @@
 #include "atomicfile.h"
 #include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QCoreApplication>
@@ -132,7 +133,7 @@ bool ExtDeclGeneratorBase::prepareOutputFiles()
 void ExtDeclGeneratorBase::writeDeclarations(bool multiLineOutput)
 {
     const quint8 sdmReceiveCount =
-        v4 ? quint8(Helper::toUInt32(dataBase->getJ1939Setting(QStringLiteral("sdm_rec_addr_cnt"))) & 0xFF) : 0;
+        v4 ? quint8(Helper::toUInt32(ValueRanges::j1939Value(dataBase, QStringLiteral("sdm_rec_addr_cnt"))) & 0xFF) : 0;
     QTextStream &h = externDeclFile->stream();
     h << "\n" << "/* external variables */\n";
 

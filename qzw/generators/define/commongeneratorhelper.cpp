@@ -2,17 +2,13 @@
 #include "commongeneratorhelper_p.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include "helper.h"
 
 namespace CommonInitText {
 
 namespace {
-
-int decimalSetting(ObjectDataBase *database, const QString &item)
-{
-    return int(Helper::toDecimal(database->getGeneralSetting(item)));
-}
 
 QString protocolType(LineType lineType, bool v4)
 {
@@ -50,9 +46,9 @@ QString commonInitVars(ObjectDataBase *database, bool v4)
     text += QStringLiteral("\t{ %1TR_BUFFER_COUNTS },\n").arg(core);
     text += QStringLiteral("\t{ %1COB_COUNTS }, \n").arg(core);
 
-    const int udsServer = decimalSetting(database, QStringLiteral("udsserver_supported"));
-    const bool uds = udsServer == 1
-                     || decimalSetting(database, QStringLiteral("udsclient_supported")) == 1;
+    const QString general = QStringLiteral("GeneralSettings");
+    const bool udsServer = ValueRanges::switchOn(database, general, QStringLiteral("udsserver_supported"));
+    const bool uds = udsServer || ValueRanges::switchOn(database, general, QStringLiteral("udsclient_supported"));
     const QString udsSuffix = v4 ? QStringLiteral(" | CORE_PROT_TYPE_UDS")
                                  : QStringLiteral(" | MP_PROT_TYPE_UDS");
     auto lineEntry = [&](quint8 line) {
@@ -70,8 +66,7 @@ QString commonInitVars(ObjectDataBase *database, bool v4)
     }
     text += QStringLiteral("\t{ ") + types.join(QStringLiteral(", ")) + QLatin1Char('}');
 
-    const bool isoTp = quint8(decimalSetting(database, QStringLiteral("isotp_supported"))) == 1
-                       || quint8(udsServer) == 1;
+    const bool isoTp = ValueRanges::switchOn(database, general, QStringLiteral("isotp_supported")) || udsServer;
     if (isoTp) {
         text += QStringLiteral(",\n\t{ ISOTP_CLIENT_COUNTS },\n\t{ ISOTP_SERVER_COUNTS }");
         if (v4)
@@ -80,7 +75,7 @@ QString commonInitVars(ObjectDataBase *database, bool v4)
         text += QStringLiteral(",\n");
     }
 
-    if (decimalSetting(database, QStringLiteral("canfd_supported")) > 0) {
+    if (ValueRanges::switchOn(database, general, QStringLiteral("canfd_supported"))) {
         QStringList flags;
         for (int i = 0; i < lines.size(); ++i)
             flags << QStringLiteral("CO_TRUE");
@@ -105,7 +100,7 @@ quint8 protocolVersion(ObjectDataBase *database, int kind, bool v4)
     case 3:
         return v4 ? 6 : 5;
     case 5:
-        return quint8(Helper::toUInt32(database->getGeneralSetting(QStringLiteral("udsserver_version"))));
+        return quint8(Helper::toUInt32(ValueRanges::generalValue(database, QStringLiteral("udsserver_version"))));
     default:
         return 0;
     }

@@ -62,11 +62,6 @@ QString closeTable(QString text, bool v4)
     return text;
 }
 
-int decimalSetting(ObjectDataBase *database, const char *item)
-{
-    return Helper::toDecimal(database->getGeneralSetting(QLatin1String(item)));
-}
-
 } // namespace
 
 QList<Service> activeServices(ObjectDataBase *database, quint8 line, QMap<UDS::SID, QString> &names)
@@ -191,19 +186,19 @@ QString securityLevelTable(quint8 line, const QList<Service> &services, bool v4)
 
 bool udsUsed(ObjectDataBase *database)
 {
-    return decimalSetting(database, "udsserver_supported") == 1
-           || decimalSetting(database, "udsclient_supported") == 1;
+    return ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"))
+           || ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
 }
 
 QString initVars(ObjectDataBase *database, QMap<UDS::SID, QString> &names, bool v4)
 {
     if (!udsUsed(database))
         return QString();
-    quint8 version = quint8(Helper::toUInt32(database->getGeneralSetting(QStringLiteral("udsserver_version"))));
+    quint8 version = quint8(Helper::toUInt32(ValueRanges::generalValue(database, QStringLiteral("udsserver_version"))));
     if (version == 0)
         version = 1;
     const QList<quint8> lines = database->getLineList();
-    const bool clients = decimalSetting(database, "udsclient_supported") == 1;
+    const bool clients = ValueRanges::switchOn(database, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
 
     QStringList clientCounts;
     for (quint8 line : lines) {

@@ -86,9 +86,7 @@ bool DefineGeneratorBase::writeStaticIndicationDefines()
         stream << "#define CO_SLEEP_WAITTIME\t" << count("sleep_wait_time") << "u\n";
     }
 
-    bool dynamicNumber = false;
-    const qint64 dynamic = Helper::toDecimal(setting("enable_dynamic"), &dynamicNumber);
-    if (dynamicNumber && dynamic == 0)
+    if (!ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("enable_dynamic")))
         return true;
 
     stream << "/* Definition of number of call-back functions for each service*/\n";
@@ -203,9 +201,9 @@ bool DefineGeneratorBase::writeBufferDefines()
         stream << "#define USER_RECEIVE_MSG_CNT\t" << userReceive << "u\n";
     if (userTransmit > 0 || userReceive > 0)
         stream << "#define " << core << "USER_EXTENSION_SUPPORTED\t1u\n";
-    if (decimalSetting(QStringLiteral("sorted_coblist")) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("sorted_coblist")))
         stream << "/* Use of sorted COB list*/\n" << "#define " << core << "COB_SORTED_LIST\t1u\n" << "\n";
-    if (decimalSetting(QStringLiteral("only_one_hb_buffer")) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("only_one_hb_buffer")))
         stream << "#define CO_ONE_HB_CONSUMER_COB\t1u\n";
     stream << "/* Definition of CAN queue sizes */\n";
     stream << "#define " << core << "CONFIG_REC_BUFFER_CNT\t" << ValueRanges::lineTotal(dataBase, receive) << "u\n";
@@ -336,9 +334,9 @@ bool DefineGeneratorBase::writeCobDefines()
     stream << "/* COB Definitions */\n";
     // Read as the check reads it; a per-line list adds nothing here (its elements are counted per line).
     const quint64 additional = rangedSetting(QStringLiteral("additional_cob_count"));
-    const bool isoTp = decimalSetting(QStringLiteral("isotp_supported")) == 1;
-    const bool udsServer = decimalSetting(QStringLiteral("udsserver_supported")) == 1;
-    const bool udsClient = decimalSetting(QStringLiteral("udsclient_supported")) == 1;
+    const bool isoTp = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("isotp_supported"));
+    const bool udsServer = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"));
+    const bool udsClient = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
 
     const QList<quint8> lines = projectLines();
     // Computed wide: a count is written as the number it is, never wrapped.
@@ -403,9 +401,9 @@ bool DefineGeneratorBase::writeJ1939Defines()
 
     QTextStream &stream = out();
     const bool multi = lines.size() > 1;
-    auto j1939 = [&](const char *item) { return dataBase->getJ1939Setting(QLatin1String(item)); };
-    auto on = [&](const char *item) { return Helper::toDecimal(j1939(item)) > 0; };
-    auto isOne = [&](const char *item) { return Helper::toUInt32(j1939(item)) == 1; };
+    auto j1939 = [&](const char *item) { return ValueRanges::j1939Value(dataBase, QLatin1String(item)); };
+    auto on = [&](const char *item) { return ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QLatin1String(item)); };
+    auto isOne = on;
     auto cText = [&](const QString &item, const QString &value) {
         return ValueRanges::cText(QStringLiteral("J1939Settings"), item, value);
     };
@@ -613,7 +611,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
     }
 
     if (canFdSupported) {
-        if (quint8(Helper::toDecimal(j1939("j1939fd_11bitmultipg"))) == 1)
+        if (on("j1939fd_11bitmultipg"))
             stream << "#define J1939_MULTI_PG_11BIT\t1u\n";
         // One buffer set per line; a project without the setting has one buffer on every line.
         QStringList buffers = j1939("j1939fd_multipgbuffer").trimmed().isEmpty()
@@ -701,7 +699,7 @@ bool DefineGeneratorBase::writeJ1939Defines()
             const QString item = QStringLiteral("%1_%2size")
                                      .arg(tool ? QStringLiteral("dmtool") : QStringLiteral("dm"),
                                           receive ? QStringLiteral("receive") : QStringLiteral("transmit"));
-            const SettingCText size = cText(item, dataBase->getJ1939Setting(item));
+            const SettingCText size = cText(item, ValueRanges::j1939Value(dataBase, item));
             stream << "#define " << prefix << kind << "_BUF_SIZE\t"
                    << (size.form == SettingCText::Form::Blank ? QStringLiteral("0u") : size.literal()) << "\n";
         }
@@ -732,9 +730,9 @@ bool DefineGeneratorBase::writeJ1939Defines()
     const char *core = v4 ? "CORE_" : "CO_";
     if (!multiProtocol) {
         stream << "\n";
-        const bool isoTp = decimalSetting(QStringLiteral("isotp_supported")) == 1;
-        const bool udsServer = decimalSetting(QStringLiteral("udsserver_supported")) == 1;
-        const bool udsClient = decimalSetting(QStringLiteral("udsclient_supported")) == 1;
+        const bool isoTp = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("isotp_supported"));
+        const bool udsServer = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"));
+        const bool udsClient = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
         // Computed wide: a count is written as the number it is, never wrapped.
         QList<quint64> entries;
         for (quint8 l : lines) {

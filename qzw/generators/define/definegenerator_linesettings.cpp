@@ -70,8 +70,8 @@ bool DefineGeneratorBase::writeLineSettings()
         stream << "#define CO_TXPDO_COUNTS\t" << perLine([&](quint8 l) { return objects(l, 0x1800, 0x19FF); });
         stream << "#define CO_RXPDO_COUNTS\t" << perLine([&](quint8 l) { return objects(l, 0x1400, 0x15FF); });
 
-        const bool cia510Server = prefixedJ1939Setting(QStringLiteral("cia510serversupport")) == 1;
-        const bool cia510Client = prefixedJ1939Setting(QStringLiteral("cia510clientsupport")) == 1;
+        const bool cia510Server = ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport"));
+        const bool cia510Client = ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510clientsupport"));
         stream << "#define CO_SSDO_COUNTS\t" << perLine([&](quint8 l) -> quint32 {
             const quint32 servers = objects(l, 0x1200, 0x127F);
             if (servers != 0)
@@ -230,26 +230,26 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     bool flyingMasterObject = false;
     for (quint8 l : lines)
         flyingMasterObject |= (Helper::toUInt32(defaultOf(l, 0x1F80, 0)) & 0x20) != 0;
-    if (masterSeen && flyingMasterObject && (v4 || decimal("flyma_supported") == 1))
+    if (masterSeen && flyingMasterObject && (v4 || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("flyma_supported"))))
         flag("CO_FLYING_MASTER_SUPPORTED");
-    const bool lss = decimal("lss_supported") > 0;
+    const bool lss = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("lss_supported"));
     if (lss && masterSeen)
         flag("CO_LSS_MASTER_SUPPORTED");
     if (lss && (!masterSeen || (lines.size() > 1 && nonMasterSeen)))
         flag("CO_LSS_SUPPORTED");
-    if (lss && decimal("lss_inquiry_supported") > 0)
+    if (lss && ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("lss_inquiry_supported")))
         flag("CO_LSS_INQUIRY_SERVICES");
-    if (decimal("idnego_supported") > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("idnego_supported")))
         flag("CO_IDNEGO_SUPPORTED");
     if (someLineHas(0x1300))
         flag("CO_GFC_SUPPORTED");
-    if (decimal("dynod") > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("dynod")))
         flag("CO_DYNAMIC_OBJDIC");
-    if (decimal("csdo_write_special") > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("csdo_write_special")))
         flag("CO_EVENT_CSDO_DOMAIN_WRITE");
-    if (decimal("emcy_routing") > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("emcy_routing")))
         flag("CO_EMCY_NETWORKING");
-    if (decimal("sdo_routing") > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("sdo_routing")))
         flag("CO_SDO_NETWORKING");
 
     // network routing
@@ -275,11 +275,11 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     quint16 j1939Lines = 0;
     for (quint8 l : lines)
         j1939Lines += lineType(l) == LineType::J1939 ? 1 : 0;
-    if (serverObjects != 0 && prefixedJ1939Setting(QStringLiteral("cia510serversupport")) == 1)
+    if (serverObjects != 0 && ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport")))
         servers += j1939Lines;
     const quint16 clientObjects = sumOver([&](quint8 l) { return objects(l, 0x1280, 0x12FF); });
     quint16 clients = clientObjects;
-    if (clientObjects != 0 && prefixedJ1939Setting(QStringLiteral("cia510clientsupport")) == 1)
+    if (clientObjects != 0 && ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510clientsupport")))
         clients += j1939Lines;
     if (serverObjects != 0) {
         stream << "#define CO_SDO_SERVER_CNT\t" << servers << "u\n";
@@ -318,9 +318,9 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         flag("CO_SRDO_SUPPORTED");
         stream << "#define CO_SRDO_COUNTS\t" << countList(srdoCounts) << "\n";
         stream << "#define CO_SRDO_CNT\t" << srdoSum << "u\n";
-        if (decimal("ignore_srdo_data_validation") == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("ignore_srdo_data_validation")))
             flag("CO_SRDO_IGNORE_DATA_STATE");
-        if (decimal("static_srdo_data") == 1) {
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("static_srdo_data"))) {
             // entries of the static SRDO mapping, by data type of the mapped sub-object
             // (the stack's entry types, in the order of its defines, by their short names)
             static const char *const entryTypeNames[] = {"U8", "U16", "U32", "U64", "I8", "I16", "I32", "R32"};
@@ -401,7 +401,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         stream << "#define CO_TR_PDO_DYN_MAP_ENTRIES\t" << transmitDynamic << "u\n";
     if (receiveDynamic != 0)
         stream << "#define CO_REC_PDO_DYN_MAP_ENTRIES\t" << receiveDynamic << "u\n";
-    if (quint8(decimal("bitwise_mapping")) == 1 && maxEntries != 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("bitwise_mapping")) && maxEntries != 0)
         flag("CO_PDO_BIT_MAPPING");
 
     // Sub-objects beyond sub-index 0, summed over the lines that have more than that one.
@@ -417,7 +417,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     if (someLineHas(0x1005))
         flag("CO_SYNC_SUPPORTED");
 
-    if (decimal("bootup_manager") > 0) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("bootup_manager"))) {
         flag("CO_BOOTUP_MANAGER");
         const quint16 slaves = sumOver([&](quint8 l) { return subs(l, 0x1F81, 1); });
         stream << "#define CO_SLAVE_ASSIGNMENT_CNT\t" << slaves << "u\n";
@@ -433,7 +433,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         if (maxSlaves != 0)
             stream << "#define CO_GUARDING_CNT CO_MAX_SLAVE_ASSIGNMENT_CNT\n";
     }
-    if (decimal("config_manager") > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("config_manager")))
         flag("CO_CFG_MANAGER");
     if (someLineHas(0x1014))
         flag("CO_EMCY_PRODUCER");
@@ -441,7 +441,7 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
         flag("CO_SRD_SUPPORTED");
     if (someLineHas(0x100C))
         flag("CO_GUARDING_SLAVE");
-    if (decimal("1010autostore_by_application") == 1)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("1010autostore_by_application")))
         flag("CO_AUTO_STORE_HANDLED_BY_APPLICATION");
     if (someLineHas(0x1010) || someLineHas(0x1011)) {
         flag("CO_STORE_SUPPORTED");
@@ -459,30 +459,30 @@ void DefineGeneratorBase::writeServiceCounts(const QList<quint8> &lines)
     if (someLineHas(0x1012))
         flag("CO_TIME_SUPPORTED");
 
-    if (decimal("sdo_blocktransfer_supported") == 1) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("sdo_blocktransfer_supported"))) {
         stream << "#define CO_SDO_BLOCK\t\t1u\n";
         const quint8 blockSize = quint8(rangedSetting(QStringLiteral("sdo_blocktransfer_block_size")));
         stream << "#define CO_SDO_BLOCK_SIZE\t" << (blockSize != 0 ? blockSize : 32) << "u\n";
         const quint16 minData = quint16(decimal("sdo_blocktransfer_min_data"));
         stream << "#define CO_SDO_BLOCK_MIN_SIZE\t" << (minData != 0 ? minData : 64) << "u\n";
-        if (decimal("sdo_blocktransfer_crc_supported") == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("sdo_blocktransfer_crc_supported")))
             flag("CO_SDO_BLOCK_CRC");
     }
-    if (decimal("sdo_client_queue_supported") == 1) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("sdo_client_queue_supported"))) {
         stream << "#define CO_SDO_QUEUE\t\t1u\n";
         stream << "#define CO_SDO_QUEUE_LEN\t" << decimal("sdo_client_queue_size") << "u\n";
-        if (decimal("sdo_client_queue_internal_access_supported") == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("sdo_client_queue_internal_access_supported")))
             stream << "#define CO_SDOQUEUE_INTERNAL_ACCESS\t\t1u\n";
     }
-    auto prefixedSigned = [this](const char *item) {
-        return Helper::toInt32(dataBase->getGeneralSetting(QLatin1String(item)));
+    auto on = [this](const char *item) {
+        return ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QLatin1String(item));
     };
-    if (prefixedSigned("limit_check") > 0)
+    if (on("limit_check"))
         stream << "#define CO_CONFIG_LIMIT_CHECK\t\t1u\n";
     const quint16 domainCount = quint16(prefixedSetting(QStringLiteral("event_ssdo_domain_counter")));
     if (domainCount != 0)
         stream << "#define CO_SSDO_DOMAIN_CNT\t" << domainCount << "u\n";
-    if (prefixedSigned("sdo_split") > 0)
+    if (on("sdo_split"))
         stream << "#define CO_SDO_SPLIT_INDICATION\t\t1u\n";
     if (someLineHas(0x1F20) || someLineHas(0x1F22))
         flag("CO_CFG_MANAGER");
@@ -595,7 +595,7 @@ void DefineGeneratorBase::writeUsdoDefines(const QList<quint8> &lines)
         if (!serverEntries.isEmpty())
             stream << "#define CO_USDO_SERVER_MAX_CONN_COUNTS\t" << serverEntries.join(QLatin1Char(',')) << "\n";
         writeDomainCount();
-        if (decimalSetting(QStringLiteral("usdo_split_indication_supported")) == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("usdo_split_indication_supported")))
             stream << "#define CO_USDO_SPLIT_INDICATION\t1u\n";
         writeFunctions(serverFunctions);
     }

@@ -32,9 +32,9 @@ QString countElement(const QString &element, quint64 &total)
 
 bool DefineGeneratorBase::isoTpSectionWritten()
 {
-    return quint8(decimalSetting(QStringLiteral("isotp_supported"))) == 1
-           || quint8(decimalSetting(QStringLiteral("udsserver_supported"))) == 1
-           || quint8(decimalSetting(QStringLiteral("udsclient_supported"))) == 1;
+    return ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("isotp_supported"))
+           || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"))
+           || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
 }
 
 quint64 DefineGeneratorBase::isoTpEventCount(bool server, bool uds)
@@ -49,9 +49,9 @@ quint64 DefineGeneratorBase::isoTpEventCount(bool server, bool uds)
 bool DefineGeneratorBase::writeUdsIsoTpDefines()
 {
     QTextStream &stream = out();
-    const bool server = quint8(decimalSetting(QStringLiteral("udsserver_supported"))) == 1;
-    const bool client = quint8(decimalSetting(QStringLiteral("udsclient_supported"))) == 1;
-    const quint8 isoTp = quint8(decimalSetting(QStringLiteral("isotp_supported")));
+    const bool server = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"));
+    const bool client = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
+    const bool isoTp = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("isotp_supported"));
     const QList<quint8> lines = projectLines();
     const int lineCount = int(lines.size());
 
@@ -81,12 +81,12 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
         } else {
             QStringList clientList;
             QStringList serverList;
-            if (isoTp == 0 && server) {
+            if (!isoTp && server) {
                 for (int l = 0; l < lineCount; ++l) {
                     clientList << QStringLiteral("1");
                     serverList << QStringLiteral("2");
                 }
-            } else if (isoTp == 0) {
+            } else if (!isoTp) {
                 // only the UDS client asked for ISO-TP
                 for (quint8 l : lines) {
                     const quint64 count =
@@ -94,7 +94,7 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
                     clientList << QString::number(count);
                     serverList << QString::number(2 * count);
                 }
-            } else if (isoTp == 1 && server) {
+            } else if (server) {
                 for (const QString &element : clientConnections)
                     clientList << QString::number(ValueRanges::generalNumber(QStringLiteral("isotp_client_con"), element) + 1);
                 for (const QString &element : serverConnections)
@@ -146,9 +146,9 @@ bool DefineGeneratorBase::writeUdsIsoTpDefines()
                << Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_seedkey_length"))) << "u\n";
         stream << "#define UDS_SESSION_TIMEOUT\t"
                << Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_session_timeout"))) << "u\n";
-        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_only_appl_session_check"))) == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("uds_only_appl_session_check")))
             stream << "#define UDS_ONLY_APPL_REQUIRED_SESSION_CHECK\t1u\n";
-        if (Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("uds_only_appl_security_check"))) == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("uds_only_appl_security_check")))
             stream << "#define UDS_ONLY_APPL_SECURITY_LEVEL_CHECK\t1u\n";
     }
     if (client) {

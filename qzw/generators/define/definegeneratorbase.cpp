@@ -59,17 +59,26 @@ QList<quint8> DefineGeneratorBase::projectLines()
 
 quint32 DefineGeneratorBase::prefixedSetting(const QString &item)
 {
-    return Helper::toUInt32(dataBase->getGeneralSetting(item));
+    const QString table = QStringLiteral("GeneralSettings");
+    if (ValueRanges::isSwitch(table, item))
+        return ValueRanges::switchOn(dataBase, table, item) ? 1 : 0;
+    return Helper::toUInt32(ValueRanges::generalValue(dataBase, item));
 }
 
 int DefineGeneratorBase::decimalJ1939Setting(const QString &item)
 {
-    return int(Helper::toDecimal(dataBase->getJ1939Setting(item)));
+    const QString table = QStringLiteral("J1939Settings");
+    if (ValueRanges::isSwitch(table, item))
+        return ValueRanges::switchOn(dataBase, table, item) ? 1 : 0;
+    return int(Helper::toDecimal(ValueRanges::j1939Value(dataBase, item)));
 }
 
 quint32 DefineGeneratorBase::prefixedJ1939Setting(const QString &item)
 {
-    return Helper::toUInt32(dataBase->getJ1939Setting(item));
+    const QString table = QStringLiteral("J1939Settings");
+    if (ValueRanges::isSwitch(table, item))
+        return ValueRanges::switchOn(dataBase, table, item) ? 1 : 0;
+    return Helper::toUInt32(ValueRanges::j1939Value(dataBase, item));
 }
 
 LineType DefineGeneratorBase::lineType(quint8 lineNumber)
@@ -154,7 +163,7 @@ void DefineGeneratorBase::doJob()
 {
     busy = true;
     readGenerateMLSetting();
-    canFdSupported = decimalSetting(QStringLiteral("canfd_supported")) > 0;
+    canFdSupported = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
     userSection = readUserSection();
     generationCount = readOldGenerationCount();
     if (v4)
@@ -303,8 +312,8 @@ bool DefineGeneratorBase::writeFileHead()
     }
     stream << "#define GEN_TOOL_VERSION\t" << version << "ul\n";
 
-    const bool uds = decimalSetting(QStringLiteral("udsserver_supported")) != 0
-                     || decimalSetting(QStringLiteral("udsclient_supported")) != 0;
+    const bool uds = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"))
+                     || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
     bool canOpenLine = false;
     bool j1939Line = false;
     bool rawCanLine = false;
@@ -339,7 +348,7 @@ bool DefineGeneratorBase::writeUserDefines()
         stream << "/* end of application-specific defines */\n";
         stream << "\n";
     }
-    if (decimalSetting(QStringLiteral("generate_generation_counter")) == 1)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("generate_generation_counter")))
         stream << "#define GEN_GENERATION_COUNT\t" << (quint32(generationCount) + 1u) << "ul\n";
     if (v4 && decimalSetting(QStringLiteral("overwrite_predef")) != 0)
         stream << "#define GEN_OVERWRITE_PREDEF_CONN_SET\t1u\n";
@@ -390,14 +399,14 @@ quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
     const bool lss = on("lss_supported");
     const bool idNego = on("idnego_supported");
     const int sleepMode = decimalSetting(QStringLiteral("sleep_mode_selection"));
-    const bool flyingMaster = !v4 && decimalSetting(QStringLiteral("flyma_supported")) == 1;
+    const bool flyingMaster = !v4 && ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("flyma_supported"));
     // UDS and ISO-TP have message objects of their own in a multi-protocol project.
-    const bool isoTp = !multiProtocol && decimalSetting(QStringLiteral("isotp_supported")) == 1;
+    const bool isoTp = !multiProtocol && ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("isotp_supported"));
     quint32 uds = 0;
     if (!multiProtocol) {
-        if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported")))
             uds += v4 ? 7 : 6;
-        if (decimalSetting(QStringLiteral("udsclient_supported")) == 1) {
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"))) {
             const QString clientItem = QStringLiteral("uds_client_cnt");
             uds += quint32(3 * ValueRanges::generalNumber(clientItem, dataBase->getGeneralSettingForLine(clientItem, 0)));
         }
@@ -473,7 +482,7 @@ quint16 DefineGeneratorBase::getCANopenCobCount(quint8 lineNumber)
 quint16 DefineGeneratorBase::getJ1939CobCount(quint8 lineNumber)
 {
     auto on = [this](const QString &item) { return decimalJ1939Setting(item) > 0; };
-    const bool canFdOne = decimalSetting(QStringLiteral("canfd_supported")) == 1;
+    const bool canFdOne = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
 
     quint16 count = (v4 && canFdOne) ? 4 : 3;
     // One message object for each diagnostic message switched on; the V4 stack knows fewer.
@@ -521,13 +530,13 @@ quint16 DefineGeneratorBase::getJ1939CobCount(quint8 lineNumber)
         count += 2;
     if (on(QStringLiteral("dynsupport")))
         count += 1;
-    if (prefixedJ1939Setting(QStringLiteral("cia510serversupport")) == 1)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport")))
         count += 2;
-    if (prefixedJ1939Setting(QStringLiteral("cia510clientsupport")) == 1)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510clientsupport")))
         count += 2;
     // The line's element, read as the CANopen count reads it.
     count += quint16(rangedSettingForLine(QStringLiteral("additional_cob_count"), lineNumber));
-    if (quint8(decimalJ1939Setting(QStringLiteral("j1939fd_11bitmultipg"))) == 1)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("j1939fd_11bitmultipg")))
         count += 1;
     return count;
 }

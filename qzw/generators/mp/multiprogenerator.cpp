@@ -4,6 +4,7 @@
 #include "generators/pgn/pgngenerator.h"
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ GeneratorStatus MultiProGenerator::startGeneration()
 void MultiProGenerator::doJob()
 {
     busy = true;
-    if (decimalSetting(QStringLiteral("canfd_supported")) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported")))
         canFdSupported = true;
     if (!prepareOutputFile()) {
         outputFile.reset();
@@ -168,7 +169,7 @@ bool MultiProGenerator::prepareOutputFile()
 
     if (multiLine) {
         s << "/* these functions may be used by the application to initialize only a sub set of all lines.*/\n";
-        const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
+        const bool fd = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
         if (rawCanOnly)
             s << "RET_T mpStackInit_common(void);\n";
         else if (fd)

@@ -5,6 +5,7 @@
 
 #include "generators/define/commongeneratorhelper.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QTextStream>
@@ -111,7 +112,7 @@ void MultiProGenerator::writeCanOpenStatements(QTextStream &stream, quint8 lineN
     }
 
     // LSS by the global NMT role; a role chosen per line takes the line's co_ml_ms element.
-    if (decimalSetting(QStringLiteral("lss_supported")) > 0) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("lss_supported"))) {
         s << "\n";
         if (globalRole == 1) {
             s << "    /* initialize LSS Master */\n" << call(QStringLiteral("coLssMasterInit"), QString());
@@ -191,8 +192,8 @@ void MultiProGenerator::writeStackInit()
 {
     QTextStream &s = out();
     const bool uds = udsIncluded();
-    const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
-    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
+    const bool fd = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
+    const bool newInit = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"));
     const QList<quint8> lines = dataBase->getLineList();
     const LineType line0Type = lineType(0);
     CommonGeneratorHelper helper(dataBase);
@@ -268,7 +269,7 @@ void MultiProGenerator::writeStackInit()
         if (newInit) {
             s << "\t5u,\n" << "\t{ J1939_RECEIVE_PGN_COUNTS },\n" << "\t{ J1939_TRANSMIT_PGN_COUNTS },\n"
               << "\t{ J1939_SSDO_COUNTS },\n" << "\t{ J1939_CSDO_COUNTS }";
-            if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0)
+            if (ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("safetysupport")))
                 s << ",\n" << "\t{ J1939_SDG_TRANS_COUNTS },\n" << "\t{ J1939_SDG_REC_COUNTS }";
             if (fd)
                 s << ",\n" << "\t{ J1939_DEST_BUFFER_COUNTS }\n";

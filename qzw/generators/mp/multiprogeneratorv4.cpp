@@ -46,7 +46,7 @@ GeneratorStatus MultiProGeneratorV4::startGeneration()
 void MultiProGeneratorV4::doJob()
 {
     busy = true;
-    if (decimalSetting(QStringLiteral("canfd_supported")) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported")))
         canFdSupported = true;
     if (!prepareOutputFile()) {
         outputFile.reset();
@@ -132,7 +132,7 @@ bool MultiProGeneratorV4::prepareOutputFile()
 
     if (multiLine) {
         s << "/* these functions may be used by the application to initialize only a sub set of all lines.*/\n";
-        const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
+        const bool fd = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
         if (rawCanOnly)
             s << "RET_T rawcanStackInit_common(const RAWCAN_SERVICE_INIT_VAL_T *initVars);\n";
         for (quint8 l : dataBase->getLineList()) {

@@ -6,6 +6,7 @@
 #include "generators/define/commongeneratorhelperv4.h"
 #include "generators/pgn/pgngenerator.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QTextStream>
@@ -54,9 +55,9 @@ QString MultiProGeneratorV4::getJ1939InitVars()
                                   "\t{ J1939_CSDO_COUNTS }")
                        .arg(CommonGeneratorHelperV4(dataBase).getProtocolVersion(3));
     // The V4 record holds the destination buffers before the safety members.
-    if (decimalSetting(QStringLiteral("canfd_supported")) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported")))
         text += QStringLiteral(",\n\t{ J1939_DEST_BUFFER_COUNTS }\n");
-    if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("safetysupport")))
         text += QStringLiteral(",\n\t{ J1939_SDG_TRANS_COUNTS },\n\t{ J1939_SDG_REC_COUNTS }");
     text += QStringLiteral("};\n\n");
     return text;
@@ -65,7 +66,7 @@ QString MultiProGeneratorV4::getJ1939InitVars()
 void MultiProGeneratorV4::writeJ1939ProtocolInit(QTextStream &s)
 {
     QString managedInit;
-    if (decimalSetting(QStringLiteral("init_static_variables")) != 1)
+    if (!ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("init_static_variables")))
         managedInit = QStringLiteral("\n\t/* initilization of managed variables for address claiming */ \n")
                       + pgnGenerator->writeManagedVariableInit(false) + QStringLiteral("\n");
     quint16 objects = 0;
@@ -186,7 +187,7 @@ void MultiProGeneratorV4::writeStackInit()
 {
     QTextStream &s = out();
     const bool uds = udsIncluded();
-    const bool fd = decimalSetting(QStringLiteral("canfd_supported")) > 0;
+    const bool fd = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
     const QList<quint8> lines = dataBase->getLineList();
     const LineType line0Type = dataBase->getLineType(0);
     CommonGeneratorHelperV4 helper(dataBase);

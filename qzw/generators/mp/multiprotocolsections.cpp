@@ -1,6 +1,7 @@
 #include "multiprotocolsections.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 #include "helper.h"
 #include "generators/pgn/pgngenerator.h"
 
@@ -249,7 +250,7 @@ void MultiProtocolSections::writeJ1939ProtocolInit(QTextStream &s, ObjectDataBas
 
 bool MultiProtocolSections::cia510Server(ObjectDataBase *db)
 {
-    return Helper::toUInt64(db->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
+    return ValueRanges::switchOn(db, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport"));
 }
 
 bool MultiProtocolSections::isoTpConfigured(ObjectDataBase *db)

@@ -2,6 +2,7 @@
 
 #include "generators/define/commongeneratorhelper.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QTextStream>
@@ -11,7 +12,7 @@
 void ObjDictGenerator::writeServiceInitValues(QTextStream &stream, bool multi, const QString &lastMember)
 {
     stream << "    CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n";
-    if (decimalSetting(QStringLiteral("new_init_structure")) == 1) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"))) {
         const quint8 version = CommonGeneratorHelper(dataBase).getProtocolVersion(2);
         stream << "       " << version << (multi ? ",\n" : "u,\n");
     }
@@ -44,10 +45,10 @@ bool ObjDictGenerator::writeStackInitSingleLine()
     QTextStream &s = out();
     const quint8 l = line;
     const int nmtMaster = decimalSetting(QStringLiteral("nmtmaster"));
-    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
-    const bool uds = decimalSetting(QStringLiteral("udsserver_supported")) == 1
-                     || decimalSetting(QStringLiteral("udsclient_supported")) == 1;
-    const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;
+    const bool newInit = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"));
+    const bool uds = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"))
+                     || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
+    const bool lss = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("lss_supported"));
     const QString fdModes = fdModesStructure(newInit);
 
     s << "\n";
@@ -101,7 +102,7 @@ void ObjDictGenerator::writeLineUsdoClientInit(QTextStream &stream, quint8)
 bool ObjDictGenerator::writeStackInitMultiLine()
 {
     QTextStream &s = out();
-    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
+    const bool newInit = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"));
     const bool uds = udsIncluded();
     const bool dynamic = dataBase->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2'));
     // Every line that the top function or the dispatcher calls gets its function.
@@ -127,7 +128,7 @@ bool ObjDictGenerator::writeStackInitMultiLine()
 
     writeLineDispatcher(s, functionLines);
     writeLineFunctions(s, functionLines, dynamic, [&](quint8 n) {
-        if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported")))
             s << helper.getUdsLineInit(n, true) << "\n";
         quint16 assignmentOffset = assignOffset(n);
         const int nmtMaster = int(Helper::toDecimal(dataBase->getGeneralSettingForLine(QStringLiteral("nmtmaster"), n)));

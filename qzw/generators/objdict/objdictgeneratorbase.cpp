@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
 
@@ -49,7 +50,7 @@ void ObjDictGeneratorBase::doJob()
     decideLineMode();
     // The V4 stack takes the SRDO-mapped variables of the multi-line list only.
     collectSrdoVariables(!coreNames);
-    if (decimalSetting(QStringLiteral("canfd_supported")) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported")))
         canFdSupported = true;
 
     if (!prepareOutputFile()) {
@@ -58,7 +59,7 @@ void ObjDictGeneratorBase::doJob()
     }
     // Sections report a failure through the run's error; the sections after it are left out
     // and the old file stays.
-    const bool stringDefaults = decimalSetting(QStringLiteral("generate_string_defaults")) > 0;
+    const bool stringDefaults = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("generate_string_defaults"));
     writeManagedVariables();
     if (!error)
         writeConstants();
@@ -309,8 +310,8 @@ void ObjDictGeneratorBase::lineTableCounts(quint8 lineNumber, quint16 &objects, 
 
 bool ObjDictGeneratorBase::udsIncluded()
 {
-    return decimalSetting(QStringLiteral("udsserver_supported")) == 1
-           || decimalSetting(QStringLiteral("udsclient_supported")) == 1;
+    return ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"))
+           || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"));
 }
 
 QString ObjDictGeneratorBase::specifiers(const QString &text) const
@@ -323,7 +324,10 @@ QString ObjDictGeneratorBase::specifiers(const QString &text) const
 
 qint64 ObjDictGeneratorBase::prefixedSetting(const QString &item)
 {
-    return Helper::toInt64(dataBase->getGeneralSetting(item));
+    const QString table = QStringLiteral("GeneralSettings");
+    if (ValueRanges::isSwitch(table, item))
+        return ValueRanges::switchOn(dataBase, table, item) ? 1 : 0;
+    return Helper::toInt64(ValueRanges::generalValue(dataBase, item));
 }
 
 // ---- run decisions ---------------------------------------------------------------------------
@@ -360,7 +364,7 @@ void ObjDictGeneratorBase::decideLineMode()
 
 void ObjDictGeneratorBase::collectSrdoVariables(bool zeroWhenEmpty)
 {
-    if (decimalSetting(QStringLiteral("static_srdo_data")) != 1)
+    if (!ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("static_srdo_data")))
         return;
     staticSrdoData = true;
     srdoMappedVariables.clear();

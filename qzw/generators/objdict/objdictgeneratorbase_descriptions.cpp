@@ -2,6 +2,8 @@
 
 #include "objdictgeneratorbase.h"
 
+#include "database/valueranges.h"
+
 #include "odlane/cohelper.h"
 
 #include <QTextStream>
@@ -165,7 +167,7 @@ bool ObjDictGeneratorBase::writeObjectDescription(QTextStream &stream, quint8 li
     dataBase->getSubIndex(lineNumber, index, subIndex, sub);
     if (!isDescribed(lineNumber, sub))
         return false;
-    const bool limits = prefixedSetting(QStringLiteral("limit_check")) >= 1;
+    const bool limits = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("limit_check"));
     const quint32 key = subKey(lineNumber, index, subIndex);
 
     // A type the stack has no name for (a complex type of the device description, say)

@@ -2,6 +2,8 @@
 
 #include "objdictgeneratorbase.h"
 
+#include "database/valueranges.h"
+
 #include <QTextStream>
 
 namespace {
@@ -39,7 +41,7 @@ bool ObjDictGeneratorBase::hasOwnMappingTable(quint8 lineNumber, quint16 communi
 bool ObjDictGeneratorBase::writePdoMappingTables()
 {
     const QList<quint8> pdoLines = linesWithObjects(2);
-    const bool bitwise = prefixedSetting(QStringLiteral("bitwise_mapping")) != 0;
+    const bool bitwise = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("bitwise_mapping"));
 
     int width = 0;
     for (quint8 l : pdoLines) {

@@ -3,6 +3,7 @@
 
 #include "objdictgeneratorbase.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 
 #include <QTextStream>
@@ -131,14 +132,14 @@ void ObjDictGeneratorBase::writeServiceBlock(QTextStream &stream, quint8 lineNum
         check();
         return;
     case ServiceBlock::IdNegotiation:
-        if (decimalSetting(QStringLiteral("idnego_supported")) <= 0)
+        if (!ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("idnego_supported")))
             return;
         stream << "\n" << "    /* initialization of ID negotiation module */\n";
         stream << (multi ? "    coIdNegoInit(canLine);\n" : "    coIdNegoInit();\n");
         check();
         return;
     case ServiceBlock::GuardingMaster:
-        if (names.guardingNeedsBootupManager && decimalSetting(QStringLiteral("bootup_manager")) <= 0)
+        if (names.guardingNeedsBootupManager && !ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("bootup_manager")))
             return;
         if (!dataBase->hasIndex(lineNumber, 0x1F81))
             return;
@@ -148,7 +149,7 @@ void ObjDictGeneratorBase::writeServiceBlock(QTextStream &stream, quint8 lineNum
     case ServiceBlock::Led:
         if (decimalSetting(QStringLiteral("event_led")) <= 0)
             return;
-        if (names.ledNeedsDynamic && decimalSetting(QStringLiteral("enable_dynamic")) != 1)
+        if (names.ledNeedsDynamic && !ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("enable_dynamic")))
             return;
         stream << "    /* initialization of LED module */\n";
         stream << (multi ? "    coLedInit(canLine);\n\n" : "    coLedInit();\n\n");
@@ -330,7 +331,7 @@ quint16 ObjDictGeneratorBase::writeLineInit(QTextStream &stream, quint8 lineNumb
 {
     QTextStream &s = stream;
     const quint8 l = lineNumber;
-    const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;
+    const bool lss = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("lss_supported"));
     auto check = [&](quint8 indent) { writeRetValCheck(s, indent, flavour()); };
 
     // The count follows od_assign (no entry for an object whose sub-index 0 is virtual); the

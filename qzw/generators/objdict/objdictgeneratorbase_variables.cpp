@@ -2,6 +2,7 @@
 
 #include "objdictgeneratorbase.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
 
@@ -200,7 +201,7 @@ bool ObjDictGeneratorBase::writeConstants()
 {
     QTextStream &s = out();
     s << "\n/* definition of constants */" << "\n";
-    const bool limits = prefixedSetting(QStringLiteral("limit_check")) >= 1;
+    const bool limits = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("limit_check"));
 
     QList<NumericValue> values[NumericGroupCount];
     QStringList visStrings, utf8Strings;
@@ -339,7 +340,7 @@ bool ObjDictGeneratorBase::writeManagedVariables()
         }
     }
 
-    const bool initialise = decimalSetting(QStringLiteral("init_static_variables")) == 1;
+    const bool initialise = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("init_static_variables"));
     QString specifier = dataBase->getGeneralSetting(QStringLiteral("static_memory_specifier"));
     if (!specifier.isEmpty())
         specifier = QLatin1Char(' ') + specifier + QLatin1Char(' ');

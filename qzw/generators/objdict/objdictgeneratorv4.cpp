@@ -76,7 +76,7 @@ bool ObjDictGeneratorV4::prepareOutputFile()
     QTextStream &s = out();
 
     // gen_user.h carries the prototype of the string default function only.
-    if (decimalSetting(QStringLiteral("generate_string_defaults")) < 1) {
+    if (!ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("generate_string_defaults"))) {
         // An absent file is fine; a stale one is no longer included.
         QFile::remove(QStringLiteral("%1/gen_user.h").arg(outputDir));
     } else {

@@ -64,10 +64,10 @@ QString ObjDictGeneratorV4::writeCanOpenInit()
     QTextStream s(&text);
     const quint8 l = line;
     const int nmtMaster = decimalSetting(QStringLiteral("nmtmaster"));
-    const bool lss = decimalSetting(QStringLiteral("lss_supported")) > 0;
+    const bool lss = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("lss_supported"));
     // The FD modes stand in whichever structure this file defines.
     const QString fdModes = fdModesStructure(
-        Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1);
+        ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure")));
 
     s << "    /* initialize object dictionary variables and pointers */\n"
       << "    coOdInitOdPtr(&od_assign[0], CO_OD_ASSIGN_CNT, &od_description[0], CO_OBJ_DESC_CNT, NULL, "
@@ -103,7 +103,7 @@ QString ObjDictGeneratorV4::serviceCountMembers(const QString &indent)
 
 QString ObjDictGeneratorV4::writeServiceInitVars()
 {
-    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
+    const bool newInit = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"));
     QString text = QStringLiteral("/* CANopen service initialization variables */\n"
                                   "CO_SERVICE_INIT_VAL_T\tserviceInitVars = {\n");
     if (newInit)
@@ -120,7 +120,7 @@ QString ObjDictGeneratorV4::writeServiceInitVars()
 bool ObjDictGeneratorV4::writeStackInitSingleLine()
 {
     QTextStream &s = out();
-    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
+    const bool newInit = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"));
     const bool uds = udsIncluded();
     CommonGeneratorHelperV4 helper(dataBase);
 
@@ -144,7 +144,7 @@ bool ObjDictGeneratorV4::writeStackInitSingleLine()
 bool ObjDictGeneratorV4::writeStackInitMultiLine()
 {
     QTextStream &s = out();
-    const bool newInit = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
+    const bool newInit = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"));
     const bool uds = udsIncluded();
     const bool options = dataBase->getGeneralSetting(QStringLiteral("nmtmaster")).contains(QLatin1Char('2'));
     // Every line that the top function or the dispatcher calls gets its function.
@@ -176,7 +176,7 @@ bool ObjDictGeneratorV4::writeStackInitMultiLine()
     quint16 assignmentOffset = 0;
     quint16 descriptionCount = 0;
     writeLineFunctions(s, initLines, options, [&](quint8 n) {
-        if (decimalSetting(QStringLiteral("udsserver_supported")) == 1)
+        if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported")))
             s << helper.getUdsLineInit(n, true) << "\n";
         assignmentOffset = assignOffset(n);
         s << writeCanOpenLineInit(n, assignmentOffset, descriptionCount, options);

@@ -3,6 +3,7 @@
 #include "objdictgeneratorbase.h"
 
 #include "atomicfile.h"
+#include "database/valueranges.h"
 #include "helper.h"
 #include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
@@ -202,7 +203,7 @@ bool VobjDictGeneratorBase::writeObjectDescription(QTextStream &s, quint8 lineNu
                                  : QStringLiteral("0x%1").arg(sub.datatype, 4, 16, QLatin1Char('0')));
         return false;
     }
-    const bool limits = Helper::toInt64(dataBase->getGeneralSetting(QStringLiteral("limit_check"))) > 0;
+    const bool limits = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("limit_check"));
 
     s << "\t{ (UNSIGNED8)" << subIndex << "u, " << getDataTypeString(sub) << ", ";
     if (coreNames)

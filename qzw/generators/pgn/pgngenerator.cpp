@@ -176,7 +176,7 @@ bool PGNGeneratorBase::addAddressClaimingPgn(ObjectDataBase *db, quint8 lineNumb
     if (!db->addPGN(lineNumber, PGNGeneratorBase::addressClaimingPgn, pgn))
         return false;
 
-    const bool addressCapable = Helper::toDecimal(db->getJ1939Setting(QStringLiteral("addresscapable"))) != 0;
+    const bool addressCapable = ValueRanges::switchOn(db, QStringLiteral("J1939Settings"), QStringLiteral("addresscapable"));
     quint8 position = 0;
     for (const NameField &field : nameFields) {
         if (v4 && field.classicOnly)
@@ -216,7 +216,7 @@ void PGNGeneratorBase::appendToDevice(const QString &text)
 
 void PGNGeneratorBase::readSafetySupport()
 {
-    if (Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0)
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("safetysupport")))
         safetySupport = true;
 }
 
@@ -270,8 +270,8 @@ bool PGNGeneratorBase::prepareOutputFile(bool)
         s << "#include <stdlib.h>\n\n";
     s << "#include <gen_define.h>\n";
     s << "#include <j1939_j1939.h>\n";
-    if (Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("udsserver_supported"))) == 1
-        || Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("udsclient_supported"))) == 1) {
+    if (ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_supported"))
+        || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("udsclient_supported"))) {
         s << (v4 ? "#include <core_isotp.h>\n" : "#include <iso_tp.h>\n");
         s << "#include <uds_uds.h>\n";
     }
@@ -360,7 +360,7 @@ bool PGNGeneratorBase::writeManagedVariables(bool)
     QString text;
     QTextStream s(&text);
     s << "\n/* definition of managed variables */" << "\n";
-    const bool initialised = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("init_static_variables"))) == 1;
+    const bool initialised = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("init_static_variables"));
     for (int array = 0; array < ArrayCount; ++array) {
         const QList<Element> &list = elements[array];
         if (list.isEmpty())
@@ -413,7 +413,7 @@ QString PGNGeneratorBase::getManagedVariableAddress(quint8 lineNumber, quint32 n
 QString PGNGeneratorBase::writeManagedVariableInit(bool)
 {
     const QString addressCapable =
-        Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("addresscapable"))) != 0 ? QStringLiteral("1")
+        ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("addresscapable")) ? QStringLiteral("1")
                                                                                   : QStringLiteral("0");
     QString text;
     for (quint8 lineNumber : linesWithSignals(false)) {

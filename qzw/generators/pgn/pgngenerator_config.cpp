@@ -67,8 +67,8 @@ bool PGNGeneratorBase::writeRxPgnConfig(bool multiLineOutput)
 void PGNGeneratorBase::writePgnConfig(bool multiLineOutput, quint8 direction)
 {
     const bool receive = direction == ObjectDataBase::DirectionReceive;
-    const bool canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
-    const bool dynamic = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("dynsupport"))) > 0;
+    const bool canFd = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
+    const bool dynamic = ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("dynsupport"));
     const QString mapping = receive ? QStringLiteral("rx_mapping_") : QStringLiteral("tx_mapping_");
     QString text;
     QTextStream s(&text);
@@ -140,8 +140,8 @@ void PGNGeneratorBase::writePgnConfig(bool multiLineOutput, quint8 direction)
 
 bool PGNGeneratorBase::writeNameInformation(bool multiLineOutput)
 {
-    const bool canFd = Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
-    const bool dynamic = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("dynsupport"))) > 0;
+    const bool canFd = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
+    const bool dynamic = ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("dynsupport"));
     QString text;
     QTextStream s(&text);
     s << "\n";
@@ -247,13 +247,15 @@ bool PGNGeneratorBase::writePgnConfiguration(bool multiLineOutput)
 
 bool PGNGeneratorBase::writeJ1939StackInit(bool multiLineOutput)
 {
-    auto general = [this](const char *item) { return Helper::toDecimal(dataBase->getGeneralSetting(QLatin1String(item))); };
-    const bool canFd = general("canfd_supported") > 0;
-    const bool newStructure = Helper::toUnsignedDecimal(dataBase->getGeneralSetting(QStringLiteral("new_init_structure"))) == 1;
-    const bool uds = general("udsserver_supported") == 1 || general("udsclient_supported") == 1;
-    const bool initialised = general("init_static_variables") == 1;
-    const bool safety = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("safetysupport"))) > 0;
-    const bool cia510 = Helper::toUInt32(dataBase->getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
+    auto on = [this](const char *item) {
+        return ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QLatin1String(item));
+    };
+    const bool canFd = on("canfd_supported");
+    const bool newStructure = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("new_init_structure"));
+    const bool uds = on("udsserver_supported") || on("udsclient_supported");
+    const bool initialised = on("init_static_variables");
+    const bool safety = ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("safetysupport"));
+    const bool cia510 = ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport"));
     const QString watchdog = v4 ? QStringLiteral("\tCORE_HANDLE_WATCHDOG\n") : QStringLiteral("\tCO_HANDLE_WATCHDOG\n");
     const QString check = QStringLiteral("\tif (retVal != RET_OK) {\n\t\treturn(retVal);\n\t}\n");
     const QList<quint8> lines = dataBase->getLineList();

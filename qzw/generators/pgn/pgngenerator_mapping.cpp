@@ -4,6 +4,7 @@
 
 #include "generators/objdict/objdictgeneratorbase.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
 
@@ -87,7 +88,7 @@ bool PGNGeneratorBase::writePgnMappingTables(bool multiLineOutput)
     QTextStream s(&text);
     s << "\n" << "/*  PGN Mapping Definitions */\n";
     // Read once per pass: the tables of one file share the dynamic-PGN form.
-    const bool dynamic = Helper::toDecimal(dataBase->getJ1939Setting(QStringLiteral("dynsupport"))) > 0;
+    const bool dynamic = ValueRanges::switchOn(dataBase, QStringLiteral("J1939Settings"), QStringLiteral("dynsupport"));
     for (quint8 lineNumber : dataBase->getLineList()) {
         const QString prefix = multiLineOutput ? QStringLiteral("l%1_").arg(lineNumber) : QString();
         const LineType lineType = dataBase->getLineType(lineNumber);

@@ -3,6 +3,7 @@
 
 #include "generators/objdict/objdictgeneratorbase.h"
 
+#include "database/valueranges.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
 
@@ -88,7 +89,7 @@ bool SDMGeneratorV4::readTemplate()
         return false;
     }
     canFdSupported = canFdSupported
-                     || Helper::toDecimal(dataBase->getGeneralSetting(QStringLiteral("canfd_supported"))) > 0;
+                     || ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
     bool exists = true;
     if (QDir::isRelativePath(folder)) {
         const QString joined = QDir::cleanPath(outputDir + QLatin1Char('/') + folder);
@@ -111,7 +112,7 @@ bool SDMGeneratorV4::readTemplate()
 
 quint8 SDMGeneratorV4::recordAddressCount() const
 {
-    const quint8 count = quint8(Helper::toUInt64(dataBase->getJ1939Setting(QStringLiteral("sdm_rec_addr_cnt"))));
+    const quint8 count = quint8(Helper::toUInt64(ValueRanges::j1939Value(dataBase, QStringLiteral("sdm_rec_addr_cnt"))));
     return count == 0 ? 1 : count;
 }
 

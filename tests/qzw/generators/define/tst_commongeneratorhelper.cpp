@@ -90,7 +90,7 @@ void tst_CommonGeneratorHelper::commonInitVars_data()
         << classicHead + "\t{ MP_PROT_TYPE_RAWCAN, MP_PROT_TYPE_J1939 | MP_PROT_TYPE_CANOPEN, MP_PROT_TYPE_UNKNOWN}\n};\n\n"
         << v4Head + "\t{ CORE_PROT_TYPE_RAWCAN, CORE_PROT_TYPE_J1939 | CORE_PROT_TYPE_CANOPEN, CORE_PROT_TYPE_UNKNOWN},\n};\n\n";
     QTest::newRow("CAN FD, one flag per line")
-        << QList<int>{1, 1} << true << Settings{{"canfd_supported", "2"}}
+        << QList<int>{1, 1} << true << Settings{{"canfd_supported", "1"}}
         << classicHead + "\t{ MP_PROT_TYPE_CANOPEN, MP_PROT_TYPE_CANOPEN},\n\t{ CO_TRUE, CO_TRUE }\n};\n\n"
         << v4Head + "\t{ CORE_PROT_TYPE_CANOPEN, CORE_PROT_TYPE_CANOPEN},\n\t{ CO_TRUE, CO_TRUE }\n};\n\n";
     QTest::newRow("negative CAN FD setting")
@@ -151,7 +151,8 @@ void tst_CommonGeneratorHelper::protocolVersion_data()
     QTest::newRow("UDS") << 5 << QString("2") << 2 << 2;
     QTest::newRow("UDS beyond a byte") << 5 << QString("0x103") << 3 << 3;
     QTest::newRow("UDS octal") << 5 << QString("010") << 8 << 8;
-    QTest::newRow("UDS not set") << 5 << QString() << 0 << 0;
+    // Not set: the setting's default, the version the UDS page stores.
+    QTest::newRow("UDS not set") << 5 << QString() << 5 << 5;
     QTest::newRow("UDS no number") << 5 << QString("two") << 0 << 0;
 }
 
@@ -291,7 +292,8 @@ void tst_CommonGeneratorHelper::udsInitVars_data()
         settings.insert(QStringLiteral("udsserver_version"), version);
         return settings;
     };
-    for (const char *version : {"", "0", "256", "1"}) {
+    // A blank version reads the setting's default, 5.
+    for (const char *version : {"0", "256", "1"}) {
         QTest::newRow(qPrintable(QStringLiteral("version \"%1\"").arg(QLatin1String(version))))
             << udsProject(v1(QLatin1String(version))) << 0
             << "UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n\t\t" + QString(v1Members).replace("@", "\t\t") + "\t};\n"
@@ -335,8 +337,8 @@ void tst_CommonGeneratorHelper::udsInitVars_data()
                           "\t4294967295u,\n\t0u,\n\t0u,\n\t0u,\n\t0u,\n\tNULL,\n\t0,\n\tNULL,\n\t0,\n\tCO_TRUE\n};\n");
 
     // Element k belongs to the k-th line; a line without its own element takes the last one.
-    const Settings shortLists{{"uds_physical_request_id", "0x100"}, {"uds_physical_response_id", "0x101,0x201"},
-                              {"uds_functional_request_id", "0x102"}};
+    const Settings shortLists{{"udsserver_version", "1"}, {"uds_physical_request_id", "0x100"},
+                              {"uds_physical_response_id", "0x101,0x201"}, {"uds_functional_request_id", "0x102"}};
     QTest::newRow("single entry serves line 1")
         << udsProject(shortLists, {}, 2) << 1
         << "UDS_CONFIG_INIT_VAL_T\tudsLine1 = {\n\t\t256u,\n\t\t513u,\n\t\t513u,\n\t\t256u,\n\t\t258u,\n\t\t513u\n\t};\n"

@@ -210,7 +210,7 @@ void tst_DefineGenerator::generatedLines_data()
                        "#define GEN_TOOL_NAME\tJ1939_ZYMOPLAN", "#define GEN_TOOL_VERSION\t0x040200ul",
                        "/* init struct versions */", "#define GEN_COMMON_INIT_STRUCT_VERSION \t1u",
                        "#define GEN_CANOPEN_INIT_STRUCT_VERSION \t5u", "/* Line Settings */",
-                       "#define CANOPEN_SUPPORTED\t1u", "#define CO_REC_BUFFER_COUNTS\t10u",
+                       "#define CANOPEN_SUPPORTED\t1u", "#define CO_REC_BUFFER_COUNTS\t5u",
                        "#define CO_TR_BUFFER_COUNTS\t5u", "#define CO_OBJECTS_LINE_0_CNT\t11u",
                        "#define CO_OBJECT_COUNTS\t11u", "#define CO_COB_COUNTS\t8u",
                        "#define CO_TXPDO_COUNTS\t2u", "#define CO_RXPDO_COUNTS\t1u",
@@ -230,7 +230,7 @@ void tst_DefineGenerator::generatedLines_data()
     QTest::newRow("V4 single line")
         << true << withSettings(lines(1), {{"lss_supported", "1"}}) << false << false
         << QStringList{"#define GEN_TOOL_VERSION\t0x040200ul", "#define GEN_CANOPEN_INIT_STRUCT_VERSION \t5u",
-                       "#define CORE_REC_BUFFER_COUNTS\t10u", "#define CORE_TR_BUFFER_COUNTS\t5u",
+                       "#define CORE_REC_BUFFER_COUNTS\t5u", "#define CORE_TR_BUFFER_COUNTS\t5u",
                        "#define CORE_COB_COUNTS\t10u", "#define CORE_COB_CNT\t10u",
                        "#define CO_PROFILE_401\t1u", "#define CO_SSDO_COUNTS\t1u"}
         << QStringList{"#define CO_REC_BUFFER_COUNTS", "#define CO_COB_COUNTS", "#define CO_COB_CNT",
@@ -275,9 +275,9 @@ void tst_DefineGenerator::generatedLines_data()
         {"receive buffers list", false, 2, "receivebuffersize", "10, 8", "#define CO_REC_BUFFER_COUNTS\t10u, 8u"},
         {"receive buffers list V4", true, 2, "receivebuffersize", "10, 8", "#define CORE_REC_BUFFER_COUNTS\t10u, 8u"},
         {"receive buffers longer than the lines", false, 1, "receivebuffersize", "10,8", "#define CO_REC_BUFFER_COUNTS\t10u"},
-        {"receive buffers trailing comma", false, 2, "receivebuffersize", "12,", "#define CO_REC_BUFFER_COUNTS\t12u, 10u"},
-        {"receive buffers gap", false, 3, "receivebuffersize", "2,,3", "#define CO_REC_BUFFER_COUNTS\t2u, 10u, 3u"},
-        {"receive buffers gap V4", true, 3, "receivebuffersize", "2,,3u", "#define CORE_REC_BUFFER_COUNTS\t2u, 10u, 0u"},
+        {"receive buffers trailing comma", false, 2, "receivebuffersize", "12,", "#define CO_REC_BUFFER_COUNTS\t12u, 5u"},
+        {"receive buffers gap", false, 3, "receivebuffersize", "2,,3", "#define CO_REC_BUFFER_COUNTS\t2u, 5u, 3u"},
+        {"receive buffers gap V4", true, 3, "receivebuffersize", "2,,3u", "#define CORE_REC_BUFFER_COUNTS\t2u, 5u, 0u"},
         {"receive buffers missing element", false, 3, "receivebuffersize", "2,4", "#define CO_REC_BUFFER_COUNTS\t2u, 4u, 4u"},
         {"transmit buffers trailing comma", false, 2, "transmitbuffersize", "4,", "#define CO_TR_BUFFER_COUNTS\t4u, 5u"},
         {"transmit buffers empty", true, 1, "transmitbuffersize", "", "#define CORE_TR_BUFFER_COUNTS\t5u"},
@@ -1067,7 +1067,7 @@ void tst_DefineGenerator::countSections_data()
     // ---- buffers
     QTest::newRow("classic: default queue sizes")
         << false << lines(1) << false << false << QString()
-        << QStringList{"/* Definition of CAN queue sizes */\n#define CO_CONFIG_REC_BUFFER_CNT\t10u\n"
+        << QStringList{"/* Definition of CAN queue sizes */\n#define CO_CONFIG_REC_BUFFER_CNT\t5u\n"
                        "#define CO_CONFIG_TRANS_BUFFER_CNT\t5u\n\n"}
         << QStringList{"#define USER_", "#define CO_USER_EXTENSION_SUPPORTED", "#define CO_CANFD_SUPPORTED"};
     QTest::newRow("V4: queue sizes from lists, user messages")
@@ -1083,7 +1083,7 @@ void tst_DefineGenerator::countSections_data()
     QTest::newRow("classic: empty queue size items")
         << false << withSettings(lines(1), {{"receivebuffersize", ""}, {"transmitbuffersize", " , "}})
         << false << false << QString()
-        << QStringList{"#define CO_CONFIG_REC_BUFFER_CNT\t10u\n#define CO_CONFIG_TRANS_BUFFER_CNT\t5u\n"}
+        << QStringList{"#define CO_CONFIG_REC_BUFFER_CNT\t5u\n#define CO_CONFIG_TRANS_BUFFER_CNT\t5u\n"}
         << QStringList();
 
     // ---- raw CAN
@@ -1147,8 +1147,8 @@ void tst_DefineGenerator::countSections_data()
                        "#define J1939_DIAG_REC_BUF_SIZE\t0x20u\n#define J1939_DIAG_TR_BUF_SIZE\tDM_SIZE\n"
                        "#define J1939_DIAGNOSTIC_DM64_SUPPORTED\t1u\n",
                        "/* COB definitions */\n#define CO_COB_CNT \t",
-                       "\n/* Number of receive/transmit buffer entries per line */\n#define CO_REC_BUFFER_CNT\t20u\n"
-                       "#define CO_TR_BUFFER_CNT\t10u\n#define CO_REC_BUFFER_COUNTS\t10u, 10u\n"
+                       "\n/* Number of receive/transmit buffer entries per line */\n#define CO_REC_BUFFER_CNT\t10u\n"
+                       "#define CO_TR_BUFFER_CNT\t10u\n#define CO_REC_BUFFER_COUNTS\t5u, 5u\n"
                        "#define CO_TR_BUFFER_COUNTS\t5u, 5u\n"}
         << QStringList{"/* Line Settings */"};
     QTest::newRow("classic: the configuration page's CAN indication count wins")

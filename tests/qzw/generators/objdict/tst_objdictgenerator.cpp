@@ -880,7 +880,9 @@ void tst_ObjDictGenerator::stackInit_data()
                        "\tretVal = udsStackInit_line(&udsLine0);\n"}
         << QStringList();
     QTest::newRow("UDS client, version 1, new init structure")
-        << none << Settings{{"udsclient_supported", "1"}, {"isotp_supported", "1"}, {"new_init_structure", "1"}}
+        << none
+        << Settings{{"udsclient_supported", "1"}, {"isotp_supported", "1"}, {"new_init_structure", "1"},
+                    {"udsserver_version", "1"}}
         << QStringList{"\tconst UDS_CONFIG_INIT_VAL_T\tudsLine0 = {\n", "udsStackInit_line(&udsLine0);\n"}
         << QStringList{"sessionTbl_0"};
 }

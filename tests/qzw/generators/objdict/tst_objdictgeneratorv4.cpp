@@ -588,7 +588,7 @@ void tst_ObjDictGeneratorV4::limitsAndTables()
                        {3, var(4, QStringLiteral("rw"), QStringLiteral("-1"), 0)},
                        {4, var(4, QStringLiteral("rw"), QStringLiteral("2"), 0)},
                        {5, var(Unsigned32, QStringLiteral("rw"), QStringLiteral("$NODEID+0x180"), 0)}}));
-    QVERIFY(setGeneralSettings(db, {{"limit_check", "0x1"}, {"init_static_variables", "1"},
+    QVERIFY(setGeneralSettings(db, {{"limit_check", "1"}, {"init_static_variables", "1"},
                                     {"static_memory_specifier", "SPEC"}}));
 
     ProbeGenerator generator;
@@ -655,7 +655,7 @@ void tst_ObjDictGeneratorV4::pdoTables_data()
     QTest::addColumn<bool>("routing");
 
     QTest::newRow("single line") << QList<int>{0} << "" << false;
-    QTest::newRow("single line, bitwise") << QList<int>{0} << "0x1" << false;
+    QTest::newRow("single line, bitwise") << QList<int>{0} << "1" << false;
     QTest::newRow("lines 0, 2 and 27") << QList<int>{0, 2, 27} << "" << false;
     QTest::newRow("routing") << QList<int>{0, 1} << "1" << true;
 }
@@ -769,8 +769,8 @@ void tst_ObjDictGeneratorV4::startFunctions_data()
         << QStringList{"commonInitVars", "coreStackInit", "(Node Guarding)", "CORE_HANDLE_WATCHDOG\n    }\n    CO_HANDLE"};
     QTest::newRow("single line, nothing configured")
         << "pdo"
-        << Settings{{"event_led", "1"}, {"usdo_client_cnt", "0x10000"}, {"usdo_client_enabled", "1"},
-                    {"canfd_supported", "1"}, {"fct_store", "  "}}
+        << Settings{{"event_led", "1"}, {"enable_dynamic", "0"}, {"usdo_client_cnt", "0x10000"},
+                    {"usdo_client_enabled", "1"}, {"canfd_supported", "1"}, {"fct_store", "  "}}
         << QStringList{"RET_T coCanOpenStackInit(\n         CO_EVENT_STORE_T pLoadFunction,\n         BOOL_T *pModes\n",
                        "#else\n    if (pLoadFunction != NULL) {\n        return(RET_PARAMETER_INVALID);\n",
                        "    /* initialize NMT slave */ \n    retVal = coNmtInit(0u);\n"}

@@ -215,7 +215,7 @@ void tst_PGNGenerator::addressClaiming()
     QVERIFY(addLine(db, 1, 1) && addPgn(db, 1, 0xFEF2, tx, {}) && addPgn(db, 1, 0xFEF3, tx, {}));
     QVERIFY(addLine(db, 2, 1) && addPgn(db, 2, 0xFEF2, tx, {}));
     QVERIFY(db.setJ1939Setting(QStringLiteral("identitynumber"), QStringLiteral("0x1234,77")));
-    QVERIFY(db.setJ1939Setting(QStringLiteral("addresscapable"), QStringLiteral("2")));
+    QVERIFY(db.setJ1939Setting(QStringLiteral("addresscapable"), QStringLiteral("1")));
     for (int run = 0; run < 2; ++run)
         QVERIFY(!generate(db, v4).isEmpty());
 
