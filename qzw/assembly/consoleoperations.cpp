@@ -39,6 +39,11 @@ bool ConsoleOperations::importFile(const QString &path)
         driver->log(tr("There is no importer for files of the kind \"%1\".").arg(info.suffix().toLower()));
         return false;
     }
+    // Content goes only where an output carries it; nothing is read for a line that would not.
+    if (const QString refusal = importRefusal(dataBase, 0, path, kind, ImportTarget::Console); !refusal.isEmpty()) {
+        driver->log(refusal);
+        return false;
+    }
     // The PGN text of the documentation covers every PGN; objects the usual range.
     const bool pgns = kind == ImportFileKind::DocText;
     const int first = pgns ? 0 : 0x1000;

@@ -267,6 +267,10 @@ public:
     QList<quint8> getLineList();
     // The line's "line<n>type" setting.
     LineType getLineType(quint8 line);
+    // Empty when line takes content (ProjectLines::takes, with the project's CiA 510 SDO server
+    // setting); otherwise why not, naming the line, its protocol and the one the content needs.
+    // Every import asks it before it writes, and the model check for what a line holds.
+    QString contentRefusal(quint8 line, LineContent content);
     bool hasNode(quint8 line);
     // Column must be a Nodes column; an empty (after simplifying) value changes nothing.
     void setNodeSqlValue(const QString &nodeId, const QString &column, const QString &value);

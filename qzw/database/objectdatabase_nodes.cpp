@@ -300,6 +300,30 @@ LineType ObjectDataBase::getLineType(quint8 line)
     return ProjectLines::lineType(getGeneralSetting(ProjectLines::lineTypeItem(line)));
 }
 
+QString ObjectDataBase::contentRefusal(quint8 line, LineContent content)
+{
+    const LineType type = getLineType(line);
+    // Read C-style, as the generators read it.
+    const bool cia510Server = Helper::toUInt32(getJ1939Setting(QStringLiteral("cia510serversupport"))) == 1;
+    if (ProjectLines::takes(type, content, cia510Server))
+        return QString();
+    QString needed;
+    switch (content) {
+    case LineContent::Objects:
+        needed = tr("objects need a line with the protocol CANopen (or J1939 with CiA 510 SDO server support)");
+        break;
+    case LineContent::Pgns:
+        needed = tr("PGNs need a line with the protocol J1939");
+        break;
+    case LineContent::CanIds:
+        needed = tr("CAN-IDs need a line with the protocol raw CAN");
+        break;
+    }
+    if (type == LineType::Unknown)
+        return tr("Line %1 has no protocol: %2.").arg(line).arg(needed);
+    return tr("Line %1 carries %2: %3.").arg(line).arg(ProjectLines::protocolName(type), needed);
+}
+
 bool ObjectDataBase::hasNode(quint8 line)
 {
     return hasRow(QStringLiteral("select nodeId from Nodes where nodeId = ?"), {line});

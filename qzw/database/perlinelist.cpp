@@ -3,6 +3,8 @@
 
 #include "helper.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 // ---- ProjectLines ------------------------------------------------------------------------------
@@ -47,6 +49,41 @@ bool ProjectLines::carriesCANopen(LineType type)
 bool ProjectLines::carriesJ1939(LineType type)
 {
     return type == LineType::J1939 || type == LineType::CANopenJ1939;
+}
+
+bool ProjectLines::carriesRawCAN(LineType type)
+{
+    return type == LineType::RawCAN;
+}
+
+bool ProjectLines::takes(LineType type, LineContent content, bool cia510Server)
+{
+    switch (content) {
+    case LineContent::Objects:
+        return carriesCANopen(type) || (type == LineType::J1939 && cia510Server);
+    case LineContent::Pgns:
+        return carriesJ1939(type);
+    case LineContent::CanIds:
+        return carriesRawCAN(type);
+    }
+    return false;
+}
+
+QString ProjectLines::protocolName(LineType type)
+{
+    switch (type) {
+    case LineType::CANopen:
+        return QCoreApplication::translate("ProjectLines", "CANopen");
+    case LineType::J1939:
+        return QCoreApplication::translate("ProjectLines", "J1939");
+    case LineType::RawCAN:
+        return QCoreApplication::translate("ProjectLines", "raw CAN");
+    case LineType::CANopenJ1939:
+        return QCoreApplication::translate("ProjectLines", "CANopen and J1939");
+    case LineType::Unknown:
+        break;
+    }
+    return QString();
 }
 
 // ---- PerLineList -------------------------------------------------------------------------------

@@ -13,6 +13,14 @@ enum class LineType : int {
     CANopenJ1939 = 5,
 };
 
+// What a line holds, each written by the outputs of one protocol: objects (CANopen), PGNs
+// (J1939), CAN-IDs (raw CAN).
+enum class LineContent {
+    Objects,
+    Pgns,
+    CanIds,
+};
+
 // The lines of a project and their types, decided in one place.
 namespace ProjectLines {
 
@@ -33,6 +41,16 @@ QString lineTypeItem(quint8 line);
 
 bool carriesCANopen(LineType type);
 bool carriesJ1939(LineType type);
+bool carriesRawCAN(LineType type);
+
+// The one rule of which content a line takes: objects a line that carries CANopen, or a J1939
+// line whose objects the CiA 510 SDO server serves (cia510Server: J1939Settings
+// "cia510serversupport" is 1); PGNs a line that carries J1939; CAN-IDs a raw-CAN line. A line
+// without a type takes nothing: no output reads it.
+bool takes(LineType type, LineContent content, bool cia510Server);
+// The protocol of the type as messages name it ("CANopen", "CANopen and J1939", ...); empty
+// for a line without a type.
+QString protocolName(LineType type);
 
 } // namespace ProjectLines
 

@@ -239,10 +239,20 @@ bool ImportHandler::applyImportFile()
         actionSetting action;
         QString reason;
         const QString text = valueText(script.value(key));
-        if (parseAction(text, action, &reason))
-            actions.append(action);
-        else
+        if (!parseAction(text, action, &reason)) {
             refuse(QStringLiteral("Actions"), key, text, reason);
+            continue;
+        }
+        // Imports and copies write objects: a line that does not take them is refused before
+        // any action runs. A line the project lacks fails its action as before.
+        if (action.kind != 0 && projectDataBase->hasNode(action.targetLine)) {
+            const QString refusal = projectDataBase->contentRefusal(action.targetLine, LineContent::Objects);
+            if (!refusal.isEmpty()) {
+                refuse(QStringLiteral("Actions"), key, text, refusal);
+                continue;
+            }
+        }
+        actions.append(action);
     }
     script.endGroup();
 

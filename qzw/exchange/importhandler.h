@@ -22,12 +22,14 @@ class ZVQPImporter;
 // the indices the outputs carry (0x1000 to 0xFFFF) fails, naming it, before it writes anything.
 // Numbers are read C-style ("0x" hexadecimal, a leading "0" octal, else decimal). Outside input
 // is checked, never cut or guessed: a key, option or action that does not read is refused with
-// its line before any action runs. The actions then run in order; the script stops at the first
-// one that fails, naming it (error "<action> failed: <reason>"). Each action is written whole or
-// not at all. Relative project paths are taken from the script's folder. Imports go through
-// line 255 of the staging database, which must be given; without it import actions fail. A copy
-// action skips the gaps of its range but fails when the range holds no object or an object
-// could not be copied; every action fails for a line the project does not have.
+// its line before any action runs, and so is an import or copy into a line that takes no
+// objects (ObjectDataBase::contentRefusal). The actions then run in order; the script stops at
+// the first one that fails, naming it (error "<action> failed: <reason>"). Each action is
+// written whole or not at all. Relative project paths are taken from the script's folder.
+// Imports go through line 255 of the staging database, which must be given; without it import
+// actions fail. A copy action skips the gaps of its range but fails when the range holds no
+// object or an object could not be copied; every action fails for a line the project does not
+// have.
 class ImportHandler : public QObject
 {
     Q_OBJECT

@@ -84,6 +84,38 @@ ImportFileKind importFileKind(const QString &path, ImportTarget target)
     return ImportFileKind::Unsupported;
 }
 
+LineContent importedContent(ImportFileKind kind, ImportTarget target)
+{
+    // The line dialogs bring only their line's own entries, a project file's included.
+    if (target == ImportTarget::J1939Line)
+        return LineContent::Pgns;
+    if (target == ImportTarget::RawCanLine)
+        return LineContent::CanIds;
+    switch (kind) {
+    case ImportFileKind::SignalList:
+    case ImportFileKind::Nmea2000Xml:
+    case ImportFileKind::J1939Dbc:
+    case ImportFileKind::DocText:
+    case ImportFileKind::Workbook:
+        return LineContent::Pgns;
+    case ImportFileKind::RawCanDbc:
+        return LineContent::CanIds;
+    default:
+        return LineContent::Objects;
+    }
+}
+
+QString importRefusal(ObjectDataBase *project, quint8 line, const QString &path, ImportFileKind kind,
+                      ImportTarget target)
+{
+    if (!project)
+        return QString();
+    const QString refusal = project->contentRefusal(line, importedContent(kind, target));
+    if (refusal.isEmpty())
+        return refusal;
+    return QObject::tr("Nothing of %1 was imported. %2").arg(path, refusal);
+}
+
 std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind)
 {
     switch (kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basedataimporter.h"
+#include "database/perlinelist.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,15 @@ enum class ImportTarget {
 // documentation text's "doc" is matched case-sensitively in the base name. The object dialog
 // takes a profile database only when ".codb" follows the file name's first dot.
 ImportFileKind importFileKind(const QString &path, ImportTarget target);
+// What an import writes into a line: the J1939 line dialog PGNs, the raw-CAN one CAN-IDs,
+// whatever the file; elsewhere PGNs for the J1939 kinds, CAN-IDs for a raw-CAN DBC file and
+// objects for every other kind.
+LineContent importedContent(ImportFileKind kind, ImportTarget target);
+// Empty when line of project takes what a file of the kind brings (ObjectDataBase::contentRefusal);
+// otherwise the refusal naming the file, the line and its protocol. Every import asks it before
+// it writes anything.
+QString importRefusal(ObjectDataBase *project, quint8 line, const QString &path, ImportFileKind kind,
+                      ImportTarget target);
 // A new importer for the kind, configured for it (DCF mode); null for Unsupported.
 std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind);
 // The importer for "-i" and the console program's "-import"; null for other files.

@@ -240,6 +240,7 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
     }
 
     count += checkSettingRanges(database);
+    count += checkLineContents(database);
 
     // As the generator reads it: an interval of blanks writes no line either.
     if (general(QStringLiteral("co_timer_interval")).trimmed().isEmpty()) {
@@ -253,6 +254,55 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
         ++count;
     }
 
+    return count;
+}
+
+quint32 ModelChecker::checkLineContents(ObjectDataBase *db)
+{
+    quint32 count = 0;
+    if (!db)
+        return count;
+    // However it came there (a changed protocol, an older tool, a file written by hand), what a
+    // line does not take is stored and saved yet never reaches the device, as an object below
+    // 0x1000 does.
+    for (const quint8 line : db->getLineList()) {
+        const struct
+        {
+            LineContent content;
+            qsizetype stored;
+        } contents[] = {
+            {LineContent::Objects, db->getIndexList(line, 0, 0xFFFF).size()},
+            {LineContent::Pgns, db->getPGNList(line, 0).size()},
+            {LineContent::CanIds, db->getCANIDList(line, 0).size()},
+        };
+        for (const auto &content : contents) {
+            if (content.stored == 0)
+                continue;
+            const QString refusal = db->contentRefusal(line, content.content);
+            if (refusal.isEmpty())
+                continue;
+            const bool one = content.stored == 1;
+            QString what;
+            switch (content.content) {
+            case LineContent::Objects:
+                what = one ? tr("1 object") : tr("%1 objects");
+                break;
+            case LineContent::Pgns:
+                what = one ? tr("1 PGN") : tr("%1 PGNs");
+                break;
+            case LineContent::CanIds:
+                what = one ? tr("1 CAN-ID") : tr("%1 CAN-IDs");
+                break;
+            }
+            if (!one)
+                what = what.arg(content.stored);
+            Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Line %1 holds %2 that no output "
+                               "writes. %3 Delete them, or give the line a protocol that carries them.")
+                                .arg(line)
+                                .arg(what, refusal));
+            ++count;
+        }
+    }
     return count;
 }
 

@@ -61,6 +61,10 @@ public:
     // Every stored setting that has a range lies in it (part of checkCommon); the number of
     // errors reported.
     quint32 checkSettingRanges(ObjectDataBase *db);
+    // One error for each line holding content that no output of its protocol writes: objects,
+    // PGNs or CAN-IDs in a line that does not take them (part of checkCommon); the number of
+    // errors reported.
+    quint32 checkLineContents(ObjectDataBase *db);
     // Sets *corrected to true when the project was changed, never to false.
     quint32 checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bool *corrected);
     quint32 checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QList<quint32> specialPgns);

@@ -308,6 +308,10 @@ void LineImportDialog::on_btnImport_clicked()
         blocked = tr("no project is open");
     else if (!projectDatabase->hasNode(targetLine))
         blocked = tr("line %1 is not in the project").arg(targetLine);
+    else if (const QString refusal = projectDatabase->contentRefusal(
+                 targetLine, importedContent(ImportFileKind::Unsupported, kind.target));
+             !refusal.isEmpty())
+        blocked = refusal;
     else if (projectDatabase->isBlockUpdates())
         blocked = tr("the project takes no changes while files are generated");
     const auto copyAll = [&]() {

@@ -165,6 +165,11 @@ void PGNImportDialog::on_buttonBox_accepted()
     if (!item || !projectDatabase || !referenceDatabase)
         return;
     const quint32 number = item->text().section(QLatin1Char('\t'), 0, 0).toUInt();
+    // The line's protocol may have changed since its page offered the import.
+    if (const QString refusal = projectDatabase->contentRefusal(line, LineContent::Pgns); !refusal.isEmpty()) {
+        QMessageBox::warning(this, tr("PGN Import"), tr("The PGN has not been imported. %1").arg(refusal));
+        return;
+    }
     if (projectDatabase->hasPGN(line, number, direction)) {
         QMessageBox::warning(this, tr("This PGN already exists in the project."), tr("The PGN has not been imported."),
                              QMessageBox::Ok);

@@ -423,6 +423,14 @@ void FileImportDialog::on_btnImport_clicked()
         indices << indexNumber(item->text().section(QLatin1Char(' '), 0, 0));
     const auto hex = [](quint32 index) { return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0')); };
 
+    // The line's protocol may have changed since the dialog opened for it.
+    const QString refusal = importRefusal(projectDatabase, targetLine, ui->edtFilePath->text(),
+                                          kindOf(ui->edtFilePath->text()), ImportTarget::ObjectDialog);
+    if (!refusal.isEmpty()) {
+        showFileError(refusal);
+        return;
+    }
+
     // The offset and every destination are checked before anything is written.
     qint32 offset = 0;
     if (!indexOffset(ui->edtOffset->text(), offset)) {

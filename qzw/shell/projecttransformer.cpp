@@ -388,6 +388,12 @@ bool ProjectTransformer::applyInfoIni(const QString &path)
 
 bool ProjectTransformer::applyCsvFile(const QString &path)
 {
+    if (const QString refusal = importRefusal(outputDatabase.get(), 0, path, ImportFileKind::ObjectList,
+                                              ImportTarget::ObjectDialog);
+        !refusal.isEmpty()) {
+        Q_EMIT newError(refusal);
+        return false;
+    }
     CsvImporter importer;
     importer.setLine(0);
     importer.setDataBase(outputDatabase.get());

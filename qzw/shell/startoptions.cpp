@@ -97,6 +97,8 @@ bool StartOptions::importObjectsInto(ObjectDataBase *project, const QString &pat
     std::unique_ptr<BaseDataImporter> importer = createImporter(kind);
     if (!importer)
         return fail(tr("There is no importer for the file %1.").arg(path));
+    if (const QString refusal = importRefusal(project, 0, path, kind, ImportTarget::StartOption); !refusal.isEmpty())
+        return fail(refusal);
     importer->setLine(0);
     if (!importer->setDataBase(project))
         return fail(tr("No project is open to import %1 into.").arg(path));
@@ -152,6 +154,9 @@ bool StartOptions::copyPgns(ObjectDataBase *project, const QString &otherProject
                 // The copy also answers false when the other line has nothing to copy.
                 if (other.getPGNList(line, direction, false).isEmpty())
                     continue;
+                failure = project->contentRefusal(line, LineContent::Pgns);
+                if (!failure.isEmpty())
+                    return false;
                 if (!project->copyPGNsFrom(&other, line, line, 0, 0x3FFFF, direction)) {
                     failure = project->getLastError();
                     return false;

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(LineType)
+
 // The one rule of per-line lists: element k belongs to the k-th project line in ascending
 // order; a missing element is the last one, an empty one the item's default.
 class tst_PerLineList : public QObject
@@ -60,6 +62,38 @@ private Q_SLOTS:
         QVERIFY(ProjectLines::carriesCANopen(LineType::CANopenJ1939) && ProjectLines::carriesJ1939(LineType::CANopenJ1939));
         QVERIFY(!ProjectLines::carriesJ1939(LineType::RawCAN));
         QCOMPARE(ProjectLines::fromNodes({255, 3, 0, 31, 32}), (QList<quint8>{0, 3, 31}));
+    }
+
+    // Which content each line type takes: objects with CANopen (a J1939 line too while it
+    // serves them as CiA 510 SDO server), PGNs with J1939, CAN-IDs with raw CAN; an untyped
+    // line nothing.
+    void takes_data()
+    {
+        QTest::addColumn<LineType>("type");
+        QTest::addColumn<bool>("objects");
+        QTest::addColumn<bool>("objectsWithCia510Server");
+        QTest::addColumn<bool>("pgns");
+        QTest::addColumn<bool>("canIds");
+        QTest::newRow("no type") << LineType::Unknown << false << false << false << false;
+        QTest::newRow("CANopen") << LineType::CANopen << true << true << false << false;
+        QTest::newRow("J1939") << LineType::J1939 << false << true << true << false;
+        QTest::newRow("raw CAN") << LineType::RawCAN << false << false << false << true;
+        QTest::newRow("CANopen and J1939") << LineType::CANopenJ1939 << true << true << true << false;
+    }
+
+    void takes()
+    {
+        QFETCH(LineType, type);
+        QFETCH(bool, objects);
+        QFETCH(bool, objectsWithCia510Server);
+        QFETCH(bool, pgns);
+        QFETCH(bool, canIds);
+        QCOMPARE(ProjectLines::takes(type, LineContent::Objects, false), objects);
+        QCOMPARE(ProjectLines::takes(type, LineContent::Objects, true), objectsWithCia510Server);
+        for (const bool cia510Server : {false, true}) {
+            QCOMPARE(ProjectLines::takes(type, LineContent::Pgns, cia510Server), pgns);
+            QCOMPARE(ProjectLines::takes(type, LineContent::CanIds, cia510Server), canIds);
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 
 Q_DECLARE_METATYPE(ImportFileKind)
 Q_DECLARE_METATYPE(ImportTarget)
+Q_DECLARE_METATYPE(LineContent)
 
 class TestObjectImporter : public QObject
 {
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void kindByName_data();
     void kindByName();
     void dcfModeOnlyForTheDialog();
+    void contentByKind_data();
+    void contentByKind();
 };
 
 void TestObjectImporter::kindByName_data()
@@ -81,6 +84,38 @@ void TestObjectImporter::dcfModeOnlyForTheDialog()
     QVERIFY(!qobject_cast<EDSImporter *>(start.get())->dcfMode);
     const auto dialog = objectImporterFor("d.dcf", ImportTarget::ObjectDialog);
     QVERIFY(qobject_cast<EDSImporter *>(dialog.get())->dcfMode);
+}
+
+// What each import writes into its line, which the line's protocol must carry: a project file
+// brings PGNs to the J1939 line dialog and objects elsewhere; a line dialog brings its own
+// entries whatever the file.
+void TestObjectImporter::contentByKind_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ImportTarget>("target");
+    QTest::addColumn<LineContent>("content");
+    using T = ImportTarget;
+    using C = LineContent;
+    QTest::newRow("console EDS") << "d.eds" << T::Console << C::Objects;
+    QTest::newRow("console object list") << "d.csv" << T::Console << C::Objects;
+    QTest::newRow("console doc text") << "x_doc.txt" << T::Console << C::Pgns;
+    QTest::newRow("-i ICSV") << "d.icsv" << T::StartOption << C::Objects;
+    QTest::newRow("dialog project") << "p.zvqp" << T::ObjectDialog << C::Objects;
+    QTest::newRow("dialog profile") << "v.codb" << T::ObjectDialog << C::Objects;
+    QTest::newRow("J1939 project") << "p.zvqp" << T::J1939Line << C::Pgns;
+    QTest::newRow("J1939 DBC") << "s.dbc" << T::J1939Line << C::Pgns;
+    QTest::newRow("J1939 workbook") << "a.xlsx" << T::J1939Line << C::Pgns;
+    QTest::newRow("J1939 unknown file") << "a.xyz" << T::J1939Line << C::Pgns;
+    QTest::newRow("raw DBC") << "n.dbc" << T::RawCanLine << C::CanIds;
+    QTest::newRow("raw unknown file") << "p.zvqp" << T::RawCanLine << C::CanIds;
+}
+
+void TestObjectImporter::contentByKind()
+{
+    QFETCH(QString, path);
+    QFETCH(ImportTarget, target);
+    QFETCH(LineContent, content);
+    QCOMPARE(importedContent(importFileKind(path, target), target), content);
 }
 
 QTEST_MAIN(TestObjectImporter)

@@ -33,10 +33,12 @@ QString nameOf(ObjectDataBase &db, quint8 line, quint16 index)
 std::unique_ptr<ObjectDataBase> newProject(const QList<quint8> &lines = {})
 {
     auto db = std::make_unique<ObjectDataBase>();
-    if (!db->createNewDataBase())
+    // CANopen lines: scripts import and copy objects only into lines that take them.
+    if (!db->createNewDataBase() || !db->setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")))
         return nullptr;
     for (const quint8 line : lines) {
-        if (!db->addNode(line, ObjectDataBase::NODE_DATA_T()))
+        if (!db->addNode(line, ObjectDataBase::NODE_DATA_T())
+            || !db->setGeneralSetting(QStringLiteral("line%1type").arg(line), QStringLiteral("1")))
             return nullptr;
     }
     return db;

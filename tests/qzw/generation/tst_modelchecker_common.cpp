@@ -30,6 +30,8 @@ private Q_SLOTS:
 
     void common_data();
     void common();
+    void lineContents_data();
+    void lineContents();
     void toolVersionHintsOnlyOnce();
     void predefinedOverwritten();
     void disableCobId_data();
@@ -165,6 +167,111 @@ void TestModelCheckerCommon::common()
     QCOMPARE(checker.checkCommon(db.get(), QStringLiteral("/tmp")), errors);
     QCOMPARE(messages.list, expected);
     QCOMPARE(db->getMiscSetting(QStringLiteral("PreviousToolVersion")), previousVersionAfter);
+}
+
+// Content in a line that does not take it is named, line by line and kind by kind, as an
+// error of the project-wide check; content where its protocol's outputs write it is not.
+void TestModelCheckerCommon::lineContents_data()
+{
+    QTest::addColumn<ProjectSetup>("setup");
+    QTest::addColumn<QStringList>("expected");
+
+    enum Kind { Objects, Pgns, CanIds };
+    struct Held
+    {
+        quint8 line;
+        Kind kind;
+        int count;
+    };
+    const auto project = [](const QList<int> &types, const QList<Held> &held, const QString &cia510Server = QString()) {
+        return ProjectSetup([types, held, cia510Server](ObjectDataBase &db) {
+            for (int line = 0; line < types.size(); ++line)
+                QVERIFY(addLine(db, quint8(line), types.at(line)));
+            if (!cia510Server.isEmpty())
+                QVERIFY(db.setJ1939Setting(QStringLiteral("cia510serversupport"), cia510Server));
+            for (const Held &entry : held) {
+                for (int n = 0; n < entry.count; ++n) {
+                    const quint32 number = 0x2000u + quint32(n);
+                    if (entry.kind == Objects) {
+                        QVERIFY(addVar(db, entry.line, quint16(number), sub(7, QStringLiteral("rw"), QStringLiteral("1"))));
+                    } else if (entry.kind == Pgns) {
+                        ObjectDataBase::PGN pgn;
+                        pgn.direction = ObjectDataBase::DirectionTransmit;
+                        QVERIFY(db.addPGN(entry.line, 0xFF00u + quint32(n), pgn));
+                    } else {
+                        ObjectDataBase::CANID canId;
+                        canId.direction = ObjectDataBase::DirectionReceive;
+                        QVERIFY(db.addCANID(entry.line, 0x100u + quint32(n), canId));
+                    }
+                }
+            }
+        });
+    };
+    const QString objectsNeed = QStringLiteral("objects need a line with the protocol CANopen (or J1939 with CiA 510 "
+                                               "SDO server support).");
+    const QString pgnsNeed = QStringLiteral("PGNs need a line with the protocol J1939.");
+    const QString canIdsNeed = QStringLiteral("CAN-IDs need a line with the protocol raw CAN.");
+    const auto named = [](int line, const QString &held, const QString &refusal) {
+        return redError + QStringLiteral("Line %1 holds %2 that no output writes. %3 Delete them, or give the line a "
+                                         "protocol that carries them.")
+                              .arg(line)
+                              .arg(held, refusal);
+    };
+
+    // Named.
+    QTest::newRow("20 objects in a J1939 line")
+        << project({2}, {{0, Objects, 20}})
+        << QStringList{named(0, QStringLiteral("20 objects"), QStringLiteral("Line 0 carries J1939: ") + objectsNeed)};
+    QTest::newRow("objects in a J1939 line whose CiA 510 server is off")
+        << project({2}, {{0, Objects, 1}}, QStringLiteral("0"))
+        << QStringList{named(0, QStringLiteral("1 object"), QStringLiteral("Line 0 carries J1939: ") + objectsNeed)};
+    QTest::newRow("objects in a raw-CAN line")
+        << project({4}, {{0, Objects, 1}})
+        << QStringList{named(0, QStringLiteral("1 object"), QStringLiteral("Line 0 carries raw CAN: ") + objectsNeed)};
+    QTest::newRow("objects in a line without protocol")
+        << project({0}, {{0, Objects, 2}})
+        << QStringList{named(0, QStringLiteral("2 objects"), QStringLiteral("Line 0 has no protocol: ") + objectsNeed)};
+    QTest::newRow("PGNs in a CANopen line")
+        << project({1}, {{0, Pgns, 3}})
+        << QStringList{named(0, QStringLiteral("3 PGNs"), QStringLiteral("Line 0 carries CANopen: ") + pgnsNeed)};
+    QTest::newRow("PGNs in a raw-CAN line")
+        << project({4}, {{0, Pgns, 1}})
+        << QStringList{named(0, QStringLiteral("1 PGN"), QStringLiteral("Line 0 carries raw CAN: ") + pgnsNeed)};
+    QTest::newRow("CAN-IDs in a CANopen and J1939 line")
+        << project({5}, {{0, CanIds, 2}})
+        << QStringList{named(0, QStringLiteral("2 CAN-IDs"),
+                             QStringLiteral("Line 0 carries CANopen and J1939: ") + canIdsNeed)};
+    QTest::newRow("each kind of the second line")
+        << project({1, 4}, {{0, Objects, 1}, {1, Objects, 1}, {1, Pgns, 1}, {1, CanIds, 1}})
+        << QStringList{named(1, QStringLiteral("1 object"), QStringLiteral("Line 1 carries raw CAN: ") + objectsNeed),
+                       named(1, QStringLiteral("1 PGN"), QStringLiteral("Line 1 carries raw CAN: ") + pgnsNeed)};
+
+    // Not named.
+    QTest::newRow("empty lines of every type") << project({0, 1, 2, 4, 5}, {}) << QStringList();
+    QTest::newRow("objects in CANopen lines") << project({1, 5}, {{0, Objects, 2}, {1, Objects, 2}}) << QStringList();
+    QTest::newRow("PGNs in J1939 lines") << project({2, 5}, {{0, Pgns, 2}, {1, Pgns, 2}}) << QStringList();
+    QTest::newRow("CAN-IDs in a raw-CAN line") << project({4}, {{0, CanIds, 2}}) << QStringList();
+    for (const char *on : {"1", "0x1"})
+        QTest::addRow("objects and PGNs of a J1939 line with CiA 510 server %s", on)
+            << project({2}, {{0, Objects, 2}, {0, Pgns, 1}}, QString::fromLatin1(on)) << QStringList();
+}
+
+void TestModelCheckerCommon::lineContents()
+{
+    QFETCH(ProjectSetup, setup);
+    QFETCH(QStringList, expected);
+    auto db = newProject();
+    QVERIFY(db);
+    setup(*db);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_timer_interval"), QStringLiteral("1000")));
+
+    // Part of the project-wide check, counted there.
+    ModelChecker checker;
+    Messages messages(checker);
+    QCOMPARE(checker.checkCommon(db.get(), QStringLiteral("/tmp")), quint32(expected.size()));
+    QCOMPARE(messages.list, expected);
 }
 
 void TestModelCheckerCommon::toolVersionHintsOnlyOnce()

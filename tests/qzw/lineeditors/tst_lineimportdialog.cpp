@@ -19,6 +19,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -80,6 +81,10 @@ private Q_SLOTS:
     void rawCanDbcImport();
     void remarksInOneBoxAndUngeneratableNamed();
     void failedReadSaysSo();
+    void refusedByLineProtocol_data();
+    void refusedByLineProtocol();
+    void takenByLineProtocol_data();
+    void takenByLineProtocol();
     void failedImportSaysWhy_data();
     void failedImportSaysWhy();
 
@@ -136,6 +141,9 @@ void TestLineImportDialog::cleanup()
 template<typename Dialog>
 Dialog *TestLineImportDialog::open()
 {
+    // Each dialog is opened for a line of its protocol.
+    if (!project->setGeneralSetting("line0type", std::is_same_v<Dialog, RawCANProjectImportDialog> ? "4" : "2"))
+        qFatal("line type not stored");
     auto *created = new Dialog;
     dialog = created;
     if (!created->setDatabase(project.get()) || !created->setImportDatabase(staging.get()) || !created->setLine(0))
@@ -223,6 +231,75 @@ void TestLineImportDialog::importCountsWhatWasCopied()
     import->click();
     QCOMPARE(count->text(), QStringLiteral("0 PGNs imported."));
     QCOMPARE(answerer->count(), 2);
+}
+
+// The line's protocol decides at the import (it may have changed since the dialog opened): a
+// line that does not take the dialog's entries gets none, and each is named with the line and
+// its protocol.
+void TestLineImportDialog::refusedByLineProtocol_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("reason");
+    const QString pgns = QStringLiteral("PGNs need a line with the protocol J1939.");
+    const QString canIds = QStringLiteral("CAN-IDs need a line with the protocol raw CAN.");
+    QTest::newRow("PGNs into CANopen") << false << "1" << "Line 0 carries CANopen: " + pgns;
+    QTest::newRow("PGNs into raw CAN") << false << "4" << "Line 0 carries raw CAN: " + pgns;
+    QTest::newRow("PGNs into no protocol") << false << "0" << "Line 0 has no protocol: " + pgns;
+    QTest::newRow("CAN-IDs into J1939") << true << "2" << "Line 0 carries J1939: " + canIds;
+    QTest::newRow("CAN-IDs into CANopen and J1939") << true << "5" << "Line 0 carries CANopen and J1939: " + canIds;
+}
+
+void TestLineImportDialog::refusedByLineProtocol()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, type);
+    QFETCH(QString, reason);
+    LineImportDialog *opened = raw ? static_cast<LineImportDialog *>(open<RawCANProjectImportDialog>())
+                                   : open<J1939ProjectImportDialog>();
+    QVERIFY(read(opened, raw ? writeFile("net.dbc", dbcHead + dbcBody) : projectPath));
+    QVERIFY(project->setGeneralSetting("line0type", type));
+    auto *list = child<QListWidget>(*opened, "lbObjects");
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    QStringList selected;
+    for (const QListWidgetItem *item : list->selectedItems())
+        selected << item->text().section(' ', 0, 0);
+    child<QRadioButton>(*opened, "rbTransmit")->setChecked(true);
+    child<QPushButton>(*opened, "btnImport")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("These %1 could not be imported: %2 (%3)")
+                                                .arg(raw ? "CAN-IDs" : "PGNs", selected.join(", "), reason));
+    QVERIFY(project->getPGNList(0, 0).isEmpty());
+    QVERIFY(project->getCANIDList(0, 0).isEmpty());
+}
+
+void TestLineImportDialog::takenByLineProtocol_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("PGNs into J1939") << false << "2";
+    QTest::newRow("PGNs into CANopen and J1939") << false << "5";
+    QTest::newRow("CAN-IDs into raw CAN") << true << "4";
+}
+
+void TestLineImportDialog::takenByLineProtocol()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, type);
+    LineImportDialog *opened = raw ? static_cast<LineImportDialog *>(open<RawCANProjectImportDialog>())
+                                   : open<J1939ProjectImportDialog>();
+    QVERIFY(read(opened, raw ? writeFile("net.dbc", dbcHead + dbcBody) : projectPath));
+    QVERIFY(project->setGeneralSetting("line0type", type));
+    auto *list = child<QListWidget>(*opened, "lbObjects");
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    child<QRadioButton>(*opened, "rbTransmit")->setChecked(true);
+    child<QPushButton>(*opened, "btnImport")->click();
+    QCOMPARE(child<QLabel>(*opened, "lblObjCount")->text(),
+             raw ? QStringLiteral("2 CAN-IDs imported.") : QStringLiteral("2 PGNs imported."));
+    QCOMPARE(raw ? project->getCANIDList(0, TX).size() : project->getPGNList(0, TX).size(), qsizetype(2));
+    QCOMPARE(answerer->count(), 0);
 }
 
 void TestLineImportDialog::failedImportSaysWhy_data()

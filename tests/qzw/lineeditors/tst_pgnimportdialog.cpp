@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(LineType)
+
 namespace {
 
 // Makes the dialog's J1939 reference refuse new PGNs once it is open, so that merging the
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void refusedWriteKeepsProject_data();
     void refusedWriteKeepsProject();
     void refusedMergeWarnsAndKeepsProject();
+    void lineProtocolDecides_data();
+    void lineProtocolDecides();
 
 private:
     // Selects the first row whose text starts with prefix and presses OK.
@@ -225,6 +229,43 @@ void TestPGNImportDialog::refusedWriteKeepsProject()
              qPrintable(answerer.seen().first().text));
     QVERIFY(!db->hasPGN(1, 61444, TX));
     QVERIFY(db->getSPNList(1, 61444, TX).isEmpty());
+}
+
+// PGNs go only into a line that carries J1939, as its protocol is when OK is pressed: another
+// line gets none, and the box names it and its protocol.
+void TestPGNImportDialog::lineProtocolDecides_data()
+{
+    QTest::addColumn<LineType>("type");
+    QTest::addColumn<QString>("refusal"); // empty: imported
+    const QString need = QStringLiteral("PGNs need a line with the protocol J1939.");
+    QTest::newRow("CANopen") << LineType::CANopen << "Line 1 carries CANopen: " + need;
+    QTest::newRow("raw CAN") << LineType::RawCAN << "Line 1 carries raw CAN: " + need;
+    QTest::newRow("no protocol") << LineType::Unknown << "Line 1 has no protocol: " + need;
+    QTest::newRow("J1939") << LineType::J1939 << QString();
+    QTest::newRow("CANopen and J1939") << LineType::CANopenJ1939 << QString();
+}
+
+void TestPGNImportDialog::lineProtocolDecides()
+{
+    QFETCH(LineType, type);
+    QFETCH(QString, refusal);
+    auto db = newLineProject(LineType::J1939, 2);
+    QVERIFY(db);
+    PGNImportDialog dialog;
+    dialog.setDatabase(db.get());
+    dialog.line = 1;
+    QVERIFY(db->setGeneralSetting(QStringLiteral("line1type"), QString::number(int(type))));
+    DialogAnswerer answerer;
+    chooseAndAccept(dialog, "61444\t", false);
+    if (refusal.isEmpty()) {
+        QCOMPARE(db->getSPNList(1, 61444, TX).size(), 8);
+        QCOMPARE(answerer.count(), 0);
+        return;
+    }
+    QTRY_COMPARE(answerer.count(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("PGN Import"));
+    QCOMPARE(answerer.seen().first().text, QStringLiteral("The PGN has not been imported. ") + refusal);
+    QVERIFY(db->getPGNList(1, 0).isEmpty());
 }
 
 // The NMEA 2000 PGNs that cannot be merged into the list are said; the list keeps the J1939

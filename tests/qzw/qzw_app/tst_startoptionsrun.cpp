@@ -72,7 +72,10 @@ void TestStartOptionsRun::optionsChangeTheSavedProject()
         ObjectDataBase db;
         QVERIFY(db.createNewDataBase());
         QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+        // A J1939 line (what this edition opens) serving objects as CiA 510 SDO server: it takes
+        // the objects and the PGNs of the options.
         QVERIFY(db.setGeneralSetting("line0type", "2"));
+        QVERIFY(db.setJ1939Setting("cia510serversupport", "1"));
         QVERIFY(db.saveDatabase(projectPath));
         ObjectDataBase other;
         QVERIFY(other.createNewDataBase());
@@ -199,6 +202,13 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode_data()
     // A destination the offset moves below 0x0001 fails the action before it writes.
     QTest::newRow("--importfile copy shifted onto 0x0000")
         << QStringList{"<dir>/p.zvqt", "--importfile", "<dir>/shifted.ini", "-s"} << 13;
+    // Content goes only into a line that carries its protocol.
+    QTest::newRow("-i of objects into a J1939 line") << QStringList{"<dir>/j1939.zvqp", "-i", "<dir>/one.eds", "-s"}
+                                                     << 5;
+    QTest::newRow("-j of PGNs into a CANopen line") << QStringList{"<dir>/p.zvqt", "-j", "<dir>/pgns.zvqp", "-s"}
+                                                    << 12;
+    QTest::newRow("--importfile of objects into a J1939 line")
+        << QStringList{"<dir>/j1939.zvqp", "--importfile", "<dir>/script.ini", "-s"} << 13;
     QTest::newRow("-dbmod refused") << QStringList{"<dir>/p.zvqt", "-i", "<dir>/a.CSV", "-dbmod", "<dir>/badmod.txt"}
                                     << 11;
     QTest::newRow("-dbmod node-ID 255 without LSS")
@@ -236,11 +246,13 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode()
             ObjectDataBase other;
             QVERIFY(other.createNewDataBase());
             QVERIFY(other.addNode(0, ObjectDataBase::NODE_DATA_T()));
-            QVERIFY(other.addPGN(0, 0xFE00, pgn(0x77)));
             // The script imports this object; a line without objects would fail the import.
             QVERIFY(other.addIndex(0, 0x2300, ObjectDataBase::INDEX_DATA_T()));
             QVERIFY(other.addSubIndex(0, 0x2300, 0, ObjectDataBase::SUBINDEX_DATA_T()));
             QVERIFY(other.saveDatabase(run.folder + "/other.zvqp"));
+            // PGNs for line 0, which carries CANopen only in p.zvqt.
+            QVERIFY(other.addPGN(0, 0xFE00, pgn(0x77)));
+            QVERIFY(other.saveDatabase(run.folder + "/pgns.zvqp"));
             ObjectDataBase unchecked;
             QVERIFY(unchecked.createNewDataBase());
             QVERIFY(unchecked.setGeneralSetting("line0type", "2"));
@@ -258,6 +270,10 @@ void TestStartOptionsRun::everyOptionEndsWithItsCode()
         QVERIFY(writeFile(run.folder + "/shifted.ini",
                           "[Projects]\np1=other.zvqp\n[Actions]\na1=copy 0:0x1000 to 0 offset 0xF000\n"));
         QVERIFY(writeFile(run.folder + "/lssmod.txt", "# set by a script\nGeneralSettings:co_node_id:255\n"));
+        QVERIFY(writeFile(run.folder + "/one.eds", "[FileInfo]\nFileName=one.eds\n[DeviceInfo]\nVendorName=V\n"
+                                                   "[OptionalObjects]\nSupportedObjects=1\n1=0x3050\n[3050]\n"
+                                                   "ParameterName=Value\nObjectType=0x7\nDataType=0x0005\n"
+                                                   "AccessType=rw\nDefaultValue=1\n"));
 
         QStringList options = arguments;
         options.replaceInStrings("<dir>", run.folder);

@@ -114,6 +114,10 @@ private Q_SLOTS:
     void onlyObjectsInRange();
     void rangeRefusals_data();
     void rangeRefusals();
+    void refusedByLineProtocol_data();
+    void refusedByLineProtocol();
+    void takenByLineProtocol_data();
+    void takenByLineProtocol();
     void importFileOpensDialogByLineType_data();
     void importFileOpensDialogByLineType();
 
@@ -157,6 +161,8 @@ void TestFileImportDialog::init()
     project.reset(new ObjectDataBase);
     QVERIFY(project->createNewDataBase());
     (void)project->addNode(0, ObjectDataBase::NODE_DATA_T());
+    // Import File opens the dialog for lines that take objects.
+    QVERIFY(project->setGeneralSetting("line0type", "1"));
     staging.reset(new ObjectDataBase);
     QVERIFY(staging->createNewDataBase());
     answerer.reset(new DialogAnswerer);
@@ -714,6 +720,58 @@ void TestFileImportDialog::rangeRefusals()
                  .arg(low, high));
     QCOMPARE(child<QListWidget>(*dialog, "lbObjects")->count(), 0);
     QVERIFY(child<QPushButton>(*dialog, "btnRead")->isEnabled());
+}
+
+// The line's protocol decides at the import, as it may have changed since the dialog opened:
+// a line that takes no objects gets none, and the box names the line and its protocol.
+void TestFileImportDialog::refusedByLineProtocol_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("named");
+    const QString need = QStringLiteral("objects need a line with the protocol CANopen");
+    QTest::newRow("J1939") << "2" << "Line 0 carries J1939: " + need;
+    QTest::newRow("raw CAN") << "4" << "Line 0 carries raw CAN: " + need;
+    QTest::newRow("no protocol") << "0" << "Line 0 has no protocol: " + need;
+}
+
+void TestFileImportDialog::refusedByLineProtocol()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, named);
+    QVERIFY(read(sourcePath));
+    QVERIFY(project->setGeneralSetting("line0type", type));
+    select({0x2000, 0x2001});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("File error"));
+    QVERIFY2(answerer->seen().first().informativeText.startsWith(
+                 QStringLiteral("Nothing of %1 was imported. %2").arg(sourcePath, named)),
+             qPrintable(answerer->seen().first().informativeText));
+    QVERIFY(project->getIndexList(0).isEmpty());
+}
+
+void TestFileImportDialog::takenByLineProtocol_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("serverSupport");
+    QTest::newRow("CANopen and J1939") << "5" << "";
+    QTest::newRow("J1939 serving CANopen objects") << "2" << "1";
+}
+
+void TestFileImportDialog::takenByLineProtocol()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, serverSupport);
+    QVERIFY(read(sourcePath));
+    QVERIFY(project->setGeneralSetting("line0type", type));
+    if (!serverSupport.isEmpty())
+        QVERIFY(project->setJ1939Setting("cia510serversupport", serverSupport));
+    select({0x2000, 0x2001});
+    child<QPushButton>(*dialog, "btnImport")->click();
+    QVERIFY2(child<QLabel>(*dialog, "lblObjCount")->text().startsWith(QStringLiteral("2 objects imported as ")),
+             qPrintable(child<QLabel>(*dialog, "lblObjCount")->text()));
+    QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000, 0x2001}));
+    QCOMPARE(answerer->count(), 0);
 }
 
 void TestFileImportDialog::importFileOpensDialogByLineType_data()

@@ -41,6 +41,16 @@ private Q_SLOTS:
     void importRemarksReachTheCaller();
     void csvCopyAndDeleteLines_data();
     void csvCopyAndDeleteLines();
+    void refusedByLineProtocol_data();
+    void refusedByLineProtocol();
+    void takenByLineProtocol_data();
+    void takenByLineProtocol();
+
+private:
+    // Runs option on a project of one line of type with a CiA 510 SDO server setting (empty:
+    // none); the files are written into dir. True when the option was done.
+    static bool runOnLine(const QTemporaryDir &dir, const QString &option, const QString &type,
+                          const QString &serverSupport, ObjectDataBase &project, QString &error, QString &path);
 };
 
 void TestStartOptions::optionValues_data()
@@ -164,8 +174,10 @@ void TestStartOptions::pgnCopyFillsTheProjectsLines()
     }
     ObjectDataBase project;
     QVERIFY(project.createNewDataBase());
-    for (const quint8 line : {0, 1})
+    for (const quint8 line : {0, 1}) {
         QVERIFY(project.addNode(line, ObjectDataBase::NODE_DATA_T()));
+        QVERIFY(project.setGeneralSetting(QStringLiteral("line%1type").arg(line), QStringLiteral("2")));
+    }
 
     QString error;
     QVERIFY2(StartOptions::copyPgns(&project, otherPath, &error), qPrintable(error));
@@ -250,6 +262,7 @@ void TestStartOptions::importRemarksReachTheCaller()
     file.close();
     ObjectDataBase project;
     QVERIFY(project.createNewDataBase());
+    QVERIFY(project.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
     QString error;
     QStringList remarks;
     QVERIFY2(StartOptions::importObjects(&project, path, &error, &remarks), qPrintable(error));
@@ -304,6 +317,7 @@ void TestStartOptions::csvCopyAndDeleteLines()
     file.close();
     ObjectDataBase project;
     QVERIFY(project.createNewDataBase());
+    QVERIFY(project.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("1")));
     QString error;
     const bool done = StartOptions::importObjects(&project, path, &error);
     if (!failed.isEmpty()) {
@@ -316,6 +330,123 @@ void TestStartOptions::csvCopyAndDeleteLines()
     QCOMPARE(project.getIndexName(0, 0x3041), QStringLiteral("Imported value"));
     QVERIFY(project.hasIndex(0, 0x2345));
     QVERIFY(!project.hasIndex(0, 0x2346));
+}
+
+bool TestStartOptions::runOnLine(const QTemporaryDir &dir, const QString &option, const QString &type,
+                                 const QString &serverSupport, ObjectDataBase &project, QString &error, QString &path)
+{
+    const auto write = [&dir](const QString &name, const QByteArray &content) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("fixture file not written");
+        return file.fileName();
+    };
+    {
+        // The other project of "-j" and the import script: PGNs and an object on line 0.
+        ObjectDataBase other;
+        if (!other.createNewDataBase() || !other.addNode(0, ObjectDataBase::NODE_DATA_T())
+            || !other.addPGN(0, 0xFE00, pgn(0x77)) || !other.addIndex(0, 0x2300, ObjectDataBase::INDEX_DATA_T())
+            || !other.addSubIndex(0, 0x2300, 0, ObjectDataBase::SUBINDEX_DATA_T())
+            || !other.saveDatabase(dir.filePath("other.zvqp")))
+            qFatal("other project not written");
+    }
+    if (!project.createNewDataBase() || !project.addNode(0, ObjectDataBase::NODE_DATA_T())
+        || !project.setGeneralSetting(QStringLiteral("line0type"), type)
+        || (!serverSupport.isEmpty() && !project.setJ1939Setting(QStringLiteral("cia510serversupport"), serverSupport)))
+        qFatal("project not built");
+    if (option == "-i eds") {
+        path = write("device.eds", "[FileInfo]\nFileName=device.eds\n[DeviceInfo]\nVendorName=V\nProductName=P\n"
+                                   "[OptionalObjects]\nSupportedObjects=1\n1=0x3050\n[3050]\nParameterName=Value\n"
+                                   "ObjectType=0x7\nDataType=0x0005\nAccessType=rw\nDefaultValue=1\n");
+        return StartOptions::importObjects(&project, path, &error);
+    }
+    if (option == "-i csv") {
+        path = write("objects.csv", "index,sub,objectcode,datatype,edsname,access,value\n"
+                                    "0x3050,0x00,VARIABLE,UNSIGNED8,Value,rw,1\n");
+        return StartOptions::importObjects(&project, path, &error);
+    }
+    if (option == "-j") {
+        path = dir.filePath("other.zvqp");
+        return StartOptions::copyPgns(&project, path, &error);
+    }
+    const QString action = option == "--importfile copy" ? "copy 0:0x3050 to 0 offset 0x10" : "import 1:0 to 0";
+    path = write("script.ini", "[Projects]\np1=other.zvqp\n[Actions]\na1=" + action.toLatin1() + "\n");
+    // A copy needs an object of the line to copy; put there behind the rule's back.
+    if (option == "--importfile copy"
+        && (!project.addIndex(0, 0x3050, ObjectDataBase::INDEX_DATA_T())
+            || !project.addSubIndex(0, 0x3050, 0, ObjectDataBase::SUBINDEX_DATA_T())))
+        qFatal("object to copy not added");
+    return StartOptions::applyImportScript(&project, path, &error);
+}
+
+// Each start option that writes objects or PGNs refuses a line that does not take them, naming
+// the line and its protocol, and leaves the project as it was.
+void TestStartOptions::refusedByLineProtocol_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("named");
+    const QString objects = QStringLiteral("objects need a line with the protocol CANopen (or J1939 with CiA 510 SDO "
+                                           "server support).");
+    const QString pgns = QStringLiteral("PGNs need a line with the protocol J1939.");
+    QTest::newRow("-i EDS into J1939") << "-i eds" << "2" << "Line 0 carries J1939: " + objects;
+    QTest::newRow("-i EDS into raw CAN") << "-i eds" << "4" << "Line 0 carries raw CAN: " + objects;
+    QTest::newRow("-i CSV into no protocol") << "-i csv" << "" << "Line 0 has no protocol: " + objects;
+    QTest::newRow("-j into CANopen") << "-j" << "1" << "Line 0 carries CANopen: " + pgns;
+    QTest::newRow("-j into raw CAN") << "-j" << "4" << "Line 0 carries raw CAN: " + pgns;
+    QTest::newRow("--importfile import into J1939") << "--importfile import" << "2" << "Line 0 carries J1939: " + objects;
+    QTest::newRow("--importfile copy into raw CAN") << "--importfile copy" << "4" << "Line 0 carries raw CAN: " + objects;
+}
+
+void TestStartOptions::refusedByLineProtocol()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, type);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    ObjectDataBase project;
+    QString error;
+    QString path;
+    QVERIFY(!runOnLine(dir, option, type, QString(), project, error, path));
+    QVERIFY2(error.contains(path) && error.contains(named), qPrintable(error));
+    const QList<quint16> objects = project.getIndexList(0);
+    QCOMPARE(objects, option == "--importfile copy" ? QList<quint16>{0x3050} : QList<quint16>());
+    QVERIFY(project.getPGNList(0, 0).isEmpty());
+    QVERIFY(project.getDescriptionSetting(QStringLiteral("VendorName")).isEmpty());
+}
+
+void TestStartOptions::takenByLineProtocol_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("serverSupport");
+    QTest::newRow("-i EDS into CANopen") << "-i eds" << "1" << QString();
+    QTest::newRow("-i CSV into CANopen and J1939") << "-i csv" << "5" << QString();
+    QTest::newRow("-i EDS into J1939 serving objects") << "-i eds" << "2" << "1";
+    QTest::newRow("-j into J1939") << "-j" << "2" << QString();
+    QTest::newRow("-j into CANopen and J1939") << "-j" << "5" << QString();
+    QTest::newRow("--importfile import into CANopen and J1939") << "--importfile import" << "5" << QString();
+    QTest::newRow("--importfile copy into CANopen") << "--importfile copy" << "1" << QString();
+}
+
+void TestStartOptions::takenByLineProtocol()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, type);
+    QFETCH(QString, serverSupport);
+    QTemporaryDir dir;
+    ObjectDataBase project;
+    QString error;
+    QString path;
+    QVERIFY2(runOnLine(dir, option, type, serverSupport, project, error, path), qPrintable(error));
+    if (option == "-j")
+        QCOMPARE(project.getPGNList(0, 0x77), QList<quint32>{0xFE00});
+    else if (option == "--importfile import")
+        QVERIFY(project.hasIndex(0, 0x2300));
+    else if (option == "--importfile copy")
+        QVERIFY(project.hasIndex(0, 0x3060));
+    else
+        QVERIFY(project.hasIndex(0, 0x3050));
 }
 
 QTEST_GUILESS_MAIN(TestStartOptions)
