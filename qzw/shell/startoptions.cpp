@@ -163,7 +163,8 @@ bool StartOptions::copyPgns(ObjectDataBase *project, const QString &otherProject
     return fail(tr("The PGNs could not be copied from %1, none was copied: %2").arg(otherProject, failure));
 }
 
-bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &path, QString *error)
+bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &path, QString *error,
+                                     QStringList *remarks)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -181,7 +182,10 @@ bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &pat
         return fail(tr("No staging database for the import file %1. %2").arg(path, staging.getLastError()));
     ImportHandler handler(project);
     handler.setStagingDataBase(&staging);
-    if (!handler.setImportFile(path)) {
+    const bool read = handler.setImportFile(path);
+    if (remarks)
+        *remarks = handler.remarks();
+    if (!read) {
         const QString reason = handler.getErrorString();
         return fail(tr("The import file %1 could not be read: %2")
                         .arg(path, reason.isEmpty() ? tr("it is not a readable file.") : reason));
@@ -192,7 +196,7 @@ bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &pat
     return true;
 }
 
-bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, QString *error)
+bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, QString *error, QStringList *remarks)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -202,7 +206,10 @@ bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, Q
     DatabaseModifier modifier(project);
     if (!modifier.setModifierFile(path))
         return fail(tr("The modifier file %1 cannot be read or is too small.").arg(path));
-    if (!modifier.applyModifierFile())
+    const bool applied = modifier.applyModifierFile();
+    if (remarks)
+        *remarks = modifier.remarks();
+    if (!applied)
         return fail(modifier.failureReason());
     return true;
 }

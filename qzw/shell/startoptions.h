@@ -43,9 +43,13 @@ public:
     // project as it was, and error names the PGN and the database's reason.
     static bool copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error);
     // "--importfile": an import script; its imports are staged in a database of its own.
-    static bool applyImportScript(ObjectDataBase *project, const QString &path, QString *error);
+    // remarks (when given) get what reading the file has to say besides (the encoding it was
+    // read as), as they do for "-dbmod".
+    static bool applyImportScript(ObjectDataBase *project, const QString &path, QString *error,
+                                  QStringList *remarks = nullptr);
     // "-dbmod": a database modifier file.
-    static bool applyModifier(ObjectDataBase *project, const QString &path, QString *error);
+    static bool applyModifier(ObjectDataBase *project, const QString &path, QString *error,
+                              QStringList *remarks = nullptr);
 
     // "-qyk": the title naming the node the network-design tool started this program for.
     // Settings texts are read as C numbers; only their low byte counts.

@@ -237,7 +237,11 @@ bool WindowGeneration::applyStartOptions()
         const QString path = options.value(QStringLiteral("--importfile"));
         qDebug() << "Import Handler file: " << path;
         QString error;
-        if (StartOptions::applyImportScript(project, path, &error)) {
+        QStringList remarks;
+        const bool applied = StartOptions::applyImportScript(project, path, &error, &remarks);
+        for (const QString &remark : std::as_const(remarks))
+            view->appendOutput(remark.toHtmlEscaped());
+        if (applied) {
             changed(tr("The import file %1 was applied.").arg(path));
         } else {
             qDebug() << "Import Handler file error: " << error;
@@ -249,7 +253,11 @@ bool WindowGeneration::applyStartOptions()
     if (options.has(QStringLiteral("-dbmod"))) {
         const QString path = options.value(QStringLiteral("-dbmod"));
         QString error;
-        if (StartOptions::applyModifier(project, path, &error)) {
+        QStringList remarks;
+        const bool applied = StartOptions::applyModifier(project, path, &error, &remarks);
+        for (const QString &remark : std::as_const(remarks))
+            view->appendOutput(remark.toHtmlEscaped());
+        if (applied) {
             changed(tr("The modifier file %1 was applied.").arg(path));
         } else {
             qDebug() << Q_FUNC_INFO << error;
