@@ -1,10 +1,11 @@
 #include "dbcreader.h"
 
+#include "eightbittext.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -242,12 +243,6 @@ bool parseLimit(const QString &text, double &value)
     return std::isfinite(value);
 }
 
-const ushort cp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-};
-
 } // namespace
 
 class DbcReaderPrivate
@@ -330,6 +325,7 @@ public:
     QString errorString;
     QStringList warnings;
     QList<int> warningLines;
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
 
     Lexer *lexer = nullptr;
     Token peeked;
@@ -947,7 +943,7 @@ bool DbcReader::parseData(const QByteArray &data, const QString &fileName)
         d->errorString = QStringLiteral("%1: the file is larger than %2 bytes").arg(d->fileName).arg(maxFileSize);
         return false;
     }
-    d->parse(decode(data));
+    d->parse(EightBitText::decode(data, &d->encoding));
     return d->error == NoError;
 }
 
@@ -971,20 +967,8 @@ QStringList DbcReader::warnings() const
     return d->warnings;
 }
 
-QString DbcReader::decode(const QByteArray &data)
+bool DbcReader::readAsWindows1252() const
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
-    }
-    text.resize(data.size());
-    QChar *out = text.data();
-    for (const char c : data) {
-        const uchar b = uchar(c);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
+    return d->encoding == EightBitText::Encoding::Windows1252;
 }
+

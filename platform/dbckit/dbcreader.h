@@ -20,7 +20,8 @@ class DbcReaderPrivate;
 // line of each attribute value and default. Only an unreadable or oversized file and a text
 // left open at the end of the file fail the whole read.
 //
-// The file may be UTF-8 or Windows-1252 (the usual encoding of DBC tools) with any line ends.
+// The bytes are read as every outside file of 8-bit text is (EightBitText): UTF-8, else
+// Windows-1252 (the usual encoding of DBC tools); any line ends.
 class DbcReader
 {
 public:
@@ -50,8 +51,8 @@ public:
     // "<file>:<line>: <reason>", in file order.
     QStringList warnings() const;
 
-    // Text of the bytes: UTF-8 when they are valid UTF-8, else Windows-1252.
-    static QString decode(const QByteArray &data);
+    // Whether the file was no UTF-8 text and was read as Windows-1252.
+    bool readAsWindows1252() const;
 
 private:
     std::unique_ptr<DbcReaderPrivate> d;

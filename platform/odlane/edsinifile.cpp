@@ -1,11 +1,11 @@
 #include "edsinifile.h"
 
 #include <algorithm>
-#include <array>
+
+#include "eightbittext.h"
 
 #include <QFile>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace {
 
@@ -68,78 +68,6 @@ bool EdsIniFile::load(const QString &path)
         return false;
     }
     return parse(file.readAll());
-}
-
-QString EdsIniFile::decode(const QByteArray &data)
-{
-    // The byte-order mark goes whatever the rest is: a file that marks itself UTF-8 and then
-    // holds Latin-1 bytes would otherwise start with its three bytes as text.
-    const QByteArrayView bytes = QByteArrayView(data).startsWith("\xEF\xBB\xBF") ? QByteArrayView(data).sliced(3)
-                                                                                    : QByteArrayView(data);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    return text;
-}
-
-QString EdsIniFile::wideEncodingOf(QByteArrayView data, bool *marked)
-{
-    if (marked)
-        *marked = true;
-    // The four-byte marks first: the UTF-32 little-endian one starts with the UTF-16 one.
-    if (data.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
-        return QStringLiteral("UTF-32 little-endian");
-    if (data.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)))
-        return QStringLiteral("UTF-32 big-endian");
-    if (data.startsWith("\xFF\xFE"))
-        return QStringLiteral("UTF-16 little-endian");
-    if (data.startsWith("\xFE\xFF"))
-        return QStringLiteral("UTF-16 big-endian");
-    if (marked)
-        *marked = false;
-    // Without a mark: the NULs of the start by place modulo 4. Text of these files is mostly
-    // ASCII, whose wide forms put a NUL in every byte but the character's own; the high byte of
-    // another character may be set, so the places must be mostly, not only, NULs.
-    const QByteArrayView start = data.first(std::min<qsizetype>(data.size(), 4096));
-    if (start.size() < 2 || !start.contains('\0'))
-        return QString();
-    std::array<qsizetype, 4> nuls{};
-    std::array<qsizetype, 4> bytes{};
-    for (qsizetype i = 0; i < start.size(); ++i) {
-        ++bytes[i % 4];
-        if (start[i] == '\0')
-            ++nuls[i % 4];
-    }
-    const auto all = [&](int place) { return nuls[place] == bytes[place]; };
-    const auto few = [&](qsizetype zero, qsizetype total) { return zero * 10 <= total; };
-    const auto most = [&](qsizetype zero, qsizetype total) { return zero * 10 >= total * 9; };
-    if (start.size() >= 4) {
-        // Characters of the Basic Multilingual Plane: two NUL bytes in every four at least.
-        if (all(2) && all(3) && few(nuls[0], bytes[0]))
-            return QStringLiteral("UTF-32 little-endian");
-        if (all(0) && all(1) && few(nuls[3], bytes[3]))
-            return QStringLiteral("UTF-32 big-endian");
-    }
-    const qsizetype evenNuls = nuls[0] + nuls[2];
-    const qsizetype oddNuls = nuls[1] + nuls[3];
-    const qsizetype even = bytes[0] + bytes[2];
-    const qsizetype odd = bytes[1] + bytes[3];
-    if (most(oddNuls, odd) && few(evenNuls, even))
-        return QStringLiteral("UTF-16 little-endian");
-    if (most(evenNuls, even) && few(oddNuls, odd))
-        return QStringLiteral("UTF-16 big-endian");
-    return QString();
-}
-
-QString EdsIniFile::wideTextNote(QByteArrayView data)
-{
-    bool marked = false;
-    const QString encoding = wideEncodingOf(data, &marked);
-    if (encoding.isEmpty())
-        return QString();
-    return marked ? QStringLiteral("%1 text (by its byte-order mark)").arg(encoding)
-                  : QStringLiteral("%1 text without a byte-order mark (by its NUL bytes)").arg(encoding);
 }
 
 bool EdsIniFile::holdsNumber(QStringView section, QStringView key)
@@ -228,13 +156,13 @@ bool EdsIniFile::parse(const QByteArray &data)
     error.clear();
     notes.clear();
 
-    if (const QString note = wideTextNote(data); !note.isEmpty()) {
-        error = QStringLiteral("The file is %1; EDS and DCF files are read as UTF-8 or Latin-1 text: save it in "
-                               "UTF-8.")
+    if (const QString note = EightBitText::wideTextNote(data); !note.isEmpty()) {
+        error = QStringLiteral("The file is %1; EDS and DCF files are read as UTF-8 or Windows-1252 text: save it "
+                               "in UTF-8.")
                     .arg(note);
         return false;
     }
-    content = decode(data);
+    content = EightBitText::decode(data, &readAs);
     const QStringView text = content;
     // Room for the sections at once: a large file has tens of thousands, and growing the list
     // and the index step by step moves and rehashes them again and again. A line of its own

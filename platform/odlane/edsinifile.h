@@ -1,5 +1,7 @@
 #pragma once
 
+#include "eightbittext.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -11,12 +13,11 @@
 // regard to case (real files write NrOfRxPDO as well as NrOfRXPDO, [1018Sub0] as well as
 // [1018sub0]). A line that starts with ";" is a comment; so is the rest of a value that is a
 // number or keyword (holdsNumber) from its ";" on, while every other value keeps every ";",
-// comma and quote it holds. Files are read as UTF-8, or as Latin-1 when they are not valid
-// UTF-8, either without a byte-order mark; a file that marks itself as UTF-16 or UTF-32 is
-// refused, naming its encoding, since these files are 8-bit text. CR LF, LF and lone CR all
-// end a line. A repeated section is joined to the first; a repeated key takes its last value,
-// as other readers of these files do. Both, and lines that are neither a section, a key nor a
-// comment, are named in remarks().
+// comma and quote it holds. The bytes are read as every outside file of 8-bit text is
+// (EightBitText): UTF-8, else Windows-1252; a file of UTF-16 or UTF-32 text is refused,
+// naming its encoding. CR LF, LF and lone CR all end a line. A repeated section is joined to
+// the first; a repeated key takes its last value, as other readers of these files do. Both,
+// and lines that are neither a section, a key nor a comment, are named in remarks().
 class EdsIniFile
 {
 public:
@@ -53,17 +54,9 @@ public:
     // The file's text, as decode gave it.
     QStringView text() const { return content; }
 
-    // Text of the file's bytes: UTF-8, else Latin-1, without a byte-order mark either way.
-    static QString decode(const QByteArray &data);
-    // The UTF-16 or UTF-32 encoding of text ("UTF-16 little-endian", ...) as a byte-order mark
-    // at the start announces it or, without one, as the NUL bytes at every other or every fourth
-    // place of its start show it (8-bit text holds no NUL); empty for every other text. marked
-    // (when given) tells which. decode would read such a file as Latin-1 with NULs between the
-    // characters. The one test of every reader of 8-bit text.
-    static QString wideEncodingOf(QByteArrayView data, bool *marked = nullptr);
-    // "UTF-16 little-endian text (by its byte-order mark)", "UTF-16 little-endian text without a
-    // byte-order mark (by its NUL bytes)", ...; empty when wideEncodingOf is.
-    static QString wideTextNote(QByteArrayView data);
+    // What the file's bytes were read as (EightBitText::decode).
+    EightBitText::Encoding encoding() const { return readAs; }
+
     // Whether the key's value is a number or keyword, which an inline comment may follow.
     static bool holdsNumber(QStringView section, QStringView key);
     // The text with every CR LF and every lone CR turned into LF.
@@ -128,4 +121,5 @@ private:
     QHash<QString, int> sectionIndex; // by lower-case name
     QString error;
     QStringList notes;
+    EightBitText::Encoding readAs = EightBitText::Encoding::Utf8;
 };

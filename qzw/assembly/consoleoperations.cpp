@@ -96,6 +96,8 @@ bool ConsoleOperations::applyDbModifier(const QString &path, QString *error)
         reason = QStringLiteral("%1 is missing, unreadable or not larger than 10 bytes.").arg(path);
     else if (!modifier.applyModifierFile())
         reason = modifier.failureReason();
+    for (const QString &remark : modifier.remarks())
+        driver->log(remark);
     if (reason.isEmpty())
         return true;
     if (error)

@@ -3,11 +3,13 @@
 #include "objectdatabase.h"
 #include "valueranges.h"
 
+#include "eightbittext.h"
+#include "odlane/edsinifile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTextStream>
 
 #include <algorithm>
 #include <iterator>
@@ -83,18 +85,31 @@ bool DatabaseModifier::applyModifierFile()
         database->setBlockUpdates(false);
     qCDebug(lcDatabase) << Q_FUNC_INFO << "Applying " << modifierFile;
 
-    QFile file(modifierFile);
-    if (!database || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-
     errorLine.clear();
     errorNumber = 0;
     malformed = false;
     refusal.clear();
     fileRefusals.clear();
     commitFailure.clear();
+    encodingRefusal.clear();
+    notes.clear();
+
+    QFile file(modifierFile);
+    if (!database || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        commitFailure = file.errorString();
+        return false;
+    }
+    encodingRefusal = EightBitText::wideRefusal(modifierFile, data);
+    if (!encodingRefusal.isEmpty())
+        return false;
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
+    const QStringList lines =
+        EdsIniFile::unifyLineEnds(EightBitText::decode(data, &encoding)).split(QLatin1Char('\n'));
+    if (encoding == EightBitText::Encoding::Windows1252)
+        notes << EightBitText::windows1252Remark(modifierFile);
 
     struct Setting
     {
@@ -104,8 +119,7 @@ bool DatabaseModifier::applyModifierFile()
     };
     QList<Setting> settings;
     int number = 0;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    for (const QString &line : lines) {
         ++number;
         qCDebug(lcDatabase) << line;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -217,6 +231,8 @@ QString DatabaseModifier::getErrorLine() const
 
 QString DatabaseModifier::failureReason() const
 {
+    if (!encodingRefusal.isEmpty())
+        return encodingRefusal;
     if (!fileRefusals.isEmpty())
         return tr("%1 is refused, nothing of it was applied: the project as its lines leave it fails the check: %2")
             .arg(modifierFile, fileRefusals.join(QLatin1Char(' ')));

@@ -32,6 +32,10 @@ public:
     QString getErrorLine() const;
     // Why applyModifierFile failed, as a sentence: the failing line, or that no line applied.
     QString failureReason() const;
+    // What the last applyModifierFile has to say besides: that the file was no UTF-8 text and
+    // was read as Windows-1252 (EightBitText, whose UTF-16 and UTF-32 refusal failureReason
+    // gives).
+    QStringList remarks() const { return notes; }
 
 private:
     // Why fields cannot be applied (an unknown item); empty when they can, or when they are no
@@ -48,6 +52,9 @@ private:
     QString refusal;
     // What the check refused in the project as the whole file would have left it.
     QStringList fileRefusals;
-    // Why the written lines could not be committed.
+    // Why the written lines could not be committed, or the file could not be read.
     QString commitFailure;
+    // The file is UTF-16 or UTF-32 text.
+    QString encodingRefusal;
+    QStringList notes;
 };

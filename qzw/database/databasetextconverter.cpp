@@ -1,6 +1,7 @@
 #include "databasetextconverter.h"
 
 #include "atomicfile.h"
+#include "eightbittext.h"
 #include "helper.h"
 #include "objectdatabase.h"
 #include "projectfilereader.h"
@@ -1932,6 +1933,14 @@ bool DatabaseTextConverter::convertTextToSql()
     if (input.error() != QFileDevice::NoError)
         return fail(tr("Could not read %1: %2").arg(inputPath, input.errorString()));
     input.close();
+    // Written by the program in UTF-8, the file may have been saved by an editor since: it is
+    // read as every outside file of 8-bit text is.
+    if (const QString refusal = EightBitText::wideRefusal(inputPath, content); !refusal.isEmpty())
+        return fail(refusal);
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
+    content = EightBitText::toUtf8(content, &encoding);
+    if (encoding == EightBitText::Encoding::Windows1252)
+        warn(EightBitText::windows1252Remark(inputPath));
     if (!scanText(content))
         return false;
 

@@ -1,8 +1,8 @@
 #include "basedataimporter.h"
 
+#include "eightbittext.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
-#include "odlane/edsinifile.h"
 
 #include "database/objectdatabase.h"
 #include "generation/threadhandoff.h"
@@ -109,10 +109,7 @@ QString BaseDataImporter::encodingRefusal() const
     // A file that cannot be opened is the reader's to report.
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QString note = EdsIniFile::wideTextNote(file.read(4096));
-    if (note.isEmpty())
-        return QString();
-    return tr("The file %1 is %2; it is read as UTF-8 or Latin-1 text: save it in UTF-8.").arg(importFile, note);
+    return EightBitText::wideRefusal(importFile, file.read(4096));
 }
 
 void BaseDataImporter::runImport()

@@ -24,7 +24,7 @@ class QThread;
 //
 // Rules of every run, kept here rather than in each reader: a file of 8-bit text that is in
 // fact UTF-16 or UTF-32 (marked or not) is refused naming the encoding before the reader sees
-// it; the run writes in one transaction, so a run that fails leaves the database as it was;
+// it (EightBitText, whose rule each reader follows as it decodes the bytes); the run writes in one transaction, so a run that fails leaves the database as it was;
 // and a run that writes no object, sub-object, PGN, SPN, CAN-ID or data element from a file
 // that is not empty fails, its settings (comment, device information) taken back too, unless
 // it named what it left out for lying outside the caller's range or the reader says it yielded
@@ -87,7 +87,7 @@ public Q_SLOTS:
     virtual void doImport() = 0;
 
 protected:
-    // Whether the reader takes its file as 8-bit text (UTF-8 or Latin-1), which the run checks
+    // Whether the reader takes its file as 8-bit text (EightBitText), which the run checks
     // for a wide encoding first. Readers of binary or XML files, which carry their own
     // encoding, and readers that name a wide encoding in their own words answer false.
     virtual bool readsEightBitText() const { return true; }

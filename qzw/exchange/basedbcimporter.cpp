@@ -2,6 +2,7 @@
 
 #include "dbckit/dbcreader.h"
 
+#include "eightbittext.h"
 #include "helper.h"
 #include "exchange/exchangelog.h"
 #include "odlane/canopentypes.h"
@@ -63,6 +64,8 @@ bool BASEDBCImporter::readFile(const QString &path, DbcDatabase &db, QString &er
         return false;
     }
     db = reader.database();
+    if (reader.readAsWindows1252())
+        remarks << EightBitText::windows1252Remark(path);
     const QStringList warnings = reader.warnings();
     if (!warnings.isEmpty())
         remarks << tr("%n line(s) of %1 could not be read and were skipped:\n%2", nullptr,

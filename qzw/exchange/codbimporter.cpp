@@ -1,5 +1,6 @@
 #include "codbimporter.h"
 
+#include "eightbittext.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
 #include "odlane/edsinifile.h"
@@ -190,14 +191,14 @@ void CODBImporter::doImport()
         return;
     }
     // Read as 8-bit text, a wide one would give nothing but lines that are left out.
-    if (const QString note = EdsIniFile::wideTextNote(data); !note.isEmpty()) {
-        failImport(tr("The file %1 is %2; profile databases are read as UTF-8 or Latin-1 text: save it in UTF-8.")
-                       .arg(importFile, note));
+    if (const QString refusal = EightBitText::wideRefusal(importFile, data); !refusal.isEmpty()) {
+        failImport(refusal);
         finishImport();
         return;
     }
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
     const QStringList lines =
-        EdsIniFile::unifyLineEnds(EdsIniFile::decode(data)).split(QLatin1Char('\n'));
+        EdsIniFile::unifyLineEnds(EightBitText::decode(data, &encoding)).split(QLatin1Char('\n'));
 
     int failedLine = 0;
     const bool committed = dataBase->runInTransaction([&]() {
@@ -237,6 +238,8 @@ void CODBImporter::doImport()
     } else {
         if (!yielded && remarks.isEmpty())
             yieldWithoutWrites();
+        if (encoding == EightBitText::Encoding::Windows1252)
+            Q_EMIT importError(EightBitText::windows1252Remark(importFile));
         if (!remarks.isEmpty())
             Q_EMIT importError(tr("%n line(s) of %1 were left out:\n%2", nullptr, int(remarks.size()))
                                    .arg(importFile, listed(remarks)));

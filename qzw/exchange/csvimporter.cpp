@@ -4,13 +4,14 @@
 
 #include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
+#include "odlane/edsinifile.h"
 
+#include "eightbittext.h"
 #include "helper.h"
 #include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QTextStream>
 
 namespace {
 
@@ -89,7 +90,7 @@ void CsvImporter::doImport()
         finishImport();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         failImport(tr("The file %1 could not be opened for reading: %2").arg(importFile, file.errorString()));
         finishImport();
         return;
@@ -102,13 +103,17 @@ void CsvImporter::doImport()
     firstRows.clear();
     yielded = false;
     bool documentation = false;
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
+    const QStringList lines =
+        EdsIniFile::unifyLineEnds(EightBitText::decode(file.readAll(), &encoding)).split(QLatin1Char('\n'));
     const bool committed = dataBase->runInTransaction([&]() {
-        QTextStream in(&file);
-        in.setEncoding(QStringConverter::Utf8);
+        if (file.error() != QFileDevice::NoError) {
+            readFailed = true;
+            return false;
+        }
         bool haveColumns = false;
         int lineNumber = 0;
-        while (!in.atEnd()) {
-            const QString text = in.readLine();
+        for (const QString &text : lines) {
             ++lineNumber;
             if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
                 continue;
@@ -188,10 +193,6 @@ void CsvImporter::doImport()
                 return false;
             }
         }
-        if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
-            readFailed = true;
-            return false;
-        }
         if (!yielded && outOfRange.isEmpty()) {
             if (!haveColumns)
                 refusal = tr("The file %1 holds no column line and no row: it is no object list.").arg(importFile);
@@ -222,6 +223,8 @@ void CsvImporter::doImport()
             failImport(tr("The content of %1 could not be written into the project: %2")
                            .arg(importFile, dataBase->getLastError()));
     } else {
+        if (encoding == EightBitText::Encoding::Windows1252)
+            Q_EMIT importError(EightBitText::windows1252Remark(importFile));
         if (!unknownColumns.isEmpty())
             Q_EMIT importError(tr("%1, line %2: the column line names %n column(s) this reader does not know, whose "
                                   "values were not read: %3. The columns it knows are: %4.",

@@ -1,13 +1,14 @@
 #include "doctxtimporter.h"
 
 #include "database/objectdatabase.h"
+#include "eightbittext.h"
 #include "helper.h"
 #include "odlane/cohelper.h"
+#include "odlane/edsinifile.h"
 #include "exchange/exchangelog.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QTextStream>
 
 namespace {
 
@@ -46,7 +47,7 @@ void DOCTXTImporter::doImport()
         finishImport();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         failImport(tr("The file %1 could not be opened for reading: %2").arg(importFile, file.errorString()));
         finishImport();
         return;
@@ -58,13 +59,18 @@ void DOCTXTImporter::doImport()
     int readPgns = 0;
     currentPgn = 0xFFFFFFFF;
     currentDirection = 0;
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
+    const QStringList lines =
+        EdsIniFile::unifyLineEnds(EightBitText::decode(file.readAll(), &encoding)).split(QLatin1Char('\n'));
     const bool committed = dataBase->runInTransaction([&]() {
-        QTextStream in(&file);
-        in.setEncoding(QStringConverter::Utf8);
+        if (file.error() != QFileDevice::NoError) {
+            readFailed = true;
+            return false;
+        }
         int lineNumber = 0;
         pgnLines.clear();
         spnLines.clear();
-        for (QString text = in.readLine(); !text.isNull(); text = in.readLine()) {
+        for (const QString &text : lines) {
             ++lineNumber;
             currentLine = lineNumber;
             qCDebug(lcExchange) << text;
@@ -102,14 +108,12 @@ void DOCTXTImporter::doImport()
             else if (!problem.isEmpty())
                 unread << tr("line %1: %2").arg(lineNumber).arg(problem);
         }
-        if (in.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
-            readFailed = true;
-            return false;
-        }
         dataBase->updatePGNMappingCounts();
         return true;
     });
 
+    if (committed && readPgns > 0 && encoding == EightBitText::Encoding::Windows1252)
+        Q_EMIT importError(EightBitText::windows1252Remark(importFile));
     if (committed && !skipped.isEmpty()) {
         QStringList numbers;
         for (const int number : std::as_const(skipped))

@@ -8,6 +8,7 @@
 #include "odlane/edsinifile.h"
 #include "odlane/edsparser.h"
 
+#include "eightbittext.h"
 #include "helper.h"
 
 #include <functional>
@@ -55,6 +56,10 @@ void EDSImporter::doImport()
         step([this]() { return importDescriptionComments(); });
         return !writeFailed;
     });
+    // Said of a file the run takes, where its other remarks go.
+    if (loaded && formatError.isEmpty() && !writeFailed
+        && parser->iniFile().encoding() == EightBitText::Encoding::Windows1252)
+        Q_EMIT importError(EightBitText::windows1252Remark(importFile));
     if (loaded && !formatError.isEmpty()) {
         // Nothing of a file that contradicts itself is kept.
         failImport(formatError);

@@ -1,6 +1,7 @@
 #include "importhandler.h"
 
 #include "database/objectdatabase.h"
+#include "eightbittext.h"
 #include "helper.h"
 #include "objectimporter.h"
 #include "zvqpimporter.h"
@@ -12,10 +13,12 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -154,12 +157,49 @@ bool ImportHandler::setImportFile(const QString &path)
         errorString = tr("File too large");
         return false;
     }
-    QSettings script(path, QSettings::IniFormat);
+    if (!readScript(path))
+        return false;
+    QSettings script(settingsPath, QSettings::IniFormat);
     if (script.status() != QSettings::NoError || script.allKeys().size() < 2) {
         errorString = tr("Invalid file structure");
         return false;
     }
     importFile = path;
+    return true;
+}
+
+bool ImportHandler::readScript(const QString &path)
+{
+    notes.clear();
+    utf8Copy.reset();
+    settingsPath = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorString = file.errorString();
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        errorString = file.errorString();
+        return false;
+    }
+    if (const QString refusal = EightBitText::wideRefusal(path, data); !refusal.isEmpty()) {
+        errorString = refusal;
+        return false;
+    }
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
+    const QString text = EightBitText::decode(data, &encoding);
+    if (encoding == EightBitText::Encoding::Utf8)
+        return true;
+    // QSettings reads its files as UTF-8: it gets the script's text in a copy of that form.
+    notes << EightBitText::windows1252Remark(path);
+    utf8Copy = std::make_unique<QTemporaryFile>();
+    const QByteArray utf8 = text.toUtf8();
+    if (!utf8Copy->open() || utf8Copy->write(utf8) != utf8.size() || !utf8Copy->flush()) {
+        errorString = tr("No UTF-8 copy of the script could be written: %1").arg(utf8Copy->errorString());
+        return false;
+    }
+    settingsPath = utf8Copy->fileName();
     return true;
 }
 
@@ -172,7 +212,7 @@ bool ImportHandler::applyImportFile()
     projectDataBase->setBlockUpdates(false);
     qCDebug(lcExchange) << "Applying " << importFile;
 
-    QSettings script(importFile, QSettings::IniFormat);
+    QSettings script(settingsPath, QSettings::IniFormat);
     const QDir scriptFolder = QFileInfo(importFile).absoluteDir();
     // Every line that does not read is named; none of the actions runs then.
     QStringList refusals;

@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
 
 class ObjectDataBase;
 class ZVQPImporter;
@@ -64,12 +68,23 @@ public:
     bool processDelete(actionSetting &action);
     bool processCopy(actionSetting &action);
     QString failureReason() const { return actionFailure; }
+    // What reading the script has to say besides its errors: that it was no UTF-8 text and was
+    // read as Windows-1252.
+    QStringList remarks() const { return notes; }
 
 private:
+    // The script's bytes by the rule of every reader of 8-bit text (EightBitText): a UTF-16 or
+    // UTF-32 script is refused (errorString), one read as Windows-1252 is named in remarks and
+    // handed to QSettings, which reads UTF-8 only, as a UTF-8 copy (settingsPath).
+    bool readScript(const QString &path);
+
     ZVQPImporter *projectImporter = nullptr;
     QPointer<ObjectDataBase> projectDataBase;
     QPointer<ObjectDataBase> stagingDataBase;
     QString importFile;
+    QString settingsPath;
+    std::unique_ptr<QTemporaryFile> utf8Copy;
+    QStringList notes;
     QString errorString;
     QString actionFailure;
     QMap<quint8, QString> projects;

@@ -1,15 +1,13 @@
 #include "j1939importer.h"
 
+#include "eightbittext.h"
 #include "helper.h"
 #include "exchange/exchangelog.h"
 #include "odlane/canopentypes.h"
 
-#include "dbckit/dbcreader.h"
-
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -228,12 +226,10 @@ void J1939Importer::doImport()
     }
     // Annexes exported on Windows come in Windows-1252, whose section sign is no UTF-8.
     QStringList remarks;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) {
-        remarks << tr("The file %1 is no UTF-8 text and was read as Windows-1252.").arg(importFile);
-        text = DbcReader::decode(data);
-    }
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
+    const QString text = EightBitText::decode(data, &encoding);
+    if (encoding == EightBitText::Encoding::Windows1252)
+        remarks << EightBitText::windows1252Remark(importFile);
 
     const bool written = dataBase->runInTransaction([&]() { return importText(text, remarks); });
     remarks << layoutRemarks();

@@ -174,16 +174,18 @@ bool StartOptions::copyPgns(ObjectDataBase *project, const QString &otherProject
     return fail(tr("The PGNs could not be copied from %1, none was copied: %2").arg(otherProject, failure));
 }
 
-bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &path, QString *error)
+bool StartOptions::applyImportScript(ObjectDataBase *project, const QString &path, QString *error,
+                                     QStringList *remarks)
 {
     // Each action commits its own writes: a script that fails at a later one takes back the
     // earlier ones too, as "-i" does.
     if (!project || path.isEmpty() || !QFileInfo::exists(path))
-        return applyImportScriptInto(project, path, error);
-    return allOrNothing(project, path, error, [&] { return applyImportScriptInto(project, path, error); });
+        return applyImportScriptInto(project, path, error, remarks);
+    return allOrNothing(project, path, error, [&] { return applyImportScriptInto(project, path, error, remarks); });
 }
 
-bool StartOptions::applyImportScriptInto(ObjectDataBase *project, const QString &path, QString *error)
+bool StartOptions::applyImportScriptInto(ObjectDataBase *project, const QString &path, QString *error,
+                                         QStringList *remarks)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -201,7 +203,10 @@ bool StartOptions::applyImportScriptInto(ObjectDataBase *project, const QString 
         return fail(tr("No staging database for the import file %1. %2").arg(path, staging.getLastError()));
     ImportHandler handler(project);
     handler.setStagingDataBase(&staging);
-    if (!handler.setImportFile(path)) {
+    const bool read = handler.setImportFile(path);
+    if (remarks)
+        *remarks = handler.remarks();
+    if (!read) {
         const QString reason = handler.getErrorString();
         return fail(tr("The import file %1 could not be read: %2")
                         .arg(path, reason.isEmpty() ? tr("it is not a readable file.") : reason));
@@ -212,7 +217,7 @@ bool StartOptions::applyImportScriptInto(ObjectDataBase *project, const QString 
     return true;
 }
 
-bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, QString *error)
+bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, QString *error, QStringList *remarks)
 {
     const auto fail = [error](const QString &text) {
         if (error)
@@ -222,7 +227,10 @@ bool StartOptions::applyModifier(ObjectDataBase *project, const QString &path, Q
     DatabaseModifier modifier(project);
     if (!modifier.setModifierFile(path))
         return fail(tr("The modifier file %1 cannot be read or is too small.").arg(path));
-    if (!modifier.applyModifierFile())
+    const bool applied = modifier.applyModifierFile();
+    if (remarks)
+        *remarks = modifier.remarks();
+    if (!applied)
         return fail(modifier.failureReason());
     return true;
 }

@@ -44,10 +44,13 @@ public:
     // project as it was, and error names the PGN and the database's reason.
     static bool copyPgns(ObjectDataBase *project, const QString &otherProject, QString *error);
     // "--importfile": an import script; its imports are staged in a database of its own. A
-    // script that fails at any action leaves the project as it was.
-    static bool applyImportScript(ObjectDataBase *project, const QString &path, QString *error);
+    // script that fails at any action leaves the project as it was. remarks (when given) get
+    // what reading the file has to say besides (the encoding it was read as), as for "-dbmod".
+    static bool applyImportScript(ObjectDataBase *project, const QString &path, QString *error,
+                                  QStringList *remarks = nullptr);
     // "-dbmod": a database modifier file.
-    static bool applyModifier(ObjectDataBase *project, const QString &path, QString *error);
+    static bool applyModifier(ObjectDataBase *project, const QString &path, QString *error,
+                              QStringList *remarks = nullptr);
 
     // "-qyk": the title naming the node the network-design tool started this program for.
     // Settings texts are read as C numbers; only their low byte counts.
@@ -58,7 +61,8 @@ private:
     static bool importObjectsInto(ObjectDataBase *project, const QString &path, QString *error,
                                   QStringList *remarks);
     // applyImportScript's work, which leaves the actions done before the one that failed.
-    static bool applyImportScriptInto(ObjectDataBase *project, const QString &path, QString *error);
+    static bool applyImportScriptInto(ObjectDataBase *project, const QString &path, QString *error,
+                                      QStringList *remarks);
     // Runs work on the project; when it fails the project is taken back as it was before.
     static bool allOrNothing(ObjectDataBase *project, const QString &path, QString *error,
                              const std::function<bool()> &work);

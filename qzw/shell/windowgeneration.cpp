@@ -207,6 +207,17 @@ bool WindowGeneration::applyStartOptions()
         view->markUnsaved();
         view->appendOutput(text.toHtmlEscaped());
     };
+    // What an import, script or modifier file says besides (rows left out, the encoding a file
+    // was read as) goes where a run nobody watches is read too, as qzw_cli prints it; an
+    // unattended run's output echoes its error lines there already.
+    const auto showRemarks = [this](const QStringList &remarks) {
+        for (const QString &remark : remarks) {
+            view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+            if ((hidden || unattended) && !(unattended && remark.contains(QLatin1String("Error"))))
+                for (const QString &line : remark.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    reporter->printError(line.toHtmlEscaped());
+        }
+    };
     if (stopped())
         return false;
 
@@ -219,14 +230,7 @@ bool WindowGeneration::applyStartOptions()
         const bool unsavedBefore = view->projectUnsaved();
         if (StartOptions::importObjects(project, path, &error, &remarks)) {
             changed(tr("%1 was imported into line 0.").arg(path));
-            for (const QString &remark : std::as_const(remarks)) {
-                view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
-                // Rows left out are named where a run nobody watches is read, as qzw_cli does;
-                // an unattended run's output echoes its error lines there already.
-                if ((hidden || unattended) && !(unattended && remark.contains(QLatin1String("Error"))))
-                    for (const QString &line : remark.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                        reporter->printError(line.toHtmlEscaped());
-            }
+            showRemarks(remarks);
         } else {
             view->projectTakenBack(unsavedBefore);
             optionFailed(RunExitCode::ImportFailed, error);
@@ -249,8 +253,11 @@ bool WindowGeneration::applyStartOptions()
         const QString path = options.value(QStringLiteral("--importfile"));
         qDebug() << "Import Handler file: " << path;
         QString error;
+        QStringList remarks;
         const bool unsavedBefore = view->projectUnsaved();
-        if (StartOptions::applyImportScript(project, path, &error)) {
+        const bool applied = StartOptions::applyImportScript(project, path, &error, &remarks);
+        showRemarks(remarks);
+        if (applied) {
             changed(tr("The import file %1 was applied.").arg(path));
         } else {
             qDebug() << "Import Handler file error: " << error;
@@ -263,7 +270,10 @@ bool WindowGeneration::applyStartOptions()
     if (options.has(QStringLiteral("-dbmod"))) {
         const QString path = options.value(QStringLiteral("-dbmod"));
         QString error;
-        if (StartOptions::applyModifier(project, path, &error)) {
+        QStringList remarks;
+        const bool applied = StartOptions::applyModifier(project, path, &error, &remarks);
+        showRemarks(remarks);
+        if (applied) {
             changed(tr("The modifier file %1 was applied.").arg(path));
         } else {
             qDebug() << Q_FUNC_INFO << error;

@@ -412,15 +412,14 @@ void tst_EdsParser::wideEncodingsNamed()
     EdsIniFile ini;
     QCOMPARE(ini.parse(content), encoding.isEmpty());
     bool byMark = !marked;
-    QCOMPARE(EdsIniFile::wideEncodingOf(content, &byMark), encoding);
+    QCOMPARE(EightBitText::wideEncodingOf(content, &byMark), encoding);
     if (encoding.isEmpty())
         return;
     QCOMPARE(byMark, marked);
     const QString note = marked ? QStringLiteral("%1 text (by its byte-order mark)").arg(encoding)
                                 : QStringLiteral("%1 text without a byte-order mark (by its NUL bytes)").arg(encoding);
-    QCOMPARE(EdsIniFile::wideTextNote(content), note);
-    QCOMPARE(ini.errorString(), QStringLiteral("The file is %1; EDS and DCF files are read as UTF-8 or Latin-1 text: "
-                                               "save it in UTF-8.")
+    QCOMPARE(ini.errorString(), QStringLiteral("The file is %1; EDS and DCF files are read as UTF-8 or Windows-1252 "
+                                               "text: save it in UTF-8.")
                                     .arg(note));
     Delivery delivery;
     EdsParser parser(nullptr);

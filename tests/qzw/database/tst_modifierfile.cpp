@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +171,54 @@ private Q_SLOTS:
         QVERIFY(modifier.setModifierFile(writeFile("J1939Settings:b:a' where 1=1 --\n")));
         QVERIFY(modifier.applyModifierFile());
         QCOMPARE(rows(), expected);
+    }
+
+    // Read as every outside file of 8-bit text: UTF-8 with or without a mark, other bytes as
+    // Windows-1252 with a remark, UTF-16 refused by name.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("value"); // as stored; empty: refused
+        QTest::addColumn<bool>("windows1252");
+        const QString german = QStringLiteral("Temperatur \u00b0C \u00e4u\u00dfen \u20ac");
+        const QString russian = QStringLiteral("Температура охлаждающей жидкости двигателя");
+        const auto line = [](const QString &value) { return QStringLiteral("J1939Settings:b:%1\n").arg(value); };
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        QTest::newRow("UTF-8") << line(german).toUtf8() << german << false;
+        QTest::newRow("UTF-8 marked") << "\xEF\xBB\xBF" + line(german).toUtf8() << german << false;
+        QTest::newRow("Windows-1252") << QByteArray("J1939Settings:b:Temperatur \xB0" "C \xE4u\xDF" "en \x80\n")
+                                      << german << true;
+        QTest::newRow("UTF-16LE") << QByteArray(utf16.encode(line(german))) << QString() << false;
+        QTest::newRow("Cyrillic UTF-8") << line(russian).toUtf8() << russian << false;
+        QTest::newRow("Cyrillic UTF-16LE") << QByteArray(utf16.encode(line(russian))) << QString() << false;
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, value);
+        QFETCH(bool, windows1252);
+        ObjectDataBase db;
+        QVERIFY(db.createNewDataBase());
+        QVERIFY(db.setJ1939Setting(QStringLiteral("b"), QStringLiteral("orig")));
+        const QString path = writeFile(content);
+        DatabaseModifier modifier(&db);
+        QVERIFY(modifier.setModifierFile(path));
+        QCOMPARE(modifier.applyModifierFile(), !value.isEmpty());
+        if (value.isEmpty()) {
+            QCOMPARE(modifier.failureReason(),
+                     QStringLiteral("The file %1 is UTF-16 little-endian text without a byte-order mark (by its NUL "
+                                    "bytes); it is read as UTF-8 or Windows-1252 text: save it in UTF-8.")
+                         .arg(path));
+            QCOMPARE(db.getJ1939Setting(QStringLiteral("b")), QStringLiteral("orig"));
+            QVERIFY(modifier.remarks().isEmpty());
+            return;
+        }
+        QCOMPARE(db.getJ1939Setting(QStringLiteral("b")), value);
+        QCOMPARE(modifier.remarks(),
+                 windows1252 ? QStringList{QStringLiteral("The file %1 is no UTF-8 text and was read as Windows-1252.")
+                                               .arg(path)}
+                             : QStringList());
     }
 
     void blockIsLiftedForJ1939Settings()

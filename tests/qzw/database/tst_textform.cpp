@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <functional>
@@ -225,6 +226,8 @@ private Q_SLOTS:
     void blankItemsRefusedByName();
     void plainProjectsOpenWithoutRemark_data();
     void plainProjectsOpenWithoutRemark();
+    void encodings_data();
+    void encodings();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -1106,6 +1109,48 @@ void TestTextForm::blankItemsRefusedByName()
 // The ranges and the merge of rows refuse or name nothing in what the program writes itself:
 // a new project, the new-project templates of each edition, the reference projects, the
 // example, and each of them saved in the text form and in the SQLite form again.
+void TestTextForm::encodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("value"); // as read; empty: refused
+    QTest::addColumn<bool>("windows1252");
+    const QString german = QStringLiteral("Temperatur \u00b0C \u00e4u\u00dfen \u20ac");
+    const QString russian = QStringLiteral("Температура охлаждающей жидкости двигателя");
+    const auto text = [](const QString &value) { return QStringLiteral("[MiscSettings]\nProbe=%1\n").arg(value); };
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-8") << text(german).toUtf8() << german << false;
+    QTest::newRow("UTF-8 marked") << "\xEF\xBB\xBF" + text(german).toUtf8() << german << false;
+    QTest::newRow("Windows-1252") << QByteArray("[MiscSettings]\nProbe=Temperatur \xB0" "C \xE4u\xDF" "en \x80\n")
+                                  << german << true;
+    QTest::newRow("UTF-16LE") << QByteArray(utf16.encode(text(german))) << QString() << false;
+    QTest::newRow("Cyrillic UTF-8") << text(russian).toUtf8() << russian << false;
+    QTest::newRow("Cyrillic UTF-16LE") << QByteArray(utf16.encode(text(russian))) << QString() << false;
+}
+
+// A project text saved by an editor since is read as every outside file of 8-bit text.
+void TestTextForm::encodings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, value);
+    QFETCH(bool, windows1252);
+    const QString path = writeFile(QStringLiteral("encoded.zvqt"), content);
+    QVERIFY(!path.isEmpty());
+    ObjectDataBase db;
+    if (value.isEmpty()) {
+        QVERIFY(!db.openTextDataBase(path));
+        const QString refusal = QStringLiteral("The file %1 is UTF-16 little-endian text without a byte-order mark (by "
+                                               "its NUL bytes); it is read as UTF-8 or Windows-1252 text: save it in "
+                                               "UTF-8.")
+                                    .arg(path);
+        QVERIFY2(db.getLastError().contains(refusal), qPrintable(db.getLastError()));
+        return;
+    }
+    QVERIFY2(db.openTextDataBase(path), qPrintable(db.getLastError()));
+    QCOMPARE(db.getMiscSetting(QStringLiteral("Probe")), value);
+    const QString remark = QStringLiteral("The file %1 is no UTF-8 text and was read as Windows-1252.").arg(path);
+    QCOMPARE(db.getLastWarnings().contains(remark), windows1252);
+}
+
 void TestTextForm::plainProjectsOpenWithoutRemark_data()
 {
     QTest::addColumn<QString>("path");

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void runRules();
     void wideTextRefused_data();
     void wideTextRefused();
+    void eightBitTextReadAlike_data();
+    void eightBitTextReadAlike();
 };
 
 void tst_BaseDataImporter::freshImporter()
@@ -318,7 +320,7 @@ void tst_BaseDataImporter::runRules()
 }
 
 // Every reader of 8-bit text refuses a UTF-16 or UTF-32 file, marked or not, naming the
-// encoding; read as Latin-1 it would give nothing but lines left out. The project stays as it was.
+// encoding; read as 8-bit text it would give nothing but lines left out. The project stays as it was.
 void tst_BaseDataImporter::wideTextRefused_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -402,6 +404,190 @@ void tst_BaseDataImporter::wideTextRefused()
     QVERIFY2(errors.first().contains(expected), qPrintable(errors.first()));
     QVERIFY(db.getIndexList(0, 0, 0xFFFF).isEmpty());
     QCOMPARE(db.getDescriptionSetting(QStringLiteral("Comment")), QStringLiteral("kept"));
+}
+
+namespace {
+
+// A file of each reader of 8-bit text holding one name, and where the reader stores it.
+struct EightBitReader
+{
+    const char *fileName;
+    ImportTarget target;
+    QString (*content)(const QString &name);
+    QString (*stored)(ObjectDataBase &db);
+};
+
+QString objectName(ObjectDataBase &db)
+{
+    ObjectDataBase::INDEX_DATA_T object;
+    return db.getIndex(0, 0x3110, object) ? object.name : QStringLiteral("(no object)");
+}
+
+QString pgnName(ObjectDataBase &db, quint32 number, bool description)
+{
+    ObjectDataBase::PGN pgn;
+    if (!db.getPGN(0, number, ObjectDataBase::DirectionTransmit, pgn))
+        return QStringLiteral("(no PGN)");
+    return description ? pgn.desc : pgn.name;
+}
+
+const EightBitReader eightBitReaders[] = {
+    {"objects.csv", ImportTarget::Console,
+     [](const QString &name) {
+         return QStringLiteral("index,sub,edsname,objectcode,datatype,access,value\n0x3110,0,%1,VAR,UNSIGNED8,rw,7\n")
+             .arg(name);
+     },
+     objectName},
+    {"objects.icsv", ImportTarget::Console,
+     [](const QString &name) {
+         return QStringLiteral("index;sub;edsname;objectcode;datatype;access;value\n0x3110;0;%1;VAR;UNSIGNED8;rw;7\n")
+             .arg(name);
+     },
+     objectName},
+    {"device.eds", ImportTarget::Console,
+     [](const QString &name) {
+         return QStringLiteral("[FileInfo]\nFileName=device.eds\n[OptionalObjects]\nSupportedObjects=1\n1=0x3110\n"
+                               "[3110]\nParameterName=%1\nObjectType=0x7\nDataType=0x0005\nAccessType=rw\n"
+                               "DefaultValue=7\nPDOMapping=0\n")
+             .arg(name);
+     },
+     objectName},
+    {"profile.codb", ImportTarget::ObjectDialog,
+     [](const QString &name) {
+         QStringList sub(23);
+         sub[0] = QStringLiteral("3110");
+         sub[1] = QStringLiteral("00");
+         sub[2] = QStringLiteral("Entries");
+         sub[7] = QStringLiteral("UNSIGNED8");
+         return QStringLiteral("3110::%1:optional::RECORD\n%2\n").arg(name, sub.join(QLatin1Char(':')));
+     },
+     objectName},
+    {"j1939_doc.txt", ImportTarget::Console,
+     [](const QString &name) {
+         return QStringLiteral("PGN:\t0xff10/65296\tName:\t%1\tDirection:\tTX\tCycle Time (ms):\t100\tPriority:\t6\n"
+                               "\tSPN:\t520192\tName:\tSignal\tData type:\tUNSIGNED8\tSize:\t8\t\n")
+             .arg(name);
+     },
+     [](ObjectDataBase &db) { return pgnName(db, 0xFF10, false); }},
+    {"annex.csv", ImportTarget::J1939Line,
+     [](const QString &name) {
+         // The fields of a J1939DA record, which the section sign separates.
+         QStringList f(30);
+         f[4] = QStringLiteral("65000");
+         f[5] = QStringLiteral("Label 65000");
+         f[6] = QStringLiteral("ACR");
+         f[12] = QStringLiteral("100 ms");
+         f[14] = QStringLiteral("6");
+         f[16] = QStringLiteral("1");
+         f[17] = QStringLiteral("1");
+         f[18] = name;
+         f[19] = QStringLiteral("1 byte");
+         f[29] = QStringLiteral("J1939DA");
+         return f.join(QChar(0x00A7)) + QLatin1Char('\n');
+     },
+     [](ObjectDataBase &db) {
+         ObjectDataBase::SPN spn;
+         return db.getSPN(0, 65000, ObjectDataBase::DirectionTransmit, 1, spn) ? spn.name : QStringLiteral("(no SPN)");
+     }},
+    {"signals.dbc", ImportTarget::J1939Line,
+     [](const QString &name) {
+         return QStringLiteral("VERSION \"\"\n\nNS_ :\n\tCM_\n\nBS_:\n\nBU_: ECU\n\n"
+                               "BO_ 2566834688 One: 8 Vector__XXX\n SG_ a : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n"
+                               "CM_ BO_ 2566834688 \"%1\";\n")
+             .arg(name);
+     },
+     [](ObjectDataBase &db) { return pgnName(db, 0xFECA, true); }},
+};
+
+// Windows-1252 bytes of text: Latin-1 with the characters of the 0x80 row.
+QByteArray windows1252(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        if (c == QChar(0x20AC))
+            bytes += char(0x80);
+        else if (c == QChar(0x2013))
+            bytes += char(0x96);
+        else
+            bytes += char(c.toLatin1());
+    }
+    return bytes;
+}
+
+} // namespace
+
+// Every reader of 8-bit text reads a file alike: UTF-8 with or without a mark as UTF-8, other
+// bytes as Windows-1252 and says so, UTF-16 refused by name also when most of it is Cyrillic.
+void tst_BaseDataImporter::eightBitTextReadAlike_data()
+{
+    QTest::addColumn<int>("reader");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");     // as stored; empty: refused
+    QTest::addColumn<bool>("windows1252"); // the remark expected
+
+    const QString german = QStringLiteral("Temperatur \u00b0C \u00e4u\u00dfen \u2013 5 \u20ac");
+    const QString russian = QStringLiteral("Температура охлаждающей жидкости двигателя и масла в картере");
+    for (int r = 0; r < int(std::size(eightBitReaders)); ++r) {
+        const EightBitReader &reader = eightBitReaders[r];
+        const QString text = reader.content(german);
+        const QString cyrillic = reader.content(russian);
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        QTest::addRow("%s UTF-8", reader.fileName) << r << text.toUtf8() << german << false;
+        QTest::addRow("%s UTF-8 marked", reader.fileName) << r << "\xEF\xBB\xBF" + text.toUtf8() << german << false;
+        QTest::addRow("%s Windows-1252", reader.fileName) << r << windows1252(text) << german << true;
+        QTest::addRow("%s UTF-16LE", reader.fileName) << r << QByteArray(utf16.encode(text)) << QString() << false;
+        QTest::addRow("%s Cyrillic UTF-8", reader.fileName) << r << cyrillic.toUtf8() << russian << false;
+        QTest::addRow("%s Cyrillic UTF-16LE", reader.fileName)
+            << r << QByteArray(utf16.encode(cyrillic)) << QString() << false;
+    }
+}
+
+void tst_BaseDataImporter::eightBitTextReadAlike()
+{
+    QFETCH(int, reader);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(bool, windows1252);
+    const EightBitReader &kind = eightBitReaders[reader];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kind.fileName));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    // A line of both protocols takes objects and PGNs.
+    QVERIFY(db.setGeneralSetting(QStringLiteral("line0type"), QStringLiteral("5")));
+    QVERIFY(db.addNode(0, ObjectDataBase::NODE_DATA_T()));
+
+    const std::unique_ptr<BaseDataImporter> importer = objectImporterFor(path, kind.target);
+    QVERIFY(importer);
+    QVERIFY(importer->setFile(path));
+    QVERIFY(importer->setDataBase(&db));
+    importer->setLine(0);
+    QStringList errors;
+    connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), this,
+            [&errors](const QString &text) { errors << text; }, Qt::DirectConnection);
+    QVERIFY(importer->start());
+    importer->wait();
+    if (name.isEmpty()) {
+        QVERIFY(!importer->lastImportSucceeded());
+        QCOMPARE(errors.size(), 1);
+        // The EDS reader says it in its own words around the same note.
+        const QString &refusal = errors.first();
+        QVERIFY2(refusal.contains(path)
+                     && refusal.contains(QLatin1String("is UTF-16 little-endian text without a byte-order mark (by its "
+                                                       "NUL bytes)"))
+                     && refusal.contains(QLatin1String("read as UTF-8 or Windows-1252 text: save it in UTF-8.")),
+                 qPrintable(refusal));
+        QCOMPARE(kind.stored(db).front(), QLatin1Char('('));
+        return;
+    }
+    QVERIFY2(importer->lastImportSucceeded(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(kind.stored(db), name);
+    const QString remark = QStringLiteral("The file %1 is no UTF-8 text and was read as Windows-1252.").arg(path);
+    QCOMPARE(errors.count(remark), windows1252 ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(tst_BaseDataImporter)

@@ -446,8 +446,8 @@ private Q_SLOTS:
         run = runImport(*db, wide, 1);
         QVERIFY(!run.succeeded);
         QCOMPARE(run.errors, QStringList{QStringLiteral("The file %1 is UTF-16 little-endian text (by its byte-order "
-                                                        "mark); profile databases are read as UTF-8 or Latin-1 text: "
-                                                        "save it in UTF-8.")
+                                                        "mark); it is read as UTF-8 or Windows-1252 text: save it in "
+                                                        "UTF-8.")
                                              .arg(wide)});
         QVERIFY(db->getIndexList(1).isEmpty());
 

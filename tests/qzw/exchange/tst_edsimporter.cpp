@@ -691,7 +691,7 @@ void tst_EdsImporter::sectionsLeftOutAreNamed_data()
     const QString kept = QStringLiteral("1000/0 Device type=0x191");
     const QByteArray record = "[3001]\nParameterName=R\nObjectType=0x9\nSubNumber=2\n"
                               "[3001sub0]\nParameterName=N\nDataType=0x5\nAccessType=ro\nDefaultValue=1\n";
-    QTest::newRow("unknown object type") << QByteArray("[1000]\nObjectType=0x99\nParameterName=\xff\xfe\n")
+    QTest::newRow("unknown object type") << QByteArray("[1000]\nObjectType=0x99\nParameterName=\xc3\xbf\xc3\xbe\n")
                                          << QStringList{kept} << QList<int>{1};
     QTest::newRow("VAR without data type") << QByteArray("[1000]\nParameterName=X\nAccessType=ro\n")
                                            << QStringList{kept} << QList<int>{1};
@@ -1012,7 +1012,7 @@ void tst_EdsImporter::descriptionSettings()
 void tst_EdsImporter::inlineCommentsAndByteOrderMark()
 {
     // A comment after a number or keyword is no part of it; a byte-order mark goes, also
-    // before Latin-1 text.
+    // before Windows-1252 text, which is named.
     QVERIFY(writeText(devicePath,
                       "\xEF\xBB\xBF[FileInfo]\nFileVersion=3 ; third\nCreatedBy=M\xFCller; Lab\n"
                       "[DeviceInfo]\nNrOfRXPDO=1 ; one\nNrOfTXPDO=0\n"
@@ -1022,7 +1022,8 @@ void tst_EdsImporter::inlineCommentsAndByteOrderMark()
                       "LowLimit=1 ; low\nHighLimit=9\n"));
     const ImportRun run = import(db, devicePath);
     QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
-    QCOMPARE(run.errors, QStringList());
+    QCOMPARE(run.errors,
+             QStringList{QStringLiteral("The file %1 is no UTF-8 text and was read as Windows-1252.").arg(devicePath)});
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("FileVersion")), QStringLiteral("3"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("CreatedBy")), QStringLiteral("M\u00fcller; Lab"));
     QCOMPARE(db->getDescriptionSetting(QStringLiteral("NrOfRXPDO")), QStringLiteral("1"));

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
 
 namespace {
@@ -311,6 +312,59 @@ private Q_SLOTS:
             QVERIFY2(handler.getErrorString().contains(line), qPrintable(handler.getErrorString()));
         // Not even the good action before the bad line ran.
         QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000, 0x2001}));
+    }
+
+    // A script is read as every outside file of 8-bit text; the text of a line it refuses
+    // shows how it was read.
+    void scriptEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value"); // as read; empty: refused
+        QTest::addColumn<bool>("windows1252");
+        const QString german = QStringLiteral("Temperatur \u00b0C \u00e4u\u00dfen \u20ac");
+        const QString russian = QStringLiteral("Температура охлаждающей жидкости двигателя");
+        const auto script = [](const QString &value) {
+            return QStringLiteral("[Projects]\np1=listed.zvqp\n[Actions]\na1=delete 0:0x2000\na2=frobnicate %1\n")
+                .arg(value);
+        };
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        QTest::newRow("UTF-8") << script(german).toUtf8() << german << false;
+        QTest::newRow("UTF-8 marked") << "\xEF\xBB\xBF" + script(german).toUtf8() << german << false;
+        QTest::newRow("Windows-1252") << QByteArray("[Projects]\np1=listed.zvqp\n[Actions]\na1=delete 0:0x2000\n"
+                                                    "a2=frobnicate Temperatur \xB0" "C \xE4u\xDF" "en \x80\n")
+                                      << german << true;
+        QTest::newRow("UTF-16LE") << QByteArray(utf16.encode(script(german))) << QString() << false;
+        QTest::newRow("Cyrillic UTF-8") << script(russian).toUtf8() << russian << false;
+        QTest::newRow("Cyrillic UTF-16LE") << QByteArray(utf16.encode(script(russian))) << QString() << false;
+    }
+
+    void scriptEncodings()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, value);
+        QFETCH(bool, windows1252);
+        QVERIFY(!writeSourceProject(QStringLiteral("listed.zvqp")).isEmpty());
+        auto project = newProject();
+        QVERIFY(addObject(*project, 0, 0x2000, QStringLiteral("kept")));
+        ImportHandler handler(project.get());
+        const QString path = writeScript(QStringLiteral("encoded.ini"), text);
+        if (value.isEmpty()) {
+            QVERIFY(!handler.setImportFile(path));
+            QCOMPARE(handler.getErrorString(),
+                     QStringLiteral("The file %1 is UTF-16 little-endian text without a byte-order mark (by its NUL "
+                                    "bytes); it is read as UTF-8 or Windows-1252 text: save it in UTF-8.")
+                         .arg(path));
+            return;
+        }
+        QVERIFY2(handler.setImportFile(path), qPrintable(handler.getErrorString()));
+        QCOMPARE(handler.remarks(),
+                 windows1252 ? QStringList{QStringLiteral("The file %1 is no UTF-8 text and was read as Windows-1252.")
+                                               .arg(path)}
+                             : QStringList());
+        QVERIFY(!handler.applyImportFile());
+        QVERIFY2(handler.getErrorString().contains(QStringLiteral("a2=frobnicate ") + value),
+                 qPrintable(handler.getErrorString()));
+        QCOMPARE(project->getIndexList(0), (QList<quint16>{0x2000}));
     }
 
     // "no" and "off" keep the target's other objects; "yes" deletes them.
