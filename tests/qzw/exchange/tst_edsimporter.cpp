@@ -1119,6 +1119,10 @@ void tst_EdsImporter::unreadPartsNamed_data()
     QTest::newRow("file information of a DCF")
         << "[FileInfo]\nFileName=a.dcf\nLastEDS=a.eds\nfileversion=1\n" + var
         << QStringList{"line 3: [FileInfo] LastEDS"};
+    // The node-ID the line has is no loss: an EDS written from the line states it so.
+    QTest::newRow("commissioning of the line's node-ID")
+        << "[DeviceComissioning]\nNodeID=0x7\nBaudrate=250\n" + var << QStringList{"line 3: [DeviceComissioning] Baudrate"};
+    QTest::newRow("the line's node-ID alone") << "[DeviceComissioning]\nNodeID=7\n" + var << QStringList();
 
     // Plain paths: every key the reader takes, in any case.
     QTest::newRow("every key taken")
@@ -1144,6 +1148,7 @@ void tst_EdsImporter::unreadPartsNamed()
     QFETCH(QByteArray, text);
     QFETCH(QStringList, unread);
     QVERIFY(writeText(devicePath, text));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("7")));
     const ImportRun run = import(db, devicePath);
     QVERIFY(run.succeeded);
     QVERIFY(db->hasIndex(0, 0x3000) || db->hasIndex(0, 0x3050));
