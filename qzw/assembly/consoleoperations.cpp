@@ -44,10 +44,10 @@ bool ConsoleOperations::importFile(const QString &path)
         driver->log(refusal);
         return false;
     }
-    // The PGN text of the documentation covers every PGN; objects the usual range.
+    // The PGN text of the documentation covers every PGN; objects the range the outputs carry.
     const bool pgns = kind == ImportFileKind::DocText;
-    const int first = pgns ? 0 : 0x1000;
-    const int last = pgns ? 0x3FFFF : 0xBFFF;
+    const int first = pgns ? 0 : ObjectDataBase::FirstCarriedIndex;
+    const int last = pgns ? 0x3FFFF : ObjectDataBase::LastCarriedIndex;
 
     importer->setIndexRange(first, last);
     importer->setLine(0);

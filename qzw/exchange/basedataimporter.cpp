@@ -37,7 +37,8 @@ QString cIdentifier(const QString &text)
 
 } // namespace
 
-BaseDataImporter::BaseDataImporter() : QObject(nullptr)
+BaseDataImporter::BaseDataImporter()
+    : QObject(nullptr), firstIndex(ObjectDataBase::FirstCarriedIndex), lastIndex(ObjectDataBase::LastCarriedIndex)
 {
 }
 

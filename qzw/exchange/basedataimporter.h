@@ -112,8 +112,9 @@ protected:
     std::atomic<bool> busy{false};
     QString importFile;
     QSet<QString> variableNames;
-    int firstIndex = 0x1000;
-    int lastIndex = 0xBFFF;
+    // Until a caller chooses: the objects the outputs carry.
+    int firstIndex;
+    int lastIndex;
 
 private:
     // The run in the worker thread: the rules above around doImport.

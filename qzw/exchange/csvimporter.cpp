@@ -284,8 +284,31 @@ void CsvImporter::handleCopyLine(const QStringList &fields, int lineNumber)
             return;
         }
     }
+    // An index that reads as a number yet lies where no output carries an object is named with
+    // the carried range; only what is no index at all gets the line's form.
+    const qsizetype indexFields = fields.size() == 3 ? 2 : fields.size() == 4 ? 1 : 0;
+    for (qsizetype k = 1; k <= indexFields; ++k) {
+        if (const QString why = uncarriedIndex(fields.at(k)); !why.isEmpty()) {
+            skip(lineNumber, fields.size() == 4 ? tr("the copy line's object %1").arg(why)
+                                 : k == 1      ? tr("the copy line's target %1").arg(why)
+                                               : tr("the copy line's source %1").arg(why));
+            return;
+        }
+    }
     skip(lineNumber, tr("a copy line needs a target and a source object, or an object and two different "
                         "sub-indices"));
+}
+
+QString CsvImporter::uncarriedIndex(const QString &field)
+{
+    bool ok = false;
+    const quint64 index = Helper::toUInt64(field, &ok);
+    if (!ok || ObjectDataBase::isCarriedIndex(index))
+        return QString();
+    return tr("%1 lies outside 0x%2 to 0x%3, the objects gen_objdict.c and the EDS file carry")
+        .arg(field.trimmed())
+        .arg(ObjectDataBase::FirstCarriedIndex, 4, 16, QLatin1Char('0'))
+        .arg(ObjectDataBase::LastCarriedIndex, 4, 16, QLatin1Char('0'));
 }
 
 void CsvImporter::handleDeleteLine(const QStringList &fields, int lineNumber)
@@ -313,6 +336,12 @@ void CsvImporter::handleDeleteLine(const QStringList &fields, int lineNumber)
             }
             deleteList.append({index, subIndex, false});
             yielded = true;
+            return;
+        }
+    }
+    if (fields.size() >= 2 && fields.size() <= 3) {
+        if (const QString why = uncarriedIndex(fields.at(1)); !why.isEmpty()) {
+            skip(lineNumber, tr("the delete line's object %1").arg(why));
             return;
         }
     }

@@ -57,6 +57,9 @@ private:
     void handleDeleteLine(const QStringList &fields, int lineNumber);
     // Names a line that was left out, for the remark at the end of the run.
     void skip(int lineNumber, const QString &reason);
+    // "0x0000 lies outside 0x1000 to 0xffff, ..." when field reads as an index that no output
+    // carries; empty when it is carried or no number at all.
+    static QString uncarriedIndex(const QString &field);
     void applyImplementationRules(ObjectDataBase::SUBINDEX_DATA_T &data, quint16 index, quint8 subIndex,
                                   const QString &implementation) const;
 

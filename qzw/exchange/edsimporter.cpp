@@ -11,6 +11,8 @@
 #include "eightbittext.h"
 #include "helper.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <tuple>
 
@@ -36,6 +38,8 @@ void EDSImporter::doImport()
     outside.clear();
     notes.clear();
     writtenIndex = -1;
+    writtenObjects = 0;
+    bool noObjectTaken = false;
     // One transaction for the whole run: a file that is refused, or a write that fails at any
     // step, leaves the project as it was.
     bool loaded = false;
@@ -46,6 +50,12 @@ void EDSImporter::doImport()
         loaded = parser->LoadEds(importFile);
         if (!loaded || writeFailed || !formatError.isEmpty())
             return false;
+        // A file that states objects and gives none is no import: its header alone would make
+        // another device's comment and information the line's. A file of a header only is one.
+        if (writtenObjects == 0 && statesObjects(parser->iniFile())) {
+            noObjectTaken = true;
+            return false;
+        }
         const auto step = [this](const std::function<bool()> &write) {
             if (!writeFailed && !write())
                 writeFailed = true;
@@ -67,6 +77,12 @@ void EDSImporter::doImport()
         // Nothing of an unreadable file may replace the line's description settings.
         failImport(tr("The file %1 could not be read as an EDS or DCF file: %2")
                        .arg(importFile, parser->errorString()));
+    } else if (noObjectTaken) {
+        // Why each object was left out, as for a run that goes through.
+        reportLeftOut();
+        failImport(tr("No object of %1 could be imported, so nothing of it was taken, its comment and device "
+                      "information neither; the project is left as it was.")
+                       .arg(importFile));
     } else if (writeFailed) {
         failImport(tr("The content of %1 could not be written into the project, which was left as it "
                       "was: %2")
@@ -78,11 +94,11 @@ void EDSImporter::doImport()
             if (ini.hasSection(QLatin1String(section)))
                 yieldWithoutWrites();
         }
-        if (const QStringList remarks = parser->remarks() + notes; !remarks.isEmpty())
-            Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
-                                  int(remarks.size()))
-                                   .arg(importFile, listed(remarks)));
-        reportOutsideRange(outsideSections());
+        reportLeftOut();
+        if (const QStringList unread = unreadParts(); !unread.isEmpty())
+            Q_EMIT importError(tr("%n section(s) or key(s) of %1 were not read; the project keeps nothing of them:\n%2",
+                                  nullptr, int(unread.size()))
+                                   .arg(importFile, listed(unread)));
     }
 
     dataBase->setThreadLock(false);
@@ -110,6 +126,7 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     data.datatype = object.dataType;
     writtenIndex = -1;
     if (dataBase->addIndex(line, object.index, data)) {
+        ++writtenObjects;
         writtenIndex = object.index;
         lastObject = data;
     } else {
@@ -175,6 +192,15 @@ void EDSImporter::newIndex(const CANopen::CANopenIndex &object)
     }
 }
 
+void EDSImporter::reportLeftOut()
+{
+    if (const QStringList remarks = parser->remarks() + notes; !remarks.isEmpty())
+        Q_EMIT importError(tr("%n section(s) or line(s) of %1 were left out or read once:\n%2", nullptr,
+                              int(remarks.size()))
+                               .arg(importFile, listed(remarks)));
+    reportOutsideRange(outsideSections());
+}
+
 QStringList EDSImporter::outsideSections() const
 {
     QStringList places;
@@ -188,6 +214,100 @@ QStringList EDSImporter::outsideSections() const
             places << tr("line %1: section [%2]").arg(ini.sectionLine(section)).arg(section);
     }
     return places;
+}
+
+bool EDSImporter::statesObjects(const EdsIniFile &ini)
+{
+    static const QRegularExpression objectLike(QStringLiteral("^[0-9a-f]{4}(sub|$)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (const QString &section : ini.sectionNames()) {
+        if (objectLike.match(section).hasMatch())
+            return true;
+    }
+    for (const char *list : {"MandatoryObjects", "OptionalObjects", "ManufacturerObjects"}) {
+        for (const QString &key : ini.keys(QLatin1String(list))) {
+            if (key.compare(QLatin1String("SupportedObjects"), Qt::CaseInsensitive) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+QStringList EDSImporter::unreadParts() const
+{
+    // The keys of an object's or sub-object's section that the parser reads.
+    static const QStringList objectKeys = {
+        QStringLiteral("ParameterName"), QStringLiteral("ObjectType"),    QStringLiteral("DataType"),
+        QStringLiteral("AccessType"),    QStringLiteral("DefaultValue"),  QStringLiteral("ParameterValue"),
+        QStringLiteral("PDOMapping"),    QStringLiteral("LowLimit"),      QStringLiteral("HighLimit"),
+        QStringLiteral("ObjFlags"),      QStringLiteral("Denotation"),    QStringLiteral("SubNumber"),
+        QStringLiteral("CompactSubObj"),
+    };
+    // [FileInfo]: the items the project keeps, and the stamps of the file itself (its name,
+    // format version, description and times), which a file written from the project states
+    // anew.
+    static const QStringList fileInfoKeys = {
+        QStringLiteral("FileVersion"),      QStringLiteral("FileRevision"),     QStringLiteral("CreatedBy"),
+        QStringLiteral("ModifiedBy"),       QStringLiteral("FileName"),         QStringLiteral("EDSVersion"),
+        QStringLiteral("Description"),      QStringLiteral("CreationTime"),     QStringLiteral("CreationDate"),
+        QStringLiteral("ModificationTime"), QStringLiteral("ModificationDate"),
+    };
+    // Read whole: device information and dummy usage (the keys no item models are kept as
+    // they are), the comment lines and the object lists. The parser names what it leaves out
+    // of them, and of the name and value lists of compact objects.
+    static const QStringList wholeSections = {
+        QStringLiteral("DeviceInfo"),       QStringLiteral("DummyUsage"),      QStringLiteral("Comments"),
+        QStringLiteral("MandatoryObjects"), QStringLiteral("OptionalObjects"), QStringLiteral("ManufacturerObjects"),
+    };
+    static const QRegularExpression parserSection(QStringLiteral("^[0-9a-f]{4}(sub|name$|value$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    // A section of a vendor's own may hold thousands of keys: a few name it.
+    constexpr qsizetype namedKeys = 5;
+
+    const EdsIniFile &ini = parser->iniFile();
+    QStringList parts;
+    const auto unreadKeys = [&](const QString &section, const QStringList &read) {
+        for (const QString &key : ini.keys(section)) {
+            if (!read.contains(key, Qt::CaseInsensitive))
+                parts << tr("line %1: [%2] %3").arg(ini.keyLine(section, key)).arg(section, key);
+        }
+    };
+    for (const QString &section : ini.sectionNames()) {
+        quint16 index = 0;
+        int subIndex = -1;
+        if (EdsParser::parseObjectSectionName(section, index, subIndex)) {
+            // A section left out, or outside the range, is named as such.
+            if (inIndexRange(index) && parser->delivered(section))
+                unreadKeys(section, objectKeys);
+            continue;
+        }
+        if (parserSection.match(section).hasMatch() || wholeSections.contains(section, Qt::CaseInsensitive))
+            continue;
+        if (section.compare(QLatin1String("FileInfo"), Qt::CaseInsensitive) == 0) {
+            unreadKeys(section, fileInfoKeys);
+            continue;
+        }
+        // The node-ID the line has already is no statement lost: the EDS written from the line
+        // gives it so.
+        if (section.compare(QLatin1String("DeviceComissioning"), Qt::CaseInsensitive) == 0
+            && ini.contains(section, QStringLiteral("NodeID"))) {
+            bool known = false;
+            const quint64 nodeId = Helper::toUInt64(
+                dataBase->getGeneralSettingList(QStringLiteral("co_node_id")).storedElement(line), &known);
+            bool read = false;
+            if (known && Helper::toUInt64(ini.value(section, QStringLiteral("NodeID")), &read) == nodeId && read) {
+                unreadKeys(section, {QStringLiteral("NodeID")});
+                continue;
+            }
+        }
+        const QStringList keys = ini.keys(section);
+        QString keyText = keys.mid(0, namedKeys).join(QLatin1String(", "));
+        if (keys.size() > namedKeys)
+            keyText += tr(" and %n more key(s)", nullptr, int(keys.size() - namedKeys));
+        parts << (keys.isEmpty() ? tr("line %1: section [%2]").arg(ini.sectionLine(section)).arg(section)
+                                 : tr("line %1: section [%2] (%3)").arg(ini.sectionLine(section)).arg(section, keyText));
+    }
+    return parts;
 }
 
 bool EDSImporter::checkValueSection(const EdsIniFile &ini, const QString &section, int compactSubObj,

@@ -60,8 +60,16 @@ private:
     // sub-object; true when there was nothing to store.
     bool storeDescription(const QString &header, QString comment);
 
+    // Names what the parser and the run left out, and the object sections outside the range.
+    void reportLeftOut();
     // "line N: section [xxxx]" of each object section outside the index range.
     QStringList outsideSections() const;
+    // Whether the file states any object: an object section, or an entry of an object list.
+    static bool statesObjects(const EdsIniFile &ini);
+    // "line N: ..." of each section and key of the file that the run takes nothing of: what no
+    // part of the project models ([DeviceComissioning], a vendor's own sections, a sub-object's
+    // Unit). What the parser or the index range left out is named with them, not here.
+    QStringList unreadParts() const;
 
     QPointer<EdsParser> parser;
     // Objects the parser delivered outside the index range, left out.
@@ -72,6 +80,8 @@ private:
     QSet<quint16> existingIndices;
     // The object last written by newIndex, which its sub-objects come right after.
     int writtenIndex = -1;
+    // Objects newIndex wrote in this run.
+    int writtenObjects = 0;
     ObjectDataBase::INDEX_DATA_T lastObject;
     bool writeFailed = false;
     QString formatError;

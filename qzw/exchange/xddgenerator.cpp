@@ -209,7 +209,7 @@ void XDDGenerator::writeDeviceProfile(QXmlStreamWriter &xml)
         xml.writeEndElement();
         xml.writeEndElement();
     };
-    for (const quint16 index : dataBase->getIndexList(line, 0x1000, 0xBFFF)) {
+    for (const quint16 index : dataBase->getIndexList(line, ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex)) {
         ObjectDataBase::INDEX_DATA_T object;
         dataBase->getIndex(line, index, object);
         if (!object.description.isEmpty())
@@ -240,7 +240,7 @@ void XDDGenerator::writeCommunicationProfile(QXmlStreamWriter &xml)
     xml.writeStartElement(QStringLiteral("ApplicationLayers"));
     xml.writeStartElement(QStringLiteral("CANopenFDObjectList"));
 
-    const QList<quint16> indices = dataBase->getIndexList(line, 0x1000, 0xBFFF);
+    const QList<quint16> indices = dataBase->getIndexList(line, ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex);
     for (const quint16 index : indices) {
         if (abortRequested)
             break;

@@ -8,7 +8,7 @@ class QXmlStreamWriter;
 
 // Writes the CiA 1311 device description (XDD) of one CAN FD CANopen line: a device profile
 // with the identity from the line's description settings and a communication network profile
-// listing every object from 0x1000 to 0xBFFF with its sub-objects. Descriptions are parameters
+// listing every object the outputs carry (0x1000 to 0xFFFF; an index is two octets there) with its sub-objects. Descriptions are parameters
 // of the device profile, named by the objects' and sub-objects' uniqueIDRef. The complete file replaces
 // the old one only at the end; a file that cannot be written is an error of the run.
 class XDDGenerator : public AbstractGenerator

@@ -397,7 +397,7 @@ bool ProjectTransformer::applyCsvFile(const QString &path)
     CsvImporter importer;
     importer.setLine(0);
     importer.setDataBase(outputDatabase.get());
-    importer.setIndexRange(0x1000, 0xBFFF);
+    importer.setIndexRange(ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex);
     if (!importer.setFile(path)) {
         Q_EMIT newError(tr("Cannot read %1.").arg(path));
         return false;

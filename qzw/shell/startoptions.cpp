@@ -102,7 +102,7 @@ bool StartOptions::importObjectsInto(ObjectDataBase *project, const QString &pat
     importer->setLine(0);
     if (!importer->setDataBase(project))
         return fail(tr("No project is open to import %1 into.").arg(path));
-    importer->setIndexRange(0x1000, 0xBFFF);
+    importer->setIndexRange(ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex);
     if (!importer->setFile(path))
         return fail(tr("The import file %1 cannot be read.").arg(path));
     // The importer reports from its worker thread while this thread waits for it.

@@ -37,7 +37,7 @@ struct CsvImport
 };
 
 inline CsvImport importCsv(ObjectDataBase *db, const QString &path, quint8 line = 0,
-                           int first = 0x1000, int last = 0xBFFF)
+                           int first = ObjectDataBase::FirstCarriedIndex, int last = ObjectDataBase::LastCarriedIndex)
 {
     CsvImport run;
     CsvImporter importer;

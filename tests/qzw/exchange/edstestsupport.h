@@ -51,7 +51,8 @@ struct ImportRun
 };
 
 inline ImportRun import(ObjectDataBase *db, const QString &path, quint8 line = 0,
-                        bool dcfMode = false, int first = 0x1000, int last = 0xBFFF)
+                        bool dcfMode = false, int first = ObjectDataBase::FirstCarriedIndex,
+                        int last = ObjectDataBase::LastCarriedIndex)
 {
     ImportRun run;
     EDSImporter importer;

@@ -332,6 +332,54 @@ private:
         files.sort();
         return files;
     }
+    // Each part the remark names as not read is where it says, and nothing the reader takes:
+    // checked against the file's own lines, not against the reader's lists.
+    static void checkUnreadNamed(const QString &path, const QString &remark)
+    {
+        if (remark.isEmpty())
+            return;
+        QVERIFY2(!remark.contains(QLatin1String(" more)")), qPrintable(remark));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(file.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        // The section each line lies in.
+        QStringList sectionOf;
+        QString current;
+        for (const QString &text : lines) {
+            if (text.trimmed().startsWith(QLatin1Char('[')))
+                current = text.trimmed().mid(1).section(QLatin1Char(']'), 0, 0);
+            sectionOf << current;
+        }
+        // What every reader of these files takes: names, types, values, limits, the device
+        // information and the object lists.
+        static const QStringList takenKeys = {"ParameterName", "ObjectType", "DataType", "AccessType", "DefaultValue",
+                                              "ParameterValue", "PDOMapping", "LowLimit", "HighLimit", "SubNumber",
+                                              "CompactSubObj", "ObjFlags", "Denotation", "FileVersion",
+                                              "FileRevision", "CreatedBy", "ModifiedBy"};
+        static const QStringList takenSections = {"DeviceInfo", "DummyUsage", "Comments", "MandatoryObjects",
+                                                  "OptionalObjects", "ManufacturerObjects"};
+        static const QRegularExpression keyItem(QStringLiteral("^line (\\d+): \\[([^\\]]+)\\] (\\S+)$"));
+        static const QRegularExpression sectionItem(QStringLiteral("^line (\\d+): section \\[([^\\]]+)\\]"));
+        const QStringList items = remark.split(QLatin1Char('\n')).mid(1);
+        QVERIFY(!items.isEmpty());
+        for (const QString &item : items) {
+            const QRegularExpressionMatch key = keyItem.match(item);
+            const QRegularExpressionMatch section = sectionItem.match(item);
+            QVERIFY2(key.hasMatch() || section.hasMatch(), qPrintable(item));
+            const QRegularExpressionMatch &match = key.hasMatch() ? key : section;
+            const int number = match.captured(1).toInt();
+            QVERIFY2(number >= 1 && number <= lines.size(), qPrintable(item));
+            const QString text = lines.at(number - 1).trimmed();
+            QVERIFY2(sectionOf.at(number - 1).compare(match.captured(2), Qt::CaseInsensitive) == 0, qPrintable(item));
+            QVERIFY2(!takenSections.contains(match.captured(2), Qt::CaseInsensitive), qPrintable(item));
+            if (key.hasMatch()) {
+                QVERIFY2(text.section(QLatin1Char('='), 0, 0).trimmed() == key.captured(3), qPrintable(item));
+                QVERIFY2(!takenKeys.contains(key.captured(3), Qt::CaseInsensitive), qPrintable(item));
+            } else {
+                QVERIFY2(text.startsWith(QLatin1Char('[')), qPrintable(item));
+            }
+        }
+    }
     void newDataBase()
     {
         delete db;
@@ -383,6 +431,11 @@ private Q_SLOTS:
     void compactAndSkippedSectionsNamed();
     void sectionsOutsideRangeNamed_data();
     void sectionsOutsideRangeNamed();
+    void everyObjectRefusedChangesNothing_data();
+    void everyObjectRefusedChangesNothing();
+    void unreadPartsNamed_data();
+    void unreadPartsNamed();
+    void unreadPartsBounded();
     void descriptionSettings();
     void inlineCommentsAndByteOrderMark();
     void missingPdoObjects_data();
@@ -790,7 +843,7 @@ void tst_EdsImporter::sectionsLeftOutAreNamed()
     QCOMPARE(run.succeeded, yields);
     if (!yields) {
         QVERIFY(!run.errors.isEmpty());
-        QVERIFY2(run.errors.takeLast().startsWith(QStringLiteral("Nothing could be imported from %1").arg(devicePath)),
+        QVERIFY2(run.errors.takeLast().startsWith(QStringLiteral("No object of %1 could be imported").arg(devicePath)),
                  qPrintable(run.errors.join(QLatin1Char('\n'))));
     }
     QStringList found;
@@ -926,7 +979,7 @@ void tst_EdsImporter::compactAndSkippedSectionsNamed()
     QCOMPARE(run.succeeded, yields);
     if (!yields) {
         QVERIFY(!run.errors.isEmpty());
-        QVERIFY2(run.errors.takeLast().startsWith(QStringLiteral("Nothing could be imported from %1").arg(devicePath)),
+        QVERIFY2(run.errors.takeLast().startsWith(QStringLiteral("No object of %1 could be imported").arg(devicePath)),
                  qPrintable(run.errors.join(QLatin1Char('\n'))));
     }
     QStringList found;
@@ -955,10 +1008,11 @@ void tst_EdsImporter::sectionsOutsideRangeNamed_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<bool>("named");
     QTest::newRow("data type 0005") << "0005" << true;
-    QTest::newRow("C000") << "C000" << true;
-    QTest::newRow("FFFF") << "FFFF" << true;
+    QTest::newRow("0FFF") << "0FFF" << true;
     QTest::newRow("1000") << "1000" << false;
     QTest::newRow("BFFF") << "BFFF" << false;
+    QTest::newRow("C000") << "C000" << false;
+    QTest::newRow("FFFF") << "FFFF" << false;
 }
 
 void tst_EdsImporter::sectionsOutsideRangeNamed()
@@ -977,9 +1031,165 @@ void tst_EdsImporter::sectionsOutsideRangeNamed()
     }
     // Named as the object list names its rows outside the range.
     QCOMPARE(run.errors.size(), 1);
-    QCOMPARE(run.errors.first(), QStringLiteral("1 line(s) of %1 lie outside the objects 0x1000 to 0xbfff and were left "
+    QCOMPARE(run.errors.first(), QStringLiteral("1 line(s) of %1 lie outside the objects 0x1000 to 0xffff and were left "
                                                 "out:\nline 7: section [%2]")
                                      .arg(devicePath, section));
+}
+
+void tst_EdsImporter::everyObjectRefusedChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("objects");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("named"); // in the remarks before the failure
+    // Another device's header, which only a file that gives an object may bring.
+    QTest::newRow("data type that is none")
+        << QByteArray("[OptionalObjects]\nSupportedObjects=1\n1=0x3060\n[3060]\nParameterName=Bad type\n"
+                      "ObjectType=0x7\nDataType=0xZZ\nAccessType=rw\nDefaultValue=5\n")
+        << false << "line 13: section [3060] was left out: DataType \"0xZZ\" is no data type.";
+    QTest::newRow("object outside the range")
+        << QByteArray("[0800]\nParameterName=Low\nObjectType=0x7\nDataType=0x7\nAccessType=rw\n") << false
+        << "lie outside the objects 0x1000 to 0xffff and were left out:\nline 10: section [0800]";
+    QTest::newRow("listed object without a section")
+        << QByteArray("[OptionalObjects]\nSupportedObjects=1\n1=0x3060\n") << false
+        << "line 12: [OptionalObjects] lists 0x3060, which has no section; it was left out.";
+    QTest::newRow("sub-object without its object")
+        << QByteArray("[3060sub1]\nParameterName=E\nDataType=0x7\n") << false
+        << "line 10: section [3060sub1] has no object section [3060] and was left out.";
+    // Plain paths: a header alone, and a header with one object beside one refused.
+    QTest::newRow("header only") << QByteArray("[OptionalObjects]\nSupportedObjects=0\n") << true << QString();
+    QTest::newRow("one object kept")
+        << QByteArray("[3060]\nParameterName=Bad type\nObjectType=0x7\nDataType=0xZZ\n"
+                      "[3061]\nParameterName=Good\nObjectType=0x7\nDataType=0x5\nAccessType=rw\n")
+        << true << "line 10: section [3060] was left out";
+}
+
+void tst_EdsImporter::everyObjectRefusedChangesNothing()
+{
+    QFETCH(QByteArray, objects);
+    QFETCH(bool, taken);
+    QFETCH(QString, named);
+    const QByteArray header = "[FileInfo]\nFileName=nothing.eds\n[DeviceInfo]\nVendorName=Other vendor\n"
+                              "ProductName=Other product\n[Comments]\nLines=1\nLine1=A comment that must not arrive\n";
+    QVERIFY(writeText(devicePath, header + "\n" + objects));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("Comment"), QStringLiteral("Mine\n")));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("VendorName"), QStringLiteral("My vendor")));
+    QVERIFY(db->setDescriptionSetting(QStringLiteral("ProductName"), QStringLiteral("My product")));
+    Object own;
+    own.name = QStringLiteral("Own");
+    QVERIFY(db->addIndex(0, 0x2000, own));
+
+    ImportRun run = import(db, devicePath);
+    QCOMPARE(run.succeeded, taken);
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("VendorName")),
+             taken ? QStringLiteral("Other vendor") : QStringLiteral("My vendor"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("ProductName")),
+             taken ? QStringLiteral("Other product") : QStringLiteral("My product"));
+    QCOMPARE(db->getDescriptionSetting(QStringLiteral("Comment")),
+             taken ? QStringLiteral("A comment that must not arrive\n") : QStringLiteral("Mine\n"));
+    if (!taken) {
+        QCOMPARE(db->getIndexList(0), QList<quint16>{0x2000});
+        QVERIFY(!run.errors.isEmpty());
+        QCOMPARE(run.errors.takeLast(), QStringLiteral("No object of %1 could be imported, so nothing of it was taken, "
+                                                       "its comment and device information neither; the project is "
+                                                       "left as it was.")
+                                            .arg(devicePath));
+    }
+    const QString remarks = run.errors.join(QLatin1Char('\n'));
+    QVERIFY2(named.isEmpty() ? !remarks.contains(QLatin1String("left out")) : remarks.contains(named),
+             qPrintable(remarks));
+}
+
+void tst_EdsImporter::unreadPartsNamed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("unread"); // the remark's items, in order; none: no remark
+    const QByteArray var = "[3000]\nParameterName=A\nObjectType=0x7\nDataType=0x7\nAccessType=rw\nDefaultValue=1\n";
+    QTest::newRow("commissioning of a DCF")
+        << "[DeviceComissioning]\nNodeID=5\nBaudrate=250\n" + var
+        << QStringList{"line 1: section [DeviceComissioning] (NodeID, Baudrate)"};
+    QTest::newRow("vendor section") << var + "[VendorTools]\nTool=x\n\n[Empty]\n"
+                                    << QStringList{"line 7: section [VendorTools] (Tool)", "line 10: section [Empty]"};
+    QTest::newRow("keys of a sub-object")
+        << QByteArray("[3050]\nParameterName=R\nObjectType=0x9\nSubNumber=2\n"
+                      "[3050sub0]\nParameterName=N\nDataType=0x5\nAccessType=ro\nDefaultValue=1\n"
+                      "[3050sub1]\nParameterName=Voltage\nObjectType=0x7\nDataType=0x4\nAccessType=rw\n"
+                      "Factor=0.1\nunit=mV\nDescription=Supply voltage\nDefaultValue=0\n")
+        << QStringList{"line 15: [3050sub1] Factor", "line 16: [3050sub1] unit", "line 17: [3050sub1] Description"};
+    QTest::newRow("key of an object") << var + "Unit=s\n" << QStringList{"line 7: [3000] Unit"};
+    QTest::newRow("file information of a DCF")
+        << "[FileInfo]\nFileName=a.dcf\nLastEDS=a.eds\nfileversion=1\n" + var
+        << QStringList{"line 3: [FileInfo] LastEDS"};
+    // The node-ID the line has is no loss: an EDS written from the line states it so.
+    QTest::newRow("commissioning of the line's node-ID")
+        << "[DeviceComissioning]\nNodeID=0x7\nBaudrate=250\n" + var << QStringList{"line 3: [DeviceComissioning] Baudrate"};
+    QTest::newRow("the line's node-ID alone") << "[DeviceComissioning]\nNodeID=7\n" + var << QStringList();
+
+    // Plain paths: every key the reader takes, in any case.
+    QTest::newRow("every key taken")
+        << QByteArray("[FileInfo]\nFileName=a.eds\nFileVersion=1\nFileRevision=2\nEDSVersion=4.0\nDescription=EDS\n"
+                      "CreationTime=10:00AM\nCreationDate=01-01-2020\nCreatedBy=A\nModificationTime=10:00AM\n"
+                      "ModificationDate=01-01-2020\nModifiedBy=B\n"
+                      "[DeviceInfo]\nVendorName=V\nVendorNumber=1\nSimpleBootUpSlave=1\nCompactPDO=0\nOwnKey=1\n"
+                      "[DummyUsage]\nDummy0010=1\n[Comments]\nLines=1\nLine1=c\n"
+                      "[MandatoryObjects]\nSupportedObjects=1\n1=0x3000\n"
+                      "[3000]\nParametername=A\nObjectType=0x7\nDataType=0x7\nAccessType=rw\nDefaultValue=1\n"
+                      "ParameterValue=2\nPDOMapping=1\nLowLimit=0\nHighLimit=9\nObjFlags=1\nDenotation=d\n"
+                      "[3002]\nParameterName=C\nObjectType=0x8\nDataType=0x7\nAccessType=rw\nCompactSubObj=2\n"
+                      "SubNumber=3\n[3002Name]\nNrOfEntries=1\n1=First\n[3002Value]\nNrOfEntries=1\n1=3\n")
+        << QStringList();
+    // What the parser or the range left out is named there, not again as unread.
+    QTest::newRow("section left out") << var + "[3001]\nParameterName=B\nObjectType=0x99\nUnit=s\n" << QStringList();
+    QTest::newRow("section outside the range") << var + "[0800]\nParameterName=B\nDataType=0x7\nUnit=s\n"
+                                               << QStringList();
+}
+
+void tst_EdsImporter::unreadPartsNamed()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, unread);
+    QVERIFY(writeText(devicePath, text));
+    QVERIFY(db->setGeneralSetting(QStringLiteral("co_node_id"), QStringLiteral("7")));
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.succeeded);
+    QVERIFY(db->hasIndex(0, 0x3000) || db->hasIndex(0, 0x3050));
+    const QString prefix = QStringLiteral("%1 section(s) or key(s) of %2 were not read; the project keeps nothing of "
+                                          "them:\n")
+                               .arg(unread.size())
+                               .arg(devicePath);
+    QStringList found;
+    for (const QString &remark : run.errors) {
+        if (remark.contains(QLatin1String("were not read")))
+            found << remark;
+    }
+    if (unread.isEmpty()) {
+        QCOMPARE(found, QStringList());
+        return;
+    }
+    // One remark for the whole file.
+    QCOMPARE(found, QStringList{prefix + unread.join(QLatin1Char('\n'))});
+}
+
+void tst_EdsImporter::unreadPartsBounded()
+{
+    // A huge file is named in a few lines: the first keys of a section, the first parts of the
+    // file, and the count of the rest.
+    QByteArray text = "[VendorTools]\n";
+    for (int k = 0; k < 1000; ++k)
+        text += "Key" + QByteArray::number(k) + "=1\n";
+    for (int index = 0x3000; index < 0x3064; ++index)
+        text += "[" + QByteArray::number(index, 16) + "]\nParameterName=A\nDataType=0x7\nAccessType=rw\nUnit=s\n";
+    QVERIFY(writeText(devicePath, text));
+    const ImportRun run = import(db, devicePath);
+    QVERIFY(run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    const QString remark = run.errors.first();
+    QVERIFY2(remark.startsWith(QStringLiteral("101 section(s) or key(s) of %1 were not read").arg(devicePath)),
+             qPrintable(remark));
+    QVERIFY2(remark.contains(QLatin1String("line 1: section [VendorTools] (Key0, Key1, Key2, Key3, Key4 and 995 more "
+                                           "key(s))\nline 1006: [3000] Unit\n")),
+             qPrintable(remark));
+    QVERIFY2(remark.endsWith(QLatin1String("\n(81 more)")), qPrintable(remark));
+    QCOMPARE(remark.count(QLatin1Char('\n')), 21);
 }
 
 void tst_EdsImporter::descriptionSettings()
@@ -1289,7 +1499,11 @@ void tst_EdsImporter::indexRange()
     QCOMPARE(db->getIndexList(0, 0x2000, 0xFFFF), (QList<quint16>{0x2000, 0x2001}));
     // The PDO objects the count asks for are added only inside the range.
     QCOMPARE(db->getIndexList(0, 0x1400, 0x17FF), QList<quint16>());
-    QVERIFY(import(db, devicePath, 0, false, 0x1600, 0x17FF).succeeded);
+    // A range that holds none of the file's objects takes nothing of it, not even the PDO
+    // objects its count asks for.
+    QVERIFY(!import(db, devicePath, 0, false, 0x1600, 0x17FF).succeeded);
+    QCOMPARE(db->getIndexList(0, 0x1000, 0x17FF), QList<quint16>());
+    QVERIFY(import(db, devicePath, 0, false, 0x1600, 0x2000).succeeded);
     QCOMPARE(db->getIndexList(0, 0x1000, 0x17FF), (QList<quint16>{0x1600}));
 }
 
@@ -1465,8 +1679,13 @@ void tst_EdsImporter::corpusImports()
 {
     QFETCH(QString, path);
     const bool dcf = path.endsWith(QLatin1String(".dcf"));
-    const ImportRun run = import(db, path, 0, dcf);
+    ImportRun run = import(db, path, 0, dcf);
     QVERIFY(run.succeeded);
+    QStringList unread;
+    for (qsizetype k = run.errors.size() - 1; k >= 0; --k) {
+        if (run.errors.at(k).contains(QLatin1String(" were not read; ")))
+            unread << run.errors.takeAt(k);
+    }
     // The one ARRAY of the corpus that has lost its entries ("Valve % open") is named.
     if (QFileInfo(path).fileName() == QLatin1String("sample.eds")) {
         QCOMPARE(run.errors.size(), 1);
@@ -1475,6 +1694,12 @@ void tst_EdsImporter::corpusImports()
     } else {
         QCOMPARE(run.errors, QStringList());
     }
+    QVERIFY(unread.size() <= 1);
+    checkUnreadNamed(path, unread.value(0));
+    if (QTest::currentTestFailed())
+        return;
+    if (!unread.isEmpty())
+        qInfo().noquote() << unread.first();
 
     // Every object section of the file within the range arrived, with its sub-objects.
     EdsIniFile ini;
@@ -1485,7 +1710,7 @@ void tst_EdsImporter::corpusImports()
         if (!objectName.match(section).hasMatch())
             continue;
         const quint16 index = quint16(section.toUInt(nullptr, 16));
-        if (index < 0x1000 || index > 0xBFFF)
+        if (!ObjectDataBase::isCarriedIndex(index))
             continue;
         ++objects;
         Object o;
@@ -1526,7 +1751,7 @@ void tst_EdsImporter::corpusImports()
         const quint16 index = quint16(match.captured(1).toUInt(nullptr, 16));
         const quint8 subIndex = quint8(match.captured(2).toUInt(nullptr, 16));
         Object o;
-        if (index < 0x1000 || index > 0xBFFF || !db->getIndex(0, index, o) || (o.objecttype != 8 && o.objecttype != 9))
+        if (!ObjectDataBase::isCarriedIndex(index) || !db->getIndex(0, index, o) || (o.objecttype != 8 && o.objecttype != 9))
             continue;
         const Sub data = subOf(index, subIndex);
         QCOMPARE(data.name, ini.value(section, QStringLiteral("ParameterName")));

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void fileYieldingNothingRefused();
     void copyAndDeleteLines_data();
     void copyAndDeleteLines();
+    void listLinesOutsideCarriedRangeNamed_data();
+    void listLinesOutsideCarriedRangeNamed();
     void rowsByShapeAndFlags_data();
     void rowsByShapeAndFlags();
     void unreadableFileFails();
@@ -340,7 +342,7 @@ void tst_Icsv::readsRows()
         "0x2000,0x03,,DOMAIN,Blob,,rw,no,1,1,,,0,,no,,,no\r\n"
         "0x200A,0,VARIABLE,unsigned16,,,RW,optional,0,2,0x20,,4,virtualobject,yes,,100,yes\n"
         "0x200B,0,VARIABLE,UNSIGNED8,,myvar,const,no,1,1,5,,,,no,,,no\n"
-        "0xC000,0,VARIABLE,UNSIGNED8,Outside,,ro,no,1,1,1,,,,no,,,no\n");
+        "0x0FFF,0,VARIABLE,UNSIGNED8,Outside,,ro,no,1,1,1,,,,no,,,no\n");
     const CsvImport run = importCsv(db, path);
     QVERIFY(run.succeeded);
     // Only the row outside the range is named.
@@ -478,7 +480,7 @@ void tst_Icsv::rowsOutsideRangeNamed()
 {
     const CsvImport run = importCsv(db, fileWith("index,sub,objectcode,datatype,edsname,value\n"
                                                  "0x2000,0,VARIABLE,UNSIGNED8,A,1\n"
-                                                 "0xC000,0,VARIABLE,UNSIGNED8,B,1\n"));
+                                                 "0x0FFF,0,VARIABLE,UNSIGNED8,B,1\n"));
     QVERIFY(run.succeeded);
     QCOMPARE(db->getIndexList(0), QList<quint16>{0x2000});
     QCOMPARE(run.errors.size(), 1);
@@ -723,6 +725,37 @@ void tst_Icsv::copyAndDeleteLines()
     QCOMPARE(run.copyList, copies);
     QCOMPARE(run.deleteList, deletes);
     QVERIFY(db->getIndexList(0).isEmpty());
+}
+
+void tst_Icsv::listLinesOutsideCarriedRangeNamed_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("named"); // the remark's item of the line
+    const QString outside = QStringLiteral("%1 lies outside 0x1000 to 0xffff, the objects gen_objdict.c and the EDS file carry");
+    QTest::newRow("copy to 0x0000") << QByteArray("c,0x0000,0x2000") << "line 2: the copy line's target " + outside.arg("0x0000");
+    QTest::newRow("copy from 0") << QByteArray("c,0x2000,0") << "line 2: the copy line's source " + outside.arg("0");
+    QTest::newRow("copy beyond 0xFFFF") << QByteArray("c,0x10000,0x2000")
+                                        << "line 2: the copy line's target " + outside.arg("0x10000");
+    QTest::newRow("copy inside 0x0000") << QByteArray("c,0x0000,1,2") << "line 2: the copy line's object " + outside.arg("0x0000");
+    QTest::newRow("delete 0x0000") << QByteArray("d,0x0000") << "line 2: the delete line's object " + outside.arg("0x0000");
+    QTest::newRow("delete in 0") << QByteArray("d,0,3") << "line 2: the delete line's object " + outside.arg("0");
+    // What is no index at all keeps the line's form.
+    QTest::newRow("copy to no index") << QByteArray("c,x,0x2000")
+                                      << "line 2: a copy line needs a target and a source object";
+    QTest::newRow("copy without source") << QByteArray("c,0x0000") << "line 2: a copy line needs a target and a source object";
+    QTest::newRow("delete of no index") << QByteArray("d,x") << "line 2: a delete line needs an object";
+}
+
+void tst_Icsv::listLinesOutsideCarriedRangeNamed()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, named);
+    const CsvImport run = importCsv(db, fileWith("index,sub,datatype\n" + line + "\n"));
+    QVERIFY(!run.succeeded);
+    QCOMPARE(run.errors.size(), 1);
+    QVERIFY2(run.errors.first().contains(named), qPrintable(run.errors.first()));
+    QVERIFY2(!run.errors.first().contains(QLatin1String("carry")) || named.contains(QLatin1String("carry")),
+             qPrintable(run.errors.first()));
 }
 
 void tst_Icsv::rowsByShapeAndFlags_data()

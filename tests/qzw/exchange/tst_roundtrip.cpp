@@ -7,6 +7,8 @@
 
 #include "exchange/csvformat.h"
 #include "exchange/csvgenerator.h"
+#include "exchange/htmlgenerator.h"
+#include "exchange/textdocgenerator.h"
 #include "exchange/icsvgenerator.h"
 #include "exchange/xddgenerator.h"
 #include "exchange/xddimporter.h"
@@ -15,6 +17,7 @@
 #include "odlane/canopentypes.h"
 #include "odlane/cohelper.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -470,6 +473,8 @@ private Q_SLOTS:
     void exampleThroughXddPassesCheck();
     void dcfValuesReadBackAlike_data();
     void dcfValuesReadBackAlike();
+    void carriedRangeInEveryWriter_data();
+    void carriedRangeInEveryWriter();
 
 private:
     // The inline DCF files, written once.
@@ -616,10 +621,13 @@ void tst_RoundTrip::projectFieldsReadBackEqual()
     QVERIFY2(!written.isEmpty() && QFileInfo::exists(written), qPrintable(written));
     ObjectDataBase readBack;
     QVERIFY(readBack.createNewDataBase());
+    // The node-ID is the project's, which an EDS states and the reader does not take: read
+    // into another node-ID, the file's is named as not read.
+    QVERIFY(readBack.setGeneralSetting(QStringLiteral("co_node_id"), original.getGeneralSetting(QStringLiteral("co_node_id"))));
     QStringList errors;
     QVERIFY2(readFile(format, written, &readBack, errors), qPrintable(errors.join(QLatin1Char('\n'))));
     // The program's own file reads without a remark.
-    QCOMPARE(errors, QStringList());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     const QStringList differences =
         projectDifferences(original, readBack, format, !source.endsWith(QLatin1String(".zvqt")));
     // A failure message is cut at about a kilobyte: the first differences go to the log whole.
@@ -746,6 +754,69 @@ void tst_RoundTrip::dcfValuesReadBackAlike()
     QVERIFY2(readFile(format, written, &readBack, errors), qPrintable(errors.join(QLatin1Char('\n'))));
     QCOMPARE(errors, QStringList());
     QCOMPARE(listed(readBack, true), format == QLatin1String("xdd") ? expected : withoutCurrent);
+}
+
+// Every writer of object tables carries the objects from 0x1000 to 0xFFFF: the files that a
+// reader takes back hold them after the round trip, the documents name them.
+void tst_RoundTrip::carriedRangeInEveryWriter_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<quint16>("index");
+    for (const char *format : {"eds", "xdd", "icsv", "csv", "html", "txt"}) {
+        for (const quint16 index : {quint16(0x1000), quint16(0xBFFF), quint16(0xC000), quint16(0xFFFF)})
+            QTest::addRow("%s %04x", format, index) << QString::fromLatin1(format) << index;
+    }
+}
+
+void tst_RoundTrip::carriedRangeInEveryWriter()
+{
+    QFETCH(QString, format);
+    QFETCH(quint16, index);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ObjectDataBase db;
+    QVERIFY(db.createNewDataBase());
+    ObjectDataBase::INDEX_DATA_T object;
+    object.name = QStringLiteral("Edge object");
+    object.objecttype = 7;
+    object.datatype = 7;
+    QVERIFY(db.addIndex(0, index, object));
+    ObjectDataBase::SUBINDEX_DATA_T sub;
+    sub.name = object.name;
+    sub.datatype = 7;
+    sub.accesstype = QStringLiteral("rw");
+    sub.defaultvalue = QStringLiteral("1");
+    QVERIFY(db.addSubIndex(0, index, 0, sub));
+
+    const QString hexIndex = QStringLiteral("%1").arg(index, 4, 16, QLatin1Char('0'));
+    if (format == QLatin1String("html") || format == QLatin1String("txt")) {
+        std::unique_ptr<AbstractGenerator> generator;
+        if (format == QLatin1String("html"))
+            generator = std::make_unique<HTMLGenerator>();
+        else
+            generator = std::make_unique<TextDocGenerator>();
+        QString error;
+        QVERIFY2(CsvTest::runGenerator(*generator, &db, dir.path(), project, 0, false, &error), qPrintable(error));
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.") + format}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString text = EdsTest::readText(dir.filePath(files.first()));
+        QVERIFY2(text.contains(hexIndex, Qt::CaseInsensitive) && text.contains(object.name), qPrintable(text));
+        return;
+    }
+    const QString written = writeFile(format, &db, dir.path());
+    QVERIFY2(!written.isEmpty() && QFileInfo::exists(written), qPrintable(written));
+    if (format == QLatin1String("csv")) {
+        // The documentation table is no object list: it names the object.
+        const QString text = EdsTest::readText(written);
+        QVERIFY2(text.contains(hexIndex, Qt::CaseInsensitive) && text.contains(object.name), qPrintable(text));
+        return;
+    }
+    ObjectDataBase readBack;
+    QVERIFY(readBack.createNewDataBase());
+    QStringList errors;
+    QVERIFY2(readFile(format, written, &readBack, errors), qPrintable(errors.join(QLatin1Char('\n'))));
+    QVERIFY2(readBack.hasIndex(0, index), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(readBack.getIndexName(0, index), object.name);
 }
 
 QTEST_GUILESS_MAIN(tst_RoundTrip)

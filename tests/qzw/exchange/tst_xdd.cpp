@@ -211,7 +211,8 @@ private Q_SLOTS:
         QVERIFY(text.contains(QLatin1String("objectType=\"7\" dataType=\"06\" uniqueIDRef=\"UID_OBJ_1017\">")));
         QVERIFY(text.contains(QLatin1String(
             "defaultValue=\"100\" actualValue=\"250\" denotation=\"Beat\" uniqueIDRef=\"UID_SUB_1017_00\"/>")));
-        QVERIFY(!text.contains(QLatin1String("index=\"c000\"")));
+        // An index is two octets in the file: the objects beyond 0xBFFF are carried as well.
+        QVERIFY(text.contains(QLatin1String("<CANopenFDDataObject index=\"c000\" name=\"Beyond\"")));
         QVERIFY(!text.contains(QLatin1String("line zero")));
     }
 
@@ -226,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(target->addNode(1, ObjectDataBase::NODE_DATA_T()));
         const Run run = importXdd(*target, path, 1);
         QVERIFY2(run.succeeded, qPrintable(run.errors.join(QLatin1Char('\n'))));
-        QCOMPARE(target->getIndexList(1), (QList<quint16>{0x1003, 0x1017, 0x1018, 0x2000, 0x2100}));
+        QCOMPARE(target->getIndexList(1), (QList<quint16>{0x1003, 0x1017, 0x1018, 0x2000, 0x2100, 0xC000}));
         QCOMPARE(target->getDescriptionSetting(QStringLiteral("ProductName"), 1), QStringLiteral("Widget"));
 
         for (const quint16 index : target->getIndexList(1)) {
@@ -415,12 +416,12 @@ private Q_SLOTS:
         QTest::newRow("element before any object")
             << "<CANopenFDDataElement subIndex=\"00\"/>\n" + good << "2000/0 a"
             << QStringList{"line 3: a CANopenFDDataElement before any CANopenFDDataObject"};
-        for (const char *index : {"0005", "C000", "FFFF"}) {
+        for (const char *index : {"0005", "0FFF"}) {
             QTest::addRow("object %s outside the range", index)
                 << good + "<CANopenFDDataObject index=\"" + index + "\" objectType=\"7\" dataType=\"05\">\n"
                           "<CANopenFDDataElement subIndex=\"00\"/>\n</CANopenFDDataObject>\n"
                 << "2000/0 a"
-                << QStringList{"1 line(s)", "lie outside the objects 0x1000 to 0xbfff and were left out:\nline 6: object 0x"
+                << QStringList{"1 line(s)", "lie outside the objects 0x1000 to 0xffff and were left out:\nline 6: object 0x"
                                                 + QString::fromLatin1(index).toLower()};
         }
         // What is named as left out stays out: the VAR is not rebuilt from its own attributes.

@@ -35,8 +35,8 @@ namespace {
 
 const QString examplePath = QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt");
 
-// A small device description: one manufacturer object, and one object above the range that
-// the console import takes (0x1000 to 0xBFFF).
+// A small device description: one manufacturer object, and one object below the range that
+// the console import takes (0x1000 to 0xFFFF).
 const char importedDevice[] = R"([FileInfo]
 FileVersion=1
 
@@ -48,7 +48,7 @@ NrOfTxPDO=0
 
 [OptionalObjects]
 SupportedObjects=1
-1=0xC000
+1=0x0800
 
 [ManufacturerObjects]
 SupportedObjects=1
@@ -62,7 +62,7 @@ AccessType=rw
 DefaultValue=7
 PDOMapping=0
 
-[C000]
+[0800]
 ParameterName=Outside the range
 ObjectType=0x7
 DataType=0x0005
@@ -74,7 +74,7 @@ PDOMapping=0
 // The same two objects as an object list.
 const char importedList[] = "index,sub,objectcode,datatype,edsname,access,value\n"
                             "0x2345,0x00,VARIABLE,UNSIGNED8,Imported value,rw,7\n"
-                            "0xC000,0x00,VARIABLE,UNSIGNED8,Outside the range,rw,1\n";
+                            "0x0800,0x00,VARIABLE,UNSIGNED8,Outside the range,rw,1\n";
 
 bool writeFile(const QString &path, const QByteArray &content)
 {
@@ -140,6 +140,8 @@ private Q_SLOTS:
     void openFailureReasons();
     void importBySuffix_data();
     void importBySuffix();
+    void deviceFileOfRefusedObjectsFails_data();
+    void deviceFileOfRefusedObjectsFails();
     void importDocText_data();
     void importDocText();
     void importRefusedByLine_data();
@@ -988,6 +990,54 @@ void tst_QzwCli::importBySuffix_data()
     QTest::newRow("file missing") << "" << false << QByteArray();
 }
 
+// A device file whose every object is refused ends as a failed import and leaves the project
+// as it was, comment and device information included; one with an object goes through.
+void tst_QzwCli::deviceFileOfRefusedObjectsFails_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("objects");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("data type that is none")
+        << "nothing.eds"
+        << QByteArray("[OptionalObjects]\nSupportedObjects=1\n1=0x3060\n[3060]\nParameterName=Bad type\n"
+                      "ObjectType=0x7\nDataType=0xZZ\nAccessType=rw\nDefaultValue=5\n")
+        << false;
+    QTest::newRow("object below the range")
+        << "low.dcf" << QByteArray("[0800]\nParameterName=Low\nDataType=0x5\nAccessType=rw\n") << false;
+    QTest::newRow("listed object without a section")
+        << "listed.eds" << QByteArray("[OptionalObjects]\nSupportedObjects=1\n1=0x3060\n") << false;
+    QTest::newRow("one object") << "one.eds"
+                                << QByteArray("[3060]\nParameterName=Good\nDataType=0x5\nAccessType=rw\n") << true;
+}
+
+void tst_QzwCli::deviceFileOfRefusedObjectsFails()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, objects);
+    QFETCH(bool, accepted);
+    const QString folder = dataTagFolder(QStringLiteral("refused_"));
+    QDir(folder).removeRecursively();
+    const QString project = copyExample(folder);
+    QVERIFY(!project.isEmpty());
+    const QString device = folder + QLatin1Char('/') + fileName;
+    QVERIFY(writeFile(device, "[FileInfo]\nFileName=nothing.eds\n[DeviceInfo]\nVendorName=Other vendor\n"
+                              "ProductName=Other product\n[Comments]\nLines=1\nLine1=A comment that must not arrive\n"
+                                  + objects));
+    const QByteArray before = checksum(project);
+    const Result result = run({QStringLiteral("-project"), project, QStringLiteral("-import"), device,
+                               QStringLiteral("-save")});
+    ObjectDataBase saved;
+    if (accepted) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out));
+        QVERIFY(saved.openDataBase(project));
+        QCOMPARE(saved.getDescriptionSetting(QStringLiteral("VendorName")), QStringLiteral("Other vendor"));
+        return;
+    }
+    QVERIFY2(result.exitCode == 5, qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("No object of %1 could be imported").arg(device)), qPrintable(result.out));
+    QCOMPARE(checksum(project), before);
+}
+
 void tst_QzwCli::importBySuffix()
 {
     QFETCH(QString, fileName);
@@ -1024,7 +1074,7 @@ void tst_QzwCli::importBySuffix()
     ObjectDataBase saved;
     QVERIFY(saved.openDataBase(project));
     QCOMPARE(saved.getIndexName(0, 0x2345), QStringLiteral("Imported value"));
-    QVERIFY(!saved.hasIndex(0, 0xC000));
+    QVERIFY(!saved.hasIndex(0, 0x0800));
     QVERIFY(saved.hasIndex(0, 0x2200)); // the example's own objects stay
 }
 
@@ -1045,7 +1095,7 @@ void tst_QzwCli::csvCopyAndDeleteLines_data()
     QTest::newRow("delete line that is no index") << "lines.csv" << QByteArray("c,0x3041,0x2345\nd,x\n")
                                                   << "d,x (line 5: ";
     QTest::newRow("copy line outside the index range")
-        << "lines.csv" << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
+        << "lines.csv" << QByteArray("c,0x0800,0x2345\n") << "c,0x0800,0x2345 (line 4: ";
     // The last suffix tells a CSV object list, whatever dots or capitals the name holds.
     for (const char *name : {"x.v2.csv", "X.CSV", "x.eds.csv"}) {
         QTest::addRow("%s applied", name) << name << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();

@@ -208,6 +208,9 @@ void TestStartOptions::failuresNameTheFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("-i missing file") << "-i" << "gone.csv" << QByteArray();
     QTest::newRow("-i no importer") << "-i" << "objects.xdd" << QByteArray("<xml/>");
+    QTest::newRow("-i every object refused")
+        << "-i" << "nothing.eds"
+        << QByteArray("[DeviceInfo]\nVendorName=Other vendor\n[3060]\nParameterName=Bad type\nDataType=0xZZ\n");
     QTest::newRow("-j missing project") << "-j" << "gone.zvqp" << QByteArray();
     QTest::newRow("-j not a project") << "-j" << "other.zvqp" << QByteArray("no project at all");
     QTest::newRow("--importfile missing") << "--importfile" << "gone.ini" << QByteArray();
@@ -290,7 +293,7 @@ void TestStartOptions::csvCopyAndDeleteLines_data()
     QTest::newRow("delete line that is no index") << "lines.CSV" << QByteArray("c,0x3041,0x2345\nd,x\n")
                                                   << "d,x (line 5: ";
     QTest::newRow("copy line outside the index range")
-        << "lines.CSV" << QByteArray("c,0xC000,0x2345\n") << "c,0xC000,0x2345 (line 4: ";
+        << "lines.CSV" << QByteArray("c,0x0800,0x2345\n") << "c,0x0800,0x2345 (line 4: ";
     // The last suffix tells a CSV object list, as it does for qzw_cli -import.
     for (const char *name : {"x.csv", "x.v2.csv", "x.eds.csv"}) {
         QTest::addRow("%s applied", name) << name << QByteArray("c,0x3041,0x2345\nd,0x2346\n") << QString();
