@@ -33,7 +33,7 @@ enum UdsLineRow {
 enum UdsRow { SeedKeyRow, SessionTimeoutRow, SessionCheckRow, SecurityCheckRow, VersionRow, BootloaderRow };
 
 
-// The server API version the page always shows and stores.
+// The server API version the page shows; the row cannot be edited, so the stored one stays.
 const QString serverApiVersion = QStringLiteral("5");
 
 bool isDecimalOne(const QString &text)
@@ -231,11 +231,6 @@ void GeneralSettingsForm3::loadIsoTpUds()
     setChecked(ui->tblUDS, SessionCheckRow, isDecimalOne(whole("uds_only_appl_session_check")));
     setChecked(ui->tblUDS, SecurityCheckRow, isDecimalOne(whole("uds_only_appl_security_check")));
 
-    // Projects of server API versions 2 and 3 had the server on every line; the page moves
-    // them to the current version, whose servers are switched on per line.
-    const QString version = whole("udsserver_version");
-    if ((version == QLatin1String("2") || version == QLatin1String("3")) && server)
-        writeForLine(QStringLiteral("uds_server_active"), SettingsTexts::flagOn);
     show(ui->tblUDS, VersionRow, serverApiVersion);
     valueItem(ui->tblUDS, VersionRow)->setFlags(Qt::NoItemFlags);
 
