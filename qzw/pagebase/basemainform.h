@@ -79,8 +79,8 @@ protected:
     // and always while the load is being taken. key names the field, with its line where it
     // has one (lineKey); a field the last load did not reach counts as edited.
     bool editedSinceLoad(const QString &key, const QString &value);
-    // value is key's loaded value: a page whose load shows a field directly, or a write stored
-    // (leaving the page again writes nothing).
+    // value is key's loaded value: a field a load shows directly (without takeShownAsLoaded),
+    // or a write stored (leaving the page again writes nothing).
     void takeAsLoaded(const QString &key, const QString &value);
     // The fields whose keys start with prefix count as edited at the next save.
     void forgetLoaded(const QString &prefix);

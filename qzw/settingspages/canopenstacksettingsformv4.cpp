@@ -459,9 +459,9 @@ bool CANopenStackSettingsFormV4::write(const QString &key, const QString &value,
         return true;
     const bool ok = perLine ? database->setGeneralSettingForLine(key, value, currentLine)
                             : database->setGeneralSetting(key, value);
-    if (ok)
+    if (ok) {
         takeAsLoaded(field, value);
-    else {
+    } else {
         refusedItems.append(key);
         if (!saveInProgress) {
             reportRefusedWrite(this, tr("The settings %1 have not been stored.").arg(refusedItems.join(QLatin1String(", "))),
