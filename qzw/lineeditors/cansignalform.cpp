@@ -476,10 +476,6 @@ void CANSignalForm::updateData(ObjectDataBase::ChangeSet modification)
     default:
         break;
     }
-    if (firstUpdate) {
-        firstUpdate = false;
-        saveData();
-    }
 }
 
 // ---- Indication counts -----------------------------------------------------------------------
@@ -489,16 +485,22 @@ void CANSignalForm::fillIndicationSettings()
     for (int row = 0; row < 4; ++row) {
         const qint64 value = Helper::toDecimal(database->getGeneralSetting(QLatin1String(indicationItems[row])));
         tblCanIDSettings->item(row, 0)->setText(QString::number(quint8(value)));
+        takeAsLoaded(QLatin1String(indicationItems[row]), cellText(tblCanIDSettings, row, 0));
     }
 }
 
 void CANSignalForm::saveIndicationSettings()
 {
-    for (int row = 0; row < 4; ++row)
-        if (!reportFailure(database->setGeneralSetting(QLatin1String(indicationItems[row]),
-                                                       cellText(tblCanIDSettings, row, 0)),
-                           tr("The indication count has not been saved.")))
+    // Only counts the user edited: a stored count the cell shows otherwise stays as stored.
+    for (int row = 0; row < 4; ++row) {
+        const QString item = QLatin1String(indicationItems[row]);
+        const QString value = cellText(tblCanIDSettings, row, 0);
+        if (!editedSinceLoad(item, value))
+            continue;
+        if (!reportFailure(database->setGeneralSetting(item, value), tr("The indication count has not been saved.")))
             return;
+        takeAsLoaded(item, value);
+    }
 }
 
 // ---- Data-element table ----------------------------------------------------------------------

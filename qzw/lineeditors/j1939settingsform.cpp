@@ -427,12 +427,9 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
             return Helper::toInt32(database->getJ1939Setting(QLatin1String(item)));
         };
         // A count the box cannot show (beyond its limits, no number) stays stored as it is
-        // until the box is changed; the model check names it.
-        unshownCounts.clear();
-        const auto showCount = [this](const char *item, QSpinBox *box, const QString &stored, bool ok, qint64 value) {
+        // until the box is changed (the page writes edited fields only); the model check names it.
+        const auto showCount = [](const char *, QSpinBox *box, const QString &, bool, qint64 value) {
             box->setValue(int(qBound(qint64(box->minimum()), value, qint64(box->maximum()))));
-            if (!stored.trimmed().isEmpty() && (!ok || value < box->minimum() || value > box->maximum()))
-                unshownCounts.insert(QLatin1String(item), box->value());
         };
         const auto showJ1939Count = [this, &showCount](const char *item, QSpinBox *box) {
             const QString stored = database->getJ1939Setting(QLatin1String(item));
@@ -500,6 +497,7 @@ void J1939SettingsForm::updateData(ObjectDataBase::ChangeSet modification)
             cbFD11bitMulti->setChecked(
                 Helper::toDecimal(database->getJ1939Setting(QStringLiteral("j1939fd_11bitmultipg"))) == 1);
         }
+        takeShownAsLoaded();
     }
     cbBitwiseMapping->hide();
     const LineType type = ProjectLines::lineType(database->getGeneralSetting(ProjectLines::lineTypeItem(currentLine)));
@@ -524,6 +522,8 @@ void J1939SettingsForm::loadDiagnostics()
 
 bool J1939SettingsForm::write(const QString &item, const QString &value)
 {
+    if (!editedSinceLoad(item, value))
+        return true;
     // A value outside its range is refused and named; a refused write (updates blocked while
     // generating) leaves the stored value. The widget keeps the edit until the next refill.
     const QString refusal = ValueRanges::storedRefusal(database, QStringLiteral("J1939Settings"), item, value);
@@ -532,8 +532,10 @@ bool J1939SettingsForm::write(const QString &item, const QString &value)
         refusedItems.append(item);
         return false;
     }
-    if (database->setJ1939Setting(item, value))
+    if (database->setJ1939Setting(item, value)) {
+        takeAsLoaded(item, value);
         return true;
+    }
     refusedItems.append(item);
     writeFailed = true;
     return false;
@@ -541,9 +543,6 @@ bool J1939SettingsForm::write(const QString &item, const QString &value)
 
 bool J1939SettingsForm::writeCount(const QString &item, const QSpinBox *box)
 {
-    const auto unshown = unshownCounts.constFind(item);
-    if (unshown != unshownCounts.cend() && *unshown == box->value())
-        return true;
     return write(item, QString::number(box->value()));
 }
 
@@ -569,7 +568,13 @@ void J1939SettingsForm::saveData()
         return;
     for (int row = 0; row < tableWidget->rowCount(); ++row) {
         const QString item = QLatin1String(identityItems[row]);
-        if (!database->setJ1939SettingForLine(item, tableWidget->item(row, 0)->text(), currentLine)) {
+        const QString value = tableWidget->item(row, 0)->text();
+        const QString field = lineKey(item, currentLine);
+        if (!editedSinceLoad(field, value))
+            continue;
+        if (database->setJ1939SettingForLine(item, value, currentLine)) {
+            takeAsLoaded(field, value);
+        } else {
             refusedItems.append(item);
             writeFailed = true;
         }
@@ -600,11 +605,14 @@ void J1939SettingsForm::saveData()
     count("rxindication_cnt", spRxInd);
     // The CAN indication count is kept in GeneralSettings.
     const QString canIndications = QStringLiteral("canindication_cnt");
-    const auto unshown = unshownCounts.constFind(canIndications);
-    if ((unshown == unshownCounts.cend() || *unshown != spCanInd->value())
-        && !database->setGeneralSetting(canIndications, QString::number(spCanInd->value()))) {
-        refusedItems.append(canIndications);
-        writeFailed = true;
+    const QString canCount = QString::number(spCanInd->value());
+    if (editedSinceLoad(canIndications, canCount)) {
+        if (database->setGeneralSetting(canIndications, canCount)) {
+            takeAsLoaded(canIndications, canCount);
+        } else {
+            refusedItems.append(canIndications);
+            writeFailed = true;
+        }
     }
     count("requestindication_cnt", spReqInd);
     count("acknowledgeindication_cnt", spAckInd);

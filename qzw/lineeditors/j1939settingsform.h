@@ -16,7 +16,7 @@ class QTableWidgetItem;
 // "J1939 Configuration": per line the J1939 NAME fields and the start address, for the
 // project the stack's services, indication counts and the diagnostic messages handled for the
 // device and for the device as a tool. Keeps no copy: updateData fills the widgets from the
-// project, saveData writes every item back.
+// project, saveData writes back the items the user edited.
 class J1939SettingsForm : public BaseMainForm
 {
     Q_OBJECT
@@ -63,6 +63,7 @@ private:
     // reportRefusals and answers false.
     bool write(const QString &item, const QString &value);
     // A count box: a stored count the box could not show is kept while the box is unchanged.
+    // Both write an item only where its field was edited since the page loaded.
     bool writeCount(const QString &item, const QSpinBox *box);
     // Names every setting the last save did not store, with the reasons; true when none.
     bool reportRefusals();
@@ -74,8 +75,6 @@ private:
     QStringList refusedItems;
     QStringList refusals;
     bool writeFailed = false;
-    // Counts the boxes could not show, with the value shown instead.
-    QHash<QString, int> unshownCounts;
 
     QTabWidget *tabWidget;
     QTableWidget *tableWidget;

@@ -239,6 +239,7 @@ void DeviceDescriptionForm::loadLine()
     plainTextEdit->setPlainText(read(commentItem));
     teAdditional->setPlainText(read(additionalItem));
     shown = true;
+    takeShownAsLoaded();
 }
 
 void DeviceDescriptionForm::saveData()
@@ -252,8 +253,14 @@ void DeviceDescriptionForm::saveData()
     database->setCurrentLine(line);
     QStringList failed;
     QString reason;
+    // Only the fields the user edited since the line was loaded.
     const auto write = [&](const QString &item, const QString &value) {
-        if (!database->setDescriptionSetting(item, value, line)) {
+        const QString field = lineKey(item, line);
+        if (!editedSinceLoad(field, value))
+            return;
+        if (database->setDescriptionSetting(item, value, line)) {
+            takeAsLoaded(field, value);
+        } else {
             failed.append(item);
             reason = database->getLastError();
         }

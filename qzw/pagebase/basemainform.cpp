@@ -137,6 +137,41 @@ bool BaseMainForm::hasProjectFor(const QString &command)
     return false;
 }
 
+void BaseMainForm::takeShownAsLoaded()
+{
+    loadedValues.clear();
+    takingLoaded = true;
+    saveData();
+    takingLoaded = false;
+}
+
+bool BaseMainForm::editedSinceLoad(const QString &key, const QString &value)
+{
+    if (takingLoaded) {
+        loadedValues.insert(key, value);
+        return false;
+    }
+    const auto loaded = loadedValues.constFind(key);
+    return loaded == loadedValues.cend() || *loaded != value;
+}
+
+void BaseMainForm::takeAsLoaded(const QString &key, const QString &value)
+{
+    loadedValues.insert(key, value);
+}
+
+void BaseMainForm::forgetLoaded(const QString &prefix)
+{
+    loadedValues.removeIf([&prefix](const QHash<QString, QString>::iterator &entry) {
+        return entry.key().startsWith(prefix);
+    });
+}
+
+QString BaseMainForm::lineKey(const QString &key, quint8 line)
+{
+    return key + QLatin1Char('@') + QString::number(line);
+}
+
 void BaseMainForm::refuseOutOfRange(QAbstractItemView *view, int row, int column, const ValueRange *range,
                                     std::function<quint8()> shownLine)
 {

@@ -2,6 +2,7 @@
 
 #include "database/objectdatabase.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -70,12 +71,30 @@ protected:
     // Whether the page has a project for command to act on; without one the command is
     // refused with a word (reportRefusedWrite), never silently.
     bool hasProjectFor(const QString &command);
+    // What the page showed when it last loaded, as its save reads each field: a save writes a
+    // key only where its field now reads otherwise, so opening a project, showing a page and
+    // leaving it write nothing the user did not edit (a value the field cannot show, a default
+    // for an absent key, a text in the page's own form). Called after every load that refills
+    // the fields: runs saveData with every write held back, each reading kept as the field's
+    // loaded value.
+    void takeShownAsLoaded();
+    // The gate of every write of a save: false where value is what key read at the last load,
+    // and always while the load is being taken. key names the field, with its line where it
+    // has one (lineKey); a field the last load did not reach counts as edited.
+    bool editedSinceLoad(const QString &key, const QString &value);
+    // value is key's loaded value: a field a load shows directly (without takeShownAsLoaded),
+    // or a write stored (leaving the page again writes nothing).
+    void takeAsLoaded(const QString &key, const QString &value);
+    // The fields whose keys start with prefix count as edited at the next save.
+    void forgetLoaded(const QString &prefix);
+    static QString lineKey(const QString &key, quint8 line);
 
     QPointer<ObjectDataBase> database;
     bool multiLine = false;
-    bool firstUpdate = true;
 
 private:
+    QHash<QString, QString> loadedValues;
+    bool takingLoaded = false;
     ObjectDataBase::ChangeSet pendingChange;
     QTimer updateTimer;
 };

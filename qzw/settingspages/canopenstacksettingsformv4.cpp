@@ -451,9 +451,14 @@ QString CANopenStackSettingsFormV4::read(const QString &key, bool perLine)
 
 bool CANopenStackSettingsFormV4::write(const QString &key, const QString &value, bool perLine)
 {
+    const QString field = perLine ? lineKey(key, currentLine) : key;
+    if (!editedSinceLoad(field, value))
+        return true;
     const bool ok = perLine ? database->setGeneralSettingForLine(key, value, currentLine)
                             : database->setGeneralSetting(key, value);
-    if (!ok) {
+    if (ok) {
+        takeAsLoaded(field, value);
+    } else {
         refusedItems.append(key);
         if (!saveInProgress) {
             reportRefusedWrite(this, tr("The settings %1 have not been stored.").arg(refusedItems.join(QLatin1String(", "))),
@@ -625,15 +630,14 @@ void CANopenStackSettingsFormV4::updateData(ObjectDataBase::ChangeSet modificati
     }
     if (!database || saveInProgress)
         return;
-    if (type == ObjectDataBase::NodeRemoved || type == ObjectDataBase::GeneralSettingChanged || type == ObjectDataBase::ProjectReplaced)
+    const bool reload = type == ObjectDataBase::NodeRemoved || type == ObjectDataBase::GeneralSettingChanged
+                        || type == ObjectDataBase::ProjectReplaced;
+    if (reload)
         load();
     setEnabled(ProjectLines::carriesCANopen(database->getLineType(currentLine)));
     ui->tblIndications->setColumnHidden(0, !ui->cbDynamicIndication->isChecked());
-    // The first save stores every item the page shows, once a load has shown them.
-    if (firstUpdate && loaded) {
-        firstUpdate = false;
-        saveData();
-    }
+    if (reload)
+        takeShownAsLoaded();
 }
 
 // ---- Lines, expert mode, rules -----------------------------------------------------------------

@@ -15,8 +15,8 @@ class CANopenStackSettingsFormV4;
 // The page "CANopen Stack Settings": the options of the CANopen stack that gen_define.h turns
 // into its configuration (NMT role and node-ID per line, optional services, indication
 // functions, the CAN FD USDO server and client). Like the common settings page it keeps no
-// values of its own: it shows the GeneralSettings items for one line and writes them all back
-// when told to save; the keys and stored texts are the generators' format.
+// values of its own: it shows the GeneralSettings items for one line and, when told to save,
+// writes back those the user edited; the keys and stored texts are the generators' format.
 class CANopenStackSettingsFormV4 : public BaseMainForm
 {
     Q_OBJECT

@@ -191,8 +191,8 @@ void GeneralSettingsForm3::loadRow(const Row &row)
                                        : database->getGeneralSetting(row.key);
     switch (row.value) {
     case Value::Text:
-        // The buffer sizes keep the text shown while their item is missing, so the first save
-        // stores it.
+        // The buffer sizes keep the text shown while their item is missing; it is written only
+        // once the user edits it.
         if (row.perLine && !database->hasGeneralSetting(row.key))
             return;
         row.table->item(row.row, 1)->setText(stored);
@@ -256,13 +256,22 @@ void GeneralSettingsForm3::saveRow(const Row &row)
 
 void GeneralSettingsForm3::write(const QString &key, const QString &value)
 {
-    if (!database->setGeneralSetting(key, value))
+    if (!editedSinceLoad(key, value))
+        return;
+    if (database->setGeneralSetting(key, value))
+        takeAsLoaded(key, value);
+    else
         noteRefused(key);
 }
 
 void GeneralSettingsForm3::writeForLine(const QString &key, const QString &value)
 {
-    if (!database->setGeneralSettingForLine(key, value, currentLine))
+    const QString field = lineKey(key, currentLine);
+    if (!editedSinceLoad(field, value))
+        return;
+    if (database->setGeneralSettingForLine(key, value, currentLine))
+        takeAsLoaded(field, value);
+    else
         noteRefused(key);
 }
 
@@ -300,7 +309,10 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
         hwForm->setDatabase(database, currentLine);
     if (saving)
         return;
-    if (modification.type == ObjectDataBase::NodeRemoved || modification.type == ObjectDataBase::GeneralSettingChanged || modification.type == ObjectDataBase::ProjectReplaced) {
+    const bool reload = modification.type == ObjectDataBase::NodeRemoved
+                        || modification.type == ObjectDataBase::GeneralSettingChanged
+                        || modification.type == ObjectDataBase::ProjectReplaced;
+    if (reload) {
         for (const Row &row : std::as_const(rows))
             loadRow(row);
         ui->plainTextEdit->setPlainText(database->getGeneralSetting(QStringLiteral("user_defines")));
@@ -314,10 +326,8 @@ void GeneralSettingsForm3::updateData(ObjectDataBase::ChangeSet modification)
         loadIsoTpUds();
     }
     loadUdsClient();
-    if (firstUpdate) {
-        firstUpdate = false;
-        saveData();
-    }
+    if (reload)
+        takeShownAsLoaded();
 }
 
 void GeneralSettingsForm3::saveData()
@@ -327,16 +337,9 @@ void GeneralSettingsForm3::saveData()
     if (!database || !database->hasNode(currentLine))
         return;
     saving = true;
-    // The rows are held in save order; two fixed items go in between.
-    for (const Row &row : std::as_const(rows)) {
-        if (row.key == QLatin1String("use_core_headers")) {
-            write(row.key, QStringLiteral("V4"));
-            continue;
-        }
+    // Generation stores the format and the init structure it writes; the page only shows them.
+    for (const Row &row : std::as_const(rows))
         saveRow(row);
-        if (row.key == QLatin1String("generate_string_defaults"))
-            write(QStringLiteral("new_init_structure"), QStringLiteral("1"));
-    }
     write(QStringLiteral("all_targets"), ui->cbAllTargets->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     // The setter binds its value: apostrophes are stored as typed.
     write(QStringLiteral("user_defines"), ui->plainTextEdit->toPlainText());
@@ -356,13 +359,10 @@ void GeneralSettingsForm3::loadTargets()
         delete page;
     }
     const int count = int(Helper::toUInt32(database->getGeneralSetting(QStringLiteral("targetsettings_cnt"))) & 0xFF);
-    const int active = Helper::toInt32(database->getGeneralSetting(QStringLiteral("targetsettings_active")));
     for (int tab = 1; tab < count; ++tab)
         ui->tabWidget_2->addTab(new TargetSettingsForm(this), tr("Target %1").arg(ui->tabWidget_2->count() + 1));
-    for (int tab = 0; tab < ui->tabWidget_2->count(); ++tab)
-        ui->tabWidget_2->setTabText(tab, ui->tabWidget_2->tabText(tab).remove(activeMark));
-    if (active != -1)
-        setActiveTarget(active);
+    ui->tabWidget_2->setTabText(0, targetName(0));
+    activeTarget = -1;
     for (int tab = 1; tab < count; ++tab) {
         const auto item = [this, tab](const char *suffix) {
             return database->getGeneralSetting(QStringLiteral("targetsettings_%1_%2").arg(tab).arg(QLatin1String(suffix)));
@@ -374,12 +374,17 @@ void GeneralSettingsForm3::loadTargets()
         form->setSettings(Helper::toUInt32(item("timer")), quint8(Helper::toUInt32(item("endianess"))),
                           (Helper::toUInt32(item("fullcan")) & 0xFF) != 0,
                           (Helper::toUInt32(item("groupfilter")) & 0xFF) != 0, item("defines"), item("targetid"));
+        // The timer as stored: an empty one stays empty.
+        form->showTimer(item("timer"));
         const auto refused = [this, tab, &item](const char *suffix) {
             return StoredFlag::refused(database, QStringLiteral("targetsettings_%1_%2").arg(tab).arg(QLatin1String(suffix)),
                                        item(suffix));
         };
         form->keepStoredFilters(refused("fullcan"), refused("groupfilter"));
     }
+    // The active target is the stored index, read as the generator reads it (no number is
+    // target 0), and marked once every title is set.
+    setActiveTarget(Helper::toInt32(database->getGeneralSetting(QStringLiteral("targetsettings_active"))));
 }
 
 void GeneralSettingsForm3::saveTargets()
@@ -391,19 +396,23 @@ void GeneralSettingsForm3::saveTargets()
         auto *form = qobject_cast<TargetSettingsForm *>(ui->tabWidget_2->widget(tab));
         if (!form)
             continue;
-        quint32 timer = 0;
+        quint32 shownTimer = 0;
         quint8 endianness = 0;
         bool filter = false;
         bool groupFilter = false;
         QString defines;
         QString targetId;
-        form->getSettings(timer, endianness, filter, groupFilter, defines, targetId);
+        form->getSettings(shownTimer, endianness, filter, groupFilter, defines, targetId);
         const auto key = [tab](const char *suffix) {
             return QStringLiteral("targetsettings_%1_%2").arg(tab).arg(QLatin1String(suffix));
         };
-        write(key("name"), ui->tabWidget_2->tabText(tab));
+        write(key("name"), targetName(tab));
         write(key("defines"), defines);
-        write(key("timer"), QString::number(timer));
+        // A number in decimal; an empty timer stays empty.
+        const QString typedTimer = form->timerText();
+        bool timerOk = false;
+        const quint32 timer = Helper::toUInt32(typedTimer, &timerOk);
+        write(key("timer"), timerOk ? QString::number(timer) : typedTimer);
         write(key("endianess"), QString::number(endianness));
         bool filterKept = false;
         bool groupFilterKept = false;
@@ -418,19 +427,24 @@ void GeneralSettingsForm3::saveTargets()
 
 int GeneralSettingsForm3::getActiveTargetIndex() const
 {
-    for (int tab = 0; tab < ui->tabWidget_2->count(); ++tab)
-        if (ui->tabWidget_2->tabText(tab).endsWith(activeMark))
-            return tab;
-    return -1;
+    return activeTarget;
+}
+
+QString GeneralSettingsForm3::targetName(int tab) const
+{
+    QString title = ui->tabWidget_2->tabText(tab);
+    if (tab == activeTarget && title.endsWith(activeMark))
+        title.chop(activeMark.size());
+    return title;
 }
 
 void GeneralSettingsForm3::setActiveTarget(int index)
 {
-    if (index >= ui->tabWidget_2->count())
+    if (index < -1 || index >= ui->tabWidget_2->count())
         return;
-    const int active = getActiveTargetIndex();
-    if (active >= 0)
-        ui->tabWidget_2->setTabText(active, ui->tabWidget_2->tabText(active).remove(activeMark));
+    if (activeTarget >= 0 && activeTarget < ui->tabWidget_2->count())
+        ui->tabWidget_2->setTabText(activeTarget, targetName(activeTarget));
+    activeTarget = index;
     if (index >= 0)
         ui->tabWidget_2->setTabText(index, ui->tabWidget_2->tabText(index) + activeMark);
 }
@@ -467,6 +481,12 @@ void GeneralSettingsForm3::handleDelTarget()
     QWidget *page = ui->tabWidget_2->widget(tab);
     ui->tabWidget_2->removeTab(tab);
     delete page;
+    // The later targets move into the removed one's items: each of them is written.
+    forgetLoaded(QStringLiteral("targetsettings_"));
+    if (tab == activeTarget)
+        activeTarget = -1;
+    else if (tab < activeTarget)
+        --activeTarget;
 }
 
 void GeneralSettingsForm3::handleSetTarget()
@@ -531,17 +551,13 @@ void GeneralSettingsForm3::on_cbAllTargets_clicked(bool) {}
 
 void GeneralSettingsForm3::lineHandle(uchar line)
 {
-    // A shown line the project no longer has (a New replaced it) saves nothing; the new line's
-    // first load is then written at once, like an open's, and not by a later save.
-    const bool lineGone = database && !database->hasNode(currentLine);
+    // A shown line the project no longer has (a New replaced it) saves nothing.
     saveData();
     currentLine = line;
     ui->lblLineIndicator->setText(tr("line %1").arg(line));
     for (QLabel *label : {ui->lblISOTPline, ui->lblUDSline, ui->lblUDSClient})
         label->setText(QString::number(line));
     updateData(lineChange(ObjectDataBase::GeneralSettingChanged, line));
-    if (lineGone)
-        saveData();
     if (udsServicesForm)
         udsServicesForm->setLine(line);
 }

@@ -18,8 +18,8 @@ class GeneralSettingsForm3;
 // The page "Common Settings": the project-wide GeneralSettings items no single protocol stack
 // owns (buffers, COB counts, CAN FD, generation options, build targets and their defines, ISO-TP
 // and UDS with the UDS services of each line). It
-// keeps no values of its own: it shows the database's values for one line and writes them all
-// back when told to save. Keys and stored texts are read by the gen_define.h generators.
+// keeps no values of its own: it shows the database's values for one line and, when told to
+// save, writes back those the user edited. Keys and stored texts are read by the gen_define.h generators.
 class GeneralSettingsForm3 : public BaseMainForm
 {
     Q_OBJECT
@@ -28,7 +28,8 @@ public:
     GeneralSettingsForm3(quint8 line, QWidget *parent = nullptr);
     ~GeneralSettingsForm3() override;
 
-    // Index of the first target tab whose title ends with "- active"; -1 when none.
+    // The active target's tab, as stored in "targetsettings_active" or set by the user; -1 when
+    // none. Its title carries the mark "- active", which is no part of its name.
     int getActiveTargetIndex() const;
     // Moves the "- active" mark to tab index; -1 only removes it. Ignored beyond the tabs.
     void setActiveTarget(int index);
@@ -75,6 +76,9 @@ private:
     void loadIsoTpUds();
     void loadUdsClient();
     void saveIsoTpUds();
+    // The target's name: its title without the active mark.
+    QString targetName(int tab) const;
+    // Both write a key only where its field was edited since the page loaded.
     void write(const QString &key, const QString &value);
     void writeForLine(const QString &key, const QString &value);
     // A refused item is reported at once, or within a save pass once at its end.
@@ -94,6 +98,7 @@ private:
     QPointer<QAction> renameTargetAction;
     QPointer<UDSServicesForm> udsServicesForm;
     int renameActiveIndex = -1;
+    int activeTarget = -1;
     uchar currentLine = 0;
     QList<Row> rows;
 };

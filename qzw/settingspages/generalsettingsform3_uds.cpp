@@ -33,10 +33,11 @@ enum UdsLineRow {
 enum UdsRow { SeedKeyRow, SessionTimeoutRow, SessionCheckRow, SecurityCheckRow, VersionRow, BootloaderRow };
 
 
-// The server API version the page always shows and stores: the setting's default.
-QString serverApiVersion()
+// The server API version the page shows: the stored one, or the default every path reads for
+// an absent one. The row cannot be edited, so the stored one stays.
+QString serverApiVersion(ObjectDataBase *db)
 {
-    return ValueRanges::defaultValue(QStringLiteral("GeneralSettings"), QStringLiteral("udsserver_version"));
+    return ValueRanges::generalValue(db, QStringLiteral("udsserver_version"));
 }
 
 bool isDecimalOne(const QString &text)
@@ -226,12 +227,7 @@ void GeneralSettingsForm3::loadIsoTpUds()
     setChecked(ui->tblUDS, SessionCheckRow, isDecimalOne(whole("uds_only_appl_session_check")));
     setChecked(ui->tblUDS, SecurityCheckRow, isDecimalOne(whole("uds_only_appl_security_check")));
 
-    // Projects of server API versions 2 and 3 had the server on every line; the page moves
-    // them to the current version, whose servers are switched on per line.
-    const QString version = whole("udsserver_version");
-    if ((version == QLatin1String("2") || version == QLatin1String("3")) && server)
-        writeForLine(QStringLiteral("uds_server_active"), SettingsTexts::flagOn);
-    show(ui->tblUDS, VersionRow, serverApiVersion());
+    show(ui->tblUDS, VersionRow, serverApiVersion(database));
     valueItem(ui->tblUDS, VersionRow)->setFlags(Qt::NoItemFlags);
 
     show(ui->tblUDS, BootloaderRow, whole("uds_bl_setting"));

@@ -105,6 +105,17 @@ void TargetSettingsForm::getSettings(quint32 &timer, quint8 &endianness, bool &f
     defines = ui->txtTargetDefines->toPlainText();
 }
 
+QString TargetSettingsForm::timerText() const
+{
+    const QTableWidgetItem *timerItem = ui->tblTarget->item(0, 1);
+    return timerItem ? timerItem->text() : QString();
+}
+
+void TargetSettingsForm::showTimer(const QString &text)
+{
+    ui->tblTarget->item(0, 1)->setText(text);
+}
+
 void TargetSettingsForm::setSettings(quint32 timer, quint8 endianness, bool filter, bool groupFilter,
                                      const QString &defines, const QString &targetId)
 {

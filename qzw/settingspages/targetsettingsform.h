@@ -28,6 +28,9 @@ public:
                      QString &targetId) const;
     void setSettings(quint32 timer, quint8 endianness, bool filter, bool groupFilter, const QString &defines,
                      const QString &targetId);
+    // The timer cell's text as shown, and as stored: an empty one stays empty.
+    QString timerText() const;
+    void showTimer(const QString &text);
     // A filter switch whose stored value the box cannot show is kept until the box is clicked.
     void keepStoredFilters(bool filter, bool groupFilter);
     void keptFilters(bool &filter, bool &groupFilter) const;

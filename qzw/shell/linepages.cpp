@@ -346,21 +346,14 @@ BaseMainForm *LinePages::shownPage() const
 
 void LinePages::catchUp()
 {
-    // They show the whole new content, so a later flush writes back only what the user then
-    // changes.
+    // They show the whole new content and take it as loaded, so a later flush writes back
+    // only what the user then changes; what a page fills in (a default for an absent item, a
+    // value in its own form) is never written.
     const ObjectDataBase::ChangeSet whole = BaseMainForm::lineChange(ObjectDataBase::ProjectReplaced, 0);
-    const QList<BaseMainForm *> all = owner->findChildren<BaseMainForm *>();
-    for (BaseMainForm *page : all) {
+    for (BaseMainForm *page : owner->findChildren<BaseMainForm *>()) {
         QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
         page->updateTimerSlot();
         page->updateData(whole);
-    }
-    // What the pages of the line fill in (defaults of items the file lacks, values in the
-    // form the page writes them) is written now, as part of the open: a page the user then
-    // only looks at and leaves writes nothing new.
-    for (BaseMainForm *page : all) {
-        if (toolBox->indexOf(page) >= 0)
-            page->saveData();
     }
 }
 

@@ -47,8 +47,8 @@ public:
     void flush();
     // The page that was on screen before the current change of page, if it is an editor.
     BaseMainForm *shownPage() const;
-    // Pages hear of a new project's content queued; they catch up at once, so what their
-    // first load writes back (their defaults) belongs to the open and not to the user.
+    // Pages hear of a new project's content queued; they catch up at once and write nothing:
+    // a later save writes only the fields the user edits.
     void catchUp();
     void showOutputPage();
 

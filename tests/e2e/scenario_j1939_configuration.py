@@ -6,7 +6,7 @@ On a new project's J1939 line the user types the start address and identity numb
 identity table, switches BAM on with a cycle time of 100 ms, asks for two transmit
 indications, switches the diagnostic extension on with DM1 and a transmit buffer of 512
 bytes, and saves the project under a new name: the J1939 settings of the saved file hold all
-of it, and the messages left alone are saved as not supported."""
+of it, and what the user left alone (DM2, the receive buffer the page fills in) is not written."""
 
 import os
 
@@ -57,10 +57,13 @@ def scenario(session):
     e2e.step("read the saved J1939 settings")
     settings = e2e.project_settings(e2e.read_project_text(saved), "J1939Settings")
     expected = {"startaddress": "128", "identitynumber": "4711", "bamsupport": "1", "bamcycletime": "100",
-                "txindication_cnt": "2", "diagsupport": "1", "diagsupport_dm1": "1", "diagsupport_dm2": "0",
-                "dm_transmitsize": "512", "dm_receivesize": "200"}
+                "txindication_cnt": "2", "diagsupport": "1", "diagsupport_dm1": "1", "dm_transmitsize": "512"}
     wrong = [f"{item}: {settings.get(item)!r}, expected {value!r}" for item, value in expected.items()
              if settings.get(item) != value]
+    # Left alone: not supported, and the receive buffer read as the default it has when empty.
+    wrong += [f"{item}: {settings.get(item)!r}, expected it left alone" for item, left in
+              (("diagsupport_dm2", ("0", "", None)), ("dm_receivesize", ("", None, "200")))
+              if settings.get(item) not in left]
     if wrong:
         raise e2e.ScenarioFailure("the saved J1939 settings are not what the page showed: " + "; ".join(wrong))
 

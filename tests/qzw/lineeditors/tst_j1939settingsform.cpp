@@ -13,12 +13,25 @@
 #include <QTableWidget>
 #include <QTest>
 
+namespace {
+
+// Every J1939 setting as item=value.
+QStringList j1939Settings(ObjectDataBase &db)
+{
+    QStringList items;
+    for (const QString &item : db.getJ1939SettingItems())
+        items.append(item + '=' + db.getJ1939Setting(item));
+    return items;
+}
+
+} // namespace
+
 class TestJ1939SettingsForm : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void newProjectShowsDefaultsAndSavesThem();
+    void newProjectShowsDefaultsWritesNothing();
     void bamCycleTime_data();
     void bamCycleTime();
     void identityPerLine();
@@ -48,9 +61,11 @@ private:
     }
 };
 
-void TestJ1939SettingsForm::newProjectShowsDefaultsAndSavesThem()
+void TestJ1939SettingsForm::newProjectShowsDefaultsWritesNothing()
 {
     auto db = newLineProject();
+    const QStringList before = j1939Settings(*db);
+    const QString canIndications = db->getGeneralSetting("canindication_cnt");
     J1939SettingsForm page;
     page.setDatabase(db.get());
     page.lineHandle(0);
@@ -63,15 +78,14 @@ void TestJ1939SettingsForm::newProjectShowsDefaultsAndSavesThem()
     DialogAnswerer answerer;
     page.saveData();
     QCOMPARE(answerer.count(), 0);
-    // What the page stores on its own passes the check.
+    // What the page shows on its own is not written.
+    QCOMPARE(j1939Settings(*db), before);
+    QCOMPARE(db->getGeneralSetting("canindication_cnt"), canIndications);
+    // A changed field is.
+    page.findChild<QSpinBox *>("spTxInd")->setValue(3);
+    page.saveData();
+    QCOMPARE(db->getJ1939Setting("txindication_cnt"), QStringLiteral("3"));
     QCOMPARE(ValueRanges::storedRefusals(db.get()), QStringList());
-    QCOMPARE(db->getJ1939Setting("bamcycletime"), QStringLiteral("50"));
-    QCOMPARE(db->getJ1939Setting("sdm_rec_addr_cnt"), QStringLiteral("1"));
-    QCOMPARE(db->getJ1939Setting("txindication_cnt"), QStringLiteral("0"));
-    QCOMPARE(db->getGeneralSetting("canindication_cnt"), QStringLiteral("0"));
-    QVERIFY(db->getJ1939SettingItems().contains("sdm_loop_counter"));
-    QCOMPARE(db->getJ1939Setting("sdm_loop_counter"), QString());
-    QCOMPARE(db->getJ1939Setting("bamsupport"), QStringLiteral("0"));
 }
 
 void TestJ1939SettingsForm::bamCycleTime_data()
@@ -164,9 +178,9 @@ void TestJ1939SettingsForm::fdWidgetsFollowCanFD()
     page.lineHandle(0);
     QVERIFY(!page.findChild<QLineEdit *>("edtMPGBuffer")->isEnabled());
     QVERIFY(!page.findChild<QCheckBox *>("cbFD11bitMulti")->isEnabled());
+    const QStringList before = j1939Settings(*db);
     page.saveData();
-    QCOMPARE(db->getJ1939Setting("j1939fd_multipgbuffer"), QStringLiteral("3"));
-    QCOMPARE(db->getJ1939Setting("j1939fd_11bitmultipg"), QStringLiteral("0"));
+    QCOMPARE(j1939Settings(*db), before);
     QVERIFY(db->setGeneralSetting("canfd_supported", "1"));
     QVERIFY(db->setJ1939Setting("j1939fd_multipgbuffer", "5,5"));
     QVERIFY(db->setJ1939Setting("j1939fd_11bitmultipg", "1"));
@@ -209,18 +223,11 @@ void TestJ1939SettingsForm::diagnosticTabs()
     QVERIFY(!supported(page, "tblDiagnostic", 1));
     QVERIFY(page.findChild<QTableWidget *>("tblDiagnostic")->isRowHidden(8));
     QCOMPARE(page.findChild<QLineEdit *>("leReceiveSizeTool")->text(), QStringLiteral("BUF_SIZE"));
+    // Shown is not written: the messages, the sizes the page fills in and the 7 stay as stored.
+    const QStringList before = j1939Settings(*db);
     page.saveData();
-    QCOMPARE(db->getJ1939Setting("diagsupport"), QStringLiteral("0"));
-    QCOMPARE(db->getJ1939Setting("diagtoolsupport"), QStringLiteral("0"));
-    for (int dm = 1; dm <= 57; ++dm)
-        if (dm != 9)
-            QCOMPARE(db->getJ1939Setting(QStringLiteral("diagsupport_dm%1").arg(dm)), QString(dm == 3 ? "1" : "0"));
-    QCOMPARE(db->getJ1939Setting("diagsupport_dm9"), QStringLiteral("7"));
-    for (int dm = 1; dm <= 32; ++dm)
-        QCOMPARE(db->getJ1939Setting(QStringLiteral("diagsupport_dmtool%1").arg(dm)), QStringLiteral("0"));
+    QCOMPARE(j1939Settings(*db), before);
     QVERIFY(!db->getJ1939SettingItems().contains("diagsupport_dmtool33"));
-    QCOMPARE(db->getJ1939Setting("dm_receivesize"), QStringLiteral("200"));
-    QCOMPARE(db->getJ1939Setting("dmtool_receivesize"), QStringLiteral("BUF_SIZE"));
     page.findChild<QCheckBox *>("cbDiag")->setChecked(true);
     auto *table = page.findChild<QTableWidget *>("tblDiagnostic");
     QVERIFY(table->isEnabled());
@@ -297,8 +304,11 @@ void TestJ1939SettingsForm::refusedValuesNamed()
     QCOMPARE(answerer.seen().at(0).text, QStringLiteral("The settings %1 have not been stored.").arg(item));
     QVERIFY2(answerer.seen().at(0).informativeText.contains(reason), qPrintable(answerer.seen().at(0).informativeText));
     QCOMPARE(db->getJ1939Setting(item), QStringLiteral("7"));
-    // The other settings of the save are stored.
-    QCOMPARE(db->getJ1939Setting("bamcycletime"), QStringLiteral("50"));
+    // The field keeps the refused value; the next save names it again.
+    QCOMPARE(page.findChild<QLineEdit *>(field)->text(), typed);
+    page.saveData();
+    QTRY_COMPARE(answerer.count(), 2);
+    QCOMPARE(db->getJ1939Setting(item), QStringLiteral("7"));
 }
 
 // A stored count its box cannot show is shown at the box's limit and kept as stored until

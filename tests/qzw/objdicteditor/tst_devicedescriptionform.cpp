@@ -82,7 +82,7 @@ private Q_SLOTS:
     void granularity_data();
     void granularity();
     void otherLineTouchesOnlyItsRows();
-    void switchingLineWritesEveryItemFirst();
+    void switchingLineWritesTheEditFirst();
     void removingShownLineShowsLineZero();
     void replacedProjectIsShownFromLineZero();
     void expertModeLocksRareItems();
@@ -115,9 +115,13 @@ void TestDeviceDescriptionForm::checkBoxReadsOnlyExactOne()
     p.page.on_btnResetChanges_clicked();
     for (const char *name : {"cb_10", "cb_1000", "cbbool", "cbu32", "cb_lss", "cb_selfstart"})
         QCOMPARE(p.box(name)->isChecked(), checked);
+    // A save without an edit keeps what is stored; a click writes the box's 1 or 0.
     p.page.saveData();
     for (const QString &item : checkItems)
-        QCOMPARE(p.stored(item), checked ? QString("1") : QString("0"));
+        QCOMPARE(p.stored(item), value);
+    p.box("cb_lss")->click();
+    p.page.saveData();
+    QCOMPARE(p.stored("LSS_Supported"), checked ? QString("0") : QString("1"));
 }
 
 void TestDeviceDescriptionForm::granularity_data()
@@ -145,7 +149,7 @@ void TestDeviceDescriptionForm::granularity()
     p.page.on_btnResetChanges_clicked();
     QCOMPARE(p.granularity()->currentText(), shown);
     p.page.saveData();
-    QCOMPARE(p.stored("Granularity"), shown);
+    QCOMPARE(p.stored("Granularity"), value);
 }
 
 void TestDeviceDescriptionForm::otherLineTouchesOnlyItsRows()
@@ -181,14 +185,14 @@ void TestDeviceDescriptionForm::otherLineTouchesOnlyItsRows()
     QCOMPARE(p.comment()->toPlainText(), comment);
 }
 
-void TestDeviceDescriptionForm::switchingLineWritesEveryItemFirst()
+void TestDeviceDescriptionForm::switchingLineWritesTheEditFirst()
 {
     Page p;
     QVERIFY(p.open({0, 1, 2}));
     QVERIFY(p.store("ProductName", "Second line product", 2));
     p.page.lineHandle(1);
     p.vendor()->setText("Edited on line 1");
-    // Rows a line lacks are written too: every item of the page is saved.
+    // Only the edited item is written; rows the line lacks stay absent.
     SqlRows rows;
     QVERIFY(p.project.db.execQuery(rows, "delete from DescriptionSettings where item like '%\\_1' escape '\\'"));
     QVERIFY(!p.project.db.hasDescriptionSetting("VendorName", 1));
@@ -198,11 +202,7 @@ void TestDeviceDescriptionForm::switchingLineWritesEveryItemFirst()
     for (const QString &item : p.project.db.getDescriptionSettingItems())
         if (item.endsWith("_1"))
             lineOne.append(item.chopped(2));
-    QStringList expected = checkItems + textItems;
-    std::sort(lineOne.begin(), lineOne.end());
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(lineOne.size(), 27);
-    QCOMPARE(lineOne, expected);
+    QCOMPARE(lineOne, QStringList{"VendorName"});
     QCOMPARE(p.stored("VendorName", 1), QString("Edited on line 1"));
     QCOMPARE(p.widget<QLineEdit>("edtProduct")->text(), QString("Second line product"));
 }

@@ -36,6 +36,34 @@ public:
     QList<QThread *> threads;
 };
 
+// A page with two fields, one of them per line, whose save goes through the edit gate; a
+// refused write is not taken.
+class FieldPage : public BaseMainForm
+{
+public:
+    void updateData(ObjectDataBase::ChangeSet) override
+    {
+        fields = {{"text", "loaded"}, {lineKey("count", 1), "5"}};
+        takeShownAsLoaded();
+    }
+    void saveData() override
+    {
+        for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
+            if (!editedSinceLoad(field.key(), field.value()))
+                continue;
+            written.append(field.key() + '=' + field.value());
+            if (!refuse)
+                takeAsLoaded(field.key(), field.value());
+        }
+    }
+    void handleExpertMode(bool) override {}
+    using BaseMainForm::forgetLoaded;
+
+    QMap<QString, QString> fields;
+    QStringList written;
+    bool refuse = false;
+};
+
 } // namespace
 
 class TestBaseMainForm : public QObject
@@ -53,7 +81,41 @@ private Q_SLOTS:
     void copySubIndexZeroTakesLineZeroObject();
     void copyOfMissingSubObjectCopiesNothing();
     void refusedCopyWritesNoLine();
+    void writesOnlyEditedFields();
 };
+
+void TestBaseMainForm::writesOnlyEditedFields()
+{
+    FieldPage page;
+    page.updateData(change(ObjectDataBase::ProjectReplaced));
+    page.saveData();
+    QCOMPARE(page.written, QStringList());
+    // An edit back to the loaded value is none.
+    page.fields["text"] = "typed";
+    page.fields["text"] = "loaded";
+    page.saveData();
+    QCOMPARE(page.written, QStringList());
+    page.fields["count@1"] = "6";
+    page.saveData();
+    page.saveData();
+    QCOMPARE(page.written, QStringList{"count@1=6"});
+    // A refused write stays an edit: the next save tries it again.
+    page.written.clear();
+    page.refuse = true;
+    page.fields["text"] = "refused";
+    page.saveData();
+    page.saveData();
+    QCOMPARE(page.written, (QStringList{"text=refused", "text=refused"}));
+    // A reload takes what it shows; a forgotten field is written as shown.
+    page.written.clear();
+    page.refuse = false;
+    page.updateData(change(ObjectDataBase::ProjectReplaced));
+    page.saveData();
+    QCOMPARE(page.written, QStringList());
+    page.forgetLoaded("count");
+    page.saveData();
+    QCOMPARE(page.written, QStringList{"count@1=5"});
+}
 
 void TestBaseMainForm::equalChangesCollapse()
 {

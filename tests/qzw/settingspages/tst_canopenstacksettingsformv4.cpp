@@ -81,7 +81,7 @@ class TestCANopenStackSettingsForm : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
-    void firstLoadStoresEveryItemOnce();
+    void loadsWriteNothing();
     void firstChangeWithoutLoadSavesNothing();
     void changesOfOtherLinesIgnored_data();
     void changesOfOtherLinesIgnored();
@@ -152,20 +152,19 @@ void TestCANopenStackSettingsForm::chooseFile(const QString &path)
     });
 }
 
-void TestCANopenStackSettingsForm::firstLoadStoresEveryItemOnce()
+void TestCANopenStackSettingsForm::loadsWriteNothing()
 {
     QVERIFY(project->setGeneralSetting("co_node_id", "5,6"));
+    const auto before = settings(*project);
     auto page = open();
     QCOMPARE(page->line(), quint8(0));
     QCOMPARE(text(*page, "tblCANopenLine", nodeIdRow), QStringLiteral("5"));
-    for (const char *key : {"nmtmaster", "overwrite_predef", "sorted_coblist", "lss_supported", "flyma_supported",
-                            "fct_comm", "event_idnego", "enable_dynamic", "usdo_server_enabled",
-                            "usdo_split_indication_supported", "usdo_client_domain_write_ind_function"})
-        QVERIFY2(project->hasGeneralSetting(key), key);
-    // Per-line items keep the other line's element.
-    QCOMPARE(project->getGeneralSetting("co_node_id"), QStringLiteral("5,6"));
+    page->saveData();
+    page->lineHandle(1);
+    page->lineHandle(0);
+    QCOMPARE(settings(*project), before);
 
-    // Later loads do not save.
+    // A reload drops an edit not saved yet.
     QVERIFY(project->setGeneralSetting("co_node_id", "7,6"));
     setText(*page, "tblCANopenLine", nodeIdRow, "9");
     page->updateData(change(ObjectDataBase::GeneralSettingChanged));
@@ -184,7 +183,8 @@ void TestCANopenStackSettingsForm::firstChangeWithoutLoadSavesNothing()
     QCOMPARE(project->getGeneralSettingItems(), before);
     QVERIFY(!project->hasGeneralSetting("sleep_wait_time"));
     page.updateData(change(ObjectDataBase::GeneralSettingChanged));
-    QVERIFY(project->hasGeneralSetting("sleep_wait_time"));
+    page.saveData();
+    QCOMPARE(project->getGeneralSettingItems(), before);
 }
 
 void TestCANopenStackSettingsForm::changesOfOtherLinesIgnored_data()
@@ -325,16 +325,16 @@ void TestCANopenStackSettingsForm::storedValuesShown_data()
     QTest::addColumn<QString>("saved");
     QTest::addColumn<bool>("named"); // by the model check
     QTest::newRow("NMT master") << "nmtmaster" << "1" << "tblCANopenLine" << nmtRow << "NMT Master" << "1" << false;
-    QTest::newRow("NMT 257 is a byte 1") << "nmtmaster" << "257" << "tblCANopenLine" << nmtRow << "NMT Master" << "1"
+    QTest::newRow("NMT 257 is a byte 1") << "nmtmaster" << "257" << "tblCANopenLine" << nmtRow << "NMT Master" << "257"
                                          << false;
     // A value the box has no entry for is kept as stored.
     QTest::newRow("NMT 3 selects nothing") << "nmtmaster" << "3" << "tblCANopenLine" << nmtRow << "" << "3" << false;
-    QTest::newRow("sleep empty") << "sleep_mode_selection" << "" << "tblOptional" << sleepRow << "No" << "0" << false;
+    QTest::newRow("sleep empty") << "sleep_mode_selection" << "" << "tblOptional" << sleepRow << "No" << "" << false;
     QTest::newRow("sleep 5") << "sleep_mode_selection" << "5" << "tblOptional" << sleepRow << "" << "5" << true;
-    QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << "tblCANopenLine" << overwriteRow << "checked" << "1"
+    QTest::newRow("overwrite 2") << "overwrite_predef" << "2" << "tblCANopenLine" << overwriteRow << "checked" << "2"
                                  << false;
     QTest::newRow("overwrite 256") << "overwrite_predef" << "256" << "tblCANopenLine" << overwriteRow << "unchecked"
-                                   << "0" << false;
+                                   << "256" << false;
     // A switch shows 0 and 1; any other stored value is kept until the box is clicked.
     QTest::newRow("sorted 2") << "sorted_coblist" << "2" << "tblCANopen" << sortedRow << "unchecked" << "2" << true;
     QTest::newRow("sorted true") << "sorted_coblist" << "true" << "tblCANopen" << sortedRow << "unchecked" << "true"
@@ -343,8 +343,8 @@ void TestCANopenStackSettingsForm::storedValuesShown_data()
                                         << "unchecked" << "0x1" << true;
     QTest::newRow("sorted 1") << "sorted_coblist" << "1" << "tblCANopen" << sortedRow << "checked" << "1" << false;
     QTest::newRow("sorted 0") << "sorted_coblist" << "0" << "tblCANopen" << sortedRow << "unchecked" << "0" << false;
-    QTest::newRow("sorted empty") << "sorted_coblist" << "" << "tblCANopen" << sortedRow << "unchecked" << "0" << false;
-    QTest::newRow("sorted 01") << "sorted_coblist" << "01" << "tblCANopen" << sortedRow << "checked" << "1" << false;
+    QTest::newRow("sorted empty") << "sorted_coblist" << "" << "tblCANopen" << sortedRow << "unchecked" << "" << false;
+    QTest::newRow("sorted 01") << "sorted_coblist" << "01" << "tblCANopen" << sortedRow << "checked" << "01" << false;
 }
 
 void TestCANopenStackSettingsForm::storedValuesShown()
@@ -366,9 +366,9 @@ void TestCANopenStackSettingsForm::storedValuesShown()
     } else {
         QCOMPARE(cellWidget(page, name.constData(), row)->isChecked(), shown == QLatin1String("checked"));
     }
-    // The first save stored it as shown, or kept what the page cannot show.
+    // A save without an edit keeps what is stored, whatever the page shows.
     page.saveData();
-    QCOMPARE(project->getGeneralSettingForLine(key, 0), saved);
+    QCOMPARE(project->getGeneralSetting(key), saved);
     bool found = false;
     for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
         found |= refusal.contains(QStringLiteral(", %1").arg(key));
@@ -474,7 +474,8 @@ void TestCANopenStackSettingsForm::dynamicIndication()
     auto *box = page->findChild<QCheckBox *>("cbDynamicIndication");
     QCOMPARE(box->isChecked(), checked);
     QCOMPARE(table(*page, "tblIndications")->isColumnHidden(0), !checked);
-    QCOMPARE(project->getGeneralSetting("enable_dynamic"), checked ? QStringLiteral("1") : QStringLiteral("0"));
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("enable_dynamic"), stored);
     box->click();
     QCOMPARE(table(*page, "tblIndications")->isColumnHidden(0), checked);
 }
@@ -506,12 +507,12 @@ void TestCANopenStackSettingsForm::hiddenCheckWriteRowKept()
     QVERIFY(project->setGeneralSetting("fct_sdo_server_check_write", "checkWrite"));
     auto page = open();
     QVERIFY(table(*page, "tblIndications")->isRowHidden(checkWriteRow));
-    // Stored values another tool wrote over come back with the next save.
+    // Values another tool wrote meanwhile are never saved over with the page's older ones.
     QVERIFY(project->setGeneralSetting("event_sdo_server_check_write", ""));
     QVERIFY(project->setGeneralSetting("fct_sdo_server_check_write", ""));
     page->saveData();
-    QCOMPARE(project->getGeneralSetting("event_sdo_server_check_write"), QStringLiteral("3"));
-    QCOMPARE(project->getGeneralSetting("fct_sdo_server_check_write"), QStringLiteral("checkWrite"));
+    QCOMPARE(project->getGeneralSetting("event_sdo_server_check_write"), QString());
+    QCOMPARE(project->getGeneralSetting("fct_sdo_server_check_write"), QString());
 
     // The SRD function cell is editable but never stored.
     QTableWidgetItem *srd = table(*page, "tblIndications")->item(10, 1);
@@ -536,7 +537,7 @@ void TestCANopenStackSettingsForm::usdoPerLine()
     QCOMPARE(text(*page, "tblServer", 0), QStringLiteral("4"));
 
     page->lineHandle(1);
-    // A single blank element shows unchecked and is stored as "0".
+    // A single blank element shows unchecked and stays as stored until the box is changed.
     QVERIFY(!group(*page, "gbServer")->isChecked());
     QVERIFY(group(*page, "gbClient")->isChecked());
     QCOMPARE(text(*page, "tblServer", 0), QStringLiteral("6"));
@@ -545,7 +546,7 @@ void TestCANopenStackSettingsForm::usdoPerLine()
     QCOMPARE(text(*page, "tblUsdoDomain", 0, 0), QStringLiteral("7"));
     QCOMPARE(text(*page, "tblUSDOIndications", 0, 1), QStringLiteral("serverRead"));
     page->saveData();
-    QCOMPARE(project->getGeneralSetting("usdo_server_enabled"), QStringLiteral("1,0"));
+    QCOMPARE(project->getGeneralSetting("usdo_server_enabled"), QStringLiteral("1, "));
 
     group(*page, "gbServer")->setChecked(true);
     setText(*page, "tblServer", 0, "9");

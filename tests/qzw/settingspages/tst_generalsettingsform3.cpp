@@ -64,13 +64,15 @@ private Q_SLOTS:
     void isoTpEventsKeptOnOpen();
     void targetFilterKept_data();
     void targetFilterKept();
-    void saveWritesFixedItemsAndHiddenRows();
+    void hiddenRowsKeptAsStored();
     void byteOrder_data();
     void byteOrder();
     void refusedWritesShownOnce();
     void definesKeepApostrophes();
-    void firstLoadSavesOnceOtherLinesIgnored();
+    void loadsWriteNothing();
     void targetsWithoutItems();
+    void activeTargetFromItsItem_data();
+    void activeTargetFromItsItem();
     void targetsStored();
     void removedTargetLeavesItems();
     void resetReloadsLineOnScreen();
@@ -136,13 +138,13 @@ void TestGeneralSettingsForm3::flags_data()
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("saved");
     QTest::addColumn<bool>("named");
-    QTest::newRow("CAN FD decimal 01") << "canfd_supported" << "01" << "tblCommon" << 3 << true << "1" << false;
+    QTest::newRow("CAN FD decimal 01") << "canfd_supported" << "01" << "tblCommon" << 3 << true << "01" << false;
     QTest::newRow("CAN FD 1") << "canfd_supported" << "1" << "tblCommon" << 3 << true << "1" << false;
     QTest::newRow("CAN FD 0") << "canfd_supported" << "0" << "tblCommon" << 3 << false << "0" << false;
-    QTest::newRow("CAN FD empty") << "canfd_supported" << "" << "tblCommon" << 3 << false << "0" << false;
+    QTest::newRow("CAN FD empty") << "canfd_supported" << "" << "tblCommon" << 3 << false << "" << false;
     QTest::newRow("CAN FD hex kept") << "canfd_supported" << "0x1" << "tblCommon" << 3 << false << "0x1" << true;
     QTest::newRow("CAN FD 2 kept") << "canfd_supported" << "2" << "tblCommon" << 3 << false << "2" << true;
-    QTest::newRow("filter hex") << "drv_filter" << "0x1" << "tblHardware" << 2 << true << "1" << false;
+    QTest::newRow("filter hex") << "drv_filter" << "0x1" << "tblHardware" << 2 << true << "0x1" << false;
     QTest::newRow("filter text kept") << "drv_filter" << "on" << "tblHardware" << 2 << false << "on" << true;
     QTest::newRow("string defaults") << "generate_string_defaults" << "1" << "tblGeneration" << 5 << true << "1"
                                      << false;
@@ -200,7 +202,7 @@ void TestGeneralSettingsForm3::targetFilterKept_data()
     QTest::newRow("257 kept") << "257" << false << "257" << true;
     QTest::newRow("1") << "1" << true << "1" << false;
     QTest::newRow("0") << "0" << false << "0" << false;
-    QTest::newRow("empty") << "" << false << "0" << false;
+    QTest::newRow("empty") << "" << false << "" << false;
 }
 
 void TestGeneralSettingsForm3::targetFilterKept()
@@ -228,11 +230,14 @@ void TestGeneralSettingsForm3::targetFilterKept()
     QCOMPARE(project->getGeneralSetting("targetsettings_1_fullcan"), checked ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
-void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
+// The generation format and the init structure are generation's to write; the page only
+// shows them, and a save after an edit elsewhere leaves them and the hidden rows as stored.
+void TestGeneralSettingsForm3::hiddenRowsKeptAsStored()
 {
     QVERIFY(project->setGeneralSetting("use_core_headers", "classic"));
     QVERIFY(project->setGeneralSetting("new_init_structure", "0"));
     QVERIFY(project->setGeneralSetting("init_default_value", "0x55"));
+    const bool groupFilter = project->hasGeneralSetting("drv_group_filter");
     auto page = open();
     QCOMPARE(cell(*page, "tblGeneration", 8), QStringLiteral("classic"));
     // The initialization value and the generation format are kept, but not offered.
@@ -240,12 +245,13 @@ void TestGeneralSettingsForm3::saveWritesFixedItemsAndHiddenRows()
     QVERIFY(generation->isRowHidden(1));
     QVERIFY(generation->isRowHidden(8));
     QVERIFY(!generation->isRowHidden(0));
-    QCOMPARE(project->getGeneralSetting("use_core_headers"), QStringLiteral("V4"));
-    QCOMPARE(project->getGeneralSetting("new_init_structure"), QStringLiteral("1"));
+    setCell(*page, "tblCommon", 0, "3");
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("additional_cob_count"), QStringLiteral("3"));
+    QCOMPARE(project->getGeneralSetting("use_core_headers"), QStringLiteral("classic"));
+    QCOMPARE(project->getGeneralSetting("new_init_structure"), QStringLiteral("0"));
     QCOMPARE(project->getGeneralSetting("init_default_value"), QStringLiteral("0x55"));
-    QCOMPARE(project->getGeneralSetting("drv_group_filter"), QStringLiteral("0"));
-    QCOMPARE(project->getGeneralSetting("generate_cpp_output"), QStringLiteral("0"));
-    QCOMPARE(project->getGeneralSetting("endian"), QStringLiteral("0"));
+    QCOMPARE(project->hasGeneralSetting("drv_group_filter"), groupFilter);
 }
 
 // The byte order box: a stored value it has no entry for shows no entry and stays stored
@@ -257,7 +263,7 @@ void TestGeneralSettingsForm3::byteOrder_data()
     QTest::addColumn<QString>("saved");
     QTest::addColumn<bool>("named");
     QTest::newRow("big endian") << "1" << 1 << "1" << false;
-    QTest::newRow("empty") << "" << 0 << "0" << false;
+    QTest::newRow("empty") << "" << 0 << "" << false;
     QTest::newRow("2 on two entries") << "2" << -1 << "2" << true;
     QTest::newRow("no number") << "big" << -1 << "big" << true;
 }
@@ -279,9 +285,10 @@ void TestGeneralSettingsForm3::byteOrder()
     for (const QString &refusal : ValueRanges::storedRefusals(project.get()))
         found |= refusal.contains(QLatin1String("endian"));
     QCOMPARE(found, named);
+    // Choosing the entry shown is no edit; another one is written.
     box->setCurrentIndex(0);
     page->saveData();
-    QCOMPARE(project->getGeneralSetting("endian"), QStringLiteral("0"));
+    QCOMPARE(project->getGeneralSetting("endian"), shown == 0 ? saved : QStringLiteral("0"));
 }
 
 // A save pass the project refuses says so once, naming the items and the database's reason.
@@ -290,8 +297,10 @@ void TestGeneralSettingsForm3::refusedWritesShownOnce()
     auto page = open();
     const QString stored = project->getGeneralSetting("additional_cob_count");
     SqlRows rows;
-    QVERIFY(project->execQuery(rows, "create trigger refuse before update on GeneralSettings "
-                                     "begin select raise(abort, 'refused'); end"));
+    for (const char *when : {"update", "insert"})
+        QVERIFY(project->execQuery(rows, QStringLiteral("create trigger refuse_%1 before %1 on GeneralSettings "
+                                                        "begin select raise(abort, 'refused'); end")
+                                             .arg(QLatin1String(when))));
     setCell(*page, "tblCommon", 0, "7");
     setCell(*page, "tblCommon", 1, "3");
     const int before = answerer->count();
@@ -317,17 +326,17 @@ void TestGeneralSettingsForm3::definesKeepApostrophes()
     QCOMPARE(page->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText(), defines);
 }
 
-void TestGeneralSettingsForm3::firstLoadSavesOnceOtherLinesIgnored()
+void TestGeneralSettingsForm3::loadsWriteNothing()
 {
     GeneralSettingsForm3 page(0);
     page.setDatabase(project.get());
     QVERIFY(!project->hasGeneralSetting("targetsettings_cnt"));
     page.updateData(change(ObjectDataBase::ProjectReplaced, 1));  // another line: ignored
-    QVERIFY(!project->hasGeneralSetting("targetsettings_cnt"));
     page.updateData(change(ObjectDataBase::ProjectReplaced));
-    QCOMPARE(project->getGeneralSetting("targetsettings_cnt"), QStringLiteral("1"));
+    page.saveData();
+    QVERIFY(!project->hasGeneralSetting("targetsettings_cnt"));
     const QString rxCob = project->getGeneralSetting("user_rx_cob");
-    // Later loads save nothing.
+    // A reload drops an edit not saved yet and writes nothing.
     setCell(page, "tblCommon", 2, "4");
     QVERIFY(project->setGeneralSetting("user_tx_cob", "3"));
     page.updateData(change(ObjectDataBase::GeneralSettingChanged));
@@ -339,9 +348,11 @@ void TestGeneralSettingsForm3::targetsWithoutItems()
 {
     auto page = open();
     QCOMPARE(targets(*page)->count(), 1);
+    // No index stored reads as the first target, as the generator reads it; nothing is written.
     QCOMPARE(targets(*page)->tabText(0), QStringLiteral("Target 1- active"));
-    QCOMPARE(project->getGeneralSetting("targetsettings_cnt"), QStringLiteral("1"));
-    QCOMPARE(project->getGeneralSetting("targetsettings_active"), QStringLiteral("0"));
+    page->saveData();
+    QVERIFY(!project->hasGeneralSetting("targetsettings_cnt"));
+    QVERIFY(!project->hasGeneralSetting("targetsettings_active"));
     page->handleUnsetTarget();
     page->saveData();
     QCOMPARE(project->getGeneralSetting("targetsettings_active"), QStringLiteral("-1"));
@@ -350,6 +361,48 @@ void TestGeneralSettingsForm3::targetsWithoutItems()
     // Tab 0 is never removed.
     page->handleDelTarget();
     QCOMPARE(targets(*page)->count(), 1);
+}
+
+// The active target is the stored index, whatever the tab titles; opening and saving keep it,
+// and the target's empty timer, as stored.
+void TestGeneralSettingsForm3::activeTargetFromItsItem_data()
+{
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<int>("index");
+    QTest::newRow("second target") << "1" << 1;
+    QTest::newRow("first target") << "0" << 0;
+    QTest::newRow("none") << "-1" << -1;
+    QTest::newRow("beyond the tabs") << "5" << -1;
+    QTest::newRow("no number reads as the first") << "get-node" << 0;
+}
+
+void TestGeneralSettingsForm3::activeTargetFromItsItem()
+{
+    QFETCH(QString, active);
+    QFETCH(int, index);
+    const QList<QPair<QString, QString>> stored = {
+        {"all_targets", "0"}, {"targetsettings_cnt", "2"}, {"targetsettings_active", active},
+        {"targetsettings_1_name", "Board"}, {"targetsettings_1_timer", ""}};
+    for (const auto &[key, value] : stored)
+        QVERIFY(project->setGeneralSetting(key, value));
+    auto page = open();
+    QCOMPARE(page->getActiveTargetIndex(), index);
+    QCOMPARE(targets(*page)->tabText(1), index == 1 ? QStringLiteral("Board- active") : QStringLiteral("Board"));
+    auto *form = qobject_cast<TargetSettingsForm *>(targets(*page)->widget(1));
+    QCOMPARE(form->timerText(), QString());
+    page->saveData();
+    page->on_btnResetChanges_clicked();
+    page->saveData();
+    QCOMPARE(page->getActiveTargetIndex(), index);
+    for (const auto &[key, value] : stored)
+        QCOMPARE(project->getGeneralSetting(key), value);
+    // Moving the mark writes the index and leaves the names.
+    targets(*page)->setCurrentIndex(1);
+    page->handleSetTarget();
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("targetsettings_active"), QStringLiteral("1"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_name"), QStringLiteral("Board"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_timer"), QString());
 }
 
 void TestGeneralSettingsForm3::targetsStored()
@@ -366,7 +419,7 @@ void TestGeneralSettingsForm3::targetsStored()
     page->saveData();
     QCOMPARE(project->getGeneralSetting("targetsettings_cnt"), QStringLiteral("3"));
     QCOMPARE(project->getGeneralSetting("targetsettings_active"), QStringLiteral("1"));
-    QCOMPARE(project->getGeneralSetting("targetsettings_1_name"), QStringLiteral("Target 2- active"));
+    QCOMPARE(project->getGeneralSetting("targetsettings_1_name"), QStringLiteral("Target 2"));
     QCOMPARE(project->getGeneralSetting("targetsettings_1_timer"), QStringLiteral("16"));
     QCOMPARE(project->getGeneralSetting("targetsettings_1_endianess"), QStringLiteral("1"));
     QCOMPARE(project->getGeneralSetting("targetsettings_1_fullcan"), QStringLiteral("1"));
@@ -467,7 +520,6 @@ void TestGeneralSettingsForm3::importSettings()
     QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("app's.h'); DROP TABLE GeneralSettings; --"));
     QCOMPARE(project->getGeneralSetting("generate_generation_counter"), QStringLiteral("1"));
     QCOMPARE(project->getGeneralSetting("generate_string_defaults"), QStringLiteral("1"));
-    QVERIFY(project->hasGeneralSetting("targetsettings_cnt"));
     QTRY_VERIFY(box(*page, "tblGeneration", 3)->isChecked());
 }
 
@@ -481,6 +533,7 @@ void TestGeneralSettingsForm3::importRefusesUnreadableFile()
         file.write("not a project");
     }
     QVERIFY(project->setGeneralSetting("applicationheader", "mine.h"));
+    const QString counter = project->getGeneralSetting("generate_generation_counter");
     auto page = open();
     answerer->answerWith([bad](QWidget *widget) {
         auto *dialog = qobject_cast<QFileDialog *>(widget);
@@ -491,8 +544,7 @@ void TestGeneralSettingsForm3::importRefusesUnreadableFile()
     QCOMPARE(answerer->seen().at(1).text, QStringLiteral("The settings could not be imported."));
     QVERIFY(answerer->seen().at(1).informativeText.contains("bad.zvqp"));
     QCOMPARE(project->getGeneralSetting("applicationheader"), QStringLiteral("mine.h"));
-    QVERIFY(project->hasGeneralSetting("generate_generation_counter"));
-    QCOMPARE(project->getGeneralSetting("generate_generation_counter"), QStringLiteral("0"));
+    QCOMPARE(project->getGeneralSetting("generate_generation_counter"), counter);
 }
 
 void TestGeneralSettingsForm3::valuesReadableOnTheBus()

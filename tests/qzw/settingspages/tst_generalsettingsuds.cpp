@@ -128,7 +128,8 @@ void TestGeneralSettingsUds::addressFormatRows()
     formatBox()->setCurrentIndex(format);
     check();
     page->lineHandle(1);
-    QCOMPARE(forLine("uds_ext_addressing", 0), QString::number(format));
+    // An empty item reads as Normal Addressing and is left so.
+    QCOMPARE(forLine("uds_ext_addressing", 0).toInt(), format);
 
     // A fresh page reads the stored format back into the same states.
     page = open();
@@ -146,8 +147,12 @@ void TestGeneralSettingsUds::unknownAddressFormatKept()
     page->updateData(change(ObjectDataBase::ProjectReplaced));
     QCOMPARE(formatBox()->currentIndex(), 1);
     QCOMPARE(item("tblUDSline", 1)->flags(), Qt::NoItemFlags);
+    // The reload ended the edit: the stored format stays for the check to name.
     page->saveData();
-    QCOMPARE(forLine("uds_ext_addressing", 0), QStringLiteral("1"));
+    QCOMPARE(forLine("uds_ext_addressing", 0), QStringLiteral("3"));
+    formatBox()->setCurrentIndex(2);
+    page->saveData();
+    QCOMPARE(forLine("uds_ext_addressing", 0), QStringLiteral("2"));
 }
 
 void TestGeneralSettingsUds::serverApiVersion()
@@ -156,12 +161,13 @@ void TestGeneralSettingsUds::serverApiVersion()
     QVERIFY(project->setGeneralSetting("udsserver_supported", "1"));
     QVERIFY(project->setGeneralSetting("uds_server_active", ",,"));
     page = open();
-    QCOMPARE(forLine("uds_server_active", 0), QStringLiteral("1"));
-    QCOMPARE(item("tblUDSline", 0)->checkState(), Qt::Checked);
     QCOMPARE(item("tblUDS", 4)->text(), QStringLiteral("5"));
     QCOMPARE(item("tblUDS", 4)->flags(), Qt::NoItemFlags);
-    // The first load saved the page.
-    QCOMPARE(project->getGeneralSetting("udsserver_version"), QStringLiteral("5"));
+    // Opening and saving write neither the version shown nor a server switched on.
+    page->saveData();
+    QCOMPARE(project->getGeneralSetting("uds_server_active"), QStringLiteral(",,"));
+    QCOMPARE(item("tblUDSline", 0)->checkState(), Qt::Unchecked);
+    QCOMPARE(project->getGeneralSetting("udsserver_version"), QStringLiteral("3"));
 }
 
 void TestGeneralSettingsUds::clientCount_data()
@@ -169,7 +175,7 @@ void TestGeneralSettingsUds::clientCount_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::newRow("hex") << "0x10" << "16";
-    QTest::newRow("empty") << "" << "0";
+    QTest::newRow("cleared") << "" << "0";
     // Typed, these are refused in the cell; one that reaches a save all the same (read from
     // a project) is kept for the model check to name, never cut to another count.
     QTest::newRow("beyond a byte") << "300" << "300";
@@ -181,6 +187,7 @@ void TestGeneralSettingsUds::clientCount()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QVERIFY(project->setGeneralSetting("udsclient_supported", "1"));
+    QVERIFY(project->setGeneralSetting("uds_client_cnt", "0,5"));
     page = open();
     page->lineHandle(1);
     QVERIFY(group("gbUDSClient")->isChecked());
