@@ -176,9 +176,13 @@ void TestSignalRanges::typed_data()
         << "Manufacturer Code: \"2048\" is refused; the value must be a number from 0 to 0x7FF (0 to 2047).";
     QTest::newRow("industry group 8") << config << "tableWidget" << 8 << 0 << "8"
                                       << "Industry Group: \"8\" is refused; the value must be a number from 0 to 7.";
-    QTest::newRow("address list, second line out of range")
-        << config << "tableWidget" << 0 << 0 << "128,300"
+    QTest::newRow("address list, first line out of range")
+        << config << "tableWidget" << 0 << 0 << "300,128"
         << "Address (start address): \"300\" is refused; the value must be a number from 0 to 0xFD (0 to 253).";
+    // The project has one line: no line reads the second element, so it is not judged; a line
+    // added later reads it, and the check judges it there.
+    QTest::newRow("address list, element beyond the lines") << config << "tableWidget" << 0 << 0 << "128,300"
+                                                           << QString();
     QTest::newRow("address 253") << config << "tableWidget" << 0 << 0 << "253" << QString();
     QTest::newRow("address in hex") << config << "tableWidget" << 0 << 0 << "0x80" << QString();
     QTest::newRow("identity number, 21 bits") << config << "tableWidget" << 1 << 0 << "0x1FFFFF" << QString();

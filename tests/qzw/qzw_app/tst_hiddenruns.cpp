@@ -29,7 +29,8 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A J1939 device that generates, with objects 0x2000 and 0x2100 for the scripts to copy.
+// A J1939 device that generates, with objects 0x2000 and 0x2100 for the scripts to copy: its
+// CiA 510 SDO server lets the line carry objects.
 bool writeJ1939Project(const QString &path, const Settings &j1939)
 {
     ObjectDataBase db;
@@ -38,7 +39,8 @@ bool writeJ1939Project(const QString &path, const Settings &j1939)
         return false;
     Settings settings{{"startaddress", "128"}, {"identitynumber", "1"}, {"manufacturercode", "1"},
                       {"ecuinstance", "0"},    {"functioninstance", "0"}, {"function", "0"},
-                      {"vehiclesystem", "0"},  {"vehicleinstance", "0"},  {"industrygroup", "0"}};
+                      {"vehiclesystem", "0"},  {"vehicleinstance", "0"},  {"industrygroup", "0"},
+                      {"cia510serversupport", "1"}};
     settings.insert(j1939);
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         if (!db.setJ1939Setting(it.key(), it.value()))

@@ -161,13 +161,23 @@ void TestGeneralSettingsUds::serverApiVersion()
     QVERIFY(project->setGeneralSetting("udsserver_supported", "1"));
     QVERIFY(project->setGeneralSetting("uds_server_active", ",,"));
     page = open();
-    QCOMPARE(item("tblUDS", 4)->text(), QStringLiteral("5"));
+    // The row shows the version the generators write: the stored one.
+    QCOMPARE(item("tblUDS", 4)->text(), QStringLiteral("3"));
     QCOMPARE(item("tblUDS", 4)->flags(), Qt::NoItemFlags);
     // Opening and saving write neither the version shown nor a server switched on.
     page->saveData();
     QCOMPARE(project->getGeneralSetting("uds_server_active"), QStringLiteral(",,"));
     QCOMPARE(item("tblUDSline", 0)->checkState(), Qt::Unchecked);
     QCOMPARE(project->getGeneralSetting("udsserver_version"), QStringLiteral("3"));
+    // Absent, it is the default every path reads, and stays absent.
+    page.reset();
+    init();
+    QVERIFY(!project->hasGeneralSetting("udsserver_version"));
+    QVERIFY(project->setGeneralSetting("udsserver_supported", "1"));
+    page = open();
+    QCOMPARE(item("tblUDS", 4)->text(), QStringLiteral("5"));
+    page->saveData();
+    QVERIFY(!project->hasGeneralSetting("udsserver_version"));
 }
 
 void TestGeneralSettingsUds::clientCount_data()

@@ -22,11 +22,15 @@
 
 namespace {
 
-QString writeProject(const QString &path, const QString &nodeId = QString(), const QString &networkId = QString())
+// A J1939 line; objectsToo gives it the CiA 510 SDO server that lets it carry objects.
+QString writeProject(const QString &path, const QString &nodeId = QString(), const QString &networkId = QString(),
+                     bool objectsToo = false)
 {
     ObjectDataBase db;
     if (!db.createNewDataBase() || !db.addNode(0, ObjectDataBase::NODE_DATA_T())
         || !db.setGeneralSetting("line0type", "2"))
+        return QString();
+    if (objectsToo && !db.setJ1939Setting("cia510serversupport", "1"))
         return QString();
     if (!nodeId.isEmpty() && !db.setGeneralSetting("co_node_id", nodeId))
         return QString();
@@ -266,7 +270,7 @@ void TestStartup::closeDuringOptionBox_data()
 void TestStartup::closeDuringOptionBox()
 {
     QFETCH(bool, closed);
-    const QString path = writeProject(dir->filePath("p.zvqp"));
+    const QString path = writeProject(dir->filePath("p.zvqp"), QString(), QString(), true);
     QVERIFY(!path.isEmpty());
     QFile csv(dir->filePath("a.CSV"));
     QVERIFY(csv.open(QIODevice::WriteOnly));

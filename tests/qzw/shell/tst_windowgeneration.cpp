@@ -89,6 +89,8 @@ void TestWindowGeneration::init()
     project.reset(new ObjectDataBase);
     QVERIFY(project->createNewDataBase());
     QVERIFY(project->addNode(0, ObjectDataBase::NODE_DATA_T()));
+    // CANopen and J1939: line 0 takes the objects and PGNs the options bring.
+    QVERIFY(project->setGeneralSetting("line0type", "5"));
     view = RecordingGenerationView();
     reporter = RecordingReporter();
 }
