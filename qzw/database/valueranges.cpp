@@ -442,6 +442,10 @@ constexpr SettingDefault settingDefaults[] = {
     // The CAN queues of a line without its own element.
     {general_, "receivebuffersize", "5"},
     {general_, "transmitbuffersize", "5"},
+    // The additional and user CAN messages: none unless counted.
+    {general_, "additional_cob_count", "0"},
+    {general_, "user_tx_cob", "0"},
+    {general_, "user_rx_cob", "0"},
     // The page shows the dynamic indication functions on until they are switched off.
     {general_, "enable_dynamic", "1"},
     // The structure version the UDS page writes; versions 2 and 3 are moved to it.

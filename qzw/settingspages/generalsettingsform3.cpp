@@ -191,11 +191,9 @@ void GeneralSettingsForm3::loadRow(const Row &row)
                                        : database->getGeneralSetting(row.key);
     switch (row.value) {
     case Value::Text:
-        // The buffer sizes keep the text shown while their item is missing; it is written only
-        // once the user edits it.
-        if (row.perLine && !database->hasGeneralSetting(row.key))
-            return;
-        row.table->item(row.row, 1)->setText(stored);
+        // An absent or blank item shows the default every path reads for it (a line's element
+        // has it already); it is written only once the user edits it.
+        row.table->item(row.row, 1)->setText(row.perLine ? stored : ValueRanges::generalValue(database, row.key));
         return;
     case Value::Flag:
         if (auto *box = qobject_cast<QCheckBox *>(valueWidget(row))) {
