@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <chrono>
 #include <QSqlError>
 #include <QSqlField>
@@ -19,6 +20,7 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcDatabase, "qzw.database")
@@ -60,11 +62,6 @@ ObjectDataBase::ObjectDataBase(QObject *parent)
         qCDebug(lcDatabase) << "Db drivers: " << QSqlDatabase::drivers();
         qCDebug(lcDatabase) << "Db last error: " << db.lastError().text();
     }
-
-    // The process id joins the thread id: two programs of the same user share the working-copy
-    // folder, and their main threads may well have the same identifier.
-    std::srand(static_cast<unsigned>(reinterpret_cast<quintptr>(QThread::currentThreadId()))
-               ^ static_cast<unsigned>(QCoreApplication::applicationPid() * 2654435761u));
 }
 
 ObjectDataBase::~ObjectDataBase()
@@ -611,24 +608,26 @@ QString ObjectDataBase::createTempFileName()
     QDir().mkpath(folder);
     // Copies of runs that were killed go; those of running instances are locked.
     WorkingCopies::sweep(folder, workingCopyPattern);
-    QString path;
-    // Bounded: in a folder that cannot be written every try fails, and the open that follows
-    // reports it.
+    // Names from the system's entropy, drawn afresh by every call: a sequence seeded again
+    // (per database, per process) repeats names this process still holds, and programs of the
+    // same user share the folder. Bounded: in a folder that cannot be written every try fails.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int first = std::rand();
-        const int second = std::rand();
-        path = folder + QLatin1Char('/')
-               + QStringLiteral("vwkdatatemp_%1_%2").arg(first).arg(second);
+        const QString path = folder + QLatin1Char('/')
+                             + QStringLiteral("vwkdatatemp_%1_%2")
+                                   .arg(QRandomGenerator::system()->bounded(std::numeric_limits<qint32>::max()))
+                                   .arg(QRandomGenerator::system()->bounded(std::numeric_limits<qint32>::max()));
         if (QFile::exists(path) || !WorkingCopies::claim(path))
             continue;
         // Created empty and private before SQLite fills it: the copy holds the whole project,
         // which other users of the machine have no business reading.
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            break;
+            return path;
         WorkingCopies::release(path);
     }
-    return path;
+    // Never a name already taken: opening it would show another project's content.
+    setLastError(tr("No working copy could be created in %1.").arg(QDir::toNativeSeparators(folder)));
+    return QString();
 }
 
 bool ObjectDataBase::createSubObjectsTable(int line, SqlRows &query)

@@ -165,6 +165,7 @@ public:
 
     // ---- Schema and string table ----------------------------------------------------------
 
+    // A new, empty, claimed working copy; empty (with the reason as last error) when none can be made.
     QString createTempFileName();
     // Removes the working copies and temporary folders of runs that were killed; running
     // instances keep theirs. For the start of a program.

@@ -229,6 +229,8 @@ bool ObjectDataBase::openDataBase(const QString &path, bool flag)
     // schema, so nothing the file brings along (triggers, views, constraints, extra columns)
     // can act on the project.
     const QString copyPath = createTempFileName();
+    if (copyPath.isEmpty())
+        return false; // createTempFileName said why
     ProjectFileReader reader;
     if (!reader.build(path, copyPath)) {
         WorkingCopies::release(copyPath);
@@ -281,6 +283,8 @@ bool ObjectDataBase::openCopyOf(ObjectDataBase *source)
     if (!source || source == this || !source->db.isOpen())
         return setLastError(tr("No project to copy."));
     const QString copyPath = createTempFileName();
+    if (copyPath.isEmpty())
+        return false; // createTempFileName said why
     // SQLite writes the copy from one consistent read of the source, under the source's
     // statement path; the working copy's own settings (no sync) hold for it, as it is a
     // temporary like the working copy itself.

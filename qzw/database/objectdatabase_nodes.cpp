@@ -30,6 +30,8 @@ bool ObjectDataBase::createNewDataBase()
 {
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
     const QString path = createTempFileName();
+    if (path.isEmpty())
+        return false; // createTempFileName said why
     tempFiles.append(path);
 
     // A worker may not be using the connection while it is switched to the new file.

@@ -107,6 +107,11 @@ bool GeneratorMainHandler::openProject(QString filePath)
     outputDir = opened.dir().absolutePath();
     projectName = opened.completeBaseName();
 
+    return storeRunSettings();
+}
+
+bool GeneratorMainHandler::storeRunSettings()
+{
     if (!dataBase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"))
         || !dataBase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"))) {
         log(tr("The settings of the run could not be stored in the project: %1")

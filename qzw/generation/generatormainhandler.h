@@ -46,6 +46,10 @@ public:
     void setProject(QPointer<ObjectDataBase> db, const QString &folder, const QString &name);
     void setEdsCheckDisabled(bool disabled);
     void setHiddenMode(bool hidden);
+    // The format and init structure every run generates, stored in the project as each path
+    // (the console's open, the window's Generate) sets them before its run; false, logged, when
+    // they could not be stored.
+    bool storeRunSettings();
 
     // The run; emits finished() exactly once before it returns.
     void generate(bool ignoreCheckErrors);

@@ -89,8 +89,7 @@ void WindowGeneration::generate()
     project->blockSignals(true);
     // The generators' settings of the run, as the console program's open sets them; written
     // here and not on opening, so an opened project stays as its file is.
-    if (!project->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1")))
-        qWarning() << Q_FUNC_INFO << project->getLastError();
+    generator->storeRunSettings();
     // Emits finished() before it returns, so the window is restored when this returns.
     generator->generate(ignoreCheckErrors);
 }

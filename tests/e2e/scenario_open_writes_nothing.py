@@ -54,9 +54,11 @@ def scenario(session):
     project = session.example_copy()
     with_settings(project, STORED)
     # The console writes the file in its own form; the window must give back the same bytes.
+    # Its check refuses the switch by name and ends 7, and the save keeps the value as stored.
     result = session.run_cli("-project", project, "-s")
-    if result.returncode != 0:
-        raise e2e.ScenarioFailure(f"qzw_cli -s ended {result.returncode}: {result.stderr}")
+    said = f"{result.stdout}{result.stderr}"
+    if result.returncode != 7 or "isotp_supported" not in said:
+        raise e2e.ScenarioFailure(f"qzw_cli -s ended {result.returncode}, not 7 naming isotp_supported: {said}")
     opened = content(project)
     for key, value in STORED.items():
         if e2e.read_project_text(project)["GeneralSettings"].get(key) != value:

@@ -308,6 +308,22 @@ private Q_SLOTS:
         QCOMPARE(files(), before);
     }
 
+    // One window opens project after project, each beside a database made and dropped (as
+    // the console's reading of the same file): every new project starts empty, never in a
+    // working copy the instance still holds.
+    void newProjectNeverReusesAHeldCopy()
+    {
+        ObjectDataBase window;
+        for (int project = 0; project < 150; ++project) {
+            ObjectDataBase other;
+            QVERIFY(other.createNewDataBase());
+            QVERIFY(window.createNewDataBase());
+            QVERIFY2(window.getGeneralSetting(QStringLiteral("bitwise_mapping")).isEmpty(),
+                     qPrintable(QStringLiteral("project %1 holds the last one's setting").arg(project)));
+            QVERIFY(window.setGeneralSetting(QStringLiteral("bitwise_mapping"), QStringLiteral("0")));
+        }
+    }
+
     void statementRowsAreValues()
     {
         ObjectDataBase db;
