@@ -493,6 +493,12 @@ QString storedText(ObjectDataBase *db, const char *table, const QString &key)
     return db->getGeneralSetting(key);
 }
 
+// A stored text, or the item's one default when it is absent or blank.
+QString withDefault(const QString &table, const QString &key, const QString &stored)
+{
+    return stored.trimmed().isEmpty() ? ValueRanges::defaultValue(table, key) : stored;
+}
+
 QStringList storedItems(ObjectDataBase *db, const char *table)
 {
     if (qstrcmp(table, j1939) == 0)
@@ -540,13 +546,7 @@ QString RuleReads::stored(const QString &table, const QString &key)
     const QString item = table + QLatin1Char(':') + key;
     if (!itemsRead.contains(item))
         itemsRead.append(item);
-    if (!db)
-        return QString();
-    if (table == QLatin1String(j1939))
-        return db->getJ1939Setting(key);
-    if (table == QLatin1String(energyBus))
-        return db->getEnergyBusSetting(key);
-    return db->getGeneralSetting(key);
+    return db ? storedText(db, table.toLatin1().constData(), key) : QString();
 }
 
 QString RuleReads::general(const QString &key)
@@ -556,8 +556,7 @@ QString RuleReads::general(const QString &key)
 
 bool RuleReads::switchOn(const QString &table, const QString &key)
 {
-    const QString value = stored(table, key);
-    return ValueRanges::switchOn(table, key, value.trimmed().isEmpty() ? ValueRanges::defaultValue(table, key) : value);
+    return ValueRanges::switchOn(table, key, withDefault(table, key, stored(table, key)));
 }
 
 PerLineList RuleReads::list(const QString &table, const QString &key)
@@ -1359,12 +1358,7 @@ QString ValueRanges::defaultValue(const QString &table, const QString &key)
 
 QString ValueRanges::settingValue(ObjectDataBase *db, const QString &table, const QString &key)
 {
-    QString stored;
-    for (const char *name : {general_, j1939, energyBus}) {
-        if (db && table == QLatin1String(name))
-            stored = storedText(db, name, key);
-    }
-    return stored.trimmed().isEmpty() ? defaultValue(table, key) : stored;
+    return withDefault(table, key, db ? storedText(db, table.toLatin1().constData(), key) : QString());
 }
 
 QString ValueRanges::generalValue(ObjectDataBase *db, const QString &key)
