@@ -89,7 +89,12 @@ void WindowGeneration::generate()
     project->blockSignals(true);
     // The generators' settings of the run, as the console program's open sets them; written
     // here and not on opening, so an opened project stays as its file is.
-    generator->storeRunSettings();
+    // A run whose settings could not be stored would generate another layout than the console
+    // does: it ends failed, the driver having named the reason.
+    if (!generator->storeRunSettings()) {
+        generatorFinished(GeneratorMainHandler::GeneratorFailed);
+        return;
+    }
     // Emits finished() before it returns, so the window is restored when this returns.
     generator->generate(ignoreCheckErrors);
 }

@@ -4,6 +4,7 @@
 #include "dialoganswerer.h"
 #include "generatoroutputform.h"
 #include "guihelper.h"
+#include "refusedwrites.h"
 #include "objectdictionaryform.h"
 #include "startoptions.h"
 #include "zvqmainwindow.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void shownWindowAnySize();
     void startOptionChangeSurvivesTheRun();
     void generateThenQuitEndsOnce();
+    void runSettingsRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -186,10 +188,9 @@ void TestGenerateFromWindow::writesWhatConsoleWrites()
     QVERIFY(cli.waitForFinished(120000));
     QCOMPARE(cli.exitCode(), 0);
 
+    // The run stores the generators' settings as the console program's open does; no page
+    // writes them.
     QVERIFY(openExample(dir->filePath("gui")));
-    // The common settings page writes this on its first save, as the console program's open
-    // does; no page is saved before this run.
-    QVERIFY(project->setGeneralSetting("use_core_headers", "V4"));
     window->on_actionGenerate_Output_triggered();
     QCOMPARE(window->startExitCode(), 0);
 
@@ -751,6 +752,20 @@ void TestGenerateFromWindow::generateThenQuitEndsOnce()
     QVERIFY(!window->isVisible());
     QCOMPARE(answerer->count(), 1);
     QCOMPARE(answerer->seen().at(0).text, QStringLiteral("Generate Files cannot run now."));
+}
+
+// Settings of the run the project refuses to store: nothing is generated in another layout
+// than the console's, the run ends failed with the reason in the output, and the pages hear
+// again.
+void TestGenerateFromWindow::runSettingsRefused()
+{
+    QVERIFY(openExample(dir->filePath("gui")));
+    QVERIFY(refuseWrites(*project, "GeneralSettings", {"insert", "update"}, "new.item = 'use_core_headers'"));
+    window->on_actionGenerate_Output_triggered();
+    QCOMPARE(window->startExitCode(), int(RunExitCode::fromResult(GeneratorMainHandler::GeneratorFailed)));
+    QVERIFY(!QFileInfo::exists(dir->filePath("gui/gen_define.h")));
+    QVERIFY2(log()->toPlainText().contains("could not be stored"), qPrintable(log()->toPlainText()));
+    QVERIFY(!project->signalsBlocked());
 }
 
 QTEST_MAIN(TestGenerateFromWindow)
