@@ -114,8 +114,10 @@ bool GeneratorMainHandler::storeRunSettings()
 {
     if (!dataBase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"))
         || !dataBase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"))) {
-        log(tr("The settings of the run could not be stored in the project: %1")
-                .arg(dataBase->getLastError()));
+        // An error line: an unattended window run echoes those to standard error, where the
+        // console program prints the same line.
+        log(tr("<b>Error - The settings of the run could not be stored in the project: %1</b>")
+                .arg(dataBase->getLastError().toHtmlEscaped()));
         return false;
     }
     return true;

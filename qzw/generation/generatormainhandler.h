@@ -33,6 +33,9 @@ public:
         ModelCheckFailed = 2,
         OutputFolderNotWritable = 3,
         SrdoTemplateNotFound = 4,
+        // The settings of the run could not be stored (storeRunSettings), so nothing was
+        // generated; the driver's own run never ends so, its caller does.
+        RunSettingsNotStored = 5,
     };
     Q_ENUM(GeneratorResult)
 
@@ -47,8 +50,8 @@ public:
     void setEdsCheckDisabled(bool disabled);
     void setHiddenMode(bool hidden);
     // The format and init structure every run generates, stored in the project as each path
-    // (the console's open, the window's Generate) sets them before its run; false, logged, when
-    // they could not be stored.
+    // (the console's open, the window's Generate) sets them before its run; false when they
+    // could not be stored, the item named in an error line of the output.
     bool storeRunSettings();
 
     // The run; emits finished() exactly once before it returns.

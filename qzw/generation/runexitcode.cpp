@@ -18,6 +18,9 @@ Code fromResult(GeneratorMainHandler::GeneratorResult result)
         return OutputNotWritable;
     case GeneratorMainHandler::SrdoTemplateNotFound:
         return SrdoTemplateMissing;
+    // The console's open stores them, and ends so when it cannot.
+    case GeneratorMainHandler::RunSettingsNotStored:
+        return OpenFailed;
     }
     return GenerationFailed;
 }

@@ -90,9 +90,9 @@ void WindowGeneration::generate()
     // The generators' settings of the run, as the console program's open sets them; written
     // here and not on opening, so an opened project stays as its file is.
     // A run whose settings could not be stored would generate another layout than the console
-    // does: it ends failed, the driver having named the reason.
+    // does: it ends with the console's code for it, the driver having named the item.
     if (!generator->storeRunSettings()) {
-        generatorFinished(GeneratorMainHandler::GeneratorFailed);
+        generatorFinished(GeneratorMainHandler::RunSettingsNotStored);
         return;
     }
     // Emits finished() before it returns, so the window is restored when this returns.

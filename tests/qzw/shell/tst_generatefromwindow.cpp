@@ -29,7 +29,10 @@
 #include <QTest>
 #include <QSettings>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,45 @@ QMap<QString, QStringList> generatedFiles(const QString &folder)
     return files;
 }
 
+// Standard error of this process, from construction to text(), kept in a file: where an
+// unattended run says why it failed.
+class StandardErrorCapture
+{
+public:
+    explicit StandardErrorCapture(const QString &path)
+        : path(path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        std::fflush(stderr);
+        saved = ::dup(STDERR_FILENO);
+        if (saved >= 0 && ::dup2(file.handle(), STDERR_FILENO) < 0)
+            restore();
+    }
+    ~StandardErrorCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        saved = -1;
+    }
+
+    QString path;
+    int saved = -1;
+};
+
 } // namespace
 
 class TestGenerateFromWindow : public QObject
@@ -114,6 +156,7 @@ private Q_SLOTS:
     void shownWindowAnySize();
     void startOptionChangeSurvivesTheRun();
     void generateThenQuitEndsOnce();
+    void runSettingsRefused_data();
     void runSettingsRefused();
 
 private:
@@ -755,16 +798,51 @@ void TestGenerateFromWindow::generateThenQuitEndsOnce()
 }
 
 // Settings of the run the project refuses to store: nothing is generated in another layout
-// than the console's, the run ends failed with the reason in the output, and the pages hear
-// again.
+// than the console's. The run ends as qzw_cli's open does, with 3 and an error line naming the
+// item, on the output page and, unattended, on standard error, in both editions; the pages
+// hear again.
+void TestGenerateFromWindow::runSettingsRefused_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("unattended");
+    QTest::newRow("menu") << "J1939 Zymoplan" << "use_core_headers" << false;
+    QTest::newRow("-g -hidden") << "J1939 Zymoplan" << "use_core_headers" << true;
+    QTest::newRow("-g -hidden, EnergyBus") << "EnergyBus Ombrel" << "new_init_structure" << true;
+}
+
 void TestGenerateFromWindow::runSettingsRefused()
 {
-    QVERIFY(openExample(dir->filePath("gui")));
-    QVERIFY(refuseWrites(*project, "GeneralSettings", {"insert", "update"}, "new.item = 'use_core_headers'"));
-    window->on_actionGenerate_Output_triggered();
-    QCOMPARE(window->startExitCode(), int(RunExitCode::fromResult(GeneratorMainHandler::GeneratorFailed)));
+    QFETCH(QString, edition);
+    QFETCH(QString, item);
+    QFETCH(bool, unattended);
+    setEdition(edition, true);
+    QVERIFY(openExample(dir->filePath("gui"), unattended ? QStringList{"qzw", "-g", "-hidden"} : QStringList{"qzw"}));
+    // The example holds neither item as the run stores it: each is written.
+    QVERIFY(project->getGeneralSetting(item) != (item == "use_core_headers" ? "V4" : "1"));
+    QVERIFY(refuseWrites(*project, "GeneralSettings", {"insert", "update"}, QStringLiteral("new.item = '%1'").arg(item)));
+    const QString reason = QStringLiteral("Error - The settings of the run could not be stored in the project: Item %1 ").arg(item);
+
+    StandardErrorCapture standardError(dir->filePath("stderr.txt"));
+    if (unattended) {
+        QTimer::singleShot(0, window.get(), &ZvqMainWindow::generateAndExit);
+        QCOMPARE(QCoreApplication::exec(), int(RunExitCode::OpenFailed));
+    } else {
+        window->on_actionGenerate_Output_triggered();
+    }
+    const QString errors = standardError.text();
+    QCOMPARE(window->startExitCode(), int(RunExitCode::OpenFailed));
     QVERIFY(!QFileInfo::exists(dir->filePath("gui/gen_define.h")));
-    QVERIFY2(log()->toPlainText().contains("could not be stored"), qPrintable(log()->toPlainText()));
+    QVERIFY2(log()->toPlainText().contains(reason), qPrintable(log()->toPlainText()));
+    QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), window->findChild<GeneratorOutputForm *>());
+    // As qzw_cli prints it: the reason, then the code's line.
+    if (unattended)
+        QVERIFY2(errors.contains(reason) && errors.contains("Error - Open project failed.")
+                     && errors.indexOf(reason) < errors.indexOf("Error - Open project failed."),
+                 qPrintable(errors));
+    else
+        QVERIFY2(!errors.contains(reason), qPrintable(errors));
+    QCOMPARE(answerer->count(), 0);
     QVERIFY(!project->signalsBlocked());
 }
 
