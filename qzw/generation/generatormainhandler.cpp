@@ -112,8 +112,12 @@ bool GeneratorMainHandler::openProject(QString filePath)
 
 bool GeneratorMainHandler::storeRunSettings()
 {
-    if (!dataBase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"))
-        || !dataBase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"))) {
+    // Both or neither: a run refused half-way leaves the project as it was.
+    const bool stored = dataBase->runInTransaction([this]() {
+        return dataBase->setGeneralSetting(QStringLiteral("new_init_structure"), QStringLiteral("1"))
+               && dataBase->setGeneralSetting(QStringLiteral("use_core_headers"), QStringLiteral("V4"));
+    });
+    if (!stored) {
         // An error line: an unattended window run echoes those to standard error, where the
         // console program prints the same line.
         log(tr("<b>Error - The settings of the run could not be stored in the project: %1</b>")

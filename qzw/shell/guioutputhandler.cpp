@@ -37,8 +37,11 @@ void GUIOutputHandler::setOutputForm(QObject *form)
 
 void GUIOutputHandler::echo(const QString &text)
 {
-    // Error lines of the run, the check and the start options all name themselves so.
-    if (errorEcho && text.contains(QLatin1String("Error")))
+    // Error lines of the run, the check and the start options all name themselves so; the
+    // driver's own failures say "ERROR -" or "ABORT -".
+    if (errorEcho
+        && (text.contains(QLatin1String("Error")) || text.contains(QLatin1String("ERROR - "))
+            || text.contains(QLatin1String("ABORT - "))))
         writeErrorLine(text);
 }
 

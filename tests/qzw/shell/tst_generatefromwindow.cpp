@@ -822,6 +822,8 @@ void TestGenerateFromWindow::runSettingsRefused()
     QVERIFY(project->getGeneralSetting(item) != (item == "use_core_headers" ? "V4" : "1"));
     QVERIFY(refuseWrites(*project, "GeneralSettings", {"insert", "update"}, QStringLiteral("new.item = '%1'").arg(item)));
     const QString reason = QStringLiteral("Error - The settings of the run could not be stored in the project: Item %1 ").arg(item);
+    const QString otherItem = item == "use_core_headers" ? "new_init_structure" : "use_core_headers";
+    const QString otherBefore = project->getGeneralSetting(otherItem);
 
     StandardErrorCapture standardError(dir->filePath("stderr.txt"));
     if (unattended) {
@@ -833,6 +835,8 @@ void TestGenerateFromWindow::runSettingsRefused()
     const QString errors = standardError.text();
     QCOMPARE(window->startExitCode(), int(RunExitCode::OpenFailed));
     QVERIFY(!QFileInfo::exists(dir->filePath("gui/gen_define.h")));
+    // Both settings or neither: the one stored before the refusal is taken back.
+    QCOMPARE(project->getGeneralSetting(otherItem), otherBefore);
     QVERIFY2(log()->toPlainText().contains(reason), qPrintable(log()->toPlainText()));
     QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), window->findChild<GeneratorOutputForm *>());
     // As qzw_cli prints it: the reason, then the code's line.
