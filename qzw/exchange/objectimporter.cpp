@@ -116,6 +116,18 @@ QString importRefusal(ObjectDataBase *project, quint8 line, const QString &path,
     return QObject::tr("Nothing of %1 was imported. %2").arg(path, refusal);
 }
 
+QString fileRefusal(ObjectDataBase *project, quint8 line, const QString &path, ImportTarget target)
+{
+    ImportFileKind kind = importFileKind(path, target);
+    if (kind == ImportFileKind::Unsupported) {
+        target = ImportTarget::Console;
+        kind = importFileKind(path, target);
+    }
+    if (kind == ImportFileKind::Unsupported)
+        return QString();
+    return importRefusal(project, line, path, kind, target);
+}
+
 std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind)
 {
     switch (kind) {

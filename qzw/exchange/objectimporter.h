@@ -52,6 +52,11 @@ LineContent importedContent(ImportFileKind kind, ImportTarget target);
 // it writes anything.
 QString importRefusal(ObjectDataBase *project, quint8 line, const QString &path, ImportFileKind kind,
                       ImportTarget target);
+// As importRefusal for the file at path imported by target. A file target does not read is
+// judged by what the console program's "-import" brings from it (a documentation PGN text brings
+// PGNs), so a window refuses it with the console's reason rather than only for its format; empty
+// for a file neither reads.
+QString fileRefusal(ObjectDataBase *project, quint8 line, const QString &path, ImportTarget target);
 // A new importer for the kind, configured for it (DCF mode); null for Unsupported.
 std::unique_ptr<BaseDataImporter> createImporter(ImportFileKind kind);
 // The importer for "-i" and the console program's "-import"; null for other files.

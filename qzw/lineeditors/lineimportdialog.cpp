@@ -170,6 +170,15 @@ void LineImportDialog::on_btnRead_clicked()
     const quint32 last = Helper::toUInt32(ui->edtHigh->text().trimmed());
     listDirection = ui->cbTypes->currentIndex() == 1 ? Receive : Transmit;
 
+    // Content the line does not carry is refused as the console refuses it, before anything is
+    // read; nothing an earlier read listed is left to import in its place.
+    if (const QString refusal = fileRefusal(projectDatabase, targetLine, path, kind.target); !refusal.isEmpty()) {
+        ui->lbObjects->clear();
+        ui->lblObjCount->clear();
+        ui->btnImport->setEnabled(false);
+        showBox(QMessageBox::Warning, tr("File error"), refusal);
+        return;
+    }
     const ImportFileKind fileKind = importFileKind(path, kind.target);
     std::unique_ptr<BaseDataImporter> next = createImporter(fileKind);
     if (!next) {
@@ -207,6 +216,7 @@ void LineImportDialog::progressHandler(uchar progress)
     if (progress != 100)
         return;
     ui->btnRead->setEnabled(true);
+    ui->btnImport->setEnabled(true);
     ui->lbObjects->clear();
     if (busyDialog)
         busyDialog->close();

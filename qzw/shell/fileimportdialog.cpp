@@ -288,6 +288,17 @@ void FileImportDialog::on_btnRead_clicked()
     GuiHelper::saveSetting(settingsGroup, QStringLiteral("importstartindex"), ui->edtLow->text());
     GuiHelper::saveSetting(settingsGroup, QStringLiteral("importendindex"), ui->edtHigh->text());
 
+    // Content the line does not carry is refused as the console refuses it, before anything is
+    // read; nothing an earlier read listed is left to import in its place.
+    if (const QString refusal = fileRefusal(projectDatabase, targetLine, path, ImportTarget::ObjectDialog);
+        !refusal.isEmpty()) {
+        ui->lbObjects->clear();
+        ui->lblObjCount->clear();
+        ui->lblObjCount->setToolTip(QString());
+        ui->btnImport->setEnabled(false);
+        showFileError(refusal);
+        return;
+    }
     const ImportFileKind kind = kindOf(path);
     std::unique_ptr<BaseDataImporter> next = createImporter(kind);
     if (!next) {
@@ -319,6 +330,7 @@ void FileImportDialog::on_btnRead_clicked()
 
     ui->lbObjects->clear();
     ui->btnRead->setEnabled(false);
+    ui->btnImport->setEnabled(true);
     connect(importer.get(), &BaseDataImporter::progress, this, &FileImportDialog::progressHandler);
     // The range remark comes first, then as importError: held for a line, not a box.
     connect(importer.get(), &BaseDataImporter::outsideRange, this, [this](const QString &remark) { rangeRemark = remark; });

@@ -6,7 +6,10 @@ red), and imports the chosen ARRAY under an index offset with a highest sub-inde
 The user reads the manufacturer range 0x2000-0x2FFF of a second copy of the example, picks
 "0x2001 - Analog outputs", imports it with offset 0x0300 and highest sub-index 1, finds
 0x2301 in the object dictionary and saves: the project file holds 0x2301 with sub-indices 0
-and 1 only, sub-index 0 counting 1, and 0x2001 as it was."""
+and 1 only, sub-index 0 counting 1, and 0x2001 as it was.
+
+Before that, a J1939 documentation text is refused at the read with the console's reason (the
+CANopen line carries no PGNs), and Import stays off until a read the line takes."""
 
 import os
 import shutil
@@ -23,6 +26,18 @@ def scenario(session):
 
     qzw.choose("File", "Import File")
     dialog = qzw.wait_for_dialog("File Import")
+    doc = os.path.join(session.work_dir, "j1939_doc.txt")
+    with open(doc, "w", encoding="utf-8") as text:
+        text.write("PGN/SPN Documentation\n")
+    e2e.set_text(e2e.find(dialog, "text", "File path"), doc)
+    e2e.activate(e2e.find(dialog, "push button", "Read data file"))
+    box = qzw.wait_for_dialog(lambda title: title != "File Import")
+    e2e.find(box, "label", f"Nothing of {doc} was imported. "
+                           "Line 0 carries CANopen: PGNs need a line with the protocol J1939.")
+    qzw.answer(box, "OK")
+    import_button = e2e.find(dialog, "push button", "Import")
+    e2e.wait_until(lambda: not e2e.is_enabled(import_button), 5, "Import is on after the refused read")
+
     e2e.set_text(e2e.find(dialog, "text", "File path"), source)
     e2e.set_text(e2e.find(dialog, "text", "First index"), "0x2000")
     e2e.set_text(e2e.find(dialog, "text", "Last index"), "0x2FFF")

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void importCountsWhatWasCopied();
     void readRefusals_data();
     void readRefusals();
+    void contentRefusedAtRead_data();
+    void contentRefusedAtRead();
     void upperCaseSuffixRead();
     void progressBelow100ChangesNothing();
     void fileChoiceSetsDirection_data();
@@ -366,6 +368,68 @@ void TestLineImportDialog::readRefusals()
     // The list and its label stay those of the read before.
     QCOMPARE(child<QListWidget>(*j1939, "lbObjects")->count(), 3);
     QVERIFY(child<QLabel>(*j1939, "lblObjCount")->text().startsWith("3 PGNs read."));
+}
+
+// A file whose content the line does not carry is refused at Read with the console's reason:
+// what the read before listed is gone, and Import does nothing until a read the line takes.
+void TestLineImportDialog::contentRefusedAtRead_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason"); // empty: not a protocol refusal, the format is named
+    const QByteArray eds = "[FileInfo]\nFileName=x.eds\n[DeviceInfo]\nVendorName=v\n";
+    const QString objects = QStringLiteral("objects need a line with the protocol CANopen (or J1939 with CiA 510 SDO server support).");
+    QTest::newRow("EDS into J1939") << false << "2" << "x.eds" << eds << "Line 0 carries J1939: " + objects;
+    QTest::newRow("EDS into raw CAN") << true << "4" << "x.eds" << eds << "Line 0 carries raw CAN: " + objects;
+    QTest::newRow("PGN text into raw CAN") << true << "4" << "pgns_doc.txt" << QByteArray("PGN 61444\n")
+                                           << "Line 0 carries raw CAN: PGNs need a line with the protocol J1939.";
+    // The line takes objects: the console would import them, this dialog reads no objects.
+    QTest::newRow("EDS into J1939 with CiA 510 server") << false << "2+510" << "x.eds" << eds << QString();
+}
+
+void TestLineImportDialog::contentRefusedAtRead()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    LineImportDialog *opened = raw ? static_cast<LineImportDialog *>(open<RawCANProjectImportDialog>())
+                                   : open<J1939ProjectImportDialog>();
+    QVERIFY(read(opened, raw ? writeFile("net.dbc", dbcHead + dbcBody) : projectPath));
+    QVERIFY(project->setGeneralSetting("line0type", type.left(1)));
+    if (type.endsWith("+510"))
+        QVERIFY(project->setJ1939Setting("cia510serversupport", "1"));
+    const QString path = writeFile(name, content);
+    QVERIFY(!path.isEmpty());
+    child<QLineEdit>(*opened, "edtFilePath")->setText(path);
+    child<QPushButton>(*opened, "btnRead")->click();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("File error"));
+    const QString said = answerer->seen().first().informativeText;
+    auto *list = child<QListWidget>(*opened, "lbObjects");
+    auto *import = child<QPushButton>(*opened, "btnImport");
+    if (reason.isEmpty()) {
+        QCOMPARE(said, QStringLiteral("Format of  %1 is not supported.").arg(path));
+        QVERIFY(import->isEnabled());
+        return;
+    }
+    QVERIFY2(said.startsWith(QStringLiteral("Nothing of %1 was imported.").arg(path)) && said.endsWith(reason), qPrintable(said));
+    QCOMPARE(list->count(), 0);
+    QVERIFY(child<QLabel>(*opened, "lblObjCount")->text().isEmpty());
+    QVERIFY(!import->isEnabled());
+    child<QRadioButton>(*opened, "rbTransmit")->setChecked(true);
+    import->click();
+    QCOMPARE(answerer->count(), 1);
+    QVERIFY(project->getPGNList(0, TX).isEmpty() && project->getCANIDList(0, TX).isEmpty());
+    QVERIFY(project->getIndexList(0, 0, 0xFFFF).isEmpty());
+    // A read the line takes lists again and lets Import act.
+    QVERIFY(project->setGeneralSetting("line0type", raw ? "4" : "2"));
+    QVERIFY(read(opened, raw ? writeFile("net.dbc", dbcHead + dbcBody) : projectPath));
+    QVERIFY(list->count() > 0);
+    QVERIFY(import->isEnabled());
 }
 
 void TestLineImportDialog::upperCaseSuffixRead()

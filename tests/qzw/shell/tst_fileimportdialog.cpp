@@ -114,6 +114,8 @@ private Q_SLOTS:
     void onlyObjectsInRange();
     void rangeRefusals_data();
     void rangeRefusals();
+    void refusedAtRead_data();
+    void refusedAtRead();
     void refusedByLineProtocol_data();
     void refusedByLineProtocol();
     void takenByLineProtocol_data();
@@ -126,6 +128,10 @@ private:
     bool read(const QString &path);
     void select(const QList<quint16> &indices);
     QString writeFile(const QString &name, const QByteArray &content);
+    // A file of the name holding content; without content a copy of the source project in the
+    // name's form.
+    QString fixture(const QString &name, const QByteArray &content);
+    void setLineType(const QString &type, const QString &serverSupport = QString());
 
     QTemporaryDir dir;
     QString sourcePath;
@@ -210,6 +216,25 @@ QString TestFileImportDialog::writeFile(const QString &name, const QByteArray &c
     return file.fileName();
 }
 
+QString TestFileImportDialog::fixture(const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    if (!content.isEmpty())
+        return writeFile(name, content);
+    if (name.endsWith(".bak"))
+        return QFile::copy(sourcePath, path) ? path : QString();
+    ObjectDataBase source;
+    return source.openDataBase(sourcePath) && source.saveDatabase(path) ? path : QString();
+}
+
+void TestFileImportDialog::setLineType(const QString &type, const QString &serverSupport)
+{
+    QVERIFY(project->setGeneralSetting("line0type", type));
+    if (!serverSupport.isEmpty())
+        QVERIFY(project->setJ1939Setting("cia510serversupport", serverSupport));
+}
+
 void TestFileImportDialog::readListsObjectsRedWherePresent()
 {
     QVERIFY(addObject(*project, 0, 0x2000, "Mine", CANopen::OC_VAR, {sub("Mine")}));
@@ -238,9 +263,14 @@ void TestFileImportDialog::readRefusals_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("stagingEmptied");
-    QTest::newRow("missing") << "missing.eds" << "File %1 is not readable." << false;
-    QTest::newRow("profile with a further dot") << "a.b.codb" << "Format of  %1 is not supported." << true;
-    QTest::newRow("unknown suffix") << "notes.txt" << "Format of  %1 is not supported." << true;
+    QTest::addColumn<QString>("type");
+    const QString format = QStringLiteral("Format of  %1 is not supported.");
+    QTest::newRow("missing") << "missing.eds" << "File %1 is not readable." << false << "1";
+    QTest::newRow("profile with a further dot") << "a.b.codb" << format << true << "1";
+    QTest::newRow("unknown suffix") << "notes.txt" << format << true << "1";
+    // A line that carries PGNs takes the documentation text, which only the J1939 dialog reads.
+    QTest::newRow("doc text, J1939") << "j1939_doc.txt" << format << true << "2";
+    QTest::newRow("doc text, CANopen and J1939") << "j1939_doc.txt" << format << true << "5";
 }
 
 void TestFileImportDialog::readRefusals()
@@ -248,6 +278,8 @@ void TestFileImportDialog::readRefusals()
     QFETCH(QString, name);
     QFETCH(QString, message);
     QFETCH(bool, stagingEmptied);
+    QFETCH(QString, type);
+    setLineType(type);
     const QString path = dir.filePath(name);
     if (!name.startsWith("missing"))
         QVERIFY(!writeFile(name, "[FileInfo]\n").isEmpty());
@@ -630,24 +662,53 @@ const char rangeCodb[] = "1000::Device type:mandatory::VAR::UNSIGNED32::ro:d[ro]
                          "6000::Profile value:optional::VAR::UNSIGNED8::rw:d[rw]:::::::::0:::y:\n"
                          "$6100=2000\n";
 
+// Every kind of file the dialog reads, with the objects it lists of the range 0x2000 to 0x3FFF.
+struct ObjectFile {
+    const char *tag;
+    const char *name;
+    QByteArray content; // empty: the source project, saved in the name's form
+    QList<quint16> listed;
+};
+
+QList<ObjectFile> objectFiles()
+{
+    const QList<quint16> inside{0x2000};
+    const QList<quint16> project{0x2000, 0x2001, 0x2002, 0x2003, 0x2004};
+    return {{"EDS", "device.eds", rangeEds, inside},
+            {"DCF", "device.dcf", rangeEds, inside},
+            {"XDD", "device.xdd", rangeXdd, inside},
+            {"CSV", "list.csv", rangeCsv, inside},
+            {"ICSV", "list.icsv", rangeCsv, inside},
+            {"profile database", "profile.codb", rangeCodb, inside},
+            {"project", "copy.zvqp", {}, project},
+            {"project text", "copy.zvqt", {}, project},
+            {"project backup", "copy.zvqp.bak", {}, project}};
+}
+
 } // namespace
 
+// Each kind reads and imports into a CANopen line; the other lines that take objects take a
+// device description and a project as well.
 void TestFileImportDialog::onlyObjectsInRange_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QList<quint16>>("listed");
-    const QList<quint16> inside{0x2000};
-    QTest::newRow("EDS") << "device.eds" << QByteArray(rangeEds) << inside;
-    QTest::newRow("DCF") << "device.dcf" << QByteArray(rangeEds) << inside;
-    QTest::newRow("XDD") << "device.xdd" << QByteArray(rangeXdd) << inside;
-    QTest::newRow("CSV") << "list.csv" << QByteArray(rangeCsv) << inside;
-    QTest::newRow("ICSV") << "list.icsv" << QByteArray(rangeCsv) << inside;
-    QTest::newRow("profile database") << "profile.codb" << QByteArray(rangeCodb) << inside;
-    // The project files are written from the test's source project.
-    QTest::newRow("project") << "copy.zvqp" << QByteArray() << QList<quint16>{0x2000, 0x2001, 0x2002, 0x2003, 0x2004};
-    QTest::newRow("project text") << "copy.zvqt" << QByteArray()
-                                  << QList<quint16>{0x2000, 0x2001, 0x2002, 0x2003, 0x2004};
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("serverSupport");
+    const struct {
+        const char *tag;
+        const char *type;
+        const char *serverSupport;
+    } lines[] = {{"CANopen", "1", ""}, {"CANopen and J1939", "5", ""}, {"J1939 serving CANopen objects", "2", "1"}};
+    for (const ObjectFile &file : objectFiles()) {
+        const bool everyLine = file.name == QLatin1String("device.eds") || file.name == QLatin1String("copy.zvqp");
+        for (const auto &line : lines) {
+            if (everyLine || line.type == QLatin1String("1"))
+                QTest::addRow("%s, %s", file.tag, line.tag)
+                    << file.name << file.content << file.listed << line.type << line.serverSupport;
+        }
+    }
 }
 
 void TestFileImportDialog::onlyObjectsInRange()
@@ -655,17 +716,11 @@ void TestFileImportDialog::onlyObjectsInRange()
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QList<quint16>, listed);
-    QString path;
-    if (content.isEmpty()) {
-        ObjectDataBase source;
-        QVERIFY(source.openDataBase(sourcePath));
-        path = dir.filePath(name);
-        QFile::remove(path);
-        QVERIFY2(source.saveDatabase(path), qPrintable(source.getLastError()));
-    } else {
-        path = writeFile(name, content);
-        QVERIFY(!path.isEmpty());
-    }
+    QFETCH(QString, type);
+    QFETCH(QString, serverSupport);
+    setLineType(type, serverSupport);
+    const QString path = fixture(name, content);
+    QVERIFY(!path.isEmpty());
     // What the project has outside the range stays as it is.
     QVERIFY(addObject(*project, 0, 0x1001, "Error register", CANopen::OC_VAR, {sub("Error register")}));
     child<QLineEdit>(*dialog, "edtLow")->setText("0x2000");
@@ -720,6 +775,69 @@ void TestFileImportDialog::rangeRefusals()
                  .arg(low, high));
     QCOMPARE(child<QListWidget>(*dialog, "lbObjects")->count(), 0);
     QVERIFY(child<QPushButton>(*dialog, "btnRead")->isEnabled());
+}
+
+// A file whose content the line does not carry is refused at the read with the console's reason:
+// nothing of it is read, the list of the read before is gone and Import does nothing until a
+// read the line takes.
+void TestFileImportDialog::refusedAtRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("named");
+    const QString objects = QStringLiteral(
+        "objects need a line with the protocol CANopen (or J1939 with CiA 510 SDO server support).");
+    const QString pgns = QStringLiteral("PGNs need a line with the protocol J1939.");
+    for (const ObjectFile &file : objectFiles()) {
+        QTest::addRow("%s, J1939", file.tag) << file.name << file.content << "2" << "Line 0 carries J1939: " + objects;
+        QTest::addRow("%s, raw CAN", file.tag) << file.name << file.content << "4"
+                                               << "Line 0 carries raw CAN: " + objects;
+    }
+    QTest::newRow("EDS, no protocol") << "device.eds" << QByteArray(rangeEds) << "0"
+                                      << "Line 0 has no protocol: " + objects;
+    const QByteArray docText = "PGN/SPN Documentation\n\nPGN:\t0xff10/65296\tName:\tImported PGN\tDirection:\tTX\n"
+                               "\tSPN:\t520192\tName:\tImported SPN\tData type:\tUNSIGNED8\tSize:\t8\t\n";
+    QTest::newRow("doc text, CANopen") << "j1939_doc.txt" << docText << "1" << "Line 0 carries CANopen: " + pgns;
+    QTest::newRow("doc text, raw CAN") << "j1939_doc.txt" << docText << "4" << "Line 0 carries raw CAN: " + pgns;
+    QTest::newRow("doc text, no protocol") << "j1939_doc.txt" << docText << "0" << "Line 0 has no protocol: " + pgns;
+}
+
+void TestFileImportDialog::refusedAtRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, type);
+    QFETCH(QString, named);
+    const QString path = fixture(name, content);
+    QVERIFY(!path.isEmpty());
+    auto *list = child<QListWidget>(*dialog, "lbObjects");
+    auto *count = child<QLabel>(*dialog, "lblObjCount");
+    auto *import = child<QPushButton>(*dialog, "btnImport");
+    QVERIFY(read(sourcePath));
+    list->selectAll();
+    setLineType(type);
+
+    QVERIFY(read(path));
+    QCOMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text, QStringLiteral("File error"));
+    QCOMPARE(answerer->seen().first().informativeText, QStringLiteral("Nothing of %1 was imported. %2").arg(path, named));
+    QCOMPARE(list->count(), 0);
+    QVERIFY(count->text().isEmpty());
+    QVERIFY(!import->isEnabled());
+    import->click();
+    QVERIFY(count->text().isEmpty());
+    QCOMPARE(answerer->count(), 1);
+    QVERIFY(project->getIndexList(0).isEmpty());
+    QVERIFY(project->getPGNList(0, 0).isEmpty());
+
+    // A read the line takes lists and imports again.
+    setLineType("1");
+    QVERIFY(read(sourcePath));
+    QVERIFY(import->isEnabled());
+    select({0x2000});
+    import->click();
+    QCOMPARE(project->getIndexList(0), QList<quint16>{0x2000});
 }
 
 // The line's protocol decides at the import, as it may have changed since the dialog opened:
