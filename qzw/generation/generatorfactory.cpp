@@ -44,12 +44,12 @@ bool GeneratorFactory::hasVirtualObjects(Kind kind, AbstractGenerator *generator
     return entry.hasVirtualObjects ? entry.hasVirtualObjects(generator) : false;
 }
 
-QString GeneratorFactory::userSection(Kind kind, AbstractGenerator *generator)
+QByteArray GeneratorFactory::userSection(Kind kind, AbstractGenerator *generator)
 {
     if (kind < 0 || kind >= KindCount || !generator)
-        return QString();
+        return QByteArray();
     const Entry &entry = filledRegistry().entries[kind];
-    return entry.userSection ? entry.userSection(generator) : QString();
+    return entry.userSection ? entry.userSection(generator) : QByteArray();
 }
 
 bool GeneratorFactory::generateCppOutput(const QString &outputDir, const QStringList &writtenFiles,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,8 +69,9 @@ public:
         std::function<AbstractGenerator *(const GeneratorSetup &)> create;
         // VobjDict kinds: whether the configured project has virtual objects.
         std::function<bool(AbstractGenerator *)> hasVirtualObjects;
-        // Define kinds, after the run: the user-specific section carried over.
-        std::function<QString(AbstractGenerator *)> userSection;
+        // Define kinds, after the run: the user-specific section carried over, its bytes as the
+        // previous file held them.
+        std::function<QByteArray(AbstractGenerator *)> userSection;
     };
 
     // nullptr when the slot has no generator.
@@ -77,7 +79,7 @@ public:
     // false when the slot cannot tell.
     static bool hasVirtualObjects(Kind kind, AbstractGenerator *generator);
     // Empty when the slot cannot tell.
-    static QString userSection(Kind kind, AbstractGenerator *generator);
+    static QByteArray userSection(Kind kind, AbstractGenerator *generator);
     // Runs the C++ output step over the files a run has written; false (with the reason) when
     // it is not available or failed.
     static bool generateCppOutput(const QString &outputDir, const QStringList &writtenFiles,

@@ -10,6 +10,7 @@
 #include "database/projectconverter.h"
 
 #include "atomicfile.h"
+#include "eightbittext.h"
 #include "database/valueranges.h"
 #include "helper.h"
 #include "generation/generationlog.h"
@@ -446,7 +447,11 @@ void GeneratorMainHandler::generateStackConfiguration(const RunLines &run)
                      tr("Generation of gen_define.h in %1 started").arg(outputDir),
                      tr("The file gen_define.h in %1 is not writable").arg(outputDir), &define);
     if (define) {
-        const QString section = GeneratorFactory::userSection(kind, define).trimmed();
+        // The section stays bytes in the file; the log shows it as text with plain line ends.
+        const QString section = EightBitText::decode(GeneratorFactory::userSection(kind, define))
+                                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                    .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                                    .trimmed();
         if (!section.isEmpty())
             log(tr("gen_define.h contains user section:\n%1").arg(section));
         delete define;

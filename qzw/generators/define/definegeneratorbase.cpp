@@ -5,6 +5,7 @@
 #include "database/objectdatabase.h"
 
 #include "atomicfile.h"
+#include "eightbittext.h"
 #include "database/valueranges.h"
 #include "helper.h"
 #include "generators/generatorslog.h"
@@ -19,9 +20,49 @@
 
 namespace {
 
-const QString startMarker = QStringLiteral("/* user-specific section: start */");
-const QString endMarker = QStringLiteral("/* user-specific section: end */");
-const QString guardEnd = QStringLiteral("#endif /* GEN_DEFINE_H */");
+constexpr QByteArrayView startMarker("/* user-specific section: start */");
+constexpr QByteArrayView endMarker("/* user-specific section: end */");
+constexpr QByteArrayView guardEnd("#endif /* GEN_DEFINE_H */");
+
+// A previous file is a header of a few hundred lines and the user's section; one far larger
+// is none, and is not read into memory.
+constexpr qint64 maxPreviousBytes = 64 * 1024 * 1024;
+
+// One line of the previous file: [start, end) its bytes without the line end, next where the
+// following line starts. "\r\n", "\n" and a lone "\r" each end a line, as an editor may have
+// saved any of them.
+struct ByteLine
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+
+    QByteArrayView text(const QByteArray &data) const { return QByteArrayView(data).sliced(start, end - start); }
+    bool blank(const QByteArray &data) const { return text(data).trimmed().isEmpty(); }
+    // Whether the line is the marker, as a whole and in any letter case.
+    bool is(const QByteArray &data, QByteArrayView marker) const
+    {
+        return text(data).compare(marker, Qt::CaseInsensitive) == 0;
+    }
+};
+
+QList<ByteLine> byteLines(const QByteArray &data)
+{
+    QList<ByteLine> lines;
+    // A UTF-8 mark is no part of the first line.
+    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < data.size()) {
+        ByteLine line{pos, pos, pos};
+        while (line.end < data.size() && data[line.end] != '\n' && data[line.end] != '\r')
+            ++line.end;
+        line.next = line.end;
+        if (line.next < data.size() && data[line.next++] == '\r' && line.next < data.size() && data[line.next] == '\n')
+            ++line.next;
+        lines.append(line);
+        pos = line.next;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -164,8 +205,9 @@ void DefineGeneratorBase::doJob()
     busy = true;
     readGenerateMLSetting();
     canFdSupported = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
-    userSection = readUserSection();
-    generationCount = readOldGenerationCount();
+    const QByteArray previous = readPreviousFile();
+    userSection = readUserSection(previous);
+    generationCount = readOldGenerationCount(previous);
     if (v4)
         scanDeviceProfiles();
 
@@ -215,64 +257,113 @@ void DefineGeneratorBase::scanDeviceProfiles()
 
 // ---- the previous file ---------------------------------------------------------------------
 
-QString DefineGeneratorBase::readUserSection()
+QByteArray DefineGeneratorBase::readPreviousFile()
 {
     QFile file(outputPath());
     if (!file.exists())
-        return QString();
-    auto unreadable = [&]() {
-        warn(tr("The previous file %1 could not be read (%2); its user-specific section is not "
+        return QByteArray();
+    const QString name = QDir::toNativeSeparators(file.fileName());
+    const auto notCarried = [&](const QString &why) {
+        warn(tr("The previous file %1 %2; its user-specific section and generation counter are not "
                 "carried over.")
-                 .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
-        return QString();
+                 .arg(name, why));
+        return QByteArray();
     };
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const auto unreadable = [&]() { return notCarried(tr("could not be read (%1)").arg(file.errorString())); };
+    const auto tooLarge = [&]() { return notCarried(tr("is larger than %1 bytes").arg(maxPreviousBytes)); };
+    if (!file.open(QIODevice::ReadOnly))
         return unreadable();
-    QTextStream in(&file);
-    QStringList kept;
-    bool inside = false;
-    while (!in.atEnd()) {
-        const QString textLine = in.readLine();
-        if (textLine.compare(endMarker, Qt::CaseInsensitive) == 0)
-            inside = false;
-        if (inside)
-            kept << textLine;
-        if (textLine.compare(startMarker, Qt::CaseInsensitive) == 0)
-            inside = true;
-    }
+    if (file.size() > maxPreviousBytes)
+        return tooLarge();
+    QByteArray data = file.read(maxPreviousBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return unreadable();
-    if (inside) {
-        // Without its end marker the section ran on into the file's own tail; that tail is
-        // written anew, so it must not be kept (the closing #endif would stand twice).
-        warn(tr("The user-specific section of %1 has no end marker; it is carried over up to "
-                "the end of the file.")
-                 .arg(QDir::toNativeSeparators(file.fileName())));
-        const int guard = kept.lastIndexOf(guardEnd);
-        if (guard >= 0)
-            kept.erase(kept.begin() + guard, kept.end());
-        while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
-            kept.removeLast();
+    if (data.size() > maxPreviousBytes) // a file that grew meanwhile
+        return tooLarge();
+    // Its markers and counter are found by their bytes, which wide text spells otherwise.
+    const QString wide = EightBitText::wideTextNote(data);
+    if (!wide.isEmpty())
+        return notCarried(tr("is %1, not UTF-8 or 8-bit text (save it in UTF-8)").arg(wide));
+    return data;
+}
+
+QByteArray DefineGeneratorBase::readUserSection(const QByteArray &previous)
+{
+    const QList<ByteLine> lines = byteLines(previous);
+    QByteArray section;
+    bool inside = false;
+    qsizetype from = 0;  // where the open section starts
+    int startLine = 0;   // its start marker's index
+    for (int i = 0; i < lines.size(); ++i) {
+        const ByteLine &line = lines.at(i);
+        if (inside && line.is(previous, endMarker)) {
+            section += QByteArrayView(previous).sliced(from, line.start - from);
+            inside = false;
+        } else if (!inside && line.is(previous, startMarker)) {
+            from = line.next;
+            startLine = i;
+            inside = true;
+        }
     }
-    QString section;
-    for (const QString &textLine : kept)
-        section += textLine + QLatin1Char('\n');
+    if (!inside)
+        return section;
+
+    // Without its end marker the section runs on into the file's own tail, which is written
+    // anew: it ends before the last closing #endif and the blank lines above it.
+    const QString name = QDir::toNativeSeparators(outputPath());
+    int guard = int(lines.size());
+    for (int i = int(lines.size()) - 1; i > startLine; --i) {
+        if (lines.at(i).is(previous, guardEnd)) {
+            guard = i;
+            break;
+        }
+    }
+    qsizetype to = from;
+    bool ended = true; // the last line kept has its line end
+    for (int i = startLine + 1; i < guard; ++i) {
+        const ByteLine &line = lines.at(i);
+        if (!line.blank(previous)) {
+            to = line.next;
+            ended = line.next > line.end;
+        }
+    }
+    section += QByteArrayView(previous).sliced(from, to - from);
+    if (!ended)
+        section += '\n';
+    if (guard == lines.size()) {
+        warn(tr("The user-specific section of %1 has no end marker; it is carried over up to the end "
+                "of the file.")
+                 .arg(name));
+        return section;
+    }
+    // What follows that #endif cannot go into the section: it would stand before the new one.
+    int lastText = -1;
+    for (int i = guard + 1; i < lines.size(); ++i) {
+        if (!lines.at(i).blank(previous))
+            lastText = i;
+    }
+    QString text = tr("The user-specific section of %1 has no end marker; it is carried over up to "
+                      "\"%2\" in line %3.")
+                       .arg(name, QLatin1String(guardEnd))
+                       .arg(guard + 1);
+    if (lastText == guard + 1)
+        text += QLatin1Char(' ') + tr("Line %1 after it is not carried over.").arg(lastText + 1);
+    else if (lastText > guard)
+        text += QLatin1Char(' ') + tr("Lines %1 to %2 after it are not carried over.").arg(guard + 2).arg(lastText + 1);
+    warn(text);
     return section;
 }
 
-qint32 DefineGeneratorBase::readOldGenerationCount()
+qint32 DefineGeneratorBase::readOldGenerationCount(const QByteArray &previous)
 {
-    QFile file(outputPath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString textLine = in.readLine();
-        if (!textLine.contains(QLatin1String("GEN_GENERATION_COUNT")))
+    for (const ByteLine &line : byteLines(previous)) {
+        const QByteArrayView text = line.text(previous);
+        if (!text.contains("GEN_GENERATION_COUNT"))
             continue;
-        QString value = textLine.split(QLatin1Char('\t')).last();
-        value.chop(2); // "ul"
-        return qint32(Helper::toInt64(value));
+        // The value after the last tab, without its "ul"; ASCII digits or no number at all.
+        QByteArray value = text.sliced(text.lastIndexOf('\t') + 1).toByteArray();
+        value.chop(2);
+        return qint32(Helper::toInt64(QString::fromLatin1(value)));
     }
     return 0;
 }
@@ -359,10 +450,15 @@ void DefineGeneratorBase::writeUserSectionAndTail()
 {
     QTextStream &stream = out();
     stream << "/* do not modify comments starting with 'user-specific section:' */\n";
-    stream << startMarker << "\n";
-    stream << (userSection.isEmpty() ? QStringLiteral("\n") : userSection);
-    stream << endMarker << "\n";
-    stream << "\n" << guardEnd << "\n";
+    stream << QLatin1String(startMarker) << "\n";
+    // The section's bytes go in unchanged, beside the stream's UTF-8; a failed write fails the
+    // commit.
+    if (userSection.isEmpty())
+        stream << "\n";
+    else
+        outputFile->write(userSection);
+    stream << QLatin1String(endMarker) << "\n";
+    stream << "\n" << QLatin1String(guardEnd) << "\n";
 }
 
 // ---- sections still to come ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "database/objectdatabase.h"
 #include "generation/abstractgenerator.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -19,8 +20,10 @@ class QTextStream;
 // CAN_/CORE_ names) differ only where the v4 flag says so.
 //
 // The whole file is rewritten on every run, carrying over two things from the file of the
-// previous run: the hand-edited user-specific section and the generation counter. The new
-// file replaces the old one only when it was written completely.
+// previous run: the hand-edited user-specific section and the generation counter. The section
+// travels as the bytes it has in the old file, whatever encoding and line ends the user's
+// editor gave it; the rest of the file is generated UTF-8. The new file replaces the old one
+// only when it was written completely.
 class DefineGeneratorBase : public AbstractGenerator
 {
     Q_OBJECT
@@ -37,8 +40,9 @@ public:
     // One line's element of a comma-separated GeneralSettings item (beyond the end: the last).
     QString getPerLineSetting(const QString &item, quint8 lineNumber);
 
-    // The user-specific section kept from the previous file, for the driver to log.
-    QString userSection;
+    // The user-specific section kept from the previous file, its bytes as they stand there
+    // (every line with its line end); the driver logs it.
+    QByteArray userSection;
 
 public Q_SLOTS:
     void doJob() override;
@@ -46,9 +50,14 @@ public Q_SLOTS:
 protected:
     explicit DefineGeneratorBase(bool v4);
 
-    // Reads the previous file's user-specific section and counter.
-    QString readUserSection();
-    qint32 readOldGenerationCount();
+    // The previous file's bytes; empty when there is none. One that cannot be read, is no
+    // 8-bit text or is far too large is named in a warning and read as empty.
+    QByteArray readPreviousFile();
+    // Its user-specific sections, one after another, as bytes; a section without an end
+    // marker runs up to the file's closing #endif (a warning says so).
+    QByteArray readUserSection(const QByteArray &previous);
+    // Its generation counter; 0 without one.
+    static qint32 readOldGenerationCount(const QByteArray &previous);
 
     bool writeFileHead();
     bool writeLineSettings();

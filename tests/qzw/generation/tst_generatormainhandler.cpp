@@ -35,7 +35,7 @@ struct Behaviour
     bool failOpen = false;        // output cannot be opened
     bool templateMissing = false; // error without writing, as the SRDO generator does
     bool virtualObjects = false;
-    QString userSection;
+    QByteArray userSection;
     bool earlyProgress100 = false; // a careless generator that reports 100 itself
     QString warning;               // a problem that does not stop the step
 };
@@ -468,9 +468,13 @@ private Q_SLOTS:
     {
         makeLines({{0, 1}});
         QVERIFY(db->setGeneralSetting(QStringLiteral("generate_cpp_output"), QStringLiteral("1")));
-        recorder.behaviour[GeneratorFactory::CoDefine].userSection = QStringLiteral("\n  #define MINE 1\n");
+        // The section's bytes as an editor saved them, here Windows-1252 with CR LF: shown decoded.
+        recorder.behaviour[GeneratorFactory::CoDefine].userSection =
+            "\r\n  #define MINE 1 /* 25 \xB0" "C */\r\n#define MORE 2\r\n";
         QCOMPARE(run(), int(GeneratorMainHandler::GenerationOk));
-        QVERIFY(indexOf(QStringLiteral("gen_define.h contains user section:\n#define MINE 1")) >= 0);
+        QVERIFY(indexOf(QStringLiteral("gen_define.h contains user section:\n"
+                                       "#define MINE 1 /* 25 \u00B0C */\n#define MORE 2"))
+                >= 0);
         QCOMPARE(recorder.cppOutputCalls, 1);
         QVERIFY(recorder.cppOutputFiles.contains(dir->filePath(QStringLiteral("ObjDict_0.txt"))));
         QCOMPARE(recorder.cppOutputFiles, recorder.written);

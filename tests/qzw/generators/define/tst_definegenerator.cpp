@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,7 +142,7 @@ private:
     // Generates gen_define.h for the project into dir; the file's text.
     QString generate(bool v4, const ProjectSetup &setup, const QString &dir, bool hasJ1939 = false,
                      bool multiProtocol = false, QStringList *warnings = nullptr,
-                     QString *section = nullptr)
+                     QByteArray *section = nullptr)
     {
         ObjectDataBase db;
         if (!setup(db)) {
@@ -165,6 +166,18 @@ private:
         return readText(dir + QStringLiteral("/gen_define.h"));
     }
 
+    // The bytes of gen_define.h generated over what dir holds, with the generation counter on;
+    // empty when the run failed.
+    QByteArray generateBytes(bool v4, const QString &dir, QStringList *warnings, QByteArray *section)
+    {
+        const ProjectSetup setup = withSettings(lines(1), {{"generate_generation_counter", "1"}});
+        if (generate(v4, setup, dir, false, false, warnings, section).isEmpty())
+            return QByteArray();
+        return readBytes(dir + QStringLiteral("/gen_define.h"));
+    }
+    // What generateBytes writes over a previous file of counter 41 alone, per stack.
+    QMap<bool, QByteArray> counterOnlyFiles;
+
 private Q_SLOTS:
     void initTestCase() { initApplication(); }
 
@@ -172,6 +185,8 @@ private Q_SLOTS:
     void generatedLines();
     void previousFile_data();
     void previousFile();
+    void userSectionBytes_data();
+    void userSectionBytes();
     void outputFailures();
     void progressAndFactory();
     void cobCounts_data();
@@ -479,14 +494,14 @@ void tst_DefineGenerator::previousFile()
     QTemporaryDir dir;
     QVERIFY(writeText(dir.filePath(QStringLiteral("gen_define.h")), previous));
     QStringList warnings;
-    QString kept;
+    QByteArray kept;
     const ProjectSetup setup = counterLine.isEmpty()
                                    ? lines(1)
                                    : withSettings(lines(1), {{"generate_generation_counter", "1"}});
     const QString text = generate(v4, setup, dir.path(), false, false, &warnings, &kept);
     QVERIFY(!text.isEmpty());
 
-    QCOMPARE(kept, section);
+    QCOMPARE(kept, section.toUtf8());
     const QString block = QStringLiteral("/* do not modify comments starting with 'user-specific section:' */\n"
                                          "/* user-specific section: start */\n")
                           + (section.isEmpty() ? QStringLiteral("\n") : section)
@@ -499,10 +514,124 @@ void tst_DefineGenerator::previousFile()
 
     // A second run carries the same section over again (an empty one is the empty line the
     // block was written with).
-    QString keptAgain;
+    QByteArray keptAgain;
     const QString again = generate(v4, setup, dir.path(), false, false, nullptr, &keptAgain);
-    QCOMPARE(keptAgain, section.isEmpty() ? QStringLiteral("\n") : section);
+    QCOMPARE(keptAgain, section.isEmpty() ? QByteArray("\n") : section.toUtf8());
     QVERIFY(again.endsWith(block));
+}
+
+void tst_DefineGenerator::userSectionBytes_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QByteArray>("previous");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QString>("warning"); // part of the run's one warning; empty: none
+    QTest::addColumn<int>("counter");     // the new file's generation counter
+
+    // One define as editors save it.
+    const QByteArray utf8 = QStringLiteral("#define MY_TEMP 25 /* 25 \u00B0C max, \u00E4u\u00DFen \u20AC */").toUtf8();
+    const QByteArray cp1252 = "#define MY_TEMP 25 /* 25 \xB0" "C max, \xE4u\xDF" "en \x80 */";
+    struct Encoding
+    {
+        const char *name;
+        QByteArray lineEnd; // of the rest of the file
+        QByteArray section;
+    };
+    const QList<Encoding> encodings = {
+        {"UTF-8", "\n", utf8 + "\n"},
+        {"Windows-1252", "\n", cp1252 + "\n"},
+        // Both, line ends of every kind, a blank line of blanks, and bytes neither encoding maps
+        // (0x81, a UTF-8 lead byte without its continuation).
+        {"mixed", "\n", utf8 + "\r\n" + cp1252 + "\n  \r/* \x81\xC3( */\n"},
+        {"Windows-1252 CR LF", "\r\n", cp1252 + "\r\n\r\n#define MORE 2\r\n"},
+        {"Windows-1252 CR", "\r", cp1252 + "\r\r#define MORE 2\r"},
+    };
+    const QByteArray start = "/* user-specific section: start */";
+    const QByteArray end = "/* user-specific section: end */";
+    const QByteArray counter = "#define GEN_GENERATION_COUNT\t41ul";
+    const QByteArray guard = "#endif /* GEN_DEFINE_H */";
+    for (const bool v4 : {false, true}) {
+        for (const Encoding &e : encodings) {
+            const QByteArray &le = e.lineEnd;
+            const QByteArray head = "/* old file */" + le + "#ifndef GEN_DEFINE_H" + le + counter + le;
+            const QByteArray tail = le + guard + le;
+            const auto row = [&](const char *shape) -> QTestData & {
+                return QTest::addRow("%s, %s, %s", e.name, v4 ? "V4" : "classic", shape);
+            };
+            row("section") << v4 << head + start + le + e.section + end + le + tail << e.section << QString() << 42;
+            // The define stands outside any section: the file is generated anew.
+            row("no section") << v4 << head + e.section + tail << QByteArray() << QString() << 42;
+            row("no end marker") << v4 << head + start + le + e.section + tail << e.section
+                                 << QStringLiteral("has no end marker; it is carried over up to \"%1\" in line ")
+                                        .arg(QLatin1String(guard))
+                                 << 42;
+        }
+    }
+    QTest::newRow("no end marker, text after the closing line")
+        << false << counter + "\n" + start + "\n" + utf8 + "\n\n" + guard + "\n\n#define AFTER 1\n" << utf8 + "\n"
+        << QStringLiteral("\"%1\" in line 5. Lines 6 to 7 after it are not carried over.").arg(QLatin1String(guard))
+        << 42;
+    QTest::newRow("no end marker, no closing line")
+        << true << counter + "\n" + start + "\n" + cp1252 << cp1252 + "\n"
+        << QStringLiteral("it is carried over up to the end of the file") << 42;
+    QTest::newRow("UTF-8 mark") << false << "\xEF\xBB\xBF" + start + "\n" + utf8 + "\n" + end + "\n" + counter + "\n"
+                                << utf8 + "\n" << QString() << 42;
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray wide = toUtf16(QString::fromUtf8(counter + "\n" + start + "\n" + utf8 + "\n" + end + "\n"));
+    QTest::newRow("UTF-16") << true << wide << QByteArray()
+                            << QStringLiteral("is UTF-16 little-endian text (by its byte-order mark)") << 1;
+}
+
+// The section comes back as the bytes the previous file holds, whatever its encoding and line
+// ends; the rest of the file is the generated one; the counter is read from any such file.
+void tst_DefineGenerator::userSectionBytes()
+{
+    QFETCH(bool, v4);
+    QFETCH(QByteArray, previous);
+    QFETCH(QByteArray, section);
+    QFETCH(QString, warning);
+    QFETCH(int, counter);
+
+    const QByteArray emptyBlock = "/* user-specific section: start */\n\n/* user-specific section: end */\n";
+    if (!counterOnlyFiles.contains(v4)) {
+        QTemporaryDir dir;
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("gen_define.h")), "#define GEN_GENERATION_COUNT\t41ul\n"));
+        const QByteArray plain = generateBytes(v4, dir.path(), nullptr, nullptr);
+        QVERIFY(plain.contains(emptyBlock) && plain.contains("#define GEN_GENERATION_COUNT\t42ul\n"));
+        counterOnlyFiles.insert(v4, plain);
+    }
+    // The date line aside, which may have moved on by a second.
+    const auto undated = [](const QByteArray &file) {
+        QList<QByteArray> lines = file.split('\n');
+        lines.removeAt(2);
+        return lines.join('\n');
+    };
+
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("gen_define.h")), previous));
+    QStringList warnings;
+    QByteArray kept;
+    const QByteArray written = generateBytes(v4, dir.path(), &warnings, &kept);
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(kept, section);
+    if (warning.isEmpty()) {
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(warning), qPrintable(warnings.first()));
+    }
+    const QByteArray block = "/* user-specific section: start */\n" + (section.isEmpty() ? QByteArray("\n") : section)
+                             + "/* user-specific section: end */\n";
+    QByteArray expected = counterOnlyFiles.value(v4);
+    expected.replace(emptyBlock, block).replace("COUNT\t42ul", "COUNT\t" + QByteArray::number(counter) + "ul");
+    QCOMPARE(undated(written), undated(expected));
+
+    // Every later run carries the same bytes over again.
+    const QByteArray again = generateBytes(v4, dir.path(), &warnings, &kept);
+    QCOMPARE(kept, section.isEmpty() ? QByteArray("\n") : section);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    QVERIFY(again.contains(block));
+    QVERIFY(again.contains("COUNT\t" + QByteArray::number(counter + 1) + "ul\n"));
 }
 
 void tst_DefineGenerator::outputFailures()
