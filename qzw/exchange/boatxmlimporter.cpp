@@ -1,6 +1,7 @@
 #include "boatxmlimporter.h"
 
 #include "database/objectdatabase.h"
+#include "database/valueranges.h"
 
 #include "helper.h"
 #include "exchange/exchangelog.h"
@@ -62,9 +63,12 @@ void BoatXMLImporter::doImport()
                                &outsideFields, &repeatedElements})
         items->clear();
     queued.clear();
-    scaled = withUnit = withLookup = 0;
+    group = Group();
+    scaled = withUnit = withLookup = withMatch = otherTransport = incompleteGroups = 0;
     definedPgns.clear();
     repeatingSets.clear();
+    for (QMap<quint32, QString> *items : {&refusedPriorities, &unreadIntervals, &cutIntervals})
+        items->clear();
     QString documentError;
     QStringList removed;
     const bool written = dataBase->runInTransaction([&]() {
@@ -153,8 +157,35 @@ QStringList BoatXMLImporter::remarks(const QStringList &removed) const
             parts << tr("the unit of %n field(s)", nullptr, withUnit);
         if (withLookup > 0)
             parts << tr("the value descriptions of %n field(s)", nullptr, withLookup);
+        if (withMatch > 0)
+            parts << tr("the match values of %n field(s)", nullptr, withMatch);
+        if (otherTransport > 0)
+            parts << tr("the transport of %n group(s)", nullptr, otherTransport);
+        if (incompleteGroups > 0)
+            parts << tr("the notes that %n group(s) are incomplete", nullptr, incompleteGroups);
         out << rawValuesRemark(importFile, parts, rawValueFields);
     }
+    // Of the groups the line holds at the end: a replaced or removed one has no say.
+    const auto kept = [this](const QMap<quint32, QString> &items) {
+        QStringList out;
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            if (dataBase->hasPGN(line, it.key(), transmit))
+                out << it.value();
+        }
+        return out;
+    };
+    if (const QStringList items = kept(refusedPriorities); !items.isEmpty())
+        out << tr("%n priority(ies) of %1 are no number from 0 to 7 and were not imported; the groups "
+                  "concerned have priority 0, as a group without one:\n%2", nullptr, int(items.size()))
+                   .arg(importFile, listed(items));
+    if (const QStringList items = kept(unreadIntervals); !items.isEmpty())
+        out << tr("%n transmission interval(s) of %1 are no whole number of milliseconds and were not "
+                  "imported; the groups concerned have no cycle time:\n%2", nullptr, int(items.size()))
+                   .arg(importFile, listed(items));
+    if (const QStringList items = kept(cutIntervals); !items.isEmpty())
+        out << tr("%n transmission interval(s) of %1 are longer than 65535 ms, the longest a line holds, "
+                  "and were imported as 65535 ms:\n%2", nullptr, int(items.size()))
+                   .arg(importFile, listed(items));
     if (!replacedDefinitions.isEmpty())
         out << tr("%n definition(s) of %1 were replaced by a later definition of the same PGN:\n%2",
                   nullptr, int(replacedDefinitions.size()))
@@ -190,7 +221,7 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PGNInfo")) {
             pgn = 0; // a field outside a group belongs to none
             inGroup = false;
-            if (!writeFields(reader))
+            if (!finishGroup(reader))
                 return false;
             continue;
         }
@@ -198,13 +229,19 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
             continue;
         bool ok = true;
         if (reader.name() == QLatin1String("PGNInfo")) {
-            if (!writeFields(reader))
+            if (!finishGroup(reader))
                 return false;
             pgn = readPGNInfo(reader, ok);
             // readPGNInfo stops at the group's first field or at its end.
             inGroup = !reader.isEndElement();
-            if (!inGroup)
+            if (!inGroup) {
                 pgn = 0;
+                if (ok && !reader.hasError() && !finishGroup(reader))
+                    return false;
+            }
+        } else if (pgn != 0 && readGroupElement(reader)) {
+            // Behind or between the fields.
+            continue;
         }
         if (ok && reader.isStartElement() && reader.name() == QLatin1String("Field")) {
             if (pgn != 0) {
@@ -218,7 +255,7 @@ bool BoatXMLImporter::readDocument(QXmlStreamReader &reader)
         if (!ok)
             return false;
     }
-    return !reader.hasError() && writeFields(reader);
+    return !reader.hasError() && finishGroup(reader);
 }
 
 quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
@@ -231,6 +268,9 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
     QString description;
     bool hasDescription = false;
     QStringList repeats;
+    group = Group();
+    group.line = groupLine;
+    group.itemAt = rawValueFields.size();
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("PGNInfo"))
@@ -282,6 +322,8 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
             if (count > 0)
                 repeats << tr("%n field(s)", nullptr, int(qMin<quint64>(count, 0x7FFFFFFF)));
         }
+        else
+            readGroupElement(reader);
     }
     if (reader.hasError())
         return pgn;
@@ -310,12 +352,105 @@ quint32 BoatXMLImporter::readPGNInfo(QXmlStreamReader &reader, bool &ok)
         repeatingSets.remove(pgn);
     else
         repeatingSets.insert(pgn, repeats);
-    ObjectDataBase::PGN record;
-    record.name = description;
-    record.direction = transmit;
-    ok = dataBase->addPGN(line, pgn, record);
+    // Written by finishGroup, with what stands behind the fields.
+    group.pgn = pgn;
+    group.record.name = description;
+    group.record.direction = transmit;
     fieldCounter = 1;
     return pgn;
+}
+
+bool BoatXMLImporter::readGroupElement(QXmlStreamReader &reader)
+{
+    const QString name = reader.name().toString();
+    if (name == QLatin1String("Missing")) {
+        // What the list's authors do not know yet of the group, one "MissingAttribute" each.
+        int depth = 0;
+        while (!reader.atEnd() && !reader.hasError()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (depth == 0 && reader.name() == QLatin1String("MissingAttribute")) {
+                    group.missing << reader.readElementText().trimmed();
+                    continue;
+                }
+                ++depth;
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (depth == 0)
+                    break;
+                --depth;
+            }
+        }
+        return true;
+    }
+    // "Id" restates the description and "Length" follows from the fields; "TransmissionIrregular"
+    // is what a cycle time of 0 says.
+    static const QStringList read = {QStringLiteral("Priority"), QStringLiteral("TransmissionInterval"),
+                                     QStringLiteral("Type"), QStringLiteral("Complete")};
+    if (!read.contains(name))
+        return false;
+    const qint64 at = reader.lineNumber();
+    const QString text = reader.readElementText();
+    const auto first = group.texts.constFind(name);
+    if (first != group.texts.constEnd())
+        repeatedElements << tr("line %1: %2 \"%3\" (first \"%4\")").arg(at).arg(name, text, first->second);
+    else
+        group.texts.insert(name, {at, text});
+    return true;
+}
+
+bool BoatXMLImporter::finishGroup(QXmlStreamReader &reader)
+{
+    const quint32 pgn = std::exchange(group.pgn, 0);
+    if (pgn == 0)
+        return writeFields(reader);
+    ObjectDataBase::PGN &record = group.record;
+    const auto given = [this, pgn, &record](const std::pair<qint64, QString> &element) {
+        return tr("line %1: %2 (%3): \"%4\"").arg(element.first).arg(pgn).arg(record.name, element.second);
+    };
+    // A later definition has its own say.
+    for (QMap<quint32, QString> *items : {&refusedPriorities, &unreadIntervals, &cutIntervals})
+        items->remove(pgn);
+    const auto priority = group.texts.constFind(QStringLiteral("Priority"));
+    if (priority != group.texts.constEnd()) {
+        bool read = false;
+        const quint64 value = Helper::toUnsignedDecimal(priority->second, &read);
+        // Priority has 3 bits: more is not cut, which could make it 0, the highest of all.
+        if (read && value <= ValueRanges::priority().maximum)
+            record.priority = quint8(value);
+        else
+            refusedPriorities.insert(pgn, given(*priority));
+    }
+    const auto interval = group.texts.constFind(QStringLiteral("TransmissionInterval"));
+    if (interval != group.texts.constEnd()) {
+        bool read = false;
+        const quint64 ms = Helper::toUnsignedDecimal(interval->second, &read);
+        const quint64 longest = ValueRanges::cycleTime().maximum;
+        if (!read)
+            unreadIntervals.insert(pgn, given(*interval));
+        else if (ms > longest)
+            cutIntervals.insert(pgn, given(*interval));
+        record.cycletime_ms = quint16(qMin(ms, longest));
+    }
+
+    // A single frame, or ISO 11783's transport (J1939's), is how a line sends a group anyway.
+    QStringList lost;
+    const QString type = group.texts.value(QStringLiteral("Type")).second.trimmed();
+    if (!type.isEmpty() && type != QLatin1String("Single") && type != QLatin1String("ISO")) {
+        lost << tr("transport %1").arg(type);
+        ++otherTransport;
+    }
+    const bool incomplete =
+        group.texts.value(QStringLiteral("Complete")).second.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+        || !group.missing.isEmpty();
+    if (incomplete) {
+        lost << (group.missing.isEmpty() ? tr("incomplete")
+                                         : tr("incomplete: %1").arg(group.missing.join(QLatin1String(", "))));
+        ++incompleteGroups;
+    }
+    if (!lost.isEmpty())
+        rawValueFields.insert(qMin(group.itemAt, rawValueFields.size()),
+                              tr("line %1: %2 %3 (%4)").arg(group.line).arg(pgn).arg(record.name, lost.join(QLatin1String(", "))));
+    return dataBase->addPGN(line, pgn, record) && writeFields(reader);
 }
 
 quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &ok)
@@ -338,7 +473,7 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
         QStringLiteral("Name"), QStringLiteral("BitLength"), QStringLiteral("Signed"),
         QStringLiteral("FieldType"), QStringLiteral("Resolution"), QStringLiteral("Offset"),
         QStringLiteral("Unit"), QStringLiteral("Units"), QStringLiteral("Description"),
-        QStringLiteral("BitOffset")};
+        QStringLiteral("BitOffset"), QStringLiteral("Match")};
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -399,7 +534,8 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
     }
     fieldOffset = quint32(bitOffset);
 
-    // What a line keeps of a value is its raw bits: scaling, unit and value texts are named.
+    // What a line keeps of a value is its raw bits: scaling, unit, value texts and the value
+    // to match are named.
     bool readNumber = false;
     const QString resolution = texts.value(QStringLiteral("Resolution")).trimmed();
     const QString offset = texts.value(QStringLiteral("Offset")).trimmed();
@@ -414,11 +550,16 @@ quint32 BoatXMLImporter::readField(QXmlStreamReader &reader, quint32 pgn, bool &
         lost << tr("unit %1").arg(unit);
     if (hasLookup)
         lost << tr("value descriptions");
+    // The value that tells this definition from others of its PGN (a manufacturer's code).
+    const QString match = texts.value(QStringLiteral("Match")).trimmed();
+    if (!match.isEmpty())
+        lost << tr("match %1").arg(match);
     if (!lost.isEmpty()) {
         rawValueFields << tr("%1 (%2)").arg(where, lost.join(QLatin1String(", ")));
         scaled += scaledField;
         withUnit += !unit.isEmpty();
         withLookup += hasLookup;
+        withMatch += !match.isEmpty();
     }
 
     ObjectDataBase::SPN spn;

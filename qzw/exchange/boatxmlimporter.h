@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <utility>
+
 class QXmlStreamReader;
 
 // Imports an NMEA 2000 PGN list in XML (one "PGNInfo" element per parameter group with its
@@ -21,11 +23,17 @@ class QXmlStreamReader;
 // has no data type of its own becomes several SPNs that together cover it; a group defined
 // again replaces the earlier definition (or the line's own); a set of fields that repeats is
 // imported once; a group without a PGN number, and a field outside any group, is left out; an
-// element given twice in a group or field keeps its first text. Each of these, and the
-// resolution, unit and value texts a line does not keep, is named in a remark with the file
-// and the lines. Afterwards
-// every transmit PGN of the line without SPNs, or with an SPN without a data type, is
-// removed, and the removed groups are named in one message. Everything happens in one
+// element given twice in a group or field keeps its first text. A group's "Priority" (0 to 7)
+// and "TransmissionInterval" (milliseconds) become its priority and cycle time wherever they
+// stand in it; a group without a priority has priority 0, and one without an interval (sent
+// irregularly) no cycle time. A priority that is no number from 0 to 7 and an interval that
+// is no number are not imported, and an interval longer than 65535 ms is imported as that, as
+// the DBC import does. Each of these is named in a remark with the file and the lines, and
+// so, in one remark, is what a line does not keep: a field's resolution, offset, unit, value
+// texts and the value it must have to select its definition ("Match"), a group's transport
+// other than a single frame or the ISO 11783 one, and a group's note that its definition is
+// incomplete. Afterwards every transmit PGN of the line without SPNs, or with an SPN without
+// a data type, is removed, and the removed groups are named in one message. Everything happens in one
 // transaction: a broken document, or one without a group, changes nothing.
 class BoatXMLImporter : public BaseDataImporter
 {
@@ -48,6 +56,11 @@ private:
     // PGN number of the group (0 when none was read).
     quint32 readPGNInfo(QXmlStreamReader &reader, bool &ok);
     quint32 readField(QXmlStreamReader &reader, quint32 pgn, bool &ok);
+    // Takes an element of the group that is read wherever it stands; false for another one.
+    bool readGroupElement(QXmlStreamReader &reader);
+    // Writes the group being read with its priority and cycle time, then its fields; false
+    // when a write failed or a position would not fit.
+    bool finishGroup(QXmlStreamReader &reader);
     bool removeIncompleteGroups(QStringList &removed);
     QStringList remarks(const QStringList &removed) const;
 
@@ -66,6 +79,20 @@ private:
         quint32 offset = 0;
         QString where; // "line <n>: <pgn> <name>", for the remarks
     };
+    // The group being read: its record is written when it ends, since its priority and
+    // interval may stand behind its fields.
+    struct Group
+    {
+        quint32 pgn = 0; // 0: none, or one that is not imported
+        qint64 line = 0;
+        ObjectDataBase::PGN record;
+        // The first of each element readGroupElement takes, with its line.
+        QHash<QString, std::pair<qint64, QString>> texts;
+        QStringList missing;
+        // Where its item goes among rawValueFields: before its fields'.
+        qsizetype itemAt = 0;
+    };
+    Group group;
     QList<QueuedField> queued;
     quint32 queuedPgn = 0;
     // BitOffset of the field being read; its first SPN takes it.
@@ -91,8 +118,15 @@ private:
     int scaled = 0;
     int withUnit = 0;
     int withLookup = 0;
+    int withMatch = 0;
+    int otherTransport = 0;
+    int incompleteGroups = 0;
     // Line of the last definition of each PGN.
     QHash<quint32, qint64> definedPgns;
     // Per PGN of the last definition: its repeating sets, as "<n> field(s)".
     QMap<quint32, QStringList> repeatingSets;
+    // Per PGN of the last definition: its priority or interval that was not taken as given.
+    QMap<quint32, QString> refusedPriorities;
+    QMap<quint32, QString> unreadIntervals;
+    QMap<quint32, QString> cutIntervals;
 };

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <memory>
@@ -47,6 +48,10 @@ private Q_SLOTS:
     void remarksFixture();
     void typesAndLosses_data();
     void typesAndLosses();
+    void priorityAndInterval_data();
+    void priorityAndInterval();
+    void timingFixture_data();
+    void timingFixture();
     void definitionReplacesTheLinesOwn();
     void brokenDocumentsChangeNothing_data();
     void brokenDocumentsChangeNothing();
@@ -240,6 +245,18 @@ void tst_BoatXMLImporter::typesAndLosses_data()
                        "field(s), the unit of 2 field(s), the value descriptions of 2 field(s).\n"
                        "line 3: 130000 Speed (resolution 0.01, unit m/s)\nline 4: 130000 Mode (value descriptions)\n"
                        "line 5: 130000 Yes (value descriptions)\nline 6: 130000 Temp (resolution 1, offset -273.15, unit K)"};
+    // What a group says of itself (its transport, that it is incomplete, wherever that stands)
+    // and the value a field must have for the definition.
+    QTest::newRow("transport, incompleteness and match values")
+        << QByteArray("<PGNInfo><PGN>130000</PGN><Description>T</Description><Type>Fast</Type>\n"
+                      "<Fields><Field><Name>Code</Name><BitLength>16</BitLength><Match>1857</Match></Field>\n"
+                      "<Field><Name>A</Name><BitLength>8</BitLength></Field></Fields>\n<Complete>false</Complete>"
+                      "<Missing><MissingAttribute>Fields</MissingAttribute><MissingAttribute>Interval</MissingAttribute></Missing>"
+                      "</PGNInfo>\n")
+        << true << "1 0 Code 6 16 2 code\n2 1 A 5 8 2 a"
+        << QStringList{"A line keeps raw values only; these were not imported from F: the match values of 1 field(s), "
+                       "the transport of 1 group(s), the notes that 1 group(s) are incomplete.\n"
+                       "line 2: 130000 T (transport Fast, incomplete: Fields, Interval)\nline 3: 130000 Code (match 1857)"};
     QTest::newRow("repeating set in the newer layout")
         << QByteArray("<PGNInfo><PGN>130000</PGN><Description>T</Description>\n"
                       "<RepeatingFieldSet1Size>2</RepeatingFieldSet1Size><RepeatingFieldSet1StartField>2</RepeatingFieldSet1StartField>\n"
@@ -355,6 +372,110 @@ void tst_BoatXMLImporter::typesAndLosses()
         QVERIFY(db->getPGNList(Staging, TX).isEmpty());
 }
 
+void tst_BoatXMLImporter::priorityAndInterval_data()
+{
+    // The group starts in line 2; "F" stands for the file's path in the remarks.
+    QTest::addColumn<QByteArray>("group");
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<int>("cycleTime");
+    QTest::addColumn<QStringList>("remarks");
+    const auto group = [](const char *before, const char *between = "", const char *behind = "") {
+        return QByteArray("<PGNInfo><PGN>130000</PGN><Description>T</Description>") + before
+               + "\n<Fields><Field><Name>A</Name><BitLength>8</BitLength></Field>" + between
+               + "\n<Field><Name>B</Name><BitLength>8</BitLength></Field></Fields>" + behind + "</PGNInfo>\n";
+    };
+
+    // Kept as given, wherever they stand.
+    QTest::newRow("before the fields")
+        << group("<Priority>2</Priority><TransmissionInterval>100</TransmissionInterval>") << 2 << 100 << QStringList();
+    QTest::newRow("between and behind the fields")
+        << group("", "<TransmissionInterval>1000</TransmissionInterval>", "<Priority>3</Priority>") << 3 << 1000
+        << QStringList();
+    QTest::newRow("the largest values")
+        << group("<Priority>7</Priority><TransmissionInterval>65535</TransmissionInterval>") << 7 << 65535
+        << QStringList();
+    QTest::newRow("priority 0 and no interval")
+        << group("<Priority>0</Priority><TransmissionInterval>0</TransmissionInterval>") << 0 << 0 << QStringList();
+    QTest::newRow("sent irregularly") << group("<Priority>6</Priority><TransmissionIrregular>true</TransmissionIrregular>")
+                                      << 6 << 0 << QStringList();
+    QTest::newRow("neither given") << group("") << 0 << 0 << QStringList();
+
+    // Not taken as given, and named.
+    const QString refused = "1 priority(ies) of F are no number from 0 to 7 and were not imported; the groups "
+                            "concerned have priority 0, as a group without one:\n";
+    QTest::newRow("priority above 3 bits")
+        << group("<Priority>9</Priority><TransmissionInterval>100</TransmissionInterval>") << 0 << 100
+        << QStringList{refused + "line 2: 130000 (T): \"9\""};
+    QTest::newRow("priority that is no number") << group("", "", "\n<Priority>high</Priority>") << 0 << 0
+                                                << QStringList{refused + "line 5: 130000 (T): \"high\""};
+    QTest::newRow("interval that is no number")
+        << group("<Priority>2</Priority><TransmissionInterval>1 s</TransmissionInterval>") << 2 << 0
+        << QStringList{"1 transmission interval(s) of F are no whole number of milliseconds and were not imported; "
+                       "the groups concerned have no cycle time:\nline 2: 130000 (T): \"1 s\""};
+    QTest::newRow("interval longer than 65535 ms")
+        << group("<TransmissionInterval>100000</TransmissionInterval>") << 0 << 65535
+        << QStringList{"1 transmission interval(s) of F are longer than 65535 ms, the longest a line holds, and were "
+                       "imported as 65535 ms:\nline 2: 130000 (T): \"100000\""};
+    QTest::newRow("given twice")
+        << group("<Priority>2</Priority>", "", "<Priority>5</Priority>") << 2 << 0
+        << QStringList{"1 element(s) of F are given again in their parameter group or field; the first of each was "
+                       "taken, these were not:\nline 4: Priority \"5\" (first \"2\")"};
+    // A definition replaced by a later one has no say in the group.
+    QTest::newRow("refused in a replaced definition")
+        << QByteArray("<PGNInfo><PGN>130000</PGN><Description>T</Description><Priority>9</Priority></PGNInfo>\n")
+               + group("<Priority>2</Priority>")
+        << 2 << 0
+        << QStringList{"1 definition(s) of F were replaced by a later definition of the same PGN:\n"
+                       "line 2: 130000 (T), by line 3"};
+}
+
+// A group keeps its priority and transmission interval as its priority and cycle time.
+void tst_BoatXMLImporter::priorityAndInterval()
+{
+    QFETCH(QByteArray, group);
+    QFETCH(int, priority);
+    QFETCH(int, cycleTime);
+    QFETCH(QStringList, remarks);
+    Run result = import("<PGNDefinitions><PGNs>\n" + group + "</PGNs></PGNDefinitions>\n");
+    QVERIFY(result.succeeded);
+    ObjectDataBase::PGN pgn;
+    QVERIFY(db->getPGN(Staging, 130000, TX, pgn));
+    QCOMPARE(pgn.name, QStringLiteral("T"));
+    QCOMPARE(int(pgn.priority), priority);
+    QCOMPARE(int(pgn.cycletime_ms), cycleTime);
+    QCOMPARE(describeSPNs(db.get(), 130000), QStringLiteral("1 0 A 5 8 2 a\n2 1 B 5 8 2 b"));
+    result.errors.replaceInStrings(dir.filePath(QStringLiteral("pgns.xml")), QStringLiteral("F"));
+    QCOMPARE(result.errors, remarks);
+}
+
+void tst_BoatXMLImporter::timingFixture_data()
+{
+    QTest::addColumn<quint32>("pgn");
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<int>("cycleTime");
+    QTest::newRow("sent irregularly") << 59392u << 6 << 0;
+    QTest::newRow("before the fields") << 126992u << 3 << 1000;
+    QTest::newRow("behind the fields") << 127250u << 2 << 100;
+    QTest::newRow("neither given") << 65280u << 0 << 0;
+}
+
+// A list in the public layout: every value is kept, nothing is named.
+void tst_BoatXMLImporter::timingFixture()
+{
+    QFETCH(quint32, pgn);
+    QFETCH(int, priority);
+    QFETCH(int, cycleTime);
+    BoatXMLImporter importer;
+    const Run result = run(importer, db.get(), QStringLiteral(QZW_TEST_SOURCE_DIR "/fixtures/timing.xml"));
+    QVERIFY(result.succeeded);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(db->getPGNList(Staging, TX), (QList<quint32>{59392, 65280, 126992, 127250}));
+    ObjectDataBase::PGN record;
+    QVERIFY(db->getPGN(Staging, pgn, TX, record));
+    QCOMPARE(int(record.priority), priority);
+    QCOMPARE(int(record.cycletime_ms), cycleTime);
+}
+
 // A group of the file replaces the line's own of that number whole, and says so.
 void tst_BoatXMLImporter::definitionReplacesTheLinesOwn()
 {
@@ -384,6 +505,9 @@ void tst_BoatXMLImporter::brokenDocumentsChangeNothing_data()
     QTest::newRow("bit offset beyond 16 bits")
         << QByteArray("<PGNs><PGNInfo><PGN>59392</PGN><Description>A</Description>\n"
                       "<Field><Name>B</Name><BitLength>8</BitLength><BitOffset>70000</BitOffset></Field></PGNInfo></PGNs>");
+    QTest::newRow("priority holding an element")
+        << QByteArray("<PGNs><PGNInfo><PGN>59392</PGN><Description>A</Description>\n"
+                      "<Priority><Value>2</Value></Priority></PGNInfo></PGNs>");
     QTest::newRow("document type with entities")
         << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE PGNs [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n"
                       "<PGNs><PGNInfo><PGN>59392</PGN><Description>&b;</Description></PGNInfo></PGNs>");
@@ -428,13 +552,56 @@ void tst_BoatXMLImporter::corpus()
     QVERIFY(!spn.desc.isEmpty());
     QVERIFY2(std::any_of(result.errors.cbegin(), result.errors.cend(), [](const QString &text) {
                  return text.startsWith(QLatin1String("A line keeps raw values only"))
-                        && text.contains(QLatin1String("the resolution and offset of"));
+                        && text.contains(QLatin1String("the resolution and offset of"))
+                        && text.contains(QLatin1String("the match values of")) && text.contains(QLatin1String("the transport of"))
+                        && text.contains(QLatin1String("group(s) are incomplete"));
              }),
              qPrintable(result.errors.join(QLatin1Char('\n'))));
-    // A real list gives no element twice and no field outside a group.
+    // A real list gives no element twice, no field outside a group, and priorities and
+    // intervals that a line holds.
     for (const QString &text : result.errors) {
-        QVERIFY2(!text.contains(QLatin1String("are given again in their")) && !text.contains(QLatin1String("outside any parameter group")),
+        QVERIFY2(!text.contains(QLatin1String("are given again in their")) && !text.contains(QLatin1String("outside any parameter group"))
+                     && !text.contains(QLatin1String("priority(ies) of")) && !text.contains(QLatin1String("transmission interval(s) of")),
                  qPrintable(text));
+    }
+
+    // Each PGN has the priority and interval of its last definition, wherever they stand in it.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QHash<quint32, std::pair<int, int>> given;
+    QStringList open;
+    quint32 number = 0;
+    std::pair<int, int> timing;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QString name = xml.name().toString();
+            if (!open.isEmpty() && open.last() == QLatin1String("PGNInfo")
+                && (name == QLatin1String("PGN") || name == QLatin1String("Priority") || name == QLatin1String("TransmissionInterval"))) {
+                const int value = xml.readElementText().toInt();
+                if (name == QLatin1String("PGN"))
+                    number = quint32(value);
+                else if (name == QLatin1String("Priority"))
+                    timing.first = value;
+                else
+                    timing.second = value;
+                continue;
+            }
+            if (name == QLatin1String("PGNInfo"))
+                timing = {0, 0};
+            open << name;
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (open.takeLast() == QLatin1String("PGNInfo"))
+                given.insert(number, timing);
+        }
+    }
+    QVERIFY(!xml.hasError());
+    for (const quint32 pgn : pgns) {
+        ObjectDataBase::PGN record;
+        QVERIFY(db->getPGN(Staging, pgn, TX, record));
+        QVERIFY(given.contains(pgn));
+        QCOMPARE(std::make_pair(int(record.priority), int(record.cycletime_ms)), given.value(pgn));
     }
 }
 
