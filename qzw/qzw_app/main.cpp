@@ -1,4 +1,5 @@
 #include "database/objectdatabase.h"
+#include "signalending.h"
 #include "startoptions.h"
 #include "vorlinbaseapplication.h"
 #include "zvqmainwindow.h"
@@ -46,7 +47,9 @@ private:
 
 } // namespace
 
-int main(int argc, char *argv[])
+// The run from the application object to the window's end; everything it made is gone when it
+// returns.
+int run(int argc, char *argv[])
 {
     VorlinBaseApplication app(argc, argv, QStringLiteral(QZW_PRODUCT_NAME), QStringLiteral("4.2.0"));
     QCoreApplication::setApplicationName(QStringLiteral(QZW_PRODUCT_NAME));
@@ -105,8 +108,18 @@ int main(int argc, char *argv[])
         QTimer::singleShot(window.isVisible() ? 2000 : 0, &window, startWork);
         QObject::connect(&window, &ZvqMainWindow::sigInstrumentFunctions, &app,
                          &VorlinBaseApplication::onInstrumentFunctionChanged, Qt::DirectConnection);
+        // A signal ends the run as Quit would, without asking; the shutdown below removes the
+        // working copies.
+        SignalEnding::answerInEventLoop(&window, [&window](int signal) { window.endRun(128 + signal); });
         result = QApplication::exec();
     }
     // The window goes first, then the databases (each deletes its working file).
     return result;
+}
+
+int main(int argc, char *argv[])
+{
+    // Before anything else: no moment of the run is left to the signals' default action.
+    SignalEnding::catchSignals();
+    return SignalEnding::finish(run(argc, argv));
 }

@@ -40,6 +40,8 @@
 #include <QToolBox>
 #include <QToolButton>
 
+#include <utility>
+
 ZvqMainWindow::ZvqMainWindow(QStringList arguments, QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::ZvqMainWindow)
@@ -345,6 +347,9 @@ void ZvqMainWindow::refillLines()
 
 int ZvqMainWindow::chooseProtocol(const QString &title)
 {
+    // A Quit came during the opening: the new project the program ends with asks nothing.
+    if (quitWaiting)
+        return 0;
     return LineSelection::askProtocol(title);
 }
 
@@ -460,10 +465,15 @@ void ZvqMainWindow::projectTakenBack(bool unsaved)
 
 void ZvqMainWindow::startProjectNotOpened()
 {
-    if (unattended)
+    // Nobody watches the run: no option runs on another project than the one asked for (an
+    // unattended run stops at the failure itself).
+    if (unattended || hidden) {
         generation->noteStartFailure(RunExitCode::OpenFailed, RunExitCode::message(RunExitCode::OpenFailed));
-    else
-        lifecycle->newProject();
+        if (!unattended)
+            generation->stopStartOptions();
+        return;
+    }
+    lifecycle->newProject();
 }
 
 LifecycleView::SaveAnswer ZvqMainWindow::askToSave(const QString &text, bool offerDetails)
@@ -532,6 +542,9 @@ void ZvqMainWindow::updateRecentProjectsMenu()
 
 void ZvqMainWindow::quit()
 {
+    // The run is ending with its own code already.
+    if (runEnding)
+        return;
     // Quit's own close events, and a second Quit while its question is open, ask nothing.
     if (quitConfirmed) {
         QCoreApplication::quit();
@@ -539,15 +552,13 @@ void ZvqMainWindow::quit()
     }
     if (quitRunning || lifecycle->isAskingToQuit())
         return;
-    // The generation or file command in progress ends first (a file command's question or
-    // chooser blocks its own loop, not this one); its end brings this Quit back. The start
-    // options end at the one whose box is open: none begins after a Quit.
-    if (generation->areStartOptionsRunning()) {
+    // No start option begins after a Quit: one whose box is open is the last, and a Quit
+    // during the opening before them (its box) leaves them all out.
+    if (!startOptionsEnded)
         generation->stopStartOptions();
-        quitWaiting = true;
-        return;
-    }
-    if (generation->isRunning() || lifecycle->isCommandRunning()) {
+    // The start options, generation or file command in progress end first (a file command's
+    // question or chooser blocks its own loop, not this one); their end brings this Quit back.
+    if (generation->areStartOptionsRunning() || generation->isRunning() || lifecycle->isCommandRunning()) {
         quitWaiting = true;
         return;
     }
@@ -570,6 +581,14 @@ void ZvqMainWindow::quit()
     QCoreApplication::quit();
 }
 
+void ZvqMainWindow::endRun(int exitCode)
+{
+    if (std::exchange(runEnding, true))
+        return;
+    generation->stopStartOptions();
+    QCoreApplication::exit(exitCode);
+}
+
 void ZvqMainWindow::quitIfWaiting()
 {
     if (!quitWaiting || generation->isRunning() || generation->areStartOptionsRunning()
@@ -586,7 +605,7 @@ void ZvqMainWindow::catchWindowManagerClose()
 
 void ZvqMainWindow::closeEvent(QCloseEvent *event)
 {
-    if (quitConfirmed) {
+    if (quitConfirmed || runEnding) {
         event->accept();
         return;
     }
@@ -670,9 +689,18 @@ void ZvqMainWindow::importPogress(uchar percent)
 void ZvqMainWindow::doThingsAfter1Second()
 {
     setCursor(Qt::ArrowCursor);
-    if (generation->applyStartOptions() && ShellEdition::is(ShellEdition::J1939))
+    const bool ranThrough = generation->applyStartOptions();
+    startOptionsEnded = true;
+    if (ranThrough && ShellEdition::is(ShellEdition::J1939))
         ui->action_Hel_p->setVisible(false);
-    // A Quit asked for during the options comes now, as File > Quit.
+    // Nobody can quit a hidden run: it ends with its options, with the code of the first that
+    // failed. ("-g" ends it with the generation; the companion of the network-design tool stays
+    // until that tool ends it.)
+    if (hidden && !unattended && !arguments.contains(QStringLiteral("-qyk"))) {
+        endRun(generation->startFailureExitCode());
+        return;
+    }
+    // A Quit asked for during the options (or the opening before them) comes now, as File > Quit.
     quitIfWaiting();
 }
 

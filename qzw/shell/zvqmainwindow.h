@@ -95,9 +95,15 @@ public:
     // A run started with "-g" has nobody to answer: it shows no modal box and writes its
     // errors to standard error instead.
     bool isUnattended() const { return unattended; }
-    // The project named on the command line could not be opened: an unattended run ends
-    // with OpenFailed; a user gets a new project instead of an unnamed window.
+    // The project named on the command line could not be opened: a run nobody watches
+    // ("-hidden", "-g") ends with OpenFailed, running no option; a user gets a new project
+    // instead of an unnamed window.
     void startProjectNotOpened();
+    // Ends the program with exitCode through its normal shutdown (the databases remove their
+    // working copies), asking nothing: no start option begins after it and what is unsaved
+    // stays so. A hidden run's end after its start options, and a signal's. The first end
+    // holds.
+    void endRun(int exitCode);
 
 Q_SIGNALS:
     void saveRequest();
@@ -227,4 +233,9 @@ private:
     // Quit came during a generation, a file command (its question or chooser) or the start
     // options (a failure's box): it runs once that has ended.
     bool quitWaiting = false;
+    // The start options have run (or were stopped): a Quit before stops them, the opening
+    // before them included.
+    bool startOptionsEnded = false;
+    // endRun has ended the event loop: nothing asks or quits after it.
+    bool runEnding = false;
 };

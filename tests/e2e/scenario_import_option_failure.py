@@ -2,12 +2,12 @@
 """Start option "-i" with an object list whose copy line fails, with and without "-g", with and
 without "-hidden", and the same file in qzw_cli: every run leaves the project without the
 file's rows and says why. A hidden window says it on standard error, a window on screen in a
-box, a "-g" run on standard error with exit code 5; "-s" without "-g" saves the project as it
-was, "-g" stops before the save. The window's close button while that box is open is kept
-until the box is answered and then quits as File › Quit; "-dbmod" and "-s" after it never run."""
+box, a "-g" run on standard error with exit code 5, and a hidden run ends by itself with 5 too;
+"-s" without "-g" saves the project as it was, "-g" stops before the save. The window's close
+button while that box is open is kept until the box is answered and then quits as File › Quit;
+"-dbmod" and "-s" after it never run."""
 
 import os
-import subprocess
 import time
 
 import qzwdriver as e2e
@@ -55,33 +55,20 @@ def unattended(session, csv, hidden):
 
 
 def hidden_window(session, csv):
-    """No "-g": the hidden window stays; its message comes on standard error."""
+    """No "-g": nobody can quit the hidden window, so it ends after its options with the code of
+    the failed one; its message comes on standard error, and "-s" saves the project as it was."""
     project = project_copy(session, "hidden.zvqt")
-    arguments = [project, "-i", csv, "-s", "-hidden"]
-    e2e.step("start qzw " + " ".join(arguments[1:]))
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    process = session._start([session.binary("qzw"), *arguments], env=env, cwd=session.work_dir,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    os.set_blocking(process.stderr.fileno(), False)
-    told = ""
-
-    def said():
-        nonlocal told
-        chunk = process.stderr.read()
-        if chunk:
-            told += chunk.decode("utf-8", "replace")
-        return FAILED_LINE in told and "Error - " in told
-
-    e2e.wait_until(said, 60, lambda: f"the hidden window said nothing of {FAILED_LINE} on standard error: {told!r}")
-    # "-s" comes after "-i": wait until the save has been written, then end the window nobody sees.
     saved = os.path.getmtime(project)
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline and os.path.getmtime(project) == saved and process.poll() is None:
-        time.sleep(e2e.POLL)
-    if process.poll() is not None:
-        raise e2e.ScenarioFailure(f"the hidden window without -g ended by itself with {process.returncode}")
-    e2e.end_process(process)
-    without_the_rows(project, "qzw -i -s -hidden")
+    arguments = [project, "-i", csv, "-s", "-hidden"]
+    result = session.run_qzw(*arguments, timeout=60)
+    what = "qzw " + " ".join(arguments[1:])
+    if result.returncode != 5:
+        raise e2e.ScenarioFailure(f"{what} ended with {result.returncode}, not 5: {result.stderr[-500:]}")
+    if FAILED_LINE not in result.stderr or "Error - " not in result.stderr:
+        raise e2e.ScenarioFailure(f"{what} said nothing of {FAILED_LINE} on standard error: {result.stderr[-500:]!r}")
+    if os.path.getmtime(project) == saved:
+        raise e2e.ScenarioFailure(f"{what} did not save the project")
+    without_the_rows(project, what)
 
 
 def window_on_screen(session, csv):

@@ -1,17 +1,21 @@
 // Runs of the GUI program nobody watches ("-hidden"): no box ever waits for a click; what a
 // page or the window would ask or report, and every remark of an import, is on standard error,
-// and a "-g" run ends by itself with its code. A script that fails leaves the project as it
-// was, with and without "-g".
+// and the run ends by itself with its code. A script that fails leaves the project as it was,
+// with and without "-g". SIGTERM and SIGINT end any run with 128 + n; no run leaves a working
+// copy or its lock behind.
 
 #include "database/objectdatabase.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -57,6 +61,28 @@ bool writeJ1939Project(const QString &path, const Settings &j1939)
     return db.saveDatabase(path);
 }
 
+// Working copies, their locks and text-form temporaries below folder.
+QStringList leftovers(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {"*vwkdatatemp_*", "*qzwtext-*"}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// A data and a temporary folder of the run's own in dir, so that what it leaves can be seen.
+QProcessEnvironment privateFolders(const QTemporaryDir &dir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"tmp", "data"})
+        QDir().mkpath(dir.filePath(name));
+    environment.insert("TMPDIR", dir.filePath("tmp"));
+    environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+    return environment;
+}
+
 } // namespace
 
 class TestHiddenRuns : public QObject
@@ -66,8 +92,10 @@ class TestHiddenRuns : public QObject
 private Q_SLOTS:
     void hiddenRunEndsWithItsCode_data();
     void hiddenRunEndsWithItsCode();
-    void hiddenRunWithoutGenerationSaves_data();
-    void hiddenRunWithoutGenerationSaves();
+    void hiddenRunWithoutGenerationEnds_data();
+    void hiddenRunWithoutGenerationEnds();
+    void signalEndsWindowRun_data();
+    void signalEndsWindowRun();
 };
 
 void TestHiddenRuns::hiddenRunEndsWithItsCode_data()
@@ -141,24 +169,31 @@ void TestHiddenRuns::hiddenRunEndsWithItsCode()
         QCOMPARE(readFile(project), before);
 }
 
-void TestHiddenRuns::hiddenRunWithoutGenerationSaves_data()
+void TestHiddenRuns::hiddenRunWithoutGenerationEnds_data()
 {
     QTest::addColumn<Settings>("j1939");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("kept"); // empty: the file stays as it was
     QTest::addColumn<QStringList>("absent");
-    QTest::newRow("refused SDG loop counter") << Settings{{"sdm_loop_counter", "get-node"}} << QStringList()
-                                              << QStringList{"get-node"} << QStringList();
-    QTest::newRow("script fails at its second action")
-        << Settings() << QStringList{"--importfile", "<dir>/s.ini"} << QStringList{"0x2100"} << QStringList{"0x3100"};
+    QTest::newRow("no options") << Settings() << QStringList() << 0 << QStringList() << QStringList();
+    QTest::newRow("refused SDG loop counter, -s") << Settings{{"sdm_loop_counter", "get-node"}} << QStringList{"-s"}
+                                                  << 0 << QStringList{"get-node"} << QStringList();
+    QTest::newRow("import file missing") << Settings() << QStringList{"-i", "nope.eds"} << 5 << QStringList()
+                                         << QStringList();
+    // A script that failed saves the project as it was before the script.
+    QTest::newRow("script fails at its second action, -s")
+        << Settings() << QStringList{"--importfile", "<dir>/s.ini", "-s"} << 13 << QStringList{"0x2100"}
+        << QStringList{"0x3100"};
 }
 
-// Without "-g" a hidden run stays up after its options; nothing of it may wait for a click,
-// so "-s" saves. A script that failed saves the project as it was before the script.
-void TestHiddenRuns::hiddenRunWithoutGenerationSaves()
+// Without "-g" a hidden run ends once its options have ended, with the first failure's code;
+// it saves only with "-s", and its working copies go with it.
+void TestHiddenRuns::hiddenRunWithoutGenerationEnds()
 {
     QFETCH(Settings, j1939);
     QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
     QFETCH(QStringList, kept);
     QFETCH(QStringList, absent);
     QTemporaryDir dir;
@@ -168,34 +203,90 @@ void TestHiddenRuns::hiddenRunWithoutGenerationSaves()
     QVERIFY(writeFile(dir.filePath("s.ini"), "[Actions]\na1=copy 0:0x2100 to 0 offset 0x1000\n"
                                              "a2=copy 0:0x2000 to 0 offset 0xE001\n"));
     options.replaceInStrings("<dir>", dir.path());
+    const QByteArray before = readFile(project);
+    // Any save gives the file a new time.
     const QDateTime longAgo(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     {
         QFile file(project);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QVERIFY(QDir().mkpath(dir.filePath("tmp")));
-    environment.insert("TMPDIR", dir.filePath("tmp"));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(privateFolders(dir));
     program.setWorkingDirectory(dir.path());
-    program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), QStringList{project} + options + QStringList{"-s", "-hidden"});
+    program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), QStringList{project} + options + QStringList{"-hidden"});
     QVERIFY(program.waitForStarted(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(project).lastModified() > longAgo || program.state() == QProcess::NotRunning,
-                             60000);
-    const bool running = program.state() == QProcess::Running;
-    program.terminate();
-    if (!program.waitForFinished(10000)) {
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) {
         program.kill();
         program.waitForFinished(10000);
     }
-    QVERIFY2(running, qPrintable(QString::fromLocal8Bit(program.readAllStandardError()).right(2000)));
-    const QString saved = QString::fromUtf8(readFile(project));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(ended, qPrintable("the hidden run did not end: " + errors.right(2000)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == exitCode,
+             qPrintable(QStringLiteral("exit code %1\n%2").arg(program.exitCode()).arg(errors.right(2000))));
+    QCOMPARE(QFileInfo(project).lastModified() > longAgo, options.contains("-s"));
+    const QByteArray after = readFile(project);
+    if (kept.isEmpty())
+        QCOMPARE(after, before);
     for (const QString &text : std::as_const(kept))
-        QVERIFY2(saved.contains(text, Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(QString::fromUtf8(after).contains(text, Qt::CaseInsensitive), qPrintable(text));
     for (const QString &text : std::as_const(absent))
-        QVERIFY2(!saved.contains(text, Qt::CaseInsensitive), qPrintable(text));
+        QVERIFY2(!QString::fromUtf8(after).contains(text, Qt::CaseInsensitive), qPrintable(text));
+    QCOMPARE(leftovers(dir.path()), QStringList());
+}
+
+void TestHiddenRuns::signalEndsWindowRun_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said"); // on standard error once the options have run
+    QTest::newRow("SIGTERM, window on screen") << int(SIGTERM) << QStringList() << QString();
+    // The companion of the network-design tool stays after its options until that tool ends it.
+    QTest::newRow("SIGINT, hidden companion") << int(SIGINT) << QStringList{"-dbmod", "m.txt", "-qyk", "-hidden"}
+                                              << "read as Windows-1252";
+}
+
+// A signal ends the window program as it ends the console's: with 128 + n, through the normal
+// shutdown, which removes the working copies and their locks; nothing is saved.
+void TestHiddenRuns::signalEndsWindowRun()
+{
+    QFETCH(int, signal);
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString project = dir.filePath("p.zvqt");
+    QVERIFY(writeJ1939Project(project, Settings()));
+    QVERIFY(writeFile(dir.filePath("m.txt"), "# caf\xE9\nGeneralSettings:co_node_id:42\n"));
+    const QByteArray before = readFile(project);
+    QProcess program;
+    program.setProcessEnvironment(privateFolders(dir));
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(QZW_BIN_DIR "/qzw"), QStringList{project} + options);
+    QVERIFY(program.waitForStarted(30000));
+    // The handlers are in place before the first working copy is made.
+    QTRY_VERIFY_WITH_TIMEOUT(!leftovers(dir.filePath("data")).isEmpty() || program.state() != QProcess::Running, 30000);
+    QString errors;
+    if (!said.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT((errors += QString::fromLocal8Bit(program.readAllStandardError())).contains(said)
+                                     || program.state() != QProcess::Running,
+                                 60000);
+    }
+    QVERIFY2(program.state() == QProcess::Running, qPrintable(errors.right(2000)));
+    QVERIFY(!leftovers(dir.filePath("data")).isEmpty());
+    ::kill(pid_t(program.processId()), signal);
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    QVERIFY(ended);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 128 + signal);
+    QCOMPARE(leftovers(dir.path()), QStringList());
+    QCOMPARE(readFile(project), before);
 }
 
 QTEST_GUILESS_MAIN(TestHiddenRuns)

@@ -33,8 +33,8 @@ ObjectDataBase::PGN pgn(quint8 direction)
 } // namespace
 
 // Starts the real GUI program with a project and start options, as a calling script does,
-// waits until "-s" has saved the project and checks what the file holds. The program keeps
-// running after its options and is ended by the test.
+// waits until "-s" has saved the project and checks what the file holds. A window on screen
+// keeps running after its options and is ended by the test; a hidden one ends by itself.
 class TestStartOptionsRun : public QObject
 {
     Q_OBJECT
@@ -110,12 +110,19 @@ void TestStartOptionsRun::optionsChangeTheSavedProject()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(projectPath).lastModified() > longAgo.addYears(1)
                                  || program.state() == QProcess::NotRunning,
                              60000);
-    // The program stays up after its options; only "-g" ends it.
-    QVERIFY(program.state() == QProcess::Running);
-    program.terminate();
-    if (!program.waitForFinished(10000)) {
-        program.kill();
-        program.waitForFinished(10000);
+    if (options.contains("-hidden")) {
+        // Nobody can quit it: it ends after its options, with the failed "-i"'s code.
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 5);
+    } else {
+        // The window stays up after its options; only "-g" ends it.
+        QVERIFY(program.state() == QProcess::Running);
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
     }
 
     ObjectDataBase saved;

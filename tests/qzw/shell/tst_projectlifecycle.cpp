@@ -80,6 +80,8 @@ private Q_SLOTS:
     void dropRefusesNonProject();
     void openDialogOffersBothForms();
     void startProjectNotOpenedGivesNewProject();
+    void closeDuringOpeningIsKept_data();
+    void closeDuringOpeningIsKept();
     void openAndSaveShowFileAndProgress();
     void openAndSaveNameWhatTheyChanged();
     void oneCopyPerOpenNewAndSave();
@@ -101,9 +103,9 @@ private:
     bool italic() { return window->hasUnsavedChanges(); }
     // The window as the program starts it: on screen with the empty project's pages, then
     // the project named on the command line, or a session without one.
-    void startLikeProgram(const QString &projectPath = QString())
+    void startLikeProgram(const QString &projectPath = QString(), const QStringList &options = {})
     {
-        makeWindow(projectPath.isEmpty() ? QStringList{"qzw"} : QStringList{"qzw", projectPath});
+        makeWindow((projectPath.isEmpty() ? QStringList{"qzw"} : QStringList{"qzw", projectPath}) + options);
         answerer->leaveAlone(window->findChild<QProgressDialog *>());
         window->showPagesForLine(0, false);
         window->show();
@@ -708,6 +710,80 @@ void TestProjectLifecycle::startProjectNotOpenedGivesNewProject()
     QCOMPARE(window->statusBar()->findChild<QLabel *>()->text(), QStringLiteral("new project"));
     QCOMPARE(project->getGeneralSetting("line0type"), QStringLiteral("2"));
     QVERIFY(!italic());
+}
+
+void TestProjectLifecycle::closeDuringOpeningIsKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("byWindow");
+    const QList<QPair<QString, QStringList>> runs{{"-dbmod", {"-dbmod", "<dir>/mod.txt", "-s"}},
+                                                  {"-i", {"-i", "<dir>/a.csv", "-s"}},
+                                                  {"-s", {"-s"}}};
+    // The open's remark (the comment's byte read as Windows-1252), and a project that is not there.
+    for (const QString &file : {QStringLiteral("remark.zvqt"), QStringLiteral("gone.zvqt")})
+        for (const auto &run : runs)
+            for (const bool byWindow : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2, %3")
+                                             .arg(file, run.first, byWindow ? "window closed" : "File > Quit")))
+                    << file << run.second << byWindow;
+}
+
+// A close while the opening's box is open is kept: no start option runs and no dialog comes
+// after it, the file stays as it was, and the program ends as File > Quit.
+void TestProjectLifecycle::closeDuringOpeningIsKept()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(bool, byWindow);
+    options.replaceInStrings("<dir>", dir->path());
+    const QString path = dir->filePath(file);
+    QFile example(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QByteArray before = example.readAll();
+    before.replace("Comment=Example project", "Comment=Exampl\xE9 project");
+    const auto write = [](const QString &name, const QByteArray &content) {
+        QFile out(name);
+        return out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
+    };
+    if (file == QLatin1String("remark.zvqt"))
+        QVERIFY(write(path, before));
+    QVERIFY(write(dir->filePath("mod.txt"), "GeneralSettings:co_node_id:42\n"));
+    QVERIFY(write(dir->filePath("a.csv"), "Index;Sub;DataType;EDSname;Access\n0x2345;0;UNSIGNED32;Counter;rw\n"));
+
+    answerer->answerWith([this, byWindow](QWidget *box) {
+        if (byWindow)
+            window->close();
+        else
+            window->findChild<QAction *>("actionQuit")->trigger();
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            message->button(QMessageBox::Ok)->click();
+    });
+    QObject watching;
+    QTimer::singleShot(0, &watching, [&] {
+        startLikeProgram(path, options);
+        // The loop ends here only when the close was lost.
+        QTimer::singleShot(0, &watching, [] { QCoreApplication::exit(-1); });
+    });
+    const int exitCode = QCoreApplication::exec();
+    // Qt posts a Quit of its own when the last window closes: it would end the loops of the
+    // next test's boxes.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!window->isVisible());
+    // The opening's box only: no question, no file chooser of a "-s".
+    QCOMPARE(answerer->count(), 1);
+    const QString said = answerer->seen().first().text + ' ' + answerer->seen().first().informativeText;
+    QVERIFY2(said.contains(file == QLatin1String("gone.zvqt") ? "Cannot open" : "Windows-1252"), qPrintable(said));
+    QVERIFY(project->getGeneralSetting("co_node_id") != QLatin1String("42"));
+    QVERIFY(!project->hasIndex(0, 0x2345));
+    QFile written(path);
+    if (file == QLatin1String("gone.zvqt")) {
+        QVERIFY(!written.exists());
+    } else {
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), before);
+    }
 }
 
 // A large project takes a while: the status bar names the file being opened or saved and

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTest>
+#include <QTimer>
 #include <QSettings>
 
 #include <algorithm>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void companionMode();
     void failedOptionsReported_data();
     void failedOptionsReported();
+    void hiddenRunEnds_data();
+    void hiddenRunEnds();
     void closeDuringOptionBox_data();
     void closeDuringOptionBox();
 
@@ -77,6 +80,17 @@ private:
         window->setProfileDatabase(profile.get());
     }
     QAction *action(const char *name) { return window->findChild<QAction *>(name); }
+    // Runs the start options in the event loop, as the program does: the code the loop ends
+    // with, -1 when the program stays after them.
+    int runStartOptions()
+    {
+        QObject watching;
+        QTimer::singleShot(0, &watching, [this, &watching] {
+            window->doThingsAfter1Second();
+            QTimer::singleShot(0, &watching, [] { QCoreApplication::exit(-1); });
+        });
+        return QCoreApplication::exec();
+    }
 };
 
 void TestStartup::init()
@@ -247,7 +261,8 @@ void TestStartup::failedOptionsReported()
     const QString path = writeProject(dir->filePath("p.zvqp"));
     makeWindow(QStringList{"qzw", path} + options);
     QVERIFY(window->openProject(path));
-    window->doThingsAfter1Second();
+    // A window on screen stays; a hidden one ends with the first failure's code.
+    QCOMPARE(runStartOptions(), options.contains("-hidden") ? exitCode : -1);
     QCOMPARE(window->startFailureExitCode(), exitCode);
     const QString output = window->findChild<QTextBrowser *>()->toPlainText();
     QVERIFY2(output.contains("Error - "), qPrintable(output));
@@ -255,6 +270,55 @@ void TestStartup::failedOptionsReported()
         QVERIFY2(output.contains(options.at(1)), qPrintable(output));
     QVERIFY(project->getIndexList(0).isEmpty());
     QCOMPARE(answerer->count(), boxes);
+}
+
+void TestStartup::hiddenRunEnds_data()
+{
+    QTest::addColumn<QString>("projectFile");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode"); // -1: the program stays
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("no options") << "p.zvqp" << QStringList{"-hidden"} << 0 << false;
+    QTest::newRow("-dbmod without -s") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-hidden"} << 0 << false;
+    QTest::newRow("-dbmod and -s") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s", "-hidden"} << 0 << true;
+    QTest::newRow("failed -j, then -dbmod and -s")
+        << "p.zvqp" << QStringList{"-j", "<dir>/gone.zvqp", "-dbmod", "<dir>/mod.txt", "-s", "-hidden"}
+        << int(RunExitCode::PgnCopyFailed) << true;
+    // No option runs on another project than the one asked for.
+    QTest::newRow("project not opened") << "gone.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s", "-hidden"}
+                                        << int(RunExitCode::OpenFailed) << false;
+    // The companion of the network-design tool stays until that tool ends it.
+    QTest::newRow("-qyk") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s", "-qyk", "-hidden"} << -1
+                          << true;
+    QTest::newRow("window on screen") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s"} << -1 << true;
+}
+
+// A hidden run has nobody to quit it: it ends once its start options have ended, with 0 or the
+// first failure's code, and saves only with "-s".
+void TestStartup::hiddenRunEnds()
+{
+    QFETCH(QString, projectFile);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(bool, saved);
+    options.replaceInStrings("<dir>", dir->path());
+    QVERIFY(!writeProject(dir->filePath("p.zvqp")).isEmpty());
+    QFile modifier(dir->filePath("mod.txt"));
+    QVERIFY(modifier.open(QIODevice::WriteOnly));
+    modifier.write("GeneralSettings:co_node_id:42\n");
+    modifier.close();
+    const QString path = dir->filePath(projectFile);
+    makeWindow(QStringList{"qzw", path} + options);
+    if (!window->openProject(path))
+        window->startProjectNotOpened();
+    QCOMPARE(runStartOptions(), exitCode);
+    QCOMPARE(window->startFailureExitCode(), qMax(exitCode, 0));
+    const bool opened = projectFile == QLatin1String("p.zvqp");
+    QCOMPARE(project->getGeneralSetting("co_node_id") == QLatin1String("42"), opened && options.contains("-dbmod"));
+    ObjectDataBase file;
+    QCOMPARE(file.openDataBase(path, true), opened);
+    QCOMPARE(file.getGeneralSetting("co_node_id") == QLatin1String("42"), saved);
+    QCOMPARE(answerer->count(), 0);
 }
 
 void TestStartup::closeDuringOptionBox_data()
