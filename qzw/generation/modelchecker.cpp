@@ -241,6 +241,7 @@ quint32 ModelChecker::checkCommon(ObjectDataBase *db, const QString &folder)
 
     count += checkSettingRanges(database);
     count += checkLineContents(database);
+    count += checkLineLayout(database);
 
     // As the generator reads it: an interval of blanks writes no line either.
     if (general(QStringLiteral("co_timer_interval")).trimmed().isEmpty()) {
@@ -300,6 +301,49 @@ quint32 ModelChecker::checkLineContents(ObjectDataBase *db)
                                "writes. %3 Delete them, or give the line a protocol that carries them.")
                                 .arg(line)
                                 .arg(what, refusal));
+            ++count;
+        }
+    }
+    return count;
+}
+
+quint32 ModelChecker::checkLineLayout(ObjectDataBase *db)
+{
+    quint32 count = 0;
+    if (!db)
+        return count;
+    const QList<quint8> lines = db->getLineList();
+    QList<quint8> untyped;
+    QList<quint8> j1939Lines;
+    bool serverObjects = false;
+    for (const quint8 node : lines) {
+        const LineType type = db->getLineType(node);
+        if (type == LineType::Unknown)
+            untyped.append(node);
+        if (type == LineType::J1939)
+            j1939Lines.append(node);
+        if (ProjectLines::carriesJ1939(type)
+            && !db->getIndexList(node, ObjectDataBase::FirstCarriedIndex, ObjectDataBase::LastCarriedIndex).isEmpty())
+            serverObjects = true;
+    }
+    // The stack numbers its lines by their count: a line no output writes would leave the
+    // others misnumbered. A project of untyped lines alone generates its stack settings only.
+    if (untyped.size() < lines.size()) {
+        for (const quint8 node : std::as_const(untyped)) {
+            Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Line %1 has no protocol, beside lines "
+                               "that have one: no output writes it, yet the stack counts it among the lines. Set its "
+                               "protocol with Change Line Type, or delete the line.")
+                                .arg(node));
+            ++count;
+        }
+    }
+    // The server's dictionary holds the objects of the J1939 lines; without one there is none.
+    if (!serverObjects && ValueRanges::switchOn(db, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport"))) {
+        for (const quint8 node : std::as_const(j1939Lines)) {
+            Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Line %1: CiA 510 SDO server support "
+                               "(J1939 Configuration, cia510serversupport) is on, but no J1939 line holds an object "
+                               "for the server. Add the objects to the line, or switch the support off.")
+                                .arg(node));
             ++count;
         }
     }

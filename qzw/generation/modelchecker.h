@@ -65,6 +65,10 @@ public:
     // PGNs or CAN-IDs in a line that does not take them (part of checkCommon); the number of
     // errors reported.
     quint32 checkLineContents(ObjectDataBase *db);
+    // One error for each line the generated sources cannot carry (part of checkCommon): a line
+    // without protocol beside lines with one, and, while CiA 510 SDO server support is on but
+    // no line carrying J1939 holds an object, each J1939 line. The number of errors reported.
+    quint32 checkLineLayout(ObjectDataBase *db);
     // Sets *corrected to true when the project was changed, never to false.
     quint32 checkCANopenLine(quint8 lineNumber, ObjectDataBase *db, bool *corrected);
     quint32 checkJ1939Line(quint8 lineNumber, ObjectDataBase *db, QList<quint32> specialPgns);

@@ -62,8 +62,9 @@ void MultiProGeneratorV4::doJob()
     }
 
     // Without a single od_assign entry there is no dictionary to hand to the stack, and its
-    // tables would have no entries (and no count macros).
-    if (hasCanOpen && assignEntries > 0)
+    // tables would have no entries (and no count macros). A J1939 line's CiA 510 SDO server
+    // takes the tables too, with or without a CANopen line beside it.
+    if (assignEntries > 0)
         writeDictionaryTables();
     if (hasRawCan && !udsOnly && !error)
         MultiProtocolSections::writeRawCanConfiguration(out(), dataBase, multiLine,

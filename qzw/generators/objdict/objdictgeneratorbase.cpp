@@ -349,17 +349,20 @@ QList<quint8> ObjDictGeneratorBase::linesWithObjects(int minObjects)
 
 void ObjDictGeneratorBase::decideLineMode()
 {
-    multiLine = false;
-    if (!objectsOf(1).isEmpty()) {
-        multiLine = true;
-        lineList.clear();
-        for (quint8 node : dataBase->getLineList()) {
+    // Multi-line by the project's lines, whatever their numbers, as gen_define.h counts them
+    // for the stack.
+    const QList<quint8> lines = dataBase->getLineList();
+    multiLine = lines.size() > 1;
+    lineList.clear();
+    if (multiLine) {
+        for (quint8 node : lines) {
             if (objectsOf(node).size() > 1)
                 lineList.append(node);
         }
-    } else if (generateML) {
-        lineList.append(0);
     }
+    // generateML alone lists line 0.
+    if (lineList.isEmpty() && generateML)
+        lineList.append(0);
 }
 
 void ObjDictGeneratorBase::collectSrdoVariables(bool zeroWhenEmpty)

@@ -301,7 +301,7 @@ protected:
     const bool coreNames;
 
     // ---- run decisions ------------------------------------------------------------------
-    // multiLine and lineList from the project (line 1 with objects: multi-line).
+    // multiLine and lineList from the project (more than one line: multi-line).
     void decideLineMode();
     // Collects the variables mapped by the SRDO mapping objects 0x1380..0x13B0 when
     // static_srdo_data is 1; a run without line list reads line 0 when zeroWhenEmpty is set.

@@ -95,7 +95,7 @@ QString VobjDictGeneratorBase::specifiers(const QString &text) const
 void VobjDictGeneratorBase::doJob()
 {
     busy = true;
-    multiLineComments = dataBase->getIndexList(1, 0x1000, 0xFFFF).size() >= 2;
+    multiLineComments = dataBase->getLineList().size() > 1;
     if (!prepareOutputFile())
         return;
     QTextStream &s = outputFile->stream();

@@ -18,6 +18,42 @@ const QString redError = QStringLiteral("<strong><font color='red'>Error: </font
     return db.setGeneralSetting(QStringLiteral("line%1type").arg(line), QString::number(type));
 }
 
+enum Kind { Objects, Pgns, CanIds };
+struct Held
+{
+    quint8 line;
+    Kind kind;
+    int count;
+};
+
+// Lines 0, 1, ... of the given types (0: untyped) holding what held lists; cia510Server, when
+// given, is stored as the J1939 setting.
+ProjectSetup project(const QList<int> &types, const QList<Held> &held, const QString &cia510Server = QString())
+{
+    return ProjectSetup([types, held, cia510Server](ObjectDataBase &db) {
+        for (int line = 0; line < types.size(); ++line)
+            QVERIFY(addLine(db, quint8(line), types.at(line)));
+        if (!cia510Server.isEmpty())
+            QVERIFY(db.setJ1939Setting(QStringLiteral("cia510serversupport"), cia510Server));
+        for (const Held &entry : held) {
+            for (int n = 0; n < entry.count; ++n) {
+                const quint32 number = 0x2000u + quint32(n);
+                if (entry.kind == Objects) {
+                    QVERIFY(addVar(db, entry.line, quint16(number), sub(7, QStringLiteral("rw"), QStringLiteral("1"))));
+                } else if (entry.kind == Pgns) {
+                    ObjectDataBase::PGN pgn;
+                    pgn.direction = ObjectDataBase::DirectionTransmit;
+                    QVERIFY(db.addPGN(entry.line, 0xFF00u + quint32(n), pgn));
+                } else {
+                    ObjectDataBase::CANID canId;
+                    canId.direction = ObjectDataBase::DirectionReceive;
+                    QVERIFY(db.addCANID(entry.line, 0x100u + quint32(n), canId));
+                }
+            }
+        }
+    });
+}
+
 } // namespace
 
 class TestModelCheckerCommon : public QObject
@@ -170,43 +206,13 @@ void TestModelCheckerCommon::common()
 }
 
 // Content in a line that does not take it is named, line by line and kind by kind, as an
-// error of the project-wide check; content where its protocol's outputs write it is not.
+// error of the project-wide check, and so is a line the generated sources cannot carry;
+// content where its protocol's outputs write it is not, nor are lines they carry.
 void TestModelCheckerCommon::lineContents_data()
 {
     QTest::addColumn<ProjectSetup>("setup");
     QTest::addColumn<QStringList>("expected");
 
-    enum Kind { Objects, Pgns, CanIds };
-    struct Held
-    {
-        quint8 line;
-        Kind kind;
-        int count;
-    };
-    const auto project = [](const QList<int> &types, const QList<Held> &held, const QString &cia510Server = QString()) {
-        return ProjectSetup([types, held, cia510Server](ObjectDataBase &db) {
-            for (int line = 0; line < types.size(); ++line)
-                QVERIFY(addLine(db, quint8(line), types.at(line)));
-            if (!cia510Server.isEmpty())
-                QVERIFY(db.setJ1939Setting(QStringLiteral("cia510serversupport"), cia510Server));
-            for (const Held &entry : held) {
-                for (int n = 0; n < entry.count; ++n) {
-                    const quint32 number = 0x2000u + quint32(n);
-                    if (entry.kind == Objects) {
-                        QVERIFY(addVar(db, entry.line, quint16(number), sub(7, QStringLiteral("rw"), QStringLiteral("1"))));
-                    } else if (entry.kind == Pgns) {
-                        ObjectDataBase::PGN pgn;
-                        pgn.direction = ObjectDataBase::DirectionTransmit;
-                        QVERIFY(db.addPGN(entry.line, 0xFF00u + quint32(n), pgn));
-                    } else {
-                        ObjectDataBase::CANID canId;
-                        canId.direction = ObjectDataBase::DirectionReceive;
-                        QVERIFY(db.addCANID(entry.line, 0x100u + quint32(n), canId));
-                    }
-                }
-            }
-        });
-    };
     const QString objectsNeed = QStringLiteral("objects need a line with the protocol CANopen (or J1939 with CiA 510 "
                                                "SDO server support).");
     const QString pgnsNeed = QStringLiteral("PGNs need a line with the protocol J1939.");
@@ -247,13 +253,63 @@ void TestModelCheckerCommon::lineContents_data()
                        named(1, QStringLiteral("1 PGN"), QStringLiteral("Line 1 carries raw CAN: ") + pgnsNeed)};
 
     // Not named.
-    QTest::newRow("empty lines of every type") << project({0, 1, 2, 4, 5}, {}) << QStringList();
+    QTest::newRow("empty lines of every type") << project({1, 2, 4, 5}, {}) << QStringList();
     QTest::newRow("objects in CANopen lines") << project({1, 5}, {{0, Objects, 2}, {1, Objects, 2}}) << QStringList();
     QTest::newRow("PGNs in J1939 lines") << project({2, 5}, {{0, Pgns, 2}, {1, Pgns, 2}}) << QStringList();
     QTest::newRow("CAN-IDs in a raw-CAN line") << project({4}, {{0, CanIds, 2}}) << QStringList();
     for (const char *on : {"1", "0x1"})
         QTest::addRow("objects and PGNs of a J1939 line with CiA 510 server %s", on)
             << project({2}, {{0, Objects, 2}, {0, Pgns, 1}}, QString::fromLatin1(on)) << QStringList();
+
+    // Lines the generated sources cannot carry: an untyped line beside lines with a protocol
+    // (the stack counts it, no output writes it), and the J1939 lines of a CiA 510 SDO server
+    // without an object on any line carrying J1939.
+    const auto untyped = [](int line) {
+        return redError + QStringLiteral("Line %1 has no protocol, beside lines that have one: no output writes it, "
+                                         "yet the stack counts it among the lines. Set its protocol with Change Line "
+                                         "Type, or delete the line.")
+                              .arg(line);
+    };
+    const auto serverWithout = [](int line) {
+        return redError + QStringLiteral("Line %1: CiA 510 SDO server support (J1939 Configuration, "
+                                         "cia510serversupport) is on, but no J1939 line holds an object for the "
+                                         "server. Add the objects to the line, or switch the support off.")
+                              .arg(line);
+    };
+
+    // Named.
+    QTest::newRow("untyped line 1 beside a CANopen line") << project({1, 0}, {{0, Objects, 2}}) << QStringList{untyped(1)};
+    QTest::newRow("untyped line 0 beside a J1939 line") << project({0, 2}, {}) << QStringList{untyped(0)};
+    QTest::newRow("untyped lines 0 and 2 beside a raw-CAN line")
+        << project({0, 4, 0}, {}) << QStringList{untyped(0), untyped(2)};
+    QTest::newRow("untyped line holding objects beside a CANopen line")
+        << project({1, 0}, {{1, Objects, 1}})
+        << QStringList{redError + QStringLiteral("Line 1 holds 1 object that no output writes. Line 1 has no protocol: "
+                                                 "objects need a line with the protocol CANopen (or J1939 with CiA 510 "
+                                                 "SDO server support). Delete them, or give the line a protocol that "
+                                                 "carries them."),
+                       untyped(1)};
+    for (const char *on : {"1", "0x1"})
+        QTest::addRow("CiA 510 server %s, J1939 line without objects", on)
+            << project({2}, {{0, Pgns, 1}}, QString::fromLatin1(on)) << QStringList{serverWithout(0)};
+    QTest::newRow("CiA 510 server, two J1939 lines without objects")
+        << project({2, 2}, {}, QStringLiteral("1")) << QStringList{serverWithout(0), serverWithout(1)};
+    QTest::newRow("CiA 510 server, J1939 line without objects beside a CANopen line with objects")
+        << project({2, 1}, {{1, Objects, 2}}, QStringLiteral("1")) << QStringList{serverWithout(0)};
+
+    // Not named.
+    QTest::newRow("one untyped line") << project({0}, {}) << QStringList();
+    QTest::newRow("untyped lines only") << project({0, 0}, {}) << QStringList();
+    QTest::newRow("CiA 510 server with objects on the J1939 line")
+        << project({2}, {{0, Objects, 2}}, QStringLiteral("1")) << QStringList();
+    QTest::newRow("CiA 510 server, J1939 line without objects beside one with objects")
+        << project({2, 2}, {{1, Objects, 2}}, QStringLiteral("1")) << QStringList();
+    QTest::newRow("CiA 510 server, J1939 line without objects beside a CANopen and J1939 line")
+        << project({2, 5}, {{1, Objects, 2}}, QStringLiteral("1")) << QStringList();
+    QTest::newRow("CiA 510 server off, J1939 line without objects")
+        << project({2}, {}, QStringLiteral("0")) << QStringList();
+    QTest::newRow("CiA 510 server, CANopen line without J1939 line")
+        << project({1}, {{0, Objects, 2}}, QStringLiteral("1")) << QStringList();
 }
 
 void TestModelCheckerCommon::lineContents()
@@ -273,6 +329,7 @@ void TestModelCheckerCommon::lineContents()
     QCOMPARE(checker.checkCommon(db.get(), QStringLiteral("/tmp")), quint32(expected.size()));
     QCOMPARE(messages.list, expected);
 }
+
 
 void TestModelCheckerCommon::toolVersionHintsOnlyOnce()
 {

@@ -582,6 +582,11 @@ void tst_QzwCli::settingsTheCheckRefuses_data()
     QTest::newRow("target count beyond a byte")
         << StoredSettings{{"all_targets", "1"}, {"targetsettings_cnt", "258"}}
         << QStringLiteral("targetsettings_cnt: Number of targets: \"258\" is refused; the value must be a number from 0 to 255.");
+    // No output writes the line, yet the stack would count it with the CANopen line.
+    QTest::newRow("untyped line beside the CANopen line")
+        << StoredSettings{{"line1", ""}, {"co_node_id", "32,300"}, {"co_node_id_fct", ",get-node"}}
+        << QStringLiteral("Line 1 has no protocol, beside lines that have one: no output writes it, yet the stack "
+                          "counts it among the lines. Set its protocol with Change Line Type, or delete the line.");
     QTest::newRow("USDO server switch 2")
         << StoredSettings{{"usdo_server_enabled", "2"}}
         << QStringLiteral("usdo_server_enabled of line 0: USDO Server: \"2\" is refused");
@@ -615,14 +620,6 @@ void tst_QzwCli::settingsReachCompilingC_data()
     QTest::newRow("node-ID function with blanks around it")
         << StoredSettings{{"co_node_id", "0"}, {"co_node_id_fct", " _getNode2 "}}
         << QStringList{"#define CO_NODE_IDS\t0\n", "#define CO_NODE_ID_FUNCTIONS\t_getNode2\n"};
-    QTest::newRow("untyped line beside the CANopen line")
-        << StoredSettings{{"line1", ""}, {"co_node_id", "32,300"}, {"co_node_id_fct", ",get-node"}}
-        << QStringList{"#define CO_NODE_IDS\t32, 0\n", "#define CO_NODE_ID_FUNCTIONS NULL, NULL\n",
-                       // the values left out are named
-                       "Line 1 carries no CANopen: its node-ID \"300\" and node-ID function \"get-node\" are written as 0 and NULL."};
-    QTest::newRow("untyped line with node-ID 255, LSS off")
-        << StoredSettings{{"line1", ""}, {"co_node_id", "32,255"}, {"lss_supported", "0"}}
-        << QStringList{"#define CO_NODE_IDS\t32, 0\n"};
     QTest::newRow("all targets with identifiers")
         << StoredSettings{{"all_targets", " 1"}, {"targetsettings_cnt", "3"}, {"targetsettings_active", "1"},
                           {"target_id", " EVAL_BOARD "}, {"targetsettings_1_targetid", "_t1"},

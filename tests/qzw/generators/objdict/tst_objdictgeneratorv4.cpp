@@ -480,6 +480,9 @@ void tst_ObjDictGeneratorV4::lineMode_data()
     QTest::newRow("SRDO 2") << "srdo" << "" << "2" << true << QList<int>{0, 1} << none;
     QTest::newRow("SRDO, single line") << "srdo single" << "" << "1" << false << QList<int>{0} << none;
     QTest::newRow("nodes 32, 254, 255") << "high" << "" << "" << true << QList<int>{0, 1} << none;
+    // Multi-line by the project's lines, as gen_define.h counts them, whatever their numbers.
+    QTest::newRow("lines 0 and 2") << "gap" << "" << "" << true << QList<int>{0, 2} << none;
+    QTest::newRow("line 1 without objects") << "empty 1" << "" << "" << true << QList<int>{0} << none;
 }
 
 void tst_ObjDictGeneratorV4::lineMode()
@@ -498,6 +501,10 @@ void tst_ObjDictGeneratorV4::lineMode()
         QVERIFY(addLine(db, 2, 1) && addRichLine(db, 2));
     } else if (setup == QLatin1String("srdo") || setup == QLatin1String("high")) {
         QVERIFY(addLine(db, 1, 1) && addRichLine(db, 1));
+    } else if (setup == QLatin1String("gap")) {
+        QVERIFY(addLine(db, 2, 1) && addRichLine(db, 2));
+    } else if (setup == QLatin1String("empty 1")) {
+        QVERIFY(addLine(db, 1, 1));
     }
     if (setup == QLatin1String("high")) {
         QVERIFY(db.addNode(32, ObjectDataBase::NODE_DATA_T()) && addRichLine(db, 32));
