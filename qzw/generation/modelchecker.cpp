@@ -332,10 +332,24 @@ quint32 ModelChecker::checkLineLayout(ObjectDataBase *db)
         for (const quint8 node : std::as_const(untyped)) {
             Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Line %1 has no protocol, beside lines "
                                "that have one: no output writes it, yet the stack counts it among the lines. Set its "
-                               "protocol with Change Line Type, or delete the line.")
+                               "protocol, or delete the line.")
                                 .arg(node));
             ++count;
         }
+    }
+    // The stack counts its lines and numbers them from 0: the sources of a line numbered past
+    // the count would start it with a number beyond the stack's per-line tables.
+    for (qsizetype position = 0; position < lines.size(); ++position) {
+        if (lines.at(position) == position)
+            continue;
+        Q_EMIT newError(tr("<strong><font color='red'>Error: </font></strong>Line %1 stands where the stack expects "
+                           "line %2: the stack numbers the project's %3 line(s) 0 to %4 without a gap, and the "
+                           "sources would start line %1 beyond its tables. Number the lines from 0 without a gap.")
+                            .arg(lines.at(position))
+                            .arg(position)
+                            .arg(lines.size())
+                            .arg(lines.size() - 1));
+        ++count;
     }
     // The server's dictionary holds the objects of the J1939 lines; without one there is none.
     if (!serverObjects && ValueRanges::switchOn(db, QStringLiteral("J1939Settings"), QStringLiteral("cia510serversupport"))) {

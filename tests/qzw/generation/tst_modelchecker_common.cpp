@@ -31,8 +31,12 @@ struct Held
 ProjectSetup project(const QList<int> &types, const QList<Held> &held, const QString &cia510Server = QString())
 {
     return ProjectSetup([types, held, cia510Server](ObjectDataBase &db) {
+        // A type below 0: no line of that number.
         for (int line = 0; line < types.size(); ++line)
-            QVERIFY(addLine(db, quint8(line), types.at(line)));
+            if (types.at(line) >= 0)
+                QVERIFY(addLine(db, quint8(line), types.at(line)));
+            else if (db.hasNode(quint8(line)))
+                QVERIFY(db.removeNode(quint8(line)));
         if (!cia510Server.isEmpty())
             QVERIFY(db.setJ1939Setting(QStringLiteral("cia510serversupport"), cia510Server));
         for (const Held &entry : held) {
@@ -266,8 +270,8 @@ void TestModelCheckerCommon::lineContents_data()
     // without an object on any line carrying J1939.
     const auto untyped = [](int line) {
         return redError + QStringLiteral("Line %1 has no protocol, beside lines that have one: no output writes it, "
-                                         "yet the stack counts it among the lines. Set its protocol with Change Line "
-                                         "Type, or delete the line.")
+                                         "yet the stack counts it among the lines. Set its protocol, or delete the "
+                                         "line.")
                               .arg(line);
     };
     const auto serverWithout = [](int line) {
@@ -297,8 +301,23 @@ void TestModelCheckerCommon::lineContents_data()
     QTest::newRow("CiA 510 server, J1939 line without objects beside a CANopen line with objects")
         << project({2, 1}, {{1, Objects, 2}}, QStringLiteral("1")) << QStringList{serverWithout(0)};
 
+    const auto gap = [](int line, int position, int count) {
+        return redError + QStringLiteral("Line %1 stands where the stack expects line %2: the stack numbers the "
+                                         "project's %3 line(s) 0 to %4 without a gap, and the sources would start "
+                                         "line %1 beyond its tables. Number the lines from 0 without a gap.")
+                              .arg(line)
+                              .arg(position)
+                              .arg(count)
+                              .arg(count - 1);
+    };
+    QTest::newRow("CANopen lines 0 and 2") << project({1, -1, 1}, {{0, Objects, 2}, {2, Objects, 2}})
+                                           << QStringList{gap(2, 1, 2)};
+    QTest::newRow("J1939 line 1 alone") << project({-1, 2}, {}) << QStringList{gap(1, 0, 1)};
+    QTest::newRow("lines 0, 2 and 3") << project({2, -1, 4, 1}, {}) << QStringList{gap(2, 1, 3), gap(3, 2, 3)};
+
     // Not named.
     QTest::newRow("one untyped line") << project({0}, {}) << QStringList();
+    QTest::newRow("lines 0 to 3 of every protocol") << project({1, 2, 4, 5}, {}) << QStringList();
     QTest::newRow("untyped lines only") << project({0, 0}, {}) << QStringList();
     QTest::newRow("CiA 510 server with objects on the J1939 line")
         << project({2}, {{0, Objects, 2}}, QStringLiteral("1")) << QStringList();

@@ -586,7 +586,7 @@ void tst_QzwCli::settingsTheCheckRefuses_data()
     QTest::newRow("untyped line beside the CANopen line")
         << StoredSettings{{"line1", ""}, {"co_node_id", "32,300"}, {"co_node_id_fct", ",get-node"}}
         << QStringLiteral("Line 1 has no protocol, beside lines that have one: no output writes it, yet the stack "
-                          "counts it among the lines. Set its protocol with Change Line Type, or delete the line.");
+                          "counts it among the lines. Set its protocol, or delete the line.");
     QTest::newRow("USDO server switch 2")
         << StoredSettings{{"usdo_server_enabled", "2"}}
         << QStringLiteral("usdo_server_enabled of line 0: USDO Server: \"2\" is refused");
