@@ -35,13 +35,17 @@ void GUIOutputHandler::setOutputForm(QObject *form)
     outputForm = qobject_cast<GeneratorOutputForm *>(form);
 }
 
-void GUIOutputHandler::echo(const QString &text)
+bool GUIOutputHandler::isErrorLine(const QString &text)
 {
     // Error lines of the run, the check and the start options all name themselves so; the
     // driver's own failures say "ERROR -" or "ABORT -".
-    if (errorEcho
-        && (text.contains(QLatin1String("Error")) || text.contains(QLatin1String("ERROR - "))
-            || text.contains(QLatin1String("ABORT - "))))
+    return text.contains(QLatin1String("Error")) || text.contains(QLatin1String("ERROR - "))
+           || text.contains(QLatin1String("ABORT - "));
+}
+
+void GUIOutputHandler::echo(const QString &text)
+{
+    if (errorEcho && isErrorLine(text))
         writeErrorLine(text);
 }
 

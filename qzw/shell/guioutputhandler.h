@@ -25,6 +25,8 @@ public:
 
     // One line, its markup removed, on standard error.
     static void writeErrorLine(const QString &text);
+    // Whether text is an error line, which an unattended run echoes to standard error.
+    static bool isErrorLine(const QString &text);
 
 private:
     void echo(const QString &text);

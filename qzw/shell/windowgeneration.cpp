@@ -1,6 +1,7 @@
 #include "windowgeneration.h"
 
 #include "guihelper.h"
+#include "guioutputhandler.h"
 #include "helper.h"
 #include "reporter.h"
 #include "shelledition.h"
@@ -217,7 +218,7 @@ bool WindowGeneration::applyStartOptions()
     const auto showRemarks = [this](const QStringList &remarks) {
         for (const QString &remark : remarks) {
             view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
-            if ((hidden || unattended) && !(unattended && remark.contains(QLatin1String("Error"))))
+            if ((hidden || unattended) && !(unattended && GUIOutputHandler::isErrorLine(remark)))
                 for (const QString &line : remark.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                     reporter->printError(line.toHtmlEscaped());
         }
