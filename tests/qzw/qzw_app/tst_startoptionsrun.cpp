@@ -111,8 +111,9 @@ void TestStartOptionsRun::optionsChangeTheSavedProject()
                                  || program.state() == QProcess::NotRunning,
                              60000);
     if (options.contains("-hidden")) {
-        // Nobody can quit it: it ends after its options, with the failed "-i"'s code.
-        QVERIFY(program.waitForFinished(60000));
+        // Nobody can quit it: it ends after its options, with the failed "-i"'s code. The wait
+        // above may have seen it end already, and a wait on an ended process answers false.
+        QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 5);
     } else {
