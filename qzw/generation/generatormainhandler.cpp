@@ -11,6 +11,7 @@
 
 #include "atomicfile.h"
 #include "eightbittext.h"
+#include "odlane/edsinifile.h"
 #include "database/valueranges.h"
 #include "helper.h"
 #include "generation/generationlog.h"
@@ -448,10 +449,8 @@ void GeneratorMainHandler::generateStackConfiguration(const RunLines &run)
                      tr("The file gen_define.h in %1 is not writable").arg(outputDir), &define);
     if (define) {
         // The section stays bytes in the file; the log shows it as text with plain line ends.
-        const QString section = EightBitText::decode(GeneratorFactory::userSection(kind, define))
-                                    .replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                    .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-                                    .trimmed();
+        const QString section =
+            EdsIniFile::unifyLineEnds(EightBitText::decode(GeneratorFactory::userSection(kind, define))).trimmed();
         if (!section.isEmpty())
             log(tr("gen_define.h contains user section:\n%1").arg(section));
         delete define;

@@ -554,8 +554,7 @@ void ZvqMainWindow::quit()
         return;
     // No start option begins after a Quit: one whose box is open is the last, and a Quit
     // during the opening before them (its box) leaves them all out.
-    if (!startOptionsEnded)
-        generation->stopStartOptions();
+    generation->stopStartOptions();
     // The start options, generation or file command in progress end first (a file command's
     // question or chooser blocks its own loop, not this one); their end brings this Quit back.
     if (generation->areStartOptionsRunning() || generation->isRunning() || lifecycle->isCommandRunning()) {
@@ -689,9 +688,7 @@ void ZvqMainWindow::importPogress(uchar percent)
 void ZvqMainWindow::doThingsAfter1Second()
 {
     setCursor(Qt::ArrowCursor);
-    const bool ranThrough = generation->applyStartOptions();
-    startOptionsEnded = true;
-    if (ranThrough && ShellEdition::is(ShellEdition::J1939))
+    if (generation->applyStartOptions() && ShellEdition::is(ShellEdition::J1939))
         ui->action_Hel_p->setVisible(false);
     // Nobody can quit a hidden run: it ends with its options, with the code of the first that
     // failed. ("-g" ends it with the generation; the companion of the network-design tool stays

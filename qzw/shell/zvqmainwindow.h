@@ -233,9 +233,6 @@ private:
     // Quit came during a generation, a file command (its question or chooser) or the start
     // options (a failure's box): it runs once that has ended.
     bool quitWaiting = false;
-    // The start options have run (or were stopped): a Quit before stops them, the opening
-    // before them included.
-    bool startOptionsEnded = false;
     // endRun has ended the event loop: nothing asks or quits after it.
     bool runEnding = false;
 };
