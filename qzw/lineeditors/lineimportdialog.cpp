@@ -26,6 +26,7 @@ const QColor presentColor(255, 25, 25);
 constexpr quint8 Staging = ObjectDataBase::StagingLine;
 constexpr quint8 Transmit = ObjectDataBase::DirectionTransmit;
 constexpr quint8 Receive = ObjectDataBase::DirectionReceive;
+constexpr qint64 highestPgn = 0x3FFFF;
 
 QString typeName(quint16 code)
 {
@@ -56,6 +57,10 @@ LineImportDialog::LineImportDialog(const Kind &kind, QWidget *parent)
 
     const QVariant stored = GuiHelper::restoreSetting(settingsGroup, kind.settingKey);
     ui->edtFilePath->setText(stored.isValid() ? stored.toString() : QStringLiteral("."));
+    // The list is the read file's: under another name Import would pass it off as that file.
+    connect(ui->edtFilePath, &QLineEdit::textChanged, this, &LineImportDialog::updateImportButton);
+    // Nothing is read yet: Import has nothing to take.
+    updateImportButton();
 
     busyDialog = new QProgressDialog(this);
     auto *bar = new QProgressBar(busyDialog);
@@ -141,9 +146,38 @@ void LineImportDialog::on_btnSelectFile_clicked()
     ui->cbTypes->setEnabled(project);
 }
 
+void LineImportDialog::dropRead()
+{
+    ui->lbObjects->clear();
+    ui->lblObjCount->clear();
+    readPath.clear();
+    updateImportButton();
+}
+
+QString LineImportDialog::importBlocked() const
+{
+    if (!ui->btnRead->isEnabled())
+        return tr("Nothing was imported: a read is still running.");
+    if (readPath.isEmpty())
+        return tr("Nothing was imported: no file has been read that %1 can be imported from. Read a file first.")
+            .arg(kind.entries);
+    if (ui->edtFilePath->text() != readPath)
+        return tr("Nothing was imported: the list holds what was read from %1. Read %2 to import from it.")
+            .arg(readPath, ui->edtFilePath->text());
+    return QString();
+}
+
+void LineImportDialog::updateImportButton()
+{
+    ui->btnImport->setEnabled(importBlocked().isEmpty());
+}
+
 void LineImportDialog::on_btnRead_clicked()
 {
     const QString path = ui->edtFilePath->text();
+    // Whatever this read comes to, the list of the read before is no longer what the path names;
+    // a refused read leaves nothing that Import could take in its place.
+    dropRead();
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         showBox(QMessageBox::Warning, tr("File error"), tr("File %1 is not readable.").arg(path));
@@ -165,17 +199,25 @@ void LineImportDialog::on_btnRead_clicked()
                 tr("The staging line for %1 cannot be created: %2").arg(path, importDatabase->getLastError()));
         return;
     }
-    // PGN numbers are 18 bits wide: the bounds reach the importer whole.
-    const quint32 first = Helper::toUInt32(ui->edtLow->text().trimmed());
-    const quint32 last = Helper::toUInt32(ui->edtHigh->text().trimmed());
+    // PGN numbers are 18 bits wide: the bounds reach the importer whole. A range that names no
+    // PGNs is said, not read as 0 and left to list nothing.
+    bool firstRead = false;
+    bool lastRead = false;
+    const qint64 first = Helper::toInt64(ui->edtLow->text().trimmed(), &firstRead);
+    const qint64 last = Helper::toInt64(ui->edtHigh->text().trimmed(), &lastRead);
+    if (kind.usesRange
+        && (!firstRead || !lastRead || first < 0 || last > highestPgn || first > last)) {
+        showBox(QMessageBox::Warning, tr("File error"),
+                tr("The PGN range %1 to %2 is not valid: two PGN numbers from 0x0 to 0x3FFFF are needed, the first "
+                   "not above the second.")
+                    .arg(ui->edtLow->text(), ui->edtHigh->text()));
+        return;
+    }
     listDirection = ui->cbTypes->currentIndex() == 1 ? Receive : Transmit;
 
     // Content the line does not carry is refused as the console refuses it, before anything is
-    // read; nothing an earlier read listed is left to import in its place.
+    // read.
     if (const QString refusal = fileRefusal(projectDatabase, targetLine, path, kind.target); !refusal.isEmpty()) {
-        ui->lbObjects->clear();
-        ui->lblObjCount->clear();
-        ui->btnImport->setEnabled(false);
         showBox(QMessageBox::Warning, tr("File error"), refusal);
         return;
     }
@@ -196,15 +238,17 @@ void LineImportDialog::on_btnRead_clicked()
     if (kind.usesRange)
         importer->setIndexRange(int(first), int(last));
     importer->setFile(path);
+    readPath = path;
 
-    ui->lbObjects->clear();
     ui->btnRead->setEnabled(false);
+    updateImportButton();
     readRemarks.clear();
     connect(importer.get(), &BaseDataImporter::progress, this, &LineImportDialog::progressHandler);
     connect(importer.get(), qOverload<const QString &>(&BaseDataImporter::importError), this,
             &LineImportDialog::importErrorHandler);
     if (!importer->start()) {
         ui->btnRead->setEnabled(true);
+        dropRead();
         if (busyDialog)
             busyDialog->close();
         showBox(QMessageBox::Warning, tr("File error"), tr("The import of %1 could not be started.").arg(path));
@@ -216,12 +260,34 @@ void LineImportDialog::progressHandler(uchar progress)
     if (progress != 100)
         return;
     ui->btnRead->setEnabled(true);
-    ui->btnImport->setEnabled(true);
     ui->lbObjects->clear();
     if (busyDialog)
         busyDialog->close();
-    if (!importDatabase)
-        return;
+    // 100 is the run's last signal, yet its commit may still fail: its outcome is final once
+    // the worker has ended.
+    if (importer)
+        importer->wait();
+    const QString path = readPath.isEmpty() ? ui->edtFilePath->text() : readPath;
+    const bool failed = !importer || !importer->lastImportSucceeded();
+    if (failed || !importDatabase) {
+        // A failed run leaves nothing staged to offer; its remarks say why.
+        dropRead();
+    } else {
+        listRead();
+    }
+    if (!readRemarks.isEmpty() || (failed && importer)) {
+        const QStringList remarks = readRemarks;
+        readRemarks.clear();
+        showBox(QMessageBox::Warning,
+                failed ? tr("Reading %1 failed.").arg(path)
+                       : tr("Reading %1 gave %n remark(s).", nullptr, int(remarks.size())).arg(path),
+                remarks.size() == 1 ? remarks.first() : remarks.isEmpty() ? QString() : tr("The details list them all."),
+                remarks.size() == 1 ? QStringList() : remarks);
+    }
+}
+
+void LineImportDialog::listRead()
+{
     int red = 0;
     const QList<quint32> numbers = entryList(importDatabase, Staging, listDirection);
     // What the project has already, read once rather than asked per entry.
@@ -244,16 +310,10 @@ void LineImportDialog::progressHandler(uchar progress)
     ui->lblObjCount->setText(
         red > 0 ? kind.readRedText.arg(count).arg(red) : kind.readText.arg(count));
     on_leFilter_textChanged(ui->leFilter->text());
-    if (!readRemarks.isEmpty()) {
-        const QStringList remarks = readRemarks;
-        readRemarks.clear();
-        const bool failed = importer && !importer->lastImportSucceeded();
-        showBox(QMessageBox::Warning,
-                failed ? tr("Reading %1 failed.").arg(ui->edtFilePath->text())
-                       : tr("Reading %1 gave %n remark(s).", nullptr, int(remarks.size())).arg(ui->edtFilePath->text()),
-                remarks.size() == 1 ? remarks.first() : tr("The details list them all."),
-                remarks.size() == 1 ? QStringList() : remarks);
-    }
+    // Import copies only listed entries: a read that lists none offers nothing.
+    if (count == 0)
+        readPath.clear();
+    updateImportButton();
 }
 
 void LineImportDialog::on_cbTypes_activated(int index)
@@ -274,6 +334,12 @@ void LineImportDialog::on_leFilter_textChanged(QString arg1)
 
 void LineImportDialog::on_btnImport_clicked()
 {
+    // Import may come while it is off (a shortcut, a call): it says why rather than take a list
+    // that is not the named file's.
+    if (const QString why = importBlocked(); !why.isEmpty()) {
+        showBox(QMessageBox::Warning, why);
+        return;
+    }
     if (!ui->rbTransmit->isChecked() && !ui->rbReceive->isChecked()) {
         showBox(QMessageBox::Information, kind.directionText);
         return;
@@ -298,7 +364,7 @@ void LineImportDialog::on_btnImport_clicked()
         failed[reason] << entry;
     };
     QStringList ungeneratable;
-    const QString file = QFileInfo(ui->edtFilePath->text()).fileName();
+    const QString file = QFileInfo(readPath).fileName();
     const auto hexName = [](quint32 number) { return QStringLiteral("0x%1").arg(number, 4, 16, QLatin1Char('0')); };
     QElapsedTimer shown;
     shown.start();
@@ -377,7 +443,7 @@ void LineImportDialog::on_btnImport_clicked()
         for (const quint32 number : std::as_const(numbers))
             fail(reason.isEmpty() ? tr("the project could not store the import") : reason, hexName(number));
     }
-    ui->btnImport->setEnabled(true);
+    updateImportButton();
     ui->lblObjCount->setText(kind.importedText.arg(imported));
     // One box for everything this import has to say.
     QStringList problems;

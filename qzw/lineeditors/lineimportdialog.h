@@ -86,11 +86,22 @@ protected:
 private:
     void showBox(QMessageBox::Icon icon, const QString &text, const QString &informativeText = QString(),
                  const QStringList &details = QStringList());
+    // Lists what the finished read staged, red where the project line has it.
+    void listRead();
+    // Forgets what the last read listed: no list, no count, nothing Import could take.
+    void dropRead();
+    // Why Import cannot take anything now; empty when it can.
+    QString importBlocked() const;
+    // Import is on only for a finished read that listed entries, while the path names its file.
+    void updateImportButton();
 
     const Kind kind;
     quint8 targetLine = 0;
     quint8 listDirection = 0;
     std::unique_ptr<BaseDataImporter> importer;
+    // The file of the running read, or of the finished one Import takes from; empty while no
+    // read offers anything.
+    QString readPath;
     // What the running read reported; shown in one box when it ends.
     QStringList readRemarks;
     QPointer<QProgressDialog> busyDialog;

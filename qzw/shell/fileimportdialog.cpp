@@ -115,6 +115,8 @@ FileImportDialog::FileImportDialog(QWidget *parent)
         ui->cbZVQP->addItems(templates);
     }
     applySuffixOptions(ui->edtFilePath->text());
+    // Nothing is read yet: Import has nothing to take.
+    updateImportButton();
     // The red marks follow the offset the import would use.
     connect(ui->edtOffset, &QLineEdit::textChanged, this, &FileImportDialog::markPresentObjects);
 
@@ -236,6 +238,8 @@ void FileImportDialog::on_edtFilePath_textChanged(QString arg1)
 {
     setOptionText(kindOf(arg1) == ImportFileKind::ProfileDatabase ? tr("Include object copies")
                                                                    : tr("Import FileInfo && DeviceInfo"));
+    // The list is the read file's: under another name Import would pass it off as that file.
+    updateImportButton();
 }
 
 void FileImportDialog::showFileError(const QString &informativeText)
@@ -259,9 +263,40 @@ void FileImportDialog::releaseImporter()
     importer.reset();
 }
 
+void FileImportDialog::dropRead()
+{
+    ui->lbObjects->clear();
+    ui->lblObjCount->clear();
+    ui->lblObjCount->setToolTip(QString());
+    rangeRemark.clear();
+    readPath.clear();
+    updateImportButton();
+}
+
+QString FileImportDialog::importBlocked() const
+{
+    if (!ui->btnRead->isEnabled())
+        return tr("Nothing was imported: a read is still running.");
+    if (readPath.isEmpty())
+        return tr("Nothing was imported: no file has been read that objects can be imported from. Read a file "
+                  "first.");
+    if (ui->edtFilePath->text() != readPath)
+        return tr("Nothing was imported: the list holds what was read from %1. Read %2 to import from it.")
+            .arg(readPath, ui->edtFilePath->text());
+    return QString();
+}
+
+void FileImportDialog::updateImportButton()
+{
+    ui->btnImport->setEnabled(importBlocked().isEmpty());
+}
+
 void FileImportDialog::on_btnRead_clicked()
 {
     const QString path = ui->edtFilePath->text();
+    // Whatever this read comes to, the list of the read before is no longer what the path names;
+    // a refused read leaves nothing that Import could take in its place.
+    dropRead();
     if (!QFileInfo(path).isReadable() || !QFileInfo(path).isFile()) {
         showFileError(tr("File %1 is not readable.").arg(path));
         return;
@@ -289,13 +324,9 @@ void FileImportDialog::on_btnRead_clicked()
     GuiHelper::saveSetting(settingsGroup, QStringLiteral("importendindex"), ui->edtHigh->text());
 
     // Content the line does not carry is refused as the console refuses it, before anything is
-    // read; nothing an earlier read listed is left to import in its place.
+    // read.
     if (const QString refusal = fileRefusal(projectDatabase, targetLine, path, ImportTarget::ObjectDialog);
         !refusal.isEmpty()) {
-        ui->lbObjects->clear();
-        ui->lblObjCount->clear();
-        ui->lblObjCount->setToolTip(QString());
-        ui->btnImport->setEnabled(false);
         showFileError(refusal);
         return;
     }
@@ -327,10 +358,10 @@ void FileImportDialog::on_btnRead_clicked()
     readFirst = first;
     rangeRemark.clear();
     readLast = last;
+    readPath = path;
 
-    ui->lbObjects->clear();
     ui->btnRead->setEnabled(false);
-    ui->btnImport->setEnabled(true);
+    updateImportButton();
     connect(importer.get(), &BaseDataImporter::progress, this, &FileImportDialog::progressHandler);
     // The range remark comes first, then as importError: held for a line, not a box.
     connect(importer.get(), &BaseDataImporter::outsideRange, this, [this](const QString &remark) { rangeRemark = remark; });
@@ -338,6 +369,7 @@ void FileImportDialog::on_btnRead_clicked()
             &FileImportDialog::importErrorString);
     if (!importer->start()) {
         ui->btnRead->setEnabled(true);
+        dropRead();
         showFileError(tr("The import of %1 could not be started.").arg(path));
         return;
     }
@@ -359,8 +391,15 @@ void FileImportDialog::progressHandler(uchar progress)
     if (busyDialog)
         busyDialog->close();
     ui->btnRead->setEnabled(true);
-    if (!importDatabase)
+    // 100 is the run's last signal, yet its commit may still fail: its outcome is final once
+    // the worker has ended.
+    if (importer)
+        importer->wait();
+    if (!importDatabase || !importer || !importer->lastImportSucceeded()) {
+        // The importer has said why; a failed run leaves nothing staged to offer.
+        dropRead();
         return;
+    }
     // What the file holds outside the range is never offered, whatever its importer staged.
     const QList<quint16> indices = importDatabase->getIndexList(ObjectDataBase::StagingLine,
                                                                 qMax(firstListedIndex, readFirst), readLast);
@@ -371,10 +410,20 @@ void FileImportDialog::progressHandler(uchar progress)
                             ui->lbObjects);
     }
     markPresentObjects();
+    // Besides listed objects an import takes the copy and delete lines of an object list and the
+    // file and device information of a device description; a read with none of it offers nothing.
+    const ImportFileKind kind = kindOf(readPath);
+    if (ui->lbObjects->count() == 0 && kind != ImportFileKind::ObjectList && kind != ImportFileKind::DeviceDescription
+        && kind != ImportFileKind::DeviceConfiguration)
+        readPath.clear();
+    updateImportButton();
 }
 
 void FileImportDialog::markPresentObjects()
 {
+    // No read listed: the count line keeps what the last read or refusal left there.
+    if (readPath.isEmpty() && ui->lbObjects->count() == 0)
+        return;
     // An object is red when the import would replace one: at its index moved by the offset.
     qint32 offset = 0;
     const bool offsetRead = indexOffset(ui->edtOffset->text(), offset);
@@ -429,6 +478,13 @@ QString FileImportDialog::variableName(const QString &text)
 
 void FileImportDialog::on_btnImport_clicked()
 {
+    // Import may come while it is off (a shortcut, a call): it says why rather than take a list
+    // that is not the named file's.
+    if (const QString blocked = importBlocked(); !blocked.isEmpty()) {
+        showFileError(blocked);
+        return;
+    }
+    const QString path = readPath;
     QList<quint16> indices;
     const QList<QListWidgetItem *> selected = ui->lbObjects->selectedItems();
     for (const QListWidgetItem *item : selected)
@@ -436,8 +492,7 @@ void FileImportDialog::on_btnImport_clicked()
     const auto hex = [](quint32 index) { return QStringLiteral("0x%1").arg(index, 4, 16, QLatin1Char('0')); };
 
     // The line's protocol may have changed since the dialog opened for it.
-    const QString refusal = importRefusal(projectDatabase, targetLine, ui->edtFilePath->text(),
-                                          kindOf(ui->edtFilePath->text()), ImportTarget::ObjectDialog);
+    const QString refusal = importRefusal(projectDatabase, targetLine, path, kindOf(path), ImportTarget::ObjectDialog);
     if (!refusal.isEmpty()) {
         showFileError(refusal);
         return;
@@ -471,7 +526,6 @@ void FileImportDialog::on_btnImport_clicked()
 
     ui->btnImport->setEnabled(false);
     const quint8 firstDropped = quint8(ui->spMaxSub->value() + 1);
-    const QString path = ui->edtFilePath->text();
     const ImportFileKind kind = kindOf(path);
     const bool keepTypes = kind == ImportFileKind::Project && !ui->chIncludeMultiple->isChecked();
     const int choice = ui->cbImplementation->currentIndex();
@@ -552,7 +606,7 @@ void FileImportDialog::on_btnImport_clicked()
                 importErrorString(tr("The file and device information of %1 could not be taken over.").arg(path));
         }
     }
-    ui->btnImport->setEnabled(true);
+    updateImportButton();
     QString summary = tr("%1 objects imported as %2.").arg(imported).arg(result);
     if (!notConverted.isEmpty())
         summary += QLatin1Char(' ')

@@ -66,6 +66,12 @@ private:
     void markPresentObjects();
     // Ends the read before: its worker thread has ended before it is freed.
     void releaseImporter();
+    // Forgets what the last read listed: no list, no count, nothing Import could take.
+    void dropRead();
+    // Import is on only for a finished read that offers something, while the path names its file.
+    void updateImportButton();
+    // Why Import cannot take anything now; empty when it can.
+    QString importBlocked() const;
 
     Ui::FileImportDialog *ui;
     QPointer<ObjectDataBase> projectDatabase;
@@ -76,6 +82,8 @@ private:
     quint16 readLast = 0xFFFF;
     // The importer's remark on what lay outside the range of the last read.
     QString rangeRemark;
+    // The file of the finished read that Import takes from; empty while no read offers one.
+    QString readPath;
     std::unique_ptr<BaseDataImporter> importer;
     QPointer<QProgressDialog> busyDialog;
 };

@@ -7,6 +7,7 @@
 #include "lineimportdialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,10 @@ private Q_SLOTS:
     void rawCanDbcImport();
     void remarksInOneBoxAndUngeneratableNamed();
     void failedReadSaysSo();
+    void refusedReadDropsList_data();
+    void refusedReadDropsList();
+    void editedPathTurnsImportOff_data();
+    void editedPathTurnsImportOff();
     void refusedByLineProtocol_data();
     void refusedByLineProtocol();
     void takenByLineProtocol_data();
@@ -365,9 +370,10 @@ void TestLineImportDialog::readRefusals()
     QCOMPARE(answerer->seen().first().text, QStringLiteral("File error"));
     QCOMPARE(answerer->seen().first().informativeText, message.arg(path));
     QCOMPARE(staging->hasPGN(Staging, 0xEA00, TX), !stagingEmptied);
-    // The list and its label stay those of the read before.
-    QCOMPARE(child<QListWidget>(*j1939, "lbObjects")->count(), 3);
-    QVERIFY(child<QLabel>(*j1939, "lblObjCount")->text().startsWith("3 PGNs read."));
+    // Nothing of the read before is left to import under the refused file's name.
+    QCOMPARE(child<QListWidget>(*j1939, "lbObjects")->count(), 0);
+    QVERIFY(child<QLabel>(*j1939, "lblObjCount")->text().isEmpty());
+    QVERIFY(!child<QPushButton>(*j1939, "btnImport")->isEnabled());
 }
 
 // A file whose content the line does not carry is refused at Read with the console's reason:
@@ -413,7 +419,7 @@ void TestLineImportDialog::contentRefusedAtRead()
     auto *import = child<QPushButton>(*opened, "btnImport");
     if (reason.isEmpty()) {
         QCOMPARE(said, QStringLiteral("Format of  %1 is not supported.").arg(path));
-        QVERIFY(import->isEnabled());
+        QVERIFY(!import->isEnabled());
         return;
     }
     QVERIFY2(said.startsWith(QStringLiteral("Nothing of %1 was imported.").arg(path)) && said.endsWith(reason), qPrintable(said));
@@ -571,6 +577,132 @@ void TestLineImportDialog::failedReadSaysSo()
     QTRY_COMPARE(answerer->count(), 1);
     QCOMPARE(answerer->seen().first().text, QStringLiteral("Reading %1 failed.").arg(path));
     QVERIFY2(answerer->seen().first().informativeText.contains("not closed"), qPrintable(answerer->seen().first().informativeText));
+}
+
+// Whatever refuses a read, the list of the read before goes with it and Import stays off: it
+// would take the earlier file's entries under the new name.
+void TestLineImportDialog::refusedReadDropsList_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("said"); // a part of the first box's texts
+    const QByteArray eds = "[FileInfo]\nFileName=x.eds\n[DeviceInfo]\nVendorName=v\n";
+    const QByteArray unclosed = dbcHead + "BO_ 2566834688 M: 8 ECU\n\nCM_ BO_ 2566834688 \"never closed;\n";
+    for (const bool raw : {false, true}) {
+        const char *dialog = raw ? "raw CAN" : "J1939";
+        QTest::addRow("%s, format not supported", dialog) << raw << "notes.ods" << QByteArray("x") << "is not supported.";
+        QTest::addRow("%s, path missing", dialog) << raw << "missing.dbc" << QByteArray() << "is not readable.";
+        QTest::addRow("%s, directory", dialog) << raw << "folder.dbc" << QByteArray() << "is not readable.";
+        QTest::addRow("%s, no permission", dialog) << raw << "locked.dbc" << dbcHead + dbcBody << "is not readable.";
+        QTest::addRow("%s, content refused", dialog) << raw << "x.eds" << eds << "objects need a line with the protocol";
+        QTest::addRow("%s, malformed", dialog) << raw << "open.dbc" << unclosed << "not closed";
+    }
+    // Only the J1939 dialog has a range, and reads project files.
+    QTest::newRow("J1939, range refused") << false << "source.zvqp" << QByteArray()
+                                          << "The PGN range 0x0000 to 0x40000 is not valid";
+    QTest::newRow("J1939, malformed project") << false << "broken.zvqp" << QByteArray("no database at all")
+                                              << "broken.zvqp";
+}
+
+void TestLineImportDialog::refusedReadDropsList()
+{
+    QFETCH(bool, raw);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, said);
+    LineImportDialog *opened = raw ? static_cast<LineImportDialog *>(open<RawCANProjectImportDialog>())
+                                   : open<J1939ProjectImportDialog>();
+    auto *list = child<QListWidget>(*opened, "lbObjects");
+    auto *count = child<QLabel>(*opened, "lblObjCount");
+    auto *import = child<QPushButton>(*opened, "btnImport");
+    QVERIFY(read(opened, raw ? writeFile("net.dbc", dbcHead + dbcBody) : projectPath));
+    QVERIFY(list->count() > 0);
+    QVERIFY(import->isEnabled());
+    list->selectAll();
+    child<QRadioButton>(*opened, "rbTransmit")->setChecked(true);
+
+    QString path = name == QLatin1String("source.zvqp") ? projectPath : dir.filePath(name);
+    if (name == QLatin1String("folder.dbc")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (!content.isEmpty()) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        path = writeFile(name, content);
+        QVERIFY(!path.isEmpty());
+    }
+    if (name == QLatin1String("locked.dbc")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        if (QFileInfo(path).isReadable())
+            QSKIP("file permissions do not keep this user from reading");
+    }
+    if (name == QLatin1String("source.zvqp"))
+        child<QLineEdit>(*opened, "edtHigh")->setText("0x40000");
+    QVERIFY(read(opened, path));
+    QTRY_VERIFY(answerer->count() >= 1);
+    const DialogAnswerer::Seen box = answerer->seen().first();
+    QVERIFY2((box.text + box.informativeText).contains(said), qPrintable(box.text + " / " + box.informativeText));
+    QCOMPARE(list->count(), 0);
+    QVERIFY2(count->text().isEmpty(), qPrintable(count->text()));
+    QVERIFY(!import->isEnabled());
+    // Import called anyway says why and takes nothing.
+    const qsizetype before = answerer->count();
+    opened->on_btnImport_clicked();
+    QTRY_COMPARE(answerer->count(), before + 1);
+    QVERIFY2(answerer->seen().last().text.startsWith("Nothing was imported: no file has been read"),
+             qPrintable(answerer->seen().last().text));
+    QVERIFY(project->getPGNList(0, TX).isEmpty() && project->getCANIDList(0, TX).isEmpty());
+    QVERIFY(count->text().isEmpty());
+
+    // A good read after it lists only its own file and lets Import act.
+    child<QLineEdit>(*opened, "edtHigh")->setText("0x03FFFF");
+    const QString other = writeFile("other.dbc", dbcHead + "BO_ 2566834944 Other: 8 Vector__XXX\n"
+                                                          " SG_ Gamma : 0|8@1+ (1,0) [0|0] \"\" Vector__XXX\n\n");
+    QVERIFY(read(opened, other));
+    QCOMPARE(list->count(), 1);
+    QVERIFY2(list->item(0)->text().endsWith(" - Other"), qPrintable(list->item(0)->text()));
+    QVERIFY(import->isEnabled());
+    list->selectAll();
+    import->click();
+    QCOMPARE(count->text(), raw ? QStringLiteral("1 CAN-IDs imported.") : QStringLiteral("1 PGNs imported."));
+}
+
+// Import takes what was read under the name it was read from: a path edited after the read turns
+// it off until that file is read, or the path names the read file again.
+void TestLineImportDialog::editedPathTurnsImportOff_data()
+{
+    QTest::addColumn<bool>("raw");
+    QTest::newRow("J1939") << false;
+    QTest::newRow("raw CAN") << true;
+}
+
+void TestLineImportDialog::editedPathTurnsImportOff()
+{
+    QFETCH(bool, raw);
+    LineImportDialog *opened = raw ? static_cast<LineImportDialog *>(open<RawCANProjectImportDialog>())
+                                   : open<J1939ProjectImportDialog>();
+    auto *import = child<QPushButton>(*opened, "btnImport");
+    auto *path = child<QLineEdit>(*opened, "edtFilePath");
+    QVERIFY(!import->isEnabled());
+    const QString first = raw ? writeFile("net.dbc", dbcHead + dbcBody) : projectPath;
+    QVERIFY(read(opened, first));
+    QVERIFY(import->isEnabled());
+    child<QListWidget>(*opened, "lbObjects")->selectAll();
+    child<QRadioButton>(*opened, "rbTransmit")->setChecked(true);
+    const QString other = dir.filePath("other.dbc");
+    path->setText(other);
+    QVERIFY(!import->isEnabled());
+    opened->on_btnImport_clicked();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().text,
+             QStringLiteral("Nothing was imported: the list holds what was read from %1. Read %2 to import from it.")
+                 .arg(first, other));
+    QVERIFY(project->getPGNList(0, TX).isEmpty() && project->getCANIDList(0, TX).isEmpty());
+
+    path->setText(first);
+    QVERIFY(import->isEnabled());
+    import->click();
+    QCOMPARE(child<QLabel>(*opened, "lblObjCount")->text(),
+             raw ? QStringLiteral("2 CAN-IDs imported.") : QStringLiteral("3 PGNs imported."));
 }
 
 QTEST_MAIN(TestLineImportDialog)

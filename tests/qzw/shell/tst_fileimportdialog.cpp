@@ -11,6 +11,7 @@
 #include "edition.h"
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +117,9 @@ private Q_SLOTS:
     void rangeRefusals();
     void refusedAtRead_data();
     void refusedAtRead();
+    void refusedReadDropsList_data();
+    void refusedReadDropsList();
+    void editedPathTurnsImportOff();
     void refusedByLineProtocol_data();
     void refusedByLineProtocol();
     void takenByLineProtocol_data();
@@ -838,6 +842,111 @@ void TestFileImportDialog::refusedAtRead()
     select({0x2000});
     import->click();
     QCOMPARE(project->getIndexList(0), QList<quint16>{0x2000});
+}
+
+// Whatever refuses a read, the list of the read before goes with it and Import stays off: it
+// would take the earlier file's objects under the new name, or the copy of each would fail.
+void TestFileImportDialog::refusedReadDropsList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("said"); // a part of the first box's texts
+    QTest::newRow("format not supported") << "net.dbc" << QByteArray("BO_ 1 M: 8 ECU\n") << "is not supported.";
+    QTest::newRow("path missing") << "missing.eds" << QByteArray() << "is not readable.";
+    QTest::newRow("directory") << "folder.eds" << QByteArray() << "is not readable.";
+    QTest::newRow("no permission") << "locked.eds" << QByteArray(rangeEds) << "is not readable.";
+    // The same file as the good read: only the range is refused.
+    QTest::newRow("range refused") << "source.zvqp" << QByteArray() << "The index range 0x1000 to top is not valid";
+    QTest::newRow("content refused") << "j1939_doc.txt" << QByteArray("PGN 61444\n")
+                                     << "PGNs need a line with the protocol J1939.";
+    QTest::newRow("malformed device description") << "broken.eds" << QByteArray("\x01\x02 no section\n\x7f")
+                                                   << "broken.eds";
+    QTest::newRow("malformed project") << "broken.zvqp" << QByteArray("no database at all") << "broken.zvqp";
+}
+
+void TestFileImportDialog::refusedReadDropsList()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, said);
+    auto *list = child<QListWidget>(*dialog, "lbObjects");
+    auto *count = child<QLabel>(*dialog, "lblObjCount");
+    auto *import = child<QPushButton>(*dialog, "btnImport");
+    QVERIFY(read(sourcePath));
+    QCOMPARE(list->count(), 7);
+    QVERIFY(import->isEnabled());
+    list->selectAll();
+
+    QString path = name == QLatin1String("source.zvqp") ? sourcePath : dir.filePath(name);
+    if (name == QLatin1String("folder.eds")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (!content.isEmpty()) {
+        path = writeFile(name, content);
+        QVERIFY(!path.isEmpty());
+    }
+    if (name == QLatin1String("locked.eds")) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        if (QFileInfo(path).isReadable())
+            QSKIP("file permissions do not keep this user from reading");
+    }
+    if (name == QLatin1String("source.zvqp"))
+        child<QLineEdit>(*dialog, "edtHigh")->setText("top");
+    QVERIFY(read(path));
+    QTRY_VERIFY(answerer->count() >= 1);
+    const DialogAnswerer::Seen box = answerer->seen().first();
+    QVERIFY2((box.text + box.informativeText).contains(said), qPrintable(box.text + " / " + box.informativeText));
+    QCOMPARE(list->count(), 0);
+    QVERIFY2(count->text().isEmpty(), qPrintable(count->text()));
+    QVERIFY(!import->isEnabled());
+    // Import called anyway says why and takes nothing.
+    const qsizetype before = answerer->count();
+    dialog->on_btnImport_clicked();
+    QTRY_COMPARE(answerer->count(), before + 1);
+    QVERIFY2(answerer->seen().last().informativeText.startsWith("Nothing was imported: no file has been read"),
+             qPrintable(answerer->seen().last().informativeText));
+    QVERIFY(project->getIndexList(0).isEmpty());
+    QVERIFY(count->text().isEmpty());
+
+    // A good read after it lists only its own file and lets Import act.
+    child<QLineEdit>(*dialog, "edtHigh")->setText("0x9FFF");
+    const QString device = fixture("device.eds", rangeEds);
+    QVERIFY(read(device));
+    QVERIFY(import->isEnabled());
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    QVERIFY2(texts.contains("0x2000 - Inside") && !texts.contains("0x2000 - Motor - Speed"), qPrintable(texts.join(", ")));
+    select({0x2000});
+    import->click();
+    QVERIFY2(count->text().startsWith("1 objects imported"), qPrintable(count->text()));
+    QCOMPARE(project->getIndexName(0, 0x2000), QStringLiteral("Inside"));
+}
+
+// Import takes what was read under the name it was read from: a path edited after the read turns
+// it off until that file is read, or the path names the read file again.
+void TestFileImportDialog::editedPathTurnsImportOff()
+{
+    auto *import = child<QPushButton>(*dialog, "btnImport");
+    auto *path = child<QLineEdit>(*dialog, "edtFilePath");
+    QVERIFY(!import->isEnabled());
+    QVERIFY(read(sourcePath));
+    QVERIFY(import->isEnabled());
+    select({0x2000});
+    const QString other = fixture("device.eds", rangeEds);
+    path->setText(other);
+    QVERIFY(!import->isEnabled());
+    dialog->on_btnImport_clicked();
+    QTRY_COMPARE(answerer->count(), 1);
+    QCOMPARE(answerer->seen().first().informativeText,
+             QStringLiteral("Nothing was imported: the list holds what was read from %1. Read %2 to import from it.")
+                 .arg(sourcePath, other));
+    QVERIFY(project->getIndexList(0).isEmpty());
+    QCOMPARE(child<QListWidget>(*dialog, "lbObjects")->count(), 7);
+
+    path->setText(sourcePath);
+    QVERIFY(import->isEnabled());
+    import->click();
+    QCOMPARE(project->getIndexName(0, 0x2000), QStringLiteral("Motor - Speed"));
 }
 
 // The line's protocol decides at the import, as it may have changed since the dialog opened:
