@@ -591,7 +591,8 @@ void TestLineImportDialog::refusedReadDropsList_data()
     const QByteArray unclosed = dbcHead + "BO_ 2566834688 M: 8 ECU\n\nCM_ BO_ 2566834688 \"never closed;\n";
     for (const bool raw : {false, true}) {
         const char *dialog = raw ? "raw CAN" : "J1939";
-        QTest::addRow("%s, format not supported", dialog) << raw << "notes.ods" << QByteArray("x") << "is not supported.";
+        QTest::addRow("%s, format not supported", dialog) << raw << "notes.ods" << QByteArray("x")
+                                                          << "is not supported.";
         QTest::addRow("%s, path missing", dialog) << raw << "missing.dbc" << QByteArray() << "is not readable.";
         QTest::addRow("%s, directory", dialog) << raw << "folder.dbc" << QByteArray() << "is not readable.";
         QTest::addRow("%s, no permission", dialog) << raw << "locked.dbc" << dbcHead + dbcBody << "is not readable.";

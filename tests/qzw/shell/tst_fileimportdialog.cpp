@@ -915,7 +915,8 @@ void TestFileImportDialog::refusedReadDropsList()
     QStringList texts;
     for (int row = 0; row < list->count(); ++row)
         texts << list->item(row)->text();
-    QVERIFY2(texts.contains("0x2000 - Inside") && !texts.contains("0x2000 - Motor - Speed"), qPrintable(texts.join(", ")));
+    QVERIFY2(texts.contains("0x2000 - Inside") && !texts.contains("0x2000 - Motor - Speed"),
+             qPrintable(texts.join(", ")));
     select({0x2000});
     import->click();
     QVERIFY2(count->text().startsWith("1 objects imported"), qPrintable(count->text()));
