@@ -50,8 +50,9 @@ public:
     void setEdsCheckDisabled(bool disabled);
     void setHiddenMode(bool hidden);
     // The format and init structure every run generates, stored in the project as each path
-    // (the console's open, the window's Generate) sets them before its run; false when they
-    // could not be stored, the item named in an error line of the output.
+    // (the console's open, the window's "-g" before its start options, its Generate Files)
+    // sets them before its run; false when they could not be stored, the item named in an
+    // error line of the output.
     bool storeRunSettings();
 
     // The run; emits finished() exactly once before it returns.

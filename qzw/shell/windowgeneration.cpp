@@ -89,15 +89,29 @@ void WindowGeneration::generate()
     // The pages hear nothing of what the run changes; they catch up afterwards.
     project->blockSignals(true);
     // The generators' settings of the run, as the console program's open sets them; written
-    // here and not on opening, so an opened project stays as its file is.
+    // here and not on opening, so an opened project stays as its file is. A "-g" run stored
+    // them before its options, which may have changed them since.
     // A run whose settings could not be stored would generate another layout than the console
     // does: it ends with the console's code for it, the driver having named the item.
-    if (!generator->storeRunSettings()) {
+    if (!(generateOnStart && runSettingsStored) && !generator->storeRunSettings()) {
         generatorFinished(GeneratorMainHandler::RunSettingsNotStored);
         return;
     }
     // Emits finished() before it returns, so the window is restored when this returns.
     generator->generate(ignoreCheckErrors);
+}
+
+void WindowGeneration::storeRunSettingsBeforeOptions()
+{
+    if (!generator || !project)
+        return;
+    const GenerationView::ProjectFile file = view->projectFile();
+    generator->setProject(project, file.folder, file.name);
+    runSettingsStored = generator->storeRunSettings();
+    if (!runSettingsStored) {
+        const int code = RunExitCode::fromResult(GeneratorMainHandler::RunSettingsNotStored);
+        noteStartFailure(code, RunExitCode::message(code));
+    }
 }
 
 void WindowGeneration::askToTrustProjectCommand()
@@ -225,6 +239,11 @@ bool WindowGeneration::applyStartOptions()
     };
     if (stopped())
         return false;
+    if (unattended) {
+        storeRunSettingsBeforeOptions();
+        if (stopped())
+            return false;
+    }
 
     if (options.has(QStringLiteral("-i"))) {
         const QString path = options.value(QStringLiteral("-i"));

@@ -97,6 +97,11 @@ private:
     // The project's own post-generation command runs only once this computer's user has
     // confirmed it; asks when it is not yet confirmed. Nothing is asked in a hidden window.
     void askToTrustProjectCommand();
+    // "-g": the settings of the run go into the project once it is open, before the options,
+    // as the console's open stores them before its import and modifier: a modifier file that
+    // sets them is the run's later word and wins. Not stored: a start failure with the
+    // console's code for it.
+    void storeRunSettingsBeforeOptions();
     // A file option that failed: noted, and said where the user sees it (standard error in a
     // hidden window, a box in a window on screen; an unattended run has it on standard error
     // from the output).
@@ -115,5 +120,7 @@ private:
     bool startOptionsStopped = false;
     // Result of the last generation run; -1 while none has finished.
     int lastResult = -1;
+    // The settings of the run were stored before the options of a "-g" run.
+    bool runSettingsStored = false;
     int startFailureCode = 0;
 };

@@ -1,7 +1,8 @@
 // One project, one result on every path: qzw_cli, "qzw -g -hidden" and "qzw_ombrel -g -hidden"
 // end with the same code and generate the same files (time stamps and program names aside),
 // from the text form and from the SQLite form. A dozen projects stand for the others (every
-// key is compared in-process by tst_crosspaths): plain ones, refused and absent values.
+// key is compared in-process by tst_crosspaths): plain ones, refused and absent values, and a
+// modifier file that sets the settings every run stores, with the project saved.
 
 #include "database/objectdatabase.h"
 #include "edition.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,12 +49,14 @@ bool writeProject(const QString &path, bool j1939, const Settings &general, cons
     return db.saveDatabase(path);
 }
 
-// The generated files of a folder, time stamps and program names masked.
-QMap<QString, QString> generated(const QString &folder, const QString &projectName)
+// A file's text with time stamps and program names masked.
+QString masked(QString text)
 {
     static const QRegularExpression stamp(
         QStringLiteral("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +\\d+ "
                        "\\d\\d:\\d\\d:\\d\\d \\d{4}"));
+    // The classic stack's header dates itself day first, in numbers.
+    static const QRegularExpression classicStamp(QStringLiteral("\\d\\d \\d\\d \\d{4} \\d\\d:\\d\\d:\\d\\d"));
     static const QRegularExpression edsStamp(
         QStringLiteral("^(CreationDate|CreationTime|ModificationDate|ModificationTime)=.*$"),
         QRegularExpression::MultilineOption);
@@ -60,6 +64,17 @@ QMap<QString, QString> generated(const QString &folder, const QString &projectNa
     // not the path's.
     static const QRegularExpression energyBus(QStringLiteral("\n\n/\\* EnergyBus [^\n]*\\*/\n(?:[^\n]+\n)*"));
     static const QRegularExpression program(QStringLiteral("J1939 Zymoplan|EnergyBus Ombrel|J1939_ZYMOPLAN|ENERGYBUS_OMBREL"));
+    text.replace(stamp, QStringLiteral("<time>"));
+    text.replace(classicStamp, QStringLiteral("<time>"));
+    text.replace(edsStamp, QStringLiteral("\\1=<time>"));
+    text.replace(program, QStringLiteral("<program>"));
+    text.replace(energyBus, QStringLiteral("\n"));
+    return text;
+}
+
+// The generated files of a folder, masked.
+QMap<QString, QString> generated(const QString &folder, const QString &projectName)
+{
     QMap<QString, QString> files;
     const QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files)) {
@@ -70,14 +85,26 @@ QMap<QString, QString> generated(const QString &folder, const QString &projectNa
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        QString text = QString::fromUtf8(file.readAll());
-        text.replace(stamp, QStringLiteral("<time>"));
-        text.replace(edsStamp, QStringLiteral("\\1=<time>"));
-        text.replace(program, QStringLiteral("<program>"));
-        text.replace(energyBus, QStringLiteral("\n"));
-        files.insert(name, text);
+        files.insert(name, masked(QString::fromUtf8(file.readAll())));
     }
     return files;
+}
+
+// The saved project in its text form, masked: the text form as the run wrote it, the SQLite
+// form as the edition that saved it reads it. Empty when it does not open.
+QString savedProject(const QString &path, const QString &edition, const QString &scratch)
+{
+    QString textPath = path;
+    if (!path.endsWith(QLatin1String(".zvqt"))) {
+        setEdition(edition);
+        const auto restored = qScopeGuard([] { setEdition(QStringLiteral("J1939 Zymoplan")); });
+        ObjectDataBase db;
+        if (!db.openDataBase(path) || !db.saveDatabaseAsText(scratch))
+            return QString();
+        textPath = scratch;
+    }
+    QFile file(textPath);
+    return file.open(QIODevice::ReadOnly) ? masked(QString::fromUtf8(file.readAll())) : QString();
 }
 
 } // namespace
@@ -98,16 +125,23 @@ void TestCrossPathRuns::samePathsSameResult_data()
     QTest::addColumn<bool>("j1939");
     QTest::addColumn<Settings>("general");
     QTest::addColumn<Settings>("j1939Settings");
-    QTest::newRow("J1939, no optional keys") << true << Settings() << Settings();
+    // A modifier file's lines for "-dbmod" (none when empty), and "-s".
+    QTest::addColumn<QString>("modifier");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("J1939, no optional keys") << true << Settings() << Settings() << QString() << false;
     QTest::newRow("J1939, DM sizes and BAM cycle set")
-        << true << Settings() << Settings{{"dm_receivesize", "200"}, {"dm_transmitsize", "200"}, {"bamcycletime", "50"}};
-    QTest::newRow("J1939, SDG loop counter maximum + 1") << true << Settings()
-                                                         << Settings{{"sdm_loop_counter", "4294967296"}};
-    QTest::newRow("J1939, SDG loop counter get-node") << true << Settings() << Settings{{"sdm_loop_counter", "get-node"}};
-    QTest::newRow("J1939, DM receive size empty") << true << Settings() << Settings{{"dm_receivesize", ""}};
-    QTest::newRow("J1939, multi-PG buffers 256") << true << Settings() << Settings{{"j1939fd_multipgbuffer", "256"}};
+        << true << Settings() << Settings{{"dm_receivesize", "200"}, {"dm_transmitsize", "200"}, {"bamcycletime", "50"}}
+        << QString() << false;
+    QTest::newRow("J1939, SDG loop counter maximum + 1")
+        << true << Settings() << Settings{{"sdm_loop_counter", "4294967296"}} << QString() << false;
+    QTest::newRow("J1939, SDG loop counter get-node")
+        << true << Settings() << Settings{{"sdm_loop_counter", "get-node"}} << QString() << false;
+    QTest::newRow("J1939, DM receive size empty")
+        << true << Settings() << Settings{{"dm_receivesize", ""}} << QString() << false;
+    QTest::newRow("J1939, multi-PG buffers 256")
+        << true << Settings() << Settings{{"j1939fd_multipgbuffer", "256"}} << QString() << false;
     QTest::newRow("J1939, all targets with 258 targets")
-        << true << Settings{{"all_targets", "1"}, {"targetsettings_cnt", "258"}} << Settings();
+        << true << Settings{{"all_targets", "1"}, {"targetsettings_cnt", "258"}} << Settings() << QString() << false;
     QTest::newRow("J1939, active target 1 of two")
         << true
         << Settings{{"all_targets", "0"},
@@ -115,14 +149,23 @@ void TestCrossPathRuns::samePathsSameResult_data()
                     {"targetsettings_active", "1"},
                     {"targetsettings_0_timer", "1000"},
                     {"targetsettings_1_timer", "250"}}
-        << Settings();
-    QTest::newRow("CANopen example") << false << Settings() << Settings();
-    QTest::newRow("CANopen, node-ID maximum + 1") << false << Settings{{"co_node_id", "128"}} << Settings();
-    QTest::newRow("CANopen, ISO-TP switch 257") << false << Settings{{"isotp_supported", "257"}} << Settings();
+        << Settings() << QString() << false;
+    QTest::newRow("CANopen example") << false << Settings() << Settings() << QString() << false;
+    QTest::newRow("CANopen, node-ID maximum + 1")
+        << false << Settings{{"co_node_id", "128"}} << Settings() << QString() << false;
+    QTest::newRow("CANopen, ISO-TP switch 257")
+        << false << Settings{{"isotp_supported", "257"}} << Settings() << QString() << false;
     QTest::newRow("CANopen, UDS server on without its version")
-        << false << Settings{{"udsserver_supported", "1"}, {"uds_server_active", "1"}} << Settings();
-    QTest::newRow("CANopen, sleep mode get-node") << false << Settings{{"sleep_mode_selection", "get-node"}}
-                                                  << Settings();
+        << false << Settings{{"udsserver_supported", "1"}, {"uds_server_active", "1"}} << Settings() << QString()
+        << false;
+    QTest::newRow("CANopen, sleep mode get-node")
+        << false << Settings{{"sleep_mode_selection", "get-node"}} << Settings() << QString() << false;
+    // A modifier that sets the run's settings has the last word on every path, in the files and
+    // in the saved project.
+    QTest::newRow("CANopen example, modifier empties use_core_headers")
+        << false << Settings() << Settings() << "GeneralSettings:use_core_headers:\n" << false;
+    QTest::newRow("CANopen example, modifier sets new_init_structure 0, saved")
+        << false << Settings() << Settings() << "GeneralSettings:new_init_structure:0\n" << true;
 }
 
 void TestCrossPathRuns::samePathsSameResult()
@@ -130,8 +173,18 @@ void TestCrossPathRuns::samePathsSameResult()
     QFETCH(bool, j1939);
     QFETCH(Settings, general);
     QFETCH(Settings, j1939Settings);
+    QFETCH(QString, modifier);
+    QFETCH(bool, save);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QStringList options;
+    if (!modifier.isEmpty()) {
+        QFile file(dir.filePath("modifier.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(modifier.toUtf8()) == modifier.toUtf8().size());
+        options << "-dbmod" << file.fileName();
+    }
+    if (save)
+        options << "-s";
     struct Run
     {
         QString name;
@@ -146,8 +199,8 @@ void TestCrossPathRuns::samePathsSameResult()
             const QString project = run.folder + "/p." + form;
             QVERIFY(writeProject(project, j1939, general, j1939Settings));
             const QStringList arguments = program == QLatin1String("qzw_cli")
-                                              ? QStringList{"-project", project, "-g"}
-                                              : QStringList{project, "-g", "-hidden"};
+                                              ? QStringList{"-project", project, "-g"} + options
+                                              : QStringList{project, "-g", "-hidden"} + options;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("TMPDIR", run.folder + "/tmp");
             run.process = std::make_unique<QProcess>();
@@ -169,7 +222,16 @@ void TestCrossPathRuns::samePathsSameResult()
         }
         QVERIFY2(ended, qPrintable(run.name + ": the run waited for someone"));
         const int code = run.process->exitCode();
-        const QMap<QString, QString> files = generated(run.folder, QStringLiteral("p"));
+        QMap<QString, QString> files = generated(run.folder, QStringLiteral("p"));
+        if (save) {
+            const QString form = run.name.section(QLatin1Char(' '), 1);
+            const QString edition = run.name.startsWith(QLatin1String("qzw_ombrel")) ? QStringLiteral("EnergyBus Ombrel")
+                                                                                     : QStringLiteral("J1939 Zymoplan");
+            const QString saved =
+                savedProject(run.folder + "/p." + form, edition, dir.filePath(run.name + " saved.zvqt"));
+            QVERIFY2(!saved.isEmpty(), qPrintable(run.name + ": the saved project does not open"));
+            files.insert(QStringLiteral("saved project"), saved);
+        }
         if (firstCode < 0) {
             firstCode = code;
             firstFiles = files;

@@ -800,15 +800,17 @@ void TestGenerateFromWindow::generateThenQuitEndsOnce()
 // Settings of the run the project refuses to store: nothing is generated in another layout
 // than the console's. The run ends as qzw_cli's open does, with 3 and an error line naming the
 // item, on the output page and, unattended, on standard error, in both editions; the pages
-// hear again.
+// hear again. A "-g" run stores them before its options: refused, no option runs.
 void TestGenerateFromWindow::runSettingsRefused_data()
 {
     QTest::addColumn<QString>("edition");
     QTest::addColumn<QString>("item");
     QTest::addColumn<bool>("unattended");
-    QTest::newRow("menu") << "J1939 Zymoplan" << "use_core_headers" << false;
-    QTest::newRow("-g -hidden") << "J1939 Zymoplan" << "use_core_headers" << true;
-    QTest::newRow("-g -hidden, EnergyBus") << "EnergyBus Ombrel" << "new_init_structure" << true;
+    QTest::addColumn<bool>("startOptions");
+    QTest::newRow("menu") << "J1939 Zymoplan" << "use_core_headers" << false << false;
+    QTest::newRow("-g -hidden") << "J1939 Zymoplan" << "use_core_headers" << true << false;
+    QTest::newRow("-g -hidden, EnergyBus") << "EnergyBus Ombrel" << "new_init_structure" << true << false;
+    QTest::newRow("-g -hidden -dbmod") << "J1939 Zymoplan" << "new_init_structure" << true << true;
 }
 
 void TestGenerateFromWindow::runSettingsRefused()
@@ -816,8 +818,18 @@ void TestGenerateFromWindow::runSettingsRefused()
     QFETCH(QString, edition);
     QFETCH(QString, item);
     QFETCH(bool, unattended);
+    QFETCH(bool, startOptions);
     setEdition(edition, true);
-    QVERIFY(openExample(dir->filePath("gui"), unattended ? QStringList{"qzw", "-g", "-hidden"} : QStringList{"qzw"}));
+    QStringList arguments = unattended ? QStringList{"qzw", "-g", "-hidden"} : QStringList{"qzw"};
+    const QString modifier = dir->filePath("modifier.txt");
+    if (startOptions) {
+        QFile file(modifier);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("GeneralSettings:co_node_id:5\n") > 0);
+        arguments << "-dbmod" << modifier;
+    }
+    QVERIFY(openExample(dir->filePath("gui"), arguments));
+    const QString nodeIdBefore = project->getGeneralSetting("co_node_id");
+    QVERIFY(nodeIdBefore != "5");
     // The example holds neither item as the run stores it: each is written.
     QVERIFY(project->getGeneralSetting(item) != (item == "use_core_headers" ? "V4" : "1"));
     QVERIFY(refuseWrites(*project, "GeneralSettings", {"insert", "update"}, QStringLiteral("new.item = '%1'").arg(item)));
@@ -827,7 +839,8 @@ void TestGenerateFromWindow::runSettingsRefused()
 
     StandardErrorCapture standardError(dir->filePath("stderr.txt"));
     if (unattended) {
-        QTimer::singleShot(0, window.get(), &ZvqMainWindow::generateAndExit);
+        QTimer::singleShot(0, window.get(),
+                           startOptions ? &ZvqMainWindow::doThingsAfter1Second : &ZvqMainWindow::generateAndExit);
         QCOMPARE(QCoreApplication::exec(), int(RunExitCode::OpenFailed));
     } else {
         window->on_actionGenerate_Output_triggered();
@@ -838,7 +851,10 @@ void TestGenerateFromWindow::runSettingsRefused()
     // Both settings or neither: the one stored before the refusal is taken back.
     QCOMPARE(project->getGeneralSetting(otherItem), otherBefore);
     QVERIFY2(log()->toPlainText().contains(reason), qPrintable(log()->toPlainText()));
-    QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), window->findChild<GeneratorOutputForm *>());
+    // Refused before the options, the run is no generation: its page is not brought up.
+    if (!startOptions)
+        QCOMPARE(window->findChild<QToolBox *>("tbMain")->currentWidget(), window->findChild<GeneratorOutputForm *>());
+    QCOMPARE(project->getGeneralSetting("co_node_id"), nodeIdBefore);
     // As qzw_cli prints it: the reason, then the code's line.
     if (unattended)
         QVERIFY2(errors.contains(reason) && errors.contains("Error - Open project failed.")
