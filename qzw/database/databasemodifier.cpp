@@ -1,6 +1,7 @@
 #include "databasemodifier.h"
 
 #include "objectdatabase.h"
+#include "perlinelist.h"
 #include "valueranges.h"
 
 #include "eightbittext.h"
@@ -172,10 +173,20 @@ bool DatabaseModifier::applyModifierFile()
             }
         }
         // The value an item ends with is the line that set it last.
+        const QList<quint8> lines = ProjectLines::fromNodes(database->getNodeList());
         for (qsizetype i = 0; i < settings.size(); ++i) {
             const QStringList &fields = settings.at(i).fields;
             if (lastLineOf.value(fields.at(0) + QLatin1Char(':') + fields.at(1)) != i)
                 continue;
+            // A line type the open refuses would leave a project that, once saved, opens no more.
+            if (fields.at(0) == QLatin1String("GeneralSettings")) {
+                for (const quint8 line : lines) {
+                    if (fields.at(1) != ProjectLines::lineTypeItem(line))
+                        continue;
+                    if (const QString refusal = ProjectLines::typeRefusal(line, stored(fields)); !refusal.isEmpty())
+                        return failAt(settings.at(i), refusal);
+                }
+            }
             const QString reason = ValueRanges::storedRefusal(database, fields.at(0), fields.at(1), stored(fields));
             if (!reason.isEmpty())
                 return failAt(settings.at(i), reason);

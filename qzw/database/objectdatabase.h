@@ -972,8 +972,8 @@ private:
     // Brings a freshly opened working copy up to the current format; false (with the reason in
     // getLastError) when a step that the format needs failed.
     bool migrateOpenedProject();
-    // Why the open project cannot be taken: a line whose stored type is none of the known
-    // ones, which every page and generator would read as another; empty when there is none.
+    // Why the open project cannot be taken: a line whose stored type is none this system
+    // writes, which every page and generator would read as another; empty when there is none.
     QString unknownLineType();
 };
 

@@ -458,14 +458,12 @@ bool ObjectDataBase::migrateOpenedProject()
 
 QString ObjectDataBase::unknownLineType()
 {
+    // A line without a protocol (0) is what the EnergyBus edition adds: it opens, and the
+    // model check, not the open, refuses to generate it beside lines that have one.
     for (const quint8 line : ProjectLines::fromNodes(getNodeList())) {
-        const QString item = ProjectLines::lineTypeItem(line);
-        const QString stored = getGeneralSetting(item);
-        if (!stored.isEmpty() && ProjectLines::lineType(stored) == LineType::Unknown)
-            return tr("Line %1 has the type \"%2\" (GeneralSettings %3), which is none of 1 (CANopen), 2 (J1939), "
-                      "4 (raw CAN) and 5 (CANopen and J1939).")
-                .arg(line)
-                .arg(stored, item);
+        if (const QString refusal = ProjectLines::typeRefusal(line, getGeneralSetting(ProjectLines::lineTypeItem(line)));
+            !refusal.isEmpty())
+            return refusal;
     }
     return QString();
 }

@@ -36,6 +36,24 @@ LineType ProjectLines::lineType(const QString &stored)
     }
 }
 
+bool ProjectLines::isKnownType(const QString &stored)
+{
+    bool ok = false;
+    const qint64 number = Helper::toDecimal(stored, &ok);
+    return ok && (number == int(LineType::Unknown) || lineType(stored) != LineType::Unknown);
+}
+
+QString ProjectLines::typeRefusal(quint8 line, const QString &stored)
+{
+    if (stored.isEmpty() || isKnownType(stored))
+        return QString();
+    return QCoreApplication::translate("ProjectLines",
+                                       "Line %1 has the type \"%2\" (GeneralSettings %3), which is none of 0 (no "
+                                       "protocol), 1 (CANopen), 2 (J1939), 4 (raw CAN) and 5 (CANopen and J1939).")
+        .arg(line)
+        .arg(stored, lineTypeItem(line));
+}
+
 QString ProjectLines::lineTypeItem(quint8 line)
 {
     return QStringLiteral("line%1type").arg(line);

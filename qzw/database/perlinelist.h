@@ -37,6 +37,12 @@ QList<quint8> fromNodes(const QList<quint8> &nodes);
 
 // The stored "line<n>type" text read as a decimal number; anything else is Unknown.
 LineType lineType(const QString &stored);
+// Whether the stored text is a type this system writes: 1, 2, 4 or 5, or 0 for a line whose
+// protocol is not chosen yet (the EnergyBus edition adds its lines so). "3" or "x" is none.
+bool isKnownType(const QString &stored);
+// Why the project cannot take stored as the type of line, naming both; empty when it can (a
+// known type, or none stored, which the open completes).
+QString typeRefusal(quint8 line, const QString &stored);
 QString lineTypeItem(quint8 line);
 
 bool carriesCANopen(LineType type);

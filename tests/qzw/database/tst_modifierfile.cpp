@@ -292,6 +292,16 @@ private Q_SLOTS:
                                                       << "Timer interval of a target in µs: \"T_US\" is refused";
         QTest::newRow("BAM cycle time 300") << QByteArray("J1939Settings:bamcycletime:300\n")
                                             << "J1939Settings:bamcycletime:300" << "\"300\" is refused";
+        // A saved project with such a line type would not open again.
+        for (const char *type : {"3", "7", "x", "0x1"})
+            QTest::addRow("line type %s", type)
+                << QByteArray("GeneralSettings:line1type:") + type + '\n' << QStringLiteral("GeneralSettings:line1type:%1").arg(type)
+                << QStringLiteral("Line 1 has the type \"%1\" (GeneralSettings line1type), which is none of 0 (no protocol), "
+                                  "1 (CANopen), 2 (J1939), 4 (raw CAN) and 5 (CANopen and J1939).")
+                       .arg(type);
+        QTest::newRow("line type set twice, the last refused")
+            << QByteArray("GeneralSettings:line0type:2\nGeneralSettings:line0type:3\n") << "GeneralSettings:line0type:3"
+            << "Line 0 has the type \"3\"";
     }
 
     void refused()
@@ -351,6 +361,14 @@ private Q_SLOTS:
                                                << "targetsettings_2_timer" << "0x400";
         QTest::newRow("node-ID 0 of a J1939 line") << QByteArray("GeneralSettings:co_node_id:5,0\n") << "co_node_id"
                                                    << "5,0";
+        // Every type the open takes, 0 (no protocol) among them; a line that is none yet takes any.
+        for (const char *type : {"0", "1", "2", "4", "5"})
+            QTest::addRow("line type %s", type) << QByteArray("GeneralSettings:line1type:") + type + '\n' << "line1type"
+                                                << type;
+        QTest::newRow("refused type, then a known one") << QByteArray("GeneralSettings:line1type:3\nGeneralSettings:line1type:4\n")
+                                                        << "line1type" << "4";
+        QTest::newRow("type of a line the project does not have") << QByteArray("GeneralSettings:line5type:3\n")
+                                                                   << "line5type" << "3";
     }
 
     void taken()

@@ -632,9 +632,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("opens");
         for (const char *suffix : {"zvqp", "zvqt"}) {
-            for (const char *type : {"99", "-1", "3", "0", "x"})
+            for (const char *type : {"99", "-1", "3", "7", "x", "0x1", "1.0"})
                 QTest::addRow("%s %s refused", suffix, type) << suffix << type << false;
-            for (const char *type : {"1", "2", "4", "5"})
+            // 0 is the line whose protocol is not chosen yet, as the EnergyBus edition adds it.
+            for (const char *type : {"0", "1", "2", "4", "5"})
                 QTest::addRow("%s %s", suffix, type) << suffix << type << true;
         }
     }
@@ -665,7 +666,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(db.getLastError(), QStringLiteral("Line 3 has the type \"%1\" (GeneralSettings line3type), which is none of "
-                                                   "1 (CANopen), 2 (J1939), 4 (raw CAN) and 5 (CANopen and J1939).")
+                                                   "0 (no protocol), 1 (CANopen), 2 (J1939), 4 (raw CAN) and 5 (CANopen and J1939).")
                                         .arg(stored));
         QVERIFY(db.hasIndex(0, 0x2000));
     }

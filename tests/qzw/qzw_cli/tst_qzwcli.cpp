@@ -587,6 +587,11 @@ void tst_QzwCli::settingsTheCheckRefuses_data()
         << StoredSettings{{"line1", ""}, {"co_node_id", "32,300"}, {"co_node_id_fct", ",get-node"}}
         << QStringLiteral("Line 1 has no protocol, beside lines that have one: no output writes it, yet the stack "
                           "counts it among the lines. Set its protocol, or delete the line.");
+    // The line the EnergyBus edition adds (type 0) opens; the check, not the open, refuses it.
+    QTest::newRow("line of type 0 beside the CANopen line")
+        << StoredSettings{{"line1", "0"}}
+        << QStringLiteral("Line 1 has no protocol, beside lines that have one: no output writes it, yet the stack "
+                          "counts it among the lines. Set its protocol, or delete the line.");
     QTest::newRow("USDO server switch 2")
         << StoredSettings{{"usdo_server_enabled", "2"}}
         << QStringLiteral("usdo_server_enabled of line 0: USDO Server: \"2\" is refused");
