@@ -383,6 +383,9 @@ bool DefineGeneratorBase::readUserSection(const QByteArray &previous)
     int lastText = 0;         // the last line of text in the file
     int looseFirst = 0;       // outside a section: the lines of text since the last marker or
     int looseLast = 0;        // the generator's comment above the start marker; 0: none
+    bool ended = false;       // a section has ended: nothing of the user's follows in a generated file
+    int droppedFirst = 0;     // the lines of text after it outside a section, but the closing #endif
+    int droppedLast = 0;
 
     // A UTF-8 mark is no part of the first line. "\r\n", "\n" and a lone "\r" each end a line,
     // as an editor may have saved any of them.
@@ -405,7 +408,9 @@ bool DefineGeneratorBase::readUserSection(const QByteArray &previous)
             continue;
 
         lastText = number;
-        if (!counterFound && text.contains("GEN_GENERATION_COUNT")) {
+        // The counter's line is carried over by its value, wherever it stands.
+        const bool counterLine = !counterFound && text.contains("GEN_GENERATION_COUNT");
+        if (counterLine) {
             counterFound = true;
             generationCount = readOldGenerationCount(text);
         }
@@ -413,6 +418,7 @@ bool DefineGeneratorBase::readUserSection(const QByteArray &previous)
             if (isMarker(trimmed, endMarker)) {
                 userSection += QByteArrayView(previous).sliced(from, start - from);
                 inside = false;
+                ended = true;
                 looseFirst = 0;
                 continue;
             }
@@ -446,14 +452,23 @@ bool DefineGeneratorBase::readUserSection(const QByteArray &previous)
             if (looseFirst == 0)
                 looseFirst = number;
             looseLast = number;
+            if (ended && !counterLine && !isMarker(trimmed, guardEnd)) {
+                if (droppedFirst == 0)
+                    droppedFirst = number;
+                droppedLast = number;
+            }
         }
     }
+    const QString name = QDir::toNativeSeparators(outputPath());
+    if (droppedFirst != 0)
+        warnUserText(tr("In %1, the text in %2 after the end marker of the user-specific section is not carried "
+                        "over; only the lines between the markers are.")
+                         .arg(name, lineRange(droppedFirst, droppedLast)));
     if (!inside)
         return true;
 
     // Without its end marker the section runs on into the file's own tail, which is written
     // anew: it ends before the last closing #endif and the blank lines above it.
-    const QString name = QDir::toNativeSeparators(outputPath());
     const qsizetype to = guard != 0 ? guardTo : textTo;
     userSection += QByteArrayView(previous).sliced(from, to - from);
     if (!(guard != 0 ? guardEnded : textEnded))

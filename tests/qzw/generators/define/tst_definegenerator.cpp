@@ -482,6 +482,12 @@ void tst_DefineGenerator::previousFile_data()
         << head + "/* do not modify comments starting with 'user-specific section:' */\n\n"
                   "/* user-specific section: end */\n" + tail
         << QString() << QString() << false;
+    // Lines after the end marker are generated anew: the user's there are named.
+    QTest::newRow("text after the end marker")
+        << true
+        << head + "/* user-specific section: start */\na\n/* user-specific section: end */\n#define LATE 1\n\n"
+                  "/* user-specific section: start */\nb\n/* user-specific section: end */\n" + tail
+        << QStringLiteral("a\nb\n") << QString() << true;
     QTest::newRow("end marker twice")
         << false
         << head + "/* user-specific section: start */\na\n/* user-specific section: end */\n\n"
@@ -491,7 +497,7 @@ void tst_DefineGenerator::previousFile_data()
         << false
         << head + "/* user-specific section: start */\na\n/* user-specific section: end */\nx\n"
                "/* user-specific section: start */\n\nb\n/* user-specific section: end */\n" + tail
-        << QStringLiteral("a\n\nb\n") << QString() << false;
+        << QStringLiteral("a\n\nb\n") << QString() << true; // x between them is named
     QTest::newRow("end marker missing")
         << false
         << head + "/* user-specific section: start */\n#define MINE 1\n\n#define MORE 2\n" + tail
@@ -595,6 +601,9 @@ void tst_DefineGenerator::userSectionBytes_data()
     QTest::newRow("no end marker, no closing line")
         << true << counter + "\n" + start + "\n" + cp1252 << cp1252 + "\n"
         << QStringLiteral("it is carried over up to the end of the file") << 42;
+    QTest::newRow("text after the end marker")
+        << false << counter + "\n" + start + "\n" + utf8 + "\n" + end + "\n#define LATE 1\n\n/* late */\n" + guard + "\n"
+        << utf8 + "\n" << QStringLiteral("the text in lines 5 to 7 after the end marker") << 42;
     QTest::newRow("UTF-8 mark") << false << "\xEF\xBB\xBF" + start + "\n" + utf8 + "\n" + end + "\n" + counter + "\n"
                                 << utf8 + "\n" << QString() << 42;
     // Wide text is read by its mark, or by its markers' spelling; the section comes as UTF-8.
