@@ -97,6 +97,7 @@ GeneratorStatus AbstractGenerator::startWorker()
         return GeneratorBusy;
     runComplete = false;
     abortRequested = false;
+    keepEarlierOutput = false;
     writtenFiles.clear();
     if (workerThread) // the thread of an earlier run, which has ended
         delete workerThread.data();
@@ -269,7 +270,7 @@ bool AbstractGenerator::commitOutputFile(AtomicFile &file, bool whenAborted)
 
 bool AbstractGenerator::removeStaleOutput()
 {
-    if (!error || abortRequested || outputFileName().isEmpty() || outputDir.isEmpty())
+    if (!error || abortRequested || keepEarlierOutput || outputFileName().isEmpty() || outputDir.isEmpty())
         return false;
     const QFileInfo info(outputPath());
     if (!info.isFile() || info.isSymLink())

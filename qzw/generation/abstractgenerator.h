@@ -77,11 +77,16 @@ public:
     bool hasError() const { return error; }
     QString getErrorText() const { return errorText; }
     // After a failed run (not an aborted one): removes the file of the generator that an
-    // earlier run left, so that it cannot pass for this run's. Files imported in the run and
-    // links stay. True when a file was removed.
+    // earlier run left, so that it cannot pass for this run's. Files imported in the run,
+    // links and a file the run kept on purpose (keepEarlierOutput) stay. True when a file was
+    // removed.
     bool removeStaleOutput();
     // Problems of the last run that did not stop it; the driver prints them.
     QStringList getWarnings() const { return warnings; }
+    // Those of them that name text of the user's the run did not keep as it stood (a
+    // hand-edited section or counter dropped, lines left out, text converted): a script that
+    // runs the program learns of them as of an error.
+    QStringList getUserTextWarnings() const { return userTextWarnings; }
     // Paths of the files the last run has written (committed), in the order it wrote them.
     QStringList getWrittenFiles() const { return writtenFiles; }
 
@@ -146,6 +151,10 @@ protected:
     bool error = false;
     QString errorText;
     QStringList warnings;
+    QStringList userTextWarnings;
+    // A run that stops before it writes, because the earlier file holds text of the user's it
+    // could not carry over, sets this: removeStaleOutput then leaves that file as it is.
+    bool keepEarlierOutput = false;
     QString fileSuffix;
     QStringList protectedFiles;
 

@@ -652,6 +652,10 @@ void GeneratorMainHandler::generatorProgress(quint8 progress)
     if (generator) {
         for (const QString &warning : generator->getWarnings())
             log(tr("<strong>Warning: </strong>%1").arg(warning));
+        // The user's text not kept as it stood: an unattended window run echoes these lines to
+        // standard error, as it does its error lines.
+        for (const QString &warning : generator->getUserTextWarnings())
+            log(tr("<b>WARNING - %1</b>").arg(warning.toHtmlEscaped()));
     }
 }
 

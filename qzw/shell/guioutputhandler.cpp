@@ -38,9 +38,10 @@ void GUIOutputHandler::setOutputForm(QObject *form)
 bool GUIOutputHandler::isErrorLine(const QString &text)
 {
     // Error lines of the run, the check and the start options all name themselves so; the
-    // driver's own failures say "ERROR -" or "ABORT -".
+    // driver's own failures say "ERROR -" or "ABORT -", and its warnings that name the user's
+    // text not kept "WARNING -" (a script must learn of them; the check's warnings stay out).
     return text.contains(QLatin1String("Error")) || text.contains(QLatin1String("ERROR - "))
-           || text.contains(QLatin1String("ABORT - "));
+           || text.contains(QLatin1String("ABORT - ")) || text.contains(QLatin1String("WARNING - "));
 }
 
 void GUIOutputHandler::echo(const QString &text)

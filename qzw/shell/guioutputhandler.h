@@ -25,7 +25,8 @@ public:
 
     // One line, its markup removed, on standard error.
     static void writeErrorLine(const QString &text);
-    // Whether text is an error line, which an unattended run echoes to standard error.
+    // Whether text is an error line, or a warning that names the user's text not kept, which an
+    // unattended run echoes to standard error.
     static bool isErrorLine(const QString &text);
 
 private:

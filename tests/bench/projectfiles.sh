@@ -3,10 +3,11 @@
 # objects (about four entries each) into the example project with its check and save to the
 # text form, then opening that project alone, opening, checking and saving it, and the window's
 # open and File > Save of it (bench_window, when built); last the import of an EDS holding a 5
-# and a 10 MB name. Prints wall and processor seconds, peak memory per object and per object
-# added since the size before, the ratio per doubling (of processor seconds, which other work
-# on a shared machine disturbs least), and python canopen's import_od of the same EDS as a peer
-# when it is installed. Nothing here asserts a time.
+# and a 10 MB name, and the example's generation over a gen_define.h grown by 20 MB. Prints
+# wall and processor seconds, peak memory per object and per object added since the size
+# before, the ratio per doubling (of processor seconds, which other work on a shared machine
+# disturbs least), and python canopen's import_od of the same EDS as a peer when it is
+# installed. Nothing here asserts a time.
 # Usage: tests/bench/projectfiles.sh BUILD_DIR [SIZES...]
 set -e
 build=$1
@@ -97,3 +98,14 @@ for mb in 5 10; do
         echo "1000      the $mb MB name was NOT saved"
     fi
 done
+
+# The example's generation over a gen_define.h of its own and over the same file with 20 MB of
+# blank lines after its #endif, which the run reads for its user-specific section.
+mkdir "$work/define"
+cp "$here/examples/iodevice.zvqt" "$work/define/p.zvqt"
+run "$cli" -project "$work/define/p.zvqt"
+run "$cli" -project "$work/define/p.zvqt"
+printf '%-8s %-22s %8s %8s %10s\n' - "generate" "$wall" "$secs" "$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')"
+head -c 20000000 /dev/zero | tr '\0' '\n' >>"$work/define/gen_define.h"
+run "$cli" -project "$work/define/p.zvqt"
+printf '%-8s %-22s %8s %8s %10s\n' - "generate, 20 MB define" "$wall" "$secs" "$(awk -v k="$kb" 'BEGIN { printf "%.0f", k / 1024 }')"

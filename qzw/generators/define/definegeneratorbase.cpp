@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTextStream>
 
 namespace {
@@ -24,44 +25,86 @@ constexpr QByteArrayView startMarker("/* user-specific section: start */");
 constexpr QByteArrayView endMarker("/* user-specific section: end */");
 constexpr QByteArrayView guardEnd("#endif /* GEN_DEFINE_H */");
 
-// A previous file is a header of a few hundred lines and the user's section; one far larger
-// is none, and is not read into memory.
+// The previous file is read whole; a header of a few hundred lines and the user's section,
+// read in one pass, so that even a file near the cap takes a moment only.
 constexpr qint64 maxPreviousBytes = 64 * 1024 * 1024;
 
-// One line of the previous file: [start, end) its bytes without the line end, next where the
-// following line starts. "\r\n", "\n" and a lone "\r" each end a line, as an editor may have
-// saved any of them.
-struct ByteLine
-{
-    qsizetype start = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
+// The comment the generator writes above the start marker: no user text stands above it.
+constexpr QByteArrayView sectionComment("/* do not modify comments starting with 'user-specific section:' */");
 
-    QByteArrayView text(const QByteArray &data) const { return QByteArrayView(data).sliced(start, end - start); }
-    bool blank(const QByteArray &data) const { return text(data).trimmed().isEmpty(); }
-    // Whether the line is the marker, as a whole and in any letter case.
-    bool is(const QByteArray &data, QByteArrayView marker) const
-    {
-        return text(data).compare(marker, Qt::CaseInsensitive) == 0;
-    }
+// Whether a line, blanks around it aside, is the marker, in any letter case.
+bool isMarker(QByteArrayView trimmed, QByteArrayView marker)
+{
+    return trimmed.size() == marker.size() && trimmed.compare(marker, Qt::CaseInsensitive) == 0;
+}
+
+QString lineRange(int first, int last)
+{
+    return first == last ? QCoreApplication::translate("DefineGeneratorBase", "line %1").arg(first)
+                         : QCoreApplication::translate("DefineGeneratorBase", "lines %1 to %2").arg(first).arg(last);
+}
+
+// A wide encoding the previous file is written in, and how it was told.
+struct WideText
+{
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    int unit = 1; // bytes of a code unit
+    QString note; // "UTF-16 little-endian text (by its byte-order mark)", ...; empty: 8-bit text
 };
 
-QList<ByteLine> byteLines(const QByteArray &data)
+// Wide text is told by its byte-order mark or, without one, by the markers' common part spelled
+// in that encoding at a character boundary; text that only looks wide by its NUL bytes is not
+// read by a guess (note set, encoding Utf8).
+WideText wideTextOf(const QByteArray &data)
 {
-    QList<ByteLine> lines;
-    // A UTF-8 mark is no part of the first line.
-    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (pos < data.size()) {
-        ByteLine line{pos, pos, pos};
-        while (line.end < data.size() && data[line.end] != '\n' && data[line.end] != '\r')
-            ++line.end;
-        line.next = line.end;
-        if (line.next < data.size() && data[line.next++] == '\r' && line.next < data.size() && data[line.next] == '\n')
-            ++line.next;
-        lines.append(line);
-        pos = line.next;
+    WideText wide;
+    bool marked = false;
+    const QString byNuls = EightBitText::wideEncodingOf(data, &marked);
+    const struct
+    {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        int unit;
+        bool bigEndian;
+    } encodings[] = {
+        {"UTF-32 little-endian", QStringConverter::Utf32LE, 4, false},
+        {"UTF-32 big-endian", QStringConverter::Utf32BE, 4, true},
+        {"UTF-16 little-endian", QStringConverter::Utf16LE, 2, false},
+        {"UTF-16 big-endian", QStringConverter::Utf16BE, 2, true},
+    };
+    if (marked) {
+        for (const auto &e : encodings) {
+            if (byNuls == QLatin1String(e.name)) {
+                wide.encoding = e.encoding;
+                wide.unit = e.unit;
+                wide.note = EightBitText::wideTextNote(data);
+            }
+        }
+        return wide;
     }
-    return lines;
+    const QByteArrayView common("user-specific section:");
+    for (const auto &e : encodings) {
+        QByteArray spelled;
+        for (const char c : common) {
+            QByteArray unit(e.unit, '\0');
+            unit[e.bigEndian ? e.unit - 1 : 0] = c;
+            spelled += unit;
+        }
+        // The little-endian spelling also stands one byte into big-endian text: only a match at
+        // a character boundary counts.
+        for (qsizetype at = data.indexOf(spelled); at >= 0; at = data.indexOf(spelled, at + 1)) {
+            if (at % e.unit == 0) {
+                wide.encoding = e.encoding;
+                wide.unit = e.unit;
+                wide.note = QStringLiteral("%1 text without a byte-order mark (by its section markers)")
+                                .arg(QLatin1String(e.name));
+                return wide;
+            }
+        }
+    }
+    if (!byNuls.isEmpty())
+        wide.note = EightBitText::wideTextNote(data);
+    return wide;
 }
 
 } // namespace
@@ -76,6 +119,7 @@ void DefineGeneratorBase::prepareRun()
 {
     dynamicCanEventWritten = false;
     warnings.clear();
+    userTextWarnings.clear();
     // Application settings are read here, in the driver's thread.
     if (!v4) {
         QSettings settings(QCoreApplication::organizationName(),
@@ -91,6 +135,21 @@ void DefineGeneratorBase::warn(const QString &text)
 {
     warnings << text;
     qCWarning(lcGenerators).noquote() << text;
+}
+
+void DefineGeneratorBase::warnUserText(const QString &text)
+{
+    userTextWarnings << text;
+    qCWarning(lcGenerators).noquote() << text;
+}
+
+void DefineGeneratorBase::keepPreviousFile(const QString &reason)
+{
+    error = true;
+    errorText = reason;
+    keepEarlierOutput = true;
+    userSection.clear();
+    qCWarning(lcGenerators).noquote() << reason;
 }
 
 QList<quint8> DefineGeneratorBase::projectLines()
@@ -205,9 +264,12 @@ void DefineGeneratorBase::doJob()
     busy = true;
     readGenerateMLSetting();
     canFdSupported = ValueRanges::switchOn(dataBase, QStringLiteral("GeneralSettings"), QStringLiteral("canfd_supported"));
-    const QByteArray previous = readPreviousFile();
-    userSection = readUserSection(previous);
-    generationCount = readOldGenerationCount(previous);
+    {
+        // A section that cannot be carried over ends the run before anything is written.
+        QByteArray previous;
+        if (!readPreviousFile(previous) || !readUserSection(previous))
+            return;
+    }
     if (v4)
         scanDeviceProfiles();
 
@@ -257,20 +319,21 @@ void DefineGeneratorBase::scanDeviceProfiles()
 
 // ---- the previous file ---------------------------------------------------------------------
 
-QByteArray DefineGeneratorBase::readPreviousFile()
+bool DefineGeneratorBase::readPreviousFile(QByteArray &previous)
 {
+    previous.clear();
     QFile file(outputPath());
     if (!file.exists())
-        return QByteArray();
+        return true;
     const QString name = QDir::toNativeSeparators(file.fileName());
-    const auto notCarried = [&](const QString &why) {
-        warn(tr("The previous file %1 %2; its user-specific section and generation counter are not "
-                "carried over.")
-                 .arg(name, why));
-        return QByteArray();
+    const auto kept = [&](const QString &why) {
+        keepPreviousFile(tr("The previous file %1 %2; its user-specific section cannot be carried over, so the "
+                            "file is left as it is.")
+                             .arg(name, why));
+        return false;
     };
-    const auto unreadable = [&]() { return notCarried(tr("could not be read (%1)").arg(file.errorString())); };
-    const auto tooLarge = [&]() { return notCarried(tr("is larger than %1 bytes").arg(maxPreviousBytes)); };
+    const auto unreadable = [&]() { return kept(tr("could not be read (%1)").arg(file.errorString())); };
+    const auto tooLarge = [&]() { return kept(tr("is larger than %1 bytes").arg(maxPreviousBytes)); };
     if (!file.open(QIODevice::ReadOnly))
         return unreadable();
     if (file.size() > maxPreviousBytes)
@@ -280,92 +343,161 @@ QByteArray DefineGeneratorBase::readPreviousFile()
         return unreadable();
     if (data.size() > maxPreviousBytes) // a file that grew meanwhile
         return tooLarge();
-    // Its markers and counter are found by their bytes, which wide text spells otherwise.
-    const QString wide = EightBitText::wideTextNote(data);
-    if (!wide.isEmpty())
-        return notCarried(tr("is %1, not UTF-8 or 8-bit text (save it in UTF-8)").arg(wide));
-    return data;
+
+    // The markers and the counter are found by their bytes, which wide text spells otherwise.
+    const WideText wide = wideTextOf(data);
+    if (wide.note.isEmpty()) {
+        previous = std::move(data);
+        return true;
+    }
+    if (wide.encoding == QStringConverter::Utf8)
+        return kept(tr("is %1 and shows no section marker in that encoding (save it in UTF-8)").arg(wide.note));
+    // Nothing of the user's is replaced unseen: a cut code unit or a lone surrogate stops.
+    QStringDecoder decoder(wide.encoding, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(data);
+    const bool whole = data.size() % wide.unit == 0;
+    data.clear();
+    if (decoder.hasError() || !whole || !text.isValidUtf16())
+        return kept(tr("is %1 but holds bytes that are no such text (save it in UTF-8)").arg(wide.note));
+    previous = text.toUtf8();
+    warnUserText(tr("The previous file %1 is %2; its user-specific section is carried over converted to UTF-8.")
+                     .arg(name, wide.note));
+    return true;
 }
 
-QByteArray DefineGeneratorBase::readUserSection(const QByteArray &previous)
+bool DefineGeneratorBase::readUserSection(const QByteArray &previous)
 {
-    const QList<ByteLine> lines = byteLines(previous);
-    QByteArray section;
+    userSection.clear();
+    generationCount = 0;
+    const qsizetype size = previous.size();
+    const char *bytes = previous.constData();
+    bool counterFound = false;
+
     bool inside = false;
-    qsizetype from = 0;  // where the open section starts
-    int startLine = 0;   // its start marker's index
-    for (int i = 0; i < lines.size(); ++i) {
-        const ByteLine &line = lines.at(i);
-        if (inside && line.is(previous, endMarker)) {
-            section += QByteArrayView(previous).sliced(from, line.start - from);
-            inside = false;
-        } else if (!inside && line.is(previous, startMarker)) {
-            from = line.next;
-            startLine = i;
+    qsizetype from = 0;       // where the open section starts
+    qsizetype textTo = 0;     // the end of its last line of text, line end included
+    bool textEnded = true;    // whether that line has its line end
+    int guard = 0;            // its last closing "#endif" line; 0: none yet
+    qsizetype guardTo = 0;    // textTo and textEnded above that line
+    bool guardEnded = true;
+    int lastText = 0;         // the last line of text in the file
+    int looseFirst = 0;       // outside a section: the lines of text since the last marker or
+    int looseLast = 0;        // the generator's comment above the start marker; 0: none
+    bool ended = false;       // a section has ended: nothing of the user's follows in a generated file
+    int droppedFirst = 0;     // the lines of text after it outside a section, but the closing #endif
+    int droppedLast = 0;
+
+    // A UTF-8 mark is no part of the first line. "\r\n", "\n" and a lone "\r" each end a line,
+    // as an editor may have saved any of them.
+    qsizetype pos = previous.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (int number = 1; pos < size; ++number) {
+        const qsizetype start = pos;
+        qsizetype end = start;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < size && bytes[next++] == '\r' && next < size && bytes[next] == '\n')
+            ++next;
+        pos = next;
+        // A blank line changes nothing; a file may hold millions of them.
+        if (end == start)
+            continue;
+        const QByteArrayView text(bytes + start, end - start);
+        const QByteArrayView trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+
+        lastText = number;
+        // The counter's line is carried over by its value, wherever it stands.
+        const bool counterLine = !counterFound && text.contains("GEN_GENERATION_COUNT");
+        if (counterLine) {
+            counterFound = true;
+            generationCount = readOldGenerationCount(text);
+        }
+        if (inside) {
+            if (isMarker(trimmed, endMarker)) {
+                userSection += QByteArrayView(previous).sliced(from, start - from);
+                inside = false;
+                ended = true;
+                looseFirst = 0;
+                continue;
+            }
+            if (isMarker(trimmed, guardEnd)) {
+                guard = number;
+                guardTo = textTo;
+                guardEnded = textEnded;
+            }
+            textTo = next;
+            textEnded = next > end;
+        } else if (isMarker(trimmed, startMarker)) {
             inside = true;
+            from = textTo = next;
+            textEnded = true;
+            guard = 0;
+        } else if (isMarker(trimmed, endMarker)) {
+            if (looseFirst != 0) {
+                const QString name = QDir::toNativeSeparators(outputPath());
+                keepPreviousFile(tr("The user-specific section of %1 has no start marker above its end marker in "
+                                    "line %2: %3 above it cannot be told apart from generated lines and would be "
+                                    "lost, so the file is left as it is. Put \"%4\" on a line of its own above "
+                                    "the section.")
+                                     .arg(name)
+                                     .arg(number)
+                                     .arg(lineRange(looseFirst, looseLast), QLatin1String(startMarker)));
+                return false;
+            }
+        } else if (isMarker(trimmed, sectionComment)) {
+            looseFirst = 0;
+        } else {
+            if (looseFirst == 0)
+                looseFirst = number;
+            looseLast = number;
+            if (ended && !counterLine && !isMarker(trimmed, guardEnd)) {
+                if (droppedFirst == 0)
+                    droppedFirst = number;
+                droppedLast = number;
+            }
         }
     }
+    const QString name = QDir::toNativeSeparators(outputPath());
+    if (droppedFirst != 0)
+        warnUserText(tr("In %1, the text in %2 after the end marker of the user-specific section is not carried "
+                        "over; only the lines between the markers are.")
+                         .arg(name, lineRange(droppedFirst, droppedLast)));
     if (!inside)
-        return section;
+        return true;
 
     // Without its end marker the section runs on into the file's own tail, which is written
     // anew: it ends before the last closing #endif and the blank lines above it.
-    const QString name = QDir::toNativeSeparators(outputPath());
-    int guard = int(lines.size());
-    for (int i = int(lines.size()) - 1; i > startLine; --i) {
-        if (lines.at(i).is(previous, guardEnd)) {
-            guard = i;
-            break;
-        }
-    }
-    qsizetype to = from;
-    bool ended = true; // the last line kept has its line end
-    for (int i = startLine + 1; i < guard; ++i) {
-        const ByteLine &line = lines.at(i);
-        if (!line.blank(previous)) {
-            to = line.next;
-            ended = line.next > line.end;
-        }
-    }
-    section += QByteArrayView(previous).sliced(from, to - from);
-    if (!ended)
-        section += '\n';
-    if (guard == lines.size()) {
-        warn(tr("The user-specific section of %1 has no end marker; it is carried over up to the end "
-                "of the file.")
-                 .arg(name));
-        return section;
+    const qsizetype to = guard != 0 ? guardTo : textTo;
+    userSection += QByteArrayView(previous).sliced(from, to - from);
+    if (!(guard != 0 ? guardEnded : textEnded))
+        userSection += '\n';
+    if (guard == 0) {
+        warnUserText(tr("The user-specific section of %1 has no end marker; it is carried over up to the end "
+                        "of the file.")
+                         .arg(name));
+        return true;
     }
     // What follows that #endif cannot go into the section: it would stand before the new one.
-    int lastText = -1;
-    for (int i = guard + 1; i < lines.size(); ++i) {
-        if (!lines.at(i).blank(previous))
-            lastText = i;
-    }
     QString text = tr("The user-specific section of %1 has no end marker; it is carried over up to "
                       "\"%2\" in line %3.")
                        .arg(name, QLatin1String(guardEnd))
-                       .arg(guard + 1);
+                       .arg(guard);
     if (lastText == guard + 1)
-        text += QLatin1Char(' ') + tr("Line %1 after it is not carried over.").arg(lastText + 1);
+        text += QLatin1Char(' ') + tr("Line %1 after it is not carried over.").arg(lastText);
     else if (lastText > guard)
-        text += QLatin1Char(' ') + tr("Lines %1 to %2 after it are not carried over.").arg(guard + 2).arg(lastText + 1);
-    warn(text);
-    return section;
+        text += QLatin1Char(' ') + tr("Lines %1 to %2 after it are not carried over.").arg(guard + 1).arg(lastText);
+    warnUserText(text);
+    return true;
 }
 
-qint32 DefineGeneratorBase::readOldGenerationCount(const QByteArray &previous)
+qint32 DefineGeneratorBase::readOldGenerationCount(QByteArrayView line)
 {
-    for (const ByteLine &line : byteLines(previous)) {
-        const QByteArrayView text = line.text(previous);
-        if (!text.contains("GEN_GENERATION_COUNT"))
-            continue;
-        // The value after the last tab, without its "ul"; ASCII digits or no number at all.
-        QByteArray value = text.sliced(text.lastIndexOf('\t') + 1).toByteArray();
-        value.chop(2);
-        return qint32(Helper::toInt64(QString::fromLatin1(value)));
-    }
-    return 0;
+    // The value after the last tab, without its "ul"; ASCII digits or no number at all.
+    QByteArray value = line.sliced(line.lastIndexOf('\t') + 1).toByteArray();
+    value.chop(2);
+    return qint32(Helper::toInt64(QString::fromLatin1(value)));
 }
 
 // ---- file head, user defines, tail ---------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "generation/abstractgenerator.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -50,14 +51,19 @@ public Q_SLOTS:
 protected:
     explicit DefineGeneratorBase(bool v4);
 
-    // The previous file's bytes; empty when there is none. One that cannot be read, is no
-    // 8-bit text or is far too large is named in a warning and read as empty.
-    QByteArray readPreviousFile();
-    // Its user-specific sections, one after another, as bytes; a section without an end
-    // marker runs up to the file's closing #endif (a warning says so).
-    QByteArray readUserSection(const QByteArray &previous);
-    // Its generation counter; 0 without one.
-    static qint32 readOldGenerationCount(const QByteArray &previous);
+    // The previous file's bytes into previous; empty when there is none. Wide text (UTF-16 or
+    // UTF-32, told by its byte-order mark or by the spelling of its section markers) comes as
+    // its UTF-8, named in a warning. False, with error set and the earlier file kept, when the
+    // file cannot be read or its encoding cannot be told: its section would be lost.
+    bool readPreviousFile(QByteArray &previous);
+    // userSection and generationCount of the previous file, in one pass over it. The sections,
+    // one after another, as bytes; a marker line may have blanks around it; a section without
+    // an end marker runs up to the file's closing #endif (a warning says so). False, with error
+    // set, when an end marker has the user's lines above it but no start marker: they cannot be
+    // told apart from generated ones.
+    bool readUserSection(const QByteArray &previous);
+    // The counter of a "#define GEN_GENERATION_COUNT\t<n>ul" line; 0 without a number.
+    static qint32 readOldGenerationCount(QByteArrayView line);
 
     bool writeFileHead();
     bool writeLineSettings();
@@ -104,6 +110,10 @@ protected:
     // The project's lines (nodes below 32), ascending.
     QList<quint8> projectLines();
     void warn(const QString &text);
+    // A warning that names the user's text not kept as it stood.
+    void warnUserText(const QString &text);
+    // Ends the run before it writes: the previous file stays as it is.
+    void keepPreviousFile(const QString &reason);
 
     // Settings read as text and converted on use.
     quint32 prefixedSetting(const QString &item);     // C-style base; not a number: 0

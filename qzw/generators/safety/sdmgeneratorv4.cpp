@@ -47,6 +47,7 @@ void SDMGeneratorV4::doJob()
     spnLists.clear();
 
     templateText.clear();
+    warnings.clear();
     templateFile.clear();
     if (!readTemplate()) {
         // Without a template there is no file: the run must say so, not end quietly.
@@ -107,7 +108,7 @@ bool SDMGeneratorV4::readTemplate()
         errorText = StackTemplate::notFound();
         return false;
     }
-    return StackTemplate::load(templateFile, templateText, errorText);
+    return StackTemplate::load(templateFile, templateText, errorText, warnings);
 }
 
 quint8 SDMGeneratorV4::recordAddressCount() const

@@ -56,6 +56,7 @@ void SrdoGeneratorStatic::doJob()
     coreHeadersV4 = dataBase->generatesForV4();
 
     templateText.clear();
+    warnings.clear();
     if (!readTemplate()) {
         error = true;
         return;
@@ -149,7 +150,7 @@ bool SrdoGeneratorStatic::readTemplate()
                                 : QStringLiteral("/co_lib_sl/src/gen_srdo.tpl"));
     lineVariable = QStringLiteral("CAN_LINE");
 
-    return StackTemplate::load(templatePath, templateText, errorText);
+    return StackTemplate::load(templatePath, templateText, errorText, warnings);
 }
 
 bool SrdoGeneratorStatic::replacePlaceholder(const QString &name, const QString &text)

@@ -1,5 +1,7 @@
 #include "stacktemplate.h"
 
+#include "eightbittext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ QString tooLarge(const QString &path)
 
 } // namespace
 
-bool StackTemplate::read(const QString &path, QString &text, QString &errorText)
+bool StackTemplate::read(const QString &path, QString &text, QString &errorText, QStringList &remarks)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -33,7 +35,16 @@ bool StackTemplate::read(const QString &path, QString &text, QString &errorText)
         errorText = tooLarge(path);
         return false;
     }
-    text += QString::fromUtf8(content);
+    // A vendor's template may come in the code page of its editor, like any other file.
+    const QString wide = EightBitText::wideRefusal(QDir::toNativeSeparators(path), content);
+    if (!wide.isEmpty()) {
+        errorText = wide;
+        return false;
+    }
+    EightBitText::Encoding encoding = EightBitText::Encoding::Utf8;
+    text += EightBitText::decode(content, &encoding);
+    if (encoding == EightBitText::Encoding::Windows1252)
+        remarks << EightBitText::windows1252Remark(QDir::toNativeSeparators(path));
     return true;
 }
 
@@ -42,10 +53,10 @@ QString StackTemplate::notFound()
     return QCoreApplication::translate("StackTemplate", "Template file not found.");
 }
 
-bool StackTemplate::load(const QString &path, QString &text, QString &errorText)
+bool StackTemplate::load(const QString &path, QString &text, QString &errorText, QStringList &remarks)
 {
     QString message;
-    if (read(path, text, message))
+    if (read(path, text, message, remarks))
         return true;
     errorText = message.isEmpty() ? notFound() : message;
     return false;

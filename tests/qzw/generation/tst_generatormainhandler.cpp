@@ -38,6 +38,7 @@ struct Behaviour
     QByteArray userSection;
     bool earlyProgress100 = false; // a careless generator that reports 100 itself
     QString warning;               // a problem that does not stop the step
+    QString userTextWarning;       // one that names the user's text not kept
 };
 
 struct Recorder
@@ -144,6 +145,8 @@ public:
             Q_EMIT progress(100);
         if (!b.warning.isEmpty())
             warnings << b.warning;
+        if (!b.userTextWarning.isEmpty())
+            userTextWarnings << b.userTextWarning;
         const QString path = b.failOpen ? outputDir + QStringLiteral("/no/such/dir/x") : fileName();
         if (writeOutputFile(path, QStringLiteral("generated\n"))) {
             QMutexLocker lock(&recorder.mutex);
@@ -534,10 +537,15 @@ private Q_SLOTS:
     {
         makeLines({{0, 1}});
         recorder.behaviour[GeneratorFactory::CoDefine].warning = QStringLiteral("previous file unreadable");
+        // Those that name the user's text carry the form the unattended window echoes; the text
+        // is escaped for the log.
+        recorder.behaviour[GeneratorFactory::CoDefine].userTextWarning = QStringLiteral("line 9 <x> is not carried over");
         QCOMPARE(run(), int(GeneratorMainHandler::GenerationOk));
         const int warning = indexOf(QStringLiteral("<strong>Warning: </strong>previous file unreadable"));
         QVERIFY2(warning > 0, qPrintable(output->getLogging()));
-        QVERIFY(warning < indexOf(QStringLiteral("Generation finished.")));
+        const int userText = indexOf(QStringLiteral("<b>WARNING - line 9 &lt;x&gt; is not carried over</b>"));
+        QVERIFY2(userText > warning, qPrintable(output->getLogging()));
+        QVERIFY(userText < indexOf(QStringLiteral("Generation finished.")));
     }
 
     void srdoTemplateMissingEndsRun()

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void initTestCase() { setEdition(QStringLiteral("J1939 Zymoplan")); }
     void samePathsSameResult_data();
     void samePathsSameResult();
+    void userSectionOnEveryPath_data();
+    void userSectionOnEveryPath();
 };
 
 void TestCrossPathRuns::samePathsSameResult_data()
@@ -260,6 +263,109 @@ void TestCrossPathRuns::samePathsSameResult()
     }
     differences.sort();
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+void TestCrossPathRuns::userSectionOnEveryPath_data()
+{
+    QTest::addColumn<QByteArray>("previous"); // gen_define.h before the run
+    QTest::addColumn<bool>("carried");        // else the run stops and the file stays
+    QTest::addColumn<QString>("said");        // part of what a script reads; empty: no warning
+
+    const QByteArray head = "/* old */\n#ifndef GEN_DEFINE_H\n#define GEN_DEFINE_H 1\n\n"
+                            "/* do not modify comments starting with 'user-specific section:' */\n";
+    const QByteArray start = "/* user-specific section: start */";
+    const QByteArray end = "/* user-specific section: end */";
+    const QByteArray tail = "\n#endif /* GEN_DEFINE_H */\n";
+    const QByteArray plain = head + start + "\n#define KEEP_ME 1\n" + end + "\n" + tail;
+    const auto utf16 = [&](bool mark) {
+        QStringEncoder encoder(QStringEncoder::Utf16LE, mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(encoder(QString::fromLatin1(plain)));
+    };
+    QTest::newRow("as written") << plain << true << QString();
+    QTest::newRow("start marker with a trailing blank")
+        << QByteArray(plain).replace(start, start + " ") << true << QString();
+    QTest::newRow("start marker after a tab") << QByteArray(plain).replace(start, "\t" + start) << true << QString();
+    QTest::newRow("start marker gone") << QByteArray(plain).replace(start + "\n", "") << false
+                                       << QStringLiteral("has no start marker above its end marker in line 7: line 6 "
+                                                         "above it cannot be told apart from generated lines");
+    QTest::newRow("end marker gone") << QByteArray(plain).replace(end + "\n", "") << true
+                                     << QStringLiteral("WARNING - The user-specific section of %1 has no end marker");
+    QTest::newRow("UTF-16 with a mark") << utf16(true) << true
+                                        << QStringLiteral("WARNING - The previous file %1 is UTF-16 little-endian "
+                                                          "text (by its byte-order mark)");
+    QTest::newRow("UTF-16 without a mark") << utf16(false) << true
+                                           << QStringLiteral("WARNING - The previous file %1 is UTF-16 little-endian "
+                                                             "text without a byte-order mark (by its section markers)");
+}
+
+// A hand-edited section is carried over or the run stops with the file kept, the same on every
+// path; what it says of the user's text reaches a script: on qzw_cli's output, and on standard
+// error of an unattended window run, which shows no warning of the check there.
+void TestCrossPathRuns::userSectionOnEveryPath()
+{
+    QFETCH(QByteArray, previous);
+    QFETCH(bool, carried);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    struct Run
+    {
+        QString program;
+        QString folder;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Run> runs;
+    for (const QString &program : {QStringLiteral("qzw_cli"), QStringLiteral("qzw"), QStringLiteral("qzw_ombrel")}) {
+        Run run{program, dir.filePath(program), std::make_unique<QProcess>()};
+        QVERIFY(QDir().mkpath(run.folder + "/tmp"));
+        const QString project = run.folder + "/p.zvqt";
+        QVERIFY(writeProject(project, true, Settings(), Settings()));
+        QFile old(run.folder + "/gen_define.h");
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(previous) == previous.size());
+        old.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", run.folder + "/tmp");
+        run.process->setProcessEnvironment(environment);
+        run.process->setWorkingDirectory(run.folder);
+        run.process->start(QStringLiteral(QZW_BIN_DIR "/") + program,
+                           program == QLatin1String("qzw_cli") ? QStringList{"-project", project}
+                                                                : QStringList{project, "-g", "-hidden"});
+        runs.push_back(std::move(run));
+    }
+    for (Run &run : runs) {
+        QVERIFY2(run.process->waitForStarted(30000), qPrintable(run.program));
+        const bool ended = run.process->waitForFinished(90000);
+        if (!ended) {
+            run.process->kill();
+            run.process->waitForFinished(10000);
+        }
+        QVERIFY2(ended, qPrintable(run.program + ": the run waited for someone"));
+        const QString output = QString::fromLocal8Bit(run.program == QLatin1String("qzw_cli")
+                                                          ? run.process->readAllStandardOutput()
+                                                          : run.process->readAllStandardError());
+        const QString context = run.program + QStringLiteral(":\n") + output.right(3000);
+        QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+        QVERIFY2(run.process->exitCode() == (carried ? 0 : 1), qPrintable(context));
+        QFile file(run.folder + "/gen_define.h");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        if (carried)
+            QVERIFY2(written.contains("/* user-specific section: start */\n#define KEEP_ME 1\n"
+                                      "/* user-specific section: end */\n\n#endif /* GEN_DEFINE_H */\n"),
+                     written.constData());
+        else
+            QCOMPARE(written, previous);
+        const QString path = QDir::toNativeSeparators(run.folder + "/gen_define.h");
+        if (said.isEmpty())
+            QVERIFY2(!output.contains(QLatin1String("WARNING")), qPrintable(context));
+        else
+            QVERIFY2(output.contains(said.contains(QLatin1String("%1")) ? said.arg(path) : said), qPrintable(context));
+        if (!carried)
+            QVERIFY2(output.contains(QStringLiteral("ERROR - Generation of gen_define.h failed. The user-specific "
+                                                    "section of %1")
+                                         .arg(path)),
+                     qPrintable(context));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrossPathRuns)

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void contextMenu();
     void controlKeysCopyAfterClear();
     void outputHandler();
+    void errorLines_data();
+    void errorLines();
     void progressHandler();
 };
 
@@ -281,6 +283,30 @@ void TestGeneratorOutputForm::outputHandler()
     delete form;
     handler.appendLogging(QString("dropped"));
     QCOMPARE(handler.getLogging(), QString());
+}
+
+void TestGeneratorOutputForm::errorLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("echoed"); // to standard error in an unattended run
+
+    QTest::newRow("driver error") << "<b>ERROR - Generation of gen_define.h failed. x</b>" << true;
+    QTest::newRow("driver abort") << "ABORT - The output folder /x is not writeable." << true;
+    QTest::newRow("check error") << "<strong>Error: </strong>Object 0x1000 missing" << true;
+    QTest::newRow("user's text not kept") << "<b>WARNING - The user-specific section of x has no end marker</b>"
+                                          << true;
+    QTest::newRow("check warning") << "<strong>Warning: </strong>The PGN 5 des not have a name." << false;
+    QTest::newRow("check warning, all bold") << "<strong>Warning: Object 0x1018-0x01: The vendor-ID</strong>" << false;
+    QTest::newRow("generator warning") << "<strong>Warning: </strong>The file x was read as Windows-1252." << false;
+    QTest::newRow("completion") << "Generation of gen_define.h completed. " << false;
+    QTest::newRow("kept section") << "gen_define.h contains user section:\n#define WARNING 1" << false;
+}
+
+void TestGeneratorOutputForm::errorLines()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, echoed);
+    QCOMPARE(GUIOutputHandler::isErrorLine(line), echoed);
 }
 
 void TestGeneratorOutputForm::progressHandler()

@@ -158,8 +158,9 @@ private:
             qWarning() << "run failed" << generator->getErrorText();
             return QString();
         }
+        // The warnings that name the user's text, which reach a script as errors do.
         if (warnings)
-            *warnings = generator->getWarnings();
+            *warnings = generator->getUserTextWarnings();
         if (section)
             *section = GeneratorFactory::userSection(v4 ? GeneratorFactory::GenDefine : GeneratorFactory::CoDefine,
                                                      generator.get());
@@ -187,6 +188,8 @@ private Q_SLOTS:
     void previousFile();
     void userSectionBytes_data();
     void userSectionBytes();
+    void sectionNotCarried_data();
+    void sectionNotCarried();
     void outputFailures();
     void progressAndFactory();
     void cobCounts_data();
@@ -466,14 +469,35 @@ void tst_DefineGenerator::previousFile_data()
     QTest::newRow("markers in another case")
         << true << head + "/* USER-SPECIFIC SECTION: Start */\n#define MINE 1\n/* User-Specific Section: END */\n" + tail
         << QStringLiteral("#define MINE 1\n") << QString() << false;
-    QTest::newRow("markers with trailing blanks")
-        << false << head + "/* user-specific section: start */ \nlost\n/* user-specific section: end */\n" + tail
+    // An editor's blanks around a marker line leave it the marker.
+    QTest::newRow("markers with blanks around")
+        << false << head + "/* user-specific section: start */ \nkept\n\t/* user-specific section: end */  \n" + tail
+        << QStringLiteral("kept\n") << QString() << false;
+    QTest::newRow("start marker after a tab")
+        << true << head + "\t/* user-specific section: start */\n#define KEEP_ME 1\n/* user-specific section: end */\n" + tail
+        << QStringLiteral("#define KEEP_ME 1\n") << QString() << false;
+    // Nothing can stand between the generated comment and the end marker: an empty section.
+    QTest::newRow("start marker gone, section empty")
+        << false
+        << head + "/* do not modify comments starting with 'user-specific section:' */\n\n"
+                  "/* user-specific section: end */\n" + tail
         << QString() << QString() << false;
+    // Lines after the end marker are generated anew: the user's there are named.
+    QTest::newRow("text after the end marker")
+        << true
+        << head + "/* user-specific section: start */\na\n/* user-specific section: end */\n#define LATE 1\n\n"
+                  "/* user-specific section: start */\nb\n/* user-specific section: end */\n" + tail
+        << QStringLiteral("a\nb\n") << QString() << true;
+    QTest::newRow("end marker twice")
+        << false
+        << head + "/* user-specific section: start */\na\n/* user-specific section: end */\n\n"
+                  "/* user-specific section: end */\n" + tail
+        << QStringLiteral("a\n") << QString() << false;
     QTest::newRow("two sections")
         << false
         << head + "/* user-specific section: start */\na\n/* user-specific section: end */\nx\n"
                "/* user-specific section: start */\n\nb\n/* user-specific section: end */\n" + tail
-        << QStringLiteral("a\n\nb\n") << QString() << false;
+        << QStringLiteral("a\n\nb\n") << QString() << true; // x between them is named
     QTest::newRow("end marker missing")
         << false
         << head + "/* user-specific section: start */\n#define MINE 1\n\n#define MORE 2\n" + tail
@@ -559,6 +583,9 @@ void tst_DefineGenerator::userSectionBytes_data()
                 return QTest::addRow("%s, %s, %s", e.name, v4 ? "V4" : "classic", shape);
             };
             row("section") << v4 << head + start + le + e.section + end + le + tail << e.section << QString() << 42;
+            row("marker lines with blanks around")
+                << v4 << head + "\t" + start + " " + le + e.section + "  " + end + "\t" + le + tail << e.section
+                << QString() << 42;
             // The define stands outside any section: the file is generated anew.
             row("no section") << v4 << head + e.section + tail << QByteArray() << QString() << 42;
             row("no end marker") << v4 << head + start + le + e.section + tail << e.section
@@ -574,12 +601,31 @@ void tst_DefineGenerator::userSectionBytes_data()
     QTest::newRow("no end marker, no closing line")
         << true << counter + "\n" + start + "\n" + cp1252 << cp1252 + "\n"
         << QStringLiteral("it is carried over up to the end of the file") << 42;
+    QTest::newRow("text after the end marker")
+        << false << counter + "\n" + start + "\n" + utf8 + "\n" + end + "\n#define LATE 1\n\n/* late */\n" + guard + "\n"
+        << utf8 + "\n" << QStringLiteral("the text in lines 5 to 7 after the end marker") << 42;
     QTest::newRow("UTF-8 mark") << false << "\xEF\xBB\xBF" + start + "\n" + utf8 + "\n" + end + "\n" + counter + "\n"
                                 << utf8 + "\n" << QString() << 42;
-    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    const QByteArray wide = toUtf16(QString::fromUtf8(counter + "\n" + start + "\n" + utf8 + "\n" + end + "\n"));
-    QTest::newRow("UTF-16") << true << wide << QByteArray()
-                            << QStringLiteral("is UTF-16 little-endian text (by its byte-order mark)") << 1;
+    // Wide text is read by its mark, or by its markers' spelling; the section comes as UTF-8.
+    const QString wideText = QString::fromUtf8(counter + "\r\n" + start + "\r\n" + utf8 + "\r\n" + end + "\r\n");
+    const auto wide = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(encoder(wideText));
+    };
+    QTest::newRow("UTF-16 with a mark")
+        << true << wide(QStringConverter::Utf16LE, true) << utf8 + "\r\n"
+        << QStringLiteral("is UTF-16 little-endian text (by its byte-order mark); its user-specific section is "
+                          "carried over converted to UTF-8.")
+        << 42;
+    QTest::newRow("UTF-16 big-endian without a mark")
+        << false << wide(QStringConverter::Utf16BE, false) << utf8 + "\r\n"
+        << QStringLiteral("is UTF-16 big-endian text without a byte-order mark (by its section markers); its")
+        << 42;
+    QTest::newRow("UTF-16 little-endian without a mark")
+        << true << wide(QStringConverter::Utf16LE, false) << utf8 + "\r\n"
+        << QStringLiteral("is UTF-16 little-endian text without a byte-order mark (by its section markers)") << 42;
+    QTest::newRow("UTF-32 with a mark") << false << wide(QStringConverter::Utf32BE, true) << utf8 + "\r\n"
+                                        << QStringLiteral("is UTF-32 big-endian text (by its byte-order mark)") << 42;
 }
 
 // The section comes back as the bytes the previous file holds, whatever its encoding and line
@@ -634,23 +680,74 @@ void tst_DefineGenerator::userSectionBytes()
     QVERIFY(again.contains("COUNT\t" + QByteArray::number(counter + 1) + "ul\n"));
 }
 
+void tst_DefineGenerator::sectionNotCarried_data()
+{
+    QTest::addColumn<bool>("v4");
+    QTest::addColumn<QByteArray>("previous");
+    QTest::addColumn<QString>("reason"); // part of the run's error
+
+    const QByteArray head = "/* old file */\n#ifndef GEN_DEFINE_H\n#define GEN_GENERATION_COUNT\t41ul\n";
+    const QByteArray comment = "/* do not modify comments starting with 'user-specific section:' */\n";
+    const QByteArray end = "/* user-specific section: end */\n";
+    const QByteArray tail = "\n#endif /* GEN_DEFINE_H */\n";
+    QTest::newRow("start marker gone") << false << head + comment + "#define KEEP_ME 1\n" + end + tail
+                                       << QStringLiteral("has no start marker above its end marker in line 6: line 5 "
+                                                         "above it cannot be told apart from generated lines");
+    QTest::newRow("start marker and comment gone")
+        << true << head + "\n#define KEEP_ME 1\n#define MORE 2\n\n" + end + tail
+        << QStringLiteral("in line 8: lines 1 to 6 above it");
+    QTest::newRow("second start marker misspelt")
+        << false
+        << head + comment + "/* user-specific section: start */\na\n" + end
+               + "/* user-specific section:start */\nb\n" + end + tail
+        << QStringLiteral("in line 10: lines 8 to 9 above it");
+    QStringEncoder toUtf16(QStringEncoder::Utf16LE);
+    QTest::newRow("UTF-16 without a mark or a marker")
+        << false << QByteArray(toUtf16(QStringLiteral("#define GEN_GENERATION_COUNT\t41ul\n#define MINE 1\n")))
+        << QStringLiteral("is UTF-16 little-endian text without a byte-order mark (by its NUL bytes) and shows no "
+                          "section marker in that encoding");
+    // A lone surrogate: no UTF-16 text, whatever its mark says.
+    QTest::newRow("UTF-16 with a mark, broken")
+        << true << QByteArray("\xFF\xFE/\0*\0 \0\x00\xD8x\0", 12)
+        << QStringLiteral("is UTF-16 little-endian text (by its byte-order mark) but holds bytes that are no such text");
+    QTest::newRow("no file but a folder") << false << QByteArray() << QStringLiteral("could not be read");
+}
+
+// A section that cannot be carried over stops the run before it writes: the previous file stays
+// as it is, the error names it and the lines, and the driver's clean-up leaves it.
+void tst_DefineGenerator::sectionNotCarried()
+{
+    QFETCH(bool, v4);
+    QFETCH(QByteArray, previous);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gen_define.h"));
+    if (previous.isEmpty())
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gen_define.h")));
+    else
+        QVERIFY(writeBytes(path, previous));
+    ObjectDataBase db;
+    QVERIFY(canOpenProject(db, 1));
+    auto generator = makeGenerator(v4);
+    QVERIFY(runGenerator(*generator, db, dir.path()));
+    QVERIFY(generator->hasError());
+    const QString error = generator->getErrorText();
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(reason), qPrintable(error));
+    QVERIFY(!generator->removeStaleOutput());
+    if (previous.isEmpty())
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QCOMPARE(readBytes(path), previous);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"gen_define.h"});
+    QVERIFY(generator->getWarnings().isEmpty() && generator->getUserTextWarnings().isEmpty());
+    QVERIFY(GeneratorFactory::userSection(v4 ? GeneratorFactory::GenDefine : GeneratorFactory::CoDefine,
+                                          generator.get())
+                .isEmpty());
+}
+
 void tst_DefineGenerator::outputFailures()
 {
-    // The previous file cannot be read and the new one cannot be written: a warning, and an
-    // error of the run.
-    {
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gen_define.h")));
-        ObjectDataBase db;
-        QVERIFY(canOpenProject(db, 1));
-        CoDefineGenerator generator;
-        QVERIFY(runGenerator(generator, db, dir.path()));
-        QVERIFY(generator.hasError());
-        QVERIFY(!generator.getErrorText().isEmpty());
-        QCOMPARE(generator.getWarnings().size(), 1);
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("gen_define.h"))).isDir());
-        QVERIFY(!db.isBlockUpdates());
-    }
     // The output folder is gone when the run starts.
     {
         QTemporaryDir dir;

@@ -104,6 +104,7 @@ private Q_SLOTS:
 
     void templates_data();
     void templates();
+    void windows1252Template();
     void recordAddresses_data();
     void recordAddresses();
     void dataDefinition();
@@ -218,6 +219,28 @@ void tst_SDMGeneratorV4::templates()
     QCOMPARE(text.contains(QLatin1String("        pData[7] = 0xff;\n")), !canFd);
     QVERIFY(!text.contains(QLatin1String("retVal = RET_OK;\n    }\n\n    if (sdgNr")));
     checkCompiles(db, text);
+}
+
+// A vendor's template line in Windows-1252 comes out as its characters, and the file is named.
+void tst_SDMGeneratorV4::windows1252Template()
+{
+    ObjectDataBase db;
+    QVERIFY(safetyProject(db));
+    QVERIFY(addSafePgn(db, 0, 0xFECA, transmit, {{Unsigned8, "speed"}}));
+    QVERIFY(db.setMiscSetting(QStringLiteral("costackpath"), stackDir));
+    const QString path = stackDir + QStringLiteral("/j1939_lib_sl/src/gen_sdg.tpl");
+    QVERIFY(writeBytes(path, "/* Copyright \xA9 2024 \x85 Ger\xE4te f\xFCr 25 \xB0" "C */\n"
+                                 + templateText(QStringLiteral("j1939_lib_sl")).toUtf8()));
+
+    SDMGeneratorV4 generator;
+    QVERIFY(runGenerator(generator, db, outDir));
+    QVERIFY2(!generator.hasError(), qPrintable(generator.getErrorText()));
+    const QString text = readText(QDir(outDir).filePath(QStringLiteral("gen_sdg.c")));
+    QVERIFY2(text.startsWith(QStringLiteral("/* Copyright \u00A9 2024 \u2026 Ger\u00E4te f\u00FCr 25 \u00B0C */\n")),
+             qPrintable(text.left(200)));
+    QCOMPARE(generator.getWarnings(),
+             QStringList{QStringLiteral("The file %1 is no UTF-8 text and was read as Windows-1252.")
+                             .arg(QDir::toNativeSeparators(path))});
 }
 
 // ---- receive records per source address ------------------------------------------------------------

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void templateLookup_data();
     void templateLookup();
     void oversizedTemplateIsRefused();
+    void templateEncodings_data();
+    void templateEncodings();
     void failedWriteIsRunError();
     void emptyLoopCounterIsRunError();
     void loopCounter_data();
@@ -509,6 +511,56 @@ void tst_SrdoGenerator::oversizedTemplateIsRefused()
     QVERIFY(large.hasError());
     QVERIFY2(large.getErrorText().contains(QLatin1String("too large")), qPrintable(large.getErrorText()));
     QVERIFY(!QFile::exists(QDir(output).filePath(QStringLiteral("gen_srdo.c"))));
+}
+
+void tst_SrdoGenerator::templateEncodings_data()
+{
+    QTest::addColumn<QByteArray>("firstLine");
+    QTest::addColumn<QString>("written");   // gen_srdo.c's first line
+    QTest::addColumn<QString>("remark");    // part of the run's one warning; empty: none
+    QTest::addColumn<QString>("errorText"); // part of the error; empty: none
+
+    const QString vendor = QStringLiteral("/* Copyright \u00A9 2024 \u2026 Ger\u00E4te f\u00FCr 25 \u00B0C */");
+    QTest::newRow("UTF-8") << vendor.toUtf8() << vendor << QString() << QString();
+    QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + vendor.toUtf8() << vendor << QString() << QString();
+    QTest::newRow("Windows-1252") << QByteArray("/* Copyright \xA9 2024 \x85 Ger\xE4te f\xFCr 25 \xB0" "C */") << vendor
+                                  << QStringLiteral("gen_srdo.tpl is no UTF-8 text and was read as Windows-1252.")
+                                  << QString();
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE/\0*\0") << QString() << QString()
+                            << QStringLiteral("gen_srdo.tpl is UTF-16 little-endian text (by its byte-order mark)");
+}
+
+// The stack's template is read by the 8-bit rule of every outside file: a vendor's line in the
+// code page of its editor comes out as its characters, named; wide text is refused.
+void tst_SrdoGenerator::templateEncodings()
+{
+    QFETCH(QByteArray, firstLine);
+    QFETCH(QString, written);
+    QFETCH(QString, remark);
+    QFETCH(QString, errorText);
+
+    ObjectDataBase db;
+    QVERIFY(project(db, 1));
+    QVERIFY(addSrdo(db, 0, 1, QStringLiteral("1"), {{Unsigned8, "a"}, {Unsigned8, "b"}}, 0x2101));
+    QVERIFY(writeTemplate(stack) && db.setMiscSetting(QStringLiteral("costackpath"), stack));
+    const QString path = stack + QStringLiteral("/co_lib_sl/src/gen_srdo.tpl");
+    QVERIFY(writeBytes(path, firstLine + "\n" + readBytes(path)));
+
+    SrdoGeneratorStatic generator;
+    QVERIFY(runGenerator(generator, db, output));
+    QCOMPARE(generator.hasError(), !errorText.isEmpty());
+    if (!errorText.isEmpty()) {
+        QVERIFY2(generator.getErrorText().contains(errorText), qPrintable(generator.getErrorText()));
+        QVERIFY(!QFile::exists(QDir(output).filePath(QStringLiteral("gen_srdo.c"))));
+        return;
+    }
+    QCOMPARE(srdoFile(output).section(QLatin1Char('\n'), 0, 0), written);
+    if (remark.isEmpty()) {
+        QVERIFY2(generator.getWarnings().isEmpty(), qPrintable(generator.getWarnings().join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(generator.getWarnings().size(), 1);
+        QVERIFY2(generator.getWarnings().first().contains(remark), qPrintable(generator.getWarnings().first()));
+    }
 }
 
 void tst_SrdoGenerator::failedWriteIsRunError()
