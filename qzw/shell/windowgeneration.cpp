@@ -192,7 +192,7 @@ void WindowGeneration::generateAndExit()
     QCoreApplication::exit(startExitCode());
 }
 
-bool WindowGeneration::startOptionsStop()
+bool WindowGeneration::startOptionsMustStop()
 {
     if (startOptionsStopped)
         return true;
@@ -245,7 +245,7 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
                 view->projectTakenBack(unsavedBefore);
                 optionFailed(RunExitCode::ImportFailed, error);
             }
-            return !startOptionsStop();
+            return !startOptionsMustStop();
         };
     }
     if (options.has(QStringLiteral("-j"))) {
@@ -255,7 +255,7 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
                 startOptionChanged(tr("The PGNs of %1 were copied.").arg(path));
             else
                 optionFailed(RunExitCode::PgnCopyFailed, error);
-            return !startOptionsStop();
+            return !startOptionsMustStop();
         };
     }
     if (options.has(QStringLiteral("--importfile"))) {
@@ -273,7 +273,7 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
                 view->projectTakenBack(unsavedBefore);
                 optionFailed(RunExitCode::ImportScriptFailed, error);
             }
-            return !startOptionsStop();
+            return !startOptionsMustStop();
         };
     }
     if (options.has(QStringLiteral("-dbmod"))) {
@@ -288,7 +288,7 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
                 qDebug() << Q_FUNC_INFO << error;
                 optionFailed(RunExitCode::DbModificationFailed, error);
             }
-            return !startOptionsStop();
+            return !startOptionsMustStop();
         };
     }
     if (options.has(QStringLiteral("-qyk"))) {
@@ -306,7 +306,7 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
         steps << [this] {
             if (!view->saveProject())
                 noteStartFailure(RunExitCode::SaveFailed, tr("Saving the project failed."));
-            return !startOptionsStop();
+            return !startOptionsMustStop();
         };
     }
     if (options.has(QStringLiteral("-g"))) {
@@ -322,7 +322,7 @@ bool WindowGeneration::applyStartOptions()
 {
     beginStartOptions();
     const auto ended = qScopeGuard([this] { endStartOptions(); });
-    if (startOptionsStop())
+    if (startOptionsMustStop())
         return false;
     for (const StartStep &step : startOptionSteps())
         if (!step())

@@ -92,7 +92,7 @@ public:
     bool applyStartOptions();
     // True when no further start option may run: a stop was asked for, or a run nobody watches
     // has a failure (an unattended one then ends the event loop with its code).
-    bool startOptionsStop();
+    bool startOptionsMustStop();
     // The start options run, from the opening of the start project to the last option (a
     // failure's box, and the event loop between two steps, let events through).
     void beginStartOptions() { startOptionsRunning = true; }

@@ -700,7 +700,7 @@ void ZvqMainWindow::runStart(const QString &projectPath)
     // From the opening on, a Quit waits for the step in progress and no later one begins; the
     // sequence ends the options as soon as a stop was asked for or a signal came.
     generation->beginStartOptions();
-    startSequence = new StartSequence([this] { return !generation->startOptionsStop(); }, this);
+    startSequence = new StartSequence([this] { return !generation->startOptionsMustStop(); }, this);
     startSequence->addStep([this, projectPath] {
         if (projectPath.isEmpty()) {
             doThingsAfterStartup();

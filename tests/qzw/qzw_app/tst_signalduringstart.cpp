@@ -115,14 +115,18 @@ void TestSignalDuringStart::signalEndsStepAndLaterOptions_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("step");
     QTest::addColumn<QStringList>("options");
-    for (const char *program : {"qzw", "qzw_ombrel"})
+    for (const char *program : {"qzw", "qzw_ombrel"}) {
         for (const int signal : {SIGTERM, SIGINT})
             for (const char *step : {"opening", "import"})
                 for (const QStringList &options : {QStringList{"-dbmod", "m.txt", "-s"}, QStringList{"-s", "-g"}})
                     QTest::newRow(qPrintable(QStringLiteral("%1, %2 during the %3, %4")
                                                  .arg(program, signal == SIGTERM ? "SIGTERM" : "SIGINT", step,
                                                       options.join(' '))))
-                        << program << signal << step << options;
+                        << program << signal << step << (options + QStringList{"-hidden"});
+        // A window on screen starts its work once it shows; the signal ends it the same way.
+        QTest::newRow(qPrintable(QStringLiteral("%1 on screen, SIGTERM during the import, -dbmod m.txt -s").arg(program)))
+            << program << int(SIGTERM) << "import" << QStringList{"-dbmod", "m.txt", "-s"};
+    }
 }
 
 void TestSignalDuringStart::signalEndsStepAndLaterOptions()
@@ -145,7 +149,7 @@ void TestSignalDuringStart::signalEndsStepAndLaterOptions()
     QStringList arguments{project};
     if (!opening)
         arguments << "-i" << fixtures.filePath("import.eds");
-    arguments << options << "-hidden";
+    arguments << options;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", dir.filePath("tmp"));
     QProcess run;
@@ -169,6 +173,7 @@ void TestSignalDuringStart::signalEndsStepAndLaterOptions()
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QVERIFY2(run.exitCode() == 128 + signal,
              qPrintable(QStringLiteral("exit code %1\n%2").arg(run.exitCode()).arg(errors.right(2000))));
+    // (A window on screen says it on its output page; the unchanged file tells there.)
     QVERIFY2(!errors.contains("Windows-1252"), qPrintable("the modifier file was read: " + errors.right(2000)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
     QVERIFY(readFile(project) == content);
