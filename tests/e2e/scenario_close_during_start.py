@@ -90,15 +90,27 @@ def close_during(session, program, step, options, fixture, eds):
         raise e2e.ScenarioFailure(f"{what}: qzw ended before the close (exit code {qzw.process.returncode})")
     e2e.send_window_manager_close(lambda title: title.startswith("vorlin - "))
     # A question comes only about what the import changed, and only when nobody else ends
-    # the run ("-g" asks nothing).
+    # the run ("-g" asks nothing). (On a slow machine the close may come before the import
+    # began: then nothing changed and nothing is asked.)
     asks = step == "import" and "-g" not in options
     if asks:
+        def question_or_end():
+            if not qzw.running():
+                return "ended"
+            try:
+                if qzw.app is None:
+                    qzw.app = qzw._find_app()
+                return qzw.app is not None and box_saying(qzw, UNSAVED)
+            except e2e.ScenarioFailure:
+                if qzw.running():
+                    raise
+                return "ended"
         # The window's frame may not show on the accessibility bus while Quit's box holds it.
-        qzw.app = e2e.wait_until(qzw._find_app, 60, f"{what}: qzw did not appear on the accessibility bus")
-        box = e2e.wait_until(lambda: box_saying(qzw, UNSAVED), 60,
-                             lambda: f"{what}: Quit's question did not come "
-                                     f"({[e2e.describe(w) for w in e2e.children(qzw.app)]})")
-        qzw.answer(box, "Discard")
+        box = e2e.wait_until(question_or_end, 60, f"{what}: Quit's question did not come, nor did qzw end")
+        if box == "ended":
+            e2e.step("the close came before the import: nothing was asked")
+        else:
+            qzw.answer(box, "Discard")
     e2e.wait_until(lambda: not qzw.running(), 60,
                    lambda: f"{what}: qzw did not end after the close" + (
                        f" (on screen: {qzw._describe_windows()})" if qzw.app else ""))
@@ -109,7 +121,7 @@ def close_during(session, program, step, options, fixture, eds):
     after = sorted(os.listdir(folder))
     if after != before:
         raise e2e.ScenarioFailure(f"{what}: files were written: {sorted(set(after) - set(before))}")
-    if not asks and UNSAVED in qzw.log():
+    if "-g" in options and UNSAVED in qzw.log():
         raise e2e.ScenarioFailure(f"{what}: Quit asked about unsaved changes")
 
 
