@@ -121,6 +121,15 @@ void answerInEventLoop(QObject *context, std::function<void(int signal)> endRun)
 #endif
 }
 
+int caught()
+{
+#ifdef Q_OS_UNIX
+    return pendingSignal.load();
+#else
+    return 0;
+#endif
+}
+
 int finish(int code)
 {
 #ifdef Q_OS_UNIX

@@ -24,6 +24,10 @@ TUNVALE_EXPORT void endAtOnce(std::function<void()> removeTemporaries);
 TUNVALE_EXPORT void catchSignals();
 TUNVALE_EXPORT void answerInEventLoop(QObject *context, std::function<void(int signal)> endRun);
 
+// The signal ending the run (SIGTERM, SIGINT), 0 while none came. It is known here as the signal
+// arrives, before the event loop reads it: work done in steps asks it before each.
+TUNVALE_EXPORT int caught();
+
 // The last step of main: 128 + n when signal n is ending the run, else code. With endAtOnce, a
 // run that a signal is ending waits here for its thread to end the process.
 TUNVALE_EXPORT int finish(int code);

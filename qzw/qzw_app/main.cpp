@@ -91,16 +91,8 @@ int run(int argc, char *argv[])
         // and the window shows meanwhile what it opens and how far it has come.
         bool started = false;
         const auto startWork = [&window, &started, projectPath] {
-            if (std::exchange(started, true))
-                return;
-            if (projectPath.isEmpty()) {
-                window.doThingsAfterStartup();
-            } else {
-                if (!window.openProject(projectPath))
-                    window.startProjectNotOpened();
-                window.loadProfileDatabase301();
-            }
-            window.doThingsAfter1Second();
+            if (!std::exchange(started, true))
+                window.runStart(projectPath);
         };
         FirstExposure exposure(window.isVisible() ? window.windowHandle() : nullptr,
                                [startWork] { QTimer::singleShot(0, startWork); });

@@ -96,6 +96,10 @@ bool ProjectLifecycle::isProjectFile(const QString &path)
 
 void ProjectLifecycle::setUnsaved(bool changed)
 {
+    // Marks of workers' changes made before this point are covered by it (saved, replaced or
+    // taken back), however late they arrive.
+    if (!changed)
+        ++cleanState;
     unsaved = changed;
     view->showUnsaved(changed);
 }
@@ -107,8 +111,17 @@ void ProjectLifecycle::noteDatabaseChange(const ObjectDataBase::ChangeSet &)
             setUnsaved(true);
         return;
     }
-    // A worker's change (an import) reaches the marker through the GUI thread.
-    QMetaObject::invokeMethod(this, [this] { setUnsaved(true); }, Qt::QueuedConnection);
+    // A worker's change (an import) reaches the marker through the GUI thread, queued: a save
+    // that has written the change by the time the mark comes (the start option "-s" after
+    // "-i") leaves the project saved. Workers' writes have ended before a save begins.
+    const int state = cleanState.load();
+    QMetaObject::invokeMethod(
+        this,
+        [this, state] {
+            if (state == cleanState.load())
+                setUnsaved(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void ProjectLifecycle::addRecentProject(const QString &projectPath)

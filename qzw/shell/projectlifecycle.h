@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+
 class Reporter;
 
 // What the project lifecycle needs of the window: its pages and line selection, the file
@@ -153,6 +155,8 @@ private:
     QString name;
     QString path;
     bool unsaved = false;
+    // Counts the points where the project became unchanged (open, New, save, taken back).
+    std::atomic<int> cleanState{0};
     int quietChanges = 0;
     bool quitAsking = false;
     bool commandRunning = false;

@@ -206,125 +206,146 @@ void WindowGeneration::generateAndExit()
     QCoreApplication::exit(startExitCode());
 }
 
-bool WindowGeneration::applyStartOptions()
+bool WindowGeneration::startOptionsMustStop()
 {
-    const StartOptions options(arguments);
-    startOptionsRunning = true;
-    const auto ended = qScopeGuard([this] { startOptionsRunning = false; });
-    // An unattended run stops at the first failure (the project not opened, an option not
-    // done) and ends with its code; nothing after it runs on a project that is not as asked.
-    // A Quit during an option's box stops the options too; the Quit comes once they ended.
-    const auto stopped = [this] {
-        if (startOptionsStopped)
-            return true;
-        if (!unattended || startFailureCode == RunExitCode::NoError)
-            return false;
-        QCoreApplication::exit(startFailureCode);
+    if (startOptionsStopped)
         return true;
-    };
-    const auto changed = [this](const QString &text) {
-        view->markUnsaved();
-        view->appendOutput(text.toHtmlEscaped());
-    };
+    // A run nobody watches (hidden, unattended) stops at the first failure (the project not
+    // opened, an option not done): nothing after it runs on a project that is not as asked, and
+    // nothing saves it. An unattended run ends with its code here, a hidden one once its options
+    // have ended; a user's run goes on, each failure having had its box.
+    if ((!unattended && !hidden) || startFailureCode == RunExitCode::NoError)
+        return false;
+    if (unattended)
+        QCoreApplication::exit(startFailureCode);
+    return true;
+}
+
+void WindowGeneration::startOptionChanged(const QString &text)
+{
+    view->markUnsaved();
+    view->appendOutput(text.toHtmlEscaped());
+}
+
+void WindowGeneration::showStartRemarks(const QStringList &remarks)
+{
     // What an import, script or modifier file says besides (rows left out, the encoding a file
     // was read as) goes where a run nobody watches is read too, as qzw_cli prints it; an
     // unattended run's output echoes its error lines there already.
-    const auto showRemarks = [this](const QStringList &remarks) {
-        for (const QString &remark : remarks) {
-            view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
-            if ((hidden || unattended) && !(unattended && GUIOutputHandler::isErrorLine(remark)))
-                for (const QString &line : remark.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                    reporter->printError(line.toHtmlEscaped());
-        }
-    };
-    if (stopped())
-        return false;
-    if (unattended) {
-        storeRunSettingsBeforeOptions();
-        if (stopped())
-            return false;
+    for (const QString &remark : remarks) {
+        view->appendOutput(remark.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
+        if ((hidden || unattended) && !(unattended && GUIOutputHandler::isErrorLine(remark)))
+            for (const QString &line : remark.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                reporter->printError(line.toHtmlEscaped());
     }
+}
 
+QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
+{
+    const StartOptions options(arguments);
+    QVector<StartStep> steps;
+    // Each ends with whether the options may go on after it.
+    if (unattended) {
+        steps << [this] {
+            storeRunSettingsBeforeOptions();
+            return !startOptionsMustStop();
+        };
+    }
     if (options.has(QStringLiteral("-i"))) {
-        const QString path = options.value(QStringLiteral("-i"));
-        if (QFile::exists(path))
-            qDebug() << "try to import " << path;
-        QString error;
-        QStringList remarks;
-        const bool unsavedBefore = view->projectUnsaved();
-        if (StartOptions::importObjects(project, path, &error, &remarks)) {
-            changed(tr("%1 was imported into line 0.").arg(path));
-            showRemarks(remarks);
-        } else {
-            view->projectTakenBack(unsavedBefore);
-            optionFailed(RunExitCode::ImportFailed, error);
-        }
-        if (stopped())
-            return false;
+        steps << [this, path = options.value(QStringLiteral("-i"))] {
+            if (QFile::exists(path))
+                qDebug() << "try to import " << path;
+            QString error;
+            QStringList remarks;
+            const bool unsavedBefore = view->projectUnsaved();
+            if (StartOptions::importObjects(project, path, &error, &remarks)) {
+                startOptionChanged(tr("%1 was imported into line 0.").arg(path));
+                showStartRemarks(remarks);
+            } else {
+                view->projectTakenBack(unsavedBefore);
+                optionFailed(RunExitCode::ImportFailed, error);
+            }
+            return !startOptionsMustStop();
+        };
     }
     if (options.has(QStringLiteral("-j"))) {
-        const QString path = options.value(QStringLiteral("-j"));
-        QString error;
-        if (StartOptions::copyPgns(project, path, &error)) {
-            changed(tr("The PGNs of %1 were copied.").arg(path));
-        } else {
-            optionFailed(RunExitCode::PgnCopyFailed, error);
-        }
-        if (stopped())
-            return false;
+        steps << [this, path = options.value(QStringLiteral("-j"))] {
+            QString error;
+            if (StartOptions::copyPgns(project, path, &error))
+                startOptionChanged(tr("The PGNs of %1 were copied.").arg(path));
+            else
+                optionFailed(RunExitCode::PgnCopyFailed, error);
+            return !startOptionsMustStop();
+        };
     }
     if (options.has(QStringLiteral("--importfile"))) {
-        const QString path = options.value(QStringLiteral("--importfile"));
-        qDebug() << "Import Handler file: " << path;
-        QString error;
-        QStringList remarks;
-        const bool unsavedBefore = view->projectUnsaved();
-        const bool applied = StartOptions::applyImportScript(project, path, &error, &remarks);
-        showRemarks(remarks);
-        if (applied) {
-            changed(tr("The import file %1 was applied.").arg(path));
-        } else {
-            qDebug() << "Import Handler file error: " << error;
-            view->projectTakenBack(unsavedBefore);
-            optionFailed(RunExitCode::ImportScriptFailed, error);
-        }
-        if (stopped())
-            return false;
+        steps << [this, path = options.value(QStringLiteral("--importfile"))] {
+            qDebug() << "Import Handler file: " << path;
+            QString error;
+            QStringList remarks;
+            const bool unsavedBefore = view->projectUnsaved();
+            const bool applied = StartOptions::applyImportScript(project, path, &error, &remarks);
+            showStartRemarks(remarks);
+            if (applied) {
+                startOptionChanged(tr("The import file %1 was applied.").arg(path));
+            } else {
+                qDebug() << "Import Handler file error: " << error;
+                view->projectTakenBack(unsavedBefore);
+                optionFailed(RunExitCode::ImportScriptFailed, error);
+            }
+            return !startOptionsMustStop();
+        };
     }
     if (options.has(QStringLiteral("-dbmod"))) {
-        const QString path = options.value(QStringLiteral("-dbmod"));
-        QString error;
-        QStringList remarks;
-        const bool applied = StartOptions::applyModifier(project, path, &error, &remarks);
-        showRemarks(remarks);
-        if (applied) {
-            changed(tr("The modifier file %1 was applied.").arg(path));
-        } else {
-            qDebug() << Q_FUNC_INFO << error;
-            optionFailed(RunExitCode::DbModificationFailed, error);
-        }
-        if (stopped())
-            return false;
-    }
-    if (stopped())
-        return false;
-    if (options.has(QStringLiteral("-qyk"))) {
-        const auto setting = [this](const char *item) {
-            return project ? project->getGeneralSetting(QLatin1String(item)) : QString();
+        steps << [this, path = options.value(QStringLiteral("-dbmod"))] {
+            QString error;
+            QStringList remarks;
+            const bool applied = StartOptions::applyModifier(project, path, &error, &remarks);
+            showStartRemarks(remarks);
+            if (applied) {
+                startOptionChanged(tr("The modifier file %1 was applied.").arg(path));
+            } else {
+                qDebug() << Q_FUNC_INFO << error;
+                optionFailed(RunExitCode::DbModificationFailed, error);
+            }
+            return !startOptionsMustStop();
         };
-        view->enterCompanionMode(options.has(QStringLiteral("-g")),
-                                 StartOptions::companionTitle(QCoreApplication::applicationVersion(),
-                                                              setting("co_node_id"), setting("co_network_id")));
+    }
+    if (options.has(QStringLiteral("-qyk"))) {
+        steps << [this, keepGenerate = options.has(QStringLiteral("-g"))] {
+            const auto setting = [this](const char *item) {
+                return project ? project->getGeneralSetting(QLatin1String(item)) : QString();
+            };
+            view->enterCompanionMode(keepGenerate,
+                                     StartOptions::companionTitle(QCoreApplication::applicationVersion(),
+                                                                  setting("co_node_id"), setting("co_network_id")));
+            return true;
+        };
     }
     if (options.has(QStringLiteral("-s"))) {
-        if (!view->saveProject())
-            noteStartFailure(RunExitCode::SaveFailed, tr("Saving the project failed."));
-        if (stopped())
-            return false;
+        steps << [this] {
+            if (!view->saveProject())
+                noteStartFailure(RunExitCode::SaveFailed, tr("Saving the project failed."));
+            return !startOptionsMustStop();
+        };
     }
-    if (stopped())
+    if (options.has(QStringLiteral("-g"))) {
+        steps << [this] {
+            generateAndExit();
+            return true;
+        };
+    }
+    return steps;
+}
+
+bool WindowGeneration::applyStartOptions()
+{
+    beginStartOptions();
+    const auto ended = qScopeGuard([this] { endStartOptions(); });
+    if (startOptionsMustStop())
         return false;
-    if (options.has(QStringLiteral("-g")))
-        generateAndExit();
+    for (const StartStep &step : startOptionSteps())
+        if (!step())
+            return false;
     return true;
 }

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 class ObjectDataBase;
 class Reporter;
@@ -78,12 +81,25 @@ public:
     // "-g": generate, then end the event loop with startExitCode(). A start failure noted
     // before ends the loop with its code at once, without generating.
     void generateAndExit();
-    // Runs the start options in their order; an unattended run stops at the first failure
-    // and ends with its code. False when it stopped so, or when a stop was asked for.
+    // One start option's work; false when no option may run after it.
+    using StartStep = std::function<bool()>;
+    // The steps of the options the arguments name, in their fixed order. The window runs them
+    // one by one from its event loop, between beginStartOptions and endStartOptions.
+    QVector<StartStep> startOptionSteps();
+    // Runs the start options' steps in one call; a run nobody watches stops at the first failure
+    // (an unattended one ends with its code). False when it stopped so, or when a stop was
+    // asked for.
     bool applyStartOptions();
-    // The start options run, from the first to the last (a failure's box lets events through).
+    // True when no further start option may run: a stop was asked for, or a run nobody watches
+    // has a failure (an unattended one then ends the event loop with its code).
+    bool startOptionsMustStop();
+    // The start options run, from the opening of the start project to the last option (a
+    // failure's box, and the event loop between two steps, let events through).
+    void beginStartOptions() { startOptionsRunning = true; }
+    void endStartOptions() { startOptionsRunning = false; }
     bool areStartOptionsRunning() const { return startOptionsRunning; }
-    // No start option begins after this one (a Quit came during them); "-g" does not generate.
+    // No start option begins after this one (a Quit or a signal came during them); "-g" does
+    // not generate.
     void stopStartOptions() { startOptionsStopped = true; }
 
 Q_SIGNALS:
@@ -106,6 +122,9 @@ private:
     // hidden window, a box in a window on screen; an unattended run has it on standard error
     // from the output).
     void optionFailed(int exitCode, const QString &message);
+    // What an option changed is the user's change: marked, and said on the output page.
+    void startOptionChanged(const QString &text);
+    void showStartRemarks(const QStringList &remarks);
 
     GenerationView *view;
     Reporter *reporter;

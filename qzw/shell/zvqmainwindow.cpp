@@ -17,6 +17,8 @@
 #include "recentprojectsmenus.h"
 #include "reporter.h"
 #include "shelledition.h"
+#include "signalending.h"
+#include "startsequence.h"
 #include "toolcommands.h"
 #include "unattendedboxes.h"
 #include "ui_zvqmainwindow.h"
@@ -688,7 +690,44 @@ void ZvqMainWindow::importPogress(uchar percent)
 void ZvqMainWindow::doThingsAfter1Second()
 {
     setCursor(Qt::ArrowCursor);
-    if (generation->applyStartOptions() && ShellEdition::is(ShellEdition::J1939))
+    startOptionsEnded(generation->applyStartOptions());
+}
+
+void ZvqMainWindow::runStart(const QString &projectPath)
+{
+    if (startSequence)
+        return;
+    // From the opening on, a Quit waits for the step in progress and no later one begins; the
+    // sequence ends the options as soon as a stop was asked for or a signal came.
+    generation->beginStartOptions();
+    startSequence = new StartSequence([this] { return !generation->startOptionsMustStop(); }, this);
+    startSequence->addStep([this, projectPath] {
+        if (projectPath.isEmpty()) {
+            doThingsAfterStartup();
+        } else {
+            if (!openProject(projectPath))
+                startProjectNotOpened();
+            loadProfileDatabase301();
+        }
+        setCursor(Qt::ArrowCursor);
+        return true;
+    });
+    startSequence->addSteps(generation->startOptionSteps());
+    connect(startSequence, &StartSequence::ended, this, [this](bool ranThrough) {
+        generation->endStartOptions();
+        // A signal ends the run from its notifier, with its own code.
+        if (SignalEnding::caught() != 0) {
+            generation->stopStartOptions();
+            return;
+        }
+        startOptionsEnded(ranThrough);
+    });
+    startSequence->start();
+}
+
+void ZvqMainWindow::startOptionsEnded(bool ranThrough)
+{
+    if (ranThrough && ShellEdition::is(ShellEdition::J1939))
         ui->action_Hel_p->setVisible(false);
     // Nobody can quit a hidden run: it ends with its options, with the code of the first that
     // failed. ("-g" ends it with the generation; the companion of the network-design tool stays
@@ -853,6 +892,10 @@ QString ZvqMainWindow::busyReason() const
     // nor the busy note, but the run is there all the same.
     if (generation->isRunning())
         return tr("Files are being generated; the command can run once the generation has ended.");
+    // Between two start options the window answers, but the next option works on the project
+    // as the one before left it.
+    if (generation->areStartOptionsRunning())
+        return tr("The start options are being applied; the command can run once they have ended.");
     if (const Ombrel *ombrel = pages->ombrel(); ombrel && ombrel->isApplyRunning())
         return tr("The EnergyBus Apply review is open; end it first with Accept all Changes, "
                   "Reject all Changes (Undo Apply) or Close.");

@@ -28,6 +28,7 @@ class QProgressDialog;
 class QToolButton;
 class QuessaAppStyle;
 class RecentProjectsMenus;
+class StartSequence;
 class ToolCommands;
 class UnattendedBoxes;
 class WindowReporter;
@@ -104,6 +105,10 @@ public:
     // stays so. A hidden run's end after its start options, and a signal's. The first end
     // holds.
     void endRun(int exitCode);
+    // The start of main: the opening of projectPath (the last project or a new one when empty)
+    // and the start options, each step begun from the event loop, so that a signal, a close or
+    // Quit during one lets it end and begins no later one. Once.
+    void runStart(const QString &projectPath);
 
 Q_SIGNALS:
     void saveRequest();
@@ -145,6 +150,9 @@ private:
     // A Quit kept while a generation, a file command or the start options ran comes now, once
     // none runs.
     void quitIfWaiting();
+    // The start options have ended (ranThrough: all ran): a hidden run ends, a Quit that waited
+    // comes.
+    void startOptionsEnded(bool ranThrough);
     // The window manager's close (the title bar's button) reaches quit() also while a modal
     // box or the busy note blocks the window, where Qt would drop its close event.
     void catchWindowManagerClose();
@@ -222,6 +230,7 @@ private:
     FileActivity *fileActivity = nullptr;
     RecentProjectsMenus *recentMenus = nullptr;
     ProfileLoader *profileLoader = nullptr;
+    QPointer<StartSequence> startSequence;
     QToolButton *lineTypeButton = nullptr;
     QPointer<ObjectDataBase> project;
     QPointer<ObjectDataBase> profile;

@@ -1006,12 +1006,14 @@ class _XClient:
 
 
 def send_window_manager_close(title):
-    """WM_DELETE_WINDOW to the top-level window of the scenario's display titled title, as a
-    window manager sends it for the close button; fails when no such window is there."""
+    """WM_DELETE_WINDOW to the top-level window of the scenario's display titled title (or
+    whose title title(text) accepts), as a window manager sends it for the close button; fails
+    when no such window is there. Needs no answer of the program on the accessibility bus."""
+    matches = title if callable(title) else (lambda text: text == title)
     client = _XClient(os.environ["DISPLAY"])
     try:
         net_name = client.atom("_NET_WM_NAME")
-        windows = [w for w in client.top_levels() if client.text_property(w, net_name) == title]
+        windows = [w for w in client.top_levels() if matches(client.text_property(w, net_name))]
         if len(windows) != 1:
             raise ScenarioFailure(f"{len(windows)} X windows are titled {title!r}, not one")
         protocols = client.atom("WM_PROTOCOLS")
@@ -1162,11 +1164,13 @@ class Session:
         with open(path, "w", encoding="utf-8") as settings:
             settings.write(f"[Geometry]\nsize=@Size({width} {height})\npos=@Point(0 0)\n")
 
-    def start_qzw(self, *arguments, timeout=30.0, program="qzw"):
+    def start_qzw(self, *arguments, timeout=30.0, program="qzw", wait=True):
         """Starts qzw (or another edition's program, such as qzw_ombrel) with arguments and
         waits for its main window. A program refused by the X server before it ran (seen under
         load while the server let another client go, though the server answers at once
-        afterwards) is started again; it never got to do anything the scenario checks."""
+        afterwards) is started again; it never got to do anything the scenario checks.
+        wait=False returns at once, for a scenario that acts while the program is busy
+        before it answers on the accessibility bus (qzw.wait_for_window() afterwards)."""
         step(f"start {program} " + " ".join(arguments))
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
@@ -1179,6 +1183,8 @@ class Session:
             log.close()
             running = Qzw(self, process, log_path)
             self.programs.append(running)
+            if not wait:
+                return running
             try:
                 running.wait_for_window(timeout)
                 return running

@@ -3,7 +3,8 @@
 without "-hidden", and the same file in qzw_cli: every run leaves the project without the
 file's rows and says why. A hidden window says it on standard error, a window on screen in a
 box, a "-g" run on standard error with exit code 5, and a hidden run ends by itself with 5 too;
-"-s" without "-g" saves the project as it was, "-g" stops before the save. The window's close
+a hidden or "-g" run stops before the save, a window on screen's "-s" saves the project as it
+was. The window's close
 button while that box is open is kept until the box is answered and then quits as File › Quit;
 "-dbmod" and "-s" after it never run."""
 
@@ -55,10 +56,11 @@ def unattended(session, csv, hidden):
 
 
 def hidden_window(session, csv):
-    """No "-g": nobody can quit the hidden window, so it ends after its options with the code of
-    the failed one; its message comes on standard error, and "-s" saves the project as it was."""
+    """No "-g": nobody can quit the hidden window, so it ends at the failed option with its code;
+    its message comes on standard error, and "-s" after it does not run."""
     project = project_copy(session, "hidden.zvqt")
-    saved = os.path.getmtime(project)
+    with open(project, "rb") as source:
+        before = source.read()
     arguments = [project, "-i", csv, "-s", "-hidden"]
     result = session.run_qzw(*arguments, timeout=60)
     what = "qzw " + " ".join(arguments[1:])
@@ -66,9 +68,9 @@ def hidden_window(session, csv):
         raise e2e.ScenarioFailure(f"{what} ended with {result.returncode}, not 5: {result.stderr[-500:]}")
     if FAILED_LINE not in result.stderr or "Error - " not in result.stderr:
         raise e2e.ScenarioFailure(f"{what} said nothing of {FAILED_LINE} on standard error: {result.stderr[-500:]!r}")
-    if os.path.getmtime(project) == saved:
-        raise e2e.ScenarioFailure(f"{what} did not save the project")
-    without_the_rows(project, what)
+    with open(project, "rb") as source:
+        if source.read() != before:
+            raise e2e.ScenarioFailure(f"{what} wrote the project after the failed option")
 
 
 def window_on_screen(session, csv):

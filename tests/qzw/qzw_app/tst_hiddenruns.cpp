@@ -181,14 +181,18 @@ void TestHiddenRuns::hiddenRunWithoutGenerationEnds_data()
                                                   << 0 << QStringList{"get-node"} << QStringList();
     QTest::newRow("import file missing") << Settings() << QStringList{"-i", "nope.eds"} << 5 << QStringList()
                                          << QStringList();
-    // A script that failed saves the project as it was before the script.
+    // The first failed option ends the run with its code: no later option, no save.
+    QTest::newRow("import file missing, -dbmod -s")
+        << Settings() << QStringList{"-i", "nope.eds", "-dbmod", "<dir>/m.txt", "-s"} << 5 << QStringList()
+        << QStringList();
     QTest::newRow("script fails at its second action, -s")
-        << Settings() << QStringList{"--importfile", "<dir>/s.ini", "-s"} << 13 << QStringList{"0x2100"}
-        << QStringList{"0x3100"};
+        << Settings() << QStringList{"--importfile", "<dir>/s.ini", "-s"} << 13 << QStringList() << QStringList();
+    QTest::newRow("modifier line refused, -s")
+        << Settings() << QStringList{"-dbmod", "<dir>/bad.txt", "-s"} << 11 << QStringList() << QStringList();
 }
 
-// Without "-g" a hidden run ends once its options have ended, with the first failure's code;
-// it saves only with "-s", and its working copies go with it.
+// Without "-g" a hidden run ends once its options have ended, or at the first failed one with
+// its code, saving nothing then; it saves only with "-s", and its working copies go with it.
 void TestHiddenRuns::hiddenRunWithoutGenerationEnds()
 {
     QFETCH(Settings, j1939);
@@ -202,6 +206,8 @@ void TestHiddenRuns::hiddenRunWithoutGenerationEnds()
     QVERIFY(writeJ1939Project(project, j1939));
     QVERIFY(writeFile(dir.filePath("s.ini"), "[Actions]\na1=copy 0:0x2100 to 0 offset 0x1000\n"
                                              "a2=copy 0:0x2000 to 0 offset 0xE001\n"));
+    QVERIFY(writeFile(dir.filePath("m.txt"), "GeneralSettings:co_node_id:42\n"));
+    QVERIFY(writeFile(dir.filePath("bad.txt"), "GeneralSettings:co_node_id:42\nNoSuchTable:item:1\n"));
     options.replaceInStrings("<dir>", dir.path());
     const QByteArray before = readFile(project);
     // Any save gives the file a new time.
@@ -226,7 +232,7 @@ void TestHiddenRuns::hiddenRunWithoutGenerationEnds()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == exitCode,
              qPrintable(QStringLiteral("exit code %1\n%2").arg(program.exitCode()).arg(errors.right(2000))));
-    QCOMPARE(QFileInfo(project).lastModified() > longAgo, options.contains("-s"));
+    QCOMPARE(QFileInfo(project).lastModified() > longAgo, options.contains("-s") && exitCode == 0);
     const QByteArray after = readFile(project);
     if (kept.isEmpty())
         QCOMPARE(after, before);

@@ -5,6 +5,7 @@
 #include "edition.h"
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -19,10 +20,12 @@
 #include <QToolBox>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -82,6 +85,10 @@ private Q_SLOTS:
     void startProjectNotOpenedGivesNewProject();
     void closeDuringOpeningIsKept_data();
     void closeDuringOpeningIsKept();
+    void saveAfterImportLeavesNothingUnsaved_data();
+    void saveAfterImportLeavesNothingUnsaved();
+    void quitDuringStartStepStopsLaterOptions_data();
+    void quitDuringStartStepStopsLaterOptions();
     void openAndSaveShowFileAndProgress();
     void openAndSaveNameWhatTheyChanged();
     void oneCopyPerOpenNewAndSave();
@@ -117,6 +124,28 @@ private:
             window->loadProfileDatabase301();
         }
         window->doThingsAfter1Second();
+    }
+    // An example project and what the start options below bring: one object, node-ID 42.
+    QString writeStartFiles()
+    {
+        const QString path = dir->filePath("iodevice.zvqt");
+        const auto write = [this](const char *name, const QByteArray &content) {
+            QFile out(dir->filePath(name));
+            return out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
+        };
+        if (!QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), path)
+            || !write("one.eds", "[FileInfo]\nFileName=one.eds\n[DeviceInfo]\nVendorName=V\n"
+                                 "[ManufacturerObjects]\nSupportedObjects=1\n1=0x3050\n[3050]\n"
+                                 "ParameterName=Value\nObjectType=0x7\nDataType=0x0005\nAccessType=rw\n"
+                                 "DefaultValue=1\n")
+            || !write("m.txt", "GeneralSettings:co_node_id:42\n"))
+            return QString();
+        return path;
+    }
+    static QByteArray content(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // The questions asked about unsaved modifications so far.
     QStringList unsavedQuestions() const
@@ -784,6 +813,87 @@ void TestProjectLifecycle::closeDuringOpeningIsKept()
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), before);
     }
+}
+
+// "-i" then "-s": the import's change marks come queued from its thread, after the save when
+// the options run in one call; the save has written them, so Quit asks nothing.
+void TestProjectLifecycle::saveAfterImportLeavesNothingUnsaved_data()
+{
+    QTest::addColumn<bool>("stepwise");
+    QTest::newRow("options in one call") << false;
+    QTest::newRow("start step by step") << true;
+}
+
+void TestProjectLifecycle::saveAfterImportLeavesNothingUnsaved()
+{
+    QFETCH(bool, stepwise);
+    const QString path = writeStartFiles();
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = content(path);
+    const QStringList options{"-i", dir->filePath("one.eds"), "-s"};
+    if (stepwise) {
+        makeWindow(QStringList{"qzw", path} + options);
+        answerer->leaveAlone(window->findChild<QProgressDialog *>());
+        window->show();
+        window->runStart(path);
+        QTRY_VERIFY_WITH_TIMEOUT(content(path) != before, 20000);
+    } else {
+        startLikeProgram(path, options);
+    }
+    QVERIFY(project->hasIndex(0, 0x3050));
+    QVERIFY(content(path).contains("3050"));
+    QTest::qWait(200);
+    QVERIFY(!window->hasUnsavedChanges());
+    window->findChild<QAction *>("actionQuit")->trigger();
+    QCOMPARE(unsavedQuestions(), QStringList());
+}
+
+// A Quit or a close that comes while a start step runs (here: posted from the import's thread
+// while it writes) is heard once the step has ended: no later option runs, the file stays as it
+// was, and Quit asks about what the step changed, as File > Quit does.
+void TestProjectLifecycle::quitDuringStartStepStopsLaterOptions_data()
+{
+    QTest::addColumn<bool>("byWindow");
+    QTest::newRow("window closed") << true;
+    QTest::newRow("File > Quit") << false;
+}
+
+void TestProjectLifecycle::quitDuringStartStepStopsLaterOptions()
+{
+    QFETCH(bool, byWindow);
+    const QString path = writeStartFiles();
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = content(path);
+    makeWindow({"qzw", path, "-i", dir->filePath("one.eds"), "-dbmod", dir->filePath("m.txt"), "-s"});
+    answerer->leaveAlone(window->findChild<QProgressDialog *>());
+    answerer->pressStandardButton(QMessageBox::Discard);
+    window->show();
+    std::atomic<bool> posted{false};
+    connect(
+        project.get(), &ObjectDataBase::updateNotify, this,
+        [this, byWindow, &posted] {
+            if (QThread::currentThread() == thread() || posted.exchange(true))
+                return;
+            if (byWindow)
+                QCoreApplication::postEvent(window.get(), new QCloseEvent);
+            else
+                QMetaObject::invokeMethod(window->findChild<QAction *>("actionQuit"), "trigger", Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    QTimer::singleShot(0, window.get(), [this, path] { window->runStart(path); });
+    // The loop ends here only when the Quit was lost.
+    QTimer lost;
+    lost.setSingleShot(true);
+    connect(&lost, &QTimer::timeout, this, [] { QCoreApplication::exit(-1); });
+    lost.start(30000);
+    const int exitCode = QCoreApplication::exec();
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QVERIFY(posted);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(project->hasIndex(0, 0x3050));
+    QVERIFY(project->getGeneralSetting("co_node_id") != QLatin1String("42"));
+    QCOMPARE(unsavedQuestions().size(), 1);
+    QCOMPARE(content(path), before);
 }
 
 // A large project takes a while: the status bar names the file being opened or saved and

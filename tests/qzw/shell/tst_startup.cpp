@@ -277,29 +277,35 @@ void TestStartup::hiddenRunEnds_data()
     QTest::addColumn<QString>("projectFile");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode"); // -1: the program stays
+    QTest::addColumn<bool>("modified"); // "-dbmod" ran
     QTest::addColumn<bool>("saved");
-    QTest::newRow("no options") << "p.zvqp" << QStringList{"-hidden"} << 0 << false;
-    QTest::newRow("-dbmod without -s") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-hidden"} << 0 << false;
-    QTest::newRow("-dbmod and -s") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s", "-hidden"} << 0 << true;
+    QTest::newRow("no options") << "p.zvqp" << QStringList{"-hidden"} << 0 << false << false;
+    QTest::newRow("-dbmod without -s") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-hidden"} << 0 << true
+                                       << false;
+    QTest::newRow("-dbmod and -s") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s", "-hidden"} << 0 << true
+                                   << true;
+    // The first failure ends the run: no later option, no save.
     QTest::newRow("failed -j, then -dbmod and -s")
         << "p.zvqp" << QStringList{"-j", "<dir>/gone.zvqp", "-dbmod", "<dir>/mod.txt", "-s", "-hidden"}
-        << int(RunExitCode::PgnCopyFailed) << true;
+        << int(RunExitCode::PgnCopyFailed) << false << false;
     // No option runs on another project than the one asked for.
     QTest::newRow("project not opened") << "gone.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s", "-hidden"}
-                                        << int(RunExitCode::OpenFailed) << false;
+                                        << int(RunExitCode::OpenFailed) << false << false;
     // The companion of the network-design tool stays until that tool ends it.
     QTest::newRow("-qyk") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s", "-qyk", "-hidden"} << -1
-                          << true;
-    QTest::newRow("window on screen") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s"} << -1 << true;
+                          << true << true;
+    QTest::newRow("window on screen") << "p.zvqp" << QStringList{"-dbmod", "<dir>/mod.txt", "-s"} << -1 << true
+                                      << true;
 }
 
-// A hidden run has nobody to quit it: it ends once its start options have ended, with 0 or the
-// first failure's code, and saves only with "-s".
+// A hidden run has nobody to quit it: it ends once its start options have ended, with 0, or at
+// the first failure with its code; it saves only with "-s".
 void TestStartup::hiddenRunEnds()
 {
     QFETCH(QString, projectFile);
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
+    QFETCH(bool, modified);
     QFETCH(bool, saved);
     options.replaceInStrings("<dir>", dir->path());
     QVERIFY(!writeProject(dir->filePath("p.zvqp")).isEmpty());
@@ -314,7 +320,7 @@ void TestStartup::hiddenRunEnds()
     QCOMPARE(runStartOptions(), exitCode);
     QCOMPARE(window->startFailureExitCode(), qMax(exitCode, 0));
     const bool opened = projectFile == QLatin1String("p.zvqp");
-    QCOMPARE(project->getGeneralSetting("co_node_id") == QLatin1String("42"), opened && options.contains("-dbmod"));
+    QCOMPARE(project->getGeneralSetting("co_node_id") == QLatin1String("42"), modified);
     ObjectDataBase file;
     QCOMPARE(file.openDataBase(path, true), opened);
     QCOMPARE(file.getGeneralSetting("co_node_id") == QLatin1String("42"), saved);

@@ -121,21 +121,27 @@ void TestWindowGeneration::startExitCode()
         QCOMPARE(line, QStringLiteral("<b>Error - step &lt;failed&gt;</b>"));
 }
 
-// An unattended run stops at the first failed option; a user's run goes through every
-// option. What an option changed is marked, never saved unless "-s" asks.
+// A run nobody watches (unattended, hidden) stops at the first failed option; a user's run
+// goes through every option. What an option changed is marked, never saved unless "-s" asks.
 void TestWindowGeneration::startOptions_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("ranThrough");
     QTest::addColumn<int>("failureCode");
     QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("saves");
     // The options run in their fixed order, "-j" before "-dbmod", whatever the command line's.
     QTest::newRow("user, two failures") << QStringList{"-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp"} << true
-                                        << int(RunExitCode::PgnCopyFailed) << 2;
+                                        << int(RunExitCode::PgnCopyFailed) << 2 << 0;
     QTest::newRow("unattended, stops at the first")
         << QStringList{"-g", "-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp"} << false
-        << int(RunExitCode::PgnCopyFailed) << 1;
-    QTest::newRow("save asked and refused") << QStringList{"-s"} << true << int(RunExitCode::SaveFailed) << 1;
+        << int(RunExitCode::PgnCopyFailed) << 1 << 0;
+    QTest::newRow("hidden, stops at the first, no save")
+        << QStringList{"-hidden", "-dbmod", "<dir>/gone.txt", "-j", "<dir>/gone.zvqp", "-s"} << false
+        << int(RunExitCode::PgnCopyFailed) << 1 << 0;
+    QTest::newRow("save asked and refused") << QStringList{"-s"} << true << int(RunExitCode::SaveFailed) << 1 << 1;
+    QTest::newRow("hidden, save asked and refused")
+        << QStringList{"-s", "-hidden"} << false << int(RunExitCode::SaveFailed) << 1 << 1;
 }
 
 void TestWindowGeneration::startOptions()
@@ -144,6 +150,7 @@ void TestWindowGeneration::startOptions()
     QFETCH(bool, ranThrough);
     QFETCH(int, failureCode);
     QFETCH(int, failures);
+    QFETCH(int, saves);
     options.replaceInStrings("<dir>", dir.path());
     view.saveWorks = false;
     auto generation = make(QStringList{"qzw"} + options);
@@ -151,17 +158,18 @@ void TestWindowGeneration::startOptions()
     QCOMPARE(generation->startFailureExitCode(), failureCode);
     QCOMPARE(view.output.size(), failures);
     QCOMPARE(view.marks, 0);
-    QCOMPARE(view.saves, int(options.contains("-s")));
+    QCOMPARE(view.saves, saves);
 }
 
 // "-j" is all or nothing with and without "-g": a write refused at the second of three PGNs
-// leaves the project without any of them, so a user's "-s" saves it as it was; the message
-// names the PGN and the database's reason.
+// leaves the project without any of them, so a user's "-s" saves it as it was; a run nobody
+// watches stops before it. The message names the PGN and the database's reason.
 void TestWindowGeneration::pgnCopyRefusedHalfway_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("saves");
-    QTest::newRow("without -g") << QStringList{"-s", "-hidden"} << 1;
+    QTest::newRow("window") << QStringList{"-s"} << 1;
+    QTest::newRow("hidden") << QStringList{"-s", "-hidden"} << 0;
     QTest::newRow("with -g") << QStringList{"-s", "-g", "-hidden"} << 0;
 }
 
@@ -199,14 +207,14 @@ void TestWindowGeneration::pgnCopyRefusedHalfway()
 // "-i" keeps one rule with and without "-g": a CSV list whose copy line fails leaves the
 // project without the file's rows, and says why where the run's user sees it (a box on screen,
 // standard error in a hidden window, the echoed output in an unattended run). A user's "-s"
-// then saves the project as it was; an unattended run stops before it.
+// then saves the project as it was; a hidden or unattended run stops before it.
 void TestWindowGeneration::importFailureTakenBack_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("toldBy"); // the reporter's kind; empty: the output only
     QTest::addColumn<int>("saves");
     QTest::newRow("window, without -g") << QStringList{"-s"} << "report" << 1;
-    QTest::newRow("hidden, without -g") << QStringList{"-s", "-hidden"} << "stderr" << 1;
+    QTest::newRow("hidden, without -g") << QStringList{"-s", "-hidden"} << "stderr" << 0;
     QTest::newRow("window, with -g") << QStringList{"-s", "-g"} << QString() << 0;
     QTest::newRow("hidden, with -g") << QStringList{"-s", "-g", "-hidden"} << QString() << 0;
 }
