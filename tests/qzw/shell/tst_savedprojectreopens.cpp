@@ -15,7 +15,7 @@
 #include "dialoganswerer.h"
 #include "edition.h"
 #include "generation/generatormainhandler.h"
-#include "generation/outputhandlerbase.h"
+#include "logoutput.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -60,15 +60,6 @@ public:
 
     int protocol = 0;
     QString savePath;
-};
-
-class QuietOutput : public OutputHandlerBase
-{
-public:
-    QuietOutput() : OutputHandlerBase(nullptr) {}
-    void appendLogging(QVariant message) override { messages << message.toString(); }
-    QString getLogging() override { return messages.join(QLatin1Char('\n')); }
-    QStringList messages;
 };
 
 // What the project holds as the commands leave it: its lines with their types and objects,
@@ -231,7 +222,7 @@ void TestSavedProjectReopens::reopens()
     }
 
     // The console program's open.
-    QuietOutput output;
+    LogOutput output;
     GeneratorMainHandler console(&output, nullptr);
     QVERIFY2(console.openProject(path), qPrintable(output.getLogging()));
     const QStringList consoleRead = content(*console.getDataBase());
