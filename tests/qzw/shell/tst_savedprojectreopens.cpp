@@ -24,8 +24,6 @@
 
 #include <memory>
 
-namespace {
-
 // The window as the line selection and the project lifecycle see it: the protocol chosen
 // and the file named are the test's.
 class WindowStandIn : public LinesView, public LifecycleView
@@ -61,6 +59,8 @@ public:
     int protocol = 0;
     QString savePath;
 };
+
+namespace {
 
 // What the project holds as the commands leave it: its lines with their types and objects,
 // and the settings of the tables the commands write.
