@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -224,7 +225,18 @@ bool WindowGeneration::startOptionsMustStop()
 void WindowGeneration::startOptionChanged(const QString &text)
 {
     view->markUnsaved();
+    view->catchUpPages();
     view->appendOutput(text.toHtmlEscaped());
+}
+
+bool WindowGeneration::unheardByPages(const std::function<bool()> &work)
+{
+    // An option may write thousands of rows (an import): the pages, told of each change, would
+    // take them one by one after the option, each searching its tree, and keep the next step (and
+    // a signal's ending) waiting for minutes. They catch up once instead (startOptionChanged, or
+    // the option taken back).
+    const QSignalBlocker quiet(project.data());
+    return work();
 }
 
 void WindowGeneration::showStartRemarks(const QStringList &remarks)
@@ -258,7 +270,7 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
             QString error;
             QStringList remarks;
             const bool unsavedBefore = view->projectUnsaved();
-            if (StartOptions::importObjects(project, path, &error, &remarks)) {
+            if (unheardByPages([&] { return StartOptions::importObjects(project, path, &error, &remarks); })) {
                 startOptionChanged(tr("%1 was imported into line 0.").arg(path));
                 showStartRemarks(remarks);
             } else {
@@ -271,7 +283,7 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
     if (options.has(QStringLiteral("-j"))) {
         steps << [this, path = options.value(QStringLiteral("-j"))] {
             QString error;
-            if (StartOptions::copyPgns(project, path, &error))
+            if (unheardByPages([&] { return StartOptions::copyPgns(project, path, &error); }))
                 startOptionChanged(tr("The PGNs of %1 were copied.").arg(path));
             else
                 optionFailed(RunExitCode::PgnCopyFailed, error);
@@ -284,7 +296,8 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
             QString error;
             QStringList remarks;
             const bool unsavedBefore = view->projectUnsaved();
-            const bool applied = StartOptions::applyImportScript(project, path, &error, &remarks);
+            const bool applied =
+                unheardByPages([&] { return StartOptions::applyImportScript(project, path, &error, &remarks); });
             showStartRemarks(remarks);
             if (applied) {
                 startOptionChanged(tr("The import file %1 was applied.").arg(path));
@@ -300,7 +313,8 @@ QVector<WindowGeneration::StartStep> WindowGeneration::startOptionSteps()
         steps << [this, path = options.value(QStringLiteral("-dbmod"))] {
             QString error;
             QStringList remarks;
-            const bool applied = StartOptions::applyModifier(project, path, &error, &remarks);
+            const bool applied =
+                unheardByPages([&] { return StartOptions::applyModifier(project, path, &error, &remarks); });
             showStartRemarks(remarks);
             if (applied) {
                 startOptionChanged(tr("The modifier file %1 was applied.").arg(path));

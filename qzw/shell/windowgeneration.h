@@ -48,6 +48,8 @@ public:
     // A start option that failed took back what it had written: the pages show the project
     // again and its unsaved marker is as it was before the option (unsaved).
     virtual void projectTakenBack(bool unsaved) = 0;
+    // The pages show the project anew after an option's writes they were not told of one by one.
+    virtual void catchUpPages() = 0;
     // "-qyk": the window serves the network-design tool that started it, under its title.
     virtual void enterCompanionMode(bool keepGenerate, const QString &title) = 0;
 };
@@ -124,6 +126,8 @@ private:
     void optionFailed(int exitCode, const QString &message);
     // What an option changed is the user's change: marked, and said on the output page.
     void startOptionChanged(const QString &text);
+    // Runs an option's work with the project's change notices held back from the pages.
+    bool unheardByPages(const std::function<bool()> &work);
     void showStartRemarks(const QStringList &remarks);
 
     GenerationView *view;

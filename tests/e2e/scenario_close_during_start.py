@@ -8,7 +8,7 @@ project file byte for byte as it was.
 
 The close is the window manager's request (WM_DELETE_WINDOW) sent over the display's socket
 while the program is busy and answers nobody; it comes once the program has read its project
-(the opening), or a moment after (the import of 800 objects)."""
+(the opening), or a moment after (the import of 6,000 objects)."""
 
 import os
 import time
@@ -129,7 +129,7 @@ def scenario(session):
     large = project_with_objects(session, "large", 4000)
     medium = project_with_objects(session, "medium", 800)
     eds = os.path.join(session.work_dir, "import.eds")
-    many_objects_eds(eds, 800, 0x5000)
+    many_objects_eds(eds, 6000, 0x4400)
     for program in ("qzw", "qzw_ombrel"):
         for step, fixture in (("opening", large), ("import", medium)):
             for options in OPTIONS:

@@ -98,7 +98,7 @@ void TestSignalDuringStart::initTestCase()
     QVERIFY(cli.waitForFinished(120000));
     QVERIFY2(cli.exitCode() == 0, (cli.readAllStandardOutput() + cli.readAllStandardError()).right(1500).constData());
     QVERIFY(readFile(large).contains("Value 3999"));
-    // The import: 800 objects into the example with 800 more, whose reading the test sees.
+    // The import: into the example with 800 objects more, whose reading the test sees.
     const QString medium = fixtures.filePath("medium/p.zvqt");
     QVERIFY(QFile::copy(QStringLiteral(QZW_TEST_SOURCE_DIR "/../../../examples/iodevice.zvqt"), medium));
     QVERIFY(writeFile(fixtures.filePath("medium.eds"), manyObjectsEds(800, 0x4000)));
@@ -106,7 +106,8 @@ void TestSignalDuringStart::initTestCase()
               {"-project", medium, "-import", fixtures.filePath("medium.eds"), "-save"});
     QVERIFY(cli.waitForFinished(120000));
     QVERIFY2(cli.exitCode() == 0, (cli.readAllStandardOutput() + cli.readAllStandardError()).right(1500).constData());
-    QVERIFY(writeFile(fixtures.filePath("import.eds"), manyObjectsEds(800, 0x5000)));
+    // The import takes a second or so in a checked build, its objects beside the project's.
+    QVERIFY(writeFile(fixtures.filePath("import.eds"), manyObjectsEds(6000, 0x4400)));
 }
 
 void TestSignalDuringStart::signalEndsStepAndLaterOptions_data()
@@ -158,7 +159,7 @@ void TestSignalDuringStart::signalEndsStepAndLaterOptions()
     run.start(QStringLiteral(QZW_BIN_DIR "/") + program, arguments);
     QVERIFY(run.waitForStarted(30000));
     QVERIFY2(waitForRead(run, content.size()), qPrintable("the project was not read: " + run.readAllStandardError()));
-    // The rest of the opening of 800 objects is short, their import takes a while.
+    // The rest of the opening of 800 objects is short, the import of 6,000 takes a while.
     if (!opening)
         QTest::qWait(400);
     QVERIFY2(run.state() == QProcess::Running, qPrintable(run.readAllStandardError().right(2000)));

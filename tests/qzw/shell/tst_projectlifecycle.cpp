@@ -25,7 +25,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -848,8 +847,8 @@ void TestProjectLifecycle::saveAfterImportLeavesNothingUnsaved()
     QCOMPARE(unsavedQuestions(), QStringList());
 }
 
-// A Quit or a close that comes while a start step runs (here: posted from the import's thread
-// while it writes) is heard once the step has ended: no later option runs, the file stays as it
+// A Quit or a close that comes while a start step runs (here: posted during the import's step)
+// is heard once the step has ended: no later option runs, the file stays as it
 // was, and Quit asks about what the step changed, as File > Quit does.
 void TestProjectLifecycle::quitDuringStartStepStopsLaterOptions_data()
 {
@@ -868,18 +867,20 @@ void TestProjectLifecycle::quitDuringStartStepStopsLaterOptions()
     answerer->leaveAlone(window->findChild<QProgressDialog *>());
     answerer->pressStandardButton(QMessageBox::Discard);
     window->show();
-    std::atomic<bool> posted{false};
-    connect(
-        project.get(), &ObjectDataBase::updateNotify, this,
-        [this, byWindow, &posted] {
-            if (QThread::currentThread() == thread() || posted.exchange(true))
-                return;
-            if (byWindow)
-                QCoreApplication::postEvent(window.get(), new QCloseEvent);
-            else
-                QMetaObject::invokeMethod(window->findChild<QAction *>("actionQuit"), "trigger", Qt::QueuedConnection);
-        },
-        Qt::DirectConnection);
+    // Posted while the import's step runs, once it has said that it imported (the option's
+    // writes reach no page one by one, so its own output line is where the step can be seen).
+    bool posted = false;
+    auto *output = window->findChild<QTextBrowser *>("tbLogging");
+    QVERIFY(output);
+    connect(output, &QTextBrowser::textChanged, this, [this, byWindow, output, &posted] {
+        if (posted || !output->toPlainText().contains("was imported into line 0"))
+            return;
+        posted = true;
+        if (byWindow)
+            QCoreApplication::postEvent(window.get(), new QCloseEvent);
+        else
+            QMetaObject::invokeMethod(window->findChild<QAction *>("actionQuit"), "trigger", Qt::QueuedConnection);
+    });
     QTimer::singleShot(0, window.get(), [this, path] { window->runStart(path); });
     // The loop ends here only when the Quit was lost.
     QTimer lost;

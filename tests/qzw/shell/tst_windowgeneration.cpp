@@ -42,6 +42,7 @@ public:
         ++takenBack;
         unsaved = wasUnsaved;
     }
+    void catchUpPages() override { ++caughtUp; }
 
     QStringList output;
     int marks = 0;
@@ -50,6 +51,7 @@ public:
     QString companionTitle;
     bool unsaved = false;
     int takenBack = 0;
+    int caughtUp = 0;
 };
 
 } // namespace
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void pgnCopyRefusedHalfway();
     void importFailureTakenBack_data();
     void importFailureTakenBack();
+    void optionWritesCaughtUpOnce();
     void nothingToGenerateWith();
 
 private:
@@ -250,6 +253,33 @@ void TestWindowGeneration::importFailureTakenBack()
         QCOMPARE(reporter.said.first().kind, toldBy);
         QVERIFY2(reporter.said.first().text.contains(path), qPrintable(reporter.said.first().text));
     }
+}
+
+// An option that writes many rows tells the pages nothing row by row (each change would have
+// every page search its tree, minutes for a large import); they catch up once it has ended.
+void TestWindowGeneration::optionWritesCaughtUpOnce()
+{
+    const QString csv = dir.filePath(QStringLiteral("many.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("index,sub,objectcode,datatype,edsname,access,value\n");
+    for (int i = 0; i < 50; ++i)
+        file.write(QStringLiteral("0x%1,0x00,VARIABLE,UNSIGNED8,Value %2,rw,7\n").arg(0x2100 + i, 4, 16).arg(i).toLatin1());
+    file.close();
+    const QString modifier = dir.filePath(QStringLiteral("m.txt"));
+    QFile modifierFile(modifier);
+    QVERIFY(modifierFile.open(QIODevice::WriteOnly));
+    modifierFile.write("GeneralSettings:co_node_id:42\n");
+    modifierFile.close();
+
+    QSignalSpy notices(project.get(), &ObjectDataBase::updateNotify);
+    auto generation = make({"qzw", "-i", csv, "-dbmod", modifier});
+    QVERIFY(generation->applyStartOptions());
+    QCOMPARE(project->getIndexList(0).size(), 50);
+    QCOMPARE(project->getGeneralSetting("co_node_id"), QStringLiteral("42"));
+    QCOMPARE(notices.count(), 0);
+    QCOMPARE(view.caughtUp, 2);
+    QCOMPARE(view.marks, 2);
 }
 
 void TestWindowGeneration::nothingToGenerateWith()
