@@ -96,7 +96,8 @@ WideText wideTextOf(const QByteArray &data)
             if (at % e.unit == 0) {
                 wide.encoding = e.encoding;
                 wide.unit = e.unit;
-                wide.note = QStringLiteral("%1 text without a byte-order mark (by its section markers)")
+                wide.note = QCoreApplication::translate("DefineGeneratorBase",
+                                                        "%1 text without a byte-order mark (by its section markers)")
                                 .arg(QLatin1String(e.name));
                 return wide;
             }

@@ -5,6 +5,7 @@
 // copy or its lock behind.
 
 #include "database/objectdatabase.h"
+#include "filebytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,18 +21,6 @@
 namespace {
 
 using Settings = QMap<QString, QString>;
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A J1939 device that generates, with objects 0x2000 and 0x2100 for the scripts to copy: its
 // CiA 510 SDO server lets the line carry objects.

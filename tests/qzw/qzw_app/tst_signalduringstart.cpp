@@ -3,6 +3,8 @@
 // with 128 + n. The fixtures are large enough that each step takes a while; the signal comes
 // once the program has read its project (the opening), or a moment after (the import).
 
+#include "filebytes.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,18 +16,6 @@
 #include <csignal>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // An EDS of count manufacturer objects from first on.
 QByteArray manyObjectsEds(int count, int first)

@@ -1,4 +1,5 @@
 #include "database/objectdatabase.h"
+#include "filebytes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,12 +15,6 @@
 namespace {
 
 const QDateTime longAgo(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 ObjectDataBase::PGN pgn(quint8 direction)
 {

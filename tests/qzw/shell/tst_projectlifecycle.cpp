@@ -848,8 +848,8 @@ void TestProjectLifecycle::saveAfterImportLeavesNothingUnsaved()
 }
 
 // A Quit or a close that comes while a start step runs (here: posted during the import's step)
-// is heard once the step has ended: no later option runs, the file stays as it
-// was, and Quit asks about what the step changed, as File > Quit does.
+// is heard once the step has ended: no later option runs, the file stays as it was, and Quit
+// asks about what the step changed, as File > Quit does.
 void TestProjectLifecycle::quitDuringStartStepStopsLaterOptions_data()
 {
     QTest::addColumn<bool>("byWindow");

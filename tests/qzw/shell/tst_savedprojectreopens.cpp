@@ -14,6 +14,7 @@
 #include "database/perlinelist.h"
 #include "dialoganswerer.h"
 #include "edition.h"
+#include "filebytes.h"
 #include "generation/generatormainhandler.h"
 #include "logoutput.h"
 
@@ -80,12 +81,6 @@ QStringList content(ObjectDataBase &db)
     for (const QString &item : db.getEnergyBusSettingItems())
         held << QStringLiteral("EnergyBusSettings %1=%2").arg(item, db.getEnergyBusSetting(item));
     return held;
-}
-
-bool writeFile(const QString &path, const QByteArray &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
 // A device description of one manufacturer object.
